@@ -1,0 +1,4 @@
+using System.Reflection;
+
+[assembly: AssemblyTitle("NerraEngine")]
+[assembly: AssemblyProduct("Nerra")]

@@ -1,0 +1,55 @@
+#include "Runtime/Graphics/ImagePNG.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace Nerra
+{
+    bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, bool flipRows,
+                      std::string& error)
+    {
+        if (rgba == nullptr || width <= 0 || height <= 0)
+        {
+            error = "empty image";
+            return false;
+        }
+        png_image image;
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(width);
+        image.height = static_cast<png_uint_32>(height);
+        image.format = PNG_FORMAT_RGBA;
+        const png_int_32 stride = static_cast<png_int_32>(width) * 4;
+        if (!png_image_write_to_file(&image, path.c_str(), 0, rgba, flipRows ? -stride : stride, nullptr))
+        {
+            error = image.message;
+            png_image_free(&image);
+            return false;
+        }
+        return true;
+    }
+
+    bool ReadPNGFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error)
+    {
+        png_image image;
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+        {
+            error = image.message;
+            return false;
+        }
+        image.format = PNG_FORMAT_RGBA;
+        rgba.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        {
+            error = image.message;
+            png_image_free(&image);
+            return false;
+        }
+        width = static_cast<int>(image.width);
+        height = static_cast<int>(image.height);
+        return true;
+    }
+}

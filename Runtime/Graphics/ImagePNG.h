@@ -1,0 +1,18 @@
+#pragma once
+// PNG files from and to 8-bit RGBA pixel rows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Nerra
+{
+    // Writes width x height RGBA pixels, first row at the top. flipRows writes the last row first
+    // (GL read-backs start at the bottom). Returns false and fills error when the file cannot be written.
+    bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, bool flipRows,
+                      std::string& error);
+
+    // Reads a PNG file as RGBA pixels, first row at the top.
+    bool ReadPNGFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                     std::string& error);
+}

@@ -1,0 +1,21 @@
+# Imported targets for the Debian libraries the engine calls.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+
+# Mono: the Boehm runtime has no pkg-config file.
+find_path(MONO_INCLUDE_DIR mono/jit/jit.h PATHS /usr/include/mono-2.0 REQUIRED)
+find_library(MONO_LIBRARY NAMES monoboehm-2.0 mono-2.0 REQUIRED)
+add_library(nerra_mono_runtime INTERFACE)
+target_include_directories(nerra_mono_runtime SYSTEM INTERFACE ${MONO_INCLUDE_DIR})
+target_link_libraries(nerra_mono_runtime INTERFACE ${MONO_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+
+find_program(MCS_PROGRAM mcs REQUIRED)
+find_program(MONO_PROGRAM mono REQUIRED)
+find_file(NUNIT_CONSOLE nunit-console.exe PATHS /usr/lib/nunit REQUIRED)
+find_file(NUNIT_FRAMEWORK nunit.framework.dll
+  PATHS /usr/lib/cli/nunit.framework-2.6.3 /usr/lib/cli/nunit.framework-2.6 /usr/lib/nunit REQUIRED)

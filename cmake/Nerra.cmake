@@ -1,0 +1,133 @@
+# Helpers that make adding a component, an assembly or a fuzz target one line.
+#
+# nerra_component(<target> [DEPS <targets...>] [TEST_DEPS <libs...>] [TEST_ASSEMBLIES <assemblies...>]
+#                 [TEST_DEFS <defs...>])
+#   Builds the .cpp files of the current source folder into a static library <target>.
+#   The tests in Tests/<same relative folder> become the GoogleTest executable <target>_tests,
+#   the benchmarks in Benchmarks/<same relative folder> the executable <target>_bench.
+#
+# nerra_csharp_library(<name> SOURCES_DIR <dir> [REFS <assemblies...>] [DEPENDS <targets...>])
+#   Compiles every .cs file below <dir> with mcs into ${NERRA_MANAGED_DIR}/<name>.dll; the
+#   custom target is named <name>. REFS names assemblies of this build (or absolute paths),
+#   SYSTEM_REFS framework assemblies such as System.Core.
+#
+# nerra_nunit_test(<name> SOURCES_DIR <dir> [REFS ...] [DEPENDS ...])
+#   A managed test assembly run by nunit-console through ctest.
+
+set(NERRA_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Compiled assemblies")
+file(MAKE_DIRECTORY ${NERRA_MANAGED_DIR})
+
+function(_nerra_relative_dir out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+function(nerra_component target)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS" ${ARGN})
+  _nerra_relative_dir(rel)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+
+  set(test_dir ${CMAKE_SOURCE_DIR}/Tests/${rel})
+  file(GLOB tests CONFIGURE_DEPENDS ${test_dir}/*.cpp)
+  if(NERRA_TESTS AND tests)
+    add_executable(${target}_tests ${tests})
+    target_link_libraries(${target}_tests PRIVATE ${target} nerra_test_support ${ARG_TEST_DEPS}
+      GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target}_tests PRIVATE ${ARG_TEST_DEFS}
+      NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}" NERRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(ARG_TEST_ASSEMBLIES)
+      add_dependencies(${target}_tests ${ARG_TEST_ASSEMBLIES})
+    endif()
+    set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON)
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS ${target})
+  endif()
+
+  set(bench_dir ${CMAKE_SOURCE_DIR}/Benchmarks/${rel})
+  file(GLOB benches CONFIGURE_DEPENDS ${bench_dir}/*.cpp)
+  if(NERRA_BENCHMARKS AND benches)
+    find_package(benchmark REQUIRED)
+    add_executable(${target}_bench ${benches})
+    target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
+    set_target_properties(${target}_bench PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ENABLE_EXPORTS ON)
+  endif()
+endfunction()
+
+function(nerra_csharp_library name)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;TARGET_KIND" "REFS;SYSTEM_REFS;DEPENDS;FLAGS" ${ARGN})
+  if(NOT ARG_TARGET_KIND)
+    set(ARG_TARGET_KIND library)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cs)
+  set(out ${NERRA_MANAGED_DIR}/${name}.dll)
+  set(refs)
+  set(ref_files)
+  set(ref_targets)
+  foreach(r ${ARG_REFS})
+    if(IS_ABSOLUTE ${r})
+      set(file ${r})
+    else()
+      # An assembly of this build.
+      set(file ${NERRA_MANAGED_DIR}/${r}.dll)
+      list(APPEND ref_targets ${r})
+    endif()
+    list(APPEND refs -r:${file})
+    list(APPEND ref_files ${file})
+  endforeach()
+  foreach(r ${ARG_SYSTEM_REFS})
+    list(APPEND refs -r:${r})
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${MCS_PROGRAM} -nologo -debug -target:${ARG_TARGET_KIND} -unsafe -warn:4
+            -out:${out} ${refs} ${ARG_FLAGS} ${sources}
+    DEPENDS ${sources} ${ref_files} ${ARG_DEPENDS}
+    COMMENT "Compiling ${name}.dll"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${out})
+  if(ref_targets)
+    add_dependencies(${name} ${ref_targets})
+  endif()
+endfunction()
+
+function(nerra_nunit_test name)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;DEPENDS" ${ARGN})
+  nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
+    REFS ${NUNIT_FRAMEWORK} ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS} DEPENDS ${ARG_DEPENDS})
+  if(NERRA_TESTS)
+    add_test(NAME ${name}
+      COMMAND ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
+              -work=${CMAKE_CURRENT_BINARY_DIR} ${NERRA_MANAGED_DIR}/${name}.dll)
+    set_tests_properties(${name} PROPERTIES LABELS managed)
+  endif()
+endfunction()
+
+# nerra_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
+#   With clang and NERRA_FUZZ, a libFuzzer binary. Otherwise the same entry point linked with a
+#   driver that runs every file of the seed corpus once; that run is a ctest test.
+function(nerra_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NERRA_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE nerra_fuzz_driver)
+  endif()
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  if(NERRA_TESTS AND ARG_CORPUS)
+    add_test(NAME fuzz_${name} COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+  endif()
+endfunction()

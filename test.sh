@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (ASan + UBSan) and runs every test through ctest.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/Tools/Setup/install-packages.sh"
+build="$root/build/test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERRA_SANITIZE=ON
+cmake --build "$build" -j "$(nproc)"
+cd "$build"
+export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:handle_segv=0:allow_user_segv_handler=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --output-on-failure -j "$(nproc)" "$@"
