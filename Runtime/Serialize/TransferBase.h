@@ -1,0 +1,33 @@
+#pragma once
+// What every transfer kind has in common: the flags word, userData and the questions class routines ask.
+
+#include <cstdint>
+
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+class TransferBase
+{
+public:
+    explicit TransferBase(uint32_t flags) : m_Flags(flags) {}
+
+    uint32_t GetFlags() const { return m_Flags; }
+    // Class routines leave hierarchy links out under an in-memory copy.
+    bool IsInMemoryCopy() const { return (m_Flags & kInMemoryCopy) != 0; }
+    bool AreReferencesInFileForm() const { return (m_Flags & kReferencesInFileForm) != 0; }
+
+    static constexpr bool IsReading() { return false; }
+    static constexpr bool IsWriting() { return false; }
+    static constexpr bool IsRemapPPtrTransfer() { return false; }
+    static constexpr bool IsTypeTreeTransfer() { return false; }
+
+    void SetVersion(int) {}
+
+    void* userData = nullptr;
+
+protected:
+    uint32_t m_Flags;
+};
+
+template<class C>
+concept ContiguousContainer = requires(C& c) { c.data(); c.resize(size_t(0)); };
