@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Serialize/SerializeLog.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -16,13 +17,13 @@ namespace
 
 void* CacheReaderBase::GetAddressOfMemory()
 {
-    SerializeLogError("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
     return nullptr;
 }
 
 void* CacheWriterBase::GetAddressOfMemory()
 {
-    SerializeLogError("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
     return nullptr;
 }
 
@@ -58,12 +59,20 @@ void StreamCacheReader::InitRead(CacheReaderBase& provider, size_t position, siz
     m_RangeStart = position;
     m_RangeEnd = position + size;
     m_OutOfBounds = false;
-    provider.LockCacheBlock(m_Block, &m_BlockBegin, &m_BlockEnd);
-    const size_t blockStart = size_t(m_Block) * m_BlockSize;
-    if (m_RangeEnd >= blockStart && m_RangeEnd - blockStart < size_t(m_BlockEnd - m_BlockBegin))
-        m_BlockEnd = m_BlockBegin + (m_RangeEnd - blockStart);
+    LockBlock(m_Block);
     m_Cursor = m_BlockBegin;
     SetPosition(position);
+}
+
+void StreamCacheReader::LockBlock(int block)
+{
+    m_Provider->LockCacheBlock(block, &m_BlockBegin, &m_BlockEnd);
+    // Every block's end is clamped to the range end, so the fast paths never read past it.
+    const size_t blockStart = size_t(block) * m_BlockSize;
+    if (m_RangeEnd >= blockStart && m_RangeEnd - blockStart < size_t(m_BlockEnd - m_BlockBegin))
+        m_BlockEnd = m_BlockBegin + (m_RangeEnd - blockStart);
+    else if (m_RangeEnd < blockStart)
+        m_BlockEnd = m_BlockBegin;
 }
 
 size_t StreamCacheReader::End()
@@ -88,17 +97,17 @@ void StreamCacheReader::CheckBounds(size_t position, size_t size)
     const std::string path = m_Provider->GetPathName();
     if (pastFile)
     {
-        SerializeLogCorrupted(path, end, ">", fileLength);
+        LogCorruptedFile(path, end, ">", fileLength);
         m_OutOfBounds = true;
     }
     if (pastRange)
     {
-        SerializeLogCorrupted(path, end, ">", m_RangeEnd);
+        LogCorruptedFile(path, end, ">", m_RangeEnd);
         m_OutOfBounds = true;
     }
     if (position < m_RangeStart)
     {
-        SerializeLogCorrupted(path, position, "<", m_RangeStart);
+        LogCorruptedFile(path, position, "<", m_RangeStart);
         m_OutOfBounds = true;
     }
 }
@@ -120,7 +129,7 @@ void StreamCacheReader::SetPosition(size_t position)
     {
         m_Provider->UnlockCacheBlock(m_Block);
         m_Block = block;
-        m_Provider->LockCacheBlock(m_Block, &m_BlockBegin, &m_BlockEnd);
+        LockBlock(m_Block);
     }
     m_Cursor = m_BlockBegin + (position - size_t(m_Block) * m_BlockSize);
 }

@@ -84,6 +84,8 @@ public:
     void ReadInt32(int32_t& value) { Read(value); }
 
 private:
+    void LockBlock(int block);
+
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockBegin = nullptr;
     uint8_t* m_BlockEnd = nullptr;

@@ -1,9 +1,10 @@
 #include "Runtime/Serialize/FileCache.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include "Runtime/Allocator/Memory.h"
 
 #include "Runtime/Serialize/SerializeLog.h"
+#include "Runtime/Utilities/Log.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t cacheCount)
     : m_CacheSize(cacheSize), m_CacheCount(cacheCount), m_Path(path)
@@ -11,7 +12,7 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t
     m_File = std::fopen(m_Path.c_str(), "rb");
     if (m_File == nullptr)
     {
-        SerializeLogError("Could not open file " + m_Path + " for read");
+        ErrorString("Could not open file " + m_Path + " for read");
         return;
     }
     if (std::fseek(m_File, 0, SEEK_END) == 0)
@@ -24,7 +25,7 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t
 FileCacherRead::~FileCacherRead()
 {
     for (auto& entry : m_Blocks)
-        std::free(entry.second.data);
+        FreeMemory(entry.second.data, kMemFile);
     if (m_File != nullptr)
         std::fclose(m_File);
 }
@@ -50,7 +51,7 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** begin, uint8_t** end)
         if (m_Blocks.size() >= m_CacheCount)
             EvictOne();
         CacheBlock fresh;
-        fresh.data = static_cast<uint8_t*>(std::aligned_alloc(16, (m_CacheSize + 15) / 16 * 16));
+        fresh.data = static_cast<uint8_t*>(AllocateMemory(m_CacheSize, kMemFile, 16));
         fresh.block = block;
         const size_t length = ValidBytes(block);
         if (length >= 1)
@@ -86,14 +87,14 @@ void FileCacherRead::EvictOne()
             victim = it;
     if (victim == m_Blocks.end())
         return;
-    std::free(victim->second.data);
+    FreeMemory(victim->second.data, kMemFile);
     m_Blocks.erase(victim);
 }
 
 void FileCacherRead::DirectRead(void* buffer, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
-        SerializeLog("m_FileSize - position < size", kSerializeLogReadPastEnd);
+        ReportMessage("m_FileSize - position < size", 0, "", 0, kReadPastEndLogMode, 0, 0);
     const size_t got = ReadFromFile(buffer, position, size);
     if (got < size)
         std::fill(static_cast<uint8_t*>(buffer) + got, static_cast<uint8_t*>(buffer) + size, uint8_t(0));

@@ -1,17 +1,11 @@
 #include "Runtime/Serialize/SerializeLog.h"
 
-#include <cstdio>
+#include "Runtime/Utilities/Log.h"
 
-void SerializeLog(const std::string& message, int mode)
+void LogCorruptedFile(const std::string& path, size_t left, const char* comparison, size_t right)
 {
-    std::fprintf(stderr, "[%#x] %s\n", mode, message.c_str());
-}
-
-void SerializeLogCorrupted(const std::string& path, size_t left, const char* comparison, size_t right)
-{
-    char text[1024];
-    std::snprintf(text, sizeof(text),
+    const std::string text = FormatString(
         "The file '%s' is corrupted! Remove it and launch nerra again!\n[Position out of bounds! %zu %s %zu]",
         path.c_str(), left, comparison, right);
-    SerializeLog(text, kSerializeLogCorrupted);
+    ReportMessage(text.c_str(), 0, "", 0, kCorruptedFileLogMode, 0, 0);
 }

@@ -13,8 +13,6 @@ public:
     TypeTree() = default;
     TypeTree(const TypeTree& other);
     TypeTree& operator=(const TypeTree& other);
-    TypeTree(TypeTree&&) = delete;
-    TypeTree& operator=(TypeTree&&) = delete;
 
     // Appends a default child whose father is this node.
     TypeTree& AddChild();
