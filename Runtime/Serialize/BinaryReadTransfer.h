@@ -32,7 +32,7 @@ public:
         const size_t count = ReadCount(MinimumSerializedSize<T>());
         if constexpr (ContiguousContainer<C>)
         {
-            data.resize(count);
+            ResizeContainer(data, count);
             if constexpr (IsBlockCopyable<T>())
             {
                 if (count != 0)

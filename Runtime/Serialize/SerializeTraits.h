@@ -20,7 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/TransferFlags.h"
+
+// A type name as a C string; reference types build theirs ("PPtr<" + class name + ">").
+inline const char* TypeNameCString(const char* name) { return name; }
+inline const char* TypeNameCString(const std::string& name) { return name.c_str(); }
 
 template<class T, class Enable = void>
 struct SerializeTraits
@@ -92,6 +97,15 @@ struct SerializeTraits<std::vector<T, A>>
     static constexpr bool IsBasicType() { return false; }
     template<class TransferFunction>
     static void Transfer(std::vector<T, A>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
+};
+
+template<class T>
+struct SerializeTraits<dynamic_array<T>>
+{
+    static const char* GetTypeString() { return "vector"; }
+    static constexpr bool IsBasicType() { return false; }
+    template<class TransferFunction>
+    static void Transfer(dynamic_array<T>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
 };
 
 template<class K, class C, class A>

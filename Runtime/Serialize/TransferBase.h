@@ -29,5 +29,15 @@ protected:
     uint32_t m_Flags;
 };
 
+// Containers whose elements lie in one block: std::vector, std::string, dynamic_array.
 template<class C>
-concept ContiguousContainer = requires(C& c) { c.data(); c.resize(size_t(0)); };
+concept ContiguousContainer = requires(C& c) { c.data(); };
+
+template<class C>
+void ResizeContainer(C& data, size_t count)
+{
+    if constexpr (requires { data.resize_initialized(count); })
+        data.resize_initialized(count);
+    else
+        data.resize(count);
+}

@@ -15,7 +15,8 @@ public:
     template<class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
     {
-        BeginField(name, SerializeTraits<T>::GetTypeString(), &data, metaFlags);
+        const auto& typeName = SerializeTraits<T>::GetTypeString();
+        BeginField(name, TypeNameCString(typeName), &data, metaFlags);
         SerializeTraits<T>::Transfer(data, *this);
         EndField();
     }
