@@ -1,5 +1,6 @@
 #include "Runtime/WebArchive/WebArchiveFormat.h"
-#include "Runtime/WebArchive/WebArchiveMemory.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Utilities/Log.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -98,7 +99,7 @@ namespace Nerra
     WebArchiveBlocks::~WebArchiveBlocks()
     {
         for (uint8_t* block : blocks)
-            FreeWebArchiveMemory(block);
+            FreeMemory(block, kMemFile);
     }
 
     bool WebArchiveBlocks::Grow(uint64_t size)
@@ -106,7 +107,7 @@ namespace Nerra
         const uint64_t needed = (size + kWebArchiveBlockSize - 1) / kWebArchiveBlockSize;
         while (blocks.size() < needed)
         {
-            uint8_t* block = static_cast<uint8_t*>(AllocateWebArchiveMemory(kWebArchiveBlockSize));
+            uint8_t* block = static_cast<uint8_t*>(AllocateMemoryWithOptions(kWebArchiveBlockSize, 16, kMemFile, kAllocateOptionMayFail));
             if (block == nullptr)
                 return false;
             blocks.push_back(block);
@@ -133,13 +134,13 @@ namespace Nerra
 
     std::vector<DirectoryEntry> FileStream::GetEntries() const
     {
-        std::lock_guard<std::recursive_mutex> lock(entriesMutex);
+        MutexAutoLock lock(entriesMutex);
         return entries;
     }
 
     bool ReadWebArchiveDirectory(FileStream& stream, const uint8_t* data, size_t length, bool tentative)
     {
-        std::lock_guard<std::recursive_mutex> lock(stream.entriesMutex);
+        MutexAutoLock lock(stream.entriesMutex);
         stream.entries.clear();
 
         Cursor cursor{data, data + length};
@@ -163,7 +164,7 @@ namespace Nerra
 
     bool ReadDirectoryFromBlocks(FileStream& stream, const WebArchiveBlocks& blocks, bool tentative)
     {
-        std::lock_guard<std::recursive_mutex> lock(stream.entriesMutex);
+        MutexAutoLock lock(stream.entriesMutex);
         if (blocks.blocks.empty())
             return true;
         const size_t length = static_cast<size_t>(std::min<uint64_t>(blocks.GetStored(), kWebArchiveBlockSize));
@@ -174,7 +175,7 @@ namespace Nerra
     {
         if (stream.expectedCrc == 0)
             return;
-        std::lock_guard<std::recursive_mutex> lock(stream.entriesMutex);
+        MutexAutoLock lock(stream.entriesMutex);
         uLong crc = crc32(0L, Z_NULL, 0);
         for (const DirectoryEntry& entry : stream.entries)
         {
@@ -192,7 +193,7 @@ namespace Nerra
         }
         const uint32_t computed = static_cast<uint32_t>(crc);
         if (computed != stream.expectedCrc)
-            stream.errorText = FormatWebArchiveText(
+            stream.errorText = FormatString(
                 "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
                 stream.expectedCrc, computed);
     }

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include "Runtime/Threads/Mutex.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,7 +91,7 @@ namespace Nerra
         std::vector<DirectoryEntry> GetEntries() const;
 
         std::vector<DirectoryEntry> entries;
-        mutable std::recursive_mutex entriesMutex;
+        mutable Mutex entriesMutex;
         std::string errorText;
         uint32_t expectedCrc = 0;
     };

@@ -1,5 +1,6 @@
 #include "Runtime/WebArchive/WebArchiveStreams.h"
-#include "Runtime/WebArchive/WebArchiveMemory.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Utilities/Log.h"
 
 #include <cstring>
 
@@ -14,7 +15,7 @@ namespace Nerra
         // The process-wide 8 MB dictionary buffer, reused by the next decoder that asks for exactly that size.
         struct SharedDictionary
         {
-            std::mutex mutex;
+            Mutex mutex;
             void* buffer = nullptr;
             bool inUse = false;
         };
@@ -32,11 +33,11 @@ namespace Nerra
             if (size == kSharedDictionarySize)
             {
                 SharedDictionary& shared = GetSharedDictionary();
-                std::lock_guard<std::mutex> lock(shared.mutex);
+                MutexAutoLock lock(shared.mutex);
                 if (!shared.inUse)
                 {
                     if (shared.buffer == nullptr)
-                        shared.buffer = AllocateWebArchiveMemory(kSharedDictionarySize);
+                        shared.buffer = AllocateMemoryWithOptions(kSharedDictionarySize, 16, kMemFile, kAllocateOptionMayFail);
                     if (shared.buffer != nullptr)
                     {
                         shared.inUse = true;
@@ -44,7 +45,7 @@ namespace Nerra
                     }
                 }
             }
-            return AllocateWebArchiveMemory(size);
+            return AllocateMemoryWithOptions(size, 16, kMemFile, kAllocateOptionMayFail);
         }
 
         void LzmaFree(void*, void* address)
@@ -53,20 +54,25 @@ namespace Nerra
                 return;
             SharedDictionary& shared = GetSharedDictionary();
             {
-                std::lock_guard<std::mutex> lock(shared.mutex);
+                MutexAutoLock lock(shared.mutex);
                 if (address == shared.buffer)
                 {
                     shared.inUse = false;
                     return;
                 }
             }
-            FreeWebArchiveMemory(address);
+            FreeMemory(address, kMemFile);
         }
 
         ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
 
-        const char kBlockTableFailure[] = "Could not allocate decompress buffer blocks array (size %d)\n";
-        const char kBlockFailure[] = "Could not allocate small decompress buffer block (size %d)\n";
+        void ReportBlockFailure(bool noTable, uint32_t totalSize)
+        {
+            if (noTable)
+                PrintConsole("Could not allocate decompress buffer blocks array (size %d)\n", static_cast<int>(totalSize));
+            else
+                PrintConsole("Could not allocate small decompress buffer block (size %d)\n", static_cast<int>(kWebArchiveBlockSize));
+        }
     }
 
     struct LzmaDecoderState
@@ -77,10 +83,10 @@ namespace Nerra
     void FreeSharedLzmaDictionary()
     {
         SharedDictionary& shared = GetSharedDictionary();
-        std::lock_guard<std::mutex> lock(shared.mutex);
+        MutexAutoLock lock(shared.mutex);
         if (shared.buffer != nullptr && !shared.inUse)
         {
-            FreeWebArchiveMemory(shared.buffer);
+            FreeMemory(shared.buffer, kMemFile);
             shared.buffer = nullptr;
         }
     }
@@ -88,7 +94,7 @@ namespace Nerra
     bool IsSharedLzmaDictionaryInUse()
     {
         SharedDictionary& shared = GetSharedDictionary();
-        std::lock_guard<std::mutex> lock(shared.mutex);
+        MutexAutoLock lock(shared.mutex);
         return shared.inUse;
     }
 
@@ -107,7 +113,7 @@ namespace Nerra
             delete decoder;
             decoder = nullptr;
         }
-        FreeWebArchiveMemory(decodeBuffer);
+        FreeMemory(decodeBuffer, kMemFile);
         decodeBuffer = nullptr;
     }
 
@@ -122,7 +128,7 @@ namespace Nerra
         {
             if (length < kLzmaHeaderSize)
             {
-                errorText = FormatWebArchiveText("Invalid Nerra Web File (LZMA header to short, got %d, needed %d).",
+                errorText = FormatString("Invalid Nerra Web File (LZMA header to short, got %d, needed %d).",
                                                  static_cast<int>(length), static_cast<int>(kLzmaHeaderSize));
                 return;
             }
@@ -133,14 +139,14 @@ namespace Nerra
             {
                 delete decoder;
                 decoder = nullptr;
-                errorText = FormatWebArchiveText(
+                errorText = FormatString(
                     "Invalid Nerra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
                     static_cast<int>(result), data[0], data[1], data[2], data[3], data[4]);
                 return;
             }
             LzmaDec_Init(&decoder->decoder);
             totalSize = uint32_t(data[5]) | (uint32_t(data[6]) << 8) | (uint32_t(data[7]) << 16) | (uint32_t(data[8]) << 24);
-            decodeBuffer = static_cast<uint8_t*>(AllocateWebArchiveMemory(kDecodeBufferSize));
+            decodeBuffer = static_cast<uint8_t*>(AllocateMemoryWithOptions(kDecodeBufferSize, 16, kMemFile, kAllocateOptionMayFail));
             if (decodeBuffer == nullptr)
             {
                 errorText = "Invalid Nerra Web File (Decompression Failure).";
@@ -187,7 +193,7 @@ namespace Nerra
     {
         if (end > blocks.GetStored())
             return;
-        std::lock_guard<std::recursive_mutex> lock(entriesMutex);
+        MutexAutoLock lock(entriesMutex);
         entries.push_back(DirectoryEntry{name, end, &blocks, begin});
     }
 
@@ -204,12 +210,11 @@ namespace Nerra
         // Blocks are made as the data arrives, never beyond the declared size.
         const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(position) + length, totalSize);
         {
-            std::lock_guard<std::recursive_mutex> lock(entriesMutex);
+            MutexAutoLock lock(entriesMutex);
             if (!blocks.Grow(end))
             {
                 if (!blockFailureReported)
-                    PrintWebArchiveConsole(blocks.blocks.empty() ? kBlockTableFailure : kBlockFailure,
-                                           blocks.blocks.empty() ? static_cast<int>(totalSize) : static_cast<int>(kWebArchiveBlockSize));
+                    ReportBlockFailure(blocks.blocks.empty(), totalSize);
                 blockFailureReported = true;
                 errorText = "Invalid Nerra Web File (Decompression Failure).";
                 return;
@@ -222,7 +227,7 @@ namespace Nerra
     {
         if (end > blocks.GetStored())
             return;
-        std::lock_guard<std::recursive_mutex> lock(entriesMutex);
+        MutexAutoLock lock(entriesMutex);
         entries.push_back(DirectoryEntry{name, end, &blocks, begin});
     }
 
@@ -240,8 +245,7 @@ namespace Nerra
             // The received size stays above the expected size, so the final length check fails.
             const uint32_t kept = static_cast<uint32_t>(std::min<uint64_t>(received, UINT32_MAX));
             receivedSize.store(kept, std::memory_order_release);
-            ReportWebArchiveError(FormatWebArchiveText("Processing more than expected, %d < %d",
-                                                       static_cast<int>(kept), static_cast<int>(expectedSize)));
+            ErrorStringMsg("Processing more than expected, %d < %d", static_cast<int>(kept), static_cast<int>(expectedSize));
             return false;
         }
         return true;
@@ -255,12 +259,11 @@ namespace Nerra
         if (!AcceptLength(length))
             return;
         {
-            std::lock_guard<std::recursive_mutex> lock(entriesMutex);
+            MutexAutoLock lock(entriesMutex);
             if (!blocks.Grow(static_cast<uint64_t>(position) + length))
             {
                 if (!blockFailureReported)
-                    PrintWebArchiveConsole(blocks.blocks.empty() ? kBlockTableFailure : kBlockFailure,
-                                           blocks.blocks.empty() ? static_cast<int>(expectedSize) : static_cast<int>(kWebArchiveBlockSize));
+                    ReportBlockFailure(blocks.blocks.empty(), expectedSize);
                 blockFailureReported = true;
                 // The size stays behind, so the final length check fails.
                 return;
