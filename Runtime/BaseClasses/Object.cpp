@@ -36,8 +36,8 @@ namespace
 
     constexpr int kMapEmptyKey = -1;
     constexpr int kMapDeletedKey = -2;
-    // Room for 65,536 entries at the library's half load: 131,072 buckets.
-    constexpr size_t kMapInitialItems = 131072 / 2;
+    // The library grows at half load, so this many items fit in 131,072 buckets.
+    constexpr size_t kMapInitialItems = 131072 / 2 - 1;
 
     InstanceIDToObjectMap* s_IDToObject = nullptr;
     ObjectMessageDispatch s_MessageDispatch = nullptr;
