@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sched.h>
 
 namespace
@@ -61,6 +62,13 @@ Thread::~Thread()
 void* Thread::ThreadStart(void* argument)
 {
     Thread* self = static_cast<Thread*>(argument);
+    if (self->m_Name != nullptr)
+    {
+        // The platform takes at most 15 characters.
+        char name[16] = {};
+        strncpy(name, self->m_Name, sizeof(name) - 1);
+        pthread_setname_np(pthread_self(), name);
+    }
     if (s_OnThreadStart != nullptr)
         s_OnThreadStart();
     void* result = self->m_Entry(self->m_UserData);
