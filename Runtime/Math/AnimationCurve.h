@@ -19,6 +19,16 @@ struct KeyframeTpl
 
     KeyframeTpl() = default;
     KeyframeTpl(float inTime, const T& inValue);
+
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
 };
 
 typedef KeyframeTpl<float> Keyframe;
@@ -133,6 +143,19 @@ public:
 
     // Time with the wrap modes applied; inside the key range unchanged.
     float WrapTime(float t) const;
+
+    // Only the float curve has a serialized form.
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+        if constexpr (TransferFunction::IsReading())
+            InvalidateCache();
+    }
 
 private:
     T EvaluateUncachedSegment(float t) const;

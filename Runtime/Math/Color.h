@@ -31,6 +31,16 @@ struct ColorRGBA32
         a = (uint8_t)(v >> 24);
     }
 
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    // One "rgba" value holding the four bytes.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        uint32_t rgba = GetUInt32();
+        transfer.Transfer(rgba, "rgba");
+        SetUInt32(rgba);
+    }
+
     bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };

@@ -140,7 +140,8 @@ namespace
     // Index i >= 1 of the first key whose time is not below time, and the weight 0..256 between keys i - 1 and i.
     int FindKey(const uint16_t* times, int count, int& time, int& weight)
     {
-        time = std::clamp(time, (int)times[0], (int)times[count - 1]);
+        // Not std::clamp: keys read from a file may be out of order.
+        time = std::max((int)times[0], std::min(time, (int)times[count - 1]));
         int i = 1;
         while (i < count - 1 && times[i] < time)
             ++i;

@@ -51,6 +51,10 @@ public:
     // Brings the key counts back into 2..8 after the fields were read.
     void ValidateKeyCounts();
 
+    static const char* GetTypeString() { return "GradientNEW"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     static uint8_t FloatToChannel(float v);
     static uint16_t FloatToTime(float t);
 
@@ -64,3 +68,22 @@ private:
     void FixSingleColorKey();
     void FixSingleAlphaKey();
 };
+
+template<class TransferFunction>
+void Gradient::Transfer(TransferFunction& transfer)
+{
+    static const char* const kKeyNames[kMaxKeys] = { "key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7" };
+    static const char* const kColorTimeNames[kMaxKeys] = { "ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7" };
+    static const char* const kAlphaTimeNames[kMaxKeys] = { "atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7" };
+    for (int i = 0; i < kMaxKeys; ++i)
+        transfer.Transfer(m_Keys[i], kKeyNames[i]);
+    for (int i = 0; i < kMaxKeys; ++i)
+        transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i]);
+    for (int i = 0; i < kMaxKeys; ++i)
+        transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i]);
+    transfer.Transfer(m_NumColorKeys, "m_NumColorKeys");
+    transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys");
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        ValidateKeyCounts();
+}
