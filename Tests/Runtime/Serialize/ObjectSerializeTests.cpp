@@ -326,3 +326,49 @@ TEST_F(ObjectSerializeTest, StrongReferencesAreCollectedThroughCyclesButNotWeakO
         grandChild->GetInstanceID(), sharedWeakAndStrong->GetInstanceID()};
     EXPECT_EQ(expected, ids);
 }
+
+TEST_F(ObjectSerializeTest, RemapVisitsEveryReferenceWithItsMetaFlagsAndStoresAnswersBack)
+{
+    struct Recorder : GenerateIDFunctor
+    {
+        int32_t MapInstanceID(int32_t id, uint32_t metaFlags) override
+        {
+            seen.push_back({id, metaFlags});
+            return id == 0 ? 0 : id + 1000;
+        }
+        std::vector<std::pair<int32_t, uint32_t>> seen;
+    };
+
+    Thing* a = Make<Thing>();
+    a->m_Weak = PPtr<Object>(10);
+    a->m_Strong = PPtr<Object>(20);
+    a->m_Children = {PPtr<Object>(30), PPtr<Object>(40)};
+    a->m_Father = PPtr<Object>(50);
+
+    for (bool writeBack : {false, true})
+    {
+        Recorder recorder;
+        PPtrRemapTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&recorder);
+        a->VirtualTransferRemap(transfer);
+        const std::vector<std::pair<int32_t, uint32_t>> expected = {
+            {10, 0}, {20, kStrongPPtrMask}, {30, 0x10041}, {40, 0x10041}, {50, 0x10001}};
+        EXPECT_EQ(expected, recorder.seen);
+        EXPECT_EQ(0u, transfer.GetMetaFlags());
+    }
+    EXPECT_EQ(1010, a->m_Weak.GetInstanceID());
+    EXPECT_EQ(1020, a->m_Strong.GetInstanceID());
+    EXPECT_EQ(1030, a->m_Children[0].GetInstanceID());
+    EXPECT_EQ(1050, a->m_Father.GetInstanceID());
+
+    // Nested pushes combine; pops return to the enclosing flags and never below the bottom entry.
+    PPtrRemapTransfer transfer(0, false);
+    transfer.PushMetaFlag(0x40);
+    transfer.PushMetaFlag(0x1);
+    EXPECT_EQ(0x41u, transfer.GetMetaFlags());
+    transfer.PopMetaFlag();
+    EXPECT_EQ(0x40u, transfer.GetMetaFlags());
+    transfer.PopMetaFlag();
+    transfer.PopMetaFlag();
+    EXPECT_EQ(0u, transfer.GetMetaFlags());
+}
