@@ -12,10 +12,10 @@
 //         transfer.Align();                                // after values smaller than 4 bytes
 //     }
 //
-// Persistent classes use DECLARE_OBJECT_SERIALIZE / IMPLEMENT_OBJECT_SERIALIZE (SerializeObject.h) and
-// call their base class's routine first. Routines test transfer.IsReading(), transfer.IsInMemoryCopy() and
+// Persistent classes reach their routine through the object model's transfer entry points
+// (Runtime/BaseClasses/ObjectDefines.h) and call their base class's routine first. Routines test transfer.IsReading(), transfer.IsInMemoryCopy() and
 // the like to leave out the same fields in every kind. Supported values: the basic types below,
-// std::string, std::vector, dynamic_array, std::set, std::map, std::pair, PPtr (SerializePPtr.h) and any
+// std::string, std::vector, dynamic_array, std::set, std::map, std::pair, PPtr and any
 // type with the two members above.
 
 #include <cstdint>
