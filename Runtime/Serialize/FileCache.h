@@ -59,7 +59,7 @@ public:
     size_t GetCacheSize() const override { return m_BlockSize; }
     std::string GetPathName() const override { return "none"; }
     size_t GetFileLength() const override { return m_Length; }
-    void* GetAddressOfMemory() override { return m_Blocks[0]; }
+    void* GetAddressOfMemory() override { return m_Length != 0 ? m_Blocks[0] : nullptr; }
 
 private:
     uint8_t** m_Blocks;
