@@ -225,7 +225,7 @@ bool Object::IsInstanceIDAlive(int instanceID)
     if (instanceID <= 0)
         return false;
     PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr && manager->IsInstanceIDLoadable(instanceID);
+    return manager != nullptr && manager->IsObjectAvailable(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int* instanceIDs, int count)
@@ -431,7 +431,7 @@ void InstanceIDToSerializedObjectID(int instanceID, SerializedObjectID& serializ
         serializedID = SerializedObjectID();
         return;
     }
-    manager->InstanceIDToLocalIdentifier(instanceID, serializedID);
+    manager->InstanceIDToLocalSerializedObjectIdentifier(instanceID, serializedID);
 }
 
 void SerializedObjectIDToInstanceID(const SerializedObjectID& serializedID, int& instanceID)
@@ -442,7 +442,7 @@ void SerializedObjectIDToInstanceID(const SerializedObjectID& serializedID, int&
         instanceID = 0;
         return;
     }
-    manager->LocalIdentifierToInstanceID(serializedID, instanceID);
+    manager->LocalSerializedObjectIdentifierToInstanceID(serializedID, instanceID);
 }
 
 void SetDisallowImmediateDestroy(bool disallow)

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRecord.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
@@ -43,6 +44,7 @@ typedef void (*ObjectEventCallback)(void* userData, class Object* sender, int ev
 class Object
 {
 public:
+    static constexpr int kClassID = ClassID::Object;
     // Flag word layout.
     static constexpr uint32_t kMemLabelMask = 0x1FFFu;       // bits 0-12
     static constexpr int kHideFlagsShift = 15;                // bits 15-18

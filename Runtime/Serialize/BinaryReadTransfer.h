@@ -29,6 +29,14 @@ public:
     void TransferSTLStyleArray(C& data, uint32_t = 0)
     {
         typedef typename C::value_type T;
+        if constexpr (ContiguousContainer<C> && IsBlockCopyable<T>())
+        {
+            if (m_Cache.GetActiveResourceImage() != nullptr)
+            {
+                ReadArrayFromResourceImage(data);
+                return;
+            }
+        }
         const size_t count = ReadCount(MinimumSerializedSize<T>());
         if constexpr (ContiguousContainer<C>)
         {
@@ -96,6 +104,37 @@ public:
     // Reads an element count and checks that count * elementSize bytes remain; a refused count is 0.
     size_t ReadCount(size_t elementSize);
 
+    // What the last array read from a streamed image recorded.
+    const StreamedResource& GetStreamedResource() const { return m_StreamedResource; }
+
 private:
+    // The object data holds size then offset; the elements lie in the active image (or, streamed, stay there).
+    template<class C>
+    void ReadArrayFromResourceImage(C& data)
+    {
+        typedef typename C::value_type T;
+        uint32_t size = 0;
+        uint32_t offset = 0;
+        m_Cache.Read(size);
+        m_Cache.Read(offset);
+        if (m_Cache.GetActiveResourceImage()->IsStreamed())
+        {
+            m_Cache.GetStreamedResourceInfo(offset, size, m_StreamedResource);
+            ResizeContainer(data, 0);
+            return;
+        }
+        const uint64_t bytes = uint64_t(size) * sizeof(T);
+        const uint8_t* source = m_Cache.GetResourceImageData(offset, bytes > UINT32_MAX ? UINT32_MAX : uint32_t(bytes));
+        if (source == nullptr)
+        {
+            ResizeContainer(data, 0);
+            return;
+        }
+        ResizeContainer(data, size);
+        if (size != 0)
+            std::memcpy(&data[0], source, size_t(bytes));
+    }
+
     StreamCacheReader m_Cache;
+    StreamedResource m_StreamedResource;
 };

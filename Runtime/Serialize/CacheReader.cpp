@@ -292,3 +292,43 @@ void StreamCacheWriter::Align()
     while ((m_Cursor - m_BlockBegin) % 4 != 0)
         Write(uint8_t(0));
 }
+
+// Resource images
+
+void StreamCacheReader::SetResourceImageGroup(const ResourceImageGroup& group)
+{
+    m_ResourceImages = group;
+    m_ActiveResourceImage = nullptr;
+}
+
+void StreamCacheReader::SetActiveResourceImage(int index)
+{
+    m_ActiveResourceImage = index >= 0 && index < kResourceImageCount ? m_ResourceImages.images[index] : nullptr;
+}
+
+const uint8_t* StreamCacheReader::GetResourceImageData(uint32_t offset, uint32_t size)
+{
+    ResourceImage* image = m_ActiveResourceImage;
+    m_ActiveResourceImage = nullptr;
+    // A range beyond the image is refused like a missing image.
+    if (image == nullptr || image->GetData() == nullptr || offset > image->GetSize() ||
+        size > image->GetSize() - offset)
+    {
+        const std::string path = m_Provider ? m_Provider->GetPathName() : std::string();
+        ErrorString("Resource image for '" + path + "' couldn't be loaded!");
+        return nullptr;
+    }
+    return image->GetData() + offset;
+}
+
+bool StreamCacheReader::GetStreamedResourceInfo(uint32_t offset, uint32_t size, StreamedResource& out)
+{
+    ResourceImage* image = m_ActiveResourceImage;
+    m_ActiveResourceImage = nullptr;
+    if (image == nullptr)
+        return false;
+    out.offset = offset;
+    out.size = size;
+    out.path = image->GetStreamedPath();
+    return true;
+}

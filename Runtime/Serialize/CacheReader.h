@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Serialize/ResourceImage.h"
+
 // Read provider: the stream as a sequence of cache blocks.
 class CacheReaderBase
 {
@@ -70,6 +72,18 @@ public:
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     CacheReaderBase* GetCacher() const { return m_Provider; }
 
+    // The images of the file being read; the active image is cleared.
+    void SetResourceImageGroup(const ResourceImageGroup& group);
+    const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
+    // Makes image index of the group active (it stays null when the file has no such image).
+    void SetActiveResourceImage(int index);
+    ResourceImage* GetActiveResourceImage() const { return m_ActiveResourceImage; }
+    // size bytes at offset of the active image, which is then cleared. Without an active image, or when
+    // the range leaves the image, logs "Resource image for '...' couldn't be loaded!" and answers null.
+    const uint8_t* GetResourceImageData(uint32_t offset, uint32_t size);
+    // Fills out with {offset, size, path of the active image} and clears it; false without an active image.
+    bool GetStreamedResourceInfo(uint32_t offset, uint32_t size, StreamedResource& out);
+
     template<class T>
     void Read(T& value)
     {
@@ -95,6 +109,8 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;
+    ResourceImageGroup m_ResourceImages;
+    ResourceImage* m_ActiveResourceImage = nullptr;
 };
 
 class StreamCacheWriter

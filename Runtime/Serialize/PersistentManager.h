@@ -1,10 +1,136 @@
 #pragma once
-// The persistent manager: objects of serialized files, loaded on demand, and the mapping between
-// instance ids and (file, local id). Until files can be read it knows no file: every query answers
-// null, false or 0.
+// The persistent manager: the owner of every open serialized file and the authority on which instance id
+// stands for which object in which file. Files open lazily by index; objects load on the main thread or on
+// the loading thread, whose objects reach the main thread through the activation queue.
+//
+// Lock order: the loading mutex, then the integration mutex, then the global object mutex.
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/MemoryPool.h"
+
+class AwakeQueue;
+
+// The global address of a stored object.
+struct SerializedObjectIdentifier
+{
+    int32_t fileIndex = -1;
+    int32_t localIdentifierInFile = 0;
+
+    SerializedObjectIdentifier() = default;
+    SerializedObjectIdentifier(int32_t file, int32_t local) : fileIndex(file), localIdentifierInFile(local) {}
+
+    friend bool operator<(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
+    {
+        return a.fileIndex != b.fileIndex ? a.fileIndex < b.fileIndex : a.localIdentifierInFile < b.localIdentifierInFile;
+    }
+    friend bool operator==(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
+    {
+        return a.fileIndex == b.fileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
+    }
+};
+
+// Single nodes from a MemoryPool; anything larger than a block from the heap.
+template<class T>
+class PoolNodeAllocator
+{
+public:
+    typedef T value_type;
+    explicit PoolNodeAllocator(MemoryPool* pool) : m_Pool(pool) {}
+    template<class U>
+    PoolNodeAllocator(const PoolNodeAllocator<U>& other) : m_Pool(other.GetPool()) {}
+
+    T* allocate(size_t n)
+    {
+        if (n == 1 && sizeof(T) <= size_t(m_Pool->GetBlockSize()))
+            return static_cast<T*>(m_Pool->Allocate());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n == 1 && sizeof(T) <= size_t(m_Pool->GetBlockSize()))
+            m_Pool->Deallocate(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    MemoryPool* GetPool() const { return m_Pool; }
+    template<class U>
+    bool operator==(const PoolNodeAllocator<U>& other) const { return m_Pool == other.GetPool(); }
+
+private:
+    MemoryPool* m_Pool;
+};
+
+// Node blocks of the pools: a map or list node on a 64-bit build.
+enum { kPersistentPoolBlockSize = 64, kPersistentPoolBubbleSize = 16384 };
+
+// Instance ids <-> {file, local identifier}; file ids are positive, even and handed out as highest + 2.
+class Remapper
+{
+public:
+    Remapper();
+
+    int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
+    void RemoveInstanceID(int instanceID);
+    // Reserves base = highest + 2 up to base + 2 * largest local identifier for one file.
+    int PreallocateIDs(int fileIndex, int largestLocalIdentifier);
+    void ClearPreallocatedIDs();
+    bool IsPreallocatedID(int instanceID) const
+    {
+        return m_PreallocatedFile != -1 && instanceID >= m_PreallocatedBase && instanceID <= m_PreallocatedEnd;
+    }
+    int GetHighestInstanceID() const { return m_HighestInstanceID; }
+    void RaiseHighestInstanceID(int atLeast)
+    {
+        if (m_HighestInstanceID < atLeast)
+            m_HighestInstanceID = atLeast;
+    }
+    size_t GetMappedCount() const { return m_Forward.size(); }
+    const MemoryPool& GetPool() const { return m_Pool; }
+
+private:
+    typedef std::map<SerializedObjectIdentifier, int, std::less<SerializedObjectIdentifier>,
+        PoolNodeAllocator<std::pair<const SerializedObjectIdentifier, int>>> ForwardMap;
+    typedef std::map<int, SerializedObjectIdentifier, std::less<int>,
+        PoolNodeAllocator<std::pair<const int, SerializedObjectIdentifier>>> ReverseMap;
+
+    MemoryPool m_Pool;
+    ForwardMap m_Forward;
+    ReverseMap m_Reverse;
+    int m_HighestInstanceID = 0;
+    int m_PreallocatedBase = 0;
+    int m_PreallocatedEnd = 0;
+    int m_PreallocatedFile = -1;
+};
+
+// Progress of a batch load: each handled object adds 1 to done (capped at total) and stores
+// done * weight / total in output (1 when total is 0).
+struct LoadProgress
+{
+    float* output = nullptr;
+    float weight = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+
+    void ObjectHandled()
+    {
+        done = done + 1.0f > total ? total : done + 1.0f;
+        if (output)
+            *output = total == 0.0f ? 1.0f : done * weight / total;
+    }
+};
 
 class PersistentManager
 {
@@ -15,26 +141,143 @@ public:
         kDestroyFromFile = 1,
     };
 
-    virtual ~PersistentManager() {}
+    struct StreamSlot
+    {
+        AssetFileReader* stream = nullptr;
+    };
 
-    // Main-thread load of an object of a serialized file; null when the id belongs to no file.
-    virtual Object* ReadObject(int) { return nullptr; }
-    // The loading thread's variant.
-    virtual Object* ReadObjectThreaded(int) { return nullptr; }
-    virtual bool IsInstanceIDLoadable(int) { return false; }
-    // Forgets the id's file mapping and clears the object's persistent bit; mode 1 also marks it
-    // destroyed in its file.
-    virtual void MakeObjectUnpersistent(int instanceID, int)
+    // Creates the mutexes, pools and remapper, installs itself as the global manager and registers the
+    // type-name renames of stored data.
+    explicit PersistentManager(int cacheCount);
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    virtual int InsertPathName(const std::string& path, bool create) = 0;
+    int InsertPathName(const char* path, bool create) { return InsertPathName(std::string(path), create); }
+    virtual std::string PathIndexToPathName(int index) = 0;
+
+    void Lock() { m_LoadingMutex.Lock(); }
+    void Unlock() { m_LoadingMutex.Unlock(); }
+
+    // Paths and files.
+    void SetPathRemap(const std::string& path, const std::string& replacement);
+    std::string RemapToAbsolutePath(const std::string& path);
+    static bool IsBuiltinResourcesFile(const std::string& path);
+    // Callers hold the loading mutex.
+    StreamSlot& GetSerializedFile(int fileIndex);
+    StreamSlot* GetSerializedFileByPath(const std::string& path);
+    bool IsStreamLoaded(const std::string& path);
+    bool LoadExternalStream(const std::string& path, uint8_t** blockTable, uint32_t readOffset, size_t length);
+    bool IsMemoryStream(const std::string& path);
+    void UnloadStream(const std::string& path);
+    void UnloadNonDirtyStreams();
+    size_t GetStreamCount() const { return m_Streams.size(); }
+
+    // Instance ids.
+    int GetInstanceIDFromPathAndFileID(const std::string& path, int localIdentifier);
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier);
+    int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    void RemoveInstanceID(int instanceID);
+    virtual void LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& serializedID, int& instanceID);
+    virtual void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, SerializedObjectID& serializedID);
+    virtual void MakeObjectUnpersistent(int instanceID, int mode);
+    virtual bool IsObjectAvailable(int instanceID);
+    void ReserveInstanceIDs();
+    Remapper& GetRemapper() { return *m_Remapper; }
+
+    // The file whose references are being read or written; pushed and popped under the loading mutex.
+    void PushActiveNameSpace(int fileIndex) { m_ActiveNameSpace.push_back(fileIndex); }
+    void PopActiveNameSpace() { m_ActiveNameSpace.pop_back(); }
+    int GetActiveNameSpace() const { return m_ActiveNameSpace.empty() ? -1 : m_ActiveNameSpace.back(); }
+
+    // Writing a file that has no reader: its references get name spaces of their own and new externals
+    // are appended to externals (the serialized-file writer's). Null externals ends the write.
+    void SetFileBeingWritten(int fileIndex, std::vector<FileIdentifier>* externals);
+
+    // Loading on the main thread and the loading thread.
+    virtual Object* ReadObject(int instanceID);
+    virtual Object* ReadObjectThreaded(int instanceID);
+    void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
+    // Count -1 loads every object of the file. True when the path has no file or it cannot be opened.
+    bool LoadFileCompletelyThreaded(const std::string& path, int32_t* localIdentifiers, int* instanceIDs, int count,
+        bool preallocate, LoadProgress* progress);
+    bool ReloadFromDisk(Object* object);
+    void IntegrateThreadedObjects(float timeLimit);
+    void WaitForIntegration();
+    bool HasObjectsToIntegrate();
+    void ExtractAwakeQueue(AwakeQueue& queue);
+    void AwakeThreadedObjects();
+    // Runs AwakeAll (3) on a queue the caller extracted.
+    void AwakeQueueObjects(AwakeQueue& queue);
+    bool IsLoadingOrQueued(int instanceID);
+    void FilterAlreadyLoaded(int* instanceIDs, int count);
+    bool IsIntegrationAllowed();
+
+protected:
+    // Adds a path's stream slot and empty name spaces (called by InsertPathName).
+    void AddStreamSlot();
+    Mutex& GetLoadingMutex() { return m_LoadingMutex; }
+
+private:
+    typedef std::map<int, int> NameSpace;
+
+    struct ActivationItem
     {
-        if (Object* object = Object::FindLoadedObject(instanceID))
-            object->SetIsPersistent(false);
-    }
-    // (0, 0) for id 0 or an id of no file.
-    virtual void InstanceIDToLocalIdentifier(int, SerializedObjectID& serializedID)
-    {
-        serializedID = SerializedObjectID();
-    }
-    virtual void LocalIdentifierToInstanceID(const SerializedObjectID&, int& instanceID) { instanceID = 0; }
+        int instanceID = 0;
+        Object* object = nullptr;
+        bool completed = false;
+    };
+    typedef std::list<ActivationItem, PoolNodeAllocator<ActivationItem>> ActivationQueue;
+    typedef std::map<int, ActivationQueue::iterator, std::less<int>,
+        PoolNodeAllocator<std::pair<const int, ActivationQueue::iterator>>> ActivationIndex;
+
+    void AddExternalsToNameSpaces(int fileIndex);
+    void CloseStream(int fileIndex);
+    ActivationItem& AddToActivationQueue(int instanceID);
+    ActivationItem* FindInActivationQueue(int instanceID);
+    // The item of a finished id is removed and integrated; an unfinished one logs and stays.
+    Object* TakeFromActivationQueue(int instanceID);
+    // Enters the item's object in the map; releases the integration mutex before AwakeAfterLoad (3).
+    void IntegrateItemAndUnlock(const ActivationItem& item);
+    // Reads an object into its queue item, runs PostLoadPrepare and marks the item completed.
+    Object* ReadIntoItem(AssetFileReader& reader, int32_t local, int instanceID, bool persistent, ActivationItem& item);
+    bool IsInLoadingSet(int instanceID);
+
+    std::vector<StreamSlot> m_Streams;
+    std::vector<NameSpace> m_GlobalToLocalNameSpace;
+    std::vector<NameSpace> m_LocalToGlobalNameSpace;
+    Remapper* m_Remapper;
+    std::vector<std::pair<std::string, std::string>> m_PathRemaps;
+    int m_CacheCount;
+    std::deque<int> m_ActiveNameSpace;
+    std::set<std::string> m_MemoryStreams;
+    Mutex m_LoadingMutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_StreamMutex;
+    bool m_IntegrationAllowed = false;
+    MemoryPool m_ActivationPool;
+    MemoryPool m_ActivationIndexPool;
+    ActivationQueue m_ActivationQueue;
+    ActivationIndex m_ActivationIndex;
+    std::set<int> m_LoadingSet;
+    int m_WritingFile = -1;
+    std::vector<FileIdentifier>* m_WritingExternals = nullptr;
+};
+
+// Identifies files by path name, matched without regard to ASCII case.
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    explicit PathNamePersistentManager(int cacheCount = 2) : PersistentManager(cacheCount) {}
+
+    using PersistentManager::InsertPathName;
+    int InsertPathName(const std::string& path, bool create) override;
+    std::string PathIndexToPathName(int index) override;
+
+private:
+    std::map<std::string, int> m_PathToIndex;
+    std::vector<std::string> m_IndexToPath;
 };
 
 namespace PersistentManagerDetail
@@ -46,7 +289,7 @@ namespace PersistentManagerDetail
     }
 }
 
-// The process's persistent manager, installed at engine start; null before.
+// The process's persistent manager; null before InitPathNamePersistentManager.
 inline PersistentManager* GetPersistentManagerPtr()
 {
     return PersistentManagerDetail::Installed();
@@ -61,3 +304,6 @@ inline void SetPersistentManager(PersistentManager* manager)
 {
     PersistentManagerDetail::Installed() = manager;
 }
+
+void InitPathNamePersistentManager();
+void CleanupPersistentManager();

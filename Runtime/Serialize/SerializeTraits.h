@@ -15,7 +15,7 @@
 // Persistent classes reach their routine through the object model's transfer entry points
 // (Runtime/BaseClasses/ObjectDefines.h) and call their base class's routine first. Routines test transfer.IsReading(), transfer.IsInMemoryCopy() and
 // the like to leave out the same fields in every kind. Supported values: the basic types below,
-// std::string, std::vector, dynamic_array, std::set, std::map, std::pair, PPtr and any
+// std::string, std::vector, dynamic_array, std::set, std::map, std::multimap, std::pair, PPtr and any
 // type with the two members above.
 
 #include <cstdint>
@@ -130,6 +130,15 @@ struct SerializeTraits<std::map<K, V, C, A>>
     static constexpr bool IsBasicType() { return false; }
     template<class TransferFunction>
     static void Transfer(std::map<K, V, C, A>& data, TransferFunction& transfer) { transfer.TransferSTLStyleMap(data); }
+};
+
+template<class K, class V, class C, class A>
+struct SerializeTraits<std::multimap<K, V, C, A>>
+{
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool IsBasicType() { return false; }
+    template<class TransferFunction>
+    static void Transfer(std::multimap<K, V, C, A>& data, TransferFunction& transfer) { transfer.TransferSTLStyleMap(data); }
 };
 
 template<class F, class S>

@@ -33,7 +33,7 @@ namespace NerraTest
     }
 
     // A persistent manager that records which ids it was asked for and knows no file.
-    class RecordingPersistentManager : public PersistentManager
+    class RecordingPersistentManager : public PathNamePersistentManager
     {
     public:
         RecordingPersistentManager() { SetPersistentManager(this); }
@@ -50,7 +50,7 @@ namespace NerraTest
             (void)instanceID;
             return nullptr;
         }
-        bool IsInstanceIDLoadable(int instanceID) override
+        bool IsObjectAvailable(int instanceID) override
         {
             loadableQueries.push_back(instanceID);
             return loadable;

@@ -98,19 +98,19 @@ namespace
     };
 
     // Maps (file, path) ids to instance ids as the persistent manager does for the file being read.
-    class TablePersistentManager : public PersistentManager
+    class TablePersistentManager : public PathNamePersistentManager
     {
     public:
         TablePersistentManager() { SetPersistentManager(this); }
         ~TablePersistentManager() override { SetPersistentManager(nullptr); }
-        void InstanceIDToLocalIdentifier(int instanceID, SerializedObjectID& id) override
+        void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, SerializedObjectID& id) override
         {
             id = SerializedObjectID();
             for (auto& [key, value] : table)
                 if (value == instanceID)
                     id.fileID = key.first, id.pathID = key.second;
         }
-        void LocalIdentifierToInstanceID(const SerializedObjectID& id, int& instanceID) override
+        void LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& id, int& instanceID) override
         {
             auto found = table.find({id.fileID, id.pathID});
             instanceID = found == table.end() ? 0 : found->second;

@@ -1,0 +1,861 @@
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include <algorithm>
+
+#include "Classes/Platform/Platform.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/SerializationRenames.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+    const char* const kTypeNameRenames[][2] = {
+        { "PPtr<TransformComponent>", "PPtr<Transform>" },
+        { "PPtr<FileTexture>", "PPtr<Texture2D>" },
+        { "PPtr<FileTexture>", "PPtr<Texture>" },
+        { "PPtr<Animation>", "PPtr<AnimationClip>" },
+        { "PPtr<GOComponent>", "PPtr<Component>" },
+        { "PPtr<Script>", "PPtr<TextAsset>" },
+        { "UniqueIdentifier", "GUID" },
+        { "Vector3f", "Vector2f" },
+        { "Vector3f", "Vector4f" },
+        { "vector_set", "set" },
+        { "vector_map", "map" },
+        { "map", "vector" },
+        { "set", "vector" },
+        { "list", "vector" },
+        { "deque", "vector" },
+        { "dynamic_array", "vector" },
+        { "TypelessData", "dynamic_array" },
+        { "tricky_vector", "vector" },
+        { "PPtr<DataTemplate>", "PPtr<Prefab>" },
+        { "PPtr<EditorExtension>", "PPtr<Object>" },
+        { "GUIStyle", "vector" },
+        { "Generic Mono", "GUIStyle" },
+        { "Generic Mono", "RectOffset" },
+        { "Generic Mono", "GUIStyleState" },
+        { "PPtr<$Texture2D>", "PPtr<Texture2D>" },
+        { "PPtr<$Font>", "PPtr<Font>" },
+        { "PPtr<AvatarBodyMask>", "PPtr<AvatarMask>" },
+        { "PPtr<AnimationSet>", "PPtr<AnimatorOverrideController>" },
+        { "AvatarSkeletonMaskElement", "TransformMaskElement" },
+        { "HumanLayerConstant", "LayerConstant" },
+        { "PPtr<AnimatorController>", "PPtr<RuntimeAnimatorController>" },
+    };
+
+    struct ICaseLess
+    {
+        bool operator()(const std::pair<std::string, std::string>& a, const std::string& b) const
+        {
+            return StrICmp(a.first.c_str(), b.c_str()) < 0;
+        }
+    };
+}
+
+// Remapper
+
+Remapper::Remapper()
+    : m_Pool(false, "Remapper pool", kPersistentPoolBlockSize, kPersistentPoolBubbleSize, kMemSerialization)
+    , m_Forward(std::less<SerializedObjectIdentifier>(), ForwardMap::allocator_type(&m_Pool))
+    , m_Reverse(std::less<int>(), ReverseMap::allocator_type(&m_Pool))
+{
+}
+
+int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
+{
+    if (identifier.fileIndex == -1)
+        return 0;
+    if (m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile)
+        return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
+    ForwardMap::iterator found = m_Forward.find(identifier);
+    if (found != m_Forward.end())
+        return found->second;
+    const int instanceID = m_HighestInstanceID + 2;
+    m_HighestInstanceID = instanceID;
+    m_Forward.emplace(identifier, instanceID);
+    m_Reverse.emplace(instanceID, identifier);
+    return instanceID;
+}
+
+bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const
+{
+    if (IsPreallocatedID(instanceID))
+    {
+        identifier = SerializedObjectIdentifier(m_PreallocatedFile, (instanceID - m_PreallocatedBase) / 2);
+        return true;
+    }
+    ReverseMap::const_iterator found = m_Reverse.find(instanceID);
+    if (found == m_Reverse.end())
+    {
+        identifier = SerializedObjectIdentifier(-1, 0);
+        return false;
+    }
+    identifier = found->second;
+    return true;
+}
+
+void Remapper::RemoveInstanceID(int instanceID)
+{
+    ReverseMap::iterator found = m_Reverse.find(instanceID);
+    if (found == m_Reverse.end())
+        return;
+    m_Forward.erase(found->second);
+    m_Reverse.erase(found);
+}
+
+int Remapper::PreallocateIDs(int fileIndex, int largestLocalIdentifier)
+{
+    m_PreallocatedBase = m_HighestInstanceID + 2;
+    m_PreallocatedEnd = m_PreallocatedBase + 2 * std::max(largestLocalIdentifier, 0);
+    m_HighestInstanceID = m_PreallocatedEnd;
+    m_PreallocatedFile = fileIndex;
+    return m_PreallocatedBase;
+}
+
+void Remapper::ClearPreallocatedIDs()
+{
+    m_PreallocatedBase = 0;
+    m_PreallocatedEnd = 0;
+    m_PreallocatedFile = -1;
+}
+
+// Construction
+
+PersistentManager::PersistentManager(int cacheCount)
+    : m_Remapper(new Remapper())
+    , m_CacheCount(cacheCount)
+    , m_ActivationPool(false, "Remapper pool", kPersistentPoolBlockSize, kPersistentPoolBubbleSize, kMemSerialization)
+    , m_ActivationIndexPool(false, "RemapperMap pool", kPersistentPoolBlockSize, kPersistentPoolBubbleSize, kMemSerialization)
+    , m_ActivationQueue(ActivationQueue::allocator_type(&m_ActivationPool))
+    , m_ActivationIndex(std::less<int>(), ActivationIndex::allocator_type(&m_ActivationIndexPool))
+{
+    SetPersistentManager(this);
+    for (const auto& rename : kTypeNameRenames)
+        RegisterAllowTypeNameConversion(rename[0], rename[1]);
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        MutexAutoLock lock(m_LoadingMutex);
+        for (size_t i = 0; i < m_Streams.size(); ++i)
+            CloseStream(int(i));
+        delete m_Remapper;
+        m_Remapper = nullptr;
+        ClearAllowNameConversions();
+    }
+    m_ActivationIndex.clear();
+    m_ActivationQueue.clear();
+    if (GetPersistentManagerPtr() == this)
+        SetPersistentManager(nullptr);
+}
+
+void PersistentManager::AddStreamSlot()
+{
+    m_Streams.emplace_back();
+    m_GlobalToLocalNameSpace.emplace_back();
+    m_LocalToGlobalNameSpace.emplace_back();
+}
+
+// Paths and files
+
+void PersistentManager::SetPathRemap(const std::string& path, const std::string& replacement)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    auto position = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), path, ICaseLess());
+    const bool present = position != m_PathRemaps.end() && StrICmp(position->first.c_str(), path.c_str()) == 0;
+    if (replacement.empty())
+    {
+        if (present)
+            m_PathRemaps.erase(position);
+        return;
+    }
+    if (!present)
+        m_PathRemaps.insert(position, std::make_pair(path, replacement));
+}
+
+std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
+{
+    auto position = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), path, ICaseLess());
+    if (position != m_PathRemaps.end() && StrICmp(position->first.c_str(), path.c_str()) == 0)
+        return position->second;
+    return PathToAbsolutePath(path);
+}
+
+bool PersistentManager::IsBuiltinResourcesFile(const std::string& path)
+{
+    return StrICmp(path.c_str(), "library/nerra default resources") == 0 ||
+        StrICmp(path.c_str(), "library/nerra_web_old") == 0 || StrICmp(path.c_str(), "library/nerra editor resources") == 0;
+}
+
+PersistentManager::StreamSlot& PersistentManager::GetSerializedFile(int fileIndex)
+{
+    StreamSlot& slot = m_Streams[size_t(fileIndex)];
+    if (slot.stream != nullptr)
+        return slot;
+    const std::string path = PathIndexToPathName(fileIndex);
+    if (path.empty())
+        return slot;
+    const std::string realPath = RemapToAbsolutePath(path);
+    if (!IsFileCreated(realPath))
+        return slot;
+
+    ResourceImageGroup images;
+    for (int i = 0; i < kResourceImageCount; ++i)
+    {
+        const std::string imagePath = realPath + "." + GetResourceImageExtension(i);
+        if (IsFileCreated(imagePath))
+            images.images[i] = new ResourceImage(imagePath, i == kStreamingResourceImage);
+    }
+    AssetFileReader* reader = new AssetFileReader();
+    if (!reader->InitializeFromFile(realPath, images, kSerializedFileCacheSize, size_t(m_CacheCount),
+            IsBuiltinResourcesFile(path) ? kSerializedFileIsBuiltinResources : 0, 0))
+    {
+        delete reader;
+        return m_Streams[size_t(fileIndex)];
+    }
+    m_Streams[size_t(fileIndex)].stream = reader;
+    AddExternalsToNameSpaces(fileIndex);
+    // Adding externals may have grown the slot vector.
+    return m_Streams[size_t(fileIndex)];
+}
+
+void PersistentManager::AddExternalsToNameSpaces(int fileIndex)
+{
+    const AssetFileReader::Externals& externals = m_Streams[size_t(fileIndex)].stream->GetExternals();
+    for (size_t i = 0; i < externals.size(); ++i)
+    {
+        const int global = InsertPathName(externals[i].pathName, true);
+        m_GlobalToLocalNameSpace[size_t(fileIndex)][global] = int(i) + 1;
+        m_LocalToGlobalNameSpace[size_t(fileIndex)][int(i) + 1] = global;
+    }
+    m_GlobalToLocalNameSpace[size_t(fileIndex)][fileIndex] = 0;
+    m_LocalToGlobalNameSpace[size_t(fileIndex)][0] = fileIndex;
+}
+
+PersistentManager::StreamSlot* PersistentManager::GetSerializedFileByPath(const std::string& path)
+{
+    const int index = InsertPathName(path, true);
+    return index == -1 ? nullptr : &GetSerializedFile(index);
+}
+
+bool PersistentManager::IsStreamLoaded(const std::string& path)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    const int index = InsertPathName(path, false);
+    return index != -1 && m_Streams[size_t(index)].stream != nullptr;
+}
+
+bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t** blockTable, uint32_t readOffset,
+    size_t length)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return false;
+    // The reader this one replaces is closed first.
+    CloseStream(index);
+    AssetFileReader* reader = new AssetFileReader();
+    const uint32_t options =
+        IsBuiltinResourcesFile(path) ? (kSerializedFileIsBuiltinResources | kSerializedFileAlwaysSet) : kSerializedFileAlwaysSet;
+    if (!reader->InitializeFromMemory(RemapToAbsolutePath(path), blockTable, length, readOffset, options))
+    {
+        delete reader;
+        return false;
+    }
+    m_Streams[size_t(index)].stream = reader;
+    AddExternalsToNameSpaces(index);
+    MutexAutoLock streamLock(m_StreamMutex);
+    m_MemoryStreams.insert(path);
+    return true;
+}
+
+bool PersistentManager::IsMemoryStream(const std::string& path)
+{
+    MutexAutoLock lock(m_StreamMutex);
+    return m_MemoryStreams.count(path) != 0;
+}
+
+void PersistentManager::CloseStream(int fileIndex)
+{
+    StreamSlot& slot = m_Streams[size_t(fileIndex)];
+    delete slot.stream;
+    slot.stream = nullptr;
+    m_GlobalToLocalNameSpace[size_t(fileIndex)].clear();
+    m_LocalToGlobalNameSpace[size_t(fileIndex)].clear();
+}
+
+void PersistentManager::UnloadStream(const std::string& path)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    const int index = InsertPathName(path, false);
+    if (index != -1)
+        CloseStream(index);
+    MutexAutoLock streamLock(m_StreamMutex);
+    m_MemoryStreams.erase(path);
+}
+
+void PersistentManager::UnloadNonDirtyStreams()
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    int closed = 0;
+    int kept = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        if (m_Streams[i].stream == nullptr)
+            continue;
+        if (IsMemoryStream(PathIndexToPathName(int(i))))
+        {
+            ++kept;
+            continue;
+        }
+        CloseStream(int(i));
+        ++closed;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+        closed, kept, 0);
+}
+
+// Instance ids
+
+int PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int localIdentifier)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    const int index = InsertPathName(path, true);
+    return m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, localIdentifier));
+}
+
+bool PersistentManager::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    return m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
+}
+
+int PersistentManager::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    return m_Remapper->GetOrCreateInstanceID(identifier);
+}
+
+void PersistentManager::RemoveInstanceID(int instanceID)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    m_Remapper->RemoveInstanceID(instanceID);
+}
+
+void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& serializedID,
+    int& instanceID)
+{
+    instanceID = 0;
+    if (serializedID.pathID == 0)
+        return;
+    MutexAutoLock lock(m_LoadingMutex);
+    const int active = GetActiveNameSpace();
+    if (active < 0)
+        return;
+    int global = active;
+    if (serializedID.fileID != 0)
+    {
+        const NameSpace& names = m_LocalToGlobalNameSpace[size_t(active)];
+        NameSpace::const_iterator found = names.find(serializedID.fileID);
+        if (found == names.end())
+            return;
+        global = found->second;
+    }
+    instanceID = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(global, serializedID.pathID));
+}
+
+void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int instanceID, SerializedObjectID& serializedID)
+{
+    serializedID = SerializedObjectID();
+    if (instanceID == 0)
+        return;
+    MutexAutoLock lock(m_LoadingMutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return;
+    const int active = GetActiveNameSpace();
+    if (active < 0)
+        return;
+    NameSpace& globalToLocal = m_GlobalToLocalNameSpace[size_t(active)];
+    NameSpace::const_iterator found = globalToLocal.find(identifier.fileIndex);
+    int fileID;
+    if (found != globalToLocal.end())
+        fileID = found->second;
+    else
+    {
+        FileIdentifier external;
+        external.pathName = PathIndexToPathName(identifier.fileIndex);
+        external.type = 0;
+        if (m_Streams[size_t(active)].stream != nullptr)
+        {
+            m_Streams[size_t(active)].stream->AddExternal(external);
+            fileID = int(m_Streams[size_t(active)].stream->GetExternals().size());
+        }
+        else if (active == m_WritingFile && m_WritingExternals != nullptr)
+        {
+            m_WritingExternals->push_back(external);
+            fileID = int(m_WritingExternals->size());
+        }
+        else
+            return;
+        globalToLocal[identifier.fileIndex] = fileID;
+        m_LocalToGlobalNameSpace[size_t(active)][fileID] = identifier.fileIndex;
+    }
+    serializedID.fileID = fileID;
+    serializedID.pathID = identifier.localIdentifierInFile;
+}
+
+void PersistentManager::SetFileBeingWritten(int fileIndex, std::vector<FileIdentifier>* externals)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    if (m_WritingFile >= 0 && m_Streams[size_t(m_WritingFile)].stream == nullptr)
+    {
+        m_GlobalToLocalNameSpace[size_t(m_WritingFile)].clear();
+        m_LocalToGlobalNameSpace[size_t(m_WritingFile)].clear();
+    }
+    m_WritingFile = externals ? fileIndex : -1;
+    m_WritingExternals = externals;
+    if (externals == nullptr || fileIndex < 0)
+        return;
+    NameSpace& globalToLocal = m_GlobalToLocalNameSpace[size_t(fileIndex)];
+    NameSpace& localToGlobal = m_LocalToGlobalNameSpace[size_t(fileIndex)];
+    globalToLocal.clear();
+    localToGlobal.clear();
+    for (size_t i = 0; i < externals->size(); ++i)
+    {
+        const int global = InsertPathName((*externals)[i].pathName, true);
+        globalToLocal[global] = int(i) + 1;
+        localToGlobal[int(i) + 1] = global;
+    }
+    globalToLocal[fileIndex] = 0;
+    localToGlobal[0] = fileIndex;
+}
+
+void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
+{
+    Object* object = Object::FindLoadedObject(instanceID);
+    if (object != nullptr && !object->IsPersistent())
+        return;
+    MutexAutoLock lock(m_LoadingMutex);
+    if (mode == kDestroyFromFile)
+    {
+        SerializedObjectIdentifier identifier;
+        if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        {
+            StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
+            if (slot.stream != nullptr)
+                slot.stream->MarkObjectDestroyed(identifier.localIdentifierInFile);
+        }
+    }
+    m_Remapper->RemoveInstanceID(instanceID);
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+bool PersistentManager::IsObjectAvailable(int instanceID)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    if (IsLoadingOrQueued(instanceID))
+        return true;
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return false;
+    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
+    if (slot.stream == nullptr || !slot.stream->IsAvailable(identifier.localIdentifierInFile))
+        return false;
+    const ClassRecord* record = Object::FindClassRecord(slot.stream->GetClassID(identifier.localIdentifierInFile));
+    return record != nullptr && !record->isAbstract && record->factory != nullptr;
+}
+
+void PersistentManager::ReserveInstanceIDs()
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    m_Remapper->RaiseHighestInstanceID(10000);
+    Object::ReserveInstanceIDRange();
+}
+
+// The activation queue
+
+PersistentManager::ActivationItem& PersistentManager::AddToActivationQueue(int instanceID)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    ActivationItem item;
+    item.instanceID = instanceID;
+    ActivationQueue::iterator node = m_ActivationQueue.insert(m_ActivationQueue.end(), item);
+    m_ActivationIndex[instanceID] = node;
+    return *node;
+}
+
+PersistentManager::ActivationItem* PersistentManager::FindInActivationQueue(int instanceID)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
+    return found == m_ActivationIndex.end() ? nullptr : &*found->second;
+}
+
+bool PersistentManager::IsLoadingOrQueued(int instanceID)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    return m_ActivationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+}
+
+bool PersistentManager::HasObjectsToIntegrate()
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    return !m_ActivationQueue.empty();
+}
+
+bool PersistentManager::IsIntegrationAllowed()
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    return m_IntegrationAllowed;
+}
+
+void PersistentManager::FilterAlreadyLoaded(int* instanceIDs, int count)
+{
+    {
+        MutexAutoLock lock(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (m_ActivationIndex.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    Object::ClearLoadedInstanceIDs(instanceIDs, count);
+}
+
+void PersistentManager::IntegrateItemAndUnlock(const ActivationItem& item)
+{
+    Object* object = item.object;
+    if (object != nullptr)
+    {
+        ObjectMutexLock lock;
+        object->InsertIntoIDMap();
+    }
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        object->AwakeAfterLoad(3);
+}
+
+Object* PersistentManager::TakeFromActivationQueue(int instanceID)
+{
+    m_IntegrationMutex.Lock();
+    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
+    if (found == m_ActivationIndex.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    if (!found->second->completed)
+    {
+        m_IntegrationMutex.Unlock();
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        return nullptr;
+    }
+    const ActivationItem item = *found->second;
+    m_ActivationQueue.erase(found->second);
+    m_ActivationIndex.erase(found);
+    IntegrateItemAndUnlock(item);
+    return item.object;
+}
+
+// Reading
+
+Object* PersistentManager::ReadObject(int instanceID)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    if (Object* integrated = TakeFromActivationQueue(instanceID))
+        return integrated;
+
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
+    if (slot.stream == nullptr)
+        return nullptr;
+    Object* object = nullptr;
+    PushActiveNameSpace(identifier.fileIndex);
+    slot.stream->ReadObject(identifier.localIdentifierInFile, instanceID, false, true, object);
+    PopActiveNameSpace();
+    if (object != nullptr)
+        object->AwakeAfterLoad(1);
+    return object;
+}
+
+Object* PersistentManager::ReadIntoItem(AssetFileReader& reader, int32_t local, int instanceID, bool persistent,
+    ActivationItem& item)
+{
+    Object* object = nullptr;
+    reader.ReadObject(local, instanceID, true, persistent, object);
+    {
+        MutexAutoLock lock(m_IntegrationMutex);
+        item.object = object;
+    }
+    if (object != nullptr)
+        object->PostLoadPrepare();
+    // Once completed the main thread may integrate and remove the item: it is not touched again.
+    MutexAutoLock lock(m_IntegrationMutex);
+    item.completed = true;
+    return object;
+}
+
+Object* PersistentManager::ReadObjectThreaded(int instanceID)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    if (ActivationItem* queued = FindInActivationQueue(instanceID))
+    {
+        MutexAutoLock integrationLock(m_IntegrationMutex);
+        if (queued->object != nullptr)
+            return queued->object;
+    }
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
+    if (slot.stream == nullptr)
+        return nullptr;
+    PushActiveNameSpace(identifier.fileIndex);
+    ActivationItem& item = AddToActivationQueue(instanceID);
+    {
+        MutexAutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.insert(instanceID);
+    }
+    const bool persistent = !m_Remapper->IsPreallocatedID(instanceID);
+    Object* object = ReadIntoItem(*slot.stream, identifier.localIdentifierInFile, instanceID, persistent, item);
+    PopActiveNameSpace();
+    return object;
+}
+
+void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    MutexAutoLock lock(m_LoadingMutex);
+    std::vector<int> ids(instanceIDs, instanceIDs + count);
+    FilterAlreadyLoaded(ids.data(), count);
+    for (int instanceID : ids)
+    {
+        if (instanceID != 0 && !IsInLoadingSet(instanceID))
+        {
+            SerializedObjectIdentifier identifier;
+            if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+            {
+                StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
+                if (slot.stream != nullptr)
+                {
+                    PushActiveNameSpace(identifier.fileIndex);
+                    ActivationItem& item = AddToActivationQueue(instanceID);
+                    ReadIntoItem(*slot.stream, identifier.localIdentifierInFile, instanceID, true, item);
+                    PopActiveNameSpace();
+                }
+            }
+        }
+        if (progress)
+            progress->ObjectHandled();
+    }
+    MutexAutoLock integrationLock(m_IntegrationMutex);
+    m_LoadingSet.clear();
+}
+
+bool PersistentManager::IsInLoadingSet(int instanceID)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    return m_LoadingSet.count(instanceID) != 0;
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int32_t* localIdentifiers, int* instanceIDs,
+    int count, bool preallocate, LoadProgress* progress)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return true;
+    StreamSlot& slot = GetSerializedFile(index);
+    if (slot.stream == nullptr)
+        return true;
+    AssetFileReader& reader = *slot.stream;
+
+    std::vector<int32_t> allLocals;
+    std::vector<int> allIDs;
+    if (count == -1)
+    {
+        reader.GetAllObjectIDs(allLocals);
+        count = int(allLocals.size());
+        allIDs.resize(allLocals.size());
+        localIdentifiers = allLocals.data();
+        instanceIDs = allIDs.data();
+        if (progress)
+            progress->total += float(count);
+    }
+
+    if (preallocate)
+    {
+        int largest = 0;
+        for (int i = 0; i < count; ++i)
+            largest = std::max(largest, localIdentifiers[i]);
+        const int base = m_Remapper->PreallocateIDs(index, largest);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = base + 2 * localIdentifiers[i];
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, localIdentifiers[i]));
+        FilterAlreadyLoaded(instanceIDs, count);
+    }
+
+    PushActiveNameSpace(index);
+    for (int i = 0; i < count; ++i)
+    {
+        const int instanceID = instanceIDs[i];
+        if (instanceID != 0 && !IsInLoadingSet(instanceID))
+        {
+            ActivationItem& item = AddToActivationQueue(instanceID);
+            ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, item);
+        }
+        if (progress)
+            progress->ObjectHandled();
+    }
+    PopActiveNameSpace();
+
+    {
+        MutexAutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.clear();
+    }
+    if (preallocate)
+        m_Remapper->ClearPreallocatedIDs();
+    return false;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    const int instanceID = object->GetInstanceID();
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
+    if (slot.stream == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    PushActiveNameSpace(identifier.fileIndex);
+    slot.stream->ReadObject(identifier.localIdentifierInFile, instanceID, false, true, object);
+    PopActiveNameSpace();
+    object->AwakeAfterLoad(1);
+    return true;
+}
+
+void PersistentManager::IntegrateThreadedObjects(float timeLimit)
+{
+    if (!m_IntegrationMutex.TryLock())
+        return;
+    if (!m_IntegrationAllowed)
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    const double start = GetTimeSinceStartup();
+    bool locked = true;
+    while (!m_ActivationQueue.empty())
+    {
+        ActivationQueue::iterator first = m_ActivationQueue.begin();
+        if (!first->completed)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            break;
+        }
+        const ActivationItem item = *first;
+        m_ActivationIndex.erase(item.instanceID);
+        m_ActivationQueue.erase(first);
+        IntegrateItemAndUnlock(item);
+        locked = false;
+        if (!m_IntegrationMutex.TryLock())
+            break;
+        locked = true;
+        if (!m_IntegrationAllowed)
+            break;
+        if (GetTimeSinceStartup() - start > double(timeLimit))
+            break;
+    }
+    if (locked)
+        m_IntegrationMutex.Unlock();
+}
+
+void PersistentManager::WaitForIntegration()
+{
+    {
+        MutexAutoLock lock(m_IntegrationMutex);
+        m_IntegrationAllowed = true;
+    }
+    while (HasObjectsToIntegrate())
+        Thread::Sleep(0.1);
+    MutexAutoLock lock(m_IntegrationMutex);
+    m_IntegrationAllowed = false;
+}
+
+void PersistentManager::ExtractAwakeQueue(AwakeQueue& queue)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    queue.Reserve(m_ActivationQueue.size());
+    for (const ActivationItem& item : m_ActivationQueue)
+        if (item.object != nullptr)
+            queue.Add(*item.object);
+    m_ActivationIndex.clear();
+    m_ActivationQueue.clear();
+}
+
+void PersistentManager::AwakeThreadedObjects()
+{
+    AwakeQueue queue(kMemTempAlloc);
+    ExtractAwakeQueue(queue);
+    queue.RegisterInIDMap();
+    queue.AwakeAll(3);
+}
+
+void PersistentManager::AwakeQueueObjects(AwakeQueue& queue)
+{
+    queue.AwakeAll(3);
+}
+
+// Paths by name
+
+int PathNamePersistentManager::InsertPathName(const std::string& path, bool create)
+{
+    MutexAutoLock lock(GetLoadingMutex());
+    const std::string key = ToLower(path);
+    std::map<std::string, int>::const_iterator found = m_PathToIndex.find(key);
+    if (found != m_PathToIndex.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int index = int(m_IndexToPath.size());
+    m_IndexToPath.push_back(path);
+    m_PathToIndex.emplace(key, index);
+    AddStreamSlot();
+    return index;
+}
+
+std::string PathNamePersistentManager::PathIndexToPathName(int index)
+{
+    MutexAutoLock lock(GetLoadingMutex());
+    return index >= 0 && size_t(index) < m_IndexToPath.size() ? m_IndexToPath[size_t(index)] : std::string();
+}
+
+void InitPathNamePersistentManager()
+{
+    new PathNamePersistentManager(kSerializedFileCacheCount);
+}
+
+void CleanupPersistentManager()
+{
+    delete GetPersistentManagerPtr();
+    SetPersistentManager(nullptr);
+}
