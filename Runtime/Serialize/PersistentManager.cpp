@@ -360,7 +360,7 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const Serial
     int global = active;
     if (serializedID.fileID != 0)
     {
-        const NameSpace& names = m_LocalToGlobalNameSpace[size_t(active)];
+        const NameSpace& names = LocalToGlobal(active);
         NameSpace::const_iterator found = names.find(serializedID.fileID);
         if (found == names.end())
             return;
@@ -381,7 +381,7 @@ void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int instance
     const int active = GetActiveNameSpace();
     if (active < 0)
         return;
-    NameSpace& globalToLocal = m_GlobalToLocalNameSpace[size_t(active)];
+    NameSpace& globalToLocal = GlobalToLocal(active);
     NameSpace::const_iterator found = globalToLocal.find(identifier.fileIndex);
     int fileID;
     if (found != globalToLocal.end())
@@ -391,20 +391,20 @@ void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int instance
         FileIdentifier external;
         external.pathName = PathIndexToPathName(identifier.fileIndex);
         external.type = 0;
-        if (m_Streams[size_t(active)].stream != nullptr)
-        {
-            m_Streams[size_t(active)].stream->AddExternal(external);
-            fileID = int(m_Streams[size_t(active)].stream->GetExternals().size());
-        }
-        else if (active == m_WritingFile && m_WritingExternals != nullptr)
+        if (active == m_WritingFile)
         {
             m_WritingExternals->push_back(external);
             fileID = int(m_WritingExternals->size());
         }
+        else if (m_Streams[size_t(active)].stream != nullptr)
+        {
+            m_Streams[size_t(active)].stream->AddExternal(external);
+            fileID = int(m_Streams[size_t(active)].stream->GetExternals().size());
+        }
         else
             return;
         globalToLocal[identifier.fileIndex] = fileID;
-        m_LocalToGlobalNameSpace[size_t(active)][fileID] = identifier.fileIndex;
+        LocalToGlobal(active)[fileID] = identifier.fileIndex;
     }
     serializedID.fileID = fileID;
     serializedID.pathID = identifier.localIdentifierInFile;
@@ -413,27 +413,30 @@ void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int instance
 void PersistentManager::SetFileBeingWritten(int fileIndex, std::vector<FileIdentifier>* externals)
 {
     MutexAutoLock lock(m_LoadingMutex);
-    if (m_WritingFile >= 0 && m_Streams[size_t(m_WritingFile)].stream == nullptr)
-    {
-        m_GlobalToLocalNameSpace[size_t(m_WritingFile)].clear();
-        m_LocalToGlobalNameSpace[size_t(m_WritingFile)].clear();
-    }
+    m_WritingGlobalToLocal.clear();
+    m_WritingLocalToGlobal.clear();
     m_WritingFile = externals ? fileIndex : -1;
     m_WritingExternals = externals;
     if (externals == nullptr || fileIndex < 0)
         return;
-    NameSpace& globalToLocal = m_GlobalToLocalNameSpace[size_t(fileIndex)];
-    NameSpace& localToGlobal = m_LocalToGlobalNameSpace[size_t(fileIndex)];
-    globalToLocal.clear();
-    localToGlobal.clear();
     for (size_t i = 0; i < externals->size(); ++i)
     {
         const int global = InsertPathName((*externals)[i].pathName, true);
-        globalToLocal[global] = int(i) + 1;
-        localToGlobal[int(i) + 1] = global;
+        m_WritingGlobalToLocal[global] = int(i) + 1;
+        m_WritingLocalToGlobal[int(i) + 1] = global;
     }
-    globalToLocal[fileIndex] = 0;
-    localToGlobal[0] = fileIndex;
+    m_WritingGlobalToLocal[fileIndex] = 0;
+    m_WritingLocalToGlobal[0] = fileIndex;
+}
+
+PersistentManager::NameSpace& PersistentManager::GlobalToLocal(int fileIndex)
+{
+    return fileIndex == m_WritingFile ? m_WritingGlobalToLocal : m_GlobalToLocalNameSpace[size_t(fileIndex)];
+}
+
+PersistentManager::NameSpace& PersistentManager::LocalToGlobal(int fileIndex)
+{
+    return fileIndex == m_WritingFile ? m_WritingLocalToGlobal : m_LocalToGlobalNameSpace[size_t(fileIndex)];
 }
 
 void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)

@@ -191,8 +191,8 @@ public:
     void PopActiveNameSpace() { m_ActiveNameSpace.pop_back(); }
     int GetActiveNameSpace() const { return m_ActiveNameSpace.empty() ? -1 : m_ActiveNameSpace.back(); }
 
-    // Writing a file that has no reader: its references get name spaces of their own and new externals
-    // are appended to externals (the serialized-file writer's). Null externals ends the write.
+    // Writing a file: while it is active its references use name spaces of their own, built from
+    // externals, and files not listed there are appended to externals (the writer's). Null ends the write.
     void SetFileBeingWritten(int fileIndex, std::vector<FileIdentifier>* externals);
 
     // Loading on the main thread and the loading thread.
@@ -233,6 +233,8 @@ private:
         PoolNodeAllocator<std::pair<const int, ActivationQueue::iterator>>> ActivationIndex;
 
     void AddExternalsToNameSpaces(int fileIndex);
+    NameSpace& GlobalToLocal(int fileIndex);
+    NameSpace& LocalToGlobal(int fileIndex);
     void CloseStream(int fileIndex);
     ActivationItem& AddToActivationQueue(int instanceID);
     ActivationItem* FindInActivationQueue(int instanceID);
@@ -261,8 +263,11 @@ private:
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
     std::set<int> m_LoadingSet;
+    // The name spaces of a file being written, apart from those of its reader.
     int m_WritingFile = -1;
     std::vector<FileIdentifier>* m_WritingExternals = nullptr;
+    NameSpace m_WritingGlobalToLocal;
+    NameSpace m_WritingLocalToGlobal;
 };
 
 // Identifies files by path name, matched without regard to ASCII case.
