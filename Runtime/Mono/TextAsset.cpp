@@ -1,0 +1,62 @@
+#include "Runtime/Mono/TextAsset.h"
+
+#include <mono/metadata/object.h>
+
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    // Each string aligns to 4 bytes after its characters.
+    transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
+    transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+}
+
+void TextAsset::VirtualTransferWrite(BinaryWriteTransfer& transfer)
+{
+    NamedObject::TransferWrite(transfer);
+    Transfer(transfer);
+}
+
+void TextAsset::VirtualTransferRead(BinaryReadTransfer& transfer)
+{
+    NamedObject::TransferRead(transfer);
+    Transfer(transfer);
+}
+
+void TextAsset::VirtualTransferRemap(PPtrRemapTransfer& transfer)
+{
+    NamedObject::TransferRemap(transfer);
+}
+
+void TextAsset::VirtualTransferTypeTree(TypeTreeTransfer& transfer)
+{
+    NamedObject::TransferTypeTree(transfer);
+    Transfer(transfer);
+}
+
+bool TextAsset::SetScript(const std::string& text, bool containsBinaryData)
+{
+    m_Script = text;
+    // The text up to its first zero byte must make a managed string.
+    if (containsBinaryData || mono_string_new_wrapper(text.c_str()) != nullptr)
+        return true;
+    std::string kept;
+    kept.reserve(text.size());
+    for (char c : text)
+    {
+        if (static_cast<unsigned char>(c) < 127)
+            kept += c;
+    }
+    m_Script = kept;
+    return true;
+}
+
+const std::string& TextAsset::GetScriptClassName() const
+{
+    static const std::string empty;
+    return empty;
+}
