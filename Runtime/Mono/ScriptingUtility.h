@@ -19,6 +19,9 @@ typedef MonoString ScriptingString;
 typedef MonoArray ScriptingArray;
 typedef MonoClass ScriptingClass;
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool IsValidUTF8(const char* text, size_t length);
+
 // Strings. A conversion to a managed string never answers null: text that cannot be converted gives "".
 MonoString* ScriptingStringNew(const char* utf8);
 MonoString* ScriptingStringNewUTF16(const uint16_t* utf16);

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/TextAsset.h"
 
-#include <mono/metadata/object.h>
+#include <cstring>
+
+#include "Runtime/Mono/ScriptingUtility.h"
 
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -42,7 +44,7 @@ bool TextAsset::SetScript(const std::string& text, bool containsBinaryData)
 {
     m_Script = text;
     // The text up to its first zero byte must make a managed string.
-    if (containsBinaryData || mono_string_new_wrapper(text.c_str()) != nullptr)
+    if (containsBinaryData || IsValidUTF8(text.c_str(), std::strlen(text.c_str())))
         return true;
     std::string kept;
     kept.reserve(text.size());
