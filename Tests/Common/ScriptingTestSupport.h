@@ -49,8 +49,8 @@ namespace NerraTest
     // Starts the runtime and loads the assemblies through a MonoManager, once per process.
     inline ScriptingRuntime& StartScriptingRuntime()
     {
-        static ScriptingRuntime* runtime = [] {
-            ScriptingRuntime* r = new ScriptingRuntime;
+        static ScriptingRuntime runtime;
+        static bool prepared = [](ScriptingRuntime* r) {
             const std::string managed = r->ManagedFolder();
             std::filesystem::create_directories(managed);
             CopyAssemblyInto("NerraEngine.dll", managed, "NerraEngine.dll");
@@ -63,16 +63,17 @@ namespace NerraTest
             LogCapture capture;
             r->started = InitializeMonoRuntime({ managed }, managed);
             if (!r->started)
-                return r;
+                return false;
             r->manager = static_cast<MonoManager*>(
                 Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
             r->manager->GetAssemblyNames() = TestAssemblyNames();
             r->manager->AwakeAfterLoad(0);
             r->loadMessages = capture.Messages();
             r->loadConsole = capture.ConsoleText();
-            return r;
-        }();
-        return *runtime;
+            return true;
+        }(&runtime);
+        (void)prepared;
+        return runtime;
     }
 
     // A class of the test scripts (namespace Nerra.Tests).

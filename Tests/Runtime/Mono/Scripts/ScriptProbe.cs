@@ -178,6 +178,17 @@ namespace Nerra.Tests
         }
     }
 
+    public class Holder
+    {
+        public WithConstructor child;
+    }
+
+    public struct HolderValue
+    {
+        public int before;
+        public WithConstructor child;
+    }
+
     public class ThrowingConstructor
     {
         public ThrowingConstructor()
