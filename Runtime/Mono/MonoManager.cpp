@@ -11,17 +11,17 @@
 #include <mono/metadata/mono-gc.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
+    // A log line plus the asset-import error bit.
+    constexpr int kLoadFailureMode = kLog | 0x40;
+
     // The class-id vtables, for NewManagedWrapperForClassID.
     MonoVTable* const* s_ClassIDVTables = nullptr;
     size_t s_ClassIDVTableCount = 0;
@@ -101,6 +101,7 @@ void MonoManager::ClearClassIDVTables()
 template<class TransferFunction>
 void MonoManager::Transfer(TransferFunction& transfer)
 {
+    GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(2);
     std::set<ScriptReference> scripts;
     for (const PPtr<MonoScript>& script : m_Scripts)
@@ -115,29 +116,7 @@ void MonoManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
-void MonoManager::VirtualTransferWrite(BinaryWriteTransfer& transfer)
-{
-    GlobalGameManager::TransferWrite(transfer);
-    Transfer(transfer);
-}
-
-void MonoManager::VirtualTransferRead(BinaryReadTransfer& transfer)
-{
-    GlobalGameManager::TransferRead(transfer);
-    Transfer(transfer);
-}
-
-void MonoManager::VirtualTransferRemap(PPtrRemapTransfer& transfer)
-{
-    GlobalGameManager::TransferRemap(transfer);
-    Transfer(transfer);
-}
-
-void MonoManager::VirtualTransferTypeTree(TypeTreeTransfer& transfer)
-{
-    GlobalGameManager::TransferTypeTree(transfer);
-    Transfer(transfer);
-}
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(MonoManager, "MonoManager")
 
 void MonoManager::AwakeAfterLoad(int)
 {
@@ -235,7 +214,7 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         {
             failed = true;
             ReportMessage(("Loading script assembly \"" + relativePath + "\" failed!").c_str(), 0, "", __LINE__,
-                kLog | kAssetImportError, GetInstanceID(), 0);
+                kLoadFailureMode, GetInstanceID(), 0);
         }
     }
     if (engineAttempted)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Mono/ScriptingManager.h"
 
 
@@ -40,14 +41,12 @@ public:
     int GetClassID() const override { return kClassID; }
     // Loads the assemblies, whatever the mode.
     void AwakeAfterLoad(int awakeMode) override;
-    void VirtualTransferWrite(BinaryWriteTransfer& transfer) override;
-    void VirtualTransferRead(BinaryReadTransfer& transfer) override;
-    void VirtualTransferRemap(PPtrRemapTransfer& transfer) override;
-    void VirtualTransferTypeTree(TypeTreeTransfer& transfer) override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    NERRA_DECLARE_OBJECT_TRANSFERS
 
     void RebuildClassIDToScriptingClass() override;
+public:
     virtual MonoClass* FindClass(const char* assembly, const char* namespaceName, const char* name) override;
     MonoClass* TypeForClass(MonoClass* klass) override { return klass; }
     void ReleaseType(MonoClass*) override {}

@@ -13,7 +13,7 @@ namespace
     bool s_DirectCallsEnabled = false;
 
     // Error plus the flag that marks a refused entry into managed code.
-    constexpr int kThreadNotAttachedMode = kError | kDontExtractStacktrace;
+    constexpr int kThreadNotAttachedMode = kError | 0x40000;
     constexpr int kManagedExceptionMode = kScriptingException | kScriptingError | kLog;
 
     typedef MonoObject* (*DirectEntry)(MonoObject* self, MonoObject** exception);

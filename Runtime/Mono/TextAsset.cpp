@@ -4,41 +4,23 @@
 
 #include "Runtime/Mono/ScriptingUtility.h"
 
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
 
 template<class TransferFunction>
 void TextAsset::Transfer(TransferFunction& transfer)
 {
-    // Each string aligns to 4 bytes after its characters.
-    transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
-    transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+    NamedObject::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    else
+    {
+        // Each string aligns to 4 bytes after its characters.
+        transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
+        transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+    }
 }
 
-void TextAsset::VirtualTransferWrite(BinaryWriteTransfer& transfer)
-{
-    NamedObject::TransferWrite(transfer);
-    Transfer(transfer);
-}
-
-void TextAsset::VirtualTransferRead(BinaryReadTransfer& transfer)
-{
-    NamedObject::TransferRead(transfer);
-    Transfer(transfer);
-}
-
-void TextAsset::VirtualTransferRemap(PPtrRemapTransfer& transfer)
-{
-    NamedObject::TransferRemap(transfer);
-}
-
-void TextAsset::VirtualTransferTypeTree(TypeTreeTransfer& transfer)
-{
-    NamedObject::TransferTypeTree(transfer);
-    Transfer(transfer);
-}
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(TextAsset, "TextAsset")
 
 bool TextAsset::SetScript(const std::string& text, bool containsBinaryData)
 {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 
 class TextAsset : public NamedObject
 {
@@ -14,13 +15,11 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(int) override {}
-    void VirtualTransferWrite(BinaryWriteTransfer& transfer) override;
-    void VirtualTransferRead(BinaryReadTransfer& transfer) override;
-    void VirtualTransferRemap(PPtrRemapTransfer& transfer) override;
-    void VirtualTransferTypeTree(TypeTreeTransfer& transfer) override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    NERRA_DECLARE_OBJECT_TRANSFERS
 
+public:
     // Text that is not valid UTF-8 keeps only its bytes 0 to 126, unless it is binary data.
     virtual bool SetScript(const std::string& text, bool containsBinaryData);
     virtual bool SetScript(const std::string& text) { return SetScript(text, false); }

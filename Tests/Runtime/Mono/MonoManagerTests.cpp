@@ -223,14 +223,9 @@ TEST(MonoManager, TransfersItsScriptsAndAssemblyNames)
     ASSERT_EQ(read->GetScripts().size(), 2u);
     EXPECT_EQ(read->GetScripts().begin()->GetInstanceID(), 4);
 
-    struct Root
-    {
-        MonoManager* manager;
-        static const char* GetTypeString() { return "MonoManager"; }
-        void Transfer(TypeTreeTransfer& transfer) { manager->VirtualTransferTypeTree(transfer); }
-    } root{ read };
     TypeTree tree;
-    GenerateTypeTreeOfData(root, tree);
+    GenerateTypeTree(*read, tree);
+    EXPECT_EQ(tree.typeName, "MonoManager");
     const TypeTree* scripts = FindFieldByPath(tree, "m_Scripts");
     ASSERT_NE(scripts, nullptr);
     EXPECT_EQ(scripts->typeName, "set");

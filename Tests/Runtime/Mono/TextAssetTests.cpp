@@ -50,15 +50,27 @@ TEST(TextAsset, TransfersKeepEveryByte)
     const std::string bytes("\xe9\x00\xff binary", 10);
     written->SetScript(bytes, true);
     written->SetPathName("Assets/Text.bytes");
+    written->SetName("notes");
     dynamic_array<uint8_t> buffer(kMemTempAlloc);
     ASSERT_TRUE(WriteToBufferWith(buffer, 0, [&](BinaryWriteTransfer& t) { written->VirtualTransferWrite(t); }));
-    // Two counted strings, each aligned to 4 bytes.
-    EXPECT_EQ(buffer.size(), 4u + 12u + 4u + 20u);
+    // The name, then two counted strings, each aligned to 4 bytes.
+    EXPECT_EQ(buffer.size(), 4u + 8u + 4u + 12u + 4u + 20u);
 
     TextAsset* read = NewTextAsset();
     ASSERT_TRUE(ReadFromBufferWith(buffer, 0, [&](BinaryReadTransfer& t) { read->VirtualTransferRead(t); }));
     EXPECT_EQ(read->GetScript(), bytes);
     EXPECT_EQ(read->GetPathName(), "Assets/Text.bytes");
+    EXPECT_STREQ(read->GetName(), "notes");
+
+    TypeTree tree;
+    GenerateTypeTree(*read, tree);
+    ASSERT_EQ(tree.children.size(), 3u);
+    auto field = tree.children.begin();
+    EXPECT_EQ(field->fieldName, "m_Name");
+    EXPECT_EQ((++field)->fieldName, "m_Script");
+    EXPECT_EQ(field->typeName, "string");
+    EXPECT_EQ(field->metaFlags & 1u, 1u);
+    EXPECT_EQ((++field)->fieldName, "m_PathName");
     DeleteObject(read);
     DeleteObject(written);
 }
