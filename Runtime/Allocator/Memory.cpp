@@ -7,7 +7,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 
-extern "C" int NerraMemoryManagerLinked = 1;
+extern "C" {
+int NerraMemoryManagerLinked = 1;
+}
 
 MemoryManager& GetMemoryManager()
 {

@@ -96,7 +96,9 @@ TEST(Tlsf, RandomAllocationsStayDisjointAndFreeingAllMergesTheBlocks)
             live.erase(live.begin() + index);
         }
         if (step % 500 == 0)
+        {
             ASSERT_EQ(0, tlsf_check(pool.tlsf));
+        }
     }
     EXPECT_EQ(live.size(), Walk(pool.tlsf).usedBlocks);
     for (const Live& l : live)
