@@ -3,7 +3,9 @@
 // records what it is asked and fails for requests from a size on.
 
 #include <cstddef>
-#include <mutex>
+#include <algorithm>
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -46,23 +48,26 @@ namespace AllocatorTest
         bool Contains(const void* ptr) override { return m_Target->Contains(ptr); }
         size_t GetBlockSize(const void* ptr) const override { return m_Target->GetBlockSize(ptr); }
 
-        std::vector<int> Alignments()
+        std::vector<int> Alignments() const
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            return m_Alignments;
+            const size_t count = std::min<size_t>(m_Count.load(), kMaxRecords);
+            return std::vector<int>(m_Alignments, m_Alignments + count);
         }
 
     private:
+        // Records without allocating: the recorder may serve operator new itself.
         void Record(size_t, int align)
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Alignments.push_back(align);
+            const size_t at = m_Count.fetch_add(1);
+            if (at < kMaxRecords)
+                m_Alignments[at] = align;
         }
 
+        static constexpr size_t kMaxRecords = 256;
         BaseAllocator* m_Target;
         size_t m_FailFrom;
-        std::mutex m_Mutex;
-        std::vector<int> m_Alignments;
+        std::atomic<size_t> m_Count{ 0 };
+        int m_Alignments[kMaxRecords] = {};
     };
 
     // Routes labels of the process's manager to an allocator for the scope, then back.
