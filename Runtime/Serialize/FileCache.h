@@ -1,9 +1,10 @@
 #pragma once
 // Read providers of serialized files: a file on disk in cached blocks, and a list of blocks in memory.
 
-#include <cstdio>
 #include <map>
 
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Serialize/CacheReader.h"
 
 class FileCacherRead : public CacheReaderBase
@@ -37,13 +38,13 @@ private:
     size_t ReadFromFile(void* buffer, size_t position, size_t size);
     size_t ValidBytes(int block) const;
 
-    std::map<int, CacheBlock> m_Blocks;
+    std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFileId>> m_Blocks;
     size_t m_CacheSize;
     size_t m_CacheCount;
     size_t m_FileSize = 0;
     uint32_t m_UseCounter = 0;
     std::string m_Path;
-    std::FILE* m_File = nullptr;
+    File m_File;
 };
 
 // Does not own the blocks; every block but the last holds exactly blockSize bytes.
@@ -59,7 +60,7 @@ public:
     size_t GetCacheSize() const override { return m_BlockSize; }
     std::string GetPathName() const override { return "none"; }
     size_t GetFileLength() const override { return m_Length; }
-    void* GetAddressOfMemory() override { return m_Blocks[0]; }
+    void* GetAddressOfMemory() override { return m_Length != 0 ? m_Blocks[0] : nullptr; }
 
 private:
     uint8_t** m_Blocks;

@@ -19,6 +19,8 @@ public:
     {
         kMaxWorkers = 128,
         kJobArrayGranularity = 256,
+        // Checks of the group table an idle worker makes before it sleeps.
+        kIdlePollCount = 1000,
     };
 
     JobScheduler(int workerCount, int groupCount, int firstProcessor = -1);
@@ -47,12 +49,13 @@ private:
         intptr_t* result;
     };
 
+    // The counters that different threads write sit on cache lines of their own.
     struct JobGroup
     {
-        int state; // -1 free, else 1 + jobs added and not finished
+        alignas(64) int state; // -1 free, else 1 + jobs added and not finished
         int activeWorkers;
-        int nextJob;
-        int jobCount;
+        alignas(64) int nextJob;
+        alignas(64) int jobCount;
         dynamic_array<JobInfo> jobs;
         Semaphore doneSemaphore;
     };
@@ -61,6 +64,8 @@ private:
     bool FetchNextJob(int& currentGroup, JobInfo*& job);
     bool ClaimJob(JobGroup& group, JobInfo*& job);
     void ExecuteJob(JobGroup& group, const JobInfo& job);
+    bool AnyJobPending() const;
+    bool PollForJobs() const;
 
     JobGroup* m_Groups;
     int m_GroupCount;
