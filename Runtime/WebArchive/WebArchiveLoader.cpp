@@ -1,6 +1,7 @@
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/WebArchive/WebArchiveDiskCache.h"
 #include "Runtime/WebArchive/WebArchiveStreams.h"
 
 #include <algorithm>
@@ -350,12 +351,18 @@ namespace Nerra
         MutexAutoLock lock(GetWebArchiveLoaderMutex());
         if (header.compressed)
         {
-            stream = std::make_unique<CompressedFileStreamMemory>();
+            if (!cacheUrl.empty())
+                stream = std::make_unique<CompressedFileStreamDiskCache>(cacheUrl, cacheVersion);
+            else
+                stream = std::make_unique<CompressedFileStreamMemory>();
         }
         else
         {
             std::unique_ptr<UncompressedFileStream> plain;
-            plain = std::make_unique<UncompressedFileStream>();
+            if (!cacheUrl.empty())
+                plain = std::make_unique<UncompressedFileStreamDiskCache>(cacheUrl, cacheVersion);
+            else
+                plain = std::make_unique<UncompressedFileStream>();
             plain->SetExpectedSize(header.completeFileSize - header.headerSize);
             stream = std::move(plain);
         }
