@@ -1,0 +1,22 @@
+#include "Runtime/BaseClasses/ObjectModelRuntime.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ConstantString.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/Object.h"
+
+void InitializeObjectModelRuntime()
+{
+    CreateClassMaps();
+    CreateInstanceIDToObjectMap();
+    CreateEventManager();
+    CreateConstantStringTable();
+}
+
+void CleanupObjectModelRuntime()
+{
+    DestroyConstantStringTable();
+    DestroyEventManager();
+    DestroyInstanceIDToObjectMap();
+    DestroyClassMaps();
+}
