@@ -1,6 +1,7 @@
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Runtime/WebArchive/WebArchiveDiskCache.h"
 #include "Runtime/WebArchive/WebArchiveStreams.h"
 
@@ -46,6 +47,28 @@ namespace Nerra
             static LoaderList list;
             return list;
         }
+    }
+
+    namespace
+    {
+        void FreePooledChunks()
+        {
+            ChunkPool& pool = GetChunkPool();
+            MutexAutoLock lock(pool.mutex);
+            while (pool.freeCount > 0)
+                FreeMemory(pool.freeChunks[--pool.freeCount], kMemFile);
+        }
+
+        // At shutdown: stop the loaders' threads, then free the spare chunks and the shared dictionary.
+        void CleanupWebArchives()
+        {
+            ShutdownWebArchiveLoaders();
+            FreePooledChunks();
+            FreeSharedLzmaDictionary();
+        }
+
+        RuntimeInitCleanupRegistration s_WebArchiveCleanup =
+            AddRuntimeInitCleanupCallback(s_WebArchiveCleanup, nullptr, &CleanupWebArchives, 0);
     }
 
     Mutex& GetWebArchiveLoaderMutex()
