@@ -47,12 +47,13 @@ private:
         intptr_t* result;
     };
 
+    // The counters that different threads write sit on cache lines of their own.
     struct JobGroup
     {
-        int state; // -1 free, else 1 + jobs added and not finished
+        alignas(64) int state; // -1 free, else 1 + jobs added and not finished
         int activeWorkers;
-        int nextJob;
-        int jobCount;
+        alignas(64) int nextJob;
+        alignas(64) int jobCount;
         dynamic_array<JobInfo> jobs;
         Semaphore doneSemaphore;
     };
