@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
 
 GameManager::~GameManager()
 {
@@ -21,3 +22,6 @@ const char* GlobalGameManager::GetName() const
 {
     return Object::ClassIDToName(GetClassID());
 }
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(LevelGameManager, "LevelGameManager")
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(GlobalGameManager, "GlobalGameManager")

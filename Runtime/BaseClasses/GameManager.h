@@ -29,6 +29,11 @@ public:
     int GetClassID() const override { return kClassID; }
     // The class name of the object.
     const char* GetName() const override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { GameManager::Transfer(transfer); }
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
 };
 
 class GlobalGameManager : public GameManager
@@ -41,4 +46,9 @@ public:
     int GetClassID() const override { return kClassID; }
     // The class name of the object.
     const char* GetName() const override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { GameManager::Transfer(transfer); }
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
 };

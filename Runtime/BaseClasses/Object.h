@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRecord.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;
@@ -71,7 +72,10 @@ public:
     virtual void VirtualTransferRemap(PPtrRemapTransfer& transfer);
     virtual void VirtualTransferTypeTree(TypeTreeTransfer& transfer);
 
-    // Field-level transfers; Object itself has no fields. Derived classes call their base's first.
+    // Field-level transfers; Object itself has no fields. Derived classes call their base's first
+    // (see ObjectDefines.h).
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
     void TransferTypeTree(TypeTreeTransfer&) {}
     void TransferRead(BinaryReadTransfer&) {}
     void TransferWrite(BinaryWriteTransfer&) {}

@@ -50,6 +50,15 @@ public:
     // Field access for the transfers.
     int& InstanceIDRef() { return m_InstanceID; }
 
+    // "PPtr<" + class name + ">"; T names its class id in kClassID. Asked after class registration.
+    static const char* GetTypeString()
+    {
+        static const std::string name = PPtrTypeString(Object::ClassIDToName(T::kClassID));
+        return name.c_str();
+    }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.TransferPPtrInstanceID(m_InstanceID); }
+
 private:
     int m_InstanceID;
 };
@@ -97,6 +106,18 @@ public:
     operator T*() const { return Get(); }
 
     uintptr_t GetRawWord() const { return m_Word; }
+
+    // Stored like a PPtr; reading (or a remap that changes the id) leaves the id unresolved.
+    static const char* GetTypeString() { return PPtr<T>::GetTypeString(); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        int32_t instanceID = GetInstanceID();
+        const int32_t before = instanceID;
+        transfer.TransferPPtrInstanceID(instanceID);
+        if (TransferFunction::IsReading() || instanceID != before)
+            SetInstanceID(instanceID);
+    }
 
 private:
     mutable uintptr_t m_Word;

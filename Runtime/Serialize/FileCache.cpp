@@ -7,34 +7,25 @@
 #include "Runtime/Utilities/Log.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t cacheCount)
-    : m_CacheSize(cacheSize), m_CacheCount(cacheCount), m_Path(path)
+    : m_CacheSize(cacheSize), m_CacheCount(cacheCount), m_Path(PathToAbsolutePath(path))
 {
-    m_File = std::fopen(m_Path.c_str(), "rb");
-    if (m_File == nullptr)
-    {
+    m_FileSize = ::GetFileLength(m_Path);
+    if (!m_File.Open(m_Path, kReadPermission, kSilentReturnOnOpenFail))
         ErrorString("Could not open file " + m_Path + " for read");
-        return;
-    }
-    if (std::fseek(m_File, 0, SEEK_END) == 0)
-    {
-        const long length = std::ftell(m_File);
-        m_FileSize = length > 0 ? size_t(length) : 0;
-    }
 }
 
 FileCacherRead::~FileCacherRead()
 {
     for (auto& entry : m_Blocks)
         FreeMemory(entry.second.data, kMemFile);
-    if (m_File != nullptr)
-        std::fclose(m_File);
+    m_File.Close();
 }
 
 size_t FileCacherRead::ReadFromFile(void* buffer, size_t position, size_t size)
 {
-    if (m_File == nullptr || size == 0 || std::fseek(m_File, long(position), SEEK_SET) != 0)
+    if (!m_File.IsOpen() || size == 0)
         return 0;
-    return std::fread(buffer, 1, size, m_File);
+    return m_File.Read(position, buffer, size);
 }
 
 size_t FileCacherRead::ValidBytes(int block) const

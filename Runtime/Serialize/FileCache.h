@@ -1,9 +1,9 @@
 #pragma once
 // Read providers of serialized files: a file on disk in cached blocks, and a list of blocks in memory.
 
-#include <cstdio>
 #include <map>
 
+#include "Runtime/Files/File.h"
 #include "Runtime/Serialize/CacheReader.h"
 
 class FileCacherRead : public CacheReaderBase
@@ -43,7 +43,7 @@ private:
     size_t m_FileSize = 0;
     uint32_t m_UseCounter = 0;
     std::string m_Path;
-    std::FILE* m_File = nullptr;
+    File m_File;
 };
 
 // Does not own the blocks; every block but the last holds exactly blockSize bytes.

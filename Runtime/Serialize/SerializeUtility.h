@@ -1,10 +1,13 @@
 #pragma once
 // Serialization without a file: values and objects to and from a byte buffer.
 
+#include <set>
+
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCache.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
 bool CheckWrittenBuffer(bool completed, size_t position, size_t size);
@@ -61,3 +64,30 @@ void GenerateTypeTreeOfData(T& data, TypeTree& tree, uint32_t flags = 0)
     TypeTreeTransfer transfer(tree, flags, &data, int32_t(sizeof(T)));
     transfer.Transfer(data, "Base");
 }
+
+class Object;
+
+// Resets tree and fills it with the object's type tree; nodes of fields inside the object get their offsets.
+void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags = 0);
+// Empties buffer and writes the object into it (target platform -2).
+void WriteObjectToBuffer(Object& object, dynamic_array<uint8_t>& buffer, uint32_t flags = 0);
+// Reads the object's fields from buffer; does not call the object's post-load operation.
+void ReadObjectFromBuffer(Object& object, const dynamic_array<uint8_t>& buffer, uint32_t flags = 0);
+// Copies every serialized field of source onto destination (same class, same type tree when it varies),
+// then awakens destination with mode 4. References are carried as instance ids; hierarchy links are not copied.
+void CopySerializedObject(Object& source, Object& destination);
+
+// Follows strong references (meta flag 0x40) and collects every object reached.
+class IDCollectorFunctor : public GenerateIDFunctor
+{
+public:
+    explicit IDCollectorFunctor(std::set<int32_t>* ids) : m_IDs(ids) {}
+    int32_t MapInstanceID(int32_t instanceID, uint32_t metaFlags) override;
+
+private:
+    std::set<int32_t>* m_IDs;
+};
+
+// Adds the object's instance id and those of every object it reaches through strong references,
+// loading objects that are not in memory.
+void CollectStrongReferences(Object& object, std::set<int32_t>& ids);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -27,7 +28,15 @@ void BinaryReadTransfer::TransferPPtrInstanceID(int32_t& instanceID)
     int32_t pathID = 0;
     m_Cache.Read(fileID);
     m_Cache.Read(pathID);
-    instanceID = fileID;
+    if (AreReferencesInFileForm())
+    {
+        SerializedObjectID serializedID;
+        serializedID.fileID = fileID;
+        serializedID.pathID = pathID;
+        SerializedObjectIDToInstanceID(serializedID, instanceID);
+    }
+    else
+        instanceID = fileID;
 }
 
 void BinaryReadTransfer::TransferTypelessDataSize(int32_t& size)
@@ -55,9 +64,13 @@ void BinaryReadTransfer::TransferTypelessData(uint32_t size, void* buffer, uint3
 
 void BinaryWriteTransfer::TransferPPtrInstanceID(int32_t& instanceID)
 {
-    const int32_t pathID = 0;
-    m_Cache.Write(instanceID);
-    m_Cache.Write(pathID);
+    SerializedObjectID serializedID;
+    if (AreReferencesInFileForm())
+        InstanceIDToSerializedObjectID(instanceID, serializedID);
+    else
+        serializedID.fileID = instanceID;
+    m_Cache.Write(int32_t(serializedID.fileID));
+    m_Cache.Write(int32_t(serializedID.pathID));
 }
 
 void BinaryWriteTransfer::TransferTypelessData(uint32_t size, const void* data, uint32_t)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Cursor.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -153,4 +154,26 @@ TEST_F(ManagerAndEventTest, ManagersAreNamedByTheirClass)
     EXPECT_EQ(extension->GetClassID(), ClassID::EditorExtension);
     EXPECT_STREQ(extension->GetName(), "");
     DeleteObject(extension);
+}
+
+TEST_F(ManagerAndEventTest, PlayerSettingsCursorBecomesDefaultAndCurrent)
+{
+    SetCursorFromPlayerSettings(nullptr, 1, 2);
+    ASSERT_NE(GetCursorRecord(), nullptr);
+    EXPECT_FALSE(GetCursorRecord()->changed);
+    EXPECT_EQ(GetCursorRecord()->current.textureInstanceID, 0);
+
+    EditorExtension* texture = NerraTest::NewObject<EditorExtension>();
+    SetCursorFromPlayerSettings(texture, 3, 4);
+    const CursorRecord& record = *GetCursorRecord();
+    EXPECT_TRUE(record.changed);
+    for (const CursorInfo* info : { &record.current, &record.defaultCursor })
+    {
+        EXPECT_EQ(info->textureInstanceID, texture->GetInstanceID());
+        EXPECT_EQ(info->hotSpotX, 3.0f);
+        EXPECT_EQ(info->hotSpotY, 4.0f);
+    }
+    ReleaseCursorRecord();
+    EXPECT_EQ(GetCursorRecord(), nullptr);
+    DeleteObject(texture);
 }
