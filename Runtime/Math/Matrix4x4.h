@@ -69,6 +69,18 @@ public:
     // Inverse of an affine matrix; fails (zeros, false) when the squared determinant of the 3x3 part is below 1e-25.
     bool InvertAffine(Matrix4x4f& out) const;
 
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    // Nodes "e00" ... "e33" row by row; eRC is row R, column C.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = { "e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+            "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33" };
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(Get(row, column), kNames[row * 4 + column]);
+    }
+
     Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }
     Vector3f GetAxis(int column) const
     {

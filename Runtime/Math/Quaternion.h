@@ -21,6 +21,16 @@ struct Quaternionf
     Quaternionf& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
     Quaternionf operator-() const { return Quaternionf(-x, -y, -z, -w); }
 
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+
     bool operator==(const Quaternionf& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
     bool operator!=(const Quaternionf& q) const { return !(*this == q); }
 

@@ -19,6 +19,15 @@ struct Vector3f
     Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
     Vector3f operator-() const { return Vector3f(-x, -y, -z); }
 
+    static const char* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+
     bool operator==(const Vector3f& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3f& v) const { return !(*this == v); }
 

@@ -1,30 +1,26 @@
 #pragma once
 // The central log: every native message goes through ReportMessage.
 
-#include <cstdarg>
+#include "Runtime/Utilities/StringUtilities.h"
 
-// Bits callers pass to ReportMessage. Only some select the log type and the console channel; the
-// others are carried along.
+#include <cstdarg>
+#include <string>
+
+// Bits callers pass to ReportMessage. Some select the log type and the console channel; every other
+// bit is carried along. Call sites combine them: 0x11 fatal, 0x8011 data corruption, 0x4100, 0x4200 and
+// 0x4400 a script's error, warning and message, 0x20104 a script exception.
 enum LogMode
 {
-    kError = 1 << 0,
-    kAssert = 1 << 1,
-    kLog = 1 << 2,
-    kFatal = 1 << 4,
-    kAssetImportError = 1 << 6,
-    kAssetImportWarning = 1 << 7,
-    kScriptingError = 1 << 8,
-    kScriptingWarning = 1 << 9,
-    kScriptingLog = 1 << 10,
-    kScriptCompileError = 1 << 11,
-    kScriptCompileWarning = 1 << 12,
-    kStickyError = 1 << 13,
-    kMayIgnoreLineNumber = 1 << 14,
-    kReportBug = 1 << 15,
-    kDisplayPreviousErrorInStatusBar = 1 << 16,
-    kScriptingException = 1 << 17,
-    kDontExtractStacktrace = 1 << 18,
-    kGraphCompileError = 1 << 20,
+    kError = 0x1,
+    kAssert = 0x2,
+    kLog = 0x4,
+    kFatal = 0x10,
+    kScriptingError = 0x100,
+    kWarning = 0x200,
+    kScriptingLog = 0x400,
+    kFromScript = 0x4000,
+    kDataCorruption = 0x8000,
+    kScriptingException = 0x20000,
 };
 
 // The type scripts see.
@@ -58,7 +54,6 @@ void SetConsolePrintHook(ConsolePrintHook hook);
 typedef void (*ScriptLogCallback)(const char* message, const char* stackTrace, LogType type);
 void SetScriptLogCallback(ScriptLogCallback callback, bool fromAnyThread);
 
-#include <string>
 typedef void (*LogPreprocessHook)(std::string message, std::string& strippedStackTrace, std::string& stackTrace,
     int errorNumber, std::string& file, int& line, int mode, int instanceID);
 void SetLogPreprocessHook(LogPreprocessHook hook);
@@ -78,8 +73,8 @@ void CallLogReloadHook(int value);
 
 #define ErrorString(message) NERRA_LOG_REPORT(message, kError, 0)
 #define ErrorStringObject(message, instanceID) NERRA_LOG_REPORT(message, kError, instanceID)
-#define WarningString(message) NERRA_LOG_REPORT(message, kScriptingWarning, 0)
-#define WarningStringObject(message, instanceID) NERRA_LOG_REPORT(message, kScriptingWarning, instanceID)
+#define WarningString(message) NERRA_LOG_REPORT(message, kWarning, 0)
+#define WarningStringObject(message, instanceID) NERRA_LOG_REPORT(message, kWarning, instanceID)
 #define LogString(message) NERRA_LOG_REPORT(message, kLog, 0)
 #define LogStringObject(message, instanceID) NERRA_LOG_REPORT(message, kLog, instanceID)
 #define FatalErrorString(message) NERRA_LOG_REPORT(message, kError | kFatal, 0)
@@ -92,4 +87,3 @@ void CallLogReloadHook(int value);
 inline const char* LogMessageText(const char* text) { return text; }
 inline const char* LogMessageText(const std::string& text) { return text.c_str(); }
 
-#include "Runtime/Utilities/StringUtilities.h"

@@ -1,9 +1,17 @@
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -36,6 +44,32 @@ namespace
         g.SetKeys(colors, 3, alphas, 2);
         return g;
     }
+
+    struct Holder
+    {
+        Vector3f position = Vector3f(1, 2, 3);
+        Quaternionf rotation = Quaternionf(0.1f, 0.2f, 0.3f, 0.9f);
+        Matrix4x4f matrix;
+        AABB bounds = AABB(Vector3f(4, 5, 6), Vector3f(0.5f, 1, 2));
+        Rectf rect = Rectf(1, 2, 30, 40);
+        ColorRGBAf color = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+        Vector2f offset = Vector2f(-1, 1);
+        Vector4f tangent = Vector4f(1, 0, 0, -1);
+
+        static const char* GetTypeString() { return "Holder"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(position, "position");
+            transfer.Transfer(rotation, "rotation");
+            transfer.Transfer(matrix, "matrix");
+            transfer.Transfer(bounds, "bounds");
+            transfer.Transfer(rect, "rect");
+            transfer.Transfer(color, "color");
+            transfer.Transfer(offset, "offset");
+            transfer.Transfer(tangent, "tangent");
+        }
+    };
 
     // Offset of m_NumColorKeys in the stream: 8 colours, 8 + 8 times.
     const size_t kColorCountOffset = 8 * 4 + 8 * 2 + 8 * 2;
@@ -159,4 +193,55 @@ TEST(MathTransfer, GradientKeyCountsAreRepairedOnRead)
         EXPECT_EQ(c.b, 0);
         EXPECT_EQ(c.a, g.GetKey(0).a);
     }
+}
+
+TEST(MathTransfer, ValueTypesTypeTreesAndRoundTrip)
+{
+    Holder holder;
+    for (int i = 0; i < 16; ++i)
+        holder.matrix[i] = float(i);
+
+    TypeTree tree;
+    GenerateTypeTreeOfData(holder, tree);
+    const struct
+    {
+        const char* path;
+        const char* type;
+    } kNodes[] = {
+        { "position", "Vector3f" }, { "position.z", "float" }, { "rotation", "Quaternionf" }, { "rotation.w", "float" },
+        { "matrix", "Matrix4x4f" }, { "matrix.e33", "float" }, { "bounds", "AABB" }, { "bounds.m_Extent.y", "float" },
+        { "rect", "Rectf" }, { "rect.height", "float" }, { "color", "ColorRGBA" }, { "color.a", "float" },
+        { "offset", "Vector2f" }, { "tangent", "Vector4f" },
+    };
+    for (const auto& node : kNodes)
+    {
+        const TypeTree* found = FindFieldByPath(tree, node.path);
+        ASSERT_NE(found, nullptr) << node.path;
+        EXPECT_EQ(found->typeName, node.type) << node.path;
+    }
+    EXPECT_EQ(FindFieldByPath(tree, "rect")->version, 2);
+    // Matrix nodes run row by row.
+    EXPECT_EQ(FindFieldByPath(tree, "matrix")->children.front().fieldName, "e00");
+    EXPECT_EQ(std::next(FindFieldByPath(tree, "matrix")->children.begin())->fieldName, "e01");
+
+    dynamic_array<uint8_t> buffer;
+    ASSERT_TRUE(WriteDataToBuffer(holder, buffer));
+    EXPECT_EQ(buffer.size(), (3 + 4 + 16 + 6 + 4 + 4 + 2 + 4) * 4u);
+    float e01;
+    std::memcpy(&e01, buffer.data() + (3 + 4 + 1) * 4, 4);
+    EXPECT_EQ(e01, holder.matrix.Get(0, 1));
+
+    Holder read;
+    read.position = Vector3f();
+    read.matrix.SetIdentity();
+    read.rect = Rectf();
+    ASSERT_TRUE(ReadDataFromBuffer(read, buffer));
+    EXPECT_EQ(read.position, holder.position);
+    EXPECT_EQ(read.rotation, holder.rotation);
+    EXPECT_TRUE(CompareApproximately(read.matrix, holder.matrix, 0.0f + 1e-9f));
+    EXPECT_EQ(read.bounds.m_Extent, holder.bounds.m_Extent);
+    EXPECT_EQ(read.rect.height, 40.0f);
+    EXPECT_EQ(read.color, holder.color);
+    EXPECT_EQ(read.offset, holder.offset);
+    EXPECT_EQ(read.tangent, holder.tangent);
 }

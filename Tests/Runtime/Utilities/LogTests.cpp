@@ -78,7 +78,7 @@ namespace
     {
         LogCapture capture;
         ReportMessageToOutputs("plain", nullptr, nullptr, 0, "a.cpp", 9, kLog, 0, 0);
-        ReportMessageToOutputs("numbered", nullptr, nullptr, 3, "b.cpp", 10, kScriptingWarning, 0, 0);
+        ReportMessageToOutputs("numbered", nullptr, nullptr, 3, "b.cpp", 10, kWarning, 0, 0);
         ReportMessageToOutputs("traced", "stripped", "full trace", 0, "c.cpp", 11, kError, 0, 0);
         std::vector<LogCapture::ConsolePrint> prints = capture.Console();
         ASSERT_EQ(3u, prints.size());
@@ -92,7 +92,7 @@ namespace
     TEST(LogTest, ListenersSeeTypeAndMessage)
     {
         LogCapture capture;
-        ReportMessage("first", 0, "", 1, kScriptingWarning);
+        ReportMessage("first", 0, "", 1, kWarning);
         ReportMessage("second", 42, "", 2, kError);
         std::vector<LogCapture::Message> messages = capture.Messages();
         ASSERT_EQ(2u, messages.size());
