@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -22,8 +23,10 @@ namespace
         bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
     };
 
-    typedef std::map<int, ClassRecord> ClassMap;
-    typedef std::map<const char*, int, CStringLess> NameMap;
+    typedef std::map<int, ClassRecord, std::less<int>,
+        STLAllocator<std::pair<const int, ClassRecord>, kMemPermanentId>> ClassMap;
+    typedef std::map<const char*, int, CStringLess,
+        STLAllocator<std::pair<const char* const, int>, kMemBaseObjectId>> NameMap;
 
     struct ClassCallbacks
     {
@@ -32,7 +35,7 @@ namespace
         ClassCallback postInitialize = nullptr;
         ClassCallback cleanup = nullptr;
     };
-    typedef std::vector<ClassCallbacks> CallbackTable;
+    typedef std::vector<ClassCallbacks, STLAllocator<ClassCallbacks, kMemBaseObjectId>> CallbackTable;
 
     ClassMap* s_ClassMap = nullptr;
     NameMap* s_NameMap = nullptr;

@@ -5,6 +5,8 @@
 
 #include <google/dense_hash_map>
 
+#include "Runtime/Allocator/STLAllocator.h"
+
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -32,7 +34,8 @@ namespace
         }
     };
 
-    typedef google::dense_hash_map<int, Object*, InstanceIDHash> InstanceIDToObjectMap;
+    typedef google::dense_hash_map<int, Object*, InstanceIDHash, std::equal_to<int>,
+        STLAllocator<std::pair<const int, Object*>, kMemSTLId>> InstanceIDToObjectMap;
 
     constexpr int kMapEmptyKey = -1;
     constexpr int kMapDeletedKey = -2;

@@ -32,9 +32,11 @@ public:
         m_MetaFlagStack.push_back(flags | m_MetaFlagStack.back());
         m_CurrentMetaFlags = m_MetaFlagStack.back();
     }
+    // Pairs with PushMetaFlag; the bottom entry is never popped.
     void PopMetaFlag()
     {
-        m_MetaFlagStack.pop_back();
+        if (m_MetaFlagStack.size() > 1)
+            m_MetaFlagStack.pop_back();
         m_CurrentMetaFlags = m_MetaFlagStack.back();
     }
     uint32_t GetMetaFlags() const { return m_CurrentMetaFlags; }

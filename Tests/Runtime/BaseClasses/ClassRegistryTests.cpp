@@ -75,7 +75,9 @@ TEST_F(ClassRegistryTest, EveryListedClassIsRegisteredWithItsIdNameBaseAndAbstra
         EXPECT_EQ(Object::GetSuperClassID(id), listed.base == -1 ? 0 : listed.base);
         // Abstract classes have a factory that answers null, Object none at all.
         if (listed.isAbstract)
+        {
             EXPECT_EQ(Object::Produce(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << listed.name;
+        }
         EXPECT_TRUE(IsClassIDRegisteredInMatrix(id));
     }
     for (int id = 0; id < kLargestClassIDCount; ++id)

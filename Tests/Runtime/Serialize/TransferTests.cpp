@@ -272,8 +272,9 @@ TEST(TypeTreeTransfer, GoldenDumpMatchesTheFieldList)
     EXPECT_EQ(expected, TypeTreeToString(tree));
 
     // Offsets of fields inside the object; nodes of locals (array elements) keep -1.
-    EXPECT_EQ(int32_t(offsetof(Sample, m_Float)), FindFieldByPath(tree, "m_Float")->byteOffset);
-    EXPECT_EQ(int32_t(offsetof(Sample, m_Inner) + offsetof(Inner, tag)), FindFieldByPath(tree, "m_Inner.tag")->byteOffset);
+    auto offsetOf = [&](const void* field) { return int32_t(static_cast<const char*>(field) - reinterpret_cast<const char*>(&s)); };
+    EXPECT_EQ(offsetOf(&s.m_Float), FindFieldByPath(tree, "m_Float")->byteOffset);
+    EXPECT_EQ(offsetOf(&s.m_Inner.tag), FindFieldByPath(tree, "m_Inner.tag")->byteOffset);
     const TypeTree* element = FindFieldByPath(tree, "m_Inners.Array.data.weight");
     ASSERT_NE(nullptr, element);
     EXPECT_EQ(-1, element->byteOffset);
