@@ -7,6 +7,9 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Serialize/CacheReader.h"
 
+// Block size and resident block count with which serialized files are read.
+enum { kSerializedFileCacheSize = 7168, kSerializedFileCacheCount = 2 };
+
 class FileCacherRead : public CacheReaderBase
 {
 public:
