@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
 
 namespace
@@ -47,6 +49,8 @@ namespace
         { ClassID::GameManager, &AbstractClassFactory, int(sizeof(GameManager)), nullptr, nullptr, nullptr },
         { ClassID::EditorExtension, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), nullptr, nullptr, nullptr },
         { ClassID::NamedObject, &AbstractClassFactory, int(sizeof(NamedObject)), nullptr, nullptr, nullptr },
+        { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
+        { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
     };
 
