@@ -608,10 +608,10 @@ Object* PersistentManager::ReadIntoItem(AssetFileReader& reader, int32_t local, 
 Object* PersistentManager::ReadObjectThreaded(int instanceID)
 {
     MutexAutoLock lock(m_LoadingMutex);
-    if (ActivationItem* queued = FindInActivationQueue(instanceID))
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
-        if (queued->object != nullptr)
+        ActivationItem* queued = FindInActivationQueue(instanceID);
+        if (queued != nullptr && queued->object != nullptr)
             return queued->object;
     }
     SerializedObjectIdentifier identifier;

@@ -46,8 +46,14 @@ namespace NerraTest
             preparedOnMainThread = Thread::CurrentThreadIsMainThread();
             ++prepareCount;
             if (PersistentManager* manager = GetPersistentManagerPtr())
+            {
                 manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID(), identifierWhilePrepared);
+                if (s_ReadReferenceWhilePreparing && m_Reference.GetInstanceID() != 0)
+                    manager->ReadObjectThreaded(m_Reference.GetInstanceID());
+            }
         }
+        // Makes PostLoadPrepare read the reference on the loading thread, as a hook that loads more does.
+        static inline bool s_ReadReferenceWhilePreparing = false;
 
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)

@@ -1,0 +1,118 @@
+// Loading whole serialized files (100,000 small objects; a few large arrays, about 50 MB each) against
+// reading the same file into memory. Prints each load's bandwidth and its ratio to the raw read's.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+
+namespace
+{
+    class BenchAsset : public EditorExtension
+    {
+    public:
+        static constexpr int kClassID = 200;
+        explicit BenchAsset(MemoryLabel label) : EditorExtension(label) {}
+        int GetClassID() const override { return kClassID; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_Name, "m_Name");
+            transfer.Transfer(m_Reference, "m_Reference");
+            transfer.Transfer(m_Values, "m_Values");
+        }
+        void VirtualTransferWrite(BinaryWriteTransfer& transfer) override { Transfer(transfer); }
+        void VirtualTransferRead(BinaryReadTransfer& transfer) override { Transfer(transfer); }
+
+        std::string m_Name;
+        PPtr<Object> m_Reference;
+        dynamic_array<float> m_Values{ kMemTempAlloc };
+    };
+
+    std::string MakeFile(const char* name, int objects, size_t floatsPerObject)
+    {
+        static bool initialized = false;
+        if (!initialized)
+        {
+            initialized = true;
+            InitializeObjectModelRuntime();
+            Object::RegisterClass(ClassID::Object, -1, "Object", int(sizeof(Object)), nullptr, true);
+            Object::RegisterClass(ClassID::EditorExtension, ClassID::Object, "EditorExtension",
+                int(sizeof(EditorExtension)), nullptr, true);
+            Object::RegisterClass(BenchAsset::kClassID, ClassID::EditorExtension, "BenchAsset", int(sizeof(BenchAsset)),
+                &ProduceObjectOfClass<BenchAsset>, false);
+        }
+        const std::string path = std::string("/tmp/nerra-bench-") + name;
+        if (IsFileCreated(path))
+            return path;
+        PathNamePersistentManager manager(2);
+        SerializedFileWriter writer;
+        writer.BeginReferences(manager, path);
+        BenchAsset asset(kMemBaseObject);
+        asset.m_Values.resize_initialized(floatsPerObject, 1.5f);
+        for (int i = 1; i <= objects; ++i)
+        {
+            asset.m_Name = "object " + std::to_string(i);
+            asset.m_Reference = PPtr<Object>(manager.GetInstanceIDFromPathAndFileID(path, i % objects + 1));
+            writer.AddObject(i, asset);
+        }
+        writer.EndReferences();
+        writer.WriteToFile(path);
+        return path;
+    }
+
+    void LoadWhole(benchmark::State& state, const std::string& path)
+    {
+        const size_t length = GetFileLength(path);
+        std::vector<uint8_t> raw(length);
+        double rawSeconds = 0, loadSeconds = 0;
+        for (auto _ : state)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            ReadFileBytes(path, raw.data(), length);
+            benchmark::DoNotOptimize(raw.data());
+            const auto t1 = std::chrono::steady_clock::now();
+            {
+                PathNamePersistentManager manager(2);
+                manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
+                AwakeQueue queue(kMemTempAlloc);
+                manager.ExtractAwakeQueue(queue);
+                const auto t2 = std::chrono::steady_clock::now();
+                rawSeconds += std::chrono::duration<double>(t1 - t0).count();
+                loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+                state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+                for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+                    for (const AwakeQueue::Item& item : queue.GetQueue(q))
+                        DeleteObject(item.object);
+            }
+        }
+        const double mb = double(length) * double(state.iterations()) / (1024.0 * 1024.0);
+        state.counters["load_MBps"] = mb / loadSeconds;
+        state.counters["raw_read_MBps"] = mb / rawSeconds;
+        state.counters["load_to_raw_ratio"] = rawSeconds / loadSeconds;
+        std::printf("%s: load %.0f MB/s, raw read %.0f MB/s, ratio %.3f\n", path.c_str(), mb / loadSeconds,
+            mb / rawSeconds, rawSeconds / loadSeconds);
+    }
+
+    void BM_LoadSmallObjects(benchmark::State& state)
+    {
+        LoadWhole(state, MakeFile("small-objects", 100000, 120));
+    }
+    BENCHMARK(BM_LoadSmallObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+    void BM_LoadLargeArrays(benchmark::State& state)
+    {
+        LoadWhole(state, MakeFile("large-arrays", 5, 2621440));
+    }
+    BENCHMARK(BM_LoadLargeArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}

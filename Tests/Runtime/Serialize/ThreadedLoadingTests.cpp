@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
+
+namespace
+{
+    using NerraTest::LogCapture;
+    using NerraTest::StoredAsset;
+
+    class ThreadedLoadingTest : public ::testing::Test, public NerraTest::PersistentManagerFixture
+    {
+    protected:
+        // Writes count assets with locals 1..count into path, each referring to the next; answers their ids.
+        std::vector<int> WriteChain(const std::string& path, int count)
+        {
+            std::vector<StoredAsset*> assets;
+            std::vector<std::pair<int, Object*>> entries;
+            for (int i = 1; i <= count; ++i)
+                assets.push_back(MakeStored<StoredAsset>(path, i));
+            std::vector<int> ids;
+            for (int i = 0; i < count; ++i)
+            {
+                assets[size_t(i)]->m_Value = i + 1;
+                if (i + 1 < count)
+                    assets[size_t(i)]->m_Reference = assets[size_t(i) + 1];
+                entries.emplace_back(i + 1, assets[size_t(i)]);
+                ids.push_back(assets[size_t(i)]->GetInstanceID());
+            }
+            WriteFile(path, entries);
+            Forget(std::vector<Object*>(assets.begin(), assets.end()));
+            return ids;
+        }
+
+        static StoredAsset* Loaded(int id) { return static_cast<StoredAsset*>(Object::FindLoadedObject(id)); }
+    };
+
+    struct LevelLoad
+    {
+        PersistentManager* manager;
+        std::vector<int> preload;
+        std::string shared;
+        std::string level;
+        int base = 0;
+        int levelIDs[3] = { 0, 0, 0 };
+        AwakeQueue queue{ kMemTempAlloc };
+        std::atomic<bool> done{ false };
+        float progressOutput = 0;
+
+        static void* Run(void* self)
+        {
+            LevelLoad& load = *static_cast<LevelLoad*>(self);
+            LoadProgress progress;
+            progress.output = &load.progressOutput;
+            progress.total = float(load.preload.size());
+            load.manager->LoadObjectsThreaded(load.preload.data(), int(load.preload.size()), &progress);
+            load.manager->LoadFileCompletelyThreaded(load.shared, nullptr, nullptr, -1, false, &progress);
+            load.manager->WaitForIntegration();
+            load.manager->Lock();
+            load.base = load.manager->GetRemapper().GetHighestInstanceID() + 2;
+            int32_t locals[3] = { 1, 2, 5 };
+            load.manager->LoadFileCompletelyThreaded(load.level, locals, load.levelIDs, 3, true, nullptr);
+            load.manager->ExtractAwakeQueue(load.queue);
+            load.manager->Unlock();
+            load.done = true;
+            return nullptr;
+        }
+    };
+}
+
+// Shared assets and a preload list read on a second thread integrate on the main thread frame by frame
+// while the loader waits; the level's objects come through the awake queue with preallocated ids.
+TEST_F(ThreadedLoadingTest, LevelLoadIntegratesOverFramesAndHandsTheLevelOver)
+{
+    const std::string shared = folder.Join("sharedassets1.assets");
+    const std::string level = folder.Join("level0");
+    const std::vector<int> preload = WriteChain(folder.Join("resources.assets"), 20);
+    const std::vector<int> sharedIDs = WriteChain(shared, 60);
+    StoredAsset* scene = MakeStored<StoredAsset>(level, 1);
+    StoredAsset* prop = MakeStored<StoredAsset>(level, 2);
+    StoredAsset* light = MakeStored<StoredAsset>(level, 5);
+    scene->m_Reference = PPtr<Object>(sharedIDs[0]);
+    scene->m_References = { PPtr<Object>(prop), PPtr<Object>(light) };
+    WriteFile(level, { { 1, scene }, { 2, prop }, { 5, light } });
+    Forget({ scene, prop, light });
+    const int levelIndex = manager->InsertPathName(level, false);
+
+    LevelLoad load;
+    load.manager = manager;
+    load.preload = preload;
+    load.shared = shared;
+    load.level = level;
+    LogCapture log;
+    Thread thread;
+    ASSERT_TRUE(thread.Run(&LevelLoad::Run, &load));
+    int frames = 0;
+    while (!load.done)
+    {
+        manager->IntegrateThreadedObjects(0.002f);
+        ++frames;
+        Thread::Sleep(0.001);
+    }
+    thread.WaitForExit();
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(log.Count(LogType_Error), 0u);
+    EXPECT_FALSE(manager->HasObjectsToIntegrate());
+    EXPECT_FLOAT_EQ(load.progressOutput, 1.0f);
+
+    std::vector<int> all(preload);
+    all.insert(all.end(), sharedIDs.begin(), sharedIDs.end());
+    for (int id : all)
+    {
+        Track(id);
+        StoredAsset* asset = Loaded(id);
+        ASSERT_NE(asset, nullptr) << id;
+        EXPECT_EQ(asset->awakeModes, std::vector<int>{ 3 });
+        EXPECT_EQ(asset->prepareCount, 1);
+        EXPECT_FALSE(asset->preparedOnMainThread);
+        EXPECT_TRUE(asset->IsPersistent());
+    }
+    EXPECT_EQ(Loaded(sharedIDs[0])->m_Reference.GetInstanceID(), sharedIDs[1]);
+
+    // The level: ids base + 2 * local, mapped to the file while it was read, entered in the map only now.
+    const int expected[3] = { load.base + 2, load.base + 4, load.base + 10 };
+    std::vector<int> queued;
+    for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+        for (const AwakeQueue::Item& item : load.queue.GetQueue(q))
+            queued.push_back(item.instanceID);
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, std::vector<int>(expected, expected + 3));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(load.levelIDs[i], expected[i]);
+        EXPECT_EQ(Object::FindLoadedObject(expected[i]), nullptr);
+    }
+    load.queue.RegisterInIDMap();
+    manager->AwakeQueueObjects(load.queue);
+    const int32_t locals[3] = { 1, 2, 5 };
+    for (int i = 0; i < 3; ++i)
+    {
+        Track(expected[i]);
+        StoredAsset* asset = Loaded(expected[i]);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->identifierWhilePrepared, SerializedObjectIdentifier(levelIndex, locals[i]));
+        EXPECT_EQ(asset->awakeModes, std::vector<int>{ 3 });
+        EXPECT_FALSE(asset->IsPersistent());
+    }
+    StoredAsset* loadedScene = Loaded(expected[0]);
+    EXPECT_EQ(loadedScene->m_Reference.GetInstanceID(), sharedIDs[0]);
+    ASSERT_EQ(loadedScene->m_References.size(), 2u);
+    EXPECT_EQ(loadedScene->m_References[0].GetInstanceID(), expected[1]);
+    EXPECT_EQ(loadedScene->m_References[1].GetInstanceID(), expected[2]);
+    // The range ended with the load.
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(manager->InstanceIDToSerializedObjectIdentifier(expected[0], identifier));
+}
+
+TEST_F(ThreadedLoadingTest, BatchesSkipWhatIsLoadedOrAlreadyRead)
+{
+    const std::vector<int> ids = WriteChain(folder.Join("assets"), 3);
+    // ids[0] is in memory already: not read, but counted.
+    StoredAsset* present = static_cast<StoredAsset*>(InstanceIDToObject(ids[0]));
+    ASSERT_NE(present, nullptr);
+    for (int id : ids)
+        Track(id);
+    LoadProgress progress;
+    float output = 0;
+    progress.output = &output;
+    progress.total = 3;
+    // Reading ids[1] reads ids[2] from its hook; the batch does not read ids[2] again.
+    StoredAsset::s_ReadReferenceWhilePreparing = true;
+    manager->LoadObjectsThreaded(ids.data(), 3, &progress);
+    StoredAsset::s_ReadReferenceWhilePreparing = false;
+    EXPECT_FLOAT_EQ(output, 1.0f);
+    EXPECT_EQ(present->prepareCount, 0);
+    EXPECT_TRUE(manager->HasObjectsToIntegrate());
+    EXPECT_TRUE(manager->IsLoadingOrQueued(ids[1]));
+    EXPECT_FALSE(manager->IsLoadingOrQueued(ids[0]));
+
+    // Not allowed: nothing integrates.
+    manager->IntegrateThreadedObjects(1.0f);
+    EXPECT_EQ(Object::FindLoadedObject(ids[1]), nullptr);
+
+    // The main thread takes a finished object straight from the queue.
+    StoredAsset* second = static_cast<StoredAsset*>(InstanceIDToObject(ids[1]));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->awakeModes, std::vector<int>{ 3 });
+    EXPECT_EQ(second->prepareCount, 1);
+
+    AwakeQueue queue(kMemTempAlloc);
+    manager->ExtractAwakeQueue(queue);
+    EXPECT_FALSE(manager->HasObjectsToIntegrate());
+    size_t queued = 0;
+    for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+        queued += queue.GetQueue(q).size();
+    ASSERT_EQ(queued, 1u);
+    queue.RegisterInIDMap();
+    manager->AwakeQueueObjects(queue);
+    StoredAsset* third = static_cast<StoredAsset*>(Object::FindLoadedObject(ids[2]));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->prepareCount, 1);
+
+    // Unknown ids and missing files answer null silently.
+    LogCapture log;
+    EXPECT_EQ(manager->ReadObjectThreaded(123456), nullptr);
+    EXPECT_TRUE(manager->LoadFileCompletelyThreaded(folder.Join("missing"), nullptr, nullptr, -1, false, nullptr));
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(ThreadedLoadingTest, ZeroBudgetStillIntegratesOneObjectPerFrame)
+{
+    const std::vector<int> ids = WriteChain(folder.Join("assets"), 4);
+    for (int id : ids)
+        Track(id);
+    manager->LoadObjectsThreaded(ids.data(), int(ids.size()), nullptr);
+    Thread waiter;
+    ASSERT_TRUE(waiter.Run([](void* m) -> void* { static_cast<PersistentManager*>(m)->WaitForIntegration(); return nullptr; },
+        manager));
+    while (!manager->IsIntegrationAllowed() && manager->HasObjectsToIntegrate())
+        Thread::Sleep(0.001);
+    int frames = 0;
+    while (manager->HasObjectsToIntegrate())
+    {
+        manager->IntegrateThreadedObjects(0.0f);
+        ++frames;
+    }
+    waiter.WaitForExit();
+    EXPECT_GE(frames, 1);
+    for (int id : ids)
+        EXPECT_NE(Object::FindLoadedObject(id), nullptr);
+}
