@@ -47,7 +47,8 @@ namespace
         std::string level;
         int base = 0;
         int levelIDs[3] = { 0, 0, 0 };
-        AwakeQueue queue{ kMemTempAlloc };
+        // Filled on the loading thread, read on the main thread: not thread-local temporary memory.
+        AwakeQueue queue{ kMemDefault };
         std::atomic<bool> done{ false };
         float progressOutput = 0;
 
