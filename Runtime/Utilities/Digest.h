@@ -1,0 +1,8 @@
+#pragma once
+// Message digests, from OpenSSL's libcrypto.
+
+#include <cstddef>
+#include <string>
+
+// The MD5 digest of the bytes into 16 bytes of output; returns 1.
+int ComputeMD5(const void* data, size_t length, unsigned char output[16]);
