@@ -256,7 +256,9 @@ TEST_F(GameCenterTest, PlayersAndTheirPhotos)
             EXPECT_EQ(c.user.image, nullptr);
         }
         if (c.method == "SetUserImage")
+        {
             EXPECT_EQ(c.texture->isDefault, c.index == 1) << c.index;
+        }
     }
     EXPECT_EQ(DeliverFrames(2), (std::vector<std::string>{"TriggerUsersCallbackWrapper", "-"}));
     EXPECT_EQ(scripts.AttachedNow(), 0);

@@ -2,6 +2,7 @@
 
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,10 @@ namespace
 {
     MonoDomain* Domain()
     {
-        static MonoDomain* domain = StartMonoRuntime();
+        static MonoDomain* domain = [] {
+            const std::string managed = NerraTest::ManagedDirectory();
+            return InitializeMonoRuntime({managed}, managed) ? mono_get_root_domain() : nullptr;
+        }();
         return domain;
     }
 
@@ -99,7 +103,9 @@ TEST(RemoteNotificationRecord, PayloadsBecomeRecords)
         EXPECT_EQ(copy.alertBody, record.alertBody);
         EXPECT_EQ(copy.badge, record.badge);
         if (record.userInfo)
+        {
             EXPECT_NE(copy.userInfo.get(), record.userInfo.get());
+        }
         DestroyRemoteNotificationRecord(record);
         EXPECT_EQ(record.userInfo, nullptr);
     }
