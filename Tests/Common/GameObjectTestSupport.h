@@ -159,4 +159,33 @@ namespace NerraTest
         }
         DeleteObject(gameObject);
     }
+
+    // Game objects a test made; on destruction the hierarchies of those still alive are deleted, each from
+    // its root once.
+    class OwnedGameObjects
+    {
+    public:
+        ~OwnedGameObjects() { DeleteAll(); }
+        Nerra::GameObject* Add(Nerra::GameObject* gameObject)
+        {
+            m_IDs.push_back(gameObject->GetInstanceID());
+            return gameObject;
+        }
+        void DeleteAll()
+        {
+            for (int id : m_IDs)
+            {
+                Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
+                if (gameObject == nullptr)
+                    continue;
+                Transform* transform = gameObject->GetTransformPtr();
+                Transform* root = transform ? transform->GetRoot() : nullptr;
+                DeleteHierarchy(root && root->GetGameObjectPtr() ? root->GetGameObjectPtr() : gameObject);
+            }
+            m_IDs.clear();
+        }
+
+    private:
+        std::vector<int> m_IDs;
+    };
 }

@@ -21,16 +21,12 @@ namespace
             NerraTest::EnsureGameObjectModel();
             ComponentEvents().clear();
         }
-        void TearDown() override
-        {
-            for (GameObject* gameObject : m_Owned)
-                NerraTest::DeleteHierarchy(gameObject);
-        }
+        void TearDown() override { m_Owned.DeleteAll(); }
 
         GameObject* Make(const char* name, bool active = true)
         {
             GameObject* gameObject = NerraTest::NewGameObject(name, active);
-            m_Owned.push_back(gameObject);
+            m_Owned.Add(gameObject);
             return gameObject;
         }
 
@@ -46,7 +42,7 @@ namespace
                     NerraTest::TransformOf(*gameObject).SetParent(&NerraTest::TransformOf(*chain.back()));
                 chain.push_back(gameObject);
             }
-            m_Owned.push_back(chain.front());
+            m_Owned.Add(chain.front());
             return chain;
         }
 
@@ -59,7 +55,7 @@ namespace
             return result;
         }
 
-        std::vector<GameObject*> m_Owned;
+        NerraTest::OwnedGameObjects m_Owned;
     };
 }
 
@@ -276,7 +272,7 @@ TEST_F(GameObjectTest, LoadRepairMovesASecondTransformToAnOrphanAndAddsAMissingO
     EXPECT_EQ(twoTransforms->CountComponentsDerivedFrom(ClassID::Transform), 1);
     GameObject* orphan = extra->GetGameObjectPtr();
     ASSERT_NE(orphan, nullptr);
-    m_Owned.push_back(orphan);
+    m_Owned.Add(orphan);
     EXPECT_STREQ(orphan->GetName(), "!! ORPHAN TRANSFORM !!");
     EXPECT_FALSE(orphan->IsSelfActive());
 
@@ -343,7 +339,7 @@ TEST_F(GameObjectTest, TransfersCarryComponentsUnlessCopyingOntoAnotherObject)
         WriteObjectToBuffer(*source, buffer, flags);
         GameObject* read = static_cast<GameObject*>(
             Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Owned.push_back(read);
+        m_Owned.Add(read);
         ReadObjectFromBuffer(*read, buffer, flags);
         EXPECT_STREQ(read->GetName(), "Source");
         EXPECT_EQ(read->GetLayer(), 9u);
