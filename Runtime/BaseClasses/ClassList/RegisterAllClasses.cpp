@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/TextAsset.h"
 
 namespace
 {
@@ -52,6 +54,8 @@ namespace
             &Nerra::GameObject::InitializeClass, nullptr, &Nerra::GameObject::CleanupClass },
         { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
+        { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
+        { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)
