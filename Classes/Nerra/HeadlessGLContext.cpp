@@ -68,21 +68,30 @@ namespace Nerra
             ++g_DisplayUsers;
             return true;
         }
-        EGLDisplay display = OpenDisplay(windowed);
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+        // A display kept from an earlier use is taken again when it is of the platform wanted.
+        if (g_Display != EGL_NO_DISPLAY && g_Windowed != windowed)
         {
-            error = "no EGL display could be initialised";
-            return false;
+            eglTerminate(g_Display);
+            g_Display = EGL_NO_DISPLAY;
         }
-        if (!eglBindAPI(EGL_OPENGL_ES_API))
+        if (g_Display == EGL_NO_DISPLAY)
         {
-            eglTerminate(display);
-            error = "EGL has no OpenGL ES API";
-            return false;
+            EGLDisplay display = OpenDisplay(windowed);
+            EGLint major = 0, minor = 0;
+            if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+            {
+                error = "no EGL display could be initialised";
+                return false;
+            }
+            if (!eglBindAPI(EGL_OPENGL_ES_API))
+            {
+                eglTerminate(display);
+                error = "EGL has no OpenGL ES API";
+                return false;
+            }
+            g_Display = display;
+            g_Windowed = windowed;
         }
-        g_Display = display;
-        g_Windowed = windowed;
         g_DisplayUsers = 1;
         return true;
     }
@@ -91,11 +100,11 @@ namespace Nerra
     {
         if (g_DisplayUsers == 0 || --g_DisplayUsers > 0)
             return;
+        // The display stays initialised: terminating it unloads the driver, and a later context would
+        // load it again.
         eglMakeCurrent(g_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglTerminate(g_Display);
         eglReleaseThread();
-        g_Display = EGL_NO_DISPLAY;
-        g_Windowed = false;
+        eglBindAPI(EGL_OPENGL_ES_API);
     }
 
     void* GetEGLDisplay() { return g_Display; }

@@ -396,7 +396,8 @@ namespace Nerra
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const bool swapped = SwapEGLBuffers(surface);
-        layer->notePresented();
+        if (swapped)
+            layer->notePresented();
         MakeEGLCurrent(nullptr, g_CurrentContext ? g_CurrentContext->m_Context : m_Context);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         return swapped;

@@ -187,6 +187,7 @@ namespace Nerra
         // Reads back what was last presented (RGBA, bottom row first); the context must share with it.
         bool readPresentedPixels(std::vector<uint8_t>& rgba, int& width, int& height);
         void releaseDrawable();
+        bool presentsToWindow() const { return m_Surface && m_SurfaceIsWindow; }
 
     private:
         UIView* m_Owner;
