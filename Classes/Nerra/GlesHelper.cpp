@@ -3,6 +3,7 @@
 #include "Classes/Nerra/ShellAssert.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Nerra/ShellViews.h"
+#include "Runtime/Utilities/Log.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -96,8 +97,7 @@ namespace Nerra
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR)
         {
-            std::printf("OpenGLES error 0x%04X in %s:%i\n", error, FileName(file), line);
-            std::fflush(stdout);
+            PrintConsole("OpenGLES error 0x%04X in %s:%i\n", error, FileName(file), line);
         }
         return error;
     }

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/ImagePNG.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Log.h"
 
 #include <GLES2/gl2.h>
 
@@ -31,8 +32,7 @@ namespace Nerra
 
         void StartFailure(const char* reason)
         {
-            std::printf("   %s\n", reason);
-            std::fflush(stdout);
+            PrintConsole("   %s\n", reason);
             std::exit(1);
         }
 
@@ -306,8 +306,7 @@ namespace Nerra
 
     void ShellRequestResolution(unsigned width, unsigned height)
     {
-        std::printf("Requesting Resolution: %ux%u\n", width, height);
-        std::fflush(stdout);
+        PrintConsole("Requesting Resolution: %ux%u\n", width, height);
         GetScreenManager().RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
     }
 
@@ -377,7 +376,7 @@ namespace Nerra
             glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         std::string error;
         if (!pixels.empty() && !WritePNGFile(g_ScreenshotPath, pixels.data(), w, h, true, error))
-            std::printf("Screenshot failed: %s\n", error.c_str());
+            ErrorString(FormatString("Screenshot failed: %s", error.c_str()));
         g_ScreenshotPath.clear();
     }
 }

@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Log.h"
 
 #include <cassert>
-#include <cstdio>
 #include <utility>
 
 namespace Nerra
@@ -189,8 +189,7 @@ namespace Nerra
 
     void ScreenManagerIPhone::SetScreenOrientation(int)
     {
-        std::fputs("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n", stdout);
-        std::fflush(stdout);
+        PrintConsole("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
     }
 
     void ScreenManagerIPhone::UpdateSystemResolution(int systemWidth, int systemHeight, int contentOrientation)

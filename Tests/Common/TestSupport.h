@@ -1,7 +1,12 @@
 #pragma once
 // Helpers shared by the native tests.
 
+#include "Runtime/Utilities/Log.h"
+
+#include <cstddef>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace NerraTest
 {
@@ -23,4 +28,47 @@ namespace NerraTest
 
     // Folder of the assemblies the build compiled.
     std::string ManagedDirectory();
+
+    // Captures the log while alive: every reported message (type and text, as log listeners see it) and
+    // every console print (channel and formatted text). Console output is kept off standard output unless
+    // passThrough is set. One capture at a time; messages from any thread are recorded.
+    class LogCapture
+    {
+    public:
+        struct Message
+        {
+            LogType type;
+            std::string text; // the message, with " (Error: n)" when it carries an error number
+        };
+        struct ConsolePrint
+        {
+            int channel;
+            std::string text;
+        };
+
+        explicit LogCapture(bool passThrough = false);
+        ~LogCapture();
+        LogCapture(const LogCapture&) = delete;
+        LogCapture& operator=(const LogCapture&) = delete;
+
+        std::vector<Message> Messages() const;
+        std::vector<ConsolePrint> Console() const;
+        // All console text printed so far, concatenated.
+        std::string ConsoleText() const;
+        size_t Count(LogType type) const;
+        size_t Count() const;
+        // True when a message of the type contains the text.
+        bool Has(LogType type, const std::string& text) const;
+        bool HasError(const std::string& text) const { return Has(LogType_Error, text); }
+        void Clear();
+
+    private:
+        static void OnListener(LogType type, const char* format, va_list args);
+        static int OnConsole(int channel, const char* format, va_list args);
+
+        mutable std::mutex m_Mutex;
+        std::vector<Message> m_Messages;
+        std::vector<ConsolePrint> m_Console;
+        bool m_PassThrough;
+    };
 }

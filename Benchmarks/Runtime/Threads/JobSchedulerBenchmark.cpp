@@ -1,0 +1,70 @@
+// Job throughput against the same work run serially on one core.
+#include "Classes/Platform/Platform.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+    struct Work
+    {
+        uint32_t seed;
+        int rounds;
+    };
+
+    intptr_t Crunch(void* data)
+    {
+        const Work* work = static_cast<const Work*>(data);
+        uint32_t x = work->seed;
+        for (int i = 0; i < work->rounds; ++i)
+            x = (x * 1664525u + 1013904223u) ^ (x >> 7);
+        return (intptr_t)x;
+    }
+
+    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+    {
+        return std::chrono::duration<double>(b - a).count();
+    }
+
+    void BM_JobGroupThroughput(benchmark::State& state)
+    {
+        const int jobCount = 10000;
+        const int rounds = (int)state.range(0);
+        CreateJobScheduler();
+        JobScheduler* scheduler = GetJobScheduler();
+        std::vector<Work> work(jobCount);
+        for (int i = 0; i < jobCount; ++i)
+            work[i] = Work{(uint32_t)i, rounds};
+        std::vector<intptr_t> results(jobCount);
+
+        auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+        {
+            JobGroupID group = scheduler->CreateGroup(jobCount);
+            for (int i = 0; i < jobCount; ++i)
+                scheduler->AddJob(group, &Crunch, &work[i], &results[i]);
+            scheduler->WaitGroup(group);
+            benchmark::DoNotOptimize(results.data());
+        }
+        double ours = Seconds(start, std::chrono::steady_clock::now());
+
+        start = std::chrono::steady_clock::now();
+        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+        {
+            for (int i = 0; i < jobCount; ++i)
+                results[i] = Crunch(&work[i]);
+            benchmark::DoNotOptimize(results.data());
+        }
+        double serial = Seconds(start, std::chrono::steady_clock::now());
+
+        state.counters["cores"] = GetProcessorCount();
+        state.counters["workers"] = scheduler->GetWorkerCount();
+        state.counters["speedup_vs_serial"] = ours > 0 ? serial / ours : 0;
+        state.SetItemsProcessed(state.iterations() * jobCount);
+        DestroyJobScheduler();
+    }
+    BENCHMARK(BM_JobGroupThroughput)->Arg(50)->Arg(500)->Arg(5000)->UseRealTime();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The shell's platform queries on Linux.
+
+#include <string>
+
+// Monotonic seconds since the first call.
+double GetTimeSinceStartup();
+// At least 1.
+int GetProcessorCount();
+int GetPhysicalMemoryMB();
+
+// The folder that holds the player's "Data" folder: the executable's folder unless the shell set one.
+std::string GetApplicationBundlePath();
+void SetApplicationBundlePath(const std::string& path);
+
+// The name of the application's folder inside the XDG folders ("Nerra" unless the shell set one).
+std::string GetApplicationFolderName();
+void SetApplicationFolderName(const std::string& name);
+
+// $XDG_DATA_HOME/<app> (default ~/.local/share/<app>); empty when neither XDG_DATA_HOME nor HOME is set.
+std::string GetDocumentsPath();
+// The library folder shares the documents folder.
+std::string GetLibraryPath();
+// $XDG_CACHE_HOME/<app> (default ~/.cache/<app>); empty when neither XDG_CACHE_HOME nor HOME is set.
+std::string GetCachesPath();
+// $TMPDIR, else /tmp.
+std::string GetTemporaryFilesPath();

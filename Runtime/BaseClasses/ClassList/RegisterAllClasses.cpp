@@ -1,0 +1,120 @@
+#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
+
+#include <array>
+#include <utility>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+
+namespace
+{
+    struct ListedClass
+    {
+        int classID;
+        int baseClassID;
+        const char* name;
+        bool isAbstract;
+    };
+
+    constexpr ListedClass kClassList[] = {
+#define NERRA_CLASS(classID, name, baseClassID, isAbstract) { classID, baseClassID, #name, isAbstract },
+#include "Runtime/BaseClasses/ClassList/ClassListTable.inc"
+#undef NERRA_CLASS
+    };
+    constexpr int kListedCount = int(sizeof(kClassList) / sizeof(kClassList[0]));
+    static_assert(kListedCount == kClassListCount);
+
+    // The code of the classes that exist so far: factory, object size and class callbacks.
+    // A class's issue adds its line here when its code lands.
+    struct ClassCode
+    {
+        int classID;
+        ObjectFactoryFunction factory;
+        int size;
+        ClassCallback initialize;
+        ClassCallback postInitialize;
+        ClassCallback cleanup;
+    };
+
+    const ClassCode kClassCode[] = {
+        { ClassID::Object, nullptr, int(sizeof(Object)), nullptr, nullptr, nullptr },
+        { ClassID::LevelGameManager, &AbstractClassFactory, int(sizeof(LevelGameManager)), nullptr, nullptr, nullptr },
+        { ClassID::GlobalGameManager, &AbstractClassFactory, int(sizeof(GlobalGameManager)), nullptr, nullptr, nullptr },
+        { ClassID::GameManager, &AbstractClassFactory, int(sizeof(GameManager)), nullptr, nullptr, nullptr },
+        { ClassID::EditorExtension, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), nullptr, nullptr, nullptr },
+        { ClassID::NamedObject, &AbstractClassFactory, int(sizeof(NamedObject)), nullptr, nullptr, nullptr },
+    };
+
+    const ClassCode* FindCode(int classID)
+    {
+        for (const ClassCode& code : kClassCode)
+        {
+            if (code.classID == classID)
+                return &code;
+        }
+        return nullptr;
+    }
+
+    int FindListIndex(int classID)
+    {
+        for (int i = 0; i < kListedCount; ++i)
+        {
+            if (kClassList[i].classID == classID)
+                return i;
+        }
+        return -1;
+    }
+
+    void RegisterListed(int index)
+    {
+        const ListedClass& listed = kClassList[index];
+        if (Object::FindClassRecord(listed.classID) != nullptr)
+            return;
+        // The base first.
+        const int baseIndex = FindListIndex(listed.baseClassID);
+        if (baseIndex >= 0)
+            RegisterListed(baseIndex);
+        const ClassCode* code = FindCode(listed.classID);
+        ObjectFactoryFunction factory = code ? code->factory : nullptr;
+        // Abstract classes answer null; a class whose code has not landed has no factory yet.
+        if (listed.isAbstract && listed.classID != ClassID::Object)
+            factory = &AbstractClassFactory;
+        Object::RegisterClass(listed.classID, listed.baseClassID, listed.name, code ? code->size : 0, factory,
+            listed.isAbstract);
+    }
+
+    template<int Index>
+    void RegisterListedAt()
+    {
+        RegisterListed(Index);
+    }
+
+    template<int... Indices>
+    constexpr std::array<ClassCallback, sizeof...(Indices)> MakeRegisterCallbacks(
+        std::integer_sequence<int, Indices...>)
+    {
+        return { &RegisterListedAt<Indices>... };
+    }
+
+    constexpr std::array<ClassCallback, kListedCount> kRegisterCallbacks =
+        MakeRegisterCallbacks(std::make_integer_sequence<int, kListedCount>());
+}
+
+void RegisterAllClassCallbacks()
+{
+    for (int i = 0; i < kListedCount; ++i)
+    {
+        const ClassCode* code = FindCode(kClassList[i].classID);
+        RegisterClassCallbacks(kClassList[i].classID, kRegisterCallbacks[i], code ? code->initialize : nullptr,
+            code ? code->postInitialize : nullptr, code ? code->cleanup : nullptr);
+    }
+}
+
+void RegisterAllClasses()
+{
+    RegisterAllClassCallbacks();
+    CallRegisterClassCallbacks();
+}

@@ -1,0 +1,91 @@
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+namespace
+{
+    IAnimation* s_Animation = nullptr;
+    IAudio* s_Audio = nullptr;
+    IPhysics* s_Physics = nullptr;
+    IRaycast* s_Raycast = nullptr;
+    ITerrainManager* s_TerrainManager = nullptr;
+    IPhysics2D* s_Physics2D = nullptr;
+    IAnimationStateNetworkProvider* s_AnimationStateNetworkProvider = nullptr;
+    ActiveColorSpaceQuery s_ActiveColorSpaceQuery = nullptr;
+}
+
+IAnimation* GetIAnimation() { return s_Animation; }
+void SetIAnimation(IAnimation* module) { s_Animation = module; }
+IAudio* GetIAudio() { return s_Audio; }
+void SetIAudio(IAudio* module) { s_Audio = module; }
+IPhysics* GetIPhysics() { return s_Physics; }
+void SetIPhysics(IPhysics* module) { s_Physics = module; }
+IRaycast* GetIRaycast() { return s_Raycast; }
+void SetIRaycast(IRaycast* module) { s_Raycast = module; }
+ITerrainManager* GetITerrainManager() { return s_TerrainManager; }
+void SetITerrainManager(ITerrainManager* module) { s_TerrainManager = module; }
+IPhysics2D* GetIPhysics2D() { return s_Physics2D; }
+void SetIPhysics2D(IPhysics2D* module) { s_Physics2D = module; }
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider() { return s_AnimationStateNetworkProvider; }
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module)
+{
+    s_AnimationStateNetworkProvider = module;
+}
+
+void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query)
+{
+    s_ActiveColorSpaceQuery = query;
+}
+
+int GetActiveColorSpace()
+{
+    GameManager* playerSettings = GetManagerFromContext(ManagerContext::kPlayerSettings);
+    if (playerSettings == nullptr || s_ActiveColorSpaceQuery == nullptr)
+        return -1;
+    return s_ActiveColorSpaceQuery(*playerSettings);
+}
+
+MinMaxBox BoundsOfSegments(const SegmentRecord* segments, int count)
+{
+    MinMaxBox box;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        box.min[axis] = std::numeric_limits<float>::infinity();
+        box.max[axis] = -std::numeric_limits<float>::infinity();
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.min[axis] = std::fmin(box.min[axis], std::fmin(segments[i].start[axis], segments[i].end[axis]));
+            box.max[axis] = std::fmax(box.max[axis], std::fmax(segments[i].start[axis], segments[i].end[axis]));
+        }
+    }
+    return box;
+}
+
+bool BoxIntersectsAny(const MinMaxBox& box, const CenterExtentBox* boxes, int count)
+{
+    CenterExtentBox self;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        self.center[axis] = (box.min[axis] + box.max[axis]) * 0.5f;
+        self.extent[axis] = std::fabs((box.max[axis] - box.min[axis]) * 0.5f);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        bool overlaps = true;
+        for (int axis = 0; axis < 3 && overlaps; ++axis)
+        {
+            const float distance = std::fabs(self.center[axis] - boxes[i].center[axis]);
+            overlaps = distance <= self.extent[axis] + std::fabs(boxes[i].extent[axis]);
+        }
+        if (overlaps)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,167 @@
+#pragma once
+// Small abstract interfaces through which the engine reaches its optional modules. Each module
+// installs its implementation in a slot; every user must accept null (the module is absent).
+
+#include <cstdint>
+
+class Animator;
+class AudioClip;
+class Collider;
+class Mesh;
+class MeshCollider;
+class Object;
+class Rigidbody;
+class SkinnedCloth;
+class MonoBehaviour;
+class CapsuleCollider;
+class MemoryStream;
+struct SkeletonPose;
+struct RigidbodyState;
+struct CollisionRecord;
+struct HeightFieldDescription;
+struct Matrix4x4f;
+struct Vector3f;
+struct Ray;
+struct RaycastHit;
+struct BatchedRaycast;
+struct BatchedRaycastResult;
+typedef struct _MonoObject MonoObject;
+
+class IAnimation
+{
+public:
+    typedef void* (*SkinMatricesJobFunction)(void* jobData);
+
+    virtual SkeletonPose* GetSkeletonPose(Animator& animator) = 0;
+    virtual void CalculateSkinMatrices(Animator& animator, const int* boneIndices, int boneCount,
+        Matrix4x4f* outMatrices) = 0;
+    virtual SkinMatricesJobFunction GetCalculateSkinMatricesJob() = 0;
+    virtual bool BonePathHashesToSkeletonIndices(Animator& animator, const uint32_t* bonePathHashes, int boneCount,
+        uint16_t* outIndices) = 0;
+    virtual ~IAnimation() {}
+};
+
+class IAudio
+{
+public:
+    virtual void SetPause(bool pause) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    virtual void StopVideoTextures() = 0;
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+    virtual AudioClip* CreateAudioClipFromStream(void* stream, bool is3D, bool realtime, int type) = 0;
+    virtual AudioClip* CreateAudioClipForMovie(void* stream) = 0;
+    virtual bool IsSupportedAudioFile(const char* path) = 0;
+    virtual void* GetCustomFilterDSP(void* filter) = 0;
+    virtual void* CreateAudioCustomFilter(MonoBehaviour* behaviour) = 0;
+    virtual void* GetCustomFilterDSPIfCreated(void* filter) = 0;
+    virtual void SetDSPBypass(void* dsp, bool bypass) = 0;
+    virtual void AudioManagerPostLoad() = 0;
+
+protected:
+    ~IAudio() {}
+};
+
+class IPhysics
+{
+public:
+    virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Rigidbody& body, RigidbodyState& outState) = 0;
+    virtual Vector3f GetRigidbodyVelocity(Rigidbody& body) = 0;
+    virtual Vector3f GetGravity() = 0;
+    virtual void* CreateNativeMesh(int kind, MemoryStream* cookedStream) = 0;
+    virtual void ReleaseNativeTriangleMesh(void* mesh) = 0;
+    virtual void ReleaseNativeConvexMesh(void* mesh) = 0;
+    virtual void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) = 0;
+    virtual MonoObject* CreateManagedCollision(const CollisionRecord& record) = 0;
+    virtual int GetColliderMaterial(Collider& collider) = 0;
+    virtual int GetMeshColliderMesh(MeshCollider& collider) = 0;
+    virtual bool CookMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType, MemoryStream& stream) = 0;
+    virtual void* CreateNativeMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType) = 0;
+    virtual MemoryStream* CookMeshToNewStream(Mesh& mesh, int kind) = 0;
+    virtual void DeleteStream(MemoryStream* stream) = 0;
+    virtual void ReleaseHeightField(void* heightField) = 0;
+    virtual void* CreateHeightField(const HeightFieldDescription& description) = 0;
+    virtual void UpdateSkinnedCloth(SkinnedCloth& cloth) = 0;
+
+protected:
+    ~IPhysics() {}
+};
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() {}
+    virtual int BatchIntersect(const BatchedRaycast* segments, int segmentCount, BatchedRaycastResult* outResults,
+        int layerMask, bool staticOnly) = 0;
+    virtual bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& outHit) = 0;
+};
+
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() {}
+    virtual void FixedUpdate() = 0;
+    virtual void Interpolate() = 0;
+};
+
+// Defined by their modules.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() {}
+};
+
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() {}
+};
+
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* module);
+IAudio* GetIAudio();
+void SetIAudio(IAudio* module);
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* module);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* module);
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* module);
+IPhysics2D* GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* module);
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
+
+// -1 when no player settings are loaded; else 1 linear, 0 gamma.
+int GetActiveColorSpace();
+// Installed by the player settings: answers its active colour space.
+typedef int (*ActiveColorSpaceQuery)(const Object& playerSettings);
+void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);
+
+// Axis-aligned boxes as min/max corners and as centre and extent.
+struct MinMaxBox
+{
+    float min[3];
+    float max[3];
+};
+
+struct CenterExtentBox
+{
+    float center[3];
+    float extent[3];
+};
+
+// One segment record: a word that belongs to the caller, then the start and end points.
+struct SegmentRecord
+{
+    uint32_t userWord;
+    float start[3];
+    float end[3];
+};
+
+// The box that holds both ends of every segment; from +infinity to -infinity for none.
+MinMaxBox BoundsOfSegments(const SegmentRecord* segments, int count);
+// True at the first of the boxes that the box intersects.
+bool BoxIntersectsAny(const MinMaxBox& box, const CenterExtentBox* boxes, int count);

@@ -1,0 +1,56 @@
+#pragma once
+// Colours: four floats, or four bytes (red, green, blue, alpha in memory order).
+
+#include <cstdint>
+
+struct ColorRGBAf
+{
+    float r, g, b, a;
+
+    constexpr ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA) {}
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
+
+    bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
+    bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
+};
+
+struct ColorRGBA32
+{
+    uint8_t r, g, b, a;
+
+    constexpr ColorRGBA32() : r(0), g(0), b(0), a(0) {}
+    constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
+
+    // The four bytes as one value, red in the lowest byte.
+    uint32_t GetUInt32() const { return (uint32_t)r | ((uint32_t)g << 8) | ((uint32_t)b << 16) | ((uint32_t)a << 24); }
+    void SetUInt32(uint32_t v)
+    {
+        r = (uint8_t)v;
+        g = (uint8_t)(v >> 8);
+        b = (uint8_t)(v >> 16);
+        a = (uint8_t)(v >> 24);
+    }
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    // One "rgba" value holding the four bytes.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        uint32_t rgba = GetUInt32();
+        transfer.Transfer(rgba, "rgba");
+        SetUInt32(rgba);
+    }
+
+    bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
+    bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
+};

@@ -1,0 +1,122 @@
+#include "Runtime/Serialize/AwakeQueue.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Object.h"
+
+AwakeQueue::AwakeQueue(MemoryLabel label)
+    : m_Queues{dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label),
+               dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label),
+               dynamic_array<Item>(label), dynamic_array<Item>(label)}
+{
+}
+
+int AwakeQueue::QueueOfClass(int classID)
+{
+    switch (classID)
+    {
+        case ClassID::Animator: return 5;
+        case ClassID::MonoBehaviour: return 7;
+        case ClassID::TerrainData: return 6;
+        case ClassID::Rigidbody2D:
+        case ClassID::Rigidbody: return 2;
+        case ClassID::GameObject: return 4;
+        case ClassID::Canvas: return 3;
+        default: break;
+    }
+    if (IsDerivedFrom(classID, ClassID::Component))
+        return 4;
+    if (IsDerivedFrom(classID, ClassID::GameManager))
+        return 0;
+    return 1;
+}
+
+void AwakeQueue::Reserve(size_t n)
+{
+    for (int i = 1; i < kQueueCount; ++i)
+        m_Queues[i].reserve(n);
+}
+
+void AwakeQueue::Add(Object& object)
+{
+    const int classID = object.GetClassID();
+    m_Queues[QueueOfClass(classID)].push_back({&object, object.GetInstanceID(), classID});
+}
+
+void AwakeQueue::RegisterInIDMap()
+{
+    ObjectMutexLock lock;
+    for (dynamic_array<Item>& queue : m_Queues)
+        for (Item& item : queue)
+            item.object->RefreshClassIDAndInsert();
+}
+
+void AwakeQueue::AwakeItems(const dynamic_array<Item>& items, int awakeMode)
+{
+    for (const Item& item : items)
+        if (Object* object = InstanceIDToObject(item.instanceID))
+            object->AwakeAfterLoad(awakeMode);
+}
+
+void AwakeQueue::AwakeQueueOnly(int queue, int awakeMode)
+{
+    dynamic_array<Item>& items = m_Queues[queue];
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    AwakeItems(items, awakeMode);
+}
+
+void AwakeQueue::AwakeAll(int awakeMode)
+{
+    for (int i = 0; i < kQueueCount; ++i)
+        AwakeQueueOnly(i, awakeMode);
+}
+
+void AwakeQueue::AwakeAllByExecutionOrder(int awakeMode)
+{
+    for (int i = 0; i < kQueueCount; ++i)
+    {
+        dynamic_array<Item>& items = m_Queues[i];
+        if (i == 7)
+        {
+            struct Keyed
+            {
+                int order;
+                Item item;
+            };
+            dynamic_array<Keyed> keyed(kMemTempAlloc);
+            keyed.reserve(items.size());
+            for (const Item& item : items)
+                keyed.push_back({GetScriptExecutionOrder(item.instanceID), item});
+            std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                return a.order != b.order ? a.order < b.order : a.item.instanceID > b.item.instanceID;
+            });
+            for (size_t k = 0; k < keyed.size(); ++k)
+                items[k] = keyed[k].item;
+        }
+        AwakeItems(items, awakeMode);
+    }
+}
+
+void AwakeQueue::Clear(int queue)
+{
+    dynamic_array<Item> empty(m_Queues[queue].get_label());
+    m_Queues[queue].swap(empty);
+}
+
+void AwakeQueue::ClearAll()
+{
+    for (int i = 0; i < kQueueCount; ++i)
+        Clear(i);
+}
+
+int GetScriptExecutionOrder(int instanceID)
+{
+    Object* object = InstanceIDToObject(instanceID);
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), ClassID::MonoBehaviour))
+        return 0;
+    // A behaviour's order comes from its script; script behaviours are not built yet, so every
+    // behaviour counts as order 0.
+    return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Reads the fields of a class routine from a StreamCacheReader.
+
+#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/TransferBase.h"
+
+class BinaryReadTransfer : public TransferBase
+{
+public:
+    explicit BinaryReadTransfer(uint32_t flags = 0) : TransferBase(flags) {}
+
+    StreamCacheReader& GetCachedReader() { return m_Cache; }
+
+    static constexpr bool IsReading() { return true; }
+
+    template<class T>
+    void Transfer(T& data, const char*, uint32_t = 0) { SerializeTraits<T>::Transfer(data, *this); }
+
+    template<class T>
+    void TransferBasicData(T& data) { m_Cache.Read(data); }
+    void TransferBasicData(bool& data)
+    {
+        uint8_t byte;
+        m_Cache.Read(byte);
+        data = byte != 0;
+    }
+
+    template<class C>
+    void TransferSTLStyleArray(C& data, uint32_t = 0)
+    {
+        typedef typename C::value_type T;
+        const size_t count = ReadCount(MinimumSerializedSize<T>());
+        if constexpr (ContiguousContainer<C>)
+        {
+            ResizeContainer(data, count);
+            if constexpr (IsBlockCopyable<T>())
+            {
+                if (count != 0)
+                    m_Cache.Read(&data[0], count * sizeof(T));
+            }
+            else
+                for (T& element : data)
+                    Transfer(element, "data");
+        }
+        else
+        {
+            data.clear();
+            for (size_t i = 0; i < count; ++i)
+            {
+                T element{};
+                Transfer(element, "data");
+                data.insert(data.end(), std::move(element));
+            }
+        }
+    }
+
+    template<class C>
+    void TransferSTLStyleSet(C& data, uint32_t = 0)
+    {
+        typedef typename C::value_type T;
+        const size_t count = ReadCount(MinimumSerializedSize<T>());
+        data.clear();
+        for (size_t i = 0; i < count; ++i)
+        {
+            T element{};
+            Transfer(element, "data");
+            data.insert(data.end(), std::move(element));
+        }
+    }
+
+    template<class C>
+    void TransferSTLStyleMap(C& data, uint32_t = 0)
+    {
+        typedef std::pair<typename C::key_type, typename C::mapped_type> Pair;
+        const size_t count = ReadCount(MinimumSerializedSize<typename C::key_type>());
+        data.clear();
+        for (size_t i = 0; i < count; ++i)
+        {
+            Pair element{};
+            Transfer(element, "data");
+            data.insert(data.end(), std::move(element));
+        }
+    }
+
+    // A reference as two int32 (m_FileID, m_PathID); without file form m_FileID is the instance id.
+    void TransferPPtrInstanceID(int32_t& instanceID);
+
+    void ReadBytes(void* buffer, size_t size) { m_Cache.Read(buffer, size); }
+    void Align() { m_Cache.Align(); }
+
+    // Reads one int32; a size that is negative or larger than what remains is refused (0, the error flag, the log).
+    void TransferTypelessDataSize(int32_t& size);
+    // Reads size bytes into buffer, or skips them when buffer is null, then aligns; size 0 does nothing.
+    void TransferTypelessData(uint32_t size, void* buffer, uint32_t metaFlags = 0);
+
+    // Reads an element count and checks that count * elementSize bytes remain; a refused count is 0.
+    size_t ReadCount(size_t elementSize);
+
+private:
+    StreamCacheReader m_Cache;
+};

@@ -1,0 +1,136 @@
+#pragma once
+// Block-cached cursors over a stream served by a provider in equal-sized blocks.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// Read provider: the stream as a sequence of cache blocks.
+class CacheReaderBase
+{
+public:
+    virtual ~CacheReaderBase() = default;
+    // Copies size bytes at position into buffer, bypassing the cache.
+    virtual void DirectRead(void* buffer, size_t position, size_t size) = 0;
+    // Makes the block resident and pinned; end is the end of its valid bytes (begin == end for an empty block).
+    virtual void LockCacheBlock(int block, uint8_t** begin, uint8_t** end) = 0;
+    virtual void UnlockCacheBlock(int block) = 0;
+    virtual size_t GetCacheSize() const = 0;
+    virtual std::string GetPathName() const = 0;
+    virtual size_t GetFileLength() const = 0;
+    // Address of the first byte when the whole stream lies in memory; the base logs and answers null.
+    virtual void* GetAddressOfMemory();
+};
+
+// Write provider.
+class CacheWriterBase
+{
+public:
+    virtual ~CacheWriterBase() = default;
+    virtual bool CompleteWriting(size_t length) = 0;
+    virtual bool IsFileBacked() const { return false; }
+    virtual void LockCacheBlock(int block, uint8_t** begin, uint8_t** end) = 0;
+    virtual void UnlockCacheBlock(int block) = 0;
+    virtual size_t GetCacheSize() const = 0;
+    virtual std::string GetPathName() const = 0;
+    virtual size_t GetFileLength() const = 0;
+    virtual void* GetAddressOfMemory();
+};
+
+// Reads any byte range through LockCacheBlock / UnlockCacheBlock alone.
+void ReadFileCache(CacheReaderBase& provider, void* buffer, size_t position, size_t size);
+
+class StreamCacheReader
+{
+public:
+    StreamCacheReader() = default;
+    StreamCacheReader(const StreamCacheReader&) = delete;
+    StreamCacheReader& operator=(const StreamCacheReader&) = delete;
+
+    // Attaches to a provider and allows the range [position, position + size).
+    void InitRead(CacheReaderBase& provider, size_t position, size_t size);
+    // Releases the locked block; answers the absolute position.
+    size_t End();
+
+    void SetPosition(size_t position);
+    size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_BlockSize; }
+
+    void Read(void* buffer, size_t size);
+    void ReadAcrossBlocks(void* buffer, size_t size);
+    void Skip(size_t count);
+    void Align();
+
+    // Logs the corrupted-file message and sets the out-of-bounds flag when [position, position + size)
+    // leaves the allowed range or the stream; computed so that nothing wraps.
+    void CheckBounds(size_t position, size_t size);
+    // Bytes that may still be read from the cursor (range end and stream length both count).
+    size_t GetRemaining() const;
+
+    bool IsOutOfBounds() const { return m_OutOfBounds; }
+    CacheReaderBase* GetCacher() const { return m_Provider; }
+
+    template<class T>
+    void Read(T& value)
+    {
+        if (m_BlockEnd - m_Cursor >= static_cast<ptrdiff_t>(sizeof(T)))
+        {
+            std::memcpy(&value, m_Cursor, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            ReadAcrossBlocks(&value, sizeof(T));
+    }
+    void ReadInt32(int32_t& value) { Read(value); }
+
+private:
+    void LockBlock(int block);
+
+    uint8_t* m_Cursor = nullptr;
+    uint8_t* m_BlockBegin = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    CacheReaderBase* m_Provider = nullptr;
+    int m_Block = -1;
+    size_t m_BlockSize = 0;
+    size_t m_RangeStart = 0;
+    size_t m_RangeEnd = 0;
+    bool m_OutOfBounds = false;
+};
+
+class StreamCacheWriter
+{
+public:
+    StreamCacheWriter() = default;
+    StreamCacheWriter(const StreamCacheWriter&) = delete;
+    StreamCacheWriter& operator=(const StreamCacheWriter&) = delete;
+
+    void InitWrite(CacheWriterBase& provider);
+    bool CompleteWriting();
+
+    void Write(const void* data, size_t size);
+    void WriteAcrossBlocks(const void* data, size_t size);
+    size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_Provider->GetCacheSize(); }
+    void Align();
+
+    CacheWriterBase* GetCacheBase() const { return m_Provider; }
+
+    template<class T>
+    void Write(const T& value)
+    {
+        if (m_BlockEnd - m_Cursor > static_cast<ptrdiff_t>(sizeof(T)))
+        {
+            std::memcpy(m_Cursor, &value, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            WriteAcrossBlocks(&value, sizeof(T));
+    }
+    void Write16(uint16_t value) { Write(value); }
+
+private:
+    uint8_t* m_Cursor = nullptr;
+    uint8_t* m_BlockBegin = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    int m_Block = -1;
+    CacheWriterBase* m_Provider = nullptr;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// Helpers for tests of engine objects (link nerra_runtime_baseclasses_classlist).
+
+#include <atomic>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace NerraTest
+{
+    // The object model's tables and every listed class, set up once per test program.
+    inline void EnsureObjectModel()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        InitializeObjectModelRuntime();
+        RegisterAllClasses();
+    }
+
+    // Creates an object of a test class the way a factory does and gives it a run-time id.
+    template<class T>
+    T* NewObject(MemoryLabel label = kMemBaseObject)
+    {
+        T* object = static_cast<T*>(ProduceObjectOfClass<T>(label, kCreateObjectDefault));
+        object->AssignNewInstanceID();
+        return object;
+    }
+
+    // A persistent manager that records which ids it was asked for and knows no file.
+    class RecordingPersistentManager : public PersistentManager
+    {
+    public:
+        RecordingPersistentManager() { SetPersistentManager(this); }
+        ~RecordingPersistentManager() override { SetPersistentManager(nullptr); }
+
+        Object* ReadObject(int instanceID) override
+        {
+            readIDs.push_back(instanceID);
+            return nullptr;
+        }
+        Object* ReadObjectThreaded(int instanceID) override
+        {
+            threadedReads.fetch_add(1);
+            (void)instanceID;
+            return nullptr;
+        }
+        bool IsInstanceIDLoadable(int instanceID) override
+        {
+            loadableQueries.push_back(instanceID);
+            return loadable;
+        }
+        void MakeObjectUnpersistent(int instanceID, int mode) override
+        {
+            unpersistentCalls.push_back({ instanceID, mode });
+            PersistentManager::MakeObjectUnpersistent(instanceID, mode);
+        }
+
+        std::vector<int> readIDs;
+        std::vector<int> loadableQueries;
+        std::vector<std::pair<int, int>> unpersistentCalls;
+        std::atomic<int> threadedReads{ 0 };
+        bool loadable = false;
+    };
+}

@@ -1,0 +1,105 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/dynamic_array.h"
+
+TEST(DynamicArray, AppendingDoublesTheCapacityFromOne)
+{
+    dynamic_array<int> array;
+    const size_t expected[] = { 1, 2, 4, 4, 8, 8, 8, 8, 16 };
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        array.push_back(int(i));
+        EXPECT_EQ(expected[i], array.capacity()) << "after " << i + 1 << " elements";
+    }
+    for (size_t i = 0; i < array.size(); ++i)
+        EXPECT_EQ(int(i), array[i]);
+}
+
+TEST(DynamicArray, GrowingWithinTheCapacityKeepsTheStorage)
+{
+    dynamic_array<int> array(kMemTexture);
+    array.reserve(10);
+    int* storage = array.data();
+    array.reserve(4);
+    array.resize_uninitialized(10);
+    EXPECT_EQ(storage, array.data());
+    EXPECT_EQ(10u, array.capacity());
+    EXPECT_EQ(kMemTexture, array.get_label());
+}
+
+TEST(DynamicArray, StorageItDoesNotOwnIsCopiedBeforeAnyChange)
+{
+    int external[3] = { 7, 8, 9 };
+    struct Case
+    {
+        const char* name;
+        void (*change)(dynamic_array<int>&);
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { "push_back", [](dynamic_array<int>& a) { a.push_back(10); }, { 7, 8, 9, 10 } },
+        { "reserve", [](dynamic_array<int>& a) { a.reserve(100); }, { 7, 8, 9 } },
+        { "erase", [](dynamic_array<int>& a) { a.erase(a.begin()); }, { 8, 9 } },
+        { "insert", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, 5); }, { 7, 5, 8, 9 } },
+        { "resize", [](dynamic_array<int>& a) { a.resize_initialized(5, 1); }, { 7, 8, 9, 1, 1 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<int> array(kMemPhysics);
+        array.assign_external(external, 3);
+        EXPECT_FALSE(array.owns_data());
+        EXPECT_EQ(external, array.data());
+        c.change(array);
+        EXPECT_TRUE(array.owns_data());
+        EXPECT_NE(external, array.data());
+        EXPECT_EQ(c.expected, std::vector<int>(array.begin(), array.end()));
+        EXPECT_EQ(7, external[0]);
+        EXPECT_EQ(8, external[1]);
+        EXPECT_EQ(9, external[2]);
+    }
+}
+
+TEST(DynamicArray, ElementsWithOwnMemoryAreCopiedMovedAndDestroyed)
+{
+    dynamic_array<std::string> array(kMemString);
+    for (int i = 0; i < 20; ++i)
+        array.push_back(std::string(40, char('a' + i)));
+    array.push_back(array[0]);  // an element of the array itself, while it grows
+    EXPECT_EQ(std::string(40, 'a'), array.back());
+
+    array.insert(array.begin() + 1, array.data() + 2, array.data() + 4);
+    ASSERT_EQ(23u, array.size());
+    EXPECT_EQ(std::string(40, 'c'), array[1]);
+    EXPECT_EQ(std::string(40, 'd'), array[2]);
+    EXPECT_EQ(std::string(40, 'b'), array[3]);
+
+    array.erase(array.begin(), array.begin() + 3);
+    EXPECT_EQ(std::string(40, 'b'), array[0]);
+
+    dynamic_array<std::string> copy(array);
+    dynamic_array<std::string> moved(std::move(array));
+    EXPECT_EQ(copy.size(), moved.size());
+    EXPECT_EQ(kMemString, moved.get_label());
+    EXPECT_TRUE(array.empty());
+    moved.resize_initialized(2);
+    moved.pop_back();
+    EXPECT_EQ(1u, moved.size());
+    copy = moved;
+    EXPECT_EQ(std::vector<std::string>(moved.begin(), moved.end()), std::vector<std::string>(copy.begin(), copy.end()));
+}
+
+TEST(DynamicArray, ConstructorsFillAndCopy)
+{
+    dynamic_array<int> filled(4, 3, kMemSerialization);
+    EXPECT_EQ(std::vector<int>({ 3, 3, 3, 3 }), std::vector<int>(filled.begin(), filled.end()));
+    dynamic_array<int> zeroed(3);
+    EXPECT_EQ(std::vector<int>({ 0, 0, 0 }), std::vector<int>(zeroed.begin(), zeroed.end()));
+    dynamic_array<int> listed = { 1, 2, 3 };
+    EXPECT_EQ(kMemDynamicArray, listed.get_label());
+    listed.swap(filled);
+    EXPECT_EQ(4u, listed.size());
+    EXPECT_EQ(kMemSerialization, listed.get_label());
+}
