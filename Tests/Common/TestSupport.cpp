@@ -1,5 +1,6 @@
 #include "Tests/Common/TestSupport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,7 @@ namespace NerraTest
 
     namespace
     {
-        LogCapture* s_ActiveCapture = nullptr;
+        std::atomic<LogCapture*> s_ActiveCapture{nullptr};
 
         std::string FormatArgs(const char* format, va_list args)
         {

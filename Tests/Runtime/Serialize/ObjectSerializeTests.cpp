@@ -377,3 +377,18 @@ TEST_F(ObjectSerializeTest, RemapVisitsEveryReferenceWithItsMetaFlagsAndStoresAn
     transfer.PopMetaFlag();
     EXPECT_EQ(0u, transfer.GetMetaFlags());
 }
+
+TEST_F(ObjectSerializeTest, LongStrongChainsAreCollectedWithoutNesting)
+{
+    // Each object strongly references the next; a call per link would overflow the stack.
+    const int kLength = 50000;
+    std::vector<Thing*> chain;
+    for (int i = 0; i < kLength; ++i)
+        chain.push_back(Make<Thing>());
+    for (int i = 0; i + 1 < kLength; ++i)
+        chain[size_t(i)]->m_Strong = PPtr<EditorExtension>(chain[size_t(i) + 1]);
+    std::set<int32_t> ids;
+    CollectStrongReferences(*chain.front(), ids);
+    EXPECT_EQ(size_t(kLength), ids.size());
+    EXPECT_EQ(1u, ids.count(chain.back()->GetInstanceID()));
+}
