@@ -44,6 +44,9 @@ namespace Nerra
     {
         g_AppController = this;
         SetShellApplicationDelegate(this);
+        ScreenDeviceCalls calls;
+        calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+        SetScreenDeviceCalls(calls);
     }
 
     NerraAppController::~NerraAppController()
@@ -63,6 +66,7 @@ namespace Nerra
         delete _rootController;
         delete _nerraView;
         ReleaseScreenManager();
+        SetScreenDeviceCalls(ScreenDeviceCalls());
         GetShellFlags() = ShellFlags();
         if (GetShellApplicationDelegate() == this)
             SetShellApplicationDelegate(nullptr);

@@ -65,6 +65,29 @@ namespace Nerra
 
     ShellApplicationDelegate* GetShellApplicationDelegate() { return g_AppDelegate; }
 
+    void ShellNotifyGfxInited()
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->callbackGfxInited();
+    }
+
+    void ShellNotifyPresent(const NerraFrameStats* stats)
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->callbackPresent(stats);
+    }
+
+    void ShellNotifyFramerateChange(int targetFrameRate)
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->callbackFramerateChange(targetFrameRate);
+    }
+
+    int ShellCreateMainContext(int& width, int& height)
+    {
+        return g_AppDelegate ? g_AppDelegate->createMainContext(width, height) : 0;
+    }
+
     void RenderDelegateNotify(RenderDelegateSelector selector) { RenderDelegateNotifyWithArg(selector, nullptr); }
 
     void RenderDelegateNotifyWithArg(RenderDelegateSelector selector, const void* arg)
@@ -94,8 +117,7 @@ namespace Nerra
     void SetApplicationTargetFrameRate(int rate)
     {
         g_TargetFrameRate = rate;
-        if (g_AppDelegate)
-            g_AppDelegate->callbackFramerateChange(rate);
+        ShellNotifyFramerateChange(rate);
     }
 
     int GetQualityAntiAliasing() { return g_QualityAntiAliasing; }
@@ -127,8 +149,7 @@ namespace Nerra
     {
         if (!InitializeGfxDevice())
             StartFailure("gfx device intialization failed");
-        if (g_AppDelegate)
-            g_AppDelegate->callbackGfxInited();
+        ShellNotifyGfxInited();
     }
 
     void ShellLoadFirstLevel()
@@ -170,10 +191,8 @@ namespace Nerra
 
     GfxDevice* ShellCreateGfxDevice()
     {
-        if (g_AppDelegate == nullptr)
-            return nullptr;
         int width = 0, height = 0;
-        const int api = g_AppDelegate->createMainContext(width, height);
+        const int api = ShellCreateMainContext(width, height);
         ShellResetGLExtensions();
         if (api == 3)
             return CreateGfxDeviceGLES30();
@@ -227,8 +246,7 @@ namespace Nerra
             std::copy(std::begin(device.frameWords), std::end(device.frameWords), stats.deviceFrameWords);
             std::copy(std::begin(device.drawWords), std::end(device.drawWords), stats.deviceDrawWords);
         }
-        if (g_AppDelegate)
-            g_AppDelegate->callbackPresent(&stats);
+        ShellNotifyPresent(&stats);
     }
 
     void ShellBlitToScreen(uint32_t texture, int textureW, int textureH, int screenW, int screenH)

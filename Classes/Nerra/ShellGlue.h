@@ -49,6 +49,11 @@ namespace Nerra
     void RenderDelegateNotify(RenderDelegateSelector selector);
     void RenderDelegateNotifyWithArg(RenderDelegateSelector selector, const void* arg);
     void SetShellApplicationDelegate(ShellApplicationDelegate* delegate);
+    // The engine's side of the three callbacks, and the main context made for device creation.
+    void ShellNotifyGfxInited();
+    void ShellNotifyPresent(const NerraFrameStats* stats);
+    void ShellNotifyFramerateChange(int targetFrameRate);
+    int ShellCreateMainContext(int& width, int& height);   // answers the context's API, 0 when none
     ShellApplicationDelegate* GetShellApplicationDelegate();
 
     // Process-wide state of the shell.
