@@ -7,7 +7,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/TextAsset.h"
 
@@ -48,6 +50,10 @@ namespace
         { ClassID::GameManager, &AbstractClassFactory, int(sizeof(GameManager)), nullptr, nullptr, nullptr },
         { ClassID::EditorExtension, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), nullptr, nullptr, nullptr },
         { ClassID::NamedObject, &AbstractClassFactory, int(sizeof(NamedObject)), nullptr, nullptr, nullptr },
+        { ClassID::GameObject, &ProduceObjectOfClass<Nerra::GameObject>, int(sizeof(Nerra::GameObject)),
+            &Nerra::GameObject::InitializeClass, nullptr, &Nerra::GameObject::CleanupClass },
+        { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },
+        { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
     };
