@@ -207,6 +207,4 @@ namespace Nerra
     }
 
     UIWindow* GetMainDisplayWindow() { return g_AppController ? g_AppController->window() : nullptr; }
-
-    void StopCurrentMovie() {}
 }

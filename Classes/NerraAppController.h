@@ -106,6 +106,6 @@ namespace Nerra
     NerraView* GetAppControllerNerraView();
     int GetNerraViewContentOrientation();
     UIWindow* GetMainDisplayWindow();
-    // Stops the playing full-screen movie (there is none until movies can be played).
+    // The full-screen movie player's (Classes/Services).
     void StopCurrentMovie();
 }

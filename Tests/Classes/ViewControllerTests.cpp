@@ -1,3 +1,4 @@
+#include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/ShellViews.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
@@ -163,4 +164,5 @@ TEST(NerraView, LayoutMarksARebuildOnlyWhenTheSizeChanged)
     // Before graphics are ready a rebuild only clears the mark.
     view.recreateGLESSurface();
     EXPECT_FALSE(view.needsRecreate());
+    DisplayManager::Destroy();
 }
