@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
@@ -46,6 +48,9 @@ namespace
         { ClassID::GameManager, &AbstractClassFactory, int(sizeof(GameManager)), nullptr, nullptr, nullptr },
         { ClassID::EditorExtension, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), nullptr, nullptr, nullptr },
         { ClassID::NamedObject, &AbstractClassFactory, int(sizeof(NamedObject)), nullptr, nullptr, nullptr },
+        { ClassID::TimeManager, &ProduceObjectOfClass<TimeManager>, int(sizeof(TimeManager)), nullptr, nullptr, nullptr },
+        { ClassID::InputManager, &ProduceObjectOfClass<InputManager>, int(sizeof(InputManager)),
+            &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)
