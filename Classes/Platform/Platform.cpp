@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -116,4 +117,10 @@ std::string GetTemporaryFilesPath()
 {
     std::string folder = Environment("TMPDIR");
     return folder.empty() ? std::string("/tmp") : folder;
+}
+
+bool SetExcludedFromBackup(const std::string& path)
+{
+    const unsigned char value = 1;
+    return setxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1, 0) == 0;
 }

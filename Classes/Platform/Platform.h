@@ -25,3 +25,7 @@ std::string GetLibraryPath();
 std::string GetCachesPath();
 // $TMPDIR, else /tmp.
 std::string GetTemporaryFilesPath();
+
+// Marks a file so that backups skip it: the extended attribute "user.com.apple.MobileBackup" set to the
+// one-byte value 1. False when the file system does not keep it.
+bool SetExcludedFromBackup(const std::string& path);

@@ -3,8 +3,12 @@
 
 #include <map>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Serialize/CacheReader.h"
+
+// Block size and resident block count with which serialized files are read.
+enum { kSerializedFileCacheSize = 7168, kSerializedFileCacheCount = 2 };
 
 class FileCacherRead : public CacheReaderBase
 {
@@ -37,7 +41,7 @@ private:
     size_t ReadFromFile(void* buffer, size_t position, size_t size);
     size_t ValidBytes(int block) const;
 
-    std::map<int, CacheBlock> m_Blocks;
+    std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFileId>> m_Blocks;
     size_t m_CacheSize;
     size_t m_CacheCount;
     size_t m_FileSize = 0;
@@ -59,7 +63,7 @@ public:
     size_t GetCacheSize() const override { return m_BlockSize; }
     std::string GetPathName() const override { return "none"; }
     size_t GetFileLength() const override { return m_Length; }
-    void* GetAddressOfMemory() override { return m_Blocks[0]; }
+    void* GetAddressOfMemory() override { return m_Length != 0 ? m_Blocks[0] : nullptr; }
 
 private:
     uint8_t** m_Blocks;

@@ -1,8 +1,7 @@
 #pragma once
 // Visits every object reference of a class routine and passes its instance id through a functor.
 
-#include <vector>
-
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/TransferBase.h"
 
 class GenerateIDFunctor
@@ -16,7 +15,8 @@ public:
 class PPtrRemapTransfer : public TransferBase
 {
 public:
-    PPtrRemapTransfer(uint32_t flags, bool writeBack) : TransferBase(flags), m_WriteBack(writeBack)
+    PPtrRemapTransfer(uint32_t flags, bool writeBack)
+        : TransferBase(flags), m_MetaFlagStack(kMemTempAlloc), m_WriteBack(writeBack)
     {
         m_MetaFlagStack.reserve(4);
         m_MetaFlagStack.push_back(0);
@@ -116,7 +116,7 @@ public:
 
 private:
     GenerateIDFunctor* m_Functor = nullptr;
-    std::vector<uint32_t> m_MetaFlagStack;
+    dynamic_array<uint32_t> m_MetaFlagStack;
     uint32_t m_CurrentMetaFlags = 0;
     bool m_WriteBack;
 };

@@ -1,16 +1,22 @@
 #pragma once
 // How each kind of value is transferred: its type name and which transfer call it makes.
 //
-// A persistent class or nested type declares its type name and one transfer routine:
+// A nested type declares its type name and one transfer routine, instantiated for every transfer kind
+// (TypeTreeTransfer, BinaryReadTransfer, BinaryWriteTransfer, PPtrRemapTransfer, ConstantBlobWriter):
 //
 //     static const char* GetTypeString() { return "Vector3f"; }
 //     template<class TransferFunction> void Transfer(TransferFunction& transfer)
 //     {
-//         transfer.Transfer(x, "x");
-//         ...
+//         transfer.Transfer(x, "x");                       // field and type names are literal strings
+//         transfer.Transfer(m_Target, "m_Target", kStrongPPtrMask); // optional meta flags
+//         transfer.Align();                                // after values smaller than 4 bytes
 //     }
 //
-// The routine is instantiated for every transfer kind.
+// Persistent classes reach their routine through the object model's transfer entry points
+// (Runtime/BaseClasses/ObjectDefines.h) and call their base class's routine first. Routines test transfer.IsReading(), transfer.IsInMemoryCopy() and
+// the like to leave out the same fields in every kind. Supported values: the basic types below,
+// std::string, std::vector, dynamic_array, std::set, std::map, std::pair, PPtr and any
+// type with the two members above.
 
 #include <cstdint>
 #include <map>

@@ -70,14 +70,26 @@ int32_t IDCollectorFunctor::MapInstanceID(int32_t instanceID, uint32_t metaFlags
 {
     if ((metaFlags & kStrongPPtrMask) == 0)
         return instanceID;
-    Object* object = InstanceIDToObject(instanceID);
-    if (object == nullptr)
+    if (InstanceIDToObject(instanceID) == nullptr)
         return instanceID;
     if (!m_IDs->insert(instanceID).second)
         return instanceID;
-    PPtrRemapTransfer transfer(0, false);
-    transfer.SetGenerateIDFunctor(this);
-    object->VirtualTransferRemap(transfer);
+    m_Pending.push_back(instanceID);
+    if (m_Visiting)
+        return instanceID;
+    m_Visiting = true;
+    while (!m_Pending.empty())
+    {
+        const int32_t next = m_Pending.back();
+        m_Pending.pop_back();
+        if (Object* reached = InstanceIDToObject(next))
+        {
+            PPtrRemapTransfer transfer(0, false);
+            transfer.SetGenerateIDFunctor(this);
+            reached->VirtualTransferRemap(transfer);
+        }
+    }
+    m_Visiting = false;
     return instanceID;
 }
 

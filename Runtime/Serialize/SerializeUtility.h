@@ -85,6 +85,10 @@ public:
     int32_t MapInstanceID(int32_t instanceID, uint32_t metaFlags) override;
 
 private:
+    // Objects whose references are still to be visited. The outermost call visits them one after the
+    // other, so a long chain of references does not nest one call per link.
+    dynamic_array<int32_t> m_Pending{kMemTempAlloc};
+    bool m_Visiting = false;
     std::set<int32_t>* m_IDs;
 };
 

@@ -5,10 +5,12 @@
 #include <list>
 #include <string>
 
+#include "Runtime/Allocator/STLAllocator.h"
+
 class TypeTree
 {
 public:
-    typedef std::list<TypeTree> TypeTreeList;
+    typedef std::list<TypeTree, STLAllocator<TypeTree, kMemTypeTreeId>> TypeTreeList;
 
     TypeTree() = default;
     TypeTree(const TypeTree& other);

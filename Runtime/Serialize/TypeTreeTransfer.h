@@ -48,7 +48,11 @@ public:
     }
 
     void TransferPPtrInstanceID(int32_t& instanceID);
-    void SetVersion(int version) { m_Current->version = version; }
+    void SetVersion(int version)
+    {
+        if (m_Current != nullptr)
+            m_Current->version = version;
+    }
     void Align();
     void TransferTypelessDataSize(int32_t&) {}
     // Describes a raw byte array.

@@ -138,6 +138,9 @@ bool JobScheduler::AddJob(JobGroupID groupID, JobFunction function, void* userDa
     group.jobs[index] = JobInfo{function, userData, result};
     int count = AtomicAdd(&group.jobCount, 1);
 
+    // A busy pool has no idle worker: then the claim counter is not even read.
+    if (AtomicLoad(&m_IdleWorkers) <= 0)
+        return true;
     int wakes = count - AtomicLoad(&group.nextJob);
     while (wakes > 0 && AtomicLoad(&m_IdleWorkers) > 0)
     {
@@ -215,10 +218,35 @@ void* JobScheduler::WorkerLoop(void* data)
             scheduler->ExecuteJob(scheduler->m_Groups[currentGroup], *job);
             continue;
         }
+        // Jobs often follow each other closely: look for a while, without the lock, before sleeping.
+        if (scheduler->PollForJobs())
+            continue;
         AtomicAdd(&scheduler->m_IdleWorkers, 1);
         scheduler->m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;
+}
+
+bool JobScheduler::AnyJobPending() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (AtomicLoad(&m_Groups[i].nextJob) < AtomicLoad(&m_Groups[i].jobCount))
+            return true;
+    return false;
+}
+
+bool JobScheduler::PollForJobs() const
+{
+    for (int spin = 0; spin < kIdlePollCount; ++spin)
+    {
+        if (__atomic_load_n(&m_Quit, __ATOMIC_SEQ_CST))
+            return false;
+        if (AnyJobPending())
+            return true;
+        for (int i = 0; i < 8; ++i)
+            __builtin_ia32_pause();
+    }
+    return false;
 }
 
 void JobScheduler::WaitGroup(JobGroupID groupID)

@@ -19,6 +19,8 @@ public:
     {
         kMaxWorkers = 128,
         kJobArrayGranularity = 256,
+        // Checks of the group table an idle worker makes before it sleeps.
+        kIdlePollCount = 1000,
     };
 
     JobScheduler(int workerCount, int groupCount, int firstProcessor = -1);
@@ -62,6 +64,8 @@ private:
     bool FetchNextJob(int& currentGroup, JobInfo*& job);
     bool ClaimJob(JobGroup& group, JobInfo*& job);
     void ExecuteJob(JobGroup& group, const JobInfo& job);
+    bool AnyJobPending() const;
+    bool PollForJobs() const;
 
     JobGroup* m_Groups;
     int m_GroupCount;

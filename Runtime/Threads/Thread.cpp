@@ -62,6 +62,7 @@ Thread::~Thread()
 void* Thread::ThreadStart(void* argument)
 {
     Thread* self = static_cast<Thread*>(argument);
+    self->m_Started.WaitForSignal();
     if (self->m_Name != nullptr)
     {
         // The platform takes at most 15 characters.
@@ -109,6 +110,7 @@ bool Thread::Run(EntryFunction entry, void* userData, unsigned stackSize, int pr
         m_DefaultPriority = parameters.sched_priority;
     if (m_Priority != kNormalPriority)
         ApplyPriority();
+    m_Started.Signal();
     return true;
 }
 

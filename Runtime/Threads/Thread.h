@@ -1,6 +1,8 @@
 #pragma once
 // Engine threads over POSIX threads.
 
+#include "Runtime/Threads/Semaphore.h"
+
 #include <pthread.h>
 #include <time.h>
 
@@ -74,4 +76,6 @@ private:
     bool m_QuitRequested;
     int m_Priority;
     const char* m_Name;
+    // Signalled once Run has stored the handle, so the new thread sees it.
+    Semaphore m_Started;
 };

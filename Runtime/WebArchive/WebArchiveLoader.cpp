@@ -1,6 +1,8 @@
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
+#include "Runtime/WebArchive/WebArchiveDiskCache.h"
 #include "Runtime/WebArchive/WebArchiveStreams.h"
 
 #include <algorithm>
@@ -45,6 +47,28 @@ namespace Nerra
             static LoaderList list;
             return list;
         }
+    }
+
+    namespace
+    {
+        void FreePooledChunks()
+        {
+            ChunkPool& pool = GetChunkPool();
+            MutexAutoLock lock(pool.mutex);
+            while (pool.freeCount > 0)
+                FreeMemory(pool.freeChunks[--pool.freeCount], kMemFile);
+        }
+
+        // At shutdown: stop the loaders' threads, then free the spare chunks and the shared dictionary.
+        void CleanupWebArchives()
+        {
+            ShutdownWebArchiveLoaders();
+            FreePooledChunks();
+            FreeSharedLzmaDictionary();
+        }
+
+        RuntimeInitCleanupRegistration s_WebArchiveCleanup =
+            AddRuntimeInitCleanupCallback(s_WebArchiveCleanup, nullptr, &CleanupWebArchives, 0);
     }
 
     Mutex& GetWebArchiveLoaderMutex()
@@ -350,12 +374,18 @@ namespace Nerra
         MutexAutoLock lock(GetWebArchiveLoaderMutex());
         if (header.compressed)
         {
-            stream = std::make_unique<CompressedFileStreamMemory>();
+            if (!cacheUrl.empty())
+                stream = std::make_unique<CompressedFileStreamDiskCache>(cacheUrl, cacheVersion);
+            else
+                stream = std::make_unique<CompressedFileStreamMemory>();
         }
         else
         {
             std::unique_ptr<UncompressedFileStream> plain;
-            plain = std::make_unique<UncompressedFileStream>();
+            if (!cacheUrl.empty())
+                plain = std::make_unique<UncompressedFileStreamDiskCache>(cacheUrl, cacheVersion);
+            else
+                plain = std::make_unique<UncompressedFileStream>();
             plain->SetExpectedSize(header.completeFileSize - header.headerSize);
             stream = std::move(plain);
         }

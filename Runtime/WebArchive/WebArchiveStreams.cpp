@@ -2,6 +2,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Utilities/Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -75,9 +76,84 @@ namespace Nerra
         }
     }
 
+    // The decoder with a dictionary that grows with the output up to the size the properties ask for, so
+    // that a declared dictionary size alone allocates nothing. Until it reaches that size it never wraps, so
+    // growing keeps its contents in place. A dictionary of exactly 8 MB is the shared buffer from the start.
     struct LzmaDecoderState
     {
         CLzmaDec decoder;
+        SizeT targetSize = 0;
+
+        ~LzmaDecoderState()
+        {
+            LzmaDec_FreeProbs(&decoder, &g_LzmaAllocator);
+            LzmaFree(nullptr, decoder.dic);
+        }
+
+        // Room for `room` more bytes at the current position; false when the memory cannot be had.
+        bool Reserve(SizeT room)
+        {
+            if (decoder.dicBufSize == targetSize)
+                return true;
+            const SizeT needed = decoder.dicPos + room;
+            if (needed <= decoder.dicBufSize)
+                return true;
+            SizeT size = std::max<SizeT>(needed, decoder.dicBufSize * 2);
+            size = std::min<SizeT>(std::max<SizeT>(size, kDecodeBufferSize), targetSize);
+            Byte* grown = static_cast<Byte*>(LzmaAlloc(nullptr, size));
+            if (grown == nullptr)
+                return false;
+            if (decoder.dicPos > 0)
+                std::memcpy(grown, decoder.dic, decoder.dicPos);
+            LzmaFree(nullptr, decoder.dic);
+            decoder.dic = grown;
+            decoder.dicBufSize = size;
+            return true;
+        }
+
+        // Decodes up to *outLength bytes into out, the way the SDK's buffer interface does.
+        SRes Decode(Byte* out, SizeT* outLength, const Byte* in, SizeT* inLength, ELzmaFinishMode finish)
+        {
+            SizeT outLeft = *outLength, inLeft = *inLength;
+            *outLength = 0;
+            *inLength = 0;
+            for (;;)
+            {
+                if (decoder.dicPos == decoder.dicBufSize && decoder.dicBufSize == targetSize)
+                    decoder.dicPos = 0;
+                if (!Reserve(std::min<SizeT>(outLeft, kDecodeBufferSize)))
+                    return SZ_ERROR_MEM;
+                const SizeT start = decoder.dicPos;
+                SizeT limit;
+                ELzmaFinishMode mode;
+                if (outLeft > decoder.dicBufSize - start)
+                {
+                    limit = decoder.dicBufSize;
+                    mode = LZMA_FINISH_ANY;
+                }
+                else
+                {
+                    limit = start + outLeft;
+                    mode = finish;
+                }
+                SizeT consumed = inLeft;
+                ELzmaStatus status;
+                const SRes result = LzmaDec_DecodeToDic(&decoder, limit, in, &consumed, mode, &status);
+                in += consumed;
+                inLeft -= consumed;
+                *inLength += consumed;
+                const SizeT produced = decoder.dicPos - start;
+                if (produced > 0)
+                    std::memcpy(out, decoder.dic + start, produced);
+                out += produced;
+                outLeft -= produced;
+                *outLength += produced;
+                if (result != SZ_OK)
+                    return result;
+                if (produced == 0 || outLeft == 0)
+                    return SZ_OK;
+            }
+        }
     };
 
     void FreeSharedLzmaDictionary()
@@ -105,14 +181,15 @@ namespace Nerra
         ReleaseDecoder();
     }
 
+    size_t CompressedFileStream::GetDictionarySize() const
+    {
+        return decoder != nullptr ? decoder->decoder.dicBufSize : 0;
+    }
+
     void CompressedFileStream::ReleaseDecoder()
     {
-        if (decoder != nullptr)
-        {
-            LzmaDec_Free(&decoder->decoder, &g_LzmaAllocator);
-            delete decoder;
-            decoder = nullptr;
-        }
+        delete decoder;
+        decoder = nullptr;
         FreeMemory(decodeBuffer, kMemFile);
         decodeBuffer = nullptr;
     }
@@ -134,7 +211,15 @@ namespace Nerra
             }
             decoder = new LzmaDecoderState;
             LzmaDec_Construct(&decoder->decoder);
-            const SRes result = LzmaDec_Allocate(&decoder->decoder, data, LZMA_PROPS_SIZE, &g_LzmaAllocator);
+            SRes result = LzmaDec_AllocateProbs(&decoder->decoder, data, LZMA_PROPS_SIZE, &g_LzmaAllocator);
+            if (result == SZ_OK)
+            {
+                decoder->targetSize = decoder->decoder.prop.dicSize;
+                decoder->decoder.dicBufSize = 0;
+                decoder->decoder.dicPos = 0;
+                if (decoder->targetSize == kSharedDictionarySize)
+                    result = decoder->Reserve(kSharedDictionarySize) ? SZ_OK : SZ_ERROR_MEM;
+            }
             if (result != SZ_OK)
             {
                 delete decoder;
@@ -171,8 +256,7 @@ namespace Nerra
                 finish = LZMA_FINISH_END;
             }
             SizeT consumed = length;
-            ELzmaStatus status;
-            const SRes result = LzmaDec_DecodeToBuf(&decoder->decoder, decodeBuffer, &room, data, &consumed, finish, &status);
+            const SRes result = decoder->Decode(decodeBuffer, &room, data, &consumed, finish);
             if (result != SZ_OK)
             {
                 errorText = "Invalid Nerra Web File (Decompression Failure).";

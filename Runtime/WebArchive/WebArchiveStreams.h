@@ -22,6 +22,9 @@ namespace Nerra
         uint32_t GetTotalSize() const override { return totalSize; }
         uint32_t GetProcessedSize() const override { return processedSize.load(std::memory_order_acquire); }
 
+        // Bytes of LZMA dictionary held at the moment (0 once the decoder is released).
+        size_t GetDictionarySize() const;
+
         // Takes length new bytes from the decode buffer; the processed size is still the old value.
         virtual void WriteDecompressed(size_t length) = 0;
 

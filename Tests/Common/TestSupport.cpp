@@ -1,5 +1,6 @@
 #include "Tests/Common/TestSupport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,23 @@ namespace NerraTest
         std::filesystem::remove_all(m_Path, ignored);
     }
 
+    ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value) : m_Name(name)
+    {
+        const char* previous = std::getenv(name.c_str());
+        m_HadValue = previous != nullptr;
+        if (previous)
+            m_Previous = previous;
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    ScopedEnvironment::~ScopedEnvironment()
+    {
+        if (m_HadValue)
+            setenv(m_Name.c_str(), m_Previous.c_str(), 1);
+        else
+            unsetenv(m_Name.c_str());
+    }
+
     std::string ManagedDirectory()
     {
 #ifdef NERRA_MANAGED_DIR
@@ -33,7 +51,7 @@ namespace NerraTest
 
     namespace
     {
-        LogCapture* s_ActiveCapture = nullptr;
+        std::atomic<LogCapture*> s_ActiveCapture{nullptr};
 
         std::string FormatArgs(const char* format, va_list args)
         {

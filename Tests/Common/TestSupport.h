@@ -26,6 +26,21 @@ namespace NerraTest
         std::string m_Path;
     };
 
+    // Sets an environment variable for the scope and restores its earlier value (or absence) afterwards.
+    class ScopedEnvironment
+    {
+    public:
+        ScopedEnvironment(const std::string& name, const std::string& value);
+        ~ScopedEnvironment();
+        ScopedEnvironment(const ScopedEnvironment&) = delete;
+        ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    private:
+        std::string m_Name;
+        std::string m_Previous;
+        bool m_HadValue;
+    };
+
     // Folder of the assemblies the build compiled.
     std::string ManagedDirectory();
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -60,7 +61,25 @@ namespace
         }
         double serial = Seconds(start, std::chrono::steady_clock::now());
 
+        // What the machine gives at this moment: the same work split evenly over plain threads.
+        start = std::chrono::steady_clock::now();
+        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+        {
+            int threads = scheduler->GetWorkerCount() + 1;
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t)
+                pool.emplace_back([&, t] {
+                    for (int i = t; i < jobCount; i += threads)
+                        results[i] = Crunch(&work[i]);
+                });
+            for (std::thread& thread : pool)
+                thread.join();
+            benchmark::DoNotOptimize(results.data());
+        }
+        double split = Seconds(start, std::chrono::steady_clock::now());
+
         state.counters["cores"] = GetProcessorCount();
+        state.counters["even_split_speedup"] = split > 0 ? serial / split : 0;
         state.counters["workers"] = scheduler->GetWorkerCount();
         state.counters["speedup_vs_serial"] = ours > 0 ? serial / ours : 0;
         state.SetItemsProcessed(state.iterations() * jobCount);

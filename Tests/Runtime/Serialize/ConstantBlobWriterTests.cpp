@@ -118,13 +118,13 @@ TEST(ConstantBlobWriter, NestedOffsetPointersMatchBytesComputedByHand)
     for (bool swap : {false, true})
     {
         dynamic_array<uint8_t> blob;
-        ConstantBlobWriter writer(blob, swap ? kSwapEndianess : 0, kNoBuildTarget);
+        ConstantBlobWriter writer(blob, swap ? uint32_t(kSwapEndianess) : 0u, kNoBuildTarget);
         writer.Transfer(root, "Base");
         EXPECT_EQ(HandComputed(swap).bytes, std::vector<uint8_t>(blob.begin(), blob.end())) << "swap " << swap;
 
         // Writing again gives the same bytes (padding is zero).
         dynamic_array<uint8_t> again;
-        ConstantBlobWriter second(again, swap ? kSwapEndianess : 0, kNoBuildTarget);
+        ConstantBlobWriter second(again, swap ? uint32_t(kSwapEndianess) : 0u, kNoBuildTarget);
         second.Transfer(root, "Base");
         EXPECT_EQ(std::vector<uint8_t>(blob.begin(), blob.end()), std::vector<uint8_t>(again.begin(), again.end()));
     }

@@ -6,7 +6,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/Serialize/SerializeObject.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
@@ -16,8 +17,10 @@ namespace
     // An asset with plain fields, references of every strength and hierarchy links.
     class Thing : public EditorExtension
     {
-        DECLARE_OBJECT_SERIALIZE(Thing)
+        NERRA_DECLARE_OBJECT_TRANSFERS
     public:
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
         explicit Thing(MemoryLabel label) : EditorExtension(label) {}
         int GetClassID() const override { return ClassID::Material; }
         void AwakeAfterLoad(int mode) override { awakeModes.push_back(mode); }
@@ -25,10 +28,10 @@ namespace
         int32_t m_Count = 0;
         std::string m_Label;
         std::vector<float> m_Values;
-        PPtr<Object> m_Weak;
-        PPtr<Object> m_Strong;
-        std::vector<PPtr<Object>> m_Children;
-        PPtr<Object> m_Father;
+        PPtr<EditorExtension> m_Weak;
+        PPtr<EditorExtension> m_Strong;
+        std::vector<PPtr<EditorExtension>> m_Children;
+        PPtr<EditorExtension> m_Father;
         std::vector<int> awakeModes;
     };
 
@@ -46,13 +49,15 @@ namespace
             transfer.Transfer(m_Father, "m_Father", 0x10001);
         }
     }
-    IMPLEMENT_OBJECT_SERIALIZE(Thing)
+    NERRA_IMPLEMENT_OBJECT_TRANSFERS(Thing, "Thing")
 
     // A class whose layout varies per instance, as script behaviours' does.
     class VariableThing : public EditorExtension
     {
-        DECLARE_OBJECT_SERIALIZE(VariableThing)
+        NERRA_DECLARE_OBJECT_TRANSFERS
     public:
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
         explicit VariableThing(MemoryLabel label) : EditorExtension(label) {}
         int GetClassID() const override { return ClassID::MonoBehaviour; }
         bool HasVariableTypeTree() const override { return true; }
@@ -83,7 +88,7 @@ namespace
         if (alignLast)
             transfer.Align();
     }
-    IMPLEMENT_OBJECT_SERIALIZE(VariableThing)
+    NERRA_IMPLEMENT_OBJECT_TRANSFERS(VariableThing, "VariableThing")
 
     class OtherClass : public EditorExtension
     {
@@ -141,10 +146,10 @@ TEST_F(ObjectSerializeTest, ObjectRoundTripsThroughABufferWithReferencesAsInstan
     a->m_Count = 42;
     a->m_Label = "label";
     a->m_Values = {1.5f, 2.5f};
-    a->m_Weak = PPtr<Object>(b);
-    a->m_Strong = PPtr<Object>(a);
-    a->m_Children = {PPtr<Object>(b)};
-    a->m_Father = PPtr<Object>(b);
+    a->m_Weak = PPtr<EditorExtension>(b);
+    a->m_Strong = PPtr<EditorExtension>(a);
+    a->m_Children = {PPtr<EditorExtension>(b)};
+    a->m_Father = PPtr<EditorExtension>(b);
 
     dynamic_array<uint8_t> buffer;
     WriteObjectToBuffer(*a, buffer);
@@ -176,8 +181,8 @@ TEST_F(ObjectSerializeTest, FileFormReferencesGoThroughThePersistentManager)
     TablePersistentManager manager;
     Thing* a = Make<Thing>();
     manager.table[{1, 77}] = 5000;
-    a->m_Weak = PPtr<Object>(5000);
-    a->m_Strong = PPtr<Object>(1234); // unknown to the manager: (0, 0)
+    a->m_Weak = PPtr<EditorExtension>(5000);
+    a->m_Strong = PPtr<EditorExtension>(1234); // unknown to the manager: (0, 0)
 
     dynamic_array<uint8_t> buffer;
     WriteObjectToBuffer(*a, buffer, kReferencesInFileForm);
@@ -217,9 +222,9 @@ TEST_F(ObjectSerializeTest, CopySerializedObjectCopiesFieldsButNotHierarchyLinks
     Thing* other = Make<Thing>();
     source->m_Count = 3;
     source->m_Label = "copied";
-    source->m_Strong = PPtr<Object>(other);
-    source->m_Children = {PPtr<Object>(other)};
-    source->m_Father = PPtr<Object>(other);
+    source->m_Strong = PPtr<EditorExtension>(other);
+    source->m_Children = {PPtr<EditorExtension>(other)};
+    source->m_Father = PPtr<EditorExtension>(other);
 
     CopySerializedObject(*source, *destination);
     EXPECT_EQ(3, destination->m_Count);
@@ -284,7 +289,7 @@ TEST_F(ObjectSerializeTest, GenerateTypeTreeDescribesTheObject)
     EXPECT_EQ("Thing", tree.typeName);
     const TypeTree* weak = FindFieldByPath(tree, "m_Weak");
     ASSERT_NE(nullptr, weak);
-    EXPECT_EQ("PPtr<Object>", weak->typeName);
+    EXPECT_EQ("PPtr<EditorExtension>", weak->typeName);
     EXPECT_EQ(8, weak->byteSize);
     ASSERT_EQ(2u, weak->children.size());
     EXPECT_EQ("m_FileID", weak->children.front().fieldName);
@@ -310,19 +315,80 @@ TEST_F(ObjectSerializeTest, StrongReferencesAreCollectedThroughCyclesButNotWeakO
     Thing* parent = Make<Thing>();
     Thing* sharedWeakAndStrong = Make<Thing>();
 
-    root->m_Strong = PPtr<Object>(strong);
-    root->m_Weak = PPtr<Object>(weakOnly);
-    root->m_Father = PPtr<Object>(parent);
-    root->m_Children = {PPtr<Object>(child), PPtr<Object>(child), PPtr<Object>(-999998)}; // repeated and dead ids
-    strong->m_Strong = PPtr<Object>(root); // a cycle
-    strong->m_Weak = PPtr<Object>(sharedWeakAndStrong);
-    child->m_Children = {PPtr<Object>(grandChild)};
-    child->m_Father = PPtr<Object>(root);
-    grandChild->m_Strong = PPtr<Object>(sharedWeakAndStrong);
+    root->m_Strong = PPtr<EditorExtension>(strong);
+    root->m_Weak = PPtr<EditorExtension>(weakOnly);
+    root->m_Father = PPtr<EditorExtension>(parent);
+    root->m_Children = {PPtr<EditorExtension>(child), PPtr<EditorExtension>(child), PPtr<EditorExtension>(-999998)}; // repeated and dead ids
+    strong->m_Strong = PPtr<EditorExtension>(root); // a cycle
+    strong->m_Weak = PPtr<EditorExtension>(sharedWeakAndStrong);
+    child->m_Children = {PPtr<EditorExtension>(grandChild)};
+    child->m_Father = PPtr<EditorExtension>(root);
+    grandChild->m_Strong = PPtr<EditorExtension>(sharedWeakAndStrong);
 
     std::set<int32_t> ids;
     CollectStrongReferences(*root, ids);
     const std::set<int32_t> expected = {root->GetInstanceID(), strong->GetInstanceID(), child->GetInstanceID(),
         grandChild->GetInstanceID(), sharedWeakAndStrong->GetInstanceID()};
     EXPECT_EQ(expected, ids);
+}
+
+TEST_F(ObjectSerializeTest, RemapVisitsEveryReferenceWithItsMetaFlagsAndStoresAnswersBack)
+{
+    struct Recorder : GenerateIDFunctor
+    {
+        int32_t MapInstanceID(int32_t id, uint32_t metaFlags) override
+        {
+            seen.push_back({id, metaFlags});
+            return id == 0 ? 0 : id + 1000;
+        }
+        std::vector<std::pair<int32_t, uint32_t>> seen;
+    };
+
+    Thing* a = Make<Thing>();
+    a->m_Weak = PPtr<EditorExtension>(10);
+    a->m_Strong = PPtr<EditorExtension>(20);
+    a->m_Children = {PPtr<EditorExtension>(30), PPtr<EditorExtension>(40)};
+    a->m_Father = PPtr<EditorExtension>(50);
+
+    for (bool writeBack : {false, true})
+    {
+        Recorder recorder;
+        PPtrRemapTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&recorder);
+        a->VirtualTransferRemap(transfer);
+        const std::vector<std::pair<int32_t, uint32_t>> expected = {
+            {10, 0}, {20, kStrongPPtrMask}, {30, 0x10041}, {40, 0x10041}, {50, 0x10001}};
+        EXPECT_EQ(expected, recorder.seen);
+        EXPECT_EQ(0u, transfer.GetMetaFlags());
+    }
+    EXPECT_EQ(1010, a->m_Weak.GetInstanceID());
+    EXPECT_EQ(1020, a->m_Strong.GetInstanceID());
+    EXPECT_EQ(1030, a->m_Children[0].GetInstanceID());
+    EXPECT_EQ(1050, a->m_Father.GetInstanceID());
+
+    // Nested pushes combine; pops return to the enclosing flags and never below the bottom entry.
+    PPtrRemapTransfer transfer(0, false);
+    transfer.PushMetaFlag(0x40);
+    transfer.PushMetaFlag(0x1);
+    EXPECT_EQ(0x41u, transfer.GetMetaFlags());
+    transfer.PopMetaFlag();
+    EXPECT_EQ(0x40u, transfer.GetMetaFlags());
+    transfer.PopMetaFlag();
+    transfer.PopMetaFlag();
+    EXPECT_EQ(0u, transfer.GetMetaFlags());
+}
+
+TEST_F(ObjectSerializeTest, LongStrongChainsAreCollectedWithoutNesting)
+{
+    // Each object strongly references the next; a call per link would overflow the stack.
+    const int kLength = 50000;
+    std::vector<Thing*> chain;
+    for (int i = 0; i < kLength; ++i)
+        chain.push_back(Make<Thing>());
+    for (int i = 0; i + 1 < kLength; ++i)
+        chain[size_t(i)]->m_Strong = PPtr<EditorExtension>(chain[size_t(i) + 1]);
+    std::set<int32_t> ids;
+    CollectStrongReferences(*chain.front(), ids);
+    EXPECT_EQ(size_t(kLength), ids.size());
+    EXPECT_EQ(1u, ids.count(chain.back()->GetInstanceID()));
 }

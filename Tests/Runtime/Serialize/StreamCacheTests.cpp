@@ -245,7 +245,7 @@ protected:
 TEST_F(FileCacherReadTest, ValueStraddlingTwoFileBlocksReadsWhole)
 {
     WriteFile(7168 * 3 + 100);
-    FileCacherRead cacher(path, 7168, 2);
+    FileCacherRead cacher(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
     StreamCacheReader reader;
     reader.InitRead(cacher, 0, bytes.size());
     reader.SetPosition(7168 - 3);
@@ -269,7 +269,7 @@ TEST_F(FileCacherReadTest, ValueStraddlingTwoFileBlocksReadsWhole)
 TEST_F(FileCacherReadTest, AllLockedBlocksStillServeAThirdAndEvictOnUnlock)
 {
     WriteFile(7168 * 4);
-    FileCacherRead cacher(path, 7168, 2);
+    FileCacherRead cacher(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
     uint8_t* begin[3];
     uint8_t* end[3];
     for (int i = 0; i < 3; ++i)
@@ -297,7 +297,7 @@ TEST_F(FileCacherReadTest, ShortLastBlockAndMissingFile)
 {
     WriteFile(7168 + 10);
     {
-        FileCacherRead cacher(path, 7168, 2);
+        FileCacherRead cacher(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
         uint8_t* b;
         uint8_t* e;
         cacher.LockCacheBlock(1, &b, &e);
@@ -309,6 +309,9 @@ TEST_F(FileCacherReadTest, ShortLastBlockAndMissingFile)
         EXPECT_TRUE(log.HasError("m_FileSize - position < size"));
         EXPECT_EQ(bytes[7168], out[0]);
         EXPECT_EQ(0, out[19]);
+        // A file is not in memory as a whole.
+        EXPECT_EQ(nullptr, cacher.GetAddressOfMemory());
+        EXPECT_TRUE(log.HasError("GetAddressOfMemory called on CacheReaderBase which does not support it"));
     }
     NerraTest::LogCapture log;
     const std::string missing = folder.Join("missing.bin");

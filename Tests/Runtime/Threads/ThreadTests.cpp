@@ -277,3 +277,27 @@ namespace
         EXPECT_EXIT(RunWithoutRoomForTheStack(), ::testing::ExitedWithCode(0), "");
     }
 }
+
+namespace
+{
+    void* JoinSelf(void* data)
+    {
+        static_cast<Thread*>(data)->WaitForExit(false);
+        return nullptr;
+    }
+
+    TEST(ThreadTest, JoiningItselfIsReported)
+    {
+        NerraTest::LogCapture capture;
+        Thread thread;
+        thread.SetName("Selfish");
+        ASSERT_TRUE(thread.Run(&JoinSelf, &thread));
+        while (thread.IsRunning())
+            Thread::Sleep(0.001);
+        EXPECT_TRUE(capture.HasError("***Thread 'Selfish' tried to join itself!***"));
+        EXPECT_TRUE(capture.HasError("Error joining threads: "));
+        // The handle was given up: joining from here returns at once.
+        thread.WaitForExit(false);
+        EXPECT_EQ(2u, capture.Count(LogType_Error));
+    }
+}

@@ -1,0 +1,91 @@
+#include "Runtime/Allocator/BaseAllocator.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    std::atomic<int> s_NextAllocatorIdentifier{ 16 };
+    constexpr size_t kLowLevelHeader = 16;
+}
+
+BaseAllocator::BaseAllocator(const char* name)
+    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+void* BaseAllocator::Reallocate(void*, size_t, int)
+{
+    return nullptr;
+}
+
+size_t BaseAllocator::GetUsedBytesWithOverhead() const
+{
+    return GetUsedBytes() + m_OverheadBytes.load(std::memory_order_relaxed);
+}
+
+void BaseAllocator::CountFreeBlocksBySize(int*, int) {}
+void BaseAllocator::CountUsedBlocksBySize(int*, int) {}
+
+void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
+{
+    const size_t used = m_UsedBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    m_OverheadBytes.fetch_add(overhead, std::memory_order_relaxed);
+    m_AllocationCount.fetch_add(1, std::memory_order_relaxed);
+    size_t peak = m_PeakUsedBytes.load(std::memory_order_relaxed);
+    while (used > peak && !m_PeakUsedBytes.compare_exchange_weak(peak, used, std::memory_order_relaxed))
+    {
+    }
+}
+
+void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
+{
+    m_UsedBytes.fetch_sub(size, std::memory_order_relaxed);
+    m_OverheadBytes.fetch_sub(overhead, std::memory_order_relaxed);
+    m_AllocationCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void* LowLevelAllocator::Malloc(size_t size)
+{
+    if (size > SIZE_MAX - kLowLevelHeader)
+        return nullptr;
+    char* block = static_cast<char*>(std::malloc(size + kLowLevelHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<size_t*>(block) = size;
+    return block + kLowLevelHeader;
+}
+
+void* LowLevelAllocator::Calloc(size_t count, size_t size)
+{
+    if (size != 0 && count > (SIZE_MAX - kLowLevelHeader) / size)
+        return nullptr;
+    void* ptr = Malloc(count * size);
+    if (ptr != nullptr)
+        std::memset(ptr, 0, count * size);
+    return ptr;
+}
+
+void* LowLevelAllocator::Realloc(void* ptr, size_t size)
+{
+    if (ptr == nullptr)
+        return Malloc(size);
+    if (size > SIZE_MAX - kLowLevelHeader)
+        return nullptr;
+    char* block = static_cast<char*>(std::realloc(static_cast<char*>(ptr) - kLowLevelHeader, size + kLowLevelHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<size_t*>(block) = size;
+    return block + kLowLevelHeader;
+}
+
+void LowLevelAllocator::Free(void* ptr)
+{
+    if (ptr != nullptr)
+        std::free(static_cast<char*>(ptr) - kLowLevelHeader);
+}
+
+size_t LowLevelAllocator::GetSize(const void* ptr)
+{
+    return *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kLowLevelHeader);
+}

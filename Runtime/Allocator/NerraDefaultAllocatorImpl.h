@@ -1,0 +1,120 @@
+#pragma once
+// The template bodies of NerraDefaultAllocator, for instantiation over a low-level allocator.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/NerraDefaultAllocator.h"
+
+template<class LLAlloc>
+NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name) : BaseAllocator(name)
+{
+}
+
+template<class LLAlloc>
+NerraDefaultAllocator<LLAlloc>::~NerraDefaultAllocator() = default;
+
+template<class LLAlloc>
+bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size)
+{
+    MutexAutoLock lock(m_Mutex);
+    size_t tableBytes = 0;
+    const bool marked = m_Table.Set(ptr, tableBytes);
+    AddOverheadBytes(ptrdiff_t(tableBytes));
+    if (!marked)
+        return false;
+    RegisterAllocation(size, kAllocationOverheadBytes);
+    AddReservedBytes(ptrdiff_t(size + kAllocationOverheadBytes));
+    return true;
+}
+
+template<class LLAlloc>
+void NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr, size_t size)
+{
+    MutexAutoLock lock(m_Mutex);
+    size_t releasedBytes = 0;
+    m_Table.Clear(ptr, true, releasedBytes);
+    AddOverheadBytes(-ptrdiff_t(releasedBytes));
+    RegisterDeallocation(size, kAllocationOverheadBytes);
+    AddReservedBytes(-ptrdiff_t(size + kAllocationOverheadBytes));
+}
+
+template<class LLAlloc>
+void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
+{
+    if (size > kMaximumHeapBlockSize)
+        return nullptr;
+    void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(size, align));
+    if (raw == nullptr)
+        return nullptr;
+    void* ptr = AllocationHeader::Place(raw, size, align);
+    if (!Register(ptr, size))
+    {
+        LLAlloc::Free(raw);
+        return nullptr;
+    }
+    return ptr;
+}
+
+template<class LLAlloc>
+void NerraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    Unregister(ptr, AllocationHeader::GetSize(ptr));
+    LLAlloc::Free(AllocationHeader::GetRaw(ptr));
+}
+
+template<class LLAlloc>
+void* NerraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    if (size > kMaximumHeapBlockSize)
+        return nullptr;
+    const size_t oldSize = AllocationHeader::GetSize(ptr);
+    const size_t oldPadding = AllocationHeader::GetPadding(ptr);
+    if (oldPadding + AllocationHeader::kHeaderBytes + std::min(oldSize, size) > AllocationHeader::RawSize(size, align))
+    {
+        // A larger old padding would not fit the new raw block: move the contents instead.
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, ptr, std::min(oldSize, size));
+        Deallocate(ptr);
+        return moved;
+    }
+    Unregister(ptr, oldSize);
+    char* raw = static_cast<char*>(LLAlloc::Realloc(AllocationHeader::GetRaw(ptr), AllocationHeader::RawSize(size, align)));
+    if (raw == nullptr)
+    {
+        Register(ptr, oldSize);
+        return nullptr;
+    }
+    const size_t padding = AllocationHeader::PaddingFor(raw, align);
+    if (padding != oldPadding)
+        std::memmove(raw + padding + AllocationHeader::kHeaderBytes, raw + oldPadding + AllocationHeader::kHeaderBytes,
+            std::min(oldSize, size));
+    AllocationHeader::WriteHeader(raw, padding, size);
+    void* result = raw + padding + AllocationHeader::kHeaderBytes;
+    if (!Register(result, size))
+    {
+        LLAlloc::Free(raw);
+        return nullptr;
+    }
+    return result;
+}
+
+template<class LLAlloc>
+bool NerraDefaultAllocator<LLAlloc>::Contains(const void* ptr)
+{
+    MutexAutoLock lock(m_Mutex);
+    return m_Table.Test(ptr);
+}
+
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::GetBlockSize(const void* ptr) const
+{
+    return AllocationHeader::GetSize(ptr);
+}

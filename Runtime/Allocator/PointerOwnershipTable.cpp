@@ -1,0 +1,139 @@
+#include "Runtime/Allocator/PointerOwnershipTable.h"
+
+#include "Runtime/Allocator/BaseAllocator.h"
+
+namespace
+{
+    struct Index
+    {
+        size_t level1, level2, level3, word;
+        uint32_t bit;
+    };
+
+    bool MakeIndex(const void* ptr, Index& index)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if ((address >> PointerOwnershipTable::kAddressBits) != 0)
+            return false;
+        index.level1 = (address >> 36) & 0xFFF;
+        index.level2 = (address >> 24) & 0xFFF;
+        index.level3 = (address >> 13) & 0x7FF;
+        const uintptr_t granule = (address >> 4) & 0x1FF;
+        index.word = granule >> 5;
+        index.bit = uint32_t(1) << (granule & 31);
+        return true;
+    }
+}
+
+template<typename T>
+T* PointerOwnershipTable::GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_t& tableBytes)
+{
+    T* table = slot.load(std::memory_order_acquire);
+    if (table != nullptr)
+        return table;
+    T* made = static_cast<T*>(LowLevelAllocator::Calloc(1, bytes));
+    if (made == nullptr)
+        return nullptr;
+    if (slot.compare_exchange_strong(table, made, std::memory_order_acq_rel))
+    {
+        tableBytes += bytes;
+        return made;
+    }
+    LowLevelAllocator::Free(made);
+    return table;
+}
+
+bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
+{
+    Index index;
+    if (!MakeIndex(ptr, index))
+        return false;
+    Level1* level1 = GetOrCreate(m_Root, sizeof(Level1), tableBytes);
+    if (level1 == nullptr)
+        return false;
+    Level2* level2 = GetOrCreate(level1->tables[index.level1], sizeof(Level2), tableBytes);
+    if (level2 == nullptr)
+        return false;
+    Level3* level3 = GetOrCreate(level2->tables[index.level2], sizeof(Level3), tableBytes);
+    if (level3 == nullptr)
+        return false;
+    Leaf* leaf = GetOrCreate(level3->leaves[index.level3], sizeof(Leaf), tableBytes);
+    if (leaf == nullptr)
+        return false;
+    const uint32_t before = leaf->words[index.word].fetch_or(index.bit, std::memory_order_acq_rel);
+    if ((before & index.bit) == 0)
+        leaf->count.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void PointerOwnershipTable::Clear(const void* ptr, bool releaseEmptyLeaf, size_t& releasedBytes)
+{
+    Index index;
+    if (!MakeIndex(ptr, index))
+        return;
+    Level1* level1 = m_Root.load(std::memory_order_acquire);
+    if (level1 == nullptr)
+        return;
+    Level2* level2 = level1->tables[index.level1].load(std::memory_order_acquire);
+    if (level2 == nullptr)
+        return;
+    Level3* level3 = level2->tables[index.level2].load(std::memory_order_acquire);
+    if (level3 == nullptr)
+        return;
+    Leaf* leaf = level3->leaves[index.level3].load(std::memory_order_acquire);
+    if (leaf == nullptr)
+        return;
+    const uint32_t before = leaf->words[index.word].fetch_and(~index.bit, std::memory_order_acq_rel);
+    if ((before & index.bit) == 0)
+        return;
+    if (leaf->count.fetch_sub(1, std::memory_order_relaxed) == 1 && releaseEmptyLeaf)
+    {
+        level3->leaves[index.level3].store(nullptr, std::memory_order_release);
+        LowLevelAllocator::Free(leaf);
+        releasedBytes += sizeof(Leaf);
+    }
+}
+
+bool PointerOwnershipTable::Test(const void* ptr) const
+{
+    Index index;
+    if (!MakeIndex(ptr, index))
+        return false;
+    const Level1* level1 = m_Root.load(std::memory_order_acquire);
+    if (level1 == nullptr)
+        return false;
+    const Level2* level2 = level1->tables[index.level1].load(std::memory_order_acquire);
+    if (level2 == nullptr)
+        return false;
+    const Level3* level3 = level2->tables[index.level2].load(std::memory_order_acquire);
+    if (level3 == nullptr)
+        return false;
+    const Leaf* leaf = level3->leaves[index.level3].load(std::memory_order_acquire);
+    if (leaf == nullptr)
+        return false;
+    return (leaf->words[index.word].load(std::memory_order_acquire) & index.bit) != 0;
+}
+
+PointerOwnershipTable::~PointerOwnershipTable()
+{
+    Level1* level1 = m_Root.load(std::memory_order_acquire);
+    if (level1 == nullptr)
+        return;
+    for (auto& slot2 : level1->tables)
+    {
+        Level2* level2 = slot2.load(std::memory_order_relaxed);
+        if (level2 == nullptr)
+            continue;
+        for (auto& slot3 : level2->tables)
+        {
+            Level3* level3 = slot3.load(std::memory_order_relaxed);
+            if (level3 == nullptr)
+                continue;
+            for (auto& leaf : level3->leaves)
+                LowLevelAllocator::Free(leaf.load(std::memory_order_relaxed));
+            LowLevelAllocator::Free(level3);
+        }
+        LowLevelAllocator::Free(level2);
+    }
+    LowLevelAllocator::Free(level1);
+}

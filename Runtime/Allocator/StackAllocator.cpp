@@ -1,0 +1,294 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Utilities/Log.h"
+
+namespace
+{
+    constexpr uint64_t kReleasedBit = 1;
+
+    uint64_t& SizeWord(char* ptr) { return *reinterpret_cast<uint64_t*>(ptr - 3 * sizeof(uint64_t)); }
+    const uint64_t& SizeWord(const char* ptr) { return *reinterpret_cast<const uint64_t*>(ptr - 3 * sizeof(uint64_t)); }
+    char*& Link(char* ptr) { return *reinterpret_cast<char**>(ptr - 2 * sizeof(uint64_t)); }
+    char*& Start(char* ptr) { return *reinterpret_cast<char**>(ptr - sizeof(uint64_t)); }
+    size_t SizeOf(const char* ptr) { return size_t(SizeWord(ptr) >> 1); }
+    bool IsReleased(const char* ptr) { return (SizeWord(ptr) & kReleasedBit) != 0; }
+
+    uintptr_t AlignUp(uintptr_t value, size_t align) { return (value + align - 1) & ~uintptr_t(align - 1); }
+    char* AlignUp(char* p, size_t align) { return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(p), align)); }
+
+    // Overflow blocks of every stack, so that a block handed to another thread finds its owner.
+    // Each record sits at the start of its heap block.
+    struct OverflowRecord
+    {
+        OverflowRecord* previous;
+        OverflowRecord* next;
+        StackAllocator* owner;
+        void* allocation;
+    };
+
+    struct OverflowRegistry
+    {
+        Mutex mutex;
+        OverflowRecord* first = nullptr;
+    };
+
+    OverflowRegistry& Registry()
+    {
+        // Never destroyed: stacks may overflow during static destruction.
+        alignas(OverflowRegistry) static unsigned char storage[sizeof(OverflowRegistry)];
+        static OverflowRegistry* registry = new (storage) OverflowRegistry();
+        return *registry;
+    }
+
+    void Register(OverflowRecord* record)
+    {
+        OverflowRegistry& registry = Registry();
+        MutexAutoLock lock(registry.mutex);
+        record->previous = nullptr;
+        record->next = registry.first;
+        if (registry.first != nullptr)
+            registry.first->previous = record;
+        registry.first = record;
+    }
+
+    void Unregister(OverflowRecord* record)
+    {
+        OverflowRegistry& registry = Registry();
+        MutexAutoLock lock(registry.mutex);
+        if (record->previous != nullptr)
+            record->previous->next = record->next;
+        else
+            registry.first = record->next;
+        if (record->next != nullptr)
+            record->next->previous = record->previous;
+    }
+
+    size_t PrefixBytes(int align) { return AlignUp(sizeof(OverflowRecord), size_t(align)); }
+}
+
+StackAllocator::StackAllocator(size_t capacity, const char* name)
+    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(capacity))),
+      m_Capacity(m_Block != nullptr ? capacity : 0)
+{
+}
+
+StackAllocator::~StackAllocator()
+{
+    ReleasePendingFromOtherThreads();
+    while (m_Top != nullptr)
+        Pop();
+    LowLevelAllocator::Free(m_Block);
+}
+
+size_t StackAllocator::GetUsedBytesWithOverhead() const
+{
+    return GetUsedBytes() + m_AllocationCount.load(std::memory_order_relaxed) * kHeaderBytes;
+}
+
+size_t StackAllocator::GetBlockSize(const void* ptr) const
+{
+    return SizeOf(static_cast<const char*>(ptr));
+}
+
+StackAllocator* StackAllocator::FindOverflowOwner(const void* ptr)
+{
+    OverflowRegistry& registry = Registry();
+    MutexAutoLock lock(registry.mutex);
+    for (OverflowRecord* r = registry.first; r != nullptr; r = r->next)
+        if (r->allocation == ptr)
+            return r->owner;
+    return nullptr;
+}
+
+void* StackAllocator::AllocateOverflow(size_t total, int align, size_t& prefix)
+{
+    prefix = PrefixBytes(align);
+    return AllocateMemoryWithOptions(prefix + total, align, kMemTempOverflow, kAllocateOptionNone, "", 61);
+}
+
+void* StackAllocator::Allocate(size_t size, int align)
+{
+    ReleasePendingFromOtherThreads();
+    char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+    char* p = AlignUp(start, size_t(align));
+    const size_t header = AlignUp(kHeaderBytes, size_t(align));
+    const size_t total = AlignUp(size + header, size_t(align));
+    char* blockEnd = m_Block + m_Capacity;
+    char* memory = p;
+    OverflowRecord* record = nullptr;
+    if (!(p >= m_Block && p < blockEnd && total < size_t(blockEnd - p)))
+    {
+        size_t prefix = 0;
+        memory = static_cast<char*>(AllocateOverflow(total, align, prefix));
+        if (memory == nullptr)
+            return nullptr;
+        record = reinterpret_cast<OverflowRecord*>(memory);
+        p = memory + prefix;
+    }
+    char* result = p + header;
+    SizeWord(result) = uint64_t(size) << 1;
+    Link(result) = m_Top;
+    Start(result) = memory;
+    m_Top = result;
+    m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+    m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (record != nullptr)
+    {
+        record->owner = this;
+        record->allocation = result;
+        Register(record);
+    }
+    return result;
+}
+
+void StackAllocator::Pop()
+{
+    char* top = m_Top;
+    m_Top = Link(top);
+    m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - SizeOf(top), std::memory_order_relaxed);
+    m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    if (!InBlock(top))
+        FreeOverflow(top);
+}
+
+void StackAllocator::FreeOverflow(char* ptr)
+{
+    char* memory = Start(ptr);
+    Unregister(reinterpret_cast<OverflowRecord*>(memory));
+    FreeMemory(memory, kMemTempOverflow);
+}
+
+void StackAllocator::Release(char* ptr)
+{
+    if (ptr != m_Top)
+    {
+        SizeWord(ptr) |= kReleasedBit;
+        return;
+    }
+    Pop();
+    while (m_Top != nullptr && IsReleased(m_Top))
+        Pop();
+}
+
+void StackAllocator::Deallocate(void* ptr)
+{
+    ReleasePendingFromOtherThreads();
+    if (ptr != nullptr)
+        Release(static_cast<char*>(ptr));
+}
+
+void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    ReleasePendingFromOtherThreads();
+    char* block = static_cast<char*>(ptr);
+    const size_t oldSize = SizeOf(block);
+    const bool aligned = (reinterpret_cast<uintptr_t>(block) & uintptr_t(align - 1)) == 0;
+    if (InBlock(block))
+    {
+        // Shrinks in place, and the top grows in place while the block has room.
+        const bool fits = oldSize >= size || (block == m_Top && size < size_t(m_Block + m_Capacity - block));
+        if (aligned && fits)
+        {
+            SizeWord(block) = (uint64_t(size) << 1) | (SizeWord(block) & kReleasedBit);
+            m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size - oldSize, std::memory_order_relaxed);
+            return block;
+        }
+        // Move it; the old block stays untouched when no new one can be had.
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, block, std::min(oldSize, size));
+        Release(block);
+        return moved;
+    }
+
+    // An overflow block: reallocate its heap block when the layout stays the same.
+    char* memory = Start(block);
+    const size_t offset = size_t(block - memory);
+    if (!aligned || offset != PrefixBytes(align) + AlignUp(kHeaderBytes, size_t(align)))
+    {
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, block, std::min(oldSize, size));
+        Release(block);
+        return moved;
+    }
+    const size_t total = AlignUp(size + AlignUp(kHeaderBytes, size_t(align)), size_t(align));
+    OverflowRecord* record = reinterpret_cast<OverflowRecord*>(memory);
+    Unregister(record);
+    char* newMemory = static_cast<char*>(ReallocateMemory(memory, PrefixBytes(align) + total, align, kMemTempOverflow,
+        kAllocateOptionNone, "", 102));
+    if (newMemory == nullptr)
+    {
+        Register(record);
+        return nullptr;
+    }
+    char* result = newMemory + offset;
+    SizeWord(result) = (uint64_t(size) << 1) | (SizeWord(result) & kReleasedBit);
+    Start(result) = newMemory;
+    record = reinterpret_cast<OverflowRecord*>(newMemory);
+    record->allocation = result;
+    Register(record);
+    m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size - oldSize, std::memory_order_relaxed);
+    if (block == m_Top)
+    {
+        m_Top = result;
+        return result;
+    }
+    for (char* a = m_Top; a != nullptr && !InBlock(a); a = Link(a))
+    {
+        if (Link(a) == block)
+        {
+            Link(a) = result;
+            return result;
+        }
+    }
+    ReportMessage("Allocation no found in temp allocation list", 0, "", 182, 0x8011);
+    return result;
+}
+
+bool StackAllocator::Contains(const void* ptr)
+{
+    if (ptr == nullptr || m_Top == nullptr)
+        return false;
+    if (ptr == m_Top || InBlock(ptr))
+        return true;
+    for (char* a = m_Top; a != nullptr && !InBlock(a); a = Link(a))
+        if (a == ptr)
+            return true;
+    return false;
+}
+
+void StackAllocator::ReleaseFromOtherThread(void* ptr)
+{
+    PendingRelease* node = static_cast<PendingRelease*>(LowLevelAllocator::Malloc(sizeof(PendingRelease)));
+    if (node == nullptr)
+        return;  // the block stays held until the stack goes
+    node->ptr = ptr;
+    node->next = m_Pending.load(std::memory_order_relaxed);
+    while (!m_Pending.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
+}
+
+void StackAllocator::ReleasePendingFromOtherThreads()
+{
+    if (m_Pending.load(std::memory_order_relaxed) == nullptr)
+        return;
+    PendingRelease* node = m_Pending.exchange(nullptr, std::memory_order_acquire);
+    while (node != nullptr)
+    {
+        PendingRelease* next = node->next;
+        Release(static_cast<char*>(node->ptr));
+        LowLevelAllocator::Free(node);
+        node = next;
+    }
+}

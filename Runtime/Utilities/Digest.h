@@ -1,0 +1,8 @@
+#pragma once
+// Message digests, from OpenSSL's libcrypto.
+
+#include <cstddef>
+#include <string>
+
+// The SHA-1 digest of the bytes as 40 lower-case hexadecimal digits.
+std::string ComputeSHA1Hex(const void* data, size_t length);

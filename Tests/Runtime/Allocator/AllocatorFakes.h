@@ -1,0 +1,104 @@
+#pragma once
+// Fakes for the allocator tests: a low-level heap that fails on demand, and an allocator that
+// records what it is asked and fails for requests from a size on.
+
+#include <cstddef>
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace AllocatorTest
+{
+    struct FailingLowLevel
+    {
+        static inline bool fail = false;
+        static void* Malloc(size_t size) { return fail ? nullptr : LowLevelAllocator::Malloc(size); }
+        static void* Realloc(void* ptr, size_t size) { return fail ? nullptr : LowLevelAllocator::Realloc(ptr, size); }
+        static void Free(void* ptr) { LowLevelAllocator::Free(ptr); }
+    };
+
+    struct LowLevelFailure
+    {
+        LowLevelFailure() { FailingLowLevel::fail = true; }
+        ~LowLevelFailure() { FailingLowLevel::fail = false; }
+    };
+
+    // Passes everything to another allocator, records the requests and answers null to
+    // requests of failFrom bytes or more.
+    class RecordingAllocator : public BaseAllocator
+    {
+    public:
+        RecordingAllocator(BaseAllocator* target, size_t failFrom) : BaseAllocator("RECORDING"), m_Target(target), m_FailFrom(failFrom) {}
+
+        void* Allocate(size_t size, int align) override
+        {
+            Record(size, align);
+            return size >= m_FailFrom ? nullptr : m_Target->Allocate(size, align);
+        }
+        void* Reallocate(void* ptr, size_t size, int align) override
+        {
+            Record(size, align);
+            return size >= m_FailFrom ? nullptr : m_Target->Reallocate(ptr, size, align);
+        }
+        void Deallocate(void* ptr) override { m_Target->Deallocate(ptr); }
+        bool Contains(const void* ptr) override { return m_Target->Contains(ptr); }
+        size_t GetBlockSize(const void* ptr) const override { return m_Target->GetBlockSize(ptr); }
+
+        std::vector<int> Alignments() const
+        {
+            const size_t count = std::min<size_t>(m_Count.load(), kMaxRecords);
+            return std::vector<int>(m_Alignments, m_Alignments + count);
+        }
+
+    private:
+        // Records without allocating: the recorder may serve operator new itself.
+        void Record(size_t, int align)
+        {
+            const size_t at = m_Count.fetch_add(1);
+            if (at < kMaxRecords)
+                m_Alignments[at] = align;
+        }
+
+        static constexpr size_t kMaxRecords = 256;
+        BaseAllocator* m_Target;
+        size_t m_FailFrom;
+        std::atomic<size_t> m_Count{ 0 };
+        int m_Alignments[kMaxRecords] = {};
+    };
+
+    // Routes labels of the process's manager to an allocator for the scope, then back.
+    class LabelRoute
+    {
+    public:
+        LabelRoute(std::initializer_list<MemoryLabel> labels, BaseAllocator* allocator)
+        {
+            MemoryManager& manager = GetMemoryManager();
+            for (MemoryLabel label : labels)
+            {
+                m_Saved.push_back({ label, manager.GetAllocator(label) });
+                manager.SetAllocator(label, allocator);
+            }
+        }
+        ~LabelRoute()
+        {
+            for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it)
+                GetMemoryManager().SetAllocator(it->first, it->second);
+        }
+
+    private:
+        std::vector<std::pair<MemoryLabel, BaseAllocator*>> m_Saved;
+    };
+
+    inline BaseAllocator* Named(const char* name)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+            if (std::string(manager.GetAllocatorAt(i)->GetName()) == name)
+                return manager.GetAllocatorAt(i);
+        return nullptr;
+    }
+}
