@@ -59,6 +59,7 @@ function(nerra_component target)
     find_package(benchmark REQUIRED)
     add_executable(${target}_bench ${benches})
     target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
+    target_compile_definitions(${target}_bench PRIVATE NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}")
     set_target_properties(${target}_bench PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ENABLE_EXPORTS ON)
   endif()

@@ -41,10 +41,11 @@ public:
     size_t GetAllocationCount() const { return m_AllocationCount.load(std::memory_order_relaxed); }
 
 protected:
+    // Statistics are written by one thread at a time (under the allocator's lock); any thread may read them.
     void RegisterAllocation(size_t size, size_t overhead);
     void RegisterDeallocation(size_t size, size_t overhead);
-    void AddReservedBytes(ptrdiff_t bytes) { m_ReservedBytes.fetch_add(size_t(bytes), std::memory_order_relaxed); }
-    void AddOverheadBytes(ptrdiff_t bytes) { m_OverheadBytes.fetch_add(size_t(bytes), std::memory_order_relaxed); }
+    void AddReservedBytes(ptrdiff_t bytes);
+    void AddOverheadBytes(ptrdiff_t bytes);
 
 private:
     const char* m_Name;

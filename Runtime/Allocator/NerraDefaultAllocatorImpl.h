@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/NerraDefaultAllocator.h"
 
 template<class LLAlloc>
-NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name) : BaseAllocator(name)
+NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name) : BaseAllocator(name), m_Table(true)
 {
 }
 

@@ -60,7 +60,16 @@ bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
     Leaf* leaf = GetOrCreate(level3->leaves[index.level3], sizeof(Leaf), tableBytes);
     if (leaf == nullptr)
         return false;
-    const uint32_t before = leaf->words[index.word].fetch_or(index.bit, std::memory_order_acq_rel);
+    std::atomic<uint32_t>& word = leaf->words[index.word];
+    if (m_Locked)
+    {
+        const uint32_t before = word.load(std::memory_order_relaxed);
+        word.store(before | index.bit, std::memory_order_release);
+        if ((before & index.bit) == 0)
+            leaf->count.store(leaf->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return true;
+    }
+    const uint32_t before = word.fetch_or(index.bit, std::memory_order_acq_rel);
     if ((before & index.bit) == 0)
         leaf->count.fetch_add(1, std::memory_order_relaxed);
     return true;
@@ -83,10 +92,26 @@ void PointerOwnershipTable::Clear(const void* ptr, bool releaseEmptyLeaf, size_t
     Leaf* leaf = level3->leaves[index.level3].load(std::memory_order_acquire);
     if (leaf == nullptr)
         return;
-    const uint32_t before = leaf->words[index.word].fetch_and(~index.bit, std::memory_order_acq_rel);
-    if ((before & index.bit) == 0)
-        return;
-    if (leaf->count.fetch_sub(1, std::memory_order_relaxed) == 1 && releaseEmptyLeaf)
+    std::atomic<uint32_t>& word = leaf->words[index.word];
+    uint32_t before;
+    uint32_t count;
+    if (m_Locked)
+    {
+        before = word.load(std::memory_order_relaxed);
+        word.store(before & ~index.bit, std::memory_order_release);
+        if ((before & index.bit) == 0)
+            return;
+        count = leaf->count.load(std::memory_order_relaxed);
+        leaf->count.store(count - 1, std::memory_order_relaxed);
+    }
+    else
+    {
+        before = word.fetch_and(~index.bit, std::memory_order_acq_rel);
+        if ((before & index.bit) == 0)
+            return;
+        count = leaf->count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (count == 1 && releaseEmptyLeaf)
     {
         level3->leaves[index.level3].store(nullptr, std::memory_order_release);
         LowLevelAllocator::Free(leaf);

@@ -10,7 +10,8 @@
 class PointerOwnershipTable
 {
 public:
-    PointerOwnershipTable() = default;
+    // A table of a locked allocator skips the atomic read-modify-writes its lock makes needless.
+    explicit PointerOwnershipTable(bool locked = false) : m_Locked(locked) {}
     ~PointerOwnershipTable();
     PointerOwnershipTable(const PointerOwnershipTable&) = delete;
     PointerOwnershipTable& operator=(const PointerOwnershipTable&) = delete;
@@ -47,4 +48,5 @@ private:
     static T* GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_t& tableBytes);
 
     std::atomic<Level1*> m_Root{ nullptr };
+    bool m_Locked;
 };

@@ -1,37 +1,195 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 
+#include <atomic>
+#include <cstring>
+
 #include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/threads.h>
 
-namespace Nerra
+#include "Runtime/BaseClasses/ModuleRegistration.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Log.h"
+
+// Exported by the runtime without an installed header.
+extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+extern "C" uint32_t mono_parse_default_optimizations(const char* text);
+
+namespace
 {
-    MonoDomain* StartMonoRuntime()
-    {
-        mono_config_parse(nullptr);
-        // Asking for the 2.0 runtime is answered with the nearest installed profile.
-        return mono_jit_init_version(kRootDomainName, kScriptingRuntimeVersion);
-    }
+    std::vector<std::string> s_PlatformAssemblyFolders;
+    std::atomic<bool> s_RuntimeRunning{ false };
 
-    std::string GetMonoRuntimeVersion(MonoDomain* domain)
+    struct AttachedThread
     {
-        if (domain == nullptr)
-            return std::string();
-        MonoImage* corlib = mono_get_corlib();
-        MonoAssembly* assembly = corlib ? mono_image_get_assembly(corlib) : nullptr;
-        MonoAssemblyName* name = assembly ? mono_assembly_get_name(assembly) : nullptr;
-        if (name == nullptr)
-            return std::string();
-        uint16_t minor = 0, build = 0, revision = 0;
-        uint16_t major = mono_assembly_name_get_version(name, &minor, &build, &revision);
-        return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) + "." +
-               std::to_string(revision);
-    }
+        ThreadID thread;
+        MonoThread* runtimeThread;
+        int count;
+    };
+    constexpr int kAttachTableSize = 4;
+    AttachedThread s_AttachTable[kAttachTableSize];
+    Mutex s_AttachMutex;
 
-    void StopMonoRuntime(MonoDomain* domain)
+    mono_bool PlatformAssemblyCallback(const char* path)
     {
-        if (domain != nullptr)
-            mono_jit_cleanup(domain);
+        const bool platform = IsPlatformAssemblyPath(path);
+        PrintConsole(platform ? "Platform assembly: %s (this message is harmless)\n"
+                              : "Non platform assembly: %s (this message is harmless)\n",
+            path);
+        return platform;
     }
+}
+
+bool IsPlatformAssemblyPath(const char* path)
+{
+    std::string folder(path ? path : "");
+    for (char& c : folder)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    const size_t slash = folder.rfind('/');
+    folder.resize(slash == std::string::npos ? 0 : slash);
+    for (const std::string& platform : s_PlatformAssemblyFolders)
+    {
+        if (platform == folder)
+            return true;
+    }
+    return false;
+}
+
+const std::vector<std::string>& GetPlatformAssemblyFolders()
+{
+    return s_PlatformAssemblyFolders;
+}
+
+bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
+{
+    std::string joined;
+    for (size_t i = 0; i < assemblyFolders.size(); ++i)
+    {
+        PrintConsole("Mono path[%d] = '%s'\n", int(i), assemblyFolders[i].c_str());
+        if (i != 0)
+            joined += ':';
+        joined += assemblyFolders[i];
+    }
+    PrintConsole("Mono config path = '%s'\n", configFolder.c_str());
+
+    // The core library and the runtime configuration stay those of the installed runtime: the
+    // player's folders hold only the engine and game assemblies, searched through the path list.
+    mono_set_assemblies_path(joined.c_str());
+    s_PlatformAssemblyFolders = assemblyFolders;
+
+    // File names and lines in managed stack traces.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    mono_config_parse(nullptr);
+    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+
+    // Asking for the 2.0 runtime is answered with the nearest installed profile.
+    MonoDomain* domain = mono_jit_init_version(kRootDomainName, kScriptingRuntimeVersion);
+    if (domain == nullptr)
+        return false;
+    s_RuntimeRunning.store(true);
+
+    mono_thread_set_main(mono_thread_current());
+    mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
+
+    RegisterAllInternalCalls();
+    RunModuleInitCallbacks();
+    return true;
+}
+
+void CleanupMonoRuntime()
+{
+    if (!s_RuntimeRunning.exchange(false))
+        return;
+    mono_runtime_set_shutting_down();
+    mono_jit_cleanup(mono_get_root_domain());
+    s_PlatformAssemblyFolders.clear();
+    s_PlatformAssemblyFolders.shrink_to_fit();
+}
+
+std::string GetMonoRuntimeVersion()
+{
+    if (!s_RuntimeRunning.load())
+        return std::string();
+    MonoImage* corlib = mono_get_corlib();
+    MonoAssembly* assembly = corlib ? mono_image_get_assembly(corlib) : nullptr;
+    MonoAssemblyName* name = assembly ? mono_assembly_get_name(assembly) : nullptr;
+    if (name == nullptr)
+        return std::string();
+    uint16_t minor = 0, build = 0, revision = 0;
+    const uint16_t major = mono_assembly_name_get_version(name, &minor, &build, &revision);
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) + "." +
+           std::to_string(revision);
+}
+
+bool IsCurrentThreadAttachedToScripting()
+{
+    // The runtime keeps the current domain per thread; a thread it does not know has none.
+    return s_RuntimeRunning.load(std::memory_order_relaxed) && mono_domain_get() != nullptr;
+}
+
+MonoThread* AttachCurrentThreadToScripting(MonoDomain* domain)
+{
+    const ThreadID self = Thread::GetCurrentThreadID();
+    s_AttachMutex.Lock();
+    AttachedThread* freeEntry = nullptr;
+    for (AttachedThread& entry : s_AttachTable)
+    {
+        if (entry.count != 0 && pthread_equal(entry.thread, self))
+        {
+            ++entry.count;
+            MonoThread* thread = entry.runtimeThread;
+            s_AttachMutex.Unlock();
+            return thread;
+        }
+        if (entry.count == 0 && freeEntry == nullptr)
+            freeEntry = &entry;
+    }
+    MonoThread* thread = nullptr;
+    if (freeEntry != nullptr)
+    {
+        thread = mono_thread_attach(domain);
+        *freeEntry = AttachedThread{ self, thread, 1 };
+    }
+    s_AttachMutex.Unlock();
+    return thread;
+}
+
+bool DetachCurrentThreadFromScripting()
+{
+    const ThreadID self = Thread::GetCurrentThreadID();
+    s_AttachMutex.Lock();
+    for (AttachedThread& entry : s_AttachTable)
+    {
+        if (entry.count == 0 || !pthread_equal(entry.thread, self))
+            continue;
+        if (--entry.count == 0)
+        {
+            mono_thread_detach(entry.runtimeThread);
+            entry = AttachedThread{};
+        }
+        s_AttachMutex.Unlock();
+        return true;
+    }
+    s_AttachMutex.Unlock();
+    return false;
+}
+
+ScopedThreadAttach::ScopedThreadAttach() : m_Attached(false)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        m_Attached = AttachCurrentThreadToScripting(mono_get_root_domain()) != nullptr;
+}
+
+ScopedThreadAttach::~ScopedThreadAttach()
+{
+    if (m_Attached)
+        DetachCurrentThreadFromScripting();
 }

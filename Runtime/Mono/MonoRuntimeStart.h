@@ -1,23 +1,52 @@
 #pragma once
-// Starting and stopping the embedded Mono runtime.
+// Starting and stopping the embedded Mono runtime, and the table of threads attached to it.
 
 #include <string>
+#include <vector>
 
 typedef struct _MonoDomain MonoDomain;
+typedef struct _MonoThread MonoThread;
 
-namespace Nerra
+inline constexpr const char* kScriptingRuntimeVersion = "v2.0.50727";
+inline constexpr const char* kRootDomainName = "Nerra Root Domain";
+
+// Starts the runtime once per process: the root domain, the internal calls and the module
+// initialisation callbacks. The first folder is the one the player's assemblies are loaded from.
+// False when no root domain could be made.
+bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
+// Stops the runtime; it cannot be started again in this process.
+void CleanupMonoRuntime();
+
+// The folders given to InitializeMonoRuntime (empty after clean-up).
+const std::vector<std::string>& GetPlatformAssemblyFolders();
+// Whether an assembly at this path belongs to the platform: the folder of the path (with '/'
+// separators, the part before the last '/') equals one of the platform assembly folders.
+bool IsPlatformAssemblyPath(const char* path);
+
+// The version string of the core library the root domain runs.
+std::string GetMonoRuntimeVersion();
+
+// True when the calling thread may run managed code.
+bool IsCurrentThreadAttachedToScripting();
+
+// The attach table holds four threads. A thread already in it counts one more attach; null when
+// the table is full.
+MonoThread* AttachCurrentThreadToScripting(MonoDomain* domain);
+// Undoes one attach; the thread leaves the runtime with its last. False when the thread is not in the table.
+bool DetachCurrentThreadFromScripting();
+
+// Attaches a thread other than the main thread for the scope, through the attach table.
+class ScopedThreadAttach
 {
-    // Runtime version the player asks for; Mono 6.8 falls back to its 4.x profile.
-    inline constexpr const char* kScriptingRuntimeVersion = "v2.0.50727";
-    inline constexpr const char* kRootDomainName = "Nerra Root Domain";
+public:
+    ScopedThreadAttach();
+    ~ScopedThreadAttach();
+    ScopedThreadAttach(const ScopedThreadAttach&) = delete;
+    ScopedThreadAttach& operator=(const ScopedThreadAttach&) = delete;
 
-    // Parses the runtime configuration and creates the root domain. Returns null on failure.
-    // The runtime can be started only once per process.
-    MonoDomain* StartMonoRuntime();
+private:
+    bool m_Attached;
+};
 
-    // The version string of the runtime the root domain actually runs.
-    std::string GetMonoRuntimeVersion(MonoDomain* domain);
-
-    // Shuts the runtime down; it cannot be started again in this process.
-    void StopMonoRuntime(MonoDomain* domain);
-}
+// The internal calls of the managed engine API, registered by InitializeMonoRuntime.
+void RegisterAllInternalCalls();

@@ -27,19 +27,18 @@ int main(int argc, char** argv)
             managed = argv[++i];
     }
 
-    MonoDomain* domain = Nerra::StartMonoRuntime();
-    if (domain == nullptr)
+    if (!InitializeMonoRuntime({ managed }, managed))
     {
         std::fprintf(stderr, "mono intialization failed\n");
         return 1;
     }
     const std::string engine = managed + "/NerraEngine.dll";
-    if (mono_domain_assembly_open(domain, engine.c_str()) == nullptr)
+    if (mono_domain_assembly_open(mono_get_root_domain(), engine.c_str()) == nullptr)
     {
         std::fprintf(stderr, "cannot load %s\n", engine.c_str());
         return 1;
     }
-    std::printf("Scripting runtime %s started, %s loaded\n", Nerra::GetMonoRuntimeVersion(domain).c_str(),
+    std::printf("Scripting runtime %s started, %s loaded\n", GetMonoRuntimeVersion().c_str(),
                 engine.c_str());
 
     Nerra::HeadlessGLContext context;
@@ -61,6 +60,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Frame written to %s\n", out.c_str());
-    Nerra::StopMonoRuntime(domain);
+    CleanupMonoRuntime();
     return 0;
 }

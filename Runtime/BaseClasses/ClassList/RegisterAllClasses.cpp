@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/TextAsset.h"
 
 namespace
 {
@@ -51,6 +53,8 @@ namespace
         { ClassID::TimeManager, &ProduceObjectOfClass<TimeManager>, int(sizeof(TimeManager)), nullptr, nullptr, nullptr },
         { ClassID::InputManager, &ProduceObjectOfClass<InputManager>, int(sizeof(InputManager)),
             &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass },
+        { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
+        { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)

@@ -366,8 +366,8 @@ TEST_F(ObjectTest, PPtrsResolveThroughTheMap)
 
 TEST_F(ObjectTest, ManagedWrapperIsPinnedAndLosesItsPointerOnDetach)
 {
-    MonoDomain* domain = Nerra::StartMonoRuntime();
-    ASSERT_NE(domain, nullptr);
+    ASSERT_TRUE(InitializeMonoRuntime({ NerraTest::ManagedDirectory() }, NerraTest::ManagedDirectory()));
+    MonoDomain* domain = mono_get_root_domain();
     MonoAssembly* assembly = mono_domain_assembly_open(domain,
         (NerraTest::ManagedDirectory() + "/MonoEmbedTestAssembly.dll").c_str());
     ASSERT_NE(assembly, nullptr);

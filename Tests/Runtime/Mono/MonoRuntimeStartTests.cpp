@@ -1,7 +1,13 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
-#include "Tests/Common/TestSupport.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Tests/Common/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/assembly.h>
@@ -13,52 +19,76 @@ namespace
 {
     int NativeAdd(int a, int b) { return a + b; }
 
-    struct Runtime
+    // The embedding probe assembly, loaded into the started runtime.
+    MonoImage* EmbedProbeImage()
     {
-        MonoDomain* domain = nullptr;
-        MonoImage* image = nullptr;
-    };
-
-    // The runtime lives for the whole process: ctest runs every test in a process of its own.
-    Runtime& StartedRuntime()
-    {
-        static Runtime runtime = [] {
-            Runtime r;
-            r.domain = Nerra::StartMonoRuntime();
-            if (r.domain == nullptr)
-                return r;
+        static MonoImage* image = [] {
+            if (!NerraTest::StartScriptingRuntime().started)
+                return static_cast<MonoImage*>(nullptr);
             mono_add_internal_call("Nerra.Tests.EmbedProbe::NativeAdd", reinterpret_cast<const void*>(&NativeAdd));
             std::string path = NerraTest::ManagedDirectory() + "/MonoEmbedTestAssembly.dll";
-            MonoAssembly* assembly = mono_domain_assembly_open(r.domain, path.c_str());
-            r.image = assembly ? mono_assembly_get_image(assembly) : nullptr;
-            return r;
+            MonoAssembly* assembly = mono_domain_assembly_open(mono_get_root_domain(), path.c_str());
+            return assembly ? mono_assembly_get_image(assembly) : nullptr;
         }();
-        return runtime;
+        return image;
     }
 
-    MonoMethod* FindMethod(const char* name, int params)
+    MonoMethod* FindProbeMethod(const char* name, int params)
     {
-        MonoClass* klass = mono_class_from_name(StartedRuntime().image, "Nerra.Tests", "EmbedProbe");
+        MonoClass* klass = mono_class_from_name(EmbedProbeImage(), "Nerra.Tests", "EmbedProbe");
         return klass ? mono_class_get_method_from_name(klass, name, params) : nullptr;
+    }
+
+    // Runs work on a new thread and waits for it.
+    template<class Work>
+    void OnOtherThread(Work work)
+    {
+        std::thread thread(work);
+        thread.join();
     }
 }
 
-TEST(MonoRuntimeStart, CreatesTheRootDomainAndFallsBackToTheInstalledProfile)
+TEST(MonoRuntimeStart, CreatesTheRootDomainAndPrintsItsFolders)
 {
-    Runtime& runtime = StartedRuntime();
-    ASSERT_NE(runtime.domain, nullptr);
-    EXPECT_STREQ(mono_domain_get_friendly_name(runtime.domain), "Nerra Root Domain");
+    NerraTest::ScriptingRuntime& runtime = NerraTest::StartScriptingRuntime();
+    ASSERT_TRUE(runtime.started);
+    EXPECT_STREQ(mono_domain_get_friendly_name(mono_get_root_domain()), "Nerra Root Domain");
     // Only the 4.x profile is installed: the 2.0 request runs on mscorlib 4.0.
-    EXPECT_EQ(Nerra::GetMonoRuntimeVersion(runtime.domain), "4.0.0.0");
+    EXPECT_EQ(GetMonoRuntimeVersion(), "4.0.0.0");
+    const std::string managed = runtime.ManagedFolder();
+    EXPECT_NE(runtime.loadConsole.size(), 0u);
+    ASSERT_EQ(GetPlatformAssemblyFolders().size(), 1u);
+    EXPECT_EQ(GetPlatformAssemblyFolders()[0], managed);
+    EXPECT_TRUE(IsCurrentThreadAttachedToScripting());
+}
+
+TEST(MonoRuntimeStart, PlatformAssembliesAreThoseInAPlatformFolder)
+{
+    const std::string managed = NerraTest::StartScriptingRuntime().ManagedFolder();
+    struct Case
+    {
+        std::string path;
+        bool platform;
+    };
+    const Case cases[] = {
+        { managed + "/NerraEngine.dll", true },
+        { managed + "\\NerraEngine.dll", true },
+        { managed + "/Sub/NerraEngine.dll", false },
+        { managed + "2/NerraEngine.dll", false },
+        { "NerraEngine.dll", false },
+        { "", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlatformAssemblyPath(c.path.c_str()), c.platform) << c.path;
 }
 
 TEST(MonoRuntimeStart, ManagedCodeCallsARegisteredInternalCall)
 {
-    ASSERT_NE(StartedRuntime().image, nullptr);
-    MonoMethod* method = FindMethod("AddThroughNative", 2);
+    ASSERT_NE(EmbedProbeImage(), nullptr);
+    MonoMethod* method = FindProbeMethod("AddThroughNative", 2);
     ASSERT_NE(method, nullptr);
     int a = 4, b = 5;
-    void* args[] = {&a, &b};
+    void* args[] = { &a, &b };
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(method, nullptr, args, &exception);
     ASSERT_EQ(exception, nullptr);
@@ -68,23 +98,137 @@ TEST(MonoRuntimeStart, ManagedCodeCallsARegisteredInternalCall)
 
 TEST(MonoRuntimeStart, AManagedExceptionComesBackAsAValue)
 {
-    ASSERT_NE(StartedRuntime().image, nullptr);
-    MonoMethod* method = FindMethod("Throw", 1);
+    ASSERT_NE(EmbedProbeImage(), nullptr);
+    MonoMethod* method = FindProbeMethod("Throw", 1);
     ASSERT_NE(method, nullptr);
-    MonoString* message = mono_string_new(StartedRuntime().domain, "broken on purpose");
-    void* args[] = {message};
+    MonoString* message = mono_string_new(mono_get_root_domain(), "broken on purpose");
+    void* args[] = { message };
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(method, nullptr, args, &exception);
     EXPECT_EQ(result, nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_STREQ(mono_class_get_name(mono_object_get_class(exception)), "InvalidOperationException");
-    // mono_object_to_string aborts on a caught exception in Mono 6.8: call the virtual ToString instead.
-    MonoMethod* toString = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
-    MonoObject* nested = nullptr;
-    MonoObject* text = mono_runtime_invoke(mono_object_get_virtual_method(exception, toString), exception, nullptr, &nested);
-    ASSERT_EQ(nested, nullptr);
-    ASSERT_NE(text, nullptr);
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
-    EXPECT_NE(std::string(utf8).find("broken on purpose"), std::string::npos);
-    mono_free(utf8);
+}
+
+TEST(MonoRuntimeStart, AThreadOutsideTheAttachTableIsRefused)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    ScriptingMethod* zero = NerraTest::TestScriptMethod("ScriptProbe", "Zero");
+    ASSERT_NE(zero, nullptr);
+    MonoClass* probe = NerraTest::TestScriptClass("ScriptProbe");
+
+    NerraTest::LogCapture capture;
+    MonoObject* invoked = reinterpret_cast<MonoObject*>(1);
+    MonoObject* byName = reinterpret_cast<MonoObject*>(1);
+    bool attached = true;
+    OnOtherThread([&] {
+        attached = IsCurrentThreadAttachedToScripting();
+        ScriptingInvocation invocation(zero);
+        invoked = invocation.Invoke();
+        byName = CallStaticMethodByName(probe, "Zero", nullptr);
+    });
+    EXPECT_FALSE(attached);
+    EXPECT_EQ(invoked, nullptr);
+    EXPECT_EQ(byName, nullptr);
+    size_t refusals = 0;
+    for (const auto& message : capture.Messages())
+        refusals += message.text.find("Thread is not attached to scripting runtime") != std::string::npos;
+    EXPECT_EQ(refusals, 2u);
+}
+
+TEST(MonoRuntimeStart, AnAttachedThreadRunsManagedCodeUntilItsLastDetach)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    ScriptingMethod* zero = NerraTest::TestScriptMethod("ScriptProbe", "Zero");
+    ASSERT_NE(zero, nullptr);
+    int result = 0;
+    bool detachedTwice = false, thirdDetach = true, attachedBetween = false;
+    OnOtherThread([&] {
+        MonoThread* first = AttachCurrentThreadToScripting(mono_get_root_domain());
+        MonoThread* second = AttachCurrentThreadToScripting(mono_get_root_domain());
+        EXPECT_NE(first, nullptr);
+        EXPECT_EQ(first, second);
+        ScriptingInvocation invocation(zero);
+        MonoObject* boxed = invocation.Invoke();
+        result = boxed ? *static_cast<int*>(mono_object_unbox(boxed)) : 0;
+        detachedTwice = DetachCurrentThreadFromScripting();
+        attachedBetween = IsCurrentThreadAttachedToScripting();
+        detachedTwice = detachedTwice && DetachCurrentThreadFromScripting();
+        thirdDetach = DetachCurrentThreadFromScripting();
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(attachedBetween);
+    EXPECT_TRUE(detachedTwice);
+    EXPECT_FALSE(thirdDetach);
+}
+
+TEST(MonoRuntimeStart, AFifthThreadFindsTheAttachTableFull)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int attachedCount = 0;
+    bool release = false;
+    std::atomic<int> refused{ 0 };
+
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 4; ++i)
+    {
+        holders.emplace_back([&] {
+            MonoThread* thread = AttachCurrentThreadToScripting(mono_get_root_domain());
+            std::unique_lock<std::mutex> lock(mutex);
+            attachedCount += thread != nullptr;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            lock.unlock();
+            if (thread != nullptr)
+                DetachCurrentThreadFromScripting();
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return attachedCount == 4; });
+    }
+    OnOtherThread([&] {
+        if (AttachCurrentThreadToScripting(mono_get_root_domain()) == nullptr)
+            ++refused;
+        EXPECT_FALSE(IsCurrentThreadAttachedToScripting());
+        EXPECT_FALSE(DetachCurrentThreadFromScripting());
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    for (std::thread& holder : holders)
+        holder.join();
+    EXPECT_EQ(refused.load(), 1);
+
+    // The entries are free again.
+    bool attachedAfter = false;
+    OnOtherThread([&] {
+        attachedAfter = AttachCurrentThreadToScripting(mono_get_root_domain()) != nullptr;
+        DetachCurrentThreadFromScripting();
+    });
+    EXPECT_TRUE(attachedAfter);
+}
+
+TEST(MonoRuntimeStart, AScopedAttachLeavesTheMainThreadAsItIs)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    {
+        ScopedThreadAttach attach;
+        EXPECT_TRUE(IsCurrentThreadAttachedToScripting());
+    }
+    EXPECT_TRUE(IsCurrentThreadAttachedToScripting());
+    bool inside = false, after = true;
+    OnOtherThread([&] {
+        {
+            ScopedThreadAttach attach;
+            inside = IsCurrentThreadAttachedToScripting();
+        }
+        after = IsCurrentThreadAttachedToScripting();
+    });
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(after);
 }

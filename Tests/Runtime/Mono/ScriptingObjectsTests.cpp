@@ -14,9 +14,9 @@ namespace
     MonoImage* TestImage()
     {
         static MonoImage* image = [] {
-            MonoDomain* domain = Nerra::StartMonoRuntime();
-            if (domain == nullptr)
+            if (!InitializeMonoRuntime({ NerraTest::ManagedDirectory() }, NerraTest::ManagedDirectory()))
                 return static_cast<MonoImage*>(nullptr);
+            MonoDomain* domain = mono_get_root_domain();
             std::string path = NerraTest::ManagedDirectory() + "/MonoEmbedTestAssembly.dll";
             MonoAssembly* assembly = mono_domain_assembly_open(domain, path.c_str());
             return assembly ? mono_assembly_get_image(assembly) : nullptr;
@@ -47,6 +47,9 @@ TEST(ScriptingObjects, CachedPointerIsTheSecondFieldOfTheRootEngineClass)
         ManagedWrapperSetCachedPtr(wrapper, &native);
         EXPECT_EQ(*static_cast<void**>(FieldAddress(wrapper, "m_CachedPtr")), &native) << className;
         EXPECT_EQ(*static_cast<int*>(FieldAddress(wrapper, "m_InstanceID")), 0);
+        ManagedWrapperSetInstanceID(wrapper, -42);
+        EXPECT_EQ(*static_cast<int*>(FieldAddress(wrapper, "m_InstanceID")), -42);
+        EXPECT_EQ(ManagedWrapperGetInstanceID(wrapper), -42);
         EXPECT_EQ(ManagedWrapperGetCachedPtr(wrapper), &native);
         ManagedWrapperSetCachedPtr(wrapper, nullptr);
         EXPECT_EQ(ManagedWrapperGetCachedPtr(wrapper), nullptr);
@@ -54,4 +57,5 @@ TEST(ScriptingObjects, CachedPointerIsTheSecondFieldOfTheRootEngineClass)
     }
     EXPECT_EQ(ManagedWrapperGetCachedPtr(nullptr), nullptr);
     ManagedWrapperSetCachedPtr(nullptr, nullptr);
+    EXPECT_EQ(ManagedWrapperGetInstanceID(nullptr), 0);
 }

@@ -1,0 +1,79 @@
+// Label-routed allocation, temporary allocation and the replaced operator new against glibc
+// malloc/free, each measured in the same run, on one thread and on eight.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+    constexpr int kBatch = 64;
+
+    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+    {
+        return std::chrono::duration<double>(b - a).count();
+    }
+
+    size_t SizeAt(int i, size_t base) { return base + size_t((i * 37) % 64) * 8; }
+
+    // Our time over the malloc/free time for the same pattern; below 1 is faster than malloc.
+    template<typename Allocate, typename Free>
+    void CompareWithMalloc(benchmark::State& state, Allocate allocate, Free release, bool lifo)
+    {
+        const size_t base = size_t(state.range(0));
+        void* held[kBatch];
+        auto run = [&](auto alloc, auto dealloc) {
+            for (int i = 0; i < kBatch; ++i)
+                held[i] = alloc(SizeAt(i, base));
+            benchmark::DoNotOptimize(held);
+            if (lifo)
+                for (int i = kBatch - 1; i >= 0; --i)
+                    dealloc(held[i]);
+            else
+                for (int i = 0; i < kBatch; ++i)
+                    dealloc(held[i]);
+        };
+        auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+            run(allocate, release);
+        const double ours = Seconds(start, std::chrono::steady_clock::now());
+        start = std::chrono::steady_clock::now();
+        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+            run([](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+        const double baseline = Seconds(start, std::chrono::steady_clock::now());
+        state.counters["ours_over_malloc_time"] =
+            benchmark::Counter(baseline > 0 ? ours / baseline : 0, benchmark::Counter::kAvgThreads);
+        state.SetItemsProcessed(state.iterations() * kBatch);
+    }
+
+    void BM_LabelRoutedAllocateFree(benchmark::State& state)
+    {
+        CompareWithMalloc(state, [](size_t size) { return AllocateMemory(size, kMemTexture); },
+            [](void* p) { FreeMemory(p, kMemTexture); }, false);
+    }
+    BENCHMARK(BM_LabelRoutedAllocateFree)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
+
+    void BM_OperatorNewDelete(benchmark::State& state)
+    {
+        CompareWithMalloc(state, [](size_t size) { return ::operator new(size); }, [](void* p) { ::operator delete(p); },
+            false);
+    }
+    BENCHMARK(BM_OperatorNewDelete)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
+
+    void BM_TempAlloc(benchmark::State& state)
+    {
+        // Benchmark threads other than the main one get their stacks as engine threads do.
+        const bool ownStack = !Thread::CurrentThreadIsMainThread();
+        if (ownStack)
+            GetMemoryManager().ThreadInitialize(0);
+        CompareWithMalloc(state, [](size_t size) { return AllocateMemory(size, kMemTempAlloc); },
+            [](void* p) { FreeMemory(p, kMemTempAlloc); }, true);
+        if (ownStack)
+            GetMemoryManager().ThreadCleanup();
+    }
+    BENCHMARK(BM_TempAlloc)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
+}

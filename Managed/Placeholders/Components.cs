@@ -1,0 +1,50 @@
+using System.Runtime.InteropServices;
+
+namespace NerraEngine
+{
+    // First forms of the engine classes the engine looks up by name; their own issues fill them in.
+    [StructLayout(LayoutKind.Sequential)]
+    public class Component : Object
+    {
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Behaviour : Component
+    {
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class MonoBehaviour : Behaviour
+    {
+    }
+
+    public sealed class Camera : Behaviour
+    {
+    }
+
+    public class Texture : Object
+    {
+    }
+
+    public sealed class RenderTexture : Texture
+    {
+    }
+
+    public sealed class Font : Object
+    {
+        private static void InvokeFontTextureRebuildCallback_Internal(Font font)
+        {
+        }
+    }
+
+    public sealed class Display
+    {
+        private static void RecreateDisplayList(System.IntPtr[] nativeDisplay)
+        {
+        }
+
+        private static void FireDisplaysUpdated()
+        {
+        }
+    }
+}

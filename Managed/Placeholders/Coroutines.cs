@@ -1,0 +1,34 @@
+using System;
+using System.Reflection;
+
+namespace NerraEngine
+{
+    public class YieldInstruction { }
+    public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
+    public sealed class WaitForFixedUpdate : YieldInstruction { }
+    public sealed class WaitForEndOfFrame : YieldInstruction { }
+    public sealed class Coroutine : YieldInstruction { internal IntPtr m_Ptr; }
+    public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed class AssetBundleCreateRequest : AsyncOperation { }
+    public sealed class AssetBundleRequest : AsyncOperation { }
+    public sealed class ResourceRequest : AsyncOperation { }
+
+    internal sealed class SetupCoroutine
+    {
+        public static object InvokeMember(object behaviour, string name, object variable)
+        {
+            object[] args = variable == null ? null : new object[] { variable };
+            return behaviour.GetType().InvokeMember(name,
+                BindingFlags.InvokeMethod | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic,
+                null, behaviour, args, null, null, null);
+        }
+
+        public static object InvokeStatic(Type klass, string name, object variable)
+        {
+            object[] args = variable == null ? null : new object[] { variable };
+            return klass.InvokeMember(name,
+                BindingFlags.InvokeMethod | BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic,
+                null, null, args, null, null, null);
+        }
+    }
+}

@@ -1,0 +1,62 @@
+using System;
+
+namespace NerraEngine
+{
+    internal sealed class AttributeHelperEngine
+    {
+        public static Type GetParentTypeDisallowingMultipleInclusion(Type type)
+        {
+            return null;
+        }
+
+        public static Type[] GetRequiredComponents(Type klass)
+        {
+            return null;
+        }
+
+        public static bool CheckIsEditorScript(Type klass)
+        {
+            return false;
+        }
+    }
+
+    public sealed class Application
+    {
+        private static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread)
+        {
+        }
+    }
+
+    public sealed class Event
+    {
+        private static void Internal_MakeMasterEventCurrent()
+        {
+        }
+    }
+
+    public class GUIUtility
+    {
+        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        {
+        }
+
+        internal static void EndGUI(int layoutType)
+        {
+        }
+    }
+
+    public class GUI
+    {
+        internal static void CallWindowDelegate(Delegate func, int id, GUIStyle skin, int forceRect, float width,
+            float height, GUIStyle style)
+        {
+        }
+    }
+
+    internal class SendMouseEvents
+    {
+        private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
+        {
+        }
+    }
+}

@@ -1,0 +1,76 @@
+// The internal calls of the managed engine API that the script runtime itself implements.
+
+#include <cstring>
+
+#include <mono/metadata/loader.h>
+
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/TextAsset.h"
+
+namespace
+{
+    MonoBoolean Object_CompareBaseObjects(MonoObject* left, MonoObject* right)
+    {
+        return CompareBaseObjects(left, right) ? 1 : 0;
+    }
+
+    void Object_DestroyImmediate(MonoObject* object, MonoBoolean)
+    {
+        DestroyImmediateFromScript(object);
+    }
+
+    void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self)
+    {
+        CreateNativeForScriptableObject(self);
+    }
+
+    TextAsset* NativeTextAsset(MonoObject* self)
+    {
+        return static_cast<TextAsset*>(ManagedWrapperGetCachedPtr(self));
+    }
+
+    MonoString* TextAsset_get_text(MonoObject* self)
+    {
+        TextAsset* asset = NativeTextAsset(self);
+        if (asset == nullptr)
+        {
+            RaiseNullExceptionForObject();
+            return nullptr;
+        }
+        return CStringToScriptingString(asset->GetScript().c_str());
+    }
+
+    MonoArray* TextAsset_get_bytes(MonoObject* self)
+    {
+        TextAsset* asset = NativeTextAsset(self);
+        if (asset == nullptr)
+        {
+            RaiseNullExceptionForObject();
+            return nullptr;
+        }
+        const std::string& bytes = asset->GetScript();
+        MonoArray* array = CreateScriptingArray(GetMonoManager().GetCommonClasses().systemByte, int(bytes.size()));
+        if (!bytes.empty())
+            std::memcpy(ScriptingArrayElementPtr(array, 1, 0), bytes.data(), bytes.size());
+        return array;
+    }
+
+    template<class Function>
+    void Register(const char* name, Function function)
+    {
+        mono_add_internal_call(name, reinterpret_cast<const void*>(function));
+    }
+}
+
+void RegisterAllInternalCalls()
+{
+    Register("NerraEngine.Object::CompareBaseObjects", &Object_CompareBaseObjects);
+    Register("NerraEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
+    Register("NerraEngine.ScriptableObject::Internal_CreateScriptableObject",
+        &ScriptableObject_Internal_CreateScriptableObject);
+    Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
+    Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+}

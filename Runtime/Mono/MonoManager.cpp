@@ -1,0 +1,403 @@
+#include "Runtime/Mono/MonoManager.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/mono-gc.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+    // A log line plus the asset-import error bit.
+    constexpr int kLoadFailureMode = kLog | 0x40;
+
+    // The class-id vtables, for NewManagedWrapperForClassID.
+    MonoVTable* const* s_ClassIDVTables = nullptr;
+    size_t s_ClassIDVTableCount = 0;
+
+    double SecondsNow()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    std::string AssemblyPath(const std::string& name)
+    {
+        return PathToAbsolutePath(AppendPathName("Managed", name));
+    }
+
+    // A script reference as the manager's script set stores it.
+    struct ScriptReference
+    {
+        int32_t instanceID = 0;
+        static const char* GetTypeString() { return "PPtr<MonoScript>"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer) { transfer.TransferPPtrInstanceID(instanceID); }
+        friend bool operator<(const ScriptReference& a, const ScriptReference& b) { return a.instanceID < b.instanceID; }
+    };
+}
+
+ScriptingMethod* ScriptingMethodFactory_Mono::FindMethod(MonoClass* klass, const char* name, int flags)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        if (std::strcmp(mono_method_get_name(method), name) == 0 &&
+            ScriptingMethodPassesFilter(method, flags & ~kScriptingMethodDontSearchBaseClasses))
+            return GetMethod(method);
+    }
+    return nullptr;
+}
+
+ScriptingMethod* ScriptingMethodFactory_Mono::GetMethod(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+        return nullptr;
+    ScriptingMethod* made = new ScriptingMethod;
+    made->method = method;
+    made->isInstance = mono_signature_is_instance(signature) != 0;
+    // Under the JIT there is no precompiled entry to call directly.
+    made->directEntry = nullptr;
+    return made;
+}
+
+void ScriptingMethodFactory_Mono::Release(ScriptingMethod* method)
+{
+    delete method;
+}
+
+MonoManager::MonoManager(MemoryLabel label, int mode)
+    : ScriptingManager(label, mode, static_cast<IScriptingTypeProvider*>(this), new ScriptingMethodFactory_Mono),
+      m_ReloadStartTime(0.0)
+{
+    ClearCommonScriptingClasses(m_Common);
+    ClearClassIDTables();
+    ClearClassIDVTables();
+}
+
+MonoManager::~MonoManager()
+{
+    ClearClassIDVTables();
+}
+
+void MonoManager::ClearClassIDVTables()
+{
+    m_ClassIDVTables.clear();
+    s_ClassIDVTables = nullptr;
+    s_ClassIDVTableCount = 0;
+}
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.SetVersion(2);
+    std::set<ScriptReference> scripts;
+    for (const PPtr<MonoScript>& script : m_Scripts)
+        scripts.insert(ScriptReference{ script.GetInstanceID() });
+    transfer.Transfer(scripts, "m_Scripts");
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
+    {
+        m_Scripts.clear();
+        for (const ScriptReference& script : scripts)
+            m_Scripts.insert(PPtr<MonoScript>(script.instanceID));
+    }
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(MonoManager, "MonoManager")
+
+void MonoManager::AwakeAfterLoad(int)
+{
+    if (BeginReloadAssembly() == kEngineAssemblyFailed)
+        return;
+    std::vector<bool> mask(m_AssemblyNames.size(), false);
+    for (size_t i = 0; i < mask.size(); ++i)
+    {
+        if (i == kEngineAssembly)
+            mask[i] = true;
+        else if (i >= kFirstGameAssembly)
+            mask[i] = IsFileCreated(AssemblyPath(m_AssemblyNames[i]));
+    }
+    EndReloadAssembly(mask);
+}
+
+MonoManager::ReloadResult MonoManager::BeginReloadAssembly()
+{
+    PrintConsole("Begin MonoManager ReloadAssembly\n");
+    m_ReloadStartTime = SecondsNow();
+    if (!m_AssemblyImages.empty())
+        ErrorString("Reload Assembly may not be called multiple times in the player");
+
+    // No engine object keeps a wrapper of the classes about to be replaced.
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjectPointers(ClassID::Object, &objects, true);
+    for (Object* object : objects)
+    {
+        if (object->GetManagedWrapper() != nullptr)
+            object->SetManagedWrapper(nullptr);
+    }
+
+    ClearCommonScriptingClasses(m_Common);
+    m_MethodRegistry->Clear();
+    m_TypeRegistry->Clear();
+    for (MonoImage*& image : m_AssemblyImages)
+        image = nullptr;
+
+    std::vector<bool> engineOnly = { true, false };
+    const bool failed = LoadAssemblies(engineOnly);
+    CollectScriptingGarbage();
+    if (!failed)
+        return kReloadOk;
+
+    for (size_t i = 0; i < m_AssemblyImages.size() && i <= kEditorAssembly; ++i)
+        m_AssemblyImages[i] = nullptr;
+    ClearClassIDTables();
+    ClearClassIDVTables();
+    ClearCommonScriptingClasses(m_Common);
+    return kEngineAssemblyFailed;
+}
+
+bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
+{
+    if (m_AssemblyImages.size() < m_AssemblyNames.size())
+        m_AssemblyImages.resize(m_AssemblyNames.size(), nullptr);
+    bool failed = false;
+    bool engineAttempted = false;
+    for (size_t i = 0; i < mask.size() && i < m_AssemblyNames.size(); ++i)
+    {
+        if (!mask[i])
+        {
+            m_AssemblyImages[i] = nullptr;
+            continue;
+        }
+        if (i < kFirstGameAssembly && m_AssemblyImages[i] != nullptr)
+            continue;
+        if (i < kFirstGameAssembly)
+            engineAttempted = true;
+
+        const std::string relativePath = AppendPathName("Managed", m_AssemblyNames[i]);
+        const std::string absolutePath = PathToAbsolutePath(relativePath);
+        MonoImage* loaded = nullptr;
+        std::string bytes;
+        if (ReadStringFromFile(&bytes, absolutePath))
+        {
+            MonoImageOpenStatus status = MONO_IMAGE_OK;
+            MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), uint32_t(bytes.size()), true,
+                &status, false, absolutePath.c_str());
+            if (status != MONO_IMAGE_OK || image == nullptr)
+                PrintConsole("Failed loading assembly %s\n", relativePath.c_str());
+            else
+            {
+                PrintConsole("Loading %s into Nerra Child Domain\n", absolutePath.c_str());
+                MonoAssembly* assembly = mono_assembly_load_from_full(image, absolutePath.c_str(), &status, false);
+                mono_image_close(image);
+                if (status != MONO_IMAGE_OK || assembly == nullptr)
+                    PrintConsole("Failed loading assembly '%s'\n", absolutePath.c_str());
+                else
+                    loaded = mono_assembly_get_image(assembly);
+            }
+        }
+        m_AssemblyImages[i] = loaded;
+        if (loaded == nullptr)
+        {
+            failed = true;
+            ReportMessage(("Loading script assembly \"" + relativePath + "\" failed!").c_str(), 0, "", __LINE__,
+                kLoadFailureMode, GetInstanceID(), 0);
+        }
+    }
+    if (engineAttempted)
+        CallStaticMethodByClassName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
+    return failed;
+}
+
+void MonoManager::EndReloadAssembly(const std::vector<bool>& mask)
+{
+    LoadAssemblies(mask);
+    RebuildClassIDToScriptingClass();
+    RebuildCommonMonoClasses();
+    if (Object::FindAllDerivedObjects(ClassID::MonoBehaviour, nullptr, false) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+    if (Object::FindAllDerivedObjects(ClassID::MonoScript, nullptr, false) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+    PrintConsole("- Completed reload, in %6.3f seconds\n", SecondsNow() - m_ReloadStartTime);
+}
+
+void MonoManager::RebuildClassIDToScriptingClass()
+{
+    ScriptingManager::RebuildClassIDToScriptingClass();
+    m_ClassIDVTables.assign(m_ClassIDToClass.size(), nullptr);
+    for (size_t id = 0; id < m_ClassIDToClass.size(); ++id)
+    {
+        if (MonoClass* klass = m_ClassIDToClass[id])
+            m_ClassIDVTables[id] = mono_class_vtable(mono_domain_get(), klass);
+    }
+    s_ClassIDVTables = m_ClassIDVTables.data();
+    s_ClassIDVTableCount = m_ClassIDVTables.size();
+}
+
+void MonoManager::RebuildCommonMonoClasses()
+{
+    SetupCommonScriptingClasses(m_Common);
+    ScriptingMethod* setProjectFolder = m_Common.stackTraceUtilitySetProjectFolder;
+    if (setProjectFolder == nullptr)
+        return;
+    if (!IsCurrentThreadAttachedToScripting())
+    {
+        LogThreadNotAttached();
+        return;
+    }
+    std::string folder = GetBaseFolder();
+    if (!folder.empty())
+        folder += '/';
+    void* arguments[] = { ScriptingStringNew(folder.c_str()) };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(setProjectFolder->method, nullptr, arguments, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+MonoClass* MonoManager::FindClass(const char*, const char* namespaceName, const char* name)
+{
+    if (MonoClass* klass = mono_class_from_name(mono_get_corlib(), namespaceName, name))
+        return klass;
+    for (MonoImage* image : m_AssemblyImages)
+    {
+        if (image == nullptr)
+            continue;
+        if (MonoClass* klass = mono_class_from_name(image, namespaceName, name))
+            return klass;
+    }
+    return nullptr;
+}
+
+MonoClass* MonoManager::GetEngineClass(const char* name, bool optional)
+{
+    MonoImage* image = GetAssemblyImage(kEngineAssembly);
+    MonoClass* klass = image ? mono_class_from_name(image, "NerraEngine", name) : nullptr;
+    if (klass == nullptr && !optional)
+        ErrorStringMsg("Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
+    return klass;
+}
+
+int MonoManager::GetAssemblyIndex(const std::string& assembly) const
+{
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+    {
+        if (m_AssemblyNames[i] == assembly)
+            return int(i);
+    }
+    return -1;
+}
+
+int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
+{
+    for (size_t i = 0; i < m_AssemblyImages.size(); ++i)
+    {
+        if (m_AssemblyImages[i] == image)
+            return int(i);
+    }
+    return -1;
+}
+
+MonoImage* MonoManager::GetAssemblyImage(int index) const
+{
+    return index >= 0 && size_t(index) < m_AssemblyImages.size() ? m_AssemblyImages[size_t(index)] : nullptr;
+}
+
+MonoClass* MonoManager::FindClassInAssembly(const std::string& assembly, const char* namespaceName,
+    const char* name)
+{
+    MonoImage* image = nullptr;
+    const int index = GetAssemblyIndex(assembly);
+    if (index != -1)
+        image = GetAssemblyImage(index);
+    else
+    {
+        std::string assemblyName = assembly;
+        const size_t extension = assemblyName.rfind(".dll");
+        if (extension != std::string::npos)
+            assemblyName.resize(extension);
+        if (MonoAssemblyName* parsed = mono_assembly_name_new(assemblyName.c_str()))
+        {
+            if (MonoAssembly* loaded = mono_assembly_loaded(parsed))
+                image = mono_assembly_get_image(loaded);
+            mono_assembly_name_free(parsed);
+        }
+    }
+    return image ? mono_class_from_name(image, namespaceName, name) : nullptr;
+}
+
+void MonoManager::PostprocessStacktrace(const char* stackTrace, std::string& out)
+{
+    if (!IsMonoManagerAvailable())
+        return;
+    ScriptingMethod* postprocess = GetMonoManager().m_Common.postprocessStacktrace;
+    if (postprocess == nullptr || !IsCurrentThreadAttachedToScripting())
+        return;
+    mono_bool strip = 1;
+    void* arguments[] = { ScriptingStringNew(stackTrace), &strip };
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(postprocess->method, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        PrintConsole("Failed to postprocess stacktrace\n");
+        return;
+    }
+    out = ScriptingStringToStdString(reinterpret_cast<MonoString*>(result));
+}
+
+MonoManager& GetMonoManager()
+{
+    return *static_cast<MonoManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
+}
+
+bool IsMonoManagerAvailable()
+{
+    return GetManagerFromContext(ManagerContext::kMonoManager) != nullptr;
+}
+
+MonoObject* NewManagedWrapperForClassID(int classID)
+{
+    if (classID < 0 || size_t(classID) >= s_ClassIDVTableCount || s_ClassIDVTables[classID] == nullptr)
+        return nullptr;
+    return mono_object_new_specific(s_ClassIDVTables[classID]);
+}
+
+MonoMethod* FindEngineStaticMethod(const char* className, const char* methodName)
+{
+    if (!IsMonoManagerAvailable())
+        return nullptr;
+    static const char* const kNamespaces[] = { "NerraEngine", "NerraEditor", "NerraEditorInternal" };
+    for (const char* namespaceName : kNamespaces)
+    {
+        if (MonoClass* klass = GetMonoManager().FindClass(nullptr, namespaceName, className))
+            return mono_class_get_method_from_name(klass, methodName, -1);
+    }
+    return nullptr;
+}
+
+void RaiseNerraException(const char* format, ...)
+{
+    char message[kRaiseMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    MonoImage* engine = IsMonoManagerAvailable() ? GetMonoManager().GetAssemblyImage(MonoManager::kEngineAssembly)
+                                                 : nullptr;
+    if (engine == nullptr)
+        return;
+    RaiseScriptingException(mono_exception_from_name_msg(engine, "NerraEngine", "NerraException", message));
+}

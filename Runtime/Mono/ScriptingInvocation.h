@@ -1,0 +1,135 @@
+#pragma once
+// Calls from native code into managed methods.
+
+#include <cstdint>
+
+#include "Runtime/Mono/ScriptingUtility.h"
+
+// The engine's handle of one managed method; made and owned by the method registry.
+struct ScriptingMethod
+{
+    MonoMethod* method = nullptr;
+    // Compiled entry of a parameterless instance method, called without the runtime's invoke.
+    void* directEntry = nullptr;
+    bool isInstance = false;
+};
+
+// Whether method handles may carry a direct entry; switched on at start-up.
+void SetScriptingDirectCallsEnabled(bool enabled);
+bool GetScriptingDirectCallsEnabled();
+
+// Up to ten arguments of a call.
+struct ScriptingArguments
+{
+    enum ArgumentType
+    {
+        kBoolean = 0,
+        kInt = 1,
+        kFloat = 2,
+        kString = 3,
+        kObject = 4,
+        kArray = 6,
+    };
+    static constexpr int kMaxArguments = 10;
+
+    ScriptingArguments();
+
+    void AddBoolean(bool value);
+    void AddInt(int value);
+    void AddFloat(float value);
+    int AddString(const char* utf8);
+    void AddObject(MonoObject* object);
+    void AddArray(MonoArray* array);
+
+    void** InArgs() { return arguments; }
+
+    uint32_t values[kMaxArguments];
+    void* arguments[kMaxArguments];
+    int types[kMaxArguments];
+    int count;
+
+    ScriptingArguments(const ScriptingArguments&) = delete;
+    ScriptingArguments& operator=(const ScriptingArguments&) = delete;
+};
+
+class ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocationNoArgs();
+    explicit ScriptingInvocationNoArgs(ScriptingMethod* method);
+    virtual ~ScriptingInvocationNoArgs() = default;
+
+    // Calls the method; a managed exception is kept in `exception`, logged when logException is
+    // set, and gives a null result. Neither form checks the call.
+    virtual MonoObject* Invoke(MonoObject** exceptionOut);
+    MonoObject* Invoke();
+    virtual bool Check();
+
+    ScriptingMethod* method;
+    MonoObject* object;
+    int logContextInstanceID;
+    bool logException;
+    MonoObject* exception;
+
+protected:
+    MonoObject* InvokeWith(void** arguments, MonoObject** exceptionOut);
+};
+
+class ScriptingInvocation : public ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocation();
+    explicit ScriptingInvocation(ScriptingMethod* method);
+    // Any static or instance overload of the name, base classes included.
+    ScriptingInvocation(MonoClass* klass, const char* methodName);
+
+    using ScriptingInvocationNoArgs::Invoke;
+    MonoObject* Invoke(MonoObject** exceptionOut) override;
+    bool Check() override;
+
+    bool InvokeBoolean(MonoObject** exceptionOut);
+    bool InvokeBoolean();
+    MonoObject* CheckAndInvoke();
+    // Drops the arguments the method does not take.
+    void AdjustArgumentCount();
+
+    ScriptingArguments& Arguments() { return arguments; }
+    void AddBoolean(bool value) { arguments.AddBoolean(value); }
+    void AddInt(int value) { arguments.AddInt(value); }
+    void AddFloat(float value) { arguments.AddFloat(value); }
+    int AddString(const char* utf8) { return arguments.AddString(utf8); }
+    void AddObject(MonoObject* value) { arguments.AddObject(value); }
+    void AddArray(MonoArray* value) { arguments.AddArray(value); }
+
+    ScriptingArguments arguments;
+};
+
+// Calls a method handle. Managed exceptions end up in the slot; they never unwind through native frames.
+MonoObject* InvokeScriptingMethod(ScriptingMethod* method, MonoObject* object, ScriptingArguments& arguments,
+    MonoObject** exceptionOut);
+
+// Static calls; refused on a thread that is not attached to the runtime. Exceptions are logged.
+MonoObject* CallStaticScriptingMethod(MonoMethod* method, void** arguments, MonoObject** exceptionOut);
+MonoObject* CallStaticMethodByName(MonoClass* klass, const char* methodName, void** arguments,
+    MonoObject** exceptionOut);
+MonoObject* CallStaticMethodByName(MonoClass* klass, const char* methodName, void** arguments);
+MonoObject* CallStaticMethodByClassName(const char* className, const char* methodName, void** arguments,
+    MonoObject** exceptionOut);
+MonoObject* CallStaticMethodByClassName(const char* className, const char* methodName, void** arguments);
+
+// Runs the parameterless constructor declared by the object's own class, when it has one.
+void CallDefaultConstructor(MonoObject* object, MonoObject** exceptionOut);
+void CallDefaultConstructorLogged(MonoObject* object);
+
+// Logs a managed exception (mode kScriptingException | kScriptingError | kLog) naming the engine object.
+void LogScriptingException(MonoObject* exception, int contextInstanceID, const char* prefix);
+
+// The message every refused entry into managed code logs.
+void LogThreadNotAttached();
+
+// Method queries.
+bool ScriptingMethodIsInstance(ScriptingMethod* method);
+const char* GetScriptingMethodName(ScriptingMethod* method);
+int GetScriptingMethodParameterCount(ScriptingMethod* method);
+MonoClass* GetScriptingMethodReturnClass(ScriptingMethod* method);
+MonoClass* GetScriptingMethodFirstParameterClass(ScriptingMethod* method);

@@ -1,0 +1,310 @@
+#include "Runtime/Mono/ScriptingManager.h"
+
+#include <algorithm>
+#include <set>
+
+#include <mono/metadata/reflection.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/Log.h"
+
+bool ScriptingMethodPassesFilter(MonoMethod* method, int flags)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+        return false;
+    const bool isInstance = mono_signature_is_instance(signature) != 0;
+    if ((flags & kScriptingMethodStaticOnly) && isInstance)
+        return false;
+    if ((flags & kScriptingMethodInstanceOnly) && !isInstance)
+        return false;
+    if ((flags & kScriptingMethodWithoutParameters) && mono_signature_get_param_count(signature) != 0)
+        return false;
+    return true;
+}
+
+namespace
+{
+    bool PassesFilter(ScriptingMethod* method, int flags)
+    {
+        if ((flags & kScriptingMethodStaticOnly) && method->isInstance)
+            return false;
+        if ((flags & kScriptingMethodInstanceOnly) && !method->isInstance)
+            return false;
+        if (flags & kScriptingMethodWithoutParameters)
+            return ScriptingMethodPassesFilter(method->method, kScriptingMethodWithoutParameters);
+        return true;
+    }
+}
+
+std::string ScriptingTypeRegistry::FullName(const char* namespaceName, const char* name)
+{
+    if (namespaceName == nullptr || namespaceName[0] == '\0')
+        return name;
+    return std::string(namespaceName) + "." + name;
+}
+
+MonoClass* ScriptingTypeRegistry::GetType(const char* assembly, const char* namespaceName, const char* name)
+{
+    std::pair<std::string, std::string> key(assembly ? assembly : "", FullName(namespaceName, name));
+    auto found = m_ByName.find(key);
+    if (found != m_ByName.end())
+        return found->second;
+    MonoClass* klass = m_Provider->FindClass(assembly, namespaceName, name);
+    MonoClass* type = m_Provider->TypeForClass(klass);
+    m_ByName.emplace(std::move(key), type);
+    if (klass != nullptr)
+        m_ByClass[klass] = type;
+    return type;
+}
+
+MonoClass* ScriptingTypeRegistry::GetType(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    auto found = m_ByClass.find(klass);
+    if (found != m_ByClass.end())
+        return found->second;
+    MonoClass* type = m_Provider->TypeForClass(klass);
+    m_ByClass.emplace(klass, type);
+    return type;
+}
+
+MonoClass* ScriptingTypeRegistry::GetTypeFromSystemType(MonoObject* systemType)
+{
+    if (systemType == nullptr)
+        return nullptr;
+    MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
+    return GetType(mono_class_from_mono_type(type));
+}
+
+void ScriptingTypeRegistry::Clear()
+{
+    m_ByName.clear();
+    m_ByClass.clear();
+}
+
+ScriptingMethod* ScriptingMethodRegistry::GetMethod(MonoClass* klass, const char* name, int flags)
+{
+    if (klass == nullptr)
+        return nullptr;
+    std::vector<CachedMethod>& cached = m_ByClass[klass][name];
+    for (const CachedMethod& entry : cached)
+    {
+        // A remembered failure answers only the flags it was found with.
+        if (entry.method == nullptr)
+        {
+            if (entry.flags == flags)
+                return nullptr;
+            continue;
+        }
+        if (PassesFilter(entry.method, flags))
+            return entry.method;
+    }
+
+    ScriptingMethod* method = m_Factory->FindMethod(klass, name, flags);
+    if (method != nullptr)
+    {
+        // One record per runtime method, whichever path found it first.
+        auto known = m_ByRuntimeMethod.find(method->method);
+        if (known != m_ByRuntimeMethod.end())
+        {
+            m_Factory->Release(method);
+            method = known->second;
+        }
+        else
+            m_ByRuntimeMethod.emplace(method->method, method);
+    }
+    else if (!(flags & kScriptingMethodDontSearchBaseClasses))
+    {
+        if (MonoClass* parent = mono_class_get_parent(klass))
+            method = GetMethod(parent, name, flags);
+    }
+    // The map may have grown under the parent's look-up: find the list again.
+    m_ByClass[klass][name].push_back(CachedMethod{ method, flags });
+    return method;
+}
+
+ScriptingMethod* ScriptingMethodRegistry::GetMethod(const char* assembly, const char* namespaceName,
+    const char* className, const char* methodName, int flags)
+{
+    return GetMethod(m_Types->GetType(assembly, namespaceName, className), methodName, flags);
+}
+
+ScriptingMethod* ScriptingMethodRegistry::GetMethod(MonoMethod* method)
+{
+    if (method == nullptr)
+        return nullptr;
+    auto found = m_ByRuntimeMethod.find(method);
+    if (found != m_ByRuntimeMethod.end())
+        return found->second;
+    ScriptingMethod* made = m_Factory->GetMethod(method);
+    if (made != nullptr)
+        m_ByRuntimeMethod.emplace(method, made);
+    return made;
+}
+
+void ScriptingMethodRegistry::GetMethods(MonoClass* klass, std::vector<ScriptingMethod*>& out, int flags)
+{
+    for (; klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* runtimeMethod = mono_class_get_methods(klass, &iterator))
+        {
+            ScriptingMethod* method = GetMethod(runtimeMethod);
+            if (method != nullptr && PassesFilter(method, flags))
+                out.push_back(method);
+        }
+        if (flags & kScriptingMethodDontSearchBaseClasses)
+            break;
+    }
+}
+
+void ScriptingMethodRegistry::Clear()
+{
+    std::set<ScriptingMethod*> methods;
+    for (auto& byName : m_ByClass)
+        for (auto& list : byName.second)
+            for (const CachedMethod& entry : list.second)
+                if (entry.method != nullptr)
+                    methods.insert(entry.method);
+    for (auto& entry : m_ByRuntimeMethod)
+        methods.insert(entry.second);
+    for (ScriptingMethod* method : methods)
+        m_Factory->Release(method);
+    m_ByClass.clear();
+    m_ByRuntimeMethod.clear();
+}
+
+ScriptingManager::ScriptingManager(MemoryLabel label, int, IScriptingTypeProvider* provider,
+    IScriptingMethodFactory* factory)
+    : GlobalGameManager(label), m_TypeProvider(provider), m_MethodFactory(factory)
+{
+    m_TypeRegistry = new ScriptingTypeRegistry(provider);
+    m_MethodRegistry = new ScriptingMethodRegistry(factory, m_TypeRegistry);
+    SetManagerInContext(ManagerContext::kMonoManager, this);
+}
+
+ScriptingManager::~ScriptingManager()
+{
+    delete m_TypeRegistry;
+    m_MethodRegistry->Clear();
+    delete m_MethodRegistry;
+    delete m_MethodFactory;
+}
+
+void ScriptingManager::ClearClassIDTables()
+{
+    m_ClassIDToClass.clear();
+    m_ClassToClassID.clear();
+}
+
+void ScriptingManager::RebuildClassIDToScriptingClass()
+{
+    std::vector<int> classIDs;
+    Object::FindAllDerivedClasses(ClassID::Object, classIDs, false);
+    int largest = 0;
+    for (int id : classIDs)
+        largest = std::max(largest, id);
+    m_ClassIDToClass.assign(size_t(largest) + 1, nullptr);
+    m_ClassToClassID.clear();
+
+    MonoClass* engineObject = m_TypeRegistry->GetType("NerraEngine.dll", "NerraEngine", "Object");
+    auto counterpart = [&](int classID) -> MonoClass* {
+        const char* name = Object::ClassIDToName(classID);
+        if (engineObject == nullptr || name == nullptr)
+            return nullptr;
+        MonoClass* klass = m_TypeRegistry->GetType("NerraEngine.dll", "NerraEngine", name);
+        return klass && mono_class_is_subclass_of(klass, engineObject, 0) ? klass : nullptr;
+    };
+    for (int id : classIDs)
+    {
+        MonoClass* own = counterpart(id);
+        if (own != nullptr)
+            m_ClassToClassID.emplace_back(own, id);
+        // The nearest base with a counterpart; Object (id 0) ends the walk.
+        MonoClass* nearest = own;
+        for (int classID = id; nearest == nullptr && classID != ClassID::Object;)
+        {
+            classID = Object::GetSuperClassID(classID);
+            nearest = counterpart(classID);
+        }
+        m_ClassIDToClass[size_t(id)] = nearest;
+    }
+    std::sort(m_ClassToClassID.begin(), m_ClassToClassID.end());
+}
+
+int ScriptingManager::ScriptingClassToClassID(MonoClass* klass) const
+{
+    auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), std::make_pair(klass, -1),
+        [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
+    return found != m_ClassToClassID.end() && found->first == klass ? found->second : -1;
+}
+
+MonoObject* ScriptingManager::CreateInstance(MonoClass* klass)
+{
+    return klass ? InstantiateScriptingObject(klass) : nullptr;
+}
+
+ScriptingManager* GetScriptingManagerIfAvailable()
+{
+    return static_cast<ScriptingManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
+}
+
+ScriptingManager& GetScriptingManager()
+{
+    return *GetScriptingManagerIfAvailable();
+}
+
+void ResolveScriptingClassForSearch(MonoClass* klass, int& kind, int& value)
+{
+    const int classID = GetScriptingManager().ScriptingClassToClassID(klass);
+    if (classID != -1)
+    {
+        kind = 0;
+        value = classID;
+        return;
+    }
+    kind = 1;
+    value = 0;
+}
+
+MonoClass* GetScriptingClassFromSystemType(MonoObject* systemType)
+{
+    return systemType ? GetScriptingManager().GetScriptingTypeRegistry().GetTypeFromSystemType(systemType) : nullptr;
+}
+
+void GetScriptingClassMethods(MonoClass* klass, ScriptingMethodRegistry& registry, std::vector<ScriptingMethod*>& out)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* runtimeMethod = mono_class_get_methods(klass, &iterator))
+    {
+        if (ScriptingMethod* method = registry.GetMethod(runtimeMethod))
+            out.push_back(method);
+    }
+}
+
+ScriptingMethod* GetVirtualScriptingMethod(MonoObject* object, ScriptingMethod* method,
+    ScriptingMethodRegistry& registry)
+{
+    return registry.GetMethod(mono_object_get_virtual_method(object, method->method));
+}
+
+MonoObject* GetOrCreateFieldObject(MonoClassField* field, ScriptingObjectTarget target, int store)
+{
+    if (target.base == nullptr)
+        return nullptr;
+    // The offset counts the object header, which unboxed value data does not have.
+    size_t offset = mono_field_get_offset(field);
+    if (!target.isObject)
+        offset -= sizeof(MonoObject);
+    MonoObject** address = reinterpret_cast<MonoObject**>(static_cast<char*>(target.base) + offset);
+    if (*address != nullptr)
+        return *address;
+    MonoObject* made = mono_object_new(mono_domain_get(), GetFieldClass(field));
+    CallDefaultConstructorLogged(made);
+    if (store == 1)
+        mono_gc_wbarrier_generic_store(address, made);
+    return made;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The global manager through which engine code reaches managed types and methods.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+
+class MonoScript;
+
+// Method search flags; 0 accepts any method and searches the base classes.
+enum ScriptingMethodSearchFlags
+{
+    kScriptingMethodInstanceOnly = 1,
+    kScriptingMethodStaticOnly = 2,
+    kScriptingMethodWithoutParameters = 4,
+    kScriptingMethodDontSearchBaseClasses = 8,
+};
+
+// Whether a method passes the instance, static and parameter filters of the flags.
+bool ScriptingMethodPassesFilter(MonoMethod* method, int flags);
+
+class IScriptingTypeProvider
+{
+public:
+    virtual ~IScriptingTypeProvider() = default;
+    virtual MonoClass* FindClass(const char* assembly, const char* namespaceName, const char* name) = 0;
+    virtual MonoClass* TypeForClass(MonoClass* klass) = 0;
+    virtual void ReleaseType(MonoClass*) {}
+};
+
+class IScriptingMethodFactory
+{
+public:
+    virtual ~IScriptingMethodFactory() = default;
+    virtual ScriptingMethod* FindMethod(MonoClass* klass, const char* name, int flags) = 0;
+    virtual ScriptingMethod* GetMethod(MonoMethod* method) = 0;
+    virtual void Release(ScriptingMethod* method) = 0;
+};
+
+class ScriptingTypeRegistry
+{
+public:
+    explicit ScriptingTypeRegistry(IScriptingTypeProvider* provider) : m_Provider(provider) {}
+
+    // A failed look-up is remembered as null.
+    MonoClass* GetType(const char* assembly, const char* namespaceName, const char* name);
+    MonoClass* GetType(MonoClass* klass);
+    MonoClass* GetTypeFromSystemType(MonoObject* systemType);
+    void Clear();
+
+    // The key a class is stored under: namespace + "." + name, or the bare name.
+    static std::string FullName(const char* namespaceName, const char* name);
+
+private:
+    IScriptingTypeProvider* m_Provider;
+    std::map<std::pair<std::string, std::string>, MonoClass*> m_ByName;
+    std::map<MonoClass*, MonoClass*> m_ByClass;
+};
+
+class ScriptingMethodRegistry
+{
+public:
+    ScriptingMethodRegistry(IScriptingMethodFactory* factory, ScriptingTypeRegistry* types)
+        : m_Factory(factory), m_Types(types) {}
+    ~ScriptingMethodRegistry() { Clear(); }
+
+    ScriptingMethod* GetMethod(MonoClass* klass, const char* name, int flags = 0);
+    ScriptingMethod* GetMethod(const char* assembly, const char* namespaceName, const char* className,
+        const char* methodName, int flags = 0);
+    ScriptingMethod* GetMethod(MonoMethod* method);
+    void GetMethods(MonoClass* klass, std::vector<ScriptingMethod*>& out, int flags = 0);
+    // Releases every method once through the factory and empties both maps.
+    void Clear();
+
+private:
+    // A null entry remembers a failed look-up under the flags it was made with.
+    struct CachedMethod
+    {
+        ScriptingMethod* method;
+        int flags;
+    };
+    IScriptingMethodFactory* m_Factory;
+    ScriptingTypeRegistry* m_Types;
+    std::map<MonoClass*, std::map<std::string, std::vector<CachedMethod>>> m_ByClass;
+    std::map<MonoMethod*, ScriptingMethod*> m_ByRuntimeMethod;
+};
+
+class ScriptingManager : public GlobalGameManager
+{
+public:
+    // Registers itself in manager-context slot 5. Owns the method factory.
+    ScriptingManager(MemoryLabel label, int mode, IScriptingTypeProvider* provider, IScriptingMethodFactory* factory);
+    ~ScriptingManager() override;
+
+    // Rebuilds the class-id to managed class table after the assemblies are loaded.
+    virtual void RebuildClassIDToScriptingClass();
+    virtual bool UnusedScriptingQuery() const { return false; }
+
+    // No range check: the id must be a registered engine class id.
+    MonoClass* ClassIDToScriptingClass(int classID) const { return m_ClassIDToClass[classID]; }
+    int ClassIDToScriptingClassCount() const { return int(m_ClassIDToClass.size()); }
+    // -1 unless the class is the exact managed counterpart of an engine class.
+    int ScriptingClassToClassID(MonoClass* klass) const;
+    MonoObject* CreateInstance(MonoClass* klass);
+
+    CommonScriptingClasses& GetCommonClasses() { return m_Common; }
+    ScriptingMethodRegistry& GetScriptingMethodRegistry() { return *m_MethodRegistry; }
+    ScriptingTypeRegistry& GetScriptingTypeRegistry() { return *m_TypeRegistry; }
+    std::set<PPtr<MonoScript>>& GetScripts() { return m_Scripts; }
+
+protected:
+    void ClearClassIDTables();
+
+    std::set<PPtr<MonoScript>> m_Scripts;
+    CommonScriptingClasses m_Common;
+    std::vector<MonoClass*> m_ClassIDToClass;
+    std::vector<std::pair<MonoClass*, int>> m_ClassToClassID;
+    ScriptingTypeRegistry* m_TypeRegistry;
+    ScriptingMethodRegistry* m_MethodRegistry;
+    IScriptingTypeProvider* m_TypeProvider;
+    IScriptingMethodFactory* m_MethodFactory;
+};
+
+ScriptingManager& GetScriptingManager();
+// Null before the manager exists.
+ScriptingManager* GetScriptingManagerIfAvailable();
+
+// Kind 0 with the class id for an engine class's counterpart, else kind 1 (a script class).
+void ResolveScriptingClassForSearch(MonoClass* klass, int& kind, int& value);
+
+// Queries that go through the registries.
+MonoClass* GetScriptingClassFromSystemType(MonoObject* systemType);
+void GetScriptingClassMethods(MonoClass* klass, ScriptingMethodRegistry& registry,
+    std::vector<ScriptingMethod*>& out);
+ScriptingMethod* GetVirtualScriptingMethod(MonoObject* object, ScriptingMethod* method,
+    ScriptingMethodRegistry& registry);
+
+// The object in a field, made with its parameterless constructor when the field is null.
+struct ScriptingObjectTarget
+{
+    bool isObject;
+    void* base;
+};
+MonoObject* GetOrCreateFieldObject(MonoClassField* field, ScriptingObjectTarget target, int store);

@@ -1,0 +1,326 @@
+#include "Runtime/Mono/ScriptingUtility.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <mono/metadata/exception.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/reflection.h>
+
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+    constexpr size_t kDirectCopyLimit = 256;
+
+    MonoString* EmptyString()
+    {
+        return mono_string_new(mono_domain_get(), "");
+    }
+
+    // The runtime's string layout: the UTF-16 units follow the length word.
+    const uint16_t* StringChars(MonoString* string)
+    {
+        return reinterpret_cast<const uint16_t*>(mono_string_chars(string));
+    }
+
+    void RaiseFormatted(MonoImage* image, const char* namespaceName, const char* className, const char* format,
+        va_list args)
+    {
+        char message[kRaiseMessageBufferSize];
+        std::vsnprintf(message, sizeof(message), format, args);
+        MonoException* exception = mono_exception_from_name_msg(image, namespaceName, className, message);
+        RaiseScriptingException(exception);
+    }
+}
+
+bool IsValidUTF8(const char* text, size_t length)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        uint32_t value;
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            extra = 1;
+            value = lead & 0x1Fu;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            extra = 2;
+            value = lead & 0x0Fu;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            extra = 3;
+            value = lead & 0x07u;
+        }
+        else
+            return false;
+        if (length - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        if ((extra == 2 && value < 0x800) || (extra == 3 && value < 0x10000) || value > 0x10FFFF ||
+            (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+MonoString* ScriptingStringNew(const char* utf8)
+{
+    if (utf8 == nullptr || !IsValidUTF8(utf8, std::strlen(utf8)))
+        return EmptyString();
+    MonoString* string = mono_string_new_wrapper(utf8);
+    return string ? string : EmptyString();
+}
+
+MonoString* ScriptingStringNewUTF16(const uint16_t* utf16)
+{
+    if (utf16 == nullptr)
+        return EmptyString();
+    size_t length = 0;
+    while (utf16[length] != 0)
+        ++length;
+    MonoString* string = mono_string_new_utf16(mono_domain_get(), utf16, static_cast<int32_t>(length));
+    return string ? string : EmptyString();
+}
+
+MonoString* ScriptingStringNewLength(const char* utf8, size_t byteLength)
+{
+    if (utf8 == nullptr || !IsValidUTF8(utf8, byteLength))
+        return EmptyString();
+    MonoString* string = mono_string_new_len(mono_domain_get(), utf8, static_cast<unsigned>(byteLength));
+    return string ? string : EmptyString();
+}
+
+bool IsPureASCII(const uint16_t* units, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (units[i] >= 128)
+            return false;
+    }
+    return true;
+}
+
+bool CopyASCII(char* destination, const uint16_t* units, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (units[i] >= 128)
+            return false;
+        destination[i] = static_cast<char>(units[i]);
+    }
+    return true;
+}
+
+std::string ScriptingStringToStdString(MonoString* string)
+{
+    if (string == nullptr)
+        return std::string();
+    const int length = mono_string_length(string);
+    if (length <= static_cast<int>(kDirectCopyLimit))
+    {
+        char buffer[kDirectCopyLimit];
+        if (CopyASCII(buffer, StringChars(string), static_cast<size_t>(length)))
+            return std::string(buffer, static_cast<size_t>(length));
+    }
+    char* utf8 = mono_string_to_utf8(string);
+    std::string result(utf8 ? utf8 : "");
+    mono_free(utf8);
+    return result;
+}
+
+void ScriptingStringToCppOut(MonoString* string, std::string& out)
+{
+    out = ScriptingStringToStdString(string);
+}
+
+std::string ScriptingStringToCpp(MonoString* string)
+{
+    std::string text = ScriptingStringToStdString(string);
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+int GetScriptingStringLength(MonoString* string)
+{
+    return string ? mono_string_length(string) : 0;
+}
+
+void ConvertSeparatorsToUnix(std::string& text)
+{
+    for (char& c : text)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+}
+
+MonoObject* GetScriptingArrayElementObject(MonoArray* array, int index)
+{
+    return mono_array_get(array, MonoObject*, index);
+}
+
+void SetScriptingArrayElementObject(MonoArray* array, int index, MonoObject* value)
+{
+    mono_array_setref(array, index, value);
+}
+
+MonoArray* CreateScriptingArray(MonoClass* elementClass, int length)
+{
+    return mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length));
+}
+
+void CollectScriptingGarbage()
+{
+    static MonoMethod* collect = [] {
+        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+        return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
+    }();
+    if (collect == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(collect, nullptr, nullptr, &exception);
+}
+
+MonoObject* InstantiateScriptingObject(MonoClass* klass)
+{
+    return klass ? mono_object_new(mono_domain_get(), klass) : nullptr;
+}
+
+const char* GetScriptingClassName(MonoClass* klass) { return mono_class_get_name(klass); }
+const char* GetScriptingClassNamespace(MonoClass* klass) { return mono_class_get_namespace(klass); }
+const char* GetScriptingClassImageName(MonoClass* klass) { return mono_image_get_name(mono_class_get_image(klass)); }
+MonoClass* GetScriptingClassParent(MonoClass* klass) { return mono_class_get_parent(klass); }
+bool ScriptingClassIsEnum(MonoClass* klass) { return mono_class_is_enum(klass) != 0; }
+
+bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* parent)
+{
+    return mono_class_is_subclass_of(klass, parent, 1) != 0;
+}
+
+MonoObject* GetSystemTypeForClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+}
+
+MonoClass* GetTypeClass(MonoType* type)
+{
+    return type ? mono_class_from_mono_type(type) : nullptr;
+}
+
+MonoClass* GetFieldClass(MonoClassField* field)
+{
+    return mono_class_from_mono_type(mono_field_get_type(field));
+}
+
+bool IsGenericList(MonoClass* klass)
+{
+    return klass != nullptr && std::strcmp(mono_class_get_name(klass), "List`1") == 0 &&
+           mono_class_get_image(klass) == mono_get_corlib();
+}
+
+MonoClassField* GetListItemsField(MonoClass* klass)
+{
+    if (!IsGenericList(klass))
+        return nullptr;
+    void* iterator = nullptr;
+    mono_class_get_fields(klass, &iterator);
+    return mono_class_get_fields(klass, &iterator);
+}
+
+namespace
+{
+    bool AttributesHave(MonoCustomAttrInfo* attributes, MonoClass* attribute)
+    {
+        if (attributes == nullptr)
+            return false;
+        const bool has = mono_custom_attrs_has_attr(attributes, attribute) != 0;
+        mono_custom_attrs_free(attributes);
+        return has;
+    }
+}
+
+bool ClassHasAttribute(MonoClass* klass, MonoClass* attribute)
+{
+    return AttributesHave(mono_custom_attrs_from_class(klass), attribute);
+}
+
+bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute)
+{
+    return AttributesHave(mono_custom_attrs_from_field(klass, field), attribute);
+}
+
+bool MethodHasAttribute(MonoMethod* method, MonoClass* attribute)
+{
+    return AttributesHave(mono_custom_attrs_from_method(method), attribute);
+}
+
+bool IsBoxedBooleanTrue(MonoObject* object)
+{
+    if (object == nullptr || mono_object_get_class(object) != mono_get_boolean_class())
+        return false;
+    return *static_cast<const uint8_t*>(mono_object_unbox(object)) != 0;
+}
+
+void FormatUnsupportedEnumTypeMessage(std::string& out, MonoClassField* field)
+{
+    char* typeName = mono_type_get_name(mono_field_get_type(field));
+    out = FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName ? typeName : "",
+        mono_field_get_name(field), mono_class_get_name(mono_field_get_parent(field)));
+    mono_free(typeName);
+}
+
+void RaiseScriptingException(MonoException* exception)
+{
+    if (exception != nullptr)
+        mono_runtime_set_pending_exception(exception, false);
+}
+
+void RaiseManagedException(const char* namespaceName, const char* className, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    RaiseFormatted(mono_get_corlib(), namespaceName, className, format, args);
+    va_end(args);
+}
+
+#define NERRA_RAISE_SYSTEM(namespaceName, className) \
+    va_list args; \
+    va_start(args, format); \
+    RaiseFormatted(mono_get_corlib(), namespaceName, className, format, args); \
+    va_end(args)
+
+void RaiseSystemException(const char* className, const char* format, ...) { NERRA_RAISE_SYSTEM("System", className); }
+void RaiseNullException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "NullReferenceException"); }
+void RaiseArgumentException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "ArgumentException"); }
+void RaiseOutOfRangeException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "IndexOutOfRangeException"); }
+void RaiseSecurityException(const char* format, ...) { NERRA_RAISE_SYSTEM("System.Security", "SecurityException"); }
+
+#undef NERRA_RAISE_SYSTEM
+
+void RaiseNullExceptionForObject()
+{
+    RaiseScriptingException(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
+}
