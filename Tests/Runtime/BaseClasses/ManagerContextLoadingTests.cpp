@@ -172,6 +172,8 @@ TEST_F(ManagerContextLoadingTest, GlobalManagersMissingFromTheFileAreCreatedFrom
 
 TEST_F(ManagerContextLoadingTest, LoadingWithoutPlayerDataCreatesWhatIsBuiltAndNamesWhatIsMissing)
 {
+    // Creating the MonoManager loads the script assemblies; this program does not start the script runtime.
+    GetManagerContext().classIDs[ManagerContext::kMonoManager] = -1;
     NerraTest::LogCapture log;
     const std::string problems = PlayerLoadGlobalManagers("mainData");
     // The managers that exist in code are created...

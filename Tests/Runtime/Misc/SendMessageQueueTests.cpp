@@ -12,8 +12,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/SendMessageQueue.h"
-#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/ScriptingTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
 namespace
@@ -110,8 +110,7 @@ namespace
 
 TEST_F(SendMessageQueueTest, MessagesReachTheirReceiversInOrderAsStrings)
 {
-    MonoDomain* domain = Nerra::StartMonoRuntime();
-    ASSERT_NE(domain, nullptr);
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
     AddReceiver("Root/Child").methods["OnBought"] = [] {};
     AddReceiver("Root").methods["OnSaved"] = [] {};
 

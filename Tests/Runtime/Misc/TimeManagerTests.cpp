@@ -2,6 +2,11 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <string>
+#include <vector>
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
@@ -203,4 +208,31 @@ TEST_F(TimeManagerTest, SmoothedDeltaStartsAtTheDeltaAndTheInverseGuardsTinyStep
     EXPECT_LT(time->GetSmoothDeltaTime(), 0.2f);
     EXPECT_EQ(CalcInvDeltaTime(0.000001f), 1.0f);
     EXPECT_FLOAT_EQ(CalcInvDeltaTime(0.5f), 2.0f);
+}
+
+TEST_F(TimeManagerTest, StoredStepsAndScaleRoundTrip)
+{
+    time->SetFixedDeltaTime(0.05f);
+    time->SetMaximumDeltaTime(0.25f);
+    time->SetTimeScale(0.5f);
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    WriteObjectToBuffer(*time, buffer);
+    TimeManager* copy = NerraTest::NewObject<TimeManager>(kMemManager);
+    ReadObjectFromBuffer(*copy, buffer);
+    copy->CheckConsistency();
+    copy->AwakeAfterLoad(0);
+    EXPECT_EQ(copy->GetFixedDeltaTime(), 0.05f);
+    EXPECT_EQ(copy->GetMaximumDeltaTime(), 0.25f);
+    EXPECT_EQ(copy->GetTimeScale(), 0.5f);
+
+    TypeTree tree;
+    GenerateTypeTree(*copy, tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.children)
+        names.push_back(child.fieldName + ":" + child.typeName);
+    EXPECT_EQ(names, (std::vector<std::string>{ "Fixed Timestep:float", "Maximum Allowed Timestep:float",
+        "m_TimeScale:float" }));
+    for (const TypeTree& child : tree.children)
+        EXPECT_NE(child.metaFlags & 0x800u, 0u);
+    DeleteObject(copy);
 }
