@@ -6,7 +6,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 template<class UnderlyingAllocator>
-class TLSAllocator : public BaseAllocator
+class TLSAllocator final : public BaseAllocator
 {
 public:
     explicit TLSAllocator(const char* name);

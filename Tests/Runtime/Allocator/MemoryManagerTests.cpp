@@ -519,3 +519,33 @@ TEST(MemoryManagerDeathTest, AfterTheFinalCleanupTheBootstrapHeapServes)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST(MemoryManager, EngineThreadsGetAndReleaseTheirStack)
+{
+    struct Probe
+    {
+        bool hadStack = false;
+        size_t reserved = 0;
+        bool temporaryOnStack = false;
+    } probe;
+    TLSAllocator<StackAllocator>* temporary = GetMemoryManager().GetTemporaryAllocator();
+    const size_t reservedBefore = temporary->GetReservedBytes();
+    Thread thread;
+    ASSERT_TRUE(thread.Run(
+        [](void* data) -> void* {
+            Probe& p = *static_cast<Probe*>(data);
+            StackAllocator* stack = GetMemoryManager().GetTemporaryAllocator()->GetCurrentAllocator();
+            p.hadStack = stack != nullptr;
+            p.reserved = stack != nullptr ? stack->GetReservedBytes() : 0;
+            void* scratch = AllocateMemory(256, kMemTempAlloc);
+            p.temporaryOnStack = stack != nullptr && stack->InBlock(scratch);
+            FreeMemory(scratch, kMemTempAlloc);
+            return nullptr;
+        },
+        &probe));
+    thread.WaitForExit();
+    EXPECT_TRUE(probe.hadStack);
+    EXPECT_EQ(MemoryManager::kThreadStackSize, probe.reserved);
+    EXPECT_TRUE(probe.temporaryOnStack);
+    EXPECT_EQ(reservedBefore, temporary->GetReservedBytes());
+}

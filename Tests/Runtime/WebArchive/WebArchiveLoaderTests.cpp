@@ -342,3 +342,21 @@ TEST(WebArchiveLoader, ReleasedWhileDecompressingStops)
     loader->Release();
     EXPECT_LE(GetPooledWebArchiveChunkCount(), kMaxPooledChunks);
 }
+
+TEST(WebArchiveLoader, ShutdownStopsListedLoadersWhichStayReleasable)
+{
+    const WebArchive archive = WriteWebArchive({{"data", MakeTestData(400000, 10)}});
+    WebArchiveLoader* first = new WebArchiveLoader(nullptr, 0, 0);
+    WebArchiveLoader* second = new WebArchiveLoader(nullptr, 0, 0);
+    first->Retain();
+    second->Retain();
+    first->FeedData(archive.bytes.data(), archive.bytes.size() / 2, false);
+    ShutdownWebArchiveLoaders();
+    EXPECT_FALSE(first->GetThread().IsRunning());
+    EXPECT_FALSE(second->GetThread().IsRunning());
+    EXPECT_FALSE(first->IsDone());
+    // Unlisted: the per-frame walk no longer reaches them, and releasing them is still safe.
+    UpdateWebArchiveLoaders();
+    first->Release();
+    second->Release();
+}
