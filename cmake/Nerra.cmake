@@ -1,7 +1,7 @@
 # Helpers that make adding a component, an assembly or a fuzz target one line.
 #
 # nerra_component(<target> [DEPS <targets...>] [TEST_DEPS <libs...>] [TEST_ASSEMBLIES <assemblies...>]
-#                 [TEST_DEFS <defs...>])
+#                 [TEST_DEFS <defs...>] [BENCH_DEPS <libs...>])
 #   Builds the .cpp files of the current source folder into a static library <target>.
 #   The tests in Tests/<same relative folder> become the GoogleTest executable <target>_tests,
 #   the benchmarks in Benchmarks/<same relative folder> the executable <target>_bench.
@@ -23,7 +23,7 @@ function(_nerra_relative_dir out)
 endfunction()
 
 function(nerra_component target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;BENCH_DEPS" ${ARGN})
   _nerra_relative_dir(rel)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(sources)
@@ -58,7 +58,7 @@ function(nerra_component target)
   if(NERRA_BENCHMARKS AND benches)
     find_package(benchmark REQUIRED)
     add_executable(${target}_bench ${benches})
-    target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
+    target_link_libraries(${target}_bench PRIVATE ${target} ${ARG_BENCH_DEPS} benchmark::benchmark_main)
     target_compile_definitions(${target}_bench PRIVATE NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}")
     set_target_properties(${target}_bench PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ENABLE_EXPORTS ON)

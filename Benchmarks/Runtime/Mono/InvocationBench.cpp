@@ -74,8 +74,6 @@ namespace
     template<class Call>
     void MeasureAgainstManagedLoop(benchmark::State& state, ScriptingMethod* loop, Call call)
     {
-        if (!StartRuntime())
-            return state.SkipWithError("runtime not started");
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
             call();
@@ -90,6 +88,8 @@ namespace
 
     void InvokeNoArguments(benchmark::State& state)
     {
+        if (!StartRuntime())
+            return state.SkipWithError("runtime not started");
         MeasureAgainstManagedLoop(state, s_LoopZero, [] {
             ScriptingInvocation invocation(s_Zero);
             benchmark::DoNotOptimize(invocation.Invoke());
@@ -98,6 +98,8 @@ namespace
 
     void InvokeThreeArguments(benchmark::State& state)
     {
+        if (!StartRuntime())
+            return state.SkipWithError("runtime not started");
         MeasureAgainstManagedLoop(state, s_LoopAdd3, [] {
             ScriptingInvocation invocation(s_Add3);
             invocation.AddInt(1);

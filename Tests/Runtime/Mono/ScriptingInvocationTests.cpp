@@ -336,3 +336,32 @@ TEST(ScriptingInvocation, FieldObjectsAreMadeWhenNull)
     mono_field_get_value(boxed, valueChild, &stored);
     EXPECT_EQ(stored, inValue);
 }
+
+TEST(ScriptingInvocation, FramesInsideTheProjectFolderAreReportedRelativeToIt)
+{
+    ScriptingInvocation invocation(Method("Thrower", "Throws"));
+    std::string path;
+    const int throwLine = ThrowSiteLine(path);
+    // The managed side learns the project folder when the assemblies load; point it at the sources.
+    ScriptingMethod* setFolder = GetMonoManager().GetCommonClasses().stackTraceUtilitySetProjectFolder;
+    ASSERT_NE(setFolder, nullptr);
+    void* folder[] = { ScriptingStringNew((std::string(NERRA_SOURCE_DIR) + "/").c_str()) };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(setFolder->method, nullptr, folder, &exception);
+    ASSERT_EQ(exception, nullptr);
+
+    invocation.AddString("relative");
+    invocation.logException = false;
+    invocation.Invoke();
+    ASSERT_NE(invocation.exception, nullptr);
+    ScriptingExceptionInfo info;
+    ExtractExceptionMessageAndStackTrace(invocation.exception, info);
+    EXPECT_EQ(info.file, "Tests/Runtime/Mono/Scripts/Thrower.cs");
+    EXPECT_EQ(info.line, throwLine);
+
+    // Reloading the common classes sets the data folder again.
+    GetMonoManager().RebuildCommonMonoClasses();
+    invocation.Invoke();
+    ExtractExceptionMessageAndStackTrace(invocation.exception, info);
+    EXPECT_EQ(info.file, path);
+}

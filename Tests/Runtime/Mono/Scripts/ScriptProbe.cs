@@ -23,11 +23,14 @@ namespace Nerra.Tests
                 e == null ? "null" : e.GetType().Name, f == null ? -1 : f.Length + f[0], g, h, i.ToString("R"), j);
         }
 
+        // Not inlined, so that the managed loop of the benchmark makes real calls.
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public static int Zero()
         {
             return 42;
         }
 
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public static int Add3(int a, int b, int c)
         {
             return a + b * 10 + c * 100;
