@@ -1,6 +1,6 @@
 #pragma once
-// The engine's growable array. Its storage carries a memory label; it can also view storage it
-// does not own (the top bit of the capacity marks that), which it copies out of before growing.
+// The engine's growable array. Its storage carries a memory label; it can also use storage it does
+// not own (the top bit of the capacity marks that), which it copies out of when it grows.
 
 #include <algorithm>
 #include <cstddef>
@@ -74,8 +74,9 @@ public:
         return *this;
     }
 
-    // Views count elements at data without owning them; the array copies them into its own block
-    // before it grows. The caller keeps data alive while the array views it.
+    // Uses count elements at data as its storage without owning it: changes within that capacity are
+    // made there, growing beyond it copies the elements into a block of the array's own. The caller
+    // keeps data alive while the array uses it.
     void assign_external(T* data, size_t count)
     {
         release();
@@ -144,11 +145,7 @@ public:
             ::new (static_cast<void*>(m_Data + m_Size)) T(std::move(element));
         }
         else
-        {
-            if (!owns_data())
-                reallocate(capacity());
             ::new (static_cast<void*>(m_Data + m_Size)) T(std::forward<Args>(args)...);
-        }
         return m_Data[m_Size++];
     }
 
@@ -186,8 +183,6 @@ public:
         const size_t count = static_cast<size_t>(last - first);
         if (count == 0)
             return begin() + index;
-        if (!owns_data())
-            reallocate(capacity());
         std::move(m_Data + index + count, m_Data + m_Size, m_Data + index);
         destroy_tail(m_Size - count);
         m_Size -= count;

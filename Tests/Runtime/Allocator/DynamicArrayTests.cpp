@@ -29,7 +29,7 @@ TEST(DynamicArray, GrowingWithinTheCapacityKeepsTheStorage)
     EXPECT_EQ(kMemTexture, array.get_label());
 }
 
-TEST(DynamicArray, StorageItDoesNotOwnIsCopiedBeforeAnyChange)
+TEST(DynamicArray, StorageItDoesNotOwnIsCopiedWhenItGrows)
 {
     int external[3] = { 7, 8, 9 };
     struct Case
@@ -41,7 +41,6 @@ TEST(DynamicArray, StorageItDoesNotOwnIsCopiedBeforeAnyChange)
     const Case cases[] = {
         { "push_back", [](dynamic_array<int>& a) { a.push_back(10); }, { 7, 8, 9, 10 } },
         { "reserve", [](dynamic_array<int>& a) { a.reserve(100); }, { 7, 8, 9 } },
-        { "erase", [](dynamic_array<int>& a) { a.erase(a.begin()); }, { 8, 9 } },
         { "insert", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, 5); }, { 7, 5, 8, 9 } },
         { "resize", [](dynamic_array<int>& a) { a.resize_initialized(5, 1); }, { 7, 8, 9, 1, 1 } },
     };
@@ -60,6 +59,26 @@ TEST(DynamicArray, StorageItDoesNotOwnIsCopiedBeforeAnyChange)
         EXPECT_EQ(8, external[1]);
         EXPECT_EQ(9, external[2]);
     }
+}
+
+TEST(DynamicArray, ChangesWithinLentStorageAreMadeThere)
+{
+    int buffer[4] = { 1, 2, 3, 4 };
+    {
+        dynamic_array<int> array;
+        array.assign_external(buffer, 4);
+        array.erase(array.begin());
+        array.resize_uninitialized(2);
+        array.push_back(6);
+        array.reserve(4);
+        EXPECT_EQ(buffer, array.data());
+        EXPECT_FALSE(array.owns_data());
+        EXPECT_EQ(4u, array.capacity());
+        EXPECT_EQ(std::vector<int>({ 2, 3, 6 }), std::vector<int>(array.begin(), array.end()));
+    }
+    // The array never frees what it does not own.
+    EXPECT_EQ(2, buffer[0]);
+    EXPECT_EQ(6, buffer[2]);
 }
 
 TEST(DynamicArray, ElementsWithOwnMemoryAreCopiedMovedAndDestroyed)
