@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/NerraDefaultAllocator.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/dynamic_array.h"
@@ -363,25 +364,6 @@ void MemoryManager::OutOfMemory(size_t size, int align, MemoryLabel label, int l
 // External allocations.
 namespace
 {
-    template<typename T>
-    struct ProfilerMemoryAllocator
-    {
-        typedef T value_type;
-        ProfilerMemoryAllocator() = default;
-        template<typename U>
-        ProfilerMemoryAllocator(const ProfilerMemoryAllocator<U>&) {}
-        T* allocate(size_t n)
-        {
-            void* ptr = AllocateMemory(n * sizeof(T), kMemMemoryProfiler, int(alignof(T)));
-            if (ptr == nullptr)
-                throw std::bad_alloc();
-            return static_cast<T*>(ptr);
-        }
-        void deallocate(T* ptr, size_t) { FreeMemory(ptr, kMemMemoryProfiler); }
-        template<typename U>
-        bool operator==(const ProfilerMemoryAllocator<U>&) const { return true; }
-    };
-
     struct ExternalAllocation
     {
         int size;
@@ -391,7 +373,7 @@ namespace
     };
 
     typedef std::map<void*, ExternalAllocation, std::less<void*>,
-        ProfilerMemoryAllocator<std::pair<void* const, ExternalAllocation>>> ExternalAllocationMap;
+        STLAllocator<std::pair<void* const, ExternalAllocation>, kMemMemoryProfilerId>> ExternalAllocationMap;
 
     struct ExternalRegistry
     {

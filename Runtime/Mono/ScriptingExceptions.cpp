@@ -4,6 +4,8 @@
 
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/Log.h"
@@ -16,6 +18,11 @@ void ExtractExceptionMessageAndStackTrace(MonoObject* exception, ScriptingExcept
     ScriptingMethod* extract = manager ? manager->GetCommonClasses().extractStringFromExceptionInternal : nullptr;
     if (extract != nullptr && exception != nullptr)
     {
+        if (!IsCurrentThreadAttachedToScripting())
+        {
+            LogThreadNotAttached();
+            return;
+        }
         MonoString* messageOut = nullptr;
         MonoString* stackTraceOut = nullptr;
         void* arguments[] = { exception, &messageOut, &stackTraceOut };

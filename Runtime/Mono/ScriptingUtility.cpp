@@ -196,7 +196,7 @@ void CollectScriptingGarbage()
         MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
         return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
     }();
-    if (collect == nullptr)
+    if (collect == nullptr || mono_domain_get() == nullptr)
         return;
     MonoObject* exception = nullptr;
     mono_runtime_invoke(collect, nullptr, nullptr, &exception);
