@@ -54,7 +54,7 @@ namespace
         UserList list;
     };
 
-    MessageIdentifier s_Modified = { "OnDidModifyAvatar", nullptr, 0, 0, 0 };
+    MessageIdentifier s_Modified(MessageIdentifier::Unlisted(), "OnDidModifyAvatar", 0);
 
     std::map<Object*, int> s_Delivered;
     std::map<Object*, UserListNode*> s_ClearOnMessage;

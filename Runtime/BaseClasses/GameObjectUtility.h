@@ -1,0 +1,22 @@
+#pragma once
+// Producing a component and attaching it to a game object.
+
+#include <string>
+
+typedef struct _MonoClass MonoClass;
+
+namespace Nerra
+{
+    class Component;
+    class GameObject;
+}
+
+// Produces a component of the class and attaches it without checking the component rules. A script
+// class is not supported yet: the result is then null with an error text. Null when production fails.
+Nerra::Component* AddComponentUnchecked(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
+    std::string* error);
+
+// Production of the component (new instance id, memory label BaseObject), Reset, AttachComponent,
+// Reset, ResetToContextDefaults and AwakeAfterLoad(4).
+Nerra::Component* ProduceAndAttachComponent(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
+    std::string* error);

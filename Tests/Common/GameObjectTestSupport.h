@@ -1,0 +1,191 @@
+#pragma once
+// Game objects for tests: the message tables built once per program, a recording stand-in component and
+// builders of game objects with transforms (link nerra_runtime_baseclasses_classlist).
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+
+namespace NerraTest
+{
+    // What recording components saw, in order, across all of them.
+    struct ComponentEvent
+    {
+        enum Kind { kAwake, kDeactivate, kMessage, kWillDestroy } kind;
+        int instanceID;
+        int value;        // awake mode, deactivate reason, or the message's int payload
+        std::string what; // the message name
+        int activeLinked; // active game objects linked when it happened
+    };
+
+    inline std::vector<ComponentEvent>& ComponentEvents()
+    {
+        static std::vector<ComponentEvent> events;
+        return events;
+    }
+
+    inline int CountLinkedActiveObjects()
+    {
+        Nerra::ActiveGameObjectLists& lists = Nerra::GameObject::GetActiveGameObjectLists();
+        int count = 0;
+        for (Nerra::GameObjectListNode* head : { &lists.tagged, &lists.untagged })
+            for (Nerra::GameObjectListNode* node = head->next; node != head; node = node->next)
+                ++count;
+        return count;
+    }
+
+    // A component reporting the id of a listed class whose code lives elsewhere (MeshFilter). It takes
+    // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged" and "OnDidModifyMesh"; with
+    // removeSelfOnMessage set, it detaches itself when it receives "OnDidModifyMesh".
+    class RecordingComponent : public Nerra::Component
+    {
+    public:
+        static constexpr int kClassID = ClassID::MeshFilter;
+        explicit RecordingComponent(MemoryLabel label) : Nerra::Component(label) {}
+        int GetClassID() const override { return kClassID; }
+
+        void AwakeAfterLoad(int mode) override
+        {
+            Nerra::Component::AwakeAfterLoad(mode);
+            Record(ComponentEvent::kAwake, mode, "");
+        }
+        void Deactivate(Nerra::DeactivateReason reason) override
+        {
+            Record(ComponentEvent::kDeactivate, reason, "");
+            if (onDeactivate)
+                onDeactivate(*this);
+        }
+        void WillDestroyComponent() override { Record(ComponentEvent::kWillDestroy, 0, ""); }
+
+        void Record(ComponentEvent::Kind kind, int value, const char* what)
+        {
+            ComponentEvents().push_back({ kind, GetInstanceID(), value, what, CountLinkedActiveObjects() });
+        }
+
+        static void OnMessage(Object* receiver, int messageID, MessageData& data)
+        {
+            RecordingComponent& self = *static_cast<RecordingComponent*>(receiver);
+            const char* name = GetMessageHandler().MessageIDToName(messageID);
+            self.Record(ComponentEvent::kMessage, data.type == MessageIdentifier::kIntParameter ? int(data.data) : 0,
+                name);
+            if (self.removeSelfOnMessage && messageID == Messages::kOnDidModifyMesh.messageID)
+            {
+                Nerra::GameObject& owner = self.GetGameObject();
+                owner.DetachComponentAt(owner.FindComponentIndex(&self));
+            }
+        }
+
+        bool removeSelfOnMessage = false;
+        void (*onDeactivate)(RecordingComponent&) = nullptr;
+    };
+
+    // The object model, the message registry with the recording component's handlers and the built tables,
+    // set up once per test program.
+    inline void EnsureGameObjectModel()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        EnsureObjectModel();
+        InitializeMessageRegistry();
+        CallInitClassCallbacks();
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnTransformChanged,
+            &RecordingComponent::OnMessage, MessageIdentifier::kIntParameter);
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidAddComponent,
+            &RecordingComponent::OnMessage, ClassID::Component);
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnLayersChanged,
+            &RecordingComponent::OnMessage, 0);
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidModifyMesh,
+            &RecordingComponent::OnMessage, 0);
+        CallPostInitClassCallbacks();
+        BuildMessageTables();
+    }
+
+    // A game object with a Transform, made as code makes one; active unless told otherwise.
+    inline Nerra::GameObject* NewGameObject(const char* name, bool active = true)
+    {
+        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
+            Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->Reset();
+        gameObject->SetName(name);
+        AddComponentUnchecked(*gameObject, ClassID::Transform, nullptr, nullptr);
+        gameObject->AwakeAfterLoad(4);
+        if (active)
+            gameObject->Activate();
+        return gameObject;
+    }
+
+    inline Transform& TransformOf(Nerra::GameObject& gameObject)
+    {
+        return *gameObject.GetTransformPtr();
+    }
+
+    inline RecordingComponent* AddRecorder(Nerra::GameObject& gameObject)
+    {
+        RecordingComponent* component = NewObject<RecordingComponent>();
+        gameObject.AttachComponent(*component);
+        return component;
+    }
+
+    // Deletes a game object, its components and its subtree without the destruction rules.
+    inline void DeleteHierarchy(Nerra::GameObject* gameObject)
+    {
+        if (gameObject == nullptr)
+            return;
+        if (Transform* transform = gameObject->GetTransformPtr())
+        {
+            while (transform->GetChildrenCount() > 0)
+            {
+                Transform* child = transform->GetChild(0);
+                transform->GetChildrenInternal().erase(transform->GetChildrenInternal().begin());
+                if (child != nullptr)
+                    DeleteHierarchy(child->GetGameObjectPtr());
+            }
+            transform->RemoveFromParentList();
+        }
+        while (gameObject->GetComponentCount() > 0)
+        {
+            Nerra::Component* component = gameObject->GetComponentPtrAtIndex(0);
+            gameObject->DetachComponentAt(0);
+            DeleteObject(component);
+        }
+        DeleteObject(gameObject);
+    }
+
+    // Game objects a test made; on destruction the hierarchies of those still alive are deleted, each from
+    // its root once.
+    class OwnedGameObjects
+    {
+    public:
+        ~OwnedGameObjects() { DeleteAll(); }
+        Nerra::GameObject* Add(Nerra::GameObject* gameObject)
+        {
+            m_IDs.push_back(gameObject->GetInstanceID());
+            return gameObject;
+        }
+        void DeleteAll()
+        {
+            for (int id : m_IDs)
+            {
+                Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
+                if (gameObject == nullptr)
+                    continue;
+                Transform* transform = gameObject->GetTransformPtr();
+                Transform* root = transform ? transform->GetRoot() : nullptr;
+                DeleteHierarchy(root && root->GetGameObjectPtr() ? root->GetGameObjectPtr() : gameObject);
+            }
+            m_IDs.clear();
+        }
+
+    private:
+        std::vector<int> m_IDs;
+    };
+}
