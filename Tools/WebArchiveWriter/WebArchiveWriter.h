@@ -23,7 +23,7 @@ namespace NerraTools
         uint32_t requiredLevelCount = 1;
         // LZMA dictionary size; 8 MB is the size the loader keeps a shared buffer for.
         uint32_t dictionarySize = 8388608;
-        int lzmaPreset = 6;
+        int lzmaPreset = 0;
     };
 
     struct WebArchive
@@ -48,7 +48,7 @@ namespace NerraTools
                                                uint32_t dataSize);
 
     // A standard LZMA stream (13-byte header with the uncompressed size) from liblzma's encoder.
-    std::vector<uint8_t> CompressLzma(const std::vector<uint8_t>& data, uint32_t dictionarySize = 8388608, int preset = 6);
+    std::vector<uint8_t> CompressLzma(const std::vector<uint8_t>& data, uint32_t dictionarySize = 8388608, int preset = 0);
 
     WebArchive WriteWebArchive(const std::vector<WebArchiveFile>& files, const WebArchiveOptions& options = {});
 

@@ -23,7 +23,7 @@ namespace
         Sample()
         {
             uncompressed = NerraTools::MakeTestData(24 << 20, 42);
-            lzma = NerraTools::CompressLzma(uncompressed);
+            lzma = NerraTools::CompressLzma(uncompressed, 8388608, 6);
             char name[] = "/tmp/nerra-bench-XXXXXX";
             const int fd = mkstemp(name);
             path = name;

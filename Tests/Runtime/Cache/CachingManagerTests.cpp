@@ -127,10 +127,14 @@ TEST_F(DownloadCache, InfoFileHoldsExpirationAndTheOldestArchive)
     const int64_t twenty = StringToInt(SplitNonEmpty(info.c_str(), info.size(), '\n')[1]);
     EXPECT_EQ(FormatString("%llu\n%d\n%llu\n", (unsigned long long)cache.expirationTime, 1, (unsigned long long)twenty),
               ReadText(Shared() + "/__info"));
-    // Opening again keeps the stored expiration time.
+    // Opening refreshes the expiration time in the info file and takes it from there.
     const uint32_t expiration = cache.expirationTime;
     EXPECT_GE(int64_t(expiration), int64_t(std::time(nullptr)) + kCacheExpirationDelay - 5);
-    EXPECT_EQ(expiration, Open().expirationTime);
+    WriteText(Shared() + "/__info", "12345\n1\n0\n");
+    Cache& reopened = Open();
+    EXPECT_GE(reopened.expirationTime, expiration);
+    EXPECT_EQ(std::to_string(reopened.expirationTime), SplitNonEmpty(ReadText(Shared() + "/__info").c_str(),
+                                                                     ReadText(Shared() + "/__info").size(), '\n')[0]);
 }
 
 TEST_F(DownloadCache, EvictionSkipsLockedEntriesAndOldestGoFirst)
