@@ -1,0 +1,72 @@
+#pragma once
+// Full-screen movies over the game: the player is paused while one plays.
+
+#include "Kits/MediaPlayer/MediaPlayer.h"
+#include "Kits/UIKit/UIKit.h"
+
+#include <memory>
+#include <string>
+
+namespace Nerra
+{
+    struct ColorRGBAf
+    {
+        float r, g, b, a;
+    };
+    struct ColorRGBA32
+    {
+        unsigned char r, g, b, a;
+    };
+
+    // The shell's movie view controller: the player resumes when its view disappears.
+    class NerraVideoViewController : public Kit::MPMoviePlayerViewController
+    {
+    public:
+        using Kit::MPMoviePlayerViewController::MPMoviePlayerViewController;
+        static void Initialize() {}
+        void viewDidDisappear() override;
+    };
+
+    class MoviePlayerContext;
+
+    // Catches a touch anywhere and ends the movie.
+    class CancelMovieView : public Kit::UIView
+    {
+    public:
+        MoviePlayerContext* moviePlayerContext = nullptr;
+        void touchesEnded();
+    };
+
+    class MoviePlayerContext
+    {
+    public:
+        static bool isPlaying();
+        static MoviePlayerContext* currentPlayingContext();
+
+        void initAndPlay(const std::string& url, bool isFileURL, ColorRGBAf backgroundColor, int movieControlMode,
+                         int scalingMode, bool cancelOnTouch);
+        void actuallyStartTheMovie(const std::string& url, bool isFileURL);
+        void moviePlayBackDidFinish();
+        void audioRouteChanged();
+        void moviePreloadDidFinish() {}
+        void stop() { finish(); }
+        void finish();
+        ~MoviePlayerContext();
+
+        Kit::MPMoviePlayerController* moviePlayer = nullptr;
+        std::unique_ptr<NerraVideoViewController> movieController;
+        std::unique_ptr<CancelMovieView> auxView;
+        int movieControlMode = 0;
+        ColorRGBAf backgroundColor{0, 0, 0, 1};
+        int scalingMode = 0;
+        bool cancelOnTouch = false;
+    };
+
+    // The address the movie plays from: a URL as it is, or a file in the bundle ("Data/Raw/" before a path
+    // that does not begin with "/"). isURL tells which.
+    std::string MovieAddressForPath(const std::string& path, bool& isURL);
+
+    // Script control modes 0 to 3; others are refused (answering false).
+    bool PlayFullScreenMovie(const std::string& path, ColorRGBA32 color, int controlMode, int scalingMode);
+    void StopCurrentMovie();
+}

@@ -1,0 +1,95 @@
+#include "Kits/UIKit/UIKit.h"
+
+#include "Runtime/Utilities/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace Kit
+{
+    UIView::~UIView()
+    {
+        removeFromSuperview();
+        for (UIView* child : m_Subviews)
+            child->m_Superview = nullptr;
+    }
+
+    void UIView::addSubview(UIView* view)
+    {
+        if (view->m_Superview == this)
+            return;
+        view->removeFromSuperview();
+        view->m_Superview = this;
+        m_Subviews.push_back(view);
+    }
+
+    void UIView::removeFromSuperview()
+    {
+        if (!m_Superview)
+            return;
+        auto& list = m_Superview->m_Subviews;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        m_Superview = nullptr;
+    }
+
+    void UIViewController::present(void* controller)
+    {
+        presented.push_back(controller);
+        ++presentCount;
+    }
+
+    void UIViewController::dismiss()
+    {
+        if (!presented.empty())
+            presented.pop_back();
+        ++dismissCount;
+    }
+
+    UIApplication& UIApplication::sharedApplication()
+    {
+        static UIApplication application;
+        return application;
+    }
+
+    void UIApplication::reset()
+    {
+        infoStatusBarHidden = false;
+        statusBarHidden = false;
+        keyboardShown = false;
+        while (!keyWindow.subviews().empty())
+            keyWindow.subviews().back()->removeFromSuperview();
+        rootViewController.presented.clear();
+        rootViewController.presentCount = rootViewController.dismissCount = 0;
+        updateOrientationCount = 0;
+        registeredNotificationTypes = -1;
+        unregisterCount = 0;
+        urlOpener = "xdg-open";
+        openedURLs.clear();
+    }
+
+    bool UIApplication::openURL(const std::string& url)
+    {
+        openedURLs.push_back(url);
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!display || !*display) && (!wayland || !*wayland))
+        {
+            LogStringMsg("OpenURL: %s (no display to open it on)", url.c_str());
+            return false;
+        }
+        char* argv[] = {const_cast<char*>(urlOpener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, urlOpener.c_str(), nullptr, nullptr, argv, environ) != 0)
+        {
+            ErrorStringMsg("OpenURL: could not start %s", urlOpener.c_str());
+            return false;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+}

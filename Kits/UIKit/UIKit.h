@@ -1,0 +1,130 @@
+#pragma once
+// Local stand-in for the few UIKit services the shell uses: views, the application object with its status
+// bar, key window, root view controller, keyboard and URL opening, and the Info.plist values it reads.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Kit
+{
+    struct CGPoint
+    {
+        float x = 0, y = 0;
+    };
+    struct CGSize
+    {
+        float width = 0, height = 0;
+    };
+
+    class UIView
+    {
+    public:
+        UIView() = default;
+        UIView(float width, float height) { size = {width, height}; }
+        virtual ~UIView();
+        UIView(const UIView&) = delete;
+        UIView& operator=(const UIView&) = delete;
+
+        CGSize size;        // the bounds' size
+        CGPoint center;
+        bool hidden = false;
+        bool clearBackground = false;
+        int layoutSubviewsCount = 0;
+
+        UIView* superview() const { return m_Superview; }
+        const std::vector<UIView*>& subviews() const { return m_Subviews; }
+        void addSubview(UIView* view);
+        void removeFromSuperview();
+        void layoutSubviews() { ++layoutSubviewsCount; }
+        // A view that answers sizeThatFits: gives the size it wants inside a parent of the given size.
+        virtual bool answersSizeThatFits() const { return false; }
+        virtual CGSize sizeThatFits(CGSize parent) const { return parent; }
+
+    private:
+        UIView* m_Superview = nullptr;
+        std::vector<UIView*> m_Subviews;
+    };
+
+    class UIWebViewDelegate
+    {
+    public:
+        virtual ~UIWebViewDelegate() = default;
+        virtual void webViewDidStartLoad() {}
+        virtual void webViewDidFinishLoad() {}
+        virtual void webViewDidFailLoad(const std::string& localizedDescription) = 0;
+    };
+
+    // A web view shows what it was asked to load; the test plays the network's part.
+    class UIWebView : public UIView
+    {
+    public:
+        UIWebViewDelegate* delegate = nullptr;
+        bool whiteBackground = false;
+        bool scalesPageToFit = false;
+        std::string requestedURL;
+        std::string loadedHTML;
+        void loadRequest(const std::string& url) { requestedURL = url; }
+        void loadHTMLString(const std::string& html) { loadedHTML = html; }
+        void failLoad(const std::string& description)
+        {
+            if (delegate)
+                delegate->webViewDidFailLoad(description);
+        }
+    };
+
+    class UIButton : public UIView
+    {
+    public:
+        int buttonType = 0;
+        std::string normalTitle;
+        std::function<void()> touchUpInside;
+        void tap()
+        {
+            if (touchUpInside)
+                touchUpInside();
+        }
+    };
+
+    // A view controller that presents others modally, as the application delegate's root controller does.
+    class UIViewController
+    {
+    public:
+        virtual ~UIViewController() = default;
+        virtual void viewDidDisappear() {}
+        std::vector<void*> presented;   // the presented controllers, last on top
+        int presentCount = 0;
+        int dismissCount = 0;
+        void present(void* controller);
+        void dismiss();   // the top one
+    };
+
+    class UIApplication
+    {
+    public:
+        static UIApplication& sharedApplication();
+        void reset();
+
+        // Info.plist values.
+        bool infoStatusBarHidden = false;
+
+        bool statusBarHidden = false;
+        bool keyboardShown = false;
+        UIView keyWindow{320, 480};
+        UIViewController rootViewController;
+        int updateOrientationCount = 0;   // the delegate's updateOrientationFromController:
+
+        // Remote notification registration as asked: the type mask, and how often unregistration ran.
+        int registeredNotificationTypes = -1;
+        int unregisterCount = 0;
+
+        // URLs are handed to this program as its one argument, without a shell; with no display they are
+        // only logged.
+        std::string urlOpener = "xdg-open";
+        bool openURL(const std::string& url);
+        std::vector<std::string> openedURLs;
+
+    private:
+        UIApplication() = default;
+    };
+}

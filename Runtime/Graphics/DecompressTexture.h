@@ -1,0 +1,37 @@
+#pragma once
+// Software decoding of compressed texture formats to 32-bit RGBA, for devices that cannot sample them and
+// for reading the pixels of compressed textures.
+
+#include <cstdint>
+
+// Texture format codes handled here.
+enum
+{
+    kTexFormatPVRTC_RGB2 = 30,
+    kTexFormatPVRTC_RGBA2 = 31,
+    kTexFormatPVRTC_RGB4 = 32,
+    kTexFormatPVRTC_RGBA4 = 33,
+    kTexFormatBlock45 = 45,
+    kTexFormatBlock46 = 46,
+    kTexFormatBlock47 = 47,
+};
+
+// Decodes width x height pixels of the format into destination, rows destRowLength pixels apart (4 bytes a
+// pixel, R, G, B, A). Answers false, writing nothing, for a format it does not decode.
+bool DecompressCompressedTexture(int format, int width, int height, const void* source, int destRowLength,
+                                 int extra, uint8_t* destination);
+// The same with one more argument before the source, which is ignored.
+bool DecompressCompressedTexture(int format, int width, int height, int unused, const void* source,
+                                 int destRowLength, int extra, uint8_t* destination);
+
+// PVRTC, 2 or 4 bits a pixel; the source holds at least 2 x 2 blocks of 8 bytes.
+void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel, int destRowLength,
+                     uint8_t* destination);
+
+// The block decoders of the texture code for the formats 45, 46 and 47 (4 x 4 blocks).
+void DecompressTextureFormat45(uint8_t* destination, const void* source, int width, int height, int rowLength,
+                               int extra);
+void DecompressTextureFormat46(uint8_t* destination, const void* source, int width, int height, int rowLength,
+                               int extra);
+void DecompressTextureFormat47(uint8_t* destination, const void* source, int width, int height, int rowLength,
+                               int extra);
