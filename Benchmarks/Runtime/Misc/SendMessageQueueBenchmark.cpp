@@ -76,7 +76,8 @@ int main(int argc, char** argv)
         {
             for (const Run& run : runs)
             {
-                const double perItem = run.GetAdjustedRealTime() / double(run.iterations ? run.iterations : 1);
+                // Nanoseconds of real time per iteration.
+                const double perItem = run.GetAdjustedRealTime();
                 if (run.benchmark_name().find("BM_QueueSendMessage") == 0)
                     ours = perItem;
                 else
