@@ -3,6 +3,10 @@
 // instance ids and (file, local id). Until files can be read it knows no file: every query answers
 // null, false or 0.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
@@ -35,6 +39,26 @@ public:
         serializedID = SerializedObjectID();
     }
     virtual void LocalIdentifierToInstanceID(const SerializedObjectID&, int& instanceID) { instanceID = 0; }
+
+    // One object of a file's object table.
+    struct FileObject
+    {
+        int64_t localIdentifier;
+        int classID;
+        int instanceID;
+    };
+    // The objects of the file at path whose class is registered, with their instance ids; false when
+    // the manager has no such file. Call with the manager's lock held.
+    virtual bool GetFileObjects(const std::string&, std::vector<FileObject>& objects)
+    {
+        objects.clear();
+        return false;
+    }
+    // The lock over the file tables, shared with the loading thread.
+    virtual void Lock() {}
+    virtual void Unlock() {}
+    // Raises the counter of ids given to loaded objects to at least 10000.
+    virtual void ReserveLoadedInstanceIDRange() {}
 };
 
 namespace PersistentManagerDetail
