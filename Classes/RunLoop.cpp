@@ -1,7 +1,19 @@
 #include "Classes/RunLoop.h"
 
+#include <algorithm>
+
 namespace Nerra
 {
+    void CADisplayLink::refresh()
+    {
+        if (++m_Refreshes < m_Interval)
+            return;
+        m_Refreshes = 0;
+        ++m_FireCount;
+        if (m_Target)
+            m_Target();
+    }
+
     NSRunLoop& NSRunLoop::currentRunLoop()
     {
         static NSRunLoop loop;
@@ -10,13 +22,33 @@ namespace Nerra
 
     void NSRunLoop::performAfterDelay(std::function<void()> call) { m_Pending.push_back(std::move(call)); }
 
-    void NSRunLoop::runOnce()
+    void NSRunLoop::addDisplayLink(CADisplayLink* link)
     {
-        std::vector<std::function<void()>> calls;
-        calls.swap(m_Pending);
-        for (auto& call : calls)
-            call();
+        if (link && std::find(m_Links.begin(), m_Links.end(), link) == m_Links.end())
+            m_Links.push_back(link);
     }
 
-    void NSRunLoop::reset() { m_Pending.clear(); }
+    void NSRunLoop::removeDisplayLink(CADisplayLink* link)
+    {
+        m_Links.erase(std::remove(m_Links.begin(), m_Links.end(), link), m_Links.end());
+    }
+
+    void NSRunLoop::runOnce()
+    {
+        // A link added by one of this turn's calls waits for the next refresh.
+        const std::vector<CADisplayLink*> links = m_Links;
+        std::vector<std::function<void()>> due;
+        due.swap(m_Pending);
+        for (auto& call : due)
+            call();
+        for (CADisplayLink* link : links)
+            if (std::find(m_Links.begin(), m_Links.end(), link) != m_Links.end())
+                link->refresh();
+    }
+
+    void NSRunLoop::reset()
+    {
+        m_Pending.clear();
+        m_Links.clear();
+    }
 }

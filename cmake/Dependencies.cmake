@@ -20,3 +20,7 @@ find_program(MONO_PROGRAM mono REQUIRED)
 find_file(NUNIT_CONSOLE nunit-console.exe PATHS /usr/lib/nunit REQUIRED)
 find_file(NUNIT_FRAMEWORK nunit.framework.dll
   PATHS /usr/lib/cli/nunit.framework-2.6.3 /usr/lib/cli/nunit.framework-2.6 /usr/lib/nunit REQUIRED)
+
+# SDL2: windows, input and game controllers.
+find_package(SDL2 REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

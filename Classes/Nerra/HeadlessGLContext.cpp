@@ -9,14 +9,29 @@ namespace Nerra
 {
     namespace
     {
-        EGLDisplay OpenDisplay()
+        EGLDisplay g_Display = EGL_NO_DISPLAY;
+        int g_DisplayUsers = 0;
+        bool g_Windowed = false;
+
+        bool HasClientExtension(const char* name)
         {
             const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-            if (extensions && std::strstr(extensions, "EGL_MESA_platform_surfaceless"))
+            return extensions && std::strstr(extensions, name);
+        }
+
+        EGLDisplay OpenDisplay(bool windowed)
+        {
+            auto getPlatformDisplay =
+                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+            if (getPlatformDisplay)
             {
-                auto getPlatformDisplay =
-                    reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-                if (getPlatformDisplay)
+                if (windowed && HasClientExtension("EGL_EXT_platform_x11"))
+                {
+                    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, EGL_DEFAULT_DISPLAY, nullptr);
+                    if (display != EGL_NO_DISPLAY)
+                        return display;
+                }
+                if (!windowed && HasClientExtension("EGL_MESA_platform_surfaceless"))
                 {
                     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
                     if (display != EGL_NO_DISPLAY)
@@ -26,31 +41,162 @@ namespace Nerra
             return eglGetDisplay(EGL_DEFAULT_DISPLAY);
         }
 
-        bool TryVersion(HeadlessGLContext& out, EGLDisplay display, int major, int width, int height)
+        EGLConfig ChooseConfig(int major)
         {
+            if (g_Display == EGL_NO_DISPLAY)
+                return nullptr;
             const EGLint renderable = major >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
-            const EGLint configAttributes[] = {
-                EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable,
-                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+            const EGLint surfaceType = g_Windowed ? (EGL_PBUFFER_BIT | EGL_WINDOW_BIT) : EGL_PBUFFER_BIT;
+            // A window's visual usually has no alpha; everything is rendered into framebuffer objects anyway.
+            const EGLint alpha = g_Windowed ? 0 : 8;
+            const EGLint attributes[] = {
+                EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, renderable,
+                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, alpha,
                 EGL_DEPTH_SIZE, 24, EGL_NONE};
             EGLConfig config = nullptr;
             EGLint count = 0;
-            if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0)
-                return false;
-            const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, major, EGL_NONE};
-            EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-            if (context == EGL_NO_CONTEXT)
-                return false;
-            const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-            EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-            if (surface == EGL_NO_SURFACE || !eglMakeCurrent(display, surface, surface, context))
+            if (!eglChooseConfig(g_Display, attributes, &config, 1, &count) || count == 0)
+                return nullptr;
+            return config;
+        }
+    }
+
+    bool AcquireEGLDisplay(bool windowed, std::string& error)
+    {
+        if (g_DisplayUsers > 0)
+        {
+            ++g_DisplayUsers;
+            return true;
+        }
+        // A display kept from an earlier use is taken again when it is of the platform wanted.
+        if (g_Display != EGL_NO_DISPLAY && g_Windowed != windowed)
+        {
+            eglTerminate(g_Display);
+            g_Display = EGL_NO_DISPLAY;
+        }
+        if (g_Display == EGL_NO_DISPLAY)
+        {
+            EGLDisplay display = OpenDisplay(windowed);
+            EGLint major = 0, minor = 0;
+            if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
             {
-                if (surface != EGL_NO_SURFACE)
-                    eglDestroySurface(display, surface);
-                eglDestroyContext(display, context);
+                error = "no EGL display could be initialised";
                 return false;
             }
-            out.display = display;
+            if (!eglBindAPI(EGL_OPENGL_ES_API))
+            {
+                eglTerminate(display);
+                error = "EGL has no OpenGL ES API";
+                return false;
+            }
+            g_Display = display;
+            g_Windowed = windowed;
+        }
+        g_DisplayUsers = 1;
+        return true;
+    }
+
+    void ReleaseEGLDisplay()
+    {
+        if (g_DisplayUsers == 0 || --g_DisplayUsers > 0)
+            return;
+        // The display stays initialised: terminating it unloads the driver, and a later context would
+        // load it again.
+        eglMakeCurrent(g_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglReleaseThread();
+        eglBindAPI(EGL_OPENGL_ES_API);
+    }
+
+    void* GetEGLDisplay() { return g_Display; }
+    bool IsEGLDisplayWindowed() { return g_DisplayUsers > 0 && g_Windowed; }
+
+    void* CreateEGLContextOfVersion(int major, void* share)
+    {
+        EGLConfig config = ChooseConfig(major);
+        if (config == nullptr)
+            return nullptr;
+        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, major, EGL_NONE};
+        EGLContext context = eglCreateContext(g_Display, config, share ? share : EGL_NO_CONTEXT, attributes);
+        return context == EGL_NO_CONTEXT ? nullptr : context;
+    }
+
+    void DestroyEGLContext(void* context)
+    {
+        if (context == nullptr || g_Display == EGL_NO_DISPLAY)
+            return;
+        if (eglGetCurrentContext() == context)
+            eglMakeCurrent(g_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(g_Display, context);
+    }
+
+    void* CreateEGLPbufferSurface(int major, int width, int height)
+    {
+        EGLConfig config = ChooseConfig(major);
+        if (config == nullptr)
+            return nullptr;
+        const EGLint attributes[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1, EGL_NONE};
+        EGLSurface surface = eglCreatePbufferSurface(g_Display, config, attributes);
+        return surface == EGL_NO_SURFACE ? nullptr : surface;
+    }
+
+    void* CreateEGLWindowSurface(int major, uintptr_t nativeWindow)
+    {
+        EGLConfig config = ChooseConfig(major);
+        if (config == nullptr || !g_Windowed)
+            return nullptr;
+        EGLSurface surface =
+            eglCreateWindowSurface(g_Display, config, static_cast<EGLNativeWindowType>(nativeWindow), nullptr);
+        return surface == EGL_NO_SURFACE ? nullptr : surface;
+    }
+
+    void DestroyEGLSurface(void* surface)
+    {
+        if (surface == nullptr || g_Display == EGL_NO_DISPLAY)
+            return;
+        if (eglGetCurrentSurface(EGL_DRAW) == surface)
+            eglMakeCurrent(g_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroySurface(g_Display, surface);
+    }
+
+    bool MakeEGLCurrent(void* surface, void* context)
+    {
+        if (g_Display == EGL_NO_DISPLAY)
+            return false;
+        EGLSurface drawable = surface ? surface : EGL_NO_SURFACE;
+        return eglMakeCurrent(g_Display, drawable, drawable, context ? context : EGL_NO_CONTEXT) == EGL_TRUE;
+    }
+
+    void* GetCurrentEGLContext()
+    {
+        EGLContext context = eglGetCurrentContext();
+        return context == EGL_NO_CONTEXT ? nullptr : context;
+    }
+
+    bool SwapEGLBuffers(void* surface)
+    {
+        return surface && g_Display != EGL_NO_DISPLAY && eglSwapBuffers(g_Display, surface) == EGL_TRUE;
+    }
+
+    bool CreateHeadlessGLContext(HeadlessGLContext& out, int width, int height, bool allowES3, std::string& error)
+    {
+        out = HeadlessGLContext();
+        if (!AcquireEGLDisplay(false, error))
+            return false;
+        for (int major : {3, 2})
+        {
+            if (major == 3 && !allowES3)
+                continue;
+            void* context = CreateEGLContextOfVersion(major, nullptr);
+            if (context == nullptr)
+                continue;
+            void* surface = CreateEGLPbufferSurface(major, width, height);
+            if (surface == nullptr || !MakeEGLCurrent(surface, context))
+            {
+                DestroyEGLSurface(surface);
+                DestroyEGLContext(context);
+                continue;
+            }
+            out.display = g_Display;
             out.context = context;
             out.surface = surface;
             out.majorVersion = major;
@@ -58,27 +204,7 @@ namespace Nerra
             out.height = height;
             return true;
         }
-    }
-
-    bool CreateHeadlessGLContext(HeadlessGLContext& out, int width, int height, bool allowES3, std::string& error)
-    {
-        out = HeadlessGLContext();
-        EGLDisplay display = OpenDisplay();
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
-        {
-            error = "no EGL display could be initialised";
-            return false;
-        }
-        if (!eglBindAPI(EGL_OPENGL_ES_API))
-        {
-            eglTerminate(display);
-            error = "EGL has no OpenGL ES API";
-            return false;
-        }
-        if ((allowES3 && TryVersion(out, display, 3, width, height)) || TryVersion(out, display, 2, width, height))
-            return true;
-        eglTerminate(display);
+        ReleaseEGLDisplay();
         error = "no OpenGL ES 3 or 2 context could be created";
         return false;
     }
@@ -87,13 +213,10 @@ namespace Nerra
     {
         if (context.display == nullptr)
             return;
-        eglMakeCurrent(context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context.surface)
-            eglDestroySurface(context.display, context.surface);
-        if (context.context)
-            eglDestroyContext(context.display, context.context);
-        eglTerminate(context.display);
-        eglReleaseThread();
+        MakeEGLCurrent(nullptr, nullptr);
+        DestroyEGLSurface(context.surface);
+        DestroyEGLContext(context.context);
+        ReleaseEGLDisplay();
         context = HeadlessGLContext();
     }
 }

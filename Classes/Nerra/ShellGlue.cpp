@@ -1,13 +1,400 @@
 #include "Classes/Nerra/ShellGlue.h"
 
+#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Log.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 namespace Nerra
 {
     namespace
     {
+        ShellApplicationDelegate* g_AppDelegate = nullptr;
+        PlayerLoopFunction g_PlayerLoop = nullptr;
         int g_PlayerPause = 0;
+        int g_TargetFrameRate = -1;
+        int g_QualityAntiAliasing = 0;
+        float g_ClearColor[4] = {0.f, 0.f, 0.f, 1.f};
+        bool g_DisplaysUpdated = false;
+        bool g_ExtensionsRead = false;
+        std::string g_Extensions;
+        std::string g_ScreenshotPath;
+        const int kLowerResBlitTextureID = -2;
+
+        void StartFailure(const char* reason)
+        {
+            PrintConsole("   %s\n", reason);
+            std::exit(1);
+        }
+
+        void InstallDeviceCalls()
+        {
+            GfxDeviceShellCalls calls;
+            calls.createDevice = &ShellCreateGfxDevice;
+            calls.presentFrame = &ShellPresentFrame;
+            SetGfxDeviceShellCalls(calls);
+        }
+
+        double Now()
+        {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        }
+    }
+
+    ShellFlags& GetShellFlags()
+    {
+        static ShellFlags flags;
+        return flags;
+    }
+
+    void SetShellApplicationDelegate(ShellApplicationDelegate* delegate)
+    {
+        g_AppDelegate = delegate;
+        InstallDeviceCalls();
+    }
+
+    ShellApplicationDelegate* GetShellApplicationDelegate() { return g_AppDelegate; }
+
+    void ShellNotifyGfxInited()
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->callbackGfxInited();
+    }
+
+    void ShellNotifyPresent(const NerraFrameStats* stats)
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->callbackPresent(stats);
+    }
+
+    void ShellNotifyFramerateChange(int targetFrameRate)
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->callbackFramerateChange(targetFrameRate);
+    }
+
+    int ShellCreateMainContext(int& width, int& height)
+    {
+        return g_AppDelegate ? g_AppDelegate->createMainContext(width, height) : 0;
+    }
+
+    void RenderDelegateNotify(RenderDelegateSelector selector) { RenderDelegateNotifyWithArg(selector, nullptr); }
+
+    void RenderDelegateNotifyWithArg(RenderDelegateSelector selector, const void* arg)
+    {
+        if (g_AppDelegate)
+            g_AppDelegate->renderDelegateNotify(selector, arg);
+    }
+
+    void SetPlayerLoopFunction(PlayerLoopFunction function) { g_PlayerLoop = function; }
+
+    void DefaultPlayerLoop()
+    {
+        if (!IsGfxDevice())
+            return;
+        GfxDevice& device = GetGfxDevice();
+        device.BeginFrame();
+        device.SetActiveRenderSurfacesGLES(device.GetBackBufferColor(), device.GetBackBufferDepth());
+        device.Clear(kGfxClearAll, g_ClearColor, 1.0f, 0);
+        device.EndFrame();
+        device.PresentFrame();
     }
 
     int GetPlayerPause() { return g_PlayerPause; }
     void SetPlayerPause(int pause) { g_PlayerPause = pause; }
+    int GetApplicationTargetFrameRate() { return g_TargetFrameRate; }
+
+    void SetApplicationTargetFrameRate(int rate)
+    {
+        g_TargetFrameRate = rate;
+        ShellNotifyFramerateChange(rate);
+    }
+
+    int GetQualityAntiAliasing() { return g_QualityAntiAliasing; }
+    void SetQualityAntiAliasing(int samples) { g_QualityAntiAliasing = samples; }
+
+    void SetDefaultClearColor(float r, float g, float b, float a)
+    {
+        g_ClearColor[0] = r;
+        g_ClearColor[1] = g;
+        g_ClearColor[2] = b;
+        g_ClearColor[3] = a;
+    }
+
+    void ShellInitApplicationNoGraphics(const char*)
+    {
+        InstallDeviceCalls();
+        if (GetScreenManagerPtr() == nullptr)
+            CreateScreenManager();
+        ScreenManagerIPhone& screen = GetScreenManager();
+        screen.EnableOrientationsFromPlayerSettings();
+        const int setting = GetPlayerSettings().defaultScreenOrientation;
+        if (setting == 4)
+            screen.SetRequestedOrientation(kAutoRotation);
+        else
+            screen.SetRequestedOrientationFromSetting(setting);
+    }
+
+    void ShellInitApplicationGraphics()
+    {
+        if (!InitializeGfxDevice())
+            StartFailure("gfx device intialization failed");
+        ShellNotifyGfxInited();
+    }
+
+    void ShellLoadFirstLevel()
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().RestartFrameStats(Now());
+    }
+
+    void ShellPlayerLoop()
+    {
+        if (GetPlayerPause() != 0)
+            return;
+        ShellPlayerLoopOnce();
+    }
+
+    void ShellPlayerLoopOnce()
+    {
+        if (g_PlayerLoop)
+            g_PlayerLoop();
+        else
+            DefaultPlayerLoop();
+    }
+
+    void ShellUpdateInput()
+    {
+        if (GetPlayerPause() != 0)
+            return;
+    }
+
     void ShellPause(bool paused) { SetPlayerPause(paused ? 2 : 0); }
+
+    void ShellCleanup() { g_PlayerPause = 0; }
+
+    void ShellFinishRendering()
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().Finish();
+    }
+
+    GfxDevice* ShellCreateGfxDevice()
+    {
+        int width = 0, height = 0;
+        const int api = ShellCreateMainContext(width, height);
+        ShellResetGLExtensions();
+        if (api == 3)
+            return CreateGfxDeviceGLES30();
+        if (api == 2)
+            return CreateGfxDeviceGLES20();
+        return nullptr;
+    }
+
+    bool ShellIsGLApiAllowed(int api)
+    {
+        if (api == 3)
+        {
+            const int level = GetPlayerSettings().targetGlesGraphics;
+            return level > 1 || level == -1;
+        }
+        return api == 2;
+    }
+
+    bool ShellIsGLExtensionSupported(const char* name)
+    {
+        if (!g_ExtensionsRead)
+        {
+            const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+            g_Extensions = extensions ? extensions : "";
+            g_ExtensionsRead = extensions != nullptr;
+        }
+        // Whole names only: one extension's name can begin another's.
+        const size_t length = std::strlen(name);
+        for (size_t at = g_Extensions.find(name); at != std::string::npos; at = g_Extensions.find(name, at + 1))
+        {
+            const bool starts = at == 0 || g_Extensions[at - 1] == ' ';
+            const bool ends = at + length == g_Extensions.size() || g_Extensions[at + length] == ' ';
+            if (starts && ends)
+                return true;
+        }
+        return false;
+    }
+
+    void ShellResetGLExtensions()
+    {
+        g_ExtensionsRead = false;
+        g_Extensions.clear();
+    }
+
+    void ShellPresentFrame()
+    {
+        NerraFrameStats stats;
+        if (IsGfxDevice())
+        {
+            const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
+            std::copy(std::begin(device.frameWords), std::end(device.frameWords), stats.deviceFrameWords);
+            std::copy(std::begin(device.drawWords), std::end(device.drawWords), stats.deviceDrawWords);
+        }
+        ShellNotifyPresent(&stats);
+    }
+
+    void ShellBlitToScreen(uint32_t texture, int textureW, int textureH, int screenW, int screenH)
+    {
+        if (!IsGfxDevice() || GetScreenManagerPtr() == nullptr)
+            return;
+        GfxDevice& device = GetGfxDevice();
+        LowerResBlitTexture& blit = GetScreenManager().GetLowerResBlitTexture();
+        blit.SetSize(textureW, textureH);
+        blit.SetTextureID(kLowerResBlitTextureID);
+        device.RegisterNativeTexture(blit.GetTextureID(), texture);
+        const float black[4] = {0.f, 0.f, 0.f, 1.f};
+        device.Clear(kGfxClearColor, black, 1.0f, 0);
+        device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+        device.BlitTexture(blit.GetTextureID(), screenW, screenH);
+    }
+
+    void ShellScreenDidDisconnect(RenderSurfaceHandle, RenderSurfaceHandle)
+    {
+        glFinish();
+    }
+
+    void ShellUpdateDisplayList() { g_DisplaysUpdated = true; }
+
+    bool ShellTakeDisplaysUpdated()
+    {
+        const bool updated = g_DisplaysUpdated;
+        g_DisplaysUpdated = false;
+        return updated;
+    }
+
+    RenderSurfaceHandle ShellCreateColorSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t texture,
+                                                    uint32_t renderbuffer, int w, int h, bool use32bit, int samples)
+    {
+        return GetGfxDevice().CreateColorSurfaceGLES(previous, texture, renderbuffer, w, h, use32bit, samples);
+    }
+
+    RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
+                                                    int h, bool use24bit, int samples)
+    {
+        return GetGfxDevice().CreateDepthSurfaceGLES(previous, renderbuffer, w, h, use24bit, samples);
+    }
+
+    void ShellDestroyColorSurfaceGLES(int, RenderSurfaceHandle surface)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().DestroyColorSurfaceGLES(surface);
+        else
+            delete surface;
+    }
+
+    void ShellDestroyDepthSurfaceGLES(int, RenderSurfaceHandle surface)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().DestroyDepthSurfaceGLES(surface);
+        else
+            delete surface;
+    }
+
+    void ShellRegisterFramebufferGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
+    {
+        GetGfxDevice().RegisterFramebufferGLES(color, depth, fb);
+    }
+
+    void ShellSetActiveRenderSurfacesGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    {
+        GetGfxDevice().SetActiveRenderSurfacesGLES(color, depth);
+    }
+
+    void ShellSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().SetBackBufferSurfaces(color, depth);
+    }
+
+    void ShellRequestResolution(unsigned width, unsigned height)
+    {
+        PrintConsole("Requesting Resolution: %ux%u\n", width, height);
+        GetScreenManager().RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
+    }
+
+    void ShellGetRenderingSize(int& width, int& height)
+    {
+        const ScreenPlatformState& state = ScreenManagerIPhone::GetPlatformState();
+        width = state.requestedRenderingWidth > 0 ? state.requestedRenderingWidth : state.systemWidth;
+        height = state.requestedRenderingHeight > 0 ? state.requestedRenderingHeight : state.systemHeight;
+    }
+
+    void ShellGetSystemSurfaceSize(int& width, int& height)
+    {
+        const ScreenPlatformState& state = ScreenManagerIPhone::GetPlatformState();
+        width = state.systemWidth;
+        height = state.systemHeight;
+    }
+
+    void ShellSetSystemSurfaceSize(int width, int height, int contentOrientation)
+    {
+        ScreenManagerIPhone::UpdateSystemResolution(width, height, contentOrientation);
+    }
+
+    void ShellSetScreenSizeFromSurface(int width, int height)
+    {
+        ScreenManagerIPhone::SetScreenSizeFromSurface(width, height);
+    }
+
+    bool ShellIsOrientationEnabled(int mask)
+    {
+        return GetScreenManagerPtr() && GetScreenManager().IsOrientationEnabled(mask);
+    }
+
+    int ShellGetRequestedOrientation()
+    {
+        return GetScreenManagerPtr() ? GetScreenManager().GetRequestedOrientation() : 0;
+    }
+
+    int ShellAntiAliasingSamples(int) { return std::clamp(g_QualityAntiAliasing, 0, 4); }
+
+    bool ShellUseOSAutorotation() { return GetPlayerSettings().useOSAutorotation; }
+    bool ShellUse32BitDisplayBuffer() { return GetPlayerSettings().use32BitDisplayBuffer; }
+    bool ShellUse24BitDepthBuffer() { return GetPlayerSettings().use24BitDepthBuffer; }
+    int ShellTargetResolution() { return GetPlayerSettings().targetResolution; }
+
+    int ShellTargetFrameRate()
+    {
+        const int rate = g_TargetFrameRate;
+        if (rate <= 0)
+            return 30;
+        return rate > 60 ? 60 : rate;
+    }
+
+    bool ShellIsScreenshotPending() { return !g_ScreenshotPath.empty(); }
+
+    void RequestScreenshot(const std::string& path) { g_ScreenshotPath = path; }
+
+    void ShellCaptureScreenshot()
+    {
+        if (g_ScreenshotPath.empty())
+            return;
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const int w = viewport[2], h = viewport[3];
+        std::vector<uint8_t> pixels(static_cast<size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (!pixels.empty())
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::string error;
+        if (!pixels.empty() && !WritePNGFile(g_ScreenshotPath, pixels.data(), w, h, true, error))
+            ErrorString(FormatString("Screenshot failed: %s", error.c_str()));
+        g_ScreenshotPath.clear();
+    }
 }

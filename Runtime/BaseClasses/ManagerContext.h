@@ -1,6 +1,11 @@
 #pragma once
 // The process-wide table of game managers, one slot per manager class.
 
+#include <string>
+
+#include "Runtime/Allocator/dynamic_array.h"
+
+class AwakeQueue;
 class GameManager;
 
 struct ManagerContext
@@ -47,3 +52,15 @@ GameManager* GetManagerFromContext(int slot);
 void SetManagerInContext(int slot, GameManager* manager);
 // True from the start of the process; nothing clears it.
 bool IsWorldPlaying();
+
+// Loads the five settings managers of the player data at path; an error text when one is missing.
+std::string PreloadSettingsManagers(const char* path);
+// Loads every global manager of path or creates it from code, validates the context and moves the
+// instance-id counters apart; an error text on failure.
+std::string PlayerLoadGlobalManagers(const char* path);
+// Recomputes every slot from the managers in memory; the problems found with the global slots.
+std::string ValidateManagerContext();
+// Awakes the loaded managers of the queue and refills every slot, creating missing managers.
+void RebuildManagerContextAfterLoad(AwakeQueue& awakeQueue);
+void CollectLevelManagerIDs(dynamic_array<int>& instanceIDs);
+void DestroyLevelManagers();

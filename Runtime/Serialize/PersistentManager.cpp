@@ -322,6 +322,26 @@ void PersistentManager::UnloadNonDirtyStreams()
 
 // Instance ids
 
+bool PersistentManager::GetFileObjects(const std::string& path, std::vector<FileObject>& objects)
+{
+    objects.clear();
+    MutexAutoLock lock(m_LoadingMutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return false;
+    AssetFileReader* reader = GetSerializedFile(index).stream;
+    if (reader == nullptr)
+        return false;
+    for (const auto& entry : reader->GetObjectTable())
+    {
+        if (entry.second.isDestroyed || Object::FindClassRecord(entry.second.classID) == nullptr)
+            continue;
+        const int instanceID = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, entry.first));
+        objects.push_back({ int64_t(entry.first), int(entry.second.classID), instanceID });
+    }
+    return true;
+}
+
 int PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int localIdentifier)
 {
     MutexAutoLock lock(m_LoadingMutex);

@@ -157,8 +157,22 @@ public:
     int InsertPathName(const char* path, bool create) { return InsertPathName(std::string(path), create); }
     virtual std::string PathIndexToPathName(int index) = 0;
 
-    void Lock() { m_LoadingMutex.Lock(); }
-    void Unlock() { m_LoadingMutex.Unlock(); }
+    // The lock over the file tables, shared with the loading thread.
+    virtual void Lock() { m_LoadingMutex.Lock(); }
+    virtual void Unlock() { m_LoadingMutex.Unlock(); }
+
+    // One object of a file's object table.
+    struct FileObject
+    {
+        int64_t localIdentifier;
+        int classID;
+        int instanceID;
+    };
+    // The objects of the file at path whose class is registered, with their instance ids; false when
+    // the file does not exist or cannot be read. Call with the manager's lock held.
+    virtual bool GetFileObjects(const std::string& path, std::vector<FileObject>& objects);
+    // Raises the counter of ids given to loaded objects to at least 10000.
+    virtual void ReserveLoadedInstanceIDRange() { ReserveInstanceIDs(); }
 
     // Paths and files.
     void SetPathRemap(const std::string& path, const std::string& replacement);

@@ -309,3 +309,42 @@ uint32_t GetStringHash(const void* bytes, size_t length, uint32_t seed)
     h ^= h >> 15;
     return h;
 }
+
+uint64_t MurmurHash64A(const void* bytes, size_t length, uint64_t seed)
+{
+    const uint64_t m = 0xc6a4a7935bd1e995ull;
+    const int r = 47;
+    uint64_t h = seed ^ (uint64_t(length) * m);
+
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    const size_t blocks = length / 8;
+    for (size_t i = 0; i < blocks; ++i)
+    {
+        uint64_t k;
+        memcpy(&k, data + i * 8, 8);
+        k *= m;
+        k ^= k >> r;
+        k *= m;
+        h ^= k;
+        h *= m;
+    }
+
+    const unsigned char* tail = data + blocks * 8;
+    switch (length & 7)
+    {
+    case 7: h ^= uint64_t(tail[6]) << 48; [[fallthrough]];
+    case 6: h ^= uint64_t(tail[5]) << 40; [[fallthrough]];
+    case 5: h ^= uint64_t(tail[4]) << 32; [[fallthrough]];
+    case 4: h ^= uint64_t(tail[3]) << 24; [[fallthrough]];
+    case 3: h ^= uint64_t(tail[2]) << 16; [[fallthrough]];
+    case 2: h ^= uint64_t(tail[1]) << 8; [[fallthrough]];
+    case 1:
+        h ^= uint64_t(tail[0]);
+        h *= m;
+    }
+
+    h ^= h >> r;
+    h *= m;
+    h ^= h >> r;
+    return h;
+}

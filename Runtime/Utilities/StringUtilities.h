@@ -49,3 +49,5 @@ std::string GUIDToString(const NerraGUID& guid);
 
 // MurmurHash2A of the bytes.
 uint32_t GetStringHash(const void* bytes, size_t length, uint32_t seed);
+// The 64-bit MurmurHash64A of the bytes.
+uint64_t MurmurHash64A(const void* bytes, size_t length, uint64_t seed);

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -51,6 +53,9 @@ namespace
         { ClassID::GameManager, &AbstractClassFactory, int(sizeof(GameManager)), nullptr, nullptr, nullptr },
         { ClassID::EditorExtension, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), nullptr, nullptr, nullptr },
         { ClassID::NamedObject, &AbstractClassFactory, int(sizeof(NamedObject)), nullptr, nullptr, nullptr },
+        { ClassID::TimeManager, &ProduceObjectOfClass<TimeManager>, int(sizeof(TimeManager)), nullptr, nullptr, nullptr },
+        { ClassID::InputManager, &ProduceObjectOfClass<InputManager>, int(sizeof(InputManager)),
+            &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass },
         { ClassID::GameObject, &ProduceObjectOfClass<Nerra::GameObject>, int(sizeof(Nerra::GameObject)),
             &Nerra::GameObject::InitializeClass, nullptr, &Nerra::GameObject::CleanupClass },
         { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },

@@ -155,4 +155,25 @@ namespace
         for (const Case& c : cases)
             EXPECT_EQ(c.expected, GetStringHash(c.text, strlen(c.text), c.seed)) << c.text;
     }
+
+    TEST(StringHashTest, MurmurHash64AValues)
+    {
+        const unsigned char cell[12] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+        struct Case
+        {
+            const void* bytes;
+            size_t length;
+            uint64_t seed;
+            uint64_t expected;
+        };
+        const Case cases[] = {
+            {"", 0, 0, 0x0ull},
+            {"a", 1, 0, 0x071717d2d36b6b11ull},
+            {"hello world", 11, 0x1234, 0x45bdb14ed628cadeull},
+            {cell, 12, 0xDEADBEEF186726FEull, 0xb751efecce2703a6ull},
+            {"0123456789abcdef", 16, 1, 0x80b0ccb48691679eull},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.expected, MurmurHash64A(c.bytes, c.length, c.seed)) << c.length;
+    }
 }

@@ -1,0 +1,100 @@
+#pragma once
+// The GL objects behind a display's layer: context creation, the system, target, multisample and
+// depth buffers, the engine render surfaces around them, and the resolve and blit before presenting.
+
+#include "Runtime/Graphics/GfxDevice.h"
+
+#include <cstdint>
+
+namespace Nerra
+{
+    class CAEAGLLayer;
+    class EAGLContext;
+
+    struct NerraRenderingSurface
+    {
+        CAEAGLLayer* layer = nullptr;
+        EAGLContext* context = nullptr;
+        void* cvTextureCache = nullptr;
+        void* cvTextureCacheTexture = nullptr;
+        void* cvPixelBuffer = nullptr;
+        RenderSurfaceHandle nerraColorBuffer = nullptr;
+        RenderSurfaceHandle nerraDepthBuffer = nullptr;
+        RenderSurfaceHandle systemColorBuffer = nullptr;
+        RenderSurfaceHandle systemDepthBuffer = nullptr;
+        uint32_t systemFB = 0;
+        uint32_t systemColorRB = 0;
+        uint32_t targetFB = 0;
+        uint32_t targetColorRT = 0;
+        uint32_t msaaFB = 0;
+        uint32_t msaaColorRB = 0;
+        uint32_t depthRB = 0;
+        uint32_t systemW = 0, systemH = 0;
+        uint32_t targetW = 0, targetH = 0;
+        uint32_t colorFormat = 0;
+        uint32_t depthFormat = 0;
+        int32_t msaaSamples = 0;
+        bool use32bitColor = false;
+        bool use24bitDepth = false;
+        bool allowScreenshot = false;
+        bool useCVTextureCache = false;
+    };
+
+    struct RenderingSurfaceParams
+    {
+        int32_t msaaSampleCount = 0;
+        int32_t renderW = 0;   // 0 or less: the screen width
+        int32_t renderH = 0;
+        bool use32bitColor = false;
+        bool use24bitDepth = false;
+        bool useCVTextureCache = false;
+    };
+
+    // The three bools of the request travel packed as bits 0, 8 and 16 of one word.
+    uint32_t PackSurfaceFlags(const RenderingSurfaceParams& params);
+    void UnpackSurfaceFlags(uint32_t word, RenderingSurfaceParams& params);
+
+    extern bool g_GLESDiscardSupported;
+    extern bool g_GLESMultisampleSupported;
+    extern bool g_GLESPackedDepthStencilSupported;
+
+    // Makes wanted current for the scope, restoring the previous context when they differ.
+    class EAGLContextScope
+    {
+    public:
+        explicit EAGLContextScope(EAGLContext* wanted);
+        ~EAGLContextScope();
+        EAGLContextScope(const EAGLContextScope&) = delete;
+        EAGLContextScope& operator=(const EAGLContextScope&) = delete;
+
+    private:
+        EAGLContext* m_Previous;
+        EAGLContext* m_Wanted;
+    };
+
+    // Prints "OpenGLES error 0x%04X in %s:%i\n" when glGetError reports one; answers the error.
+    uint32_t CheckGLError(const char* file, int line);
+#define GLESCHK(call) do { call; ::Nerra::CheckGLError(__FILE__, __LINE__); } while (0)
+
+    EAGLContext* CreateEAGLContext(EAGLContext* share);
+    void QueryGLFeatureSupport(int api);
+
+    void BuildSystemBuffers(NerraRenderingSurface* surface);
+    void BuildTargetBuffers(NerraRenderingSurface* surface);
+    void BuildDepthBuffer(NerraRenderingSurface* surface);
+    void BuildEngineRenderSurfaces(NerraRenderingSurface* surface);
+    void ReleaseSystemBuffers(NerraRenderingSurface* surface);
+    void ReleaseTargetBuffers(NerraRenderingSurface* surface);
+    void ReleaseDepthBuffer(NerraRenderingSurface* surface);
+    void ReleaseEngineRenderSurfaces(NerraRenderingSurface* surface);
+
+    void PreparePresentRenderingSurface(NerraRenderingSurface* surface, EAGLContext* mainContext);
+    void SetMainBackBuffer(NerraRenderingSurface* surface);
+
+    bool AttachLayerStorage(EAGLContext* context, CAEAGLLayer* layer);
+    void DetachLayerStorage(EAGLContext* context);
+
+    // Video texture cache: there is none on this platform, so these answer none.
+    void* CreateVideoTextureCache();
+    void FlushVideoTextureCache(void* cache);
+}

@@ -1,0 +1,448 @@
+#include "Classes/Nerra/ShellViews.h"
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Classes/Nerra/NotificationCenter.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Nerra
+{
+    namespace
+    {
+        std::vector<UIScreen*> g_Screens;
+        UIScreen* g_MainScreen = nullptr;
+        EAGLContext* g_CurrentContext = nullptr;
+        bool g_GraphicsOpen = false;
+        bool g_Windowed = false;
+        bool g_SDLVideo = false;
+
+        const char* const kCopyVertex =
+            "attribute vec2 a_pos;\n"
+            "varying vec2 v_uv;\n"
+            "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
+        const char* const kCopyFragment =
+            "precision mediump float;\n"
+            "uniform sampler2D u_tex;\n"
+            "varying vec2 v_uv;\n"
+            "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
+
+        GLuint Compile(GLenum kind, const char* text)
+        {
+            GLuint shader = glCreateShader(kind);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            return shader;
+        }
+    }
+
+    CGAffineTransform CGAffineTransform::Rotation(float angle)
+    {
+        CGAffineTransform t;
+        const float c = std::cos(angle), s = std::sin(angle);
+        t.a = c;
+        t.b = s;
+        t.c = -s;
+        t.d = c;
+        return t;
+    }
+
+    CGAffineTransform CGAffineTransform::Concat(const CGAffineTransform& o) const
+    {
+        CGAffineTransform r;
+        r.a = a * o.a + b * o.c;
+        r.b = a * o.b + b * o.d;
+        r.c = c * o.a + d * o.c;
+        r.d = c * o.b + d * o.d;
+        r.tx = tx * o.a + ty * o.c + o.tx;
+        r.ty = tx * o.b + ty * o.d + o.ty;
+        return r;
+    }
+
+    CGAffineTransform CGAffineTransform::Invert() const
+    {
+        const float det = a * d - b * c;
+        if (det == 0.f)
+            return *this;
+        CGAffineTransform r;
+        r.a = d / det;
+        r.b = -b / det;
+        r.c = -c / det;
+        r.d = a / det;
+        r.tx = -(tx * r.a + ty * r.c);
+        r.ty = -(tx * r.b + ty * r.d);
+        return r;
+    }
+
+    UIScreen::UIScreen(float width, float height, float scale, bool windowed)
+        : m_Scale(scale), m_Windowed(windowed)
+    {
+        m_Bounds.width = width;
+        m_Bounds.height = height;
+    }
+
+    UIScreen* UIScreen::mainScreen() { return g_MainScreen; }
+    const std::vector<UIScreen*>& UIScreen::screens() { return g_Screens; }
+
+    void UIScreen::setMainScreen(UIScreen* screen)
+    {
+        g_MainScreen = screen;
+        if (screen && std::find(g_Screens.begin(), g_Screens.end(), screen) == g_Screens.end())
+            g_Screens.insert(g_Screens.begin(), screen);
+    }
+
+    void UIScreen::connect(UIScreen* screen)
+    {
+        if (screen == nullptr || std::find(g_Screens.begin(), g_Screens.end(), screen) != g_Screens.end())
+            return;
+        g_Screens.push_back(screen);
+        if (g_MainScreen == nullptr)
+            g_MainScreen = screen;
+        NotificationCenter::defaultCenter().post(UIScreenDidConnectNotification, screen);
+    }
+
+    void UIScreen::disconnect(UIScreen* screen)
+    {
+        auto found = std::find(g_Screens.begin(), g_Screens.end(), screen);
+        if (found == g_Screens.end() || screen == g_MainScreen)
+            return;
+        g_Screens.erase(found);
+        NotificationCenter::defaultCenter().post(UIScreenDidDisconnectNotification, screen);
+    }
+
+    void UIScreen::resetScreens()
+    {
+        g_Screens.clear();
+        g_MainScreen = nullptr;
+    }
+
+    UIView::UIView(const CGRect& frame)
+    {
+        m_Bounds.width = frame.width;
+        m_Bounds.height = frame.height;
+    }
+
+    UIView::~UIView()
+    {
+        removeFromSuperview();
+        for (UIView* child : m_Subviews)
+            child->m_Superview = nullptr;
+    }
+
+    void UIView::addSubview(UIView* view)
+    {
+        if (view == nullptr || view == this)
+            return;
+        view->removeFromSuperview();
+        view->m_Superview = this;
+        m_Subviews.push_back(view);
+    }
+
+    void UIView::removeFromSuperview()
+    {
+        if (m_Superview == nullptr)
+            return;
+        auto& siblings = m_Superview->m_Subviews;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_Superview = nullptr;
+    }
+
+    void UIView::bringSubviewToFront(UIView* view)
+    {
+        auto found = std::find(m_Subviews.begin(), m_Subviews.end(), view);
+        if (found == m_Subviews.end())
+            return;
+        m_Subviews.erase(found);
+        m_Subviews.push_back(view);
+    }
+
+    UIWindow* UIView::window() const
+    {
+        const UIView* view = this;
+        while (view)
+        {
+            if (view->m_OwnWindow)
+                return view->m_OwnWindow;
+            view = view->m_Superview;
+        }
+        return nullptr;
+    }
+
+    UIWindow::UIWindow(const CGRect& frame, UIScreen* screen) : UIView(frame), m_Screen(screen)
+    {
+        m_OwnWindow = this;
+    }
+
+    UIWindow::~UIWindow()
+    {
+        if (m_SDLWindow)
+            SDL_DestroyWindow(static_cast<SDL_Window*>(m_SDLWindow));
+    }
+
+    void UIWindow::makeKeyAndVisible()
+    {
+        m_KeyAndVisible = true;
+        setHidden(false);
+        if (m_SDLWindow || m_Screen == nullptr || !m_Screen->windowed() || !g_SDLVideo)
+            return;
+        const int w = static_cast<int>(std::lround(bounds().width * m_Screen->scale()));
+        const int h = static_cast<int>(std::lround(bounds().height * m_Screen->scale()));
+        SDL_Window* window = SDL_CreateWindow("Nerra", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                              SDL_WINDOW_SHOWN);
+        if (window == nullptr)
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            m_NativeWindow = static_cast<uintptr_t>(info.info.x11.window);
+        m_SDLWindow = window;
+    }
+
+    CAEAGLLayer::~CAEAGLLayer() { releaseDrawable(); }
+
+    CGRect CAEAGLLayer::bounds() const { return m_Owner->bounds(); }
+
+    int CAEAGLLayer::pixelWidth() const
+    {
+        return static_cast<int>(std::lround(m_Owner->bounds().width) * m_Owner->contentScaleFactor());
+    }
+
+    int CAEAGLLayer::pixelHeight() const
+    {
+        return static_cast<int>(std::lround(m_Owner->bounds().height) * m_Owner->contentScaleFactor());
+    }
+
+    void* CAEAGLLayer::drawableSurface(int api)
+    {
+        UIWindow* window = m_Owner->window();
+        const uintptr_t native = window ? window->nativeWindow() : 0;
+        const int w = pixelWidth(), h = pixelHeight();
+        const bool wantWindow = native != 0 && IsEGLDisplayWindowed();
+        if (m_Surface && m_SurfaceApi == api && m_SurfaceIsWindow == wantWindow &&
+            (wantWindow || (m_SurfaceW == w && m_SurfaceH == h)))
+            return m_Surface;
+        releaseDrawable();
+        m_Surface = wantWindow ? CreateEGLWindowSurface(api, native) : CreateEGLPbufferSurface(api, w, h);
+        m_SurfaceApi = api;
+        m_SurfaceIsWindow = wantWindow && m_Surface != nullptr;
+        m_SurfaceW = w;
+        m_SurfaceH = h;
+        return m_Surface;
+    }
+
+    void CAEAGLLayer::releaseDrawable()
+    {
+        if (m_Surface == nullptr)
+            return;
+        if (g_CurrentContext)
+            MakeEGLCurrent(nullptr, g_CurrentContext->eglContext());
+        DestroyEGLSurface(m_Surface);
+        m_Surface = nullptr;
+    }
+
+    bool CAEAGLLayer::readPresentedPixels(std::vector<uint8_t>& rgba, int& width, int& height)
+    {
+        EAGLContext* context = EAGLContext::currentContext();
+        if (m_Surface == nullptr || context == nullptr)
+            return false;
+        if (!MakeEGLCurrent(m_Surface, context->eglContext()))
+            return false;
+        width = m_SurfaceW;
+        height = m_SurfaceH;
+        rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const bool ok = glGetError() == GL_NO_ERROR;
+        MakeEGLCurrent(nullptr, context->eglContext());
+        return ok;
+    }
+
+    EAGLContext* EAGLContext::create(int api, EAGLContext* share)
+    {
+        void* egl = CreateEGLContextOfVersion(api, share ? share->m_Context : nullptr);
+        if (egl == nullptr)
+            return nullptr;
+        EAGLContext* context = new EAGLContext();
+        context->m_Api = api;
+        context->m_Context = egl;
+        context->m_Sharegroup = share ? share->m_Sharegroup : static_cast<const void*>(context);
+        return context;
+    }
+
+    EAGLContext::~EAGLContext()
+    {
+        EAGLContext* previous = g_CurrentContext;
+        if (MakeEGLCurrent(nullptr, m_Context))
+        {
+            if (m_CopyTexture)
+                glDeleteTextures(1, &m_CopyTexture);
+            if (m_CopyFramebuffer)
+                glDeleteFramebuffers(1, &m_CopyFramebuffer);
+            if (m_CopyProgram)
+                glDeleteProgram(m_CopyProgram);
+            if (m_CopyBuffer)
+                glDeleteBuffers(1, &m_CopyBuffer);
+        }
+        if (previous == this)
+            g_CurrentContext = nullptr;
+        MakeEGLCurrent(nullptr, g_CurrentContext ? g_CurrentContext->m_Context : nullptr);
+        DestroyEGLContext(m_Context);
+    }
+
+    bool EAGLContext::setCurrentContext(EAGLContext* context)
+    {
+        if (!MakeEGLCurrent(nullptr, context ? context->m_Context : nullptr))
+            return false;
+        g_CurrentContext = context;
+        return true;
+    }
+
+    EAGLContext* EAGLContext::currentContext() { return g_CurrentContext; }
+
+    bool EAGLContext::renderbufferStorageFromDrawable(CAEAGLLayer* layer)
+    {
+        if (layer == nullptr)
+        {
+            m_Layer = nullptr;
+            m_LayerRenderbuffer = 0;
+            return true;
+        }
+        GLint bound = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        const int w = layer->pixelWidth(), h = layer->pixelHeight();
+        if (bound == 0 || w <= 0 || h <= 0)
+            return false;
+        glRenderbufferStorage(GL_RENDERBUFFER, layer->colorFormatRGBA8 ? GL_RGBA8_OES : GL_RGB565, w, h);
+        if (glGetError() != GL_NO_ERROR)
+            return false;
+        m_Layer = layer;
+        m_LayerRenderbuffer = static_cast<uint32_t>(bound);
+        return true;
+    }
+
+    bool EAGLContext::presentRenderbuffer(uint32_t renderbuffer)
+    {
+        if (m_Layer == nullptr || renderbuffer == 0 || renderbuffer != m_LayerRenderbuffer)
+            return false;
+        CAEAGLLayer* layer = m_Layer;
+        const int w = layer->pixelWidth(), h = layer->pixelHeight();
+        void* surface = layer->drawableSurface(m_Api);
+        if (surface == nullptr || !MakeEGLCurrent(surface, m_Context))
+            return false;
+
+        if (m_CopyFramebuffer == 0)
+            glGenFramebuffers(1, &m_CopyFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_CopyFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        int dw = w, dh = h;
+        if (layer->m_SurfaceIsWindow && layer->m_Owner->window() && layer->m_Owner->window()->sdlWindow())
+            SDL_GetWindowSize(static_cast<SDL_Window*>(layer->m_Owner->window()->sdlWindow()), &dw, &dh);
+        glDisable(GL_SCISSOR_TEST);
+        if (m_Api >= 3)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_CopyFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        else
+        {
+            if (m_CopyTexture == 0)
+            {
+                glGenTextures(1, &m_CopyTexture);
+                glBindTexture(GL_TEXTURE_2D, m_CopyTexture);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+            glBindTexture(GL_TEXTURE_2D, m_CopyTexture);
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, w, h, 0);
+            if (m_CopyProgram == 0)
+            {
+                GLuint vs = Compile(GL_VERTEX_SHADER, kCopyVertex), fs = Compile(GL_FRAGMENT_SHADER, kCopyFragment);
+                m_CopyProgram = glCreateProgram();
+                glAttachShader(m_CopyProgram, vs);
+                glAttachShader(m_CopyProgram, fs);
+                glBindAttribLocation(m_CopyProgram, 0, "a_pos");
+                glLinkProgram(m_CopyProgram);
+                glDeleteShader(vs);
+                glDeleteShader(fs);
+                const float corners[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
+                glGenBuffers(1, &m_CopyBuffer);
+                glBindBuffer(GL_ARRAY_BUFFER, m_CopyBuffer);
+                glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, dw, dh);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glUseProgram(m_CopyProgram);
+            glUniform1i(glGetUniformLocation(m_CopyProgram, "u_tex"), 0);
+            glBindBuffer(GL_ARRAY_BUFFER, m_CopyBuffer);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDisableVertexAttribArray(0);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glUseProgram(0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const bool swapped = SwapEGLBuffers(surface);
+        if (swapped)
+            layer->notePresented();
+        MakeEGLCurrent(nullptr, g_CurrentContext ? g_CurrentContext->m_Context : m_Context);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        return swapped;
+    }
+
+    bool InitializeShellGraphics(bool windowed, std::string& error)
+    {
+        if (g_GraphicsOpen)
+            return true;
+        if (windowed)
+        {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            {
+                error = std::string("no window can be opened: ") + SDL_GetError();
+                return false;
+            }
+            g_SDLVideo = true;
+        }
+        if (!AcquireEGLDisplay(windowed, error))
+        {
+            if (g_SDLVideo)
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            g_SDLVideo = false;
+            return false;
+        }
+        g_GraphicsOpen = true;
+        g_Windowed = windowed;
+        return true;
+    }
+
+    void ShutdownShellGraphics()
+    {
+        if (!g_GraphicsOpen)
+            return;
+        g_CurrentContext = nullptr;
+        ReleaseEGLDisplay();
+        if (g_SDLVideo)
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            SDL_Quit();
+        }
+        g_SDLVideo = false;
+        g_GraphicsOpen = false;
+        g_Windowed = false;
+    }
+
+    bool IsShellWindowed() { return g_Windowed; }
+}

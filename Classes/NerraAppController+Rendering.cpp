@@ -1,0 +1,99 @@
+#include "Classes/NerraAppController.h"
+
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/ShellAssert.h"
+#include "Classes/RunLoop.h"
+#include "Classes/UI/NerraView.h"
+#include "Runtime/Graphics/ScreenManager.h"
+
+#include <GLES2/gl2.h>
+
+namespace Nerra
+{
+    void NerraAppController::createDisplayLink()
+    {
+        const int interval = static_cast<int>(60.0 / static_cast<double>(ShellTargetFrameRate()));
+        ShellAssert(interval >= 1, "animationFrameInterval >= 1");
+        _displayLink = new CADisplayLink([this]() { repaintDisplayLink(); });
+        _displayLink->setFrameInterval(interval);
+        NSRunLoop::currentRunLoop().addDisplayLink(_displayLink);
+    }
+
+    void NerraAppController::repaintDisplayLink()
+    {
+        if (GetShellFlags().resigned)
+            return;
+        repaint();
+        DisplayManager::Instance()->presentAllButMain();
+        if (_mainDisplay)
+            SetMainBackBuffer(&_mainDisplay->surface);
+    }
+
+    void NerraAppController::repaint()
+    {
+        EAGLContextScope scope(_mainDisplay ? _mainDisplay->surface.context : nullptr);
+        if (_mainDisplay)
+            SetMainBackBuffer(&_mainDisplay->surface);
+        const int requested = ShellGetRequestedOrientation();
+        if (_nerraView && requested != kAutoRotation && requested != _nerraView->contentOrientation())
+            orientNerra(requested);
+        if (_nerraView)
+            _nerraView->recreateGLESSurfaceIfNeeded();
+        ShellUpdateInput();
+        ShellPlayerLoop();
+    }
+
+    void NerraAppController::callbackGfxInited()
+    {
+        ShellFlags& flags = GetShellFlags();
+        flags.gfxInited = true;
+        if (_mainDisplay && _mainDisplay->surface.context)
+            QueryGLFeatureSupport(_mainDisplay->surface.context->API());
+        shouldAttachRenderDelegate();
+        if (_mainDisplay)
+            renderDelegateNotify(kSelMainDisplayInited, &_mainDisplay->surface);
+        if (_nerraView)
+            _nerraView->recreateGLESSurface();
+        if (_mainDisplay)
+        {
+            _mainDisplay->surface.allowScreenshot = true;
+            SetMainBackBuffer(&_mainDisplay->surface);
+            glViewport(0, 0, static_cast<GLsizei>(_mainDisplay->surface.targetW),
+                       static_cast<GLsizei>(_mainDisplay->surface.targetH));
+        }
+    }
+
+    void NerraAppController::callbackPresent(const NerraFrameStats*)
+    {
+        const ShellFlags& flags = GetShellFlags();
+        if (flags.inFirstFrame || flags.resigned || flags.skipPresent || _mainDisplay == nullptr)
+            return;
+        _mainDisplay->present();
+    }
+
+    void NerraAppController::callbackFramerateChange(int rate)
+    {
+        int interval = rate < 1 ? 1 : static_cast<int>(60.0 / static_cast<double>(rate));
+        if (interval == 0)
+            interval = 1;
+        if (_displayLink)
+            _displayLink->setFrameInterval(interval);
+    }
+
+    int NerraAppController::createMainContext(int& width, int& height)
+    {
+        if (_mainDisplay == nullptr)
+            return 0;
+        // The initial rendering size is the main screen's native size.
+        const CGSize size = _mainDisplay->screen->currentModeSize();
+        width = static_cast<int>(size.width);
+        height = static_cast<int>(size.height);
+        ShellRequestResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+        _mainDisplay->createContext(nullptr);
+        EAGLContext* context = _mainDisplay->surface.context;
+        if (context == nullptr)
+            return 0;
+        EAGLContext::setCurrentContext(context);
+        return context->API();
+    }
+}

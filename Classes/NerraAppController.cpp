@@ -1,0 +1,210 @@
+#include "Classes/NerraAppController.h"
+
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/NotificationCenter.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/RunLoop.h"
+#include "Classes/UI/NerraView.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Runtime/Graphics/ScreenManager.h"
+
+#include <cstdio>
+
+namespace Nerra
+{
+    const char* const kNerraDidReceiveLocalNotification = "kNerraDidReceiveLocalNotification";
+    const char* const kNerraDidReceiveRemoteNotification = "kNerraDidReceiveRemoteNotification";
+    const char* const kNerraDidRegisterForRemoteNotificationsWithDeviceToken =
+        "kNerraDidRegisterForRemoteNotificationsWithDeviceToken";
+    const char* const kNerraDidFailToRegisterForRemoteNotificationsWithError =
+        "kNerraDidFailToRegisterForRemoteNotificationsWithError";
+    const char* const kNerraOnOpenURL = "kNerraOnOpenURL";
+
+    namespace
+    {
+        NerraAppController* g_AppController = nullptr;
+
+        void Print(const char* line)
+        {
+            std::fputs(line, stdout);
+            std::fflush(stdout);
+        }
+
+        void PostWithPayload(const char* name, const void* sender, const void* payload)
+        {
+            Notification n;
+            n.name = name;
+            n.object = sender;
+            n.payload = payload;
+            NotificationCenter::defaultCenter().post(n);
+        }
+    }
+
+    NerraAppController::NerraAppController()
+    {
+        g_AppController = this;
+        SetShellApplicationDelegate(this);
+        ScreenDeviceCalls calls;
+        calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+        SetScreenDeviceCalls(calls);
+    }
+
+    NerraAppController::~NerraAppController()
+    {
+        releaseViewHierarchy();
+        if (_displayLink)
+        {
+            NSRunLoop::currentRunLoop().removeDisplayLink(_displayLink);
+            delete _displayLink;
+        }
+        // The device's GL objects go while the main context is still there.
+        if (_mainDisplay && _mainDisplay->surface.context)
+            EAGLContext::setCurrentContext(_mainDisplay->surface.context);
+        DestroyGfxDevice();
+        DisplayManager::Destroy();
+        EAGLContext::setCurrentContext(nullptr);
+        delete _rootController;
+        delete _nerraView;
+        ReleaseScreenManager();
+        SetScreenDeviceCalls(ScreenDeviceCalls());
+        GetShellFlags() = ShellFlags();
+        if (GetShellApplicationDelegate() == this)
+            SetShellApplicationDelegate(nullptr);
+        if (g_AppController == this)
+            g_AppController = nullptr;
+    }
+
+    NerraAppController* NerraAppController::GetAppController() { return g_AppController; }
+
+    bool NerraAppController::applicationDidFinishLaunchingWithOptions(const NerraLaunchOptions&)
+    {
+        Print("-> applicationDidFinishLaunching()\n");
+        DisplayManager::Initialize();
+        DisplayManager* displays = DisplayManager::Instance();
+        displays->setMainViewFactory([this]() -> UIView* { return initNerraView(); });
+        _mainDisplay = displays->mainDisplay();
+        if (_mainDisplay)
+        {
+            _mainDisplay->createView(true, false);
+            _window = _mainDisplay->window;
+        }
+        createViewHierarchy();
+        preStartNerra();
+        ShellInitApplicationNoGraphics(GetMainBundlePath().c_str());
+        return true;
+    }
+
+    void NerraAppController::applicationDidBecomeActive()
+    {
+        Print("-> applicationDidBecomeActive()\n");
+        ShellFlags& flags = GetShellFlags();
+        if (!flags.started)
+            NSRunLoop::currentRunLoop().performAfterDelay([this]() { startNerra(); });
+        else if (flags.resigned)
+            ShellPause(false);
+        flags.resigned = false;
+    }
+
+    void NerraAppController::startNerra()
+    {
+        ShellInitApplicationGraphics();
+        DisplayManager::Instance()->updateDisplayListInNerra();
+        updateOrientationFromController(SplashScreenController::Instance());
+        ShellLoadFirstLevel();
+        showGameUI();
+        createDisplayLink();
+    }
+
+    void NerraAppController::applicationWillResignActive()
+    {
+        Print("-> applicationWillResignActive()\n");
+        ShellFlags& flags = GetShellFlags();
+        if (flags.started)
+        {
+            ShellPause(true);
+            StopCurrentMovie();
+            ShellPlayerLoopOnce();
+            repaintDisplayLink();
+        }
+        flags.resigned = true;
+    }
+
+    void NerraAppController::applicationDidEnterBackground() { Print("-> applicationDidEnterBackground()\n"); }
+
+    void NerraAppController::applicationWillEnterForeground()
+    {
+        Print("-> applicationWillEnterForeground()\n");
+        if (_nerraView)
+            _nerraView->recreateGLESSurfaceIfNeeded();
+    }
+
+    void NerraAppController::applicationDidReceiveMemoryWarning()
+    {
+        Print("WARNING -> applicationDidReceiveMemoryWarning()\n");
+    }
+
+    void NerraAppController::applicationWillTerminate()
+    {
+        Print("-> applicationWillTerminate()\n");
+        ShellCleanup();
+    }
+
+    void NerraAppController::applicationDidReceiveLocalNotification(const void* notification)
+    {
+        PostWithPayload(kNerraDidReceiveLocalNotification, this, notification);
+    }
+
+    void NerraAppController::applicationDidReceiveRemoteNotification(const void* payload)
+    {
+        PostWithPayload(kNerraDidReceiveRemoteNotification, this, payload);
+    }
+
+    void NerraAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const void* token)
+    {
+        PostWithPayload(kNerraDidRegisterForRemoteNotificationsWithDeviceToken, this, token);
+    }
+
+    void NerraAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(const void* error)
+    {
+        PostWithPayload(kNerraDidFailToRegisterForRemoteNotificationsWithError, this, error);
+    }
+
+    bool NerraAppController::applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation)
+    {
+        Notification n;
+        n.name = kNerraOnOpenURL;
+        n.object = this;
+        if (url)
+            n.userInfo["url"] = url;
+        if (sourceApplication)
+            n.userInfo["sourceApplication"] = sourceApplication;
+        if (annotation)
+            n.userInfo["annotation"] = annotation;
+        NotificationCenter::defaultCenter().post(n);
+        return true;
+    }
+
+    void NerraAppController::renderDelegateNotify(RenderDelegateSelector selector, const void* arg)
+    {
+        if (_renderDelegate == nullptr || !_renderDelegate->conformsToRenderPluginDelegate())
+            return;
+        RenderPluginDelegate* delegate = static_cast<RenderPluginDelegate*>(_renderDelegate);
+        if (delegate->respondsToSelector(selector))
+            delegate->performSelector(selector, arg);
+    }
+
+    UIViewController* GetAppControllerRootViewController()
+    {
+        return g_AppController ? g_AppController->rootViewController() : nullptr;
+    }
+
+    NerraView* GetAppControllerNerraView() { return g_AppController ? g_AppController->nerraView() : nullptr; }
+
+    int GetNerraViewContentOrientation()
+    {
+        NerraView* view = GetAppControllerNerraView();
+        return view ? view->contentOrientation() : 1;
+    }
+
+    UIWindow* GetMainDisplayWindow() { return g_AppController ? g_AppController->window() : nullptr; }
+}

@@ -1,0 +1,133 @@
+#include "Classes/NerraApplication.h"
+
+#include "Classes/NerraAppController.h"
+#include "Classes/RunLoop.h"
+#include "Classes/UI/SplashScreen.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace Nerra
+{
+    namespace
+    {
+        std::atomic<bool> g_SignalledQuit{false};
+
+        void OnQuitSignal(int) { g_SignalledQuit = true; }
+    }
+
+    NerraApplication::NerraApplication(std::unique_ptr<NerraAppController> controller,
+                                       const NerraApplicationOptions& options)
+        : m_Controller(std::move(controller)), m_Options(options)
+    {
+    }
+
+    NerraApplication::~NerraApplication()
+    {
+        m_Controller.reset();
+        NSRunLoop::currentRunLoop().reset();
+        UIScreen::resetScreens();
+        delete m_MainScreen;
+        ShutdownShellGraphics();
+    }
+
+    bool NerraApplication::launch(std::string& error)
+    {
+        if (!InitializeShellGraphics(m_Options.windowed, error))
+            return false;
+        m_MainScreen = new UIScreen(m_Options.screenWidth, m_Options.screenHeight, m_Options.screenScale,
+                                    m_Options.windowed);
+        UIScreen::resetScreens();
+        UIScreen::setMainScreen(m_MainScreen);
+        SetMainBundlePath(m_Options.bundlePath);
+        m_Controller->applicationDidFinishLaunchingWithOptions(NerraLaunchOptions());
+        m_Launched = true;
+        setActive(true);
+        return true;
+    }
+
+    void NerraApplication::setActive(bool active)
+    {
+        if (!m_Launched || m_Terminated || active == m_Active)
+            return;
+        m_Active = active;
+        if (active)
+            m_Controller->applicationDidBecomeActive();
+        else
+            m_Controller->applicationWillResignActive();
+    }
+
+    void NerraApplication::terminate()
+    {
+        if (m_Terminated)
+            return;
+        m_Terminated = true;
+        if (m_Launched)
+            m_Controller->applicationWillTerminate();
+    }
+
+    void NerraApplication::PollWindowEvents()
+    {
+        if (!IsShellWindowed())
+            return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+        {
+            if (event.type == SDL_QUIT)
+                terminate();
+            else if (event.type == SDL_WINDOWEVENT)
+            {
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    setActive(true);
+                else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    setActive(false);
+                else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                    terminate();
+            }
+        }
+    }
+
+    void NerraApplication::turn()
+    {
+        if (m_Terminated)
+            return;
+        if (g_SignalledQuit.exchange(false))
+        {
+            terminate();
+            return;
+        }
+        PollWindowEvents();
+        if (m_Terminated)
+            return;
+        NSRunLoop::currentRunLoop().runOnce();
+    }
+
+    int NerraApplication::run(int frames)
+    {
+        using clock = std::chrono::steady_clock;
+        const auto refresh = std::chrono::microseconds(16667);
+        auto next = clock::now();
+        while (!m_Terminated)
+        {
+            turn();
+            CADisplayLink* link = m_Controller->nerraDisplayLink();
+            if (frames > 0 && link && link->fireCount() >= frames)
+                terminate();
+            next += refresh;
+            std::this_thread::sleep_until(next);
+            if (clock::now() > next + refresh * 4)
+                next = clock::now();
+        }
+        return 0;
+    }
+
+    void NerraApplication::InstallSignalHandlers()
+    {
+        std::signal(SIGINT, OnQuitSignal);
+        std::signal(SIGTERM, OnQuitSignal);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The application around the app controller: the main screen, the graphics platform (headless EGL, or a
+// window with SDL2), the life-cycle events of the OS (focus, quit, signals) and the main run loop.
+
+#include <memory>
+#include <string>
+
+namespace Nerra
+{
+    class NerraAppController;
+    class UIScreen;
+
+    struct NerraApplicationOptions
+    {
+        bool windowed = false;        // a real window (--window); headless otherwise
+        float screenWidth = 320.f;    // main screen bounds in points
+        float screenHeight = 568.f;
+        float screenScale = 2.f;
+        std::string bundlePath;       // the folder of launch images and Data/
+    };
+
+    class NerraApplication
+    {
+    public:
+        // Owns the controller; it goes before the main screen and the graphics platform close.
+        NerraApplication(std::unique_ptr<NerraAppController> controller, const NerraApplicationOptions& options);
+        ~NerraApplication();
+        NerraApplication(const NerraApplication&) = delete;
+        NerraApplication& operator=(const NerraApplication&) = delete;
+
+        // Opens the graphics platform and the main screen, then finishes launching and becomes active.
+        bool launch(std::string& error);
+        // One turn of the main run loop: OS events, then scheduled calls and one screen refresh.
+        void turn();
+        // Turns at the screen's refresh rate until terminated, or until the display link fired frames
+        // times (0: no limit); then terminates. Answers the exit status.
+        int run(int frames);
+
+        // The OS's events.
+        void setActive(bool active);   // focus gained or lost
+        void terminate();              // a quit event or a signal
+        bool isActive() const { return m_Active; }
+        bool isTerminated() const { return m_Terminated; }
+        UIScreen* mainScreen() const { return m_MainScreen; }
+        NerraAppController& controller() const { return *m_Controller; }
+
+        // SIGINT and SIGTERM end the run loop at its next turn.
+        static void InstallSignalHandlers();
+
+    private:
+        void PollWindowEvents();
+
+        std::unique_ptr<NerraAppController> m_Controller;
+        NerraApplicationOptions m_Options;
+        UIScreen* m_MainScreen = nullptr;
+        bool m_Launched = false;
+        bool m_Active = false;
+        bool m_Terminated = false;
+    };
+}

@@ -1,0 +1,198 @@
+#include "Runtime/Input/InputEventQueue.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <vector>
+
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
+
+namespace
+{
+    InputEventQueue* s_Queue;
+
+    std::vector<Touch> s_Touches;
+    int s_FingersDown = 0;
+    int s_ScreenHeight = 0;
+
+    int s_PreviousFingerCount = 0;
+    Vector2f s_PreviousAverage;
+    bool s_PreviousDown[2] = { false, false };
+
+    void CreateQueue()
+    {
+        if (s_Queue == nullptr)
+            s_Queue = new InputEventQueue();
+    }
+    void DestroyQueue()
+    {
+        delete s_Queue;
+        s_Queue = nullptr;
+    }
+    const RuntimeInitCleanupRegistration s_QueueCallbacks =
+        AddRuntimeInitCleanupCallback(RuntimeInitCleanupRegistration(), &CreateQueue, &DestroyQueue, 0);
+}
+
+void InputEventQueue::Push(const InputEvent& event)
+{
+    if (event.type == InputEvent::kNewEventType)
+        return;
+    m_Events.push_back(event);
+}
+
+bool InputEventQueue::Pop(InputEvent& event)
+{
+    if (m_Events.empty())
+        return false;
+    event = m_Events.front();
+    m_Events.pop_front();
+    return true;
+}
+
+InputEventQueue& GetInputEventQueue()
+{
+    if (s_Queue == nullptr)
+        CreateQueue();
+    return *s_Queue;
+}
+
+void SetTouches(const Touch* touches, int visibleCount, int fingersDown)
+{
+    s_Touches.assign(touches, touches + std::max(visibleCount, 0));
+    s_FingersDown = fingersDown;
+}
+
+bool GetTouch(int index, Touch& touch)
+{
+    if (index < 0 || index >= int(s_Touches.size()))
+        return false;
+    touch = s_Touches[size_t(index)];
+    return true;
+}
+
+int GetTouchCount()
+{
+    return int(s_Touches.size());
+}
+
+int GetActiveTouchCount()
+{
+    return s_FingersDown;
+}
+
+void SetInputScreenHeight(int height)
+{
+    s_ScreenHeight = height;
+}
+
+void ResetMouseEmulation()
+{
+    s_PreviousFingerCount = 0;
+    s_PreviousAverage = Vector2f();
+    s_PreviousDown[0] = s_PreviousDown[1] = false;
+}
+
+void MakeMouseEvent(InputEvent& event)
+{
+    event = InputEvent();
+    InputManager& input = GetInputManager();
+    const Vector2f& position = input.GetMousePosition();
+    event.mousePosition = Vector2f(position.x, float(s_ScreenHeight) - position.y);
+    event.delta = Vector2f(input.GetMouseDelta().x, input.GetMouseDelta().y);
+    event.pressure = 1.0f;
+    int clicks = 1;
+    const int fingers = GetActiveTouchCount();
+    for (int i = 0; i < fingers; ++i)
+    {
+        Touch touch;
+        if (GetTouch(i, touch))
+            clicks = std::max(clicks, touch.tapCount);
+    }
+    event.clickCount = clicks;
+}
+
+void SendMouseButtonEvent(int button, bool down)
+{
+    InputEventQueue& queue = GetInputEventQueue();
+    InputEvent event;
+    MakeMouseEvent(event);
+    event.button = button;
+    event.type = down ? 0 : 1;
+    queue.Push(event);
+    if (!down)
+    {
+        // A second up far outside the screen.
+        InputEvent far;
+        far.type = 1;
+        far.mousePosition = Vector2f(FLT_MAX, FLT_MAX);
+        queue.Push(far);
+    }
+}
+
+void SendMouseMoveEvents(const bool down[3])
+{
+    const Vector3f& delta = GetInputManager().GetMouseDelta();
+    if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z > 0.000001f)
+    {
+        InputEvent event;
+        MakeMouseEvent(event);
+        event.type = 2;
+        event.button = 0;
+        if (down[0] && s_PreviousDown[0])
+            event.type = 3;
+        if (down[1] && s_PreviousDown[1])
+        {
+            event.type = 3;
+            event.button = 1;
+        }
+        GetInputEventQueue().Push(event);
+    }
+    for (int button = 0; button < 2; ++button)
+    {
+        if (down[button] != s_PreviousDown[button])
+        {
+            SendMouseButtonEvent(button, down[button]);
+            s_PreviousDown[button] = down[button];
+        }
+    }
+}
+
+void UpdateMouseFromTouches()
+{
+    InputManager& input = GetInputManager();
+    bool down[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const int fingers = GetActiveTouchCount();
+        down[i] = i < fingers;
+        if (input.GetSimulateMouseWithTouches())
+        {
+            if (i < fingers)
+                input.SetKeyState(kMouseButtonKeyCode + i, true);
+            else if (i < s_PreviousFingerCount)
+                input.SetKeyState(kMouseButtonKeyCode + i, false);
+        }
+    }
+    s_PreviousFingerCount = GetActiveTouchCount();
+
+    const int visible = GetTouchCount();
+    Vector2f sum;
+    int count = 0;
+    for (int i = 0; i < visible; ++i)
+    {
+        Touch touch;
+        if (!GetTouch(i, touch))
+            continue;
+        sum.x += touch.position.x;
+        sum.y += touch.position.y;
+        ++count;
+    }
+    if (count > 0)
+    {
+        const Vector2f average(sum.x / float(count), sum.y / float(count));
+        input.SetMousePosition(average);
+        input.SetMouseDelta(Vector3f(average.x - s_PreviousAverage.x, average.y - s_PreviousAverage.y, 0.0f));
+        s_PreviousAverage = average;
+    }
+    SendMouseMoveEvents(down);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The process-wide queue of input events and the mouse emulated from touches.
+
+#include <cstddef>
+#include <deque>
+
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/InputEvent.h"
+
+class InputEventQueue
+{
+public:
+    // Events of type 11 are not stored.
+    void Push(const InputEvent& event);
+    bool Pop(InputEvent& event);
+    void Clear() { m_Events.clear(); }
+    size_t Size() const { return m_Events.size(); }
+    InputEvent& At(size_t index) { return m_Events[index]; }
+
+private:
+    std::deque<InputEvent> m_Events;
+};
+
+// Created and destroyed by runtime initialise and clean-up callbacks.
+InputEventQueue& GetInputEventQueue();
+
+// The shell's touch slots, as the touch routine leaves them each frame.
+struct Touch
+{
+    Vector2f position; // pixels, origin bottom left
+    int tapCount;
+};
+// touches[0..visibleCount) are the touches seen this frame; fingersDown counts those not ended or cancelled.
+void SetTouches(const Touch* touches, int visibleCount, int fingersDown);
+bool GetTouch(int index, Touch& touch);
+int GetTouchCount();
+int GetActiveTouchCount();
+// The screen height in pixels that mouse events flip their y by (set by the shell with the screen size).
+void SetInputScreenHeight(int height);
+
+// Once per frame after the touch slots were updated.
+void UpdateMouseFromTouches();
+void MakeMouseEvent(InputEvent& event);
+void SendMouseButtonEvent(int button, bool down);
+void SendMouseMoveEvents(const bool down[3]);
+// Forgets the emulation state (finger count, average position, button states).
+void ResetMouseEmulation();

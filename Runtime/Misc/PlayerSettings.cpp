@@ -1,0 +1,10 @@
+#include "Runtime/Misc/PlayerSettings.h"
+
+namespace Nerra
+{
+    PlayerSettings& GetPlayerSettings()
+    {
+        static PlayerSettings settings;
+        return settings;
+    }
+}

@@ -1,0 +1,536 @@
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/NotificationCenter.h"
+#include "Classes/Nerra/ShellAssert.h"
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/NerraAppController.h"
+#include "Classes/NerraApplication.h"
+#include "Classes/RunLoop.h"
+#include "Classes/UI/NerraView.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Nerra;
+
+namespace
+{
+    struct Colour
+    {
+        uint8_t r, g, b;
+    };
+
+    // Frames of the test's player loop: each clears the back buffer, its left half with one colour and
+    // its right half with another.
+    std::vector<Colour> g_FrameColours;
+    int g_FramesRun = 0;
+
+    void ClearHalves(const Colour& left, const Colour& right)
+    {
+        GfxDevice& device = GetGfxDevice();
+        RenderSurfaceHandle color = device.GetBackBufferColor();
+        device.SetActiveRenderSurfacesGLES(color, device.GetBackBufferDepth());
+        const int w = color->width, h = color->height;
+        glEnable(GL_SCISSOR_TEST);
+        const float l[4] = {left.r / 255.f, left.g / 255.f, left.b / 255.f, 1.f};
+        glScissor(0, 0, w / 2, h);
+        device.Clear(kGfxClearAll, l, 1.f, 0);
+        const float r[4] = {right.r / 255.f, right.g / 255.f, right.b / 255.f, 1.f};
+        glScissor(w / 2, 0, w - w / 2, h);
+        device.Clear(kGfxClearAll, r, 1.f, 0);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void TestPlayerLoop()
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.BeginFrame();
+        const Colour c = g_FrameColours.empty() ? Colour{0, 0, 0}
+                                                : g_FrameColours[std::min<size_t>(g_FramesRun, g_FrameColours.size() - 1)];
+        ClearHalves(c, c);
+        ++g_FramesRun;
+        device.EndFrame();
+        device.PresentFrame();
+    }
+
+    void SplitPlayerLoop()
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.BeginFrame();
+        ClearHalves(Colour{255, 0, 0}, Colour{0, 0, 255});
+        ++g_FramesRun;
+        device.EndFrame();
+        device.PresentFrame();
+    }
+
+    class AppControllerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            GetPlayerSettings() = PlayerSettings();
+            GetPlayerSettings().defaultScreenOrientation = 0;   // portrait
+            SetQualityAntiAliasing(0);
+            ScreenManagerIPhone::ResetPlatformState();
+            g_FrameColours.clear();
+            g_FramesRun = 0;
+            SetPlayerLoopFunction(&TestPlayerLoop);
+        }
+
+        void TearDown() override
+        {
+            app.reset();
+            SetPlayerLoopFunction(nullptr);
+        }
+
+        void Launch(float w = 40.f, float h = 64.f, float scale = 1.f)
+        {
+            NerraApplicationOptions options;
+            options.screenWidth = w;
+            options.screenHeight = h;
+            options.screenScale = scale;
+            app = std::make_unique<NerraApplication>(std::make_unique<NerraAppController>(), options);
+            std::string error;
+            ASSERT_TRUE(app->launch(error)) << error;
+        }
+
+        NerraAppController& controller() { return app->controller(); }
+        DisplayConnection& main() { return *controller().mainDisplay(); }
+        int presents() { return main().surface.layer->presentCount(); }
+
+        // Reads back what reached the main screen.
+        std::vector<uint8_t> Screen(int& w, int& h)
+        {
+            std::vector<uint8_t> pixels;
+            EXPECT_TRUE(main().surface.layer->readPresentedPixels(pixels, w, h));
+            return pixels;
+        }
+
+        static void ExpectPixel(const std::vector<uint8_t>& rgba, int w, int x, int y, Colour c)
+        {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            EXPECT_NEAR(p[0], c.r, 2) << "at " << x << "," << y;
+            EXPECT_NEAR(p[1], c.g, 2) << "at " << x << "," << y;
+            EXPECT_NEAR(p[2], c.b, 2) << "at " << x << "," << y;
+        }
+
+        std::unique_ptr<NerraApplication> app;
+    };
+}
+
+TEST_F(AppControllerTest, StartsOnTheNextTurnAndNeverPresentsTheFirstFrame)
+{
+    g_FrameColours = {{255, 0, 0}, {0, 255, 0}};
+    testing::internal::CaptureStdout();
+    Launch();
+    const std::string launchOutput = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(launchOutput, "-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n");
+    EXPECT_FALSE(GetShellFlags().started);
+    EXPECT_EQ(controller().nerraDisplayLink(), nullptr);
+    EXPECT_EQ(NSRunLoop::currentRunLoop().pendingCount(), 1u);
+
+    testing::internal::CaptureStdout();
+    app->turn();
+    const std::string startOutput = testing::internal::GetCapturedStdout();
+    EXPECT_NE(startOutput.find("Requesting Resolution: 40x64\n"), std::string::npos) << startOutput;
+    EXPECT_TRUE(GetShellFlags().started);
+    ASSERT_NE(controller().nerraDisplayLink(), nullptr);
+    EXPECT_EQ(controller().nerraDisplayLink()->frameInterval(), 2);   // default target rate: 30
+
+    // Two frames ran (the game view's first, then the repaint); only the second reached the screen.
+    EXPECT_EQ(g_FramesRun, 2);
+    EXPECT_EQ(presents(), 1);
+    int w = 0, h = 0;
+    std::vector<uint8_t> screen = Screen(w, h);
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 64);
+    ExpectPixel(screen, w, 20, 30, Colour{0, 255, 0});
+
+    // The rendering size equals the layer: no target framebuffer, the engine draws into the system one.
+    const NerraRenderingSurface& s = main().surface;
+    EXPECT_EQ(s.targetFB, 0u);
+    EXPECT_EQ(s.msaaFB, 0u);
+    EXPECT_EQ(s.systemColorBuffer, nullptr);
+    EXPECT_EQ(s.systemDepthBuffer, nullptr);
+    EXPECT_EQ(s.nerraColorBuffer->framebuffer, s.systemFB);
+    EXPECT_TRUE(s.allowScreenshot);
+
+    // The display link fires every second refresh.
+    app->turn();
+    EXPECT_EQ(g_FramesRun, 2);
+    app->turn();
+    EXPECT_EQ(g_FramesRun, 3);
+    EXPECT_EQ(presents(), 2);
+}
+
+TEST_F(AppControllerTest, HalfSizeTargetIsBlittedUpToTheScreen)
+{
+    Launch(64.f, 96.f);
+    app->turn();
+    SetPlayerLoopFunction(&SplitPlayerLoop);
+    testing::internal::CaptureStdout();
+    SetDisplayRenderingResolution(UIScreen::mainScreen(), 32, 48);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Requesting Resolution: 32x48\n");
+
+    const int before = presents();
+    app->turn();
+    app->turn();
+    ASSERT_GT(presents(), before);
+    const NerraRenderingSurface& s = main().surface;
+    EXPECT_EQ(s.systemW, 64u);
+    EXPECT_EQ(s.systemH, 96u);
+    EXPECT_EQ(s.targetW, 32u);
+    EXPECT_EQ(s.targetH, 48u);
+    EXPECT_NE(s.targetFB, 0u);
+    EXPECT_NE(s.targetColorRT, 0u);
+    ASSERT_NE(s.systemColorBuffer, nullptr);
+    EXPECT_EQ(s.systemColorBuffer->width, 64);
+    EXPECT_EQ(s.nerraColorBuffer->width, 32);
+    EXPECT_EQ(s.nerraColorBuffer->textureID, s.targetColorRT);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 32);
+    EXPECT_EQ(GetScreenManager().GetHeight(), 48);
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> screen = Screen(w, h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 96);
+    // The 32-wide target's halves cover the 64-wide screen's halves.
+    ExpectPixel(screen, w, 2, 10, Colour{255, 0, 0});
+    ExpectPixel(screen, w, 29, 50, Colour{255, 0, 0});
+    ExpectPixel(screen, w, 35, 50, Colour{0, 0, 255});
+    ExpectPixel(screen, w, 62, 90, Colour{0, 0, 255});
+    EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture().GetDataWidth(), 32);
+}
+
+TEST_F(AppControllerTest, FourSamplesResolveOnAnES3Context)
+{
+    g_FrameColours = {{10, 200, 90}};
+    Launch();
+    app->turn();
+    ASSERT_EQ(main().surface.context->API(), 3);
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES30);
+    EXPECT_TRUE(g_GLESMultisampleSupported && g_GLESDiscardSupported && g_GLESPackedDepthStencilSupported);
+
+    SetQualityAntiAliasing(4);
+    const int before = presents();
+    app->turn();
+    app->turn();
+    ASSERT_GT(presents(), before);
+    const NerraRenderingSurface& s = main().surface;
+    EXPECT_EQ(s.msaaSamples, 4);
+    ASSERT_NE(s.msaaFB, 0u);
+    EXPECT_EQ(s.depthFormat, 0x88F0u);
+    EXPECT_EQ(s.nerraColorBuffer->framebuffer, s.msaaFB);
+    EXPECT_EQ(s.nerraColorBuffer->samples, 4);
+
+    EAGLContextScope scope(s.context);
+    GLint samples = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, s.depthRB);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+    EXPECT_GE(samples, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.msaaFB);
+    GLint depthName = 0, stencilName = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &depthName);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &stencilName);
+    EXPECT_EQ(static_cast<GLuint>(depthName), s.depthRB);
+    EXPECT_EQ(static_cast<GLuint>(stencilName), s.depthRB);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> screen = Screen(w, h);
+    ExpectPixel(screen, w, 5, 5, Colour{10, 200, 90});
+    ExpectPixel(screen, w, 35, 60, Colour{10, 200, 90});
+}
+
+TEST_F(AppControllerTest, WithES3DisallowedTheContextIsES2)
+{
+    GetPlayerSettings().targetGlesGraphics = 1;
+    g_FrameColours = {{200, 100, 50}};
+    Launch();
+    app->turn();
+    ASSERT_EQ(main().surface.context->API(), 2);
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES20);
+    // Mesa has no Apple multisample extension: the request for samples leaves the surface single-sampled.
+    EXPECT_EQ(g_GLESMultisampleSupported, ShellIsGLExtensionSupported("GL_APPLE_framebuffer_multisample"));
+    SetQualityAntiAliasing(4);
+    app->turn();
+    app->turn();
+    if (!g_GLESMultisampleSupported)
+    {
+        EXPECT_EQ(main().surface.msaaSamples, 0);
+        EXPECT_EQ(main().surface.msaaFB, 0u);
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> screen = Screen(w, h);
+    ExpectPixel(screen, w, 20, 30, Colour{200, 100, 50});
+}
+
+TEST_F(AppControllerTest, OrientationChangeSwapsTheSizeAndRebuildsTheSurface)
+{
+    Launch(40.f, 64.f);
+    app->turn();
+    EXPECT_EQ(main().surface.systemW, 40u);
+    EXPECT_EQ(main().surface.systemH, 64u);
+    EXPECT_EQ(GetScreenManager().GetScreenOrientation(), kPortrait);
+
+    std::vector<std::string> seen;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const int willToken = center.addObserver(kNerraViewWillRotate, [&](const Nerra::Notification& n) { seen.push_back(n.name); });
+    const int didToken = center.addObserver(kNerraViewDidRotate, [&](const Nerra::Notification& n) { seen.push_back(n.name); });
+
+    GetScreenManager().SetRequestedOrientation(kLandscapeLeft);
+    app->turn();
+    app->turn();
+    center.removeObserver(willToken);
+    center.removeObserver(didToken);
+
+    EXPECT_EQ(controller().nerraView()->contentOrientation(), kLandscapeLeft);
+    EXPECT_EQ(main().surface.systemW, 64u);
+    EXPECT_EQ(main().surface.systemH, 40u);
+    EXPECT_EQ(main().surface.targetW, 64u);
+    EXPECT_EQ(main().surface.targetH, 40u);
+    EXPECT_EQ(GetScreenManager().GetScreenOrientation(), kLandscapeLeft);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 64);
+    EXPECT_EQ(GetScreenManager().GetHeight(), 40);
+    EXPECT_EQ(controller().statusBarOrientation(), kLandscapeLeft);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], kNerraViewWillRotate);
+    EXPECT_EQ(seen[1], kNerraViewDidRotate);
+
+    int w = 0, h = 0;
+    Screen(w, h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 40);
+}
+
+TEST_F(AppControllerTest, ResigningPausesAndStopsFramesUntilActiveAgain)
+{
+    Launch();
+    // Resigning before the engine started changes only the flag; the start still happens.
+    testing::internal::CaptureStdout();
+    app->setActive(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-> applicationWillResignActive()\n");
+    EXPECT_EQ(GetPlayerPause(), 0);
+    EXPECT_EQ(g_FramesRun, 0);
+    app->turn();
+    EXPECT_TRUE(GetShellFlags().started);
+    // Started while resigned: frames run but nothing is presented.
+    EXPECT_EQ(presents(), 0);
+    app->setActive(true);
+    EXPECT_EQ(GetPlayerPause(), 0);
+    app->turn();
+    app->turn();
+    const int framesActive = g_FramesRun;
+    const int presentsActive = presents();
+    EXPECT_GT(presentsActive, 0);
+
+    app->setActive(false);
+    EXPECT_EQ(GetPlayerPause(), 2);
+    EXPECT_EQ(g_FramesRun, framesActive + 1);   // one last frame regardless of the pause
+    EXPECT_TRUE(GetShellFlags().resigned);
+    for (int i = 0; i < 4; ++i)
+        app->turn();
+    EXPECT_EQ(g_FramesRun, framesActive + 1);
+
+    app->setActive(true);
+    EXPECT_EQ(GetPlayerPause(), 0);
+    app->turn();
+    app->turn();
+    EXPECT_GT(g_FramesRun, framesActive + 1);
+    EXPECT_GT(presents(), presentsActive);
+
+    testing::internal::CaptureStdout();
+    app->terminate();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-> applicationWillTerminate()\n");
+    EXPECT_TRUE(app->isTerminated());
+}
+
+TEST_F(AppControllerTest, SecondDisplayConnectsOnDemandAndTakesItsResolutionAfterPresent)
+{
+    Launch();
+    app->turn();
+    EXPECT_EQ(GetDisplayCount(), 1);
+    ShellTakeDisplaysUpdated();
+
+    UIScreen external(32.f, 24.f, 1.f);
+    UIScreen::connect(&external);
+    EXPECT_EQ(GetDisplayCount(), 2);
+    EXPECT_TRUE(IsDisplayAvailable(&external));
+    EXPECT_TRUE(ShellTakeDisplaysUpdated());
+    DisplayConnection* display = DisplayManager::Instance()->display(&external);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->view, nullptr);
+
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    GetDisplayRenderBuffers(&external, &color, &depth);
+    ASSERT_NE(display->view, nullptr);
+    ASSERT_NE(display->window, nullptr);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color, display->surface.nerraColorBuffer);
+    EXPECT_EQ(display->surface.context->sharegroup(), main().surface.context->sharegroup());
+    int w = 0, h = 0;
+    GetDisplaySystemResolution(&external, &w, &h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(EAGLContext::currentContext(), main().surface.context);
+
+    SetDisplayRenderingResolution(&external, 16, 12);
+    EXPECT_TRUE(display->needRecreateSurface);
+    EXPECT_EQ(display->surface.targetW, 32u);
+    app->turn();
+    app->turn();
+    EXPECT_GT(display->surface.layer->presentCount(), 0);
+    EXPECT_FALSE(display->needRecreateSurface);
+    EXPECT_EQ(display->surface.targetW, 16u);
+    EXPECT_EQ(display->surface.targetH, 12u);
+    EXPECT_EQ(display->requestedRenderingSize.width, 16.f);
+    EXPECT_EQ(display->requestedRenderingSize.height, 12.f);
+    EXPECT_NE(display->surface.targetFB, 0u);
+
+    UIScreen::disconnect(&external);
+    EXPECT_EQ(GetDisplayCount(), 1);
+    EXPECT_FALSE(IsDisplayAvailable(&external));
+    EXPECT_TRUE(ShellTakeDisplaysUpdated());
+    app->turn();
+    app->turn();
+}
+
+TEST_F(AppControllerTest, ReleasingSystemBuffersKeepsDepthWhileATargetUsesIt)
+{
+    Launch(64.f, 96.f);
+    app->turn();
+    SetDisplayRenderingResolution(UIScreen::mainScreen(), 32, 48);
+    app->turn();
+    app->turn();
+    NerraRenderingSurface& s = main().surface;
+    ASSERT_NE(s.targetFB, 0u);
+    const uint32_t depth = s.depthRB;
+    ASSERT_NE(depth, 0u);
+    ReleaseSystemBuffers(&s);
+    EXPECT_EQ(s.systemFB, 0u);
+    EXPECT_EQ(s.systemColorRB, 0u);
+    EXPECT_EQ(s.depthRB, depth);
+    ReleaseTargetBuffers(&s);
+    EXPECT_EQ(s.targetFB, 0u);
+    ReleaseSystemBuffers(&s);
+    EXPECT_EQ(s.depthRB, 0u);
+}
+
+TEST(AppControllerDisplayLink, FrameIntervalAtCreationAndAfterAChange)
+{
+    NerraAppController controller;
+    struct Case
+    {
+        int rate;
+        int atCreation;
+    };
+    for (const Case& c : {Case{-1, 2}, Case{0, 2}, Case{30, 2}, Case{60, 1}, Case{45, 1}, Case{20, 3}, Case{120, 1}})
+    {
+        SetPlayerLoopFunction(nullptr);
+        NerraAppController fresh;
+        GetShellFlags() = ShellFlags();
+        // Set before the link exists: only the creation rule applies.
+        SetApplicationTargetFrameRate(c.rate);
+        fresh.createDisplayLink();
+        EXPECT_EQ(fresh.nerraDisplayLink()->frameInterval(), c.atCreation) << "rate " << c.rate;
+    }
+    struct Change
+    {
+        int rate;
+        int interval;
+    };
+    NerraAppController changing;
+    SetApplicationTargetFrameRate(30);
+    changing.createDisplayLink();
+    for (const Change& c : {Change{-1, 1}, Change{0, 1}, Change{120, 1}, Change{20, 3}, Change{45, 1}, Change{30, 2}})
+    {
+        SetApplicationTargetFrameRate(c.rate);
+        EXPECT_EQ(changing.nerraDisplayLink()->frameInterval(), c.interval) << "rate " << c.rate;
+    }
+    SetApplicationTargetFrameRate(-1);
+    NSRunLoop::currentRunLoop().reset();
+}
+
+TEST(AppControllerNotifications, OpenURLPostsOnlyTheGivenValues)
+{
+    NerraAppController controller;
+    std::vector<Nerra::Notification> seen;
+    const int token = NotificationCenter::defaultCenter().addObserver(
+        kNerraOnOpenURL, [&](const Nerra::Notification& n) { seen.push_back(n); });
+    EXPECT_TRUE(controller.applicationOpenURL("nerra://x", "com.example", nullptr));
+    EXPECT_TRUE(controller.applicationOpenURL("nerra://y", nullptr, "note"));
+    NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].object, &controller);
+    EXPECT_EQ(seen[0].userInfo.size(), 2u);
+    EXPECT_EQ(seen[0].userInfo.at("url"), "nerra://x");
+    EXPECT_EQ(seen[0].userInfo.at("sourceApplication"), "com.example");
+    EXPECT_EQ(seen[1].userInfo.size(), 2u);
+    EXPECT_EQ(seen[1].userInfo.at("annotation"), "note");
+    EXPECT_EQ(controller.applicationSupportedInterfaceOrientationsForWindow(), 30u);
+}
+
+TEST(AppControllerNotifications, ForwardedNotificationsCarryTheirObject)
+{
+    NerraAppController controller;
+    const int payload = 7;
+    struct Case
+    {
+        const char* name;
+        void (NerraAppController::*send)(const void*);
+    };
+    const Case cases[] = {
+        {kNerraDidReceiveLocalNotification, &NerraAppController::applicationDidReceiveLocalNotification},
+        {kNerraDidReceiveRemoteNotification, &NerraAppController::applicationDidReceiveRemoteNotification},
+        {kNerraDidRegisterForRemoteNotificationsWithDeviceToken,
+         &NerraAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken},
+        {kNerraDidFailToRegisterForRemoteNotificationsWithError,
+         &NerraAppController::applicationDidFailToRegisterForRemoteNotificationsWithError},
+    };
+    for (const Case& c : cases)
+    {
+        const void* received = nullptr;
+        const void* sender = nullptr;
+        const int token = NotificationCenter::defaultCenter().addObserver(c.name, [&](const Nerra::Notification& n) {
+            received = n.payload;
+            sender = n.object;
+        });
+        (controller.*c.send)(&payload);
+        NotificationCenter::defaultCenter().removeObserver(token);
+        EXPECT_EQ(received, &payload) << c.name;
+        EXPECT_EQ(sender, &controller) << c.name;
+    }
+}
+
+namespace
+{
+    class NoRootController : public NerraAppController
+    {
+    public:
+        void createViewHierarchyImpl() override { _rootView = _nerraView; }
+    };
+}
+
+TEST(AppControllerViewHierarchy, MissingPiecesFailTheirAssertions)
+{
+    NoRootController controller;
+    try
+    {
+        controller.createViewHierarchy();
+        FAIL() << "no assertion";
+    }
+    catch (const ShellAssertionFailure& failure)
+    {
+        EXPECT_STREQ(failure.what(), "_nerraView should be inited at this point");
+    }
+}
