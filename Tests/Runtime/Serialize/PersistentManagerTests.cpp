@@ -398,3 +398,35 @@ TEST_F(PersistentManagerTest, StreamsFromMemoryAndUnloadingUnusedFiles)
     EXPECT_FALSE(manager->IsMemoryStream(archived));
     EXPECT_FALSE(manager->IsStreamLoaded(archived));
 }
+
+TEST_F(PersistentManagerTest, FileObjectsListTheTableWithTheirInstanceIds)
+{
+    const std::string mainData = folder.Join("mainData");
+    StoredAsset* first = MakeStored<StoredAsset>(mainData, 1);
+    StoredAsset* second = MakeStored<StoredAsset>(mainData, 7);
+    const int classID = first->GetClassID();
+    WriteFile(mainData, { { 1, first }, { 7, second } });
+    Forget({ first, second });
+
+    std::vector<PersistentManager::FileObject> objects;
+    manager->Lock();
+    ASSERT_TRUE(manager->GetFileObjects(mainData, objects));
+    EXPECT_FALSE(manager->GetFileObjects(folder.Join("absent"), objects));
+    EXPECT_TRUE(objects.empty());
+    ASSERT_TRUE(manager->GetFileObjects(mainData, objects));
+    manager->Unlock();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].localIdentifier, 1);
+    EXPECT_EQ(objects[1].localIdentifier, 7);
+    for (const PersistentManager::FileObject& object : objects)
+    {
+        EXPECT_EQ(object.classID, classID);
+        EXPECT_EQ(object.instanceID, manager->GetInstanceIDFromPathAndFileID(mainData, int(object.localIdentifier)));
+    }
+    // The ids load the stored objects.
+    Object* loaded = InstanceIDToObject(objects[1].instanceID);
+    ASSERT_NE(loaded, nullptr);
+    Track(objects[0].instanceID);
+    Track(objects[1].instanceID);
+    EXPECT_EQ(loaded->GetClassID(), classID);
+}
