@@ -2,6 +2,7 @@
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/NotificationCenter.h"
+#include "Runtime/Graphics/GLCopyProgram.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -22,24 +23,6 @@ namespace Nerra
         bool g_GraphicsOpen = false;
         bool g_Windowed = false;
         bool g_SDLVideo = false;
-
-        const char* const kCopyVertex =
-            "attribute vec2 a_pos;\n"
-            "varying vec2 v_uv;\n"
-            "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
-        const char* const kCopyFragment =
-            "precision mediump float;\n"
-            "uniform sampler2D u_tex;\n"
-            "varying vec2 v_uv;\n"
-            "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
-
-        GLuint Compile(GLenum kind, const char* text)
-        {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            return shader;
-        }
     }
 
     CGAffineTransform CGAffineTransform::Rotation(float angle)
@@ -366,18 +349,8 @@ namespace Nerra
             glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, w, h, 0);
             if (m_CopyProgram == 0)
             {
-                GLuint vs = Compile(GL_VERTEX_SHADER, kCopyVertex), fs = Compile(GL_FRAGMENT_SHADER, kCopyFragment);
-                m_CopyProgram = glCreateProgram();
-                glAttachShader(m_CopyProgram, vs);
-                glAttachShader(m_CopyProgram, fs);
-                glBindAttribLocation(m_CopyProgram, 0, "a_pos");
-                glLinkProgram(m_CopyProgram);
-                glDeleteShader(vs);
-                glDeleteShader(fs);
-                const float corners[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
-                glGenBuffers(1, &m_CopyBuffer);
-                glBindBuffer(GL_ARRAY_BUFFER, m_CopyBuffer);
-                glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+                m_CopyProgram = CreateTextureCopyProgram();
+                m_CopyBuffer = CreateFullScreenQuadBuffer();
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, dw, dh);

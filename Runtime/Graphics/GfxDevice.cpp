@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GLCopyProgram.h"
 
 #include <GLES2/gl2.h>
 
@@ -10,31 +11,6 @@ namespace Nerra
     {
         GfxDevice* g_Device = nullptr;
         GfxDeviceShellCalls g_ShellCalls;
-
-        const char* const kBlitVertex =
-            "attribute vec2 a_pos;\n"
-            "varying vec2 v_uv;\n"
-            "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
-        const char* const kBlitFragment =
-            "precision mediump float;\n"
-            "uniform sampler2D u_tex;\n"
-            "varying vec2 v_uv;\n"
-            "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
-
-        GLuint CompileShader(GLenum kind, const char* text)
-        {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok)
-            {
-                glDeleteShader(shader);
-                return 0;
-            }
-            return shader;
-        }
     }
 
     GfxDevice::~GfxDevice()
@@ -213,35 +189,12 @@ namespace Nerra
     {
         if (m_BlitProgram)
             return true;
-        GLuint vertex = CompileShader(GL_VERTEX_SHADER, kBlitVertex);
-        GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kBlitFragment);
-        if (!vertex || !fragment)
-        {
-            glDeleteShader(vertex);
-            glDeleteShader(fragment);
+        GLuint program = CreateTextureCopyProgram();
+        if (!program)
             return false;
-        }
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glBindAttribLocation(program, 0, "a_pos");
-        glLinkProgram(program);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok)
-        {
-            glDeleteProgram(program);
-            return false;
-        }
         m_BlitProgram = program;
         m_BlitTextureLocation = glGetUniformLocation(program, "u_tex");
-        const float corners[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
-        glGenBuffers(1, &m_BlitBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, m_BlitBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_BlitBuffer = CreateFullScreenQuadBuffer();
         return true;
     }
 
