@@ -356,16 +356,7 @@ namespace Nerra
             glViewport(0, 0, dw, dh);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
-            glUseProgram(m_CopyProgram);
-            glUniform1i(glGetUniformLocation(m_CopyProgram, "u_tex"), 0);
-            glBindBuffer(GL_ARRAY_BUFFER, m_CopyBuffer);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            glDisableVertexAttribArray(0);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glUseProgram(0);
+            DrawTextureCopy(m_CopyProgram, glGetUniformLocation(m_CopyProgram, "u_tex"), m_CopyBuffer, m_CopyTexture);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const bool swapped = SwapEGLBuffers(surface);

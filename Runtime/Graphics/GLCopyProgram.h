@@ -12,4 +12,8 @@ namespace Nerra
 
     // An array buffer with the four corners of a full-screen triangle strip (two floats each).
     GLuint CreateFullScreenQuadBuffer();
+
+    // Draws texture (on unit 0) over the viewport with the copy program and the quad buffer; leaves
+    // no program, buffer or texture bound. The caller sets the viewport and the fixed state.
+    void DrawTextureCopy(GLuint program, GLint textureLocation, GLuint quadBuffer, GLuint texture);
 }
