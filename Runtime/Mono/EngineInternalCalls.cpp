@@ -5,8 +5,10 @@
 #include <mono/metadata/loader.h>
 
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptQueries.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
 
@@ -58,6 +60,22 @@ namespace
         return array;
     }
 
+    void MonoBehaviour_InvokeRepeating(MonoObject* self, MonoString* methodName, float time, float repeatRate)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ManagedWrapperGetCachedPtr(self));
+        if (behaviour == nullptr)
+        {
+            RaiseNullExceptionForObject();
+            return;
+        }
+        InvokeDelayedByName(*behaviour, ScriptingStringToStdString(methodName).c_str(), time, repeatRate);
+    }
+
+    void MonoBehaviour_Invoke(MonoObject* self, MonoString* methodName, float time)
+    {
+        MonoBehaviour_InvokeRepeating(self, methodName, time, 0.0f);
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -73,4 +91,6 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+    Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
+    Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
 }

@@ -17,10 +17,23 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/SerializationRenames.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour, "MonoBehaviour")
+
+namespace
+{
+    // The read transfer may run on the loading thread.
+    MonoScript* ResolveScript(PPtr<MonoScript> script)
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            return script;
+        return static_cast<MonoScript*>(InstanceIDToObjectThreadSafe(script.GetInstanceID()));
+    }
+}
 
 bool IsScriptInstanceAlive(MonoObject* instance)
 {
@@ -116,7 +129,7 @@ void MonoBehaviour::SetScript(PPtr<MonoScript> script, MonoObject* instance)
         return;
     }
     m_Script = script;
-    MonoScript* resolved = script;
+    MonoScript* resolved = ResolveScript(script);
     RebuildScriptInstance(resolved ? resolved->GetClass() : nullptr, instance);
 }
 
@@ -149,7 +162,7 @@ void MonoBehaviour::ReleaseScriptInstance()
 void MonoBehaviour::InstantiateScript(MonoClass* klass, MonoObject* instance)
 {
     ReleaseScriptInstance();
-    MonoScript* script = m_Script;
+    MonoScript* script = ResolveScript(m_Script);
     if (script != nullptr)
         klass = script->GetClass();
     m_ScriptCache = BuildMonoScriptCache(klass, script ? script->IsEditorScript() : true, this);
@@ -585,11 +598,19 @@ namespace
     {
         return static_cast<MonoBehaviour*>(receiver)->CanHandleMessage(messageID);
     }
+
+    int ScriptExecutionOrder(Object& object)
+    {
+        MonoScript* script = static_cast<MonoBehaviour&>(object).GetScript();
+        return script ? script->GetExecutionOrder() : 0;
+    }
 }
 
 void MonoBehaviour::InitializeClass()
 {
-    RegisterGenericMessageHandler(kClassID, &HandleScriptMessage, &CanScriptHandleMessage);
+    if (HasMessageRegistry())
+        RegisterGenericMessageHandler(kClassID, &HandleScriptMessage, &CanScriptHandleMessage);
+    SetScriptExecutionOrderQuery(&ScriptExecutionOrder);
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterMonoBehaviourPropertyBinding();
@@ -597,5 +618,6 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
+    SetScriptExecutionOrderQuery(nullptr);
     UnregisterMonoBehaviourPropertyBinding();
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Serialize/SerializationRenames.h"
+
 typedef struct _MonoClass MonoClass;
 struct ScriptingMethod;
 class Object;
@@ -60,11 +62,6 @@ const char* GetMessageSlotName(int slot);
 
 // Built by the script field serialization (ScriptInstanceTransfer.h); freed with its cache.
 struct SerializationCache;
-
-struct CStringLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
 
 struct MonoScriptCache
 {

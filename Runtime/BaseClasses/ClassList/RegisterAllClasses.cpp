@@ -15,6 +15,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -70,6 +71,8 @@ namespace
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
         { ClassID::MonoScript, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)), nullptr, nullptr, nullptr },
+        { ClassID::MonoBehaviour, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)),
+            &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
     };
 

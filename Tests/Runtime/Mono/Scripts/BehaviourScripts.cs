@@ -106,6 +106,11 @@ namespace Nerra.Tests
         void OnApplicationQuit(int code) { }
     }
 
+    public class SharedCacheScript : MonoBehaviour
+    {
+        void Update() { }
+    }
+
     public abstract class AbstractScript : MonoBehaviour
     {
     }
