@@ -71,6 +71,21 @@ namespace Nerra.Tests
         void OnCollisionEnter(object collision) { Journal.Note(this, "OnCollisionEnter"); }
         void SelfDestruct() { Journal.Note(this, "SelfDestruct"); }
 
+        void ScheduleOnce() { Invoke("NoArguments", 0.05f); }
+
+        void TryBadRepeat()
+        {
+            try
+            {
+                InvokeRepeating("NoArguments", 0f, 0.000005f);
+                Journal.Note(this, "scheduled");
+            }
+            catch (Exception e)
+            {
+                Journal.Note(this, e.GetType().Name + ": " + e.Message);
+            }
+        }
+
         IEnumerator Routine()
         {
             Journal.Note(this, "Routine step 1");
@@ -104,6 +119,35 @@ namespace Nerra.Tests
         void OnLevelWasLoaded(float level) { }
         void OnApplicationPause(bool paused, int extra) { }
         void OnApplicationQuit(int code) { }
+    }
+
+    public class GUIScript : MonoBehaviour
+    {
+        void OnGUI() { Journal.Note(this, "OnGUI"); }
+        void OnRenderObject() { Journal.Note(this, "OnRenderObject"); }
+    }
+
+    public class ThrowingGUI : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Journal.Note(this, "OnGUI");
+            throw new ArgumentException("gui fails");
+        }
+    }
+
+    public class ExitingGUI : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Journal.Note(this, "OnGUI");
+            throw new ExitGUIException();
+        }
+    }
+
+    public class AudioScript : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) { }
     }
 
     public class SharedCacheScript : MonoBehaviour
