@@ -13,6 +13,7 @@
 
 typedef struct _MonoClass MonoClass;
 typedef struct _MonoObject MonoObject;
+typedef struct _MonoArray MonoArray;
 struct ScriptingMethod;
 struct Coroutine;
 struct ObjectGUIState;
@@ -100,6 +101,8 @@ public:
 
     // Answers whether the instance is still alive.
     bool WillUnloadScriptObject();
+    // The components the script's class requires (its MonoScript's class; none without a script).
+    MonoArray* GetRequiredComponents();
 
     BehaviourListNode& GetUpdateNode() { return m_UpdateNode; }
     BehaviourListNode& GetGUINode() { return m_GUINode; }
@@ -133,6 +136,9 @@ private:
 
 // Whether the script instance still has its native object (a script may destroy its own object).
 bool IsScriptInstanceAlive(MonoObject* instance);
+
+// The component types a class requires, through the managed attribute helper.
+MonoArray* GetRequiredComponentsOfClass(MonoClass* klass);
 
 // The audio module's custom filter of a behaviour, freed with it.
 void DestroyAudioCustomFilter(void* filter);

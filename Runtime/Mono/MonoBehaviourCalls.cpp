@@ -176,6 +176,23 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethod* method
     return TryCreateAndRunCoroutine(method, result);
 }
 
+MonoArray* GetRequiredComponentsOfClass(MonoClass* klass)
+{
+    ScriptingMethod* method =
+        IsMonoManagerAvailable() ? GetMonoManager().GetCommonClasses().getRequiredComponents : nullptr;
+    if (method == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(klass ? GetSystemTypeForClass(klass) : nullptr);
+    return reinterpret_cast<MonoArray*>(invocation.Invoke());
+}
+
+MonoArray* MonoBehaviour::GetRequiredComponents()
+{
+    MonoScript* script = m_Script;
+    return GetRequiredComponentsOfClass(script ? script->GetClass() : nullptr);
+}
+
 // The GUI pass.
 
 ObjectGUIState& MonoBehaviour::GetGUIState()

@@ -176,3 +176,25 @@ namespace Nerra.Tests
     {
     }
 }
+
+namespace Nerra.Tests
+{
+    // The behaviour of the update benchmark, and its managed baseline loop.
+    public class BenchUpdater : MonoBehaviour
+    {
+        public int count;
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public void Update()
+        {
+            ++count;
+        }
+
+        public static int UpdateAll(BenchUpdater[] items)
+        {
+            for (int i = 0; i < items.Length; ++i)
+                items[i].Update();
+            return items.Length;
+        }
+    }
+}
