@@ -1,7 +1,11 @@
 #include "Classes/WWW/iPhoneWWW.h"
+#include "Runtime/Cache/CachingManager.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Utilities/Digest.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tools/WebArchiveWriter/WebArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +339,98 @@ TEST(WWW, RemainingTimeEstimate)
     EXPECT_DOUBLE_EQ(0.0, EstimateSecondsRemaining(500, 200, 10.0, 12.0));
     EXPECT_TRUE(std::isinf(EstimateSecondsRemaining(0, 200, 10.0, 12.0)));
     EXPECT_TRUE(std::isnan(EstimateSecondsRemaining(0, 0, 10.0, 12.0)));
+}
+
+namespace
+{
+    // A download cache in a temporary home, and a server that hands out one web archive.
+    class WWWWebArchive : public testing::Test
+    {
+    protected:
+        NerraTest::TemporaryFolder home;
+        NerraTest::ScopedEnvironment environment{"XDG_DATA_HOME", home.Path()};
+        NerraTools::WebArchive archive;
+        LoopbackHttpServer server{[this](const HttpRequest& request, HttpResponder& out) { Serve(request, out); }};
+
+        void SetUp() override
+        {
+            GetCachingManager().OpenCache("Shared", kUnlimitedCacheBytes);
+            GetCachingManager().GetCurrentCache().WaitForScan();
+            NerraTools::WebArchiveOptions options;
+            options.levelFileCounts = {1, 2};
+            options.requiredLevelCount = 2;
+            archive = NerraTools::WriteWebArchive(
+                {{"mainData", NerraTools::MakeTestData(200000, 3)}, {"level1", NerraTools::MakeTestData(90000, 4)}},
+                options);
+        }
+
+        void Serve(const HttpRequest& request, HttpResponder& out)
+        {
+            const std::string bytes(archive.bytes.begin(), archive.bytes.end());
+            if (request.target.find("broken") != std::string::npos)
+            {
+                // A whole header, then data that does not decode.
+                std::string broken = bytes.substr(0, archive.headerSize) + std::string(4000, '\xff');
+                out.Respond(200, "OK", broken);
+                return;
+            }
+            // Chunked, in slices: no length in the response.
+            out.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+            for (size_t at = 0; at < bytes.size(); at += 65536)
+            {
+                const std::string slice = bytes.substr(at, 65536);
+                char size[32];
+                snprintf(size, sizeof(size), "%zx\r\n", slice.size());
+                out.Send(size + slice + "\r\n");
+                out.Sleep(5);
+            }
+            out.Send("0\r\n\r\n");
+        }
+
+        // Pumps the connections and runs the loaders' frame step until the request has loaded.
+        static bool LoadFully(WWW* request)
+        {
+            return NerraTest::PumpURLConnectionsUntil([request] {
+                UpdateWebArchiveLoaders();
+                return request->IsDoneLoading();
+            });
+        }
+    };
+}
+
+TEST_F(WWWWebArchive, CachedArchiveDownloadLandsInTheCache)
+{
+    const std::string url = server.Url("/bundles/game.unity3d");
+    Request request(WWW::Create(url.c_str(), nullptr, -1, {}, true, 7, archive.crc));
+    uint32_t expectedSeen = 0;
+    ASSERT_TRUE(NerraTest::PumpURLConnectionsUntil([&] {
+        UpdateWebArchiveLoaders();
+        if (request->GetWebArchiveLoader() && !expectedSeen)
+            expectedSeen = request.Platform()->GetExpectedLength();
+        return request->IsDoneLoading();
+    }));
+    EXPECT_EQ("(none)", request.Error());
+    ASSERT_NE(nullptr, request->GetWebArchiveLoader());
+    EXPECT_TRUE(request->IsCached());
+    // No length in the response: the archive's own size stands in.
+    EXPECT_EQ(archive.bytes.size(), expectedSeen);
+    EXPECT_EQ(archive.bytes.size(), request.Platform()->GetExpectedLength());
+    const std::string folder = GetCacheRoot() + "/Shared/" + ComputeSHA1Hex("game.unity3d@7", 14);
+    std::string stored;
+    ASSERT_TRUE(ReadStringFromFile(&stored, folder + "/level1"));
+    EXPECT_EQ(NerraTools::MakeTestData(90000, 4), std::vector<uint8_t>(stored.begin(), stored.end()));
+}
+
+TEST_F(WWWWebArchive, FailedArchiveGivesTheLoaderErrorWithTheUrl)
+{
+    const std::string url = server.Url("/broken.unity3d");
+    Request request(Get(url));
+    ASSERT_TRUE(LoadFully(request.www));
+    ASSERT_NE(nullptr, request->GetWebArchiveLoader());
+    ASSERT_TRUE(request->GetWebArchiveLoader()->HasFailed());
+    // The base composes the text once and keeps it.
+    const std::string expected = request->GetWebArchiveLoader()->GetError() + " URL: " + url;
+    EXPECT_EQ(expected, request->WWW::GetError());
+    EXPECT_EQ(request->WWW::GetError(), request->WWW::GetError());
+    EXPECT_FALSE(request->IsCached());
 }
