@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-#if __has_include("Runtime/Misc/DelayedCallManager.h")
 #include "Runtime/Misc/DelayedCallManager.h"
-#define NERRA_HAS_DELAYED_CALLS 1
-#endif
 
 namespace Nerra
 {
@@ -113,7 +110,6 @@ namespace Nerra
         return EstimateSecondsRemaining(bytesReceived, bytesExpected, startTime, GetTimeSinceStartup());
     }
 
-#if NERRA_HAS_DELAYED_CALLS
     namespace
     {
         struct WWWWait
@@ -155,5 +151,4 @@ namespace Nerra
                                             DelayedCallManager::kRunDynamicFrameRate |
                                                 DelayedCallManager::kWaitForNextFrame);
     }
-#endif
 }

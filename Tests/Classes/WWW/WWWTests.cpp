@@ -3,14 +3,19 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tools/WebArchiveWriter/WebArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 using namespace Nerra;
 using NerraTest::HttpRequest;
@@ -433,4 +438,103 @@ TEST_F(WWWWebArchive, FailedArchiveGivesTheLoaderErrorWithTheUrl)
     EXPECT_EQ(expected, request->WWW::GetError());
     EXPECT_EQ(request->WWW::GetError(), request->WWW::GetError());
     EXPECT_FALSE(request->IsCached());
+}
+
+namespace
+{
+    struct WaitRecord
+    {
+        std::vector<int> continuedInFrames;
+        int continuedObject = 0;
+        int cleanups = 0;
+    };
+
+    void Continue(Object* behaviour, void* userData)
+    {
+        WaitRecord& record = *static_cast<WaitRecord*>(userData);
+        record.continuedInFrames.push_back(GetTimeManager().GetFrameCount());
+        record.continuedObject = behaviour ? behaviour->GetInstanceID() : 0;
+    }
+
+    void CleanupWaitRecord(void* userData) { ++static_cast<WaitRecord*>(userData)->cleanups; }
+
+    // The player's frames with the URL connections pumped between them.
+    class WWWCoroutineWait : public WWWWebArchive
+    {
+    protected:
+        NerraTest::DrivenFrameLoop loop;
+        NerraTest::OwnedGameObjects owned;
+        Nerra::GameObject* behaviour = nullptr;
+
+        void SetUp() override
+        {
+            WWWWebArchive::SetUp();
+            behaviour = owned.Add(NerraTest::NewGameObject("waiting"));
+            loop.Frame(0.0);
+        }
+        void Frame()
+        {
+            Kit::PumpURLConnections();
+            loop.Frame(0.02);
+            UpdateWebArchiveLoaders();
+        }
+    };
+}
+
+TEST_F(WWWCoroutineWait, ArchiveDownloadWakesTheWaitingCoroutineOnce)
+{
+    const std::string url = server.Url("/bundles/level.unity3d");
+    WWW* request = WWW::Create(url.c_str(), nullptr, -1, {}, true, 1, archive.crc);
+    WaitRecord record;
+    request->CallWhenDone(&Continue, behaviour, &record, &CleanupWaitRecord);
+    EXPECT_EQ(2, request->GetReferenceCount());
+    // The script lets go of its request; the wait keeps it alive.
+    request->Release();
+
+    int loadedInFrame = -1;
+    for (int frame = 0; frame < 2000 && record.continuedInFrames.empty(); ++frame)
+    {
+        Frame();
+        if (loadedInFrame < 0 && request->IsDoneLoading())
+            loadedInFrame = GetTimeManager().GetFrameCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(1u, record.continuedInFrames.size());
+    // Checked once per frame in the pass after Update: the frame after the one that saw it loaded.
+    EXPECT_EQ(loadedInFrame + 1, record.continuedInFrames[0]);
+    EXPECT_EQ(behaviour->GetInstanceID(), record.continuedObject);
+    EXPECT_EQ(1, record.cleanups);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(1u, record.continuedInFrames.size());
+    EXPECT_EQ(0u, loop.Calls().GetQueuedCallCount());
+    const std::string folder = GetCacheRoot() + "/Shared/" + ComputeSHA1Hex("level.unity3d@1", 15);
+    std::string stored;
+    EXPECT_TRUE(ReadStringFromFile(&stored, folder + "/mainData"));
+    EXPECT_EQ(200000u, stored.size());
+}
+
+TEST_F(WWWCoroutineWait, DoneRequestContinuesInTheNextFrame)
+{
+    NerraTest::TemporaryFolder folder;
+    std::ofstream(folder.Join("ready.txt")) << "ready";
+    Request request(Get("file://" + folder.Join("ready.txt")));
+    ASSERT_TRUE(request.Wait());
+    WaitRecord record;
+    const int frame = GetTimeManager().GetFrameCount();
+    request->CallWhenDone(&Continue, behaviour, &record, &CleanupWaitRecord);
+    loop.Frame(0.02);
+    EXPECT_EQ((std::vector<int>{frame + 1}), record.continuedInFrames);
+    EXPECT_EQ(1, record.cleanups);
+    EXPECT_EQ(1, request->GetReferenceCount());
+
+    // A wait whose behaviour is gone only cleans up.
+    Nerra::GameObject* gone = NerraTest::NewGameObject("gone");
+    WaitRecord dropped;
+    request->CallWhenDone(&Continue, gone, &dropped, &CleanupWaitRecord);
+    NerraTest::DeleteHierarchy(gone);
+    loop.Frame(0.02);
+    EXPECT_TRUE(dropped.continuedInFrames.empty());
+    EXPECT_EQ(1, dropped.cleanups);
+    EXPECT_EQ(1, request->GetReferenceCount());
 }
