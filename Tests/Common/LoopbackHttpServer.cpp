@@ -212,7 +212,7 @@ namespace NerraTest
     LoopbackSelfSignedTlsServer::LoopbackSelfSignedTlsServer()
     {
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        EVP_PKEY* key = EVP_RSA_gen(2048);
+        EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* certificate = X509_new();
         ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
         X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
