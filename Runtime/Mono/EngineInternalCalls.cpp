@@ -4,6 +4,7 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -76,6 +77,12 @@ namespace
         MonoBehaviour_InvokeRepeating(self, methodName, time, 0.0f);
     }
 
+    void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
+    {
+        if (style != nullptr)
+            MarkClassForAssetGarbageCollection(mono_object_get_class(style));
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -93,4 +100,6 @@ void RegisterAllInternalCalls()
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
     Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
     Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
+    Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
+        &GUIStyle_RegisterObjectForAssetGarbageCollection);
 }
