@@ -4,11 +4,13 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -58,6 +60,13 @@ namespace
         return array;
     }
 
+    // An unhandled managed exception on the main thread ends the process with a crash report.
+    void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            ShellForceCrash();
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -73,4 +82,6 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+    Register("NerraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+        &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
 }
