@@ -19,7 +19,9 @@
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
-#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -36,17 +38,60 @@ namespace
         manager->Unlock();
     }
 
+    // The objects read from the level file belong to the level from now on, not to the file: they become
+    // unpersistent (the file keeps them), so that game objects count as active and a later load of the
+    // same level makes new objects. Global managers stay with their file.
+    void ReleaseLevelObjectsFromFile(AwakeQueue& queue, const std::string& levelPath)
+    {
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (manager == nullptr || levelPath.empty())
+            return;
+        manager->Lock();
+        const int fileIndex = manager->InsertPathName(levelPath, false);
+        std::vector<int> released;
+        for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+        {
+            for (const AwakeQueue::Item& item : queue.GetQueue(q))
+            {
+                SerializedObjectIdentifier identifier;
+                if (item.object == nullptr || item.object->IsDerivedFromClassID(ClassID::GlobalGameManager))
+                    continue;
+                if (manager->InstanceIDToSerializedObjectIdentifier(item.instanceID, identifier) &&
+                    identifier.fileIndex == fileIndex)
+                    released.push_back(item.instanceID);
+            }
+        }
+        for (int id : released)
+            manager->MakeObjectUnpersistent(id, PersistentManager::kDontDestroyFromFile);
+        manager->Unlock();
+    }
+
     void RunPhysicsAwakeAndDelayedCalls()
     {
         if (GameManager* physics = GetManagerFromContext(ManagerContext::kPhysicsManager))
             physics->AwakeAfterLoad(0);
     }
 
-    // Unused assets go and the script runtime collects its garbage after a single load.
+    // A full collection of the script runtime. mono_gc_collect called from native code aborts in the
+    // runtime's thread-state check; the managed GC.Collect() makes the same full collection.
+    void CollectScriptingGarbage()
+    {
+        if (mono_get_root_domain() == nullptr)
+            return;
+        static MonoMethod* collect = [] {
+            MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+            return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
+        }();
+        if (collect == nullptr)
+            return;
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(collect, nullptr, nullptr, &exception);
+    }
+
+    // After a single load the script runtime collects its garbage.
     void PostLoadReset()
     {
-        if (mono_get_root_domain() != nullptr)
-            mono_gc_collect(mono_gc_max_generation());
+        CollectScriptingGarbage();
         RunPhysicsAwakeAndDelayedCalls();
     }
 
@@ -80,7 +125,7 @@ void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIn
     switch (mode)
     {
         case kLevelLoadSingle:
-            CompleteLevelLoad(GetLevelState(), levelIndex, queue);
+            CompleteLevelLoad(GetLevelState(), levelPath, levelIndex, queue);
             break;
         case kLevelLoadAdditive:
         case kLevelLoadAdditiveAsync:
@@ -123,7 +168,7 @@ void UnloadPreviousLevel()
     PrintConsole("UnloadTime: %f ms\n", (GetTimeSinceStartup() - start) * 1000.0);
 }
 
-void CompleteLevelLoad(LevelState& state, int levelIndex, AwakeQueue& queue)
+void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue)
 {
     std::set<int32_t> kept;
     for (size_t i = 0; i < state.dontDestroyList.size();)
@@ -167,7 +212,9 @@ void CompleteLevelLoad(LevelState& state, int levelIndex, AwakeQueue& queue)
     }
 
     queue.RegisterInIDMap();
+    ReleaseLevelObjectsFromFile(queue, levelPath);
     RebuildManagerContextAfterLoad(queue);
+    CloseLevelStream(levelPath);
     queue.AwakeAll(3);
     PostLoadReset();
 
@@ -180,6 +227,7 @@ void CompleteLevelLoad(LevelState& state, int levelIndex, AwakeQueue& queue)
 void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
 {
     queue.RegisterInIDMap();
+    ReleaseLevelObjectsFromFile(queue, levelPath);
     CloseLevelStream(levelPath);
     queue.AwakeAll(3);
 }
@@ -188,6 +236,7 @@ void CompleteFirstLevelLoad(AwakeQueue& queue)
 {
     DestroyLevelManagers();
     queue.RegisterInIDMap();
+    ReleaseLevelObjectsFromFile(queue, kMainDataPath);
     RebuildManagerContextAfterLoad(queue);
     CloseLevelStream(kMainDataPath);
     queue.AwakeAll(3);
@@ -254,6 +303,12 @@ bool ConvertUTF8toUTF16(const char* text, size_t length, uint16_t* target, size_
     convertedLength = 0;
     while (source < end)
     {
+        // A byte that can never lead a sequence is illegal even where the text ends.
+        if ((*source >= 0x80 && *source < 0xC2) || *source > 0xF4)
+        {
+            convertedLength = 0;
+            return false;
+        }
         const int extra = kTrailingBytes[*source];
         if (extra >= end - source)
             break;

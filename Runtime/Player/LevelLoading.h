@@ -33,7 +33,7 @@ void ResetLevelState(int index);
 
 // Completion by the load's mode: 0 single, 1 and 5 additive, 2 first; 3 and 4 nothing further.
 void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& queue);
-void CompleteLevelLoad(LevelState& state, int levelIndex, AwakeQueue& queue);
+void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue);
 void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue);
 void CompleteFirstLevelLoad(AwakeQueue& queue);
 void UnloadPreviousLevel();

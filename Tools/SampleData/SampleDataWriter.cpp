@@ -22,77 +22,6 @@ namespace SampleData
 {
     namespace
     {
-        // The objects of one file, each with its local identifier.
-        class FileBuilder
-        {
-        public:
-            FileBuilder(PersistentManager& manager, const std::string& name) : m_Manager(manager), m_Name(name) {}
-            ~FileBuilder()
-            {
-                for (Object* object : m_Objects)
-                {
-                    if (dynamic_cast<Nerra::GameObject*>(object) != nullptr)
-                        m_GameObjectIDs.push_back(object->GetInstanceID());
-                }
-                for (int id : m_GameObjectIDs)
-                    DestroyObjectChecked(Object::FindLoadedObject(id));
-                for (size_t i = 0; i < m_Locals.size(); ++i)
-                {
-                    const int id = m_Manager.GetInstanceIDFromPathAndFileID(m_Name, m_Locals[i]);
-                    if (Object* object = Object::FindLoadedObject(id))
-                        DeleteObject(object);
-                }
-            }
-            FileBuilder(const FileBuilder&) = delete;
-            FileBuilder& operator=(const FileBuilder&) = delete;
-
-            Object* Make(int classID)
-            {
-                const int local = int(m_Objects.size()) + 1;
-                const int id = m_Manager.GetInstanceIDFromPathAndFileID(m_Name, local);
-                Object* object = Object::Produce(classID, id, kMemBaseObject, kCreateObjectDefault);
-                if (object == nullptr)
-                    return nullptr;
-                object->Reset();
-                m_Objects.push_back(object);
-                m_Locals.push_back(local);
-                return object;
-            }
-
-            Nerra::GameObject* MakeGameObject(const char* name, Transform* parent)
-            {
-                Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Make(ClassID::GameObject));
-                Transform* transform = static_cast<Transform*>(Make(ClassID::Transform));
-                gameObject->SetName(name);
-                gameObject->AttachComponentSilently(*transform);
-                if (parent)
-                    transform->SetParent(parent);
-                return gameObject;
-            }
-
-            bool Write(const std::string& path, std::string& error)
-            {
-                SerializedFileWriter writer;
-                writer.BeginReferences(m_Manager, m_Name);
-                for (size_t i = 0; i < m_Objects.size(); ++i)
-                    writer.AddObject(m_Locals[i], *m_Objects[i]);
-                writer.EndReferences();
-                if (!writer.WriteToFile(path))
-                {
-                    error = "cannot write " + path;
-                    return false;
-                }
-                return true;
-            }
-
-        private:
-            PersistentManager& m_Manager;
-            std::string m_Name;
-            std::vector<Object*> m_Objects;
-            std::vector<int> m_Locals;
-            std::vector<int> m_GameObjectIDs;
-        };
-
         // Every global manager whose class can be made, in slot order.
         void AddGlobalManagers(FileBuilder& file)
         {
@@ -122,6 +51,65 @@ namespace SampleData
             file.MakeGameObject("Fighter", root->GetTransformPtr());
             file.MakeGameObject("Stage", nullptr);
         }
+    }
+
+    FileBuilder::FileBuilder(PersistentManager& manager, const std::string& name) : m_Manager(manager), m_Name(name) {}
+
+    FileBuilder::~FileBuilder()
+    {
+        std::vector<int> gameObjects;
+        for (Object* object : m_Objects)
+        {
+            if (dynamic_cast<Nerra::GameObject*>(object) != nullptr)
+                gameObjects.push_back(object->GetInstanceID());
+        }
+        for (int id : gameObjects)
+            DestroyObjectChecked(Object::FindLoadedObject(id));
+        for (int local : m_Locals)
+        {
+            if (Object* object = Object::FindLoadedObject(m_Manager.GetInstanceIDFromPathAndFileID(m_Name, local)))
+                DeleteObject(object);
+        }
+    }
+
+    Object* FileBuilder::Make(int classID)
+    {
+        const int local = int(m_Objects.size()) + 1;
+        const int id = m_Manager.GetInstanceIDFromPathAndFileID(m_Name, local);
+        Object* object = Object::Produce(classID, id, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return nullptr;
+        object->Reset();
+        m_Objects.push_back(object);
+        m_Locals.push_back(local);
+        return object;
+    }
+
+    Nerra::GameObject* FileBuilder::MakeGameObject(const char* name, Transform* parent)
+    {
+        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Make(ClassID::GameObject));
+        Transform* transform = static_cast<Transform*>(Make(ClassID::Transform));
+        gameObject->SetName(name);
+        gameObject->AttachComponentSilently(*transform);
+        if (parent)
+            transform->SetParent(parent);
+        gameObject->Activate();
+        return gameObject;
+    }
+
+    bool FileBuilder::Write(const std::string& path, std::string& error)
+    {
+        SerializedFileWriter writer;
+        writer.BeginReferences(m_Manager, m_Name);
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            writer.AddObject(m_Locals[i], *m_Objects[i]);
+        writer.EndReferences();
+        if (!writer.WriteToFile(path))
+        {
+            error = "cannot write " + path;
+            return false;
+        }
+        return true;
     }
 
     void PrepareObjectModel()
