@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -70,6 +71,8 @@ namespace
     {
         if (GameManager* physics = GetManagerFromContext(ManagerContext::kPhysicsManager))
             physics->AwakeAfterLoad(0);
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->Update(DelayedCallManager::kAfterLoadingCompleted);
     }
 
     // A full collection of the script runtime. mono_gc_collect called from native code aborts in the

@@ -6,6 +6,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/GameCenter.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
@@ -86,6 +88,17 @@ namespace
         GetPlayerFrameTimings() = PlayerFrameTimings();
     }
 }
+
+void PlayerLoopPhase::DelayedCalls(int mask)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->Update(mask);
+}
+
+void PlayerLoopPhase::FixedBehaviourUpdate() { GetFixedBehaviourManager().Update(); }
+void PlayerLoopPhase::BehaviourUpdate() { GetBehaviourManager().Update(); }
+void PlayerLoopPhase::LateBehaviourUpdate() { GetLateBehaviourManager().Update(); }
+void PlayerLoopPhase::UpdateManagerUpdate() { GetUpdateManager().Update(); }
 
 PlayerLoopHooks& GetPlayerLoopHooks()
 {

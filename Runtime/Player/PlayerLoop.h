@@ -42,16 +42,24 @@ struct PlayerFrameTimings
 };
 PlayerFrameTimings& GetPlayerFrameTimings();
 
-// The phases the loop reaches through other components: the behaviour update managers, the delayed
-// calls and the preload manager install theirs; an empty entry is skipped.
+// The phases the loop runs in other components: the preload manager's step, the delayed calls and the
+// four behaviour update managers. The defaults are those components; an empty entry is skipped.
+namespace PlayerLoopPhase
+{
+    void DelayedCalls(int mask);
+    void FixedBehaviourUpdate();
+    void BehaviourUpdate();
+    void LateBehaviourUpdate();
+    void UpdateManagerUpdate();
+}
 struct PlayerLoopPhases
 {
     void (*updatePreloading)() = nullptr;
-    void (*delayedCalls)(int mask) = nullptr;
-    void (*fixedBehaviourUpdate)() = nullptr;
-    void (*behaviourUpdate)() = nullptr;
-    void (*lateBehaviourUpdate)() = nullptr;
-    void (*updateManagerUpdate)() = nullptr;
+    void (*delayedCalls)(int mask) = &PlayerLoopPhase::DelayedCalls;
+    void (*fixedBehaviourUpdate)() = &PlayerLoopPhase::FixedBehaviourUpdate;
+    void (*behaviourUpdate)() = &PlayerLoopPhase::BehaviourUpdate;
+    void (*lateBehaviourUpdate)() = &PlayerLoopPhase::LateBehaviourUpdate;
+    void (*updateManagerUpdate)() = &PlayerLoopPhase::UpdateManagerUpdate;
 };
 PlayerLoopPhases& GetPlayerLoopPhases();
 

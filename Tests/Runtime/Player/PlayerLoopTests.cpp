@@ -9,6 +9,7 @@
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 
 namespace
@@ -135,6 +136,24 @@ namespace
             "delayed32" };
         expected.insert(expected.end(), rest.begin(), rest.end());
         EXPECT_EQ(expected, g_Trace);
+    }
+
+    TEST_F(PlayerLoopTest, TheBehaviourManagersRunFixedUpdateThenUpdateThenLateUpdate)
+    {
+        Nerra::GameObject* object = PlayerTest::NewRecordedGameObject("Behaving");
+        NerraTest::TestBehaviour* behaviour = NerraTest::AddTestBehaviour(*object, 0, true, true, true);
+        NerraTest::BehaviourCalls().clear();
+        PlayerLoop();
+        PlayerLoop();
+        g_Now = 0.05;
+        NerraTest::BehaviourCalls().clear();
+        PlayerLoop();
+        std::vector<std::string> calls;
+        for (const NerraTest::BehaviourCall& call : NerraTest::BehaviourCalls())
+            calls.push_back(call.what);
+        EXPECT_EQ((std::vector<std::string>{ "FixedUpdate", "FixedUpdate", "Update", "LateUpdate" }), calls);
+        EXPECT_EQ(1, behaviour->CountCalls("Update"));
+        DestroyObjectChecked(object);
     }
 
     TEST_F(PlayerLoopTest, ATimeScaleOfZeroRunsTheZeroStepAndNoNewFixedSteps)
