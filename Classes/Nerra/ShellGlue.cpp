@@ -1,5 +1,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Graphics/ImagePNG.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -22,6 +24,7 @@ namespace Nerra
         ShellApplicationDelegate* g_AppDelegate = nullptr;
         PlayerLoopFunction g_PlayerLoop = nullptr;
         ShellEngineCalls g_Engine;
+        NerraFrameStats g_FrameTimings;
         int g_PlayerPause = 0;
         int g_TargetFrameRate = -1;
         int g_QualityAntiAliasing = 0;
@@ -290,9 +293,16 @@ namespace Nerra
         g_Extensions.clear();
     }
 
+    void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps)
+    {
+        std::copy(phaseDurations, phaseDurations + 7, g_FrameTimings.phaseDurations);
+        g_FrameTimings.fixedSteps = fixedSteps;
+    }
+
     void ShellPresentFrame()
     {
-        NerraFrameStats stats;
+        NerraFrameStats stats = g_FrameTimings;
+        g_FrameTimings = NerraFrameStats();
         if (IsGfxDevice())
         {
             const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
@@ -421,6 +431,15 @@ namespace Nerra
     bool ShellUse32BitDisplayBuffer() { return GetPlayerSettings().use32BitDisplayBuffer; }
     bool ShellUse24BitDepthBuffer() { return GetPlayerSettings().use24BitDepthBuffer; }
     int ShellTargetResolution() { return GetPlayerSettings().targetResolution; }
+
+    void GetTargetResolutionSize(int& width, int& height)
+    {
+        DisplayManager* displays = DisplayManager::Instance();
+        DisplayConnection* main = displays ? displays->mainDisplay() : nullptr;
+        const int screenW = main ? int(main->screenSize.width) : 0;
+        const int screenH = main ? int(main->screenSize.height) : 0;
+        TargetResolutionForSetting(ShellTargetResolution(), GetDeviceGeneration(), screenW, screenH, width, height);
+    }
 
     int ShellTargetFrameRate()
     {

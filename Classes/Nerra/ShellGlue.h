@@ -120,6 +120,8 @@ namespace Nerra
     bool ShellIsGLExtensionSupported(const char* name);
     void ShellResetGLExtensions();
     void ShellPresentFrame();
+    // The player's phase timings of the frame about to be presented; ShellPresentFrame passes them on.
+    void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps);
     void ShellBlitToScreen(uint32_t texture, int textureW, int textureH, int screenW, int screenH);
     void ShellScreenDidDisconnect(RenderSurfaceHandle color, RenderSurfaceHandle depth);
     void ShellUpdateDisplayList();
@@ -147,6 +149,8 @@ namespace Nerra
     bool ShellUse32BitDisplayBuffer();
     bool ShellUse24BitDepthBuffer();
     int ShellTargetResolution();
+    // The rendering size the main display starts with (the player setting on the main screen's size).
+    void GetTargetResolutionSize(int& width, int& height);
     int ShellTargetFrameRate();
     bool ShellIsScreenshotPending();
     void ShellCaptureScreenshot();

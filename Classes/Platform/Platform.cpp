@@ -424,3 +424,20 @@ void SetIdleTimerEnabled(bool enabled)
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.idleTimerEnabled = enabled;
 }
+
+void TargetResolutionForSetting(int targetResolution, int generation, int screenWidth, int screenHeight, int& width,
+    int& height)
+{
+    float factor = 1.f;
+    switch (targetResolution)
+    {
+        case 3: factor = generation == 8 ? 0.6f : (generation == 7 ? 0.5f : 0.75f); break;
+        case 4: factor = generation == 8 ? 0.8f : (generation == 7 ? 0.75f : 1.f); break;
+        case 5: width = 320; height = 480; return;
+        case 6: width = 640; height = 960; return;
+        case 7: width = 768; height = 1024; return;
+        default: break;
+    }
+    width = int(float(screenWidth) * factor);
+    height = int(float(screenHeight) * factor);
+}

@@ -64,3 +64,8 @@ int GetInternetReachability();
 
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
+
+// The rendering size the main display starts with for the player setting targetResolution, the device
+// generation and the screen size: 3 and 4 scale the screen, 5 to 7 are fixed sizes, others the screen.
+void TargetResolutionForSetting(int targetResolution, int generation, int screenWidth, int screenHeight, int& width,
+    int& height);

@@ -82,6 +82,10 @@ namespace
 
     void Present()
     {
+        const PlayerFrameTimings& timings = GetPlayerFrameTimings();
+        const uint64_t durations[7] = { timings.fixedBehaviourUpdate, timings.physicsSteps, timings.behaviourUpdate,
+            timings.delayedCalls, timings.skinning, timings.animation, timings.rendering };
+        ShellSetFrameTimings(durations, timings.fixedSteps);
         if (IsGfxDevice())
             GetGfxDevice().PresentFrame();
         s_FrameBegun = false;

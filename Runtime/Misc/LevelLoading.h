@@ -30,6 +30,8 @@ struct LevelState
 
 LevelState& GetLevelState();
 void ResetLevelState(int index);
+// The index of the level loaded last by a single load (or the first); -1 before the first load.
+int GetLoadedLevelIndex();
 
 // Completion by the load's mode: 0 single, 1 and 5 additive, 2 first; 3 and 4 nothing further.
 void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& queue);

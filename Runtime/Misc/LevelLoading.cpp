@@ -1,4 +1,4 @@
-#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Misc/LevelLoading.h"
 
 #include <set>
 #include <vector>
@@ -116,6 +116,11 @@ void ResetLevelState(int index)
     state.streamed = false;
     state.loadedLevelName.clear();
     state.pendingStreamedName.clear();
+}
+
+int GetLoadedLevelIndex()
+{
+    return GetLevelState().loadedLevelIndex;
 }
 
 void DontDestroyOnLoad(Object* object)

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
