@@ -69,3 +69,11 @@ void SetIdleTimerEnabled(bool enabled);
 // generation and the screen size: 3 and 4 scale the screen, 5 to 7 are fixed sizes, others the screen.
 void TargetResolutionForSetting(int targetResolution, int generation, int screenWidth, int screenHeight, int& width,
     int& height);
+
+// The operating system's name and release ("Linux 6.1.0-18-amd64").
+std::string GetOperatingSystemDescription();
+// The running processor's architecture name ("x86_64"); "unknown" when the system gives none.
+std::string GetProcessorArchitectureName();
+// An identifier of this machine that stays the same between runs: the SHA-1 text of the machine id,
+// empty when the system has none.
+std::string GetDeviceUniqueIdentifier();

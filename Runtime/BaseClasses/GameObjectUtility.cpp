@@ -4,9 +4,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <vector>
-#include "Runtime/Utilities/StringUtilities.h"
 
 Nerra::Component* AddComponentUnchecked(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
     std::string* error)
