@@ -443,6 +443,8 @@ void TargetResolutionForSetting(int targetResolution, int generation, int screen
     }
     width = int(float(screenWidth) * factor);
     height = int(float(screenHeight) * factor);
+}
+
 std::string GetOperatingSystemDescription()
 {
     utsname name;
