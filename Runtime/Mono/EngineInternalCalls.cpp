@@ -5,6 +5,7 @@
 #include <mono/metadata/loader.h>
 
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -67,6 +68,12 @@ namespace
             ShellForceCrash();
     }
 
+    void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
+    {
+        if (style != nullptr)
+            MarkClassForAssetGarbageCollection(mono_object_get_class(style));
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -84,4 +91,6 @@ void RegisterAllInternalCalls()
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
     Register("NerraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
+    Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
+        &GUIStyle_RegisterObjectForAssetGarbageCollection);
 }
