@@ -4,6 +4,7 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/ScriptQueries.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -77,6 +79,13 @@ namespace
         MonoBehaviour_InvokeRepeating(self, methodName, time, 0.0f);
     }
 
+    // An unhandled managed exception on the main thread ends the process with a crash report.
+    void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            ShellForceCrash();
+    }
+
     void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
     {
         if (style != nullptr)
@@ -100,6 +109,8 @@ void RegisterAllInternalCalls()
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
     Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
     Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
+    Register("NerraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+        &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
 }
