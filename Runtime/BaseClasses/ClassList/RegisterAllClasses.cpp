@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -63,6 +65,8 @@ namespace
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
+        { ClassID::BuildSettings, &ProduceObjectOfClass<BuildSettings>, int(sizeof(BuildSettings)), nullptr, nullptr, nullptr },
+        { ClassID::PreloadData, &ProduceObjectOfClass<PreloadData>, int(sizeof(PreloadData)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)
