@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -70,6 +72,12 @@ namespace
         }
     }
 
+    void ApplyQualityLevel()
+    {
+        if (QualitySettings* quality = GetQualitySettings())
+            quality->ApplySettings(-1, false);
+    }
+
     void AwakeLoadedObjects(AwakeQueue& awakeQueue, bool rebuildManagers)
     {
         awakeQueue.RegisterInIDMap();
@@ -103,30 +111,35 @@ bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string&
     return true;
 }
 
-void LoadLevel(int levelIndex, const std::string& levelPath, AwakeQueue& awakeQueue)
+void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& awakeQueue)
 {
-    (void)levelPath;
-    DestroySceneGameObjects();
-    DestroyLevelManagers();
-    s_LoadedLevelIndex = levelIndex;
-    AwakeLoadedObjects(awakeQueue, true);
-    SendLevelWasLoaded(levelIndex);
-    if (GameManager* time = GetManagerFromContext(ManagerContext::kTimeManager))
-        static_cast<TimeManager*>(time)->DidFinishLoadingLevel();
-}
-
-void LoadLevelAdditive(const std::string& levelPath, AwakeQueue& awakeQueue)
-{
-    if (PersistentManager* persistent = GetPersistentManagerPtr())
-        persistent->InsertPathName(levelPath, true);
-    AwakeLoadedObjects(awakeQueue, false);
-}
-
-void CompleteFirstLevelLoad(AwakeQueue& awakeQueue)
-{
-    AwakeLoadedObjects(awakeQueue, true);
-    if (GameManager* physics = GetManagerFromContext(ManagerContext::kPhysicsManager))
-        physics->AwakeAfterLoad(0);
+    switch (mode)
+    {
+        case 0:
+            DestroySceneGameObjects();
+            DestroyLevelManagers();
+            s_LoadedLevelIndex = levelIndex;
+            AwakeLoadedObjects(awakeQueue, true);
+            UnloadUnusedAssets();
+            ApplyQualityLevel();
+            SendLevelWasLoaded(levelIndex);
+            if (GameManager* time = GetManagerFromContext(ManagerContext::kTimeManager))
+                static_cast<TimeManager*>(time)->DidFinishLoadingLevel();
+            break;
+        case 1:
+            if (PersistentManager* persistent = GetPersistentManagerPtr())
+                persistent->InsertPathName(levelPath, true);
+            AwakeLoadedObjects(awakeQueue, false);
+            break;
+        case 2:
+            AwakeLoadedObjects(awakeQueue, true);
+            if (GameManager* physics = GetManagerFromContext(ManagerContext::kPhysicsManager))
+                physics->AwakeAfterLoad(0);
+            ApplyQualityLevel();
+            break;
+        default:
+            break;
+    }
 }
 
 int GetLoadedLevelIndex()

@@ -11,12 +11,10 @@ class AwakeQueue;
 bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
     int& outIndex);
 
-// Replaces the current scene with the level whose objects the queue holds (not yet in the object map).
-void LoadLevel(int levelIndex, const std::string& levelPath, AwakeQueue& awakeQueue);
-// Adds the queue's objects to the current scene.
-void LoadLevelAdditive(const std::string& levelPath, AwakeQueue& awakeQueue);
-// The start-up form: awakes the first level's objects.
-void CompleteFirstLevelLoad(AwakeQueue& awakeQueue);
+// Finishes a load whose objects the queue holds (not yet in the object map), by the load's mode:
+// 0 replaces the current scene (the unused assets are unloaded and "OnLevelWasLoaded" is sent with the
+// level index), 1 adds the level to the scene, 2 is the start-up load of the first level.
+void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& awakeQueue);
 
 // The index of the level last loaded by replacing the scene; -1 before the first load.
 int GetLoadedLevelIndex();

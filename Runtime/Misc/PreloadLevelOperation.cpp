@@ -104,20 +104,7 @@ void PreloadLevelOperation::Perform()
 
 bool PreloadLevelOperation::IntegrateMainThread()
 {
-    switch (m_LoadMode)
-    {
-        case kLoadLevel:
-            LoadLevel(m_LevelIndex, m_LevelPath, m_AwakeQueue);
-            break;
-        case kLoadLevelAdditive:
-            LoadLevelAdditive(m_LevelPath, m_AwakeQueue);
-            break;
-        case kLoadMainData:
-            CompleteFirstLevelLoad(m_AwakeQueue);
-            break;
-        default:
-            break;
-    }
+    CompleteLevelLoadByMode(m_LoadMode, m_LevelPath, m_LevelIndex, m_AwakeQueue);
     dynamic_array<int>(kMemSerialization).swap(m_PreloadList);
     m_AwakeQueue.ClearAll();
     m_Progress = 1.0f;

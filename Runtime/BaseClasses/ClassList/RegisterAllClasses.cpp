@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -67,6 +69,9 @@ namespace
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
         { ClassID::BuildSettings, &ProduceObjectOfClass<BuildSettings>, int(sizeof(BuildSettings)), nullptr, nullptr, nullptr },
         { ClassID::PreloadData, &ProduceObjectOfClass<PreloadData>, int(sizeof(PreloadData)), nullptr, nullptr, nullptr },
+        { ClassID::PlayerSettings, &ProduceObjectOfClass<PlayerSettings>, int(sizeof(PlayerSettings)),
+            &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr },
+        { ClassID::QualitySettings, &ProduceObjectOfClass<QualitySettings>, int(sizeof(QualitySettings)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)

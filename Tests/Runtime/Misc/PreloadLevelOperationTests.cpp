@@ -30,7 +30,11 @@ namespace
         int GetClassID() const override { return kClassID; }
 
         template<class TransferFunction>
-        void Transfer(TransferFunction& transfer) { Nerra::Component::Transfer(transfer); }
+        void Transfer(TransferFunction& transfer)
+        {
+            Nerra::Component::Transfer(transfer);
+            transfer.Transfer(m_Asset, "m_Asset");
+        }
 
         void PostLoadPrepare() override
         {
@@ -44,6 +48,7 @@ namespace
             static_cast<LevelReceiver*>(receiver)->levelsLoaded.push_back(int(data.data));
         }
 
+        PPtr<Object> m_Asset;
         std::string preparedOn;
         std::vector<int> levelsLoaded;
     };
@@ -195,6 +200,7 @@ namespace
             gameObject->AttachComponent(*transform);
             gameObject->AttachComponent(*receiver);
             gameObject->Activate();
+            receiver->m_Asset = PPtr<Object>(sharedIDs[0]);
             BuildSettings* global = f.MakeStored<BuildSettings>(level, 4);
             RenderSettingsStandIn* render = f.MakeStored<RenderSettingsStandIn>(level, 5);
             LightmapSettingsStandIn* lightmaps = f.MakeStored<LightmapSettingsStandIn>(level, 6);
@@ -251,6 +257,7 @@ TEST_F(PreloadLevelOperationTest, ReplacingLoadRunsOnTheLoadingThreadWhileFrames
     EXPECT_EQ(operation->GetRefCount(), 2);
     EXPECT_TRUE(operation->HasIntegrateMainThread());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
+    NerraTest::LogCapture log;
     // Held before activation, the loading step's end is visible: 0.9 until the main-thread step runs.
     operation->SetActivationAllowed(false);
     int frames = 0;
@@ -297,15 +304,22 @@ TEST_F(PreloadLevelOperationTest, ReplacingLoadRunsOnTheLoadingThreadWhileFrames
         EXPECT_TRUE(settings->IsPersistent() || settings == managersBefore[ManagerContext::kBuildSettings] ||
             settings == GetManagerFromContext(ManagerContext::kBuildSettings));
 
-    // The preload list and the shared assets were read and integrated.
+    // The preload list and the shared assets were read on the thread; the replacing load then unloaded
+    // every asset the new scene does not reference.
+    EXPECT_EQ(receivers[0]->m_Asset.GetInstanceID(), sharedIDs[0]);
+    StoredAsset* kept = static_cast<StoredAsset*>(Object::FindLoadedObject(sharedIDs[0]));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->preparedOnMainThread);
+    EXPECT_EQ(kept->awakeModes, std::vector<int>{ 3 });
+    EXPECT_EQ(Object::FindLoadedObject(sharedIDs[1]), nullptr);
     for (int id : resourceIDs)
-    {
-        StoredAsset* asset = static_cast<StoredAsset*>(Object::FindLoadedObject(id));
-        ASSERT_NE(asset, nullptr);
-        EXPECT_FALSE(asset->preparedOnMainThread);
-    }
-    for (int id : sharedIDs)
-        EXPECT_NE(Object::FindLoadedObject(id), nullptr);
+        EXPECT_EQ(Object::FindLoadedObject(id), nullptr);
+    const std::string console = log.ConsoleText();
+    EXPECT_NE(console.find("\nUnloading 5 unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos)
+        << console;
+    EXPECT_NE(console.find("Total: "), std::string::npos);
+    EXPECT_NE(console.find(" Unused Serialized files (Serialized files now loaded: "), std::string::npos);
+    EXPECT_EQ(log.Count(LogType_Error), 0u);
 
     EXPECT_EQ(operation->GetRefCount(), 1);
     operation->Release();
