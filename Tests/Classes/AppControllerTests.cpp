@@ -77,6 +77,7 @@ namespace
         {
             settings = std::make_unique<NerraTest::ScopedPlayerSettings>();
             (*settings)->defaultScreenOrientation = 0;   // portrait
+            (*settings)->targetGlesGraphics = -1;        // ES 3 may be tried
             SetQualityAntiAliasing(0);
             ScreenManagerIPhone::ResetPlatformState();
             g_FrameColours.clear();
