@@ -237,12 +237,6 @@ namespace Nerra
 
     bool IsGfxDevice() { return g_Device != nullptr; }
 
-    GraphicsCaps& GetGraphicsCaps()
-    {
-        static GraphicsCaps caps;
-        return caps;
-    }
-
     bool InitializeGfxDevice()
     {
         if (g_Device == nullptr && g_ShellCalls.createDevice)

@@ -145,13 +145,6 @@ namespace Nerra
 
     GfxDevice& GetGfxDevice();
     bool IsGfxDevice();
-
-    // What the graphics device supports; false until a device says otherwise.
-    struct GraphicsCaps
-    {
-        bool hasLinearColor = false;   // sRGB reads and writes, so rendering may be in linear colour
-    };
-    GraphicsCaps& GetGraphicsCaps();
     // Creates the device through the shell, installs it and answers whether one exists.
     bool InitializeGfxDevice();
     void DestroyGfxDevice();

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -121,6 +122,8 @@ void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIn
             s_LoadedLevelIndex = levelIndex;
             AwakeLoadedObjects(awakeQueue, true);
             UnloadUnusedAssets();
+            if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+                delayed->Update(DelayedCallManager::kAfterLoadingCompleted);
             ApplyQualityLevel();
             SendLevelWasLoaded(levelIndex);
             if (GameManager* time = GetManagerFromContext(ManagerContext::kTimeManager))

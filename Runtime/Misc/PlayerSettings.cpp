@@ -4,8 +4,10 @@
 
 #include "Runtime/BaseClasses/Cursor.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -159,8 +161,17 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(PlayerSettings, "PlayerSettings")
 
+namespace
+{
+    int QueryActiveColorSpace(const Object& settings)
+    {
+        return static_cast<const PlayerSettings&>(settings).GetActiveColorSpace();
+    }
+}
+
 void PlayerSettings::InitializeClass()
 {
+    SetActiveColorSpaceQuery(&QueryActiveColorSpace);
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
 }

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Cursor.h"
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/PlayerPrefs.h"
@@ -169,6 +170,9 @@ TEST(PlayerSettingsTest, AutorotationColourSpaceAndCursor)
     EXPECT_EQ(settings->GetActiveColorSpace(), 0);
     Nerra::GetGraphicsCaps().hasLinearColor = true;
     EXPECT_EQ(settings->GetActiveColorSpace(), 1);
+    // The module registry answers through the settings in slot 0.
+    PlayerSettings::InitializeClass();
+    EXPECT_EQ(::GetActiveColorSpace(), 1);
     Nerra::GetGraphicsCaps().hasLinearColor = false;
 
     Texture2D* cursor = NerraTest::NewObject<Texture2D>();
