@@ -1,10 +1,9 @@
 #pragma once
-// Player settings for a test's scope: a fresh PlayerSettings with its defaults in ManagerContext slot 0
-// (link nerra_runtime_baseclasses_classlist).
+// Player settings for a test's scope: a fresh PlayerSettings with its defaults in ManagerContext slot 0.
+// It is not entered in the object map, so tests that do not set up the object model can use it.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Tests/Common/ObjectModelTestSupport.h"
 
 namespace NerraTest
 {
@@ -13,9 +12,8 @@ namespace NerraTest
     public:
         ScopedPlayerSettings()
         {
-            EnsureObjectModel();
             m_Previous = GetManagerFromContext(ManagerContext::kPlayerSettings);
-            m_Settings = NewObject<PlayerSettings>(kMemManager);
+            m_Settings = static_cast<PlayerSettings*>(ProduceObjectOfClass<PlayerSettings>(kMemManager, kCreateObjectDefault));
             SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings);
         }
         ~ScopedPlayerSettings()

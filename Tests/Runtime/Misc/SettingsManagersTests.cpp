@@ -12,6 +12,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
