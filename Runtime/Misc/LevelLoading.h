@@ -1,20 +1,55 @@
 #pragma once
-// The main-thread completion of level loads: replacing the scene, adding a level to it and the start-up
-// load of the first level; the level's file names from the build settings.
+// Which level is loaded, and the main-thread completion of every level load.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-class AwakeQueue;
+#include "Runtime/Allocator/dynamic_array.h"
 
-// The level file and its shared-assets file for a level name (index -1) or index; false after logging
-// when neither names a level of the build.
+class AwakeQueue;
+class Object;
+
+// The modes of a level load.
+enum LevelLoadMode
+{
+    kLevelLoadSingle = 0,
+    kLevelLoadAdditive = 1,
+    kLevelLoadFirst = 2,
+    kLevelLoadAdditiveAsync = 5,
+};
+
+struct LevelState
+{
+    int loadedLevelIndex = -1;
+    dynamic_array<int> dontDestroyList{ kMemDynamicArray };
+    bool streamed = false;
+    std::string loadedLevelName;
+    std::string pendingStreamedName;
+};
+
+LevelState& GetLevelState();
+void ResetLevelState(int index);
+// The index of the level loaded last by a single load (or the first); -1 before the first load.
+int GetLoadedLevelIndex();
+
+// The level file and its shared-assets file for a level name (index -1) or index, from the build
+// settings; false after logging when they name no level of the build.
 bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
     int& outIndex);
 
-// Finishes a load whose objects the queue holds (not yet in the object map), by the load's mode:
-// 0 replaces the current scene (the unused assets are unloaded and "OnLevelWasLoaded" is sent with the
-// level index), 1 adds the level to the scene, 2 is the start-up load of the first level.
-void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& awakeQueue);
+// Completion by the load's mode: 0 single, 1 and 5 additive, 2 first; 3 and 4 nothing further.
+void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& queue);
+void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue);
+void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue);
+void CompleteFirstLevelLoad(AwakeQueue& queue);
+void UnloadPreviousLevel();
 
-// The index of the level last loaded by replacing the scene; -1 before the first load.
-int GetLoadedLevelIndex();
+// Appends the object's instance id (0 for none) to the don't-destroy list.
+void DontDestroyOnLoad(Object* object);
+
+// UTF-8 to UTF-16 with strict checks: false (and length 0) on an illegal sequence; a sequence cut off by
+// the end of the source or a full target ends the conversion with what was converted (true).
+bool ConvertUTF8toUTF16(const char* source, size_t length, uint16_t* target, size_t targetCapacity,
+    size_t& convertedLength);
+void ConvertUTF8StringToUTF16Array(const std::string& text, dynamic_array<uint16_t>& out);

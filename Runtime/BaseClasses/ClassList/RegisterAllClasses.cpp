@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -70,6 +71,7 @@ namespace
         { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },
         { ClassID::Behaviour, &AbstractClassFactory, int(sizeof(Behaviour)), &Behaviour::InitializeClass, nullptr,
             &Behaviour::CleanupClass },
+        { ClassID::GraphicsSettings, &ProduceObjectOfClass<GraphicsSettings>, int(sizeof(GraphicsSettings)), nullptr, nullptr, nullptr },
         { ClassID::DelayedCallManager, &ProduceObjectOfClass<DelayedCallManager>, int(sizeof(DelayedCallManager)),
             nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
