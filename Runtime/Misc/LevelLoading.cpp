@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
