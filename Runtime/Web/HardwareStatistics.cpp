@@ -51,7 +51,7 @@ namespace Nerra
         values.nativeShadowMaps = caps.hasNativeShadowMap;
         values.appId = GetPlayerSettings().iPhoneBundleIdentifier;
         values.uuid = GetDeviceUniqueIdentifier();
-        values.model = GetProcessorArchitectureName();
+        values.model = GetDeviceModel();
         return values;
     }
 
