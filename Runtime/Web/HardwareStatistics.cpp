@@ -52,7 +52,7 @@ namespace Nerra
         if (const ::PlayerSettings* player = ::GetPlayerSettings())
             values.appId = player->iPhoneBundleIdentifier;
         values.uuid = GetDeviceUniqueIdentifier();
-        values.model = GetProcessorArchitectureName();
+        values.model = GetDeviceModel();
         return values;
     }
 
