@@ -1,0 +1,78 @@
+#include "Runtime/Misc/CreatePrimitive.h"
+
+#include "Runtime/BaseClasses/ClassRecord.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/BaseClasses/Object.h"
+
+namespace
+{
+    struct PrimitiveRecord
+    {
+        const char* name;
+        const char* collider;
+        const char* mesh;
+    };
+
+    const PrimitiveRecord kPrimitives[] = {
+        { "Sphere", "SphereCollider", "New-Sphere.fbx" },
+        { "Capsule", "CapsuleCollider", "New-Capsule.fbx" },
+        { "Cylinder", "CapsuleCollider", "New-Cylinder.fbx" },
+        { "Cube", "BoxCollider", "Cube.fbx" },
+        { "Plane", "MeshCollider", "New-Plane.fbx" },
+        { "Quad", "MeshCollider", "Quad.fbx" },
+    };
+
+    // Whether objects of the named class can be made in this build.
+    bool HasCode(const char* className)
+    {
+        const ClassRecord* record = Object::FindClassRecord(Object::FindClassIDByName(className));
+        return record != nullptr && record->factory != nullptr && !record->isAbstract;
+    }
+}
+
+const char* GetPrimitiveMeshName(int kind)
+{
+    return kind >= 0 && kind <= kPrimitiveQuad ? kPrimitives[kind].mesh : nullptr;
+}
+
+Nerra::GameObject* CreatePrimitive(int kind)
+{
+    if (kind < 0 || kind > kPrimitiveQuad)
+        return nullptr;
+    const PrimitiveRecord& primitive = kPrimitives[kind];
+
+    // A game object as code makes one, with the components whose classes this build has; the others
+    // join when their code does.
+    Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
+        Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(primitive.name);
+    gameObject->AwakeAfterLoad(4);
+    gameObject->Activate();
+    for (const char* name : { "Transform", "MeshFilter", primitive.collider, "MeshRenderer" })
+        if (HasCode(name))
+            AddComponentUnchecked(*gameObject, Object::FindClassIDByName(name), nullptr, nullptr);
+
+    if (kind == kPrimitiveCapsule || kind == kPrimitiveCylinder)
+    {
+        IPhysics* physics = GetIPhysics();
+        Nerra::Component* capsule = gameObject->GetComponentDerived(ClassID::CapsuleCollider);
+        // The physics module owns the collider class; it receives the component it made.
+        if (physics != nullptr && capsule != nullptr)
+            physics->SetCapsuleColliderHeight(*reinterpret_cast<CapsuleCollider*>(capsule), 2.0f);
+    }
+    else if (kind != kPrimitiveSphere)
+    {
+        // Fitted to the mesh: reset, defaults of the context, then awoken as made from code.
+        if (Nerra::Component* collider = gameObject->GetComponentDerived(ClassID::Collider))
+        {
+            collider->Reset();
+            collider->ResetToContextDefaults();
+            collider->AwakeAfterLoad(0);
+        }
+    }
+    return gameObject;
+}
