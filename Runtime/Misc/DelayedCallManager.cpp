@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -15,6 +16,11 @@ namespace
     {
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetCurTime() : 0.0;
+    }
+
+    void DestroyDelayedCallback(Object* object, void*)
+    {
+        DestroyObjectChecked(object);
     }
 
     int CurrentFrame()
@@ -171,4 +177,10 @@ DelayedCallManager* GetDelayedCallManagerPtr()
 DelayedCallManager& GetDelayedCallManager()
 {
     return *GetDelayedCallManagerPtr();
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    GetDelayedCallManager().CallDelayed(&DestroyDelayedCallback, PPtr<Object>(object), delay, nullptr, 0.0f, nullptr,
+        DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
 }

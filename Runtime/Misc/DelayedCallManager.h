@@ -87,3 +87,7 @@ private:
 // The manager of its ManagerContext slot.
 DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
+
+// Destroys the object with the checked destruction once delay seconds have passed (mode 3; a delay of
+// 0 is due in the next pass with mask 1 or 2).
+void DestroyObjectDelayed(Object* object, float delay);
