@@ -99,9 +99,14 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
     mono_thread_set_main(mono_thread_current());
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
 
+    RegisterScriptBindings();
+    return true;
+}
+
+void RegisterScriptBindings()
+{
     RegisterAllInternalCalls();
     RunModuleInitCallbacks();
-    return true;
 }
 
 void CleanupMonoRuntime()
