@@ -240,6 +240,12 @@ void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, Message
     }
 }
 
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value)
+{
+    MessageData data(parameterType, value);
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
 std::string ObjectToString(Object* object)
 {
     if (object == nullptr)

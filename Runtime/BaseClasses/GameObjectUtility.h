@@ -119,6 +119,8 @@ void CollectComponentsInChildrenUnchecked(Nerra::GameObject& gameObject, int cla
 
 // Sends to every game object active in the hierarchy, by ascending instance id over a snapshot.
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
+// The same with a data word of the parameter type (100000 integer, 100001 boolean, 0 none).
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value);
 
 // The tag of a script string; an undefined tag raises "Tag: %s is not defined!" (the caller returns at once).
 int ScriptingStringToTag(MonoString* name);
