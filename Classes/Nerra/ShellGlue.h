@@ -125,8 +125,4 @@ namespace Nerra
     bool ShellUse24BitDepthBuffer();
     int ShellTargetResolution();
     int ShellTargetFrameRate();
-    bool ShellIsScreenshotPending();
-    void ShellCaptureScreenshot();
-    // Asks for the next resolved frame of the main surface to be written to path as PNG.
-    void RequestScreenshot(const std::string& path);
 }

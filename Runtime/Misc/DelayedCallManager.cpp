@@ -102,19 +102,6 @@ void DelayedCallManager::CancelCallDelayedEither(PPtr<Object> object, DelayedCal
         [&](const Callback& call) { return call.callback == first || call.callback == second; });
 }
 
-bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* match,
-    void* userData) const
-{
-    const int objectID = object.GetInstanceID();
-    for (const Callback& call : m_Calls)
-    {
-        if (call.objectID == objectID && call.callback == callback &&
-            (match == nullptr || match(call.userData, userData)))
-            return true;
-    }
-    return false;
-}
-
 void DelayedCallManager::Update(int mask)
 {
     const float now = float(CurrentTime());

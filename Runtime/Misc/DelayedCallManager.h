@@ -43,8 +43,6 @@ public:
     void CancelCallDelayed(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* shouldCancel,
         void* cancelUserData);
     void CancelCallDelayedEither(PPtr<Object> object, DelayedCall* first, DelayedCall* second);
-    // Whether the object has a queued call of callback.
-    bool HasDelayedCall(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* match, void* userData) const;
 
     // One pass: runs the due calls whose mode shares a bit with mask.
     virtual void Update(int mask);
