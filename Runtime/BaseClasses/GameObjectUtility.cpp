@@ -18,6 +18,7 @@
 namespace
 {
     constexpr uint32_t kMainCameraTag = 5;
+    constexpr uint32_t kKeepMarkHideFlag = 4;
 
     Nerra::GameObject* NewGameObject(const char* name, bool setHideFlags, uint32_t hideFlags)
     {
@@ -70,6 +71,17 @@ namespace
             }
         }
     }
+}
+
+bool HasKeepMark(const Object& object)
+{
+    return (object.GetHideFlags() & kKeepMarkHideFlag) != 0;
+}
+
+void SetKeepMark(Object& object, bool keep)
+{
+    const uint32_t flags = object.GetHideFlags();
+    object.SetHideFlags(keep ? (flags | kKeepMarkHideFlag) : (flags & ~kKeepMarkHideFlag));
 }
 
 Nerra::GameObject* CreateGameObjectWithComponents(const char* name, const char* firstClassName, ...)

@@ -86,6 +86,10 @@ Nerra::Component* AddComponentByName(Nerra::GameObject& gameObject, const char* 
 // Names up to a null; each refusal is logged as an error.
 void AddComponentsByName(Nerra::GameObject& gameObject, const char* firstName, ...);
 
+// The keep mark (hide flag value 4): level loading sets it on the objects that survive an unload.
+bool HasKeepMark(const Object& object);
+void SetKeepMark(Object& object, bool keep);
+
 // Destruction.
 void DestroyObjectChecked(Object* object, bool skipRemovalCheck = false);
 bool CanRemoveComponent(Nerra::Component& component, std::string* error);

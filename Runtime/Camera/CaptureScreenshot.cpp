@@ -188,7 +188,11 @@ void SetScreenshotCalls(const ScreenshotCalls& calls)
 
 void QueueScreenshot(const std::string& fileName, int superSize)
 {
-    const std::string path = AppendPathName(GetDocumentsPath(), fileName);
+    QueueScreenshotAtPath(AppendPathName(GetDocumentsPath(), fileName), superSize);
+}
+
+void QueueScreenshotAtPath(const std::string& path, int superSize)
+{
     delete[] s_PendingPath;
     s_PendingPath = new char[path.size() + 1];
     memcpy(s_PendingPath, path.c_str(), path.size() + 1);

@@ -8,6 +8,8 @@
 // path = the Documents folder joined with fileName; replaces a request not yet captured. superSize is
 // clamped to 0..16.
 void QueueScreenshot(const std::string& fileName, int superSize);
+// The same with a full path.
+void QueueScreenshotAtPath(const std::string& path, int superSize);
 bool IsScreenshotQueued();
 void CaptureScreenshotIfQueued();
 // Waits until the writer thread has ended.
