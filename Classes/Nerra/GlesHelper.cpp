@@ -1,5 +1,8 @@
 #include "Classes/Nerra/GlesHelper.h"
 
+#include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/Camera/RenderManager.h"
+
 #include "Classes/Nerra/ShellAssert.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Nerra/ShellViews.h"
@@ -367,10 +370,13 @@ namespace Nerra
             GLESCHK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
         }
 
-        if (surface->allowScreenshot && ShellIsScreenshotPending())
+        if (surface->allowScreenshot && IsScreenshotQueued())
         {
             GLESCHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->targetFB ? surface->targetFB : surface->systemFB));
-            ShellCaptureScreenshot();
+            // The window the cameras render into is the surface until the player sets it.
+            if (GetRenderManager().GetWindowRect().width <= 0.0f)
+                GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(surface->targetW), float(surface->targetH)));
+            CaptureScreenshotIfQueued();
         }
 
         RenderDelegateNotify(kSelOnFrameResolved);

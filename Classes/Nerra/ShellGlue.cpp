@@ -2,7 +2,7 @@
 
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Platform/Platform.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Log.h"
@@ -32,7 +32,6 @@ namespace Nerra
         bool g_DisplaysUpdated = false;
         bool g_ExtensionsRead = false;
         std::string g_Extensions;
-        std::string g_ScreenshotPath;
         const int kLowerResBlitTextureID = -2;
 
         void StartFailure(const char* reason)
@@ -452,24 +451,5 @@ namespace Nerra
         return rate > 60 ? 60 : rate;
     }
 
-    bool ShellIsScreenshotPending() { return !g_ScreenshotPath.empty(); }
-
-    void RequestScreenshot(const std::string& path) { g_ScreenshotPath = path; }
-
-    void ShellCaptureScreenshot()
-    {
-        if (g_ScreenshotPath.empty())
-            return;
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        const int w = viewport[2], h = viewport[3];
-        std::vector<uint8_t> pixels(static_cast<size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        if (!pixels.empty())
-            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::string error;
-        if (!pixels.empty() && !WritePNGFile(g_ScreenshotPath, pixels.data(), w, h, true, error))
-            ErrorString(FormatString("Screenshot failed: %s", error.c_str()));
-        g_ScreenshotPath.clear();
-    }
+    void RequestScreenshot(const std::string& path) { QueueScreenshotAtPath(path, 0); }
 }

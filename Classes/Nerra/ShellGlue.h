@@ -152,8 +152,6 @@ namespace Nerra
     // The rendering size the main display starts with (the player setting on the main screen's size).
     void GetTargetResolutionSize(int& width, int& height);
     int ShellTargetFrameRate();
-    bool ShellIsScreenshotPending();
-    void ShellCaptureScreenshot();
-    // Asks for the next resolved frame of the main surface to be written to path as PNG.
+    // Asks for the next presented frame of the main surface to be written to path as PNG.
     void RequestScreenshot(const std::string& path);
 }

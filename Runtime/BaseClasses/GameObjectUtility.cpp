@@ -1,77 +1,75 @@
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+// Creation of game objects from code, searches, broadcasts and the script-facing helpers.
 
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/StringUtilities.h"
-
+#include <cstdarg>
+#include <string>
 #include <vector>
 
-Nerra::Component* AddComponentUnchecked(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
-    std::string* error)
-{
-    return ProduceAndAttachComponent(gameObject, classID, scriptClass, error);
-}
-
-Nerra::Component* ProduceAndAttachComponent(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
-    std::string* error)
-{
-    if (scriptClass != nullptr)
-    {
-        // Script behaviours need the script host.
-        if (error)
-            *error = FormatString("Can't add component because the component '%s' can't be produced.",
-                Object::ClassIDToName(classID));
-        return nullptr;
-    }
-    Object* object = IsDerivedFrom(classID, ClassID::Component)
-        ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault)
-        : nullptr;
-    if (object == nullptr)
-    {
-        if (error)
-            *error = FormatString("Can't add component because the component '%s' can't be produced.",
-                Object::ClassIDToName(classID));
-        return nullptr;
-    }
-    Nerra::Component* component = static_cast<Nerra::Component*>(object);
-    component->Reset();
-    gameObject.AttachComponent(*component);
-    component->Reset();
-    component->ResetToContextDefaults();
-    component->AwakeAfterLoad(4);
-    return component;
-}
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
+    constexpr uint32_t kMainCameraTag = 5;
     constexpr uint32_t kKeepMarkHideFlag = 4;
 
-    void DestroyGameObjectHierarchy(Nerra::GameObject& gameObject)
+    Nerra::GameObject* NewGameObject(const char* name, bool setHideFlags, uint32_t hideFlags)
     {
-        if (gameObject.IsSelfActive())
-            gameObject.Deactivate(Nerra::kNormalDeactivate);
+        void* memory = AllocateMemory(sizeof(Nerra::GameObject), kMemBaseObject, 16, "", __LINE__);
+        Nerra::GameObject* gameObject = new (memory) Nerra::GameObject(kMemBaseObject);
+        gameObject->AssignNewInstanceID();
+        if (setHideFlags)
+            gameObject->SetHideFlags(hideFlags);
+        gameObject->Reset();
+        gameObject->SetName(name);
+        gameObject->AwakeAfterLoad(4);
+        return gameObject;
+    }
+
+    void AddComponentsFromList(Nerra::GameObject& gameObject, const char* firstName, va_list names)
+    {
+        for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*))
+        {
+            std::string error;
+            if (AddComponentByName(gameObject, name, &error) == nullptr)
+                ErrorStringObject(error, gameObject.GetInstanceID());
+        }
+    }
+
+    Nerra::GameObject* ParentOf(Nerra::GameObject& gameObject)
+    {
+        Transform* transform = gameObject.GetTransformPtr();
+        Transform* parent = transform ? transform->GetParent() : nullptr;
+        return parent ? parent->GetGameObjectPtr() : nullptr;
+    }
+
+    void Collect(Nerra::GameObject& gameObject, bool checkActivity, bool includeInactive, int classID,
+        std::vector<Nerra::Component*>& components)
+    {
+        if (!checkActivity || includeInactive || gameObject.IsActive())
+        {
+            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            {
+                if (IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), classID))
+                    components.push_back(gameObject.GetComponentPtrAtIndex(i));
+            }
+        }
         if (Transform* transform = gameObject.GetTransformPtr())
         {
-            while (transform->GetChildrenCount() > 0)
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
             {
-                Transform* child = transform->GetChild(0);
-                transform->GetChildrenInternal().erase(transform->GetChildrenInternal().begin());
-                if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-                    DestroyGameObjectHierarchy(*child->GetGameObjectPtr());
+                Transform* child = transform->GetChild(i);
+                if (Nerra::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+                    Collect(*childObject, checkActivity, includeInactive, classID, components);
             }
-            transform->RemoveFromParentList();
         }
-        while (gameObject.GetComponentCount() > 0)
-        {
-            const int last = gameObject.GetComponentCount() - 1;
-            Nerra::Component* component = gameObject.GetComponentPtrAtIndex(last);
-            gameObject.DetachComponentAt(last);
-            if (component != nullptr)
-                DeleteObject(component);
-        }
-        DeleteObject(&gameObject);
     }
 }
 
@@ -86,47 +84,198 @@ void SetKeepMark(Object& object, bool keep)
     object.SetHideFlags(keep ? (flags | kKeepMarkHideFlag) : (flags & ~kKeepMarkHideFlag));
 }
 
-void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value)
+Nerra::GameObject* CreateGameObjectWithComponents(const char* name, const char* firstClassName, ...)
 {
-    std::vector<int> ids;
-    Object::FindAllDerivedObjects(ClassID::GameObject, &ids, true);
-    std::vector<int> active;
+    Nerra::GameObject* gameObject = NewGameObject(name, false, 0);
+    gameObject->Activate();
+    va_list names;
+    va_start(names, firstClassName);
+    AddComponentsFromList(*gameObject, firstClassName, names);
+    va_end(names);
+    return gameObject;
+}
+
+Nerra::GameObject* CreateGameObjectWithFlags(const char* name, bool activate, uint32_t hideFlags,
+    const char* firstClassName, ...)
+{
+    Nerra::GameObject* gameObject = NewGameObject(name, true, hideFlags);
+    if (activate)
+        gameObject->Activate();
+    va_list names;
+    va_start(names, firstClassName);
+    AddComponentsFromList(*gameObject, firstClassName, names);
+    va_end(names);
+    return gameObject;
+}
+
+Nerra::GameObject* CreateGameObjectForScript(const char* name)
+{
+    return CreateGameObjectWithComponents(name ? name : "New Game Object", "Transform", nullptr);
+}
+
+Nerra::Component* AddComponentForScriptByName(Nerra::GameObject& gameObject, const char* className)
+{
+    std::string error;
+    Nerra::Component* component = AddComponentByName(gameObject, className, &error);
+    if (component == nullptr)
+        LogStringObject(error, gameObject.GetInstanceID());
+    return component;
+}
+
+Nerra::Component* AddComponentForScriptByClass(Nerra::GameObject& gameObject, MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    const int gameObjectID = gameObject.GetInstanceID();
+    std::string error;
+    Nerra::Component* component = nullptr;
+    const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
+    if (hooks.findScriptForClass != nullptr && hooks.findScriptForClass(klass) != nullptr)
+        component = AddComponentChecked(gameObject, ClassID::MonoBehaviour, klass, &error);
+    else
+        component = AddComponentChecked(gameObject, Object::FindClassIDByName(GetScriptingClassName(klass)), nullptr,
+            &error);
+    if (component == nullptr)
+        LogStringObject(error, Object::FindLoadedObject(gameObjectID) ? gameObjectID : 0);
+    return component;
+}
+
+void SmartResetObject(Object& object)
+{
+    object.Reset();
+    object.ResetToContextDefaults();
+    object.AwakeAfterLoad(0);
+}
+
+Nerra::GameObject* FindGameObjectWithTag(uint32_t tag)
+{
+    Nerra::ActiveGameObjectLists& lists = Nerra::GameObject::GetActiveGameObjectLists();
+    for (Nerra::GameObjectListNode* node = lists.tagged.next; node != &lists.tagged; node = node->next)
+    {
+        if (node->owner->GetTag() == tag)
+            return node->owner;
+    }
+    return nullptr;
+}
+
+void FindGameObjectsWithTag(uint32_t tag, std::vector<Nerra::GameObject*>& gameObjects)
+{
+    Nerra::ActiveGameObjectLists& lists = Nerra::GameObject::GetActiveGameObjectLists();
+    for (Nerra::GameObjectListNode* node = lists.tagged.next; node != &lists.tagged; node = node->next)
+    {
+        if (node->owner->GetTag() == tag)
+            gameObjects.push_back(node->owner);
+    }
+}
+
+Nerra::Component* FindMainCamera()
+{
+    std::vector<Nerra::GameObject*> tagged;
+    FindGameObjectsWithTag(kMainCameraTag, tagged);
+    for (Nerra::GameObject* gameObject : tagged)
+    {
+        Behaviour* camera = static_cast<Behaviour*>(gameObject->GetComponentExact(ClassID::Camera));
+        if (camera != nullptr && camera->GetEnabled())
+            return camera;
+    }
+    return nullptr;
+}
+
+Nerra::Component* GetComponentOfClassOrScript(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass)
+{
+    if (classID != ClassID::MonoBehaviour)
+        return gameObject.GetComponentDerived(classID);
+    const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
+    if (scriptClass == nullptr || hooks.getInstanceClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
+            continue;
+        Nerra::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        MonoClass* instanceClass = component ? hooks.getInstanceClass(*component) : nullptr;
+        if (instanceClass != nullptr && ScriptingClassIsSubclassOf(instanceClass, scriptClass))
+            return component;
+    }
+    return nullptr;
+}
+
+Nerra::Component* GetComponentInSelfOrParentsExact(Nerra::GameObject& gameObject, int classID)
+{
+    for (Nerra::GameObject* current = &gameObject; current != nullptr; current = ParentOf(*current))
+    {
+        if (Nerra::Component* component = current->GetComponentExact(classID))
+            return component;
+    }
+    return nullptr;
+}
+
+Nerra::Component* GetComponentInSelfOrParentsDerived(Nerra::GameObject& gameObject, int classID)
+{
+    for (Nerra::GameObject* current = &gameObject; current != nullptr; current = ParentOf(*current))
+    {
+        if (Nerra::Component* component = current->GetComponentDerived(classID))
+            return component;
+    }
+    return nullptr;
+}
+
+void CollectComponentsInChildren(Nerra::GameObject& gameObject, bool includeInactive, int classID,
+    std::vector<Nerra::Component*>& components)
+{
+    Collect(gameObject, true, includeInactive, classID, components);
+}
+
+void CollectComponentsInChildrenUnchecked(Nerra::GameObject& gameObject, int classID,
+    std::vector<Nerra::Component*>& components)
+{
+    Collect(gameObject, false, true, classID, components);
+}
+
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjectPointers(ClassID::GameObject, &gameObjects, false);
+    dynamic_array<int> ids(kMemTempAlloc);
+    ids.reserve(gameObjects.size());
+    for (Object* object : gameObjects)
+    {
+        if (static_cast<Nerra::GameObject*>(object)->IsActive())
+            ids.push_back(object->GetInstanceID());
+    }
+    std::sort(ids.begin(), ids.end());
     for (int id : ids)
     {
         Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
         if (gameObject != nullptr && gameObject->IsActive())
-            active.push_back(id);
-    }
-    for (int id : active)
-    {
-        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
-        if (gameObject == nullptr || !gameObject->IsActive())
-            continue;
-        MessageData data(parameterType, value);
-        gameObject->SendMessage(message, data);
+            gameObject->SendMessage(message, data);
     }
 }
 
-void DestroyObjectChecked(Object* object)
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value)
+{
+    MessageData data(parameterType, value);
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
+std::string ObjectToString(Object* object)
 {
     if (object == nullptr)
-        return;
-    if (Nerra::GameObject* gameObject = dynamic_cast<Nerra::GameObject*>(object))
-    {
-        DestroyGameObjectHierarchy(*gameObject);
-        return;
-    }
-    if (Nerra::Component* component = dynamic_cast<Nerra::Component*>(object))
-    {
-        if (Nerra::GameObject* owner = component->GetGameObjectPtr())
-        {
-            if (dynamic_cast<Transform*>(component) != nullptr)
-            {
-                DestroyGameObjectHierarchy(*owner);
-                return;
-            }
-            owner->DetachComponentAt(owner->FindComponentIndex(component));
-        }
-        DeleteObject(component);
-    }
+        return "null";
+    std::string type;
+    const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
+    if (IsDerivedFrom(object->GetClassID(), ClassID::MonoBehaviour) && hooks.getFullClassName != nullptr)
+        type = hooks.getFullClassName(*static_cast<Nerra::Component*>(object));
+    else
+        type = std::string("NerraEngine.") + Object::ClassIDToName(object->GetClassID());
+    return FormatString("%s (%s)", object->GetName(), type.c_str());
+}
+
+int ScriptingStringToTag(MonoString* name)
+{
+    const std::string text = ScriptingStringToCpp(name);
+    const int tag = StringToTag(text);
+    if (tag == -1)
+        RaiseNerraException("Tag: %s is not defined!", text.c_str());
+    return tag;
 }

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -237,8 +239,7 @@ void DestroyLevelManagers()
     CollectLevelManagerIDs(instanceIDs);
     for (size_t i = 0; i < instanceIDs.size(); ++i)
     {
-        // Managers are not game objects or components: destroying one is deleting it.
         if (Object* object = Object::FindLoadedObject(instanceIDs[i]))
-            DeleteObject(object);
+            DestroyObjectChecked(object);
     }
 }

@@ -12,6 +12,10 @@ namespace Nerra
     bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, bool flipRows,
                       std::string& error);
 
+    // The same for 8-bit RGB pixels (3 bytes each).
+    bool WritePNGFileRGB(const std::string& path, const uint8_t* rgb, int width, int height, bool flipRows,
+                         std::string& error);
+
     // Reads a PNG file as RGBA pixels, first row at the top.
     bool ReadPNGFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
                      std::string& error);

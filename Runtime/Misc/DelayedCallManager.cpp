@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -15,6 +16,11 @@ namespace
     {
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetCurTime() : 0.0;
+    }
+
+    void DestroyDelayedCallback(Object* object, void*)
+    {
+        DestroyObjectChecked(object);
     }
 
     int CurrentFrame()
@@ -96,19 +102,6 @@ void DelayedCallManager::CancelCallDelayedEither(PPtr<Object> object, DelayedCal
         [&](const Callback& call) { return call.callback == first || call.callback == second; });
 }
 
-bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* match,
-    void* userData) const
-{
-    const int objectID = object.GetInstanceID();
-    for (const Callback& call : m_Calls)
-    {
-        if (call.objectID == objectID && call.callback == callback &&
-            (match == nullptr || match(call.userData, userData)))
-            return true;
-    }
-    return false;
-}
-
 void DelayedCallManager::Update(int mask)
 {
     const float now = float(CurrentTime());
@@ -171,4 +164,10 @@ DelayedCallManager* GetDelayedCallManagerPtr()
 DelayedCallManager& GetDelayedCallManager()
 {
     return *GetDelayedCallManagerPtr();
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    GetDelayedCallManager().CallDelayed(&DestroyDelayedCallback, PPtr<Object>(object), delay, nullptr, 0.0f, nullptr,
+        DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
 }

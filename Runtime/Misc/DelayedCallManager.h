@@ -43,8 +43,6 @@ public:
     void CancelCallDelayed(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* shouldCancel,
         void* cancelUserData);
     void CancelCallDelayedEither(PPtr<Object> object, DelayedCall* first, DelayedCall* second);
-    // Whether the object has a queued call of callback.
-    bool HasDelayedCall(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* match, void* userData) const;
 
     // One pass: runs the due calls whose mode shares a bit with mask.
     virtual void Update(int mask);
@@ -87,3 +85,7 @@ private:
 // The manager of its ManagerContext slot.
 DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
+
+// Destroys the object with the checked destruction once delay seconds have passed (mode 3; a delay of
+// 0 is due in the next pass with mask 1 or 2).
+void DestroyObjectDelayed(Object* object, float delay);

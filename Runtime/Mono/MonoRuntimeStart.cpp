@@ -102,9 +102,14 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
 
     SetRuntimeSecurityLevel(0);
     RegisterRuntimeInternalCalls();
+    RegisterScriptBindings();
+    return true;
+}
+
+void RegisterScriptBindings()
+{
     RegisterAllInternalCalls();
     RunModuleInitCallbacks();
-    return true;
 }
 
 void CleanupMonoRuntime()

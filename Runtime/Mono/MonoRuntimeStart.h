@@ -50,3 +50,5 @@ private:
 
 // The internal calls of the managed engine API, registered by InitializeMonoRuntime.
 void RegisterAllInternalCalls();
+// Registers every internal call, then runs the module initialisation callbacks in registration order.
+void RegisterScriptBindings();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 
 namespace NerraTest
@@ -62,6 +63,29 @@ namespace NerraTest
             BaseBehaviourManager::RemoveBehaviour(lateNode);
         }
 
+        // Serialized: the Behaviour fields, then a reference and a value.
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            Behaviour::Transfer(transfer);
+            transfer.Transfer(reference, "reference");
+            transfer.Transfer(value, "value");
+            transfer.Transfer(executionOrder, "executionOrder");
+            transfer.Transfer(joinUpdate, "joinUpdate");
+            transfer.Transfer(joinFixed, "joinFixed");
+            transfer.Transfer(joinLate, "joinLate");
+            transfer.Align();
+        }
+        void VirtualTransferWrite(BinaryWriteTransfer& transfer) override { Transfer(transfer); }
+        void VirtualTransferRead(BinaryReadTransfer& transfer) override { Transfer(transfer); }
+        void VirtualTransferRemap(PPtrRemapTransfer& transfer) override { Transfer(transfer); }
+        void VirtualTransferTypeTree(TypeTreeTransfer& transfer) override
+        {
+            TypeTreeBeginField(transfer, "Base", "Halo", this, 0);
+            Transfer(transfer);
+            TypeTreeEndField(transfer);
+        }
+
         int CountCalls(const char* what) const
         {
             int count = 0;
@@ -73,10 +97,12 @@ namespace NerraTest
         BehaviourListNode updateNode;
         BehaviourListNode fixedNode;
         BehaviourListNode lateNode;
-        bool joinUpdate = true;
-        bool joinFixed = false;
-        bool joinLate = false;
-        int executionOrder = 0;
+        uint8_t joinUpdate = 1;
+        uint8_t joinFixed = 0;
+        uint8_t joinLate = 0;
+        int32_t executionOrder = 0;
+        PPtr<Object> reference;
+        int32_t value = 0;
         int addCount = 0;
         int removeCount = 0;
         std::function<void(TestBehaviour&)> onUpdate;
@@ -96,6 +122,18 @@ namespace NerraTest
             }
         }
     };
+
+    // Lets the class factory produce test behaviours (cloning produces through it).
+    inline void InstallTestBehaviourFactory()
+    {
+        const ClassRecord* record = Object::FindClassRecord(TestBehaviour::kClassID);
+        if (record != nullptr)
+        {
+            ClassRecord& writable = const_cast<ClassRecord&>(*record);
+            writable.factory = &ProduceObjectOfClass<TestBehaviour>;
+            writable.size = int(sizeof(TestBehaviour));
+        }
+    }
 
     // Adds a fresh test behaviour to the game object (it joins at once when the object is active).
     inline TestBehaviour* AddTestBehaviour(Nerra::GameObject& gameObject, int executionOrder = 0,
@@ -124,6 +162,7 @@ namespace NerraTest
         DrivenFrameLoop()
         {
             EnsureGameObjectModel();
+            InstallTestBehaviourFactory();
             InitializeManagerContextClassIDs();
             FakeFrameClock() = 1000.0;
             TimeManager::SetRealTimeFunction(&ReadClock);

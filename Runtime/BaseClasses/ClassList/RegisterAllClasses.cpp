@@ -10,6 +10,9 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -76,6 +79,10 @@ namespace
         { ClassID::GraphicsSettings, &ProduceObjectOfClass<GraphicsSettings>, int(sizeof(GraphicsSettings)), nullptr, nullptr, nullptr },
         { ClassID::DelayedCallManager, &ProduceObjectOfClass<DelayedCallManager>, int(sizeof(DelayedCallManager)),
             nullptr, nullptr, nullptr },
+        { ClassID::TagManager, &ProduceObjectOfClass<TagManager>, int(sizeof(TagManager)), nullptr, nullptr, nullptr },
+        { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), nullptr, nullptr, nullptr },
+        { ClassID::FlareLayer, &ProduceObjectOfClass<FlareLayer>, int(sizeof(FlareLayer)), nullptr, nullptr, nullptr },
+        { ClassID::Texture, &AbstractClassFactory, int(sizeof(Texture)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Common/BehaviourTestSupport.h"
@@ -178,7 +179,7 @@ TEST_F(BehaviourTest, AnExecutionOrderAllocatesOnlyOnFirstUse)
 TEST_F(BehaviourTest, TheEnabledFlagIsStoredAsAnAlignedByte)
 {
     TypeTree tree;
-    TestBehaviour* b = NerraTest::NewObject<TestBehaviour>();
+    FlareLayer* b = NerraTest::NewObject<FlareLayer>();  // no fields of its own
     GenerateTypeTree(*b, tree);
     const TypeTree* enabled = FindFieldByPath(tree, "m_Enabled");
     ASSERT_NE(enabled, nullptr);

@@ -1,0 +1,91 @@
+#pragma once
+// A camera: its normalised viewport, its projection (implicit from the field of view and aspect, or set
+// explicitly) and its membership of the render manager's camera list while enabled and active.
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+
+class Camera : public Behaviour
+{
+public:
+    static constexpr int kClassID = ClassID::Camera;
+
+    explicit Camera(MemoryLabel label);
+
+    int GetClassID() const override { return kClassID; }
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect) { m_NormalizedViewPortRect = rect; }
+    // The normalised rectangle over the render manager's window, in pixels.
+    Rectf GetScreenViewportRect() const;
+
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic) { m_Orthographic = orthographic; }
+    float GetFieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float degrees) { m_FieldOfView = degrees; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size) { m_OrthographicSize = size; }
+
+    // The explicit projection when one is set, else the one computed from the settings.
+    Matrix4x4f GetProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
+    // Returns to the implicit projection and world-to-camera matrices.
+    void ResetProjectionMatrix() { m_ImplicitProjectionMatrix = true; }
+    void ResetWorldToCameraMatrix() { m_ImplicitWorldToCameraMatrix = true; }
+
+    // Renders this camera through the render hook (none until the render pipeline exists).
+    void Render();
+    typedef void (*RenderHook)(Camera& camera);
+    static void SetRenderHook(RenderHook hook);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Behaviour::Transfer(transfer);
+        if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        {
+            transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+            transfer.Transfer(m_NearClip, "near clip plane");
+            transfer.Transfer(m_FarClip, "far clip plane");
+            transfer.Transfer(m_FieldOfView, "field of view");
+            transfer.Transfer(m_Orthographic, "orthographic");
+            transfer.Align();
+            transfer.Transfer(m_OrthographicSize, "orthographic size");
+        }
+    }
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
+
+private:
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    float m_FieldOfView;
+    float m_OrthographicSize;
+    bool m_Orthographic;
+    bool m_ImplicitProjectionMatrix;
+    bool m_ImplicitWorldToCameraMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+};
+
+// Draws lens flares for its camera; requires a Camera.
+class FlareLayer : public Behaviour
+{
+public:
+    static constexpr int kClassID = ClassID::FlareLayer;
+
+    explicit FlareLayer(MemoryLabel label) : Behaviour(label) {}
+    int GetClassID() const override { return kClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Behaviour::Transfer(transfer); }
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
+};
