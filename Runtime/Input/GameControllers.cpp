@@ -171,6 +171,21 @@ GameControllerSource& GetSDLGameControllerSource()
     return SDLSource();
 }
 
+namespace
+{
+    GameControllerSource* s_Source = nullptr;
+}
+
+GameControllerSource& GetGameControllerSource()
+{
+    return s_Source ? *s_Source : SDLSource();
+}
+
+void SetGameControllerSource(GameControllerSource* source)
+{
+    s_Source = source;
+}
+
 void HandleSDLControllerButton(const SDL_ControllerButtonEvent& event)
 {
     if (event.type == SDL_CONTROLLERBUTTONDOWN && event.button == SDL_CONTROLLER_BUTTON_START)

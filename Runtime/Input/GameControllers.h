@@ -36,6 +36,10 @@ void ResetGameControllerPauseFlags();
 // Once per frame before the player loop, not while paused.
 void PollGameControllers(GameControllerSource& source, InputManager& input);
 
+// The source the touch update polls: the SDL2 list unless another was set (null sets the SDL2 list back).
+GameControllerSource& GetGameControllerSource();
+void SetGameControllerSource(GameControllerSource* source);
+
 // The SDL2 controller list (a window with the game-controller subsystem started); its start button is
 // the pause button.
 GameControllerSource& GetSDLGameControllerSource();
