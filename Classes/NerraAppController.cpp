@@ -1,6 +1,7 @@
 #include "Classes/NerraAppController.h"
 
 #include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
@@ -51,6 +52,7 @@ namespace Nerra
 
     NerraAppController::~NerraAppController()
     {
+        StopMotionSensors();
         releaseViewHierarchy();
         if (_displayLink)
         {

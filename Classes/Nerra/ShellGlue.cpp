@@ -1,5 +1,6 @@
 #include "Classes/Nerra/ShellGlue.h"
 
+#include "Classes/Nerra/MotionSensors.h"
 #include "Runtime/Graphics/ImagePNG.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -150,6 +151,8 @@ namespace Nerra
         if (!InitializeGfxDevice())
             StartFailure("gfx device intialization failed");
         ShellNotifyGfxInited();
+        StartMotionSensors();
+        ResetTouchSlots();
     }
 
     void ShellLoadFirstLevel()
@@ -177,6 +180,19 @@ namespace Nerra
     {
         if (GetPlayerPause() != 0)
             return;
+        PollMotionSensors();
+        UpdateTouchSlots();
+    }
+
+    void ShellProcessTouchEvents(const TouchView* mainView, const OSTouch* const* changed, size_t changedCount,
+        const OSTouch* const* all, size_t allCount)
+    {
+        ProcessTouchEvents(changed, changedCount, all, allCount, mainView);
+    }
+
+    void ShellAddAcceleration(float x, float y, float z, double timestamp)
+    {
+        AppendAccelerationEvent(x, y, z, timestamp);
     }
 
     void ShellPause(bool paused) { SetPlayerPause(paused ? 2 : 0); }

@@ -15,6 +15,8 @@ namespace Nerra
         bool g_HasToken = false;
         std::vector<uint8_t> g_Token;
         std::string g_RegistrationError;
+        std::vector<LocalNotificationRecord*> g_LocalNotifications;
+        std::vector<RemoteNotificationRecord*> g_RemoteNotifications;
 
         bool IsKind(const Kit::NSObjectRef& o, Kit::NSObject::Kind kind) { return o && o->kind == kind; }
 
@@ -99,6 +101,43 @@ namespace Nerra
         if (!record.userInfo)
             return NewObject(CorlibClass("System.Collections", "Hashtable"));
         return ConvertObjectToScripting(record.userInfo, invalid);
+    }
+
+    void AppendLocalNotification(const Kit::NSObjectRef& notification)
+    {
+        LocalNotificationRecord* record = new LocalNotificationRecord();
+        MakeLocalNotificationRecord(*record, notification);
+        g_LocalNotifications.push_back(record);
+    }
+
+    void AppendRemoteNotification(const Kit::NSObjectRef& payload)
+    {
+        RemoteNotificationRecord* record = new RemoteNotificationRecord();
+        MakeRemoteNotificationRecord(*record, payload);
+        g_RemoteNotifications.push_back(record);
+    }
+
+    int GetLocalNotificationCount() { return int(g_LocalNotifications.size()); }
+    int GetRemoteNotificationCount() { return int(g_RemoteNotifications.size()); }
+
+    RemoteNotificationRecord* CopyRemoteNotification(int index)
+    {
+        if (index < 0 || index >= GetRemoteNotificationCount())
+            return nullptr;
+        RemoteNotificationRecord* copy = new RemoteNotificationRecord();
+        CopyRemoteNotificationRecord(*copy, *g_RemoteNotifications[size_t(index)]);
+        return copy;
+    }
+
+    void ClearRemoteNotifications()
+    {
+        while (!g_RemoteNotifications.empty())
+        {
+            RemoteNotificationRecord* first = g_RemoteNotifications.front();
+            DestroyRemoteNotificationRecord(*first);
+            delete first;
+            g_RemoteNotifications.erase(g_RemoteNotifications.begin());
+        }
     }
 
     void RegisterForRemoteNotifications(int typeMask)

@@ -4,7 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Input/InputInternalCalls.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Tests/Common/ScriptingTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Input/InputTestSupport.h"
 
@@ -257,4 +260,43 @@ TEST_F(TouchSlotsTest, SamplesFromAnotherThreadWhileFramesRun)
     }
     stop = true;
     sensor.join();
+}
+
+namespace
+{
+    std::string CallTouchProbe(const char* method, int* index = nullptr)
+    {
+        MonoMethod* m = mono_class_get_method_from_name(NerraTest::TestScriptClass("TouchProbe"), method, index ? 1 : 0);
+        EXPECT_NE(m, nullptr) << method;
+        if (m == nullptr)
+            return "";
+        void* args[1] = { index };
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(m, nullptr, index ? args : nullptr, &exception);
+        EXPECT_EQ(exception, nullptr) << method;
+        return result && !exception ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "";
+    }
+}
+
+TEST_F(TouchSlotsTest, ScriptsReadTheCountedTouches)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    RegisterInputInternalCalls();
+    EXPECT_EQ(CallTouchProbe("Describe"), "0");
+
+    ScriptedTouch& a = NewTouch();
+    ScriptedTouch& b = NewTouch();
+    Event({ &a.Set(kTouchBegan, Vector2f(100, 40), 1.0), &b.Set(kTouchBegan, Vector2f(0, 0), 1.0, 2) });
+    Frame();
+    Event({ &a.Set(kTouchMoved, Vector2f(110, 40), 1.25) }, { &a, &b });
+    Frame();
+    EXPECT_EQ(CallTouchProbe("Describe"), "2;0 1 220,880 110,40 20,0 0.25 1;1 2 0,960 0,0 0,0 0 2");
+
+    int index = 1;
+    EXPECT_EQ(CallTouchProbe("Read", &index), "1");
+    for (int outside : { 2, -1 })
+    {
+        index = outside;
+        EXPECT_EQ(CallTouchProbe("Read", &index), "Index out of bounds.");
+    }
 }
