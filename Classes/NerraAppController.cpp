@@ -5,6 +5,7 @@
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -45,6 +46,7 @@ namespace Nerra
     {
         g_AppController = this;
         SetShellApplicationDelegate(this);
+        InstallKeyboardShellCalls();
         ScreenDeviceCalls calls;
         calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
         SetScreenDeviceCalls(calls);

@@ -3,6 +3,7 @@
 #include "Kits/UIKit/UIKit.h"
 
 #include <cmath>
+#include <memory>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -15,8 +16,8 @@ namespace Nerra
         bool g_HasToken = false;
         std::vector<uint8_t> g_Token;
         std::string g_RegistrationError;
-        std::vector<LocalNotificationRecord*> g_LocalNotifications;
-        std::vector<RemoteNotificationRecord*> g_RemoteNotifications;
+        std::vector<std::unique_ptr<LocalNotificationRecord>> g_LocalNotifications;
+        std::vector<std::unique_ptr<RemoteNotificationRecord>> g_RemoteNotifications;
 
         bool IsKind(const Kit::NSObjectRef& o, Kit::NSObject::Kind kind) { return o && o->kind == kind; }
 
@@ -105,16 +106,16 @@ namespace Nerra
 
     void AppendLocalNotification(const Kit::NSObjectRef& notification)
     {
-        LocalNotificationRecord* record = new LocalNotificationRecord();
+        auto record = std::make_unique<LocalNotificationRecord>();
         MakeLocalNotificationRecord(*record, notification);
-        g_LocalNotifications.push_back(record);
+        g_LocalNotifications.push_back(std::move(record));
     }
 
     void AppendRemoteNotification(const Kit::NSObjectRef& payload)
     {
-        RemoteNotificationRecord* record = new RemoteNotificationRecord();
+        auto record = std::make_unique<RemoteNotificationRecord>();
         MakeRemoteNotificationRecord(*record, payload);
-        g_RemoteNotifications.push_back(record);
+        g_RemoteNotifications.push_back(std::move(record));
     }
 
     int GetLocalNotificationCount() { return int(g_LocalNotifications.size()); }
@@ -133,9 +134,7 @@ namespace Nerra
     {
         while (!g_RemoteNotifications.empty())
         {
-            RemoteNotificationRecord* first = g_RemoteNotifications.front();
-            DestroyRemoteNotificationRecord(*first);
-            delete first;
+            DestroyRemoteNotificationRecord(*g_RemoteNotifications.front());
             g_RemoteNotifications.erase(g_RemoteNotifications.begin());
         }
     }

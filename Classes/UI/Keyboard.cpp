@@ -7,6 +7,7 @@
 #include "Classes/UI/NerraView.h"
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/OnScreenKeyboard.h"
 
 #include <SDL2/SDL.h>
 
@@ -490,24 +491,17 @@ namespace Nerra
             g_Instance->updateInputHidden();
     }
 
-    OnScreenKeyboard::OnScreenKeyboard(int keyboardType, bool autocorrection, bool multiline, bool secure,
-        bool alert, const std::string& text, const std::string& placeholder)
-        : m_KeyboardType(keyboardType)
-        , m_Placeholder(placeholder)
-        , m_Autocorrection(autocorrection)
-        , m_Multiline(multiline)
-        , m_Secure(secure)
-        , m_Alert(alert)
+    void InstallKeyboardShellCalls()
     {
-        KeyboardShow(keyboardType, autocorrection, multiline, secure, alert, text.c_str(), m_Placeholder.c_str());
-    }
-
-    void OnScreenKeyboard::setActive(bool active)
-    {
-        if (active)
-            KeyboardShow(m_KeyboardType, m_Autocorrection, m_Multiline, m_Secure, m_Alert, nullptr,
-                m_Placeholder.c_str());
-        else
-            KeyboardHide();
+        KeyboardShellCalls calls;
+        calls.show = &KeyboardShow;
+        calls.hide = &KeyboardHide;
+        calls.setText = &KeyboardSetText;
+        calls.getText = &KeyboardGetText;
+        calls.isActive = &KeyboardIsActive;
+        calls.isDone = &KeyboardIsDone;
+        calls.wasCanceled = &KeyboardWasCanceled;
+        calls.setInputHidden = &KeyboardSetInputHidden;
+        SetKeyboardShellCalls(calls);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen keyboard: the shell's one KeyboardDelegate with its one-line text field, multi-line text
-// view and Done / Cancel toolbar above the system keyboard, the C entries the engine calls, and the
-// engine's OnScreenKeyboard, one per script keyboard.
+// view and Done / Cancel toolbar above the system keyboard, and the C entries that the engine's
+// OnScreenKeyboard (Runtime/Input) calls.
 
 #include "Classes/Nerra/ShellViews.h"
 
@@ -211,33 +211,6 @@ namespace Nerra
     bool KeyboardWasCanceled();
     void KeyboardSetInputHidden(bool hide);
 
-    // The engine's record of one script keyboard.
-    class OnScreenKeyboard
-    {
-    public:
-        OnScreenKeyboard(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
-            const std::string& text, const std::string& placeholder);
-
-        std::string getText() const { return KeyboardGetText(); }
-        void setText(const std::string& text) { KeyboardSetText(text.c_str()); }
-        static void setInputHidden(bool hidden) { KeyboardSetInputHidden(hidden); }
-        bool isActive() const { return KeyboardIsActive(); }
-        bool isDone() const { return KeyboardIsDone(); }
-        bool wasCanceled() const { return KeyboardWasCanceled(); }
-        static bool isVisible() { return KeyboardIsActive(); }
-        void setActive(bool active);
-        // The level loader hides the keyboard when a level has loaded.
-        static void Hide() { KeyboardHide(); }
-
-    private:
-        int m_KeyboardType;
-        std::string m_Placeholder;
-        bool m_Autocorrection;
-        bool m_Multiline;
-        bool m_Secure;
-        bool m_Alert;
-    };
-
-    // The script calls of NerraEngine.TouchScreenKeyboard.
-    void RegisterKeyboardInternalCalls();
+    // Makes the engine's OnScreenKeyboard drive this keyboard (the app controller does it at creation).
+    void InstallKeyboardShellCalls();
 }

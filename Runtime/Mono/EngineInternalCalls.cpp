@@ -73,4 +73,5 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+    RegisterInputInternalCalls();
 }

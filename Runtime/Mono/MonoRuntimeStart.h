@@ -50,3 +50,5 @@ private:
 
 // The internal calls of the managed engine API, registered by InitializeMonoRuntime.
 void RegisterAllInternalCalls();
+// The touch and on-screen keyboard calls (part of RegisterAllInternalCalls).
+void RegisterInputInternalCalls();

@@ -3,6 +3,7 @@
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Kits/UIKit/UIKit.h"
+#include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Tests/Classes/ShellTestController.h"
 #include "Tests/Common/TestSupport.h"
@@ -14,7 +15,10 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -272,21 +276,21 @@ TEST_F(KeyboardTest, TheEnginesKeyboardReopensWithItsSettings)
     EXPECT_EQ(shell.textView()->autocorrectionType, 1);
     EXPECT_TRUE(shell.textView()->secureTextEntry);
     EXPECT_EQ(shell.textView()->keyboardAppearance, 1);
-    keyboard.setText("http://nerra.example");
-    EXPECT_EQ(keyboard.getText(), "http://nerra.example");
-    EXPECT_TRUE(OnScreenKeyboard::isVisible());
+    keyboard.SetText("http://nerra.example");
+    EXPECT_EQ(keyboard.GetText(), "http://nerra.example");
+    EXPECT_TRUE(OnScreenKeyboard::IsVisible());
 
-    keyboard.setActive(false);
-    EXPECT_TRUE(keyboard.isDone());
-    EXPECT_FALSE(keyboard.isActive());
-    keyboard.setActive(true);
+    keyboard.SetActive(false);
+    EXPECT_TRUE(keyboard.IsDone());
+    EXPECT_FALSE(keyboard.IsActive());
+    keyboard.SetActive(true);
     NSRunLoop::currentRunLoop().runOnce();
-    EXPECT_TRUE(keyboard.isActive());
-    EXPECT_FALSE(keyboard.isDone());
-    EXPECT_EQ(keyboard.getText(), "");
+    EXPECT_TRUE(keyboard.IsActive());
+    EXPECT_FALSE(keyboard.IsDone());
+    EXPECT_EQ(keyboard.GetText(), "");
     EXPECT_EQ(shell.textView()->keyboardType, 3);
     OnScreenKeyboard::Hide();
-    EXPECT_TRUE(keyboard.isDone());
+    EXPECT_TRUE(keyboard.IsDone());
 }
 
 namespace
@@ -298,7 +302,6 @@ namespace
             const std::string managed = NerraTest::ManagedDirectory();
             if (!InitializeMonoRuntime({ managed }, managed))
                 return nullptr;
-            RegisterKeyboardInternalCalls();
             MonoDomain* domain = mono_get_root_domain();
             mono_domain_assembly_open(domain, (managed + "/NerraEngine.dll").c_str());
             MonoAssembly* scripts = mono_domain_assembly_open(domain, (managed + "/MonoTestScripts.dll").c_str());
@@ -344,4 +347,44 @@ TEST_F(KeyboardTest, ScriptsReadTheTextOfDoneAndOfCancel)
     System().typeText(" Masters");
     keyboard.toolbar()->tapSystemItem(1);
     EXPECT_EQ(CallProbe("State"), "Ken|False|True|True|False");
+    // A keyboard without its record answers "" and false.
+    EXPECT_EQ(CallProbe("Release"), "|False|False|False|False");
+}
+
+TEST_F(KeyboardTest, WindowKeyEventsTypeReturnAndCancel)
+{
+    const auto text = [](const char* typed) {
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof(event.text.text), "%s", typed);
+        return event;
+    };
+    const auto key = [](SDL_Keycode code) {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        return event;
+    };
+    // Nothing types while no keyboard shows.
+    SDL_Event typed = text("x");
+    HandleSDLKeyboardEvent(&typed);
+
+    Show(0, false, "Chun");
+    typed = text("-Li!");
+    HandleSDLKeyboardEvent(&typed);
+    SDL_Event backspace = key(SDLK_BACKSPACE);
+    HandleSDLKeyboardEvent(&backspace);
+    EXPECT_EQ(KeyboardGetText(), "Chun-Li");
+    SDL_Event enter = key(SDLK_RETURN);
+    HandleSDLKeyboardEvent(&enter);
+    EXPECT_TRUE(KeyboardIsDone());
+    EXPECT_FALSE(KeyboardWasCanceled());
+    EXPECT_EQ(KeyboardGetText(), "Chun-Li");
+
+    Show(0, true, "Guile");
+    HandleSDLKeyboardEvent(&typed);
+    SDL_Event escape = key(SDLK_ESCAPE);
+    HandleSDLKeyboardEvent(&escape);
+    EXPECT_TRUE(KeyboardWasCanceled());
+    EXPECT_EQ(KeyboardGetText(), "Guile");
 }

@@ -4,7 +4,6 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Input/InputInternalCalls.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Tests/Common/ScriptingTestSupport.h"
@@ -281,7 +280,6 @@ namespace
 TEST_F(TouchSlotsTest, ScriptsReadTheCountedTouches)
 {
     ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
-    RegisterInputInternalCalls();
     EXPECT_EQ(CallTouchProbe("Describe"), "0");
 
     ScriptedTouch& a = NewTouch();

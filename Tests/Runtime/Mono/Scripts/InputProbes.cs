@@ -1,4 +1,6 @@
 using System;
+using System.Collections.Generic;
+using System.Reflection;
 using System.Text;
 using NerraEngine;
 
@@ -37,11 +39,24 @@ namespace Nerra.Tests
     public static class KeyboardProbe
     {
         private static TouchScreenKeyboard s_Keyboard;
+        private static List<TouchScreenKeyboard> s_Opened = new List<TouchScreenKeyboard>();
 
         public static string Open(string text)
         {
             s_Keyboard = TouchScreenKeyboard.Open(text, TouchScreenKeyboardType.Default, true, false, false, false,
                 "Fighter name");
+            s_Opened.Add(s_Keyboard);
+            return State();
+        }
+
+        // Releases the native records now instead of in the finalisers, which the process may never run.
+        public static string Release()
+        {
+            MethodInfo destroy = typeof(TouchScreenKeyboard).GetMethod("Destroy",
+                BindingFlags.NonPublic | BindingFlags.Instance);
+            foreach (TouchScreenKeyboard keyboard in s_Opened)
+                destroy.Invoke(keyboard, null);
+            s_Opened.Clear();
             return State();
         }
 
