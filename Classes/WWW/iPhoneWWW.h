@@ -104,7 +104,8 @@ namespace Nerra
         void Cancel() override;
         float GetProgress() override;
         float GetUploadProgress() override { return responseReceived ? 1.0f : static_cast<float>(uploadProgress); }
-        const char* GetError() override { return errorText.empty() ? nullptr : errorText.c_str(); }
+        // The transfer's error, else that of a failed web archive (the base's text).
+        const char* GetError() override { return errorText.empty() ? WWW::GetError() : errorText.c_str(); }
         const char* GetUrl() override;
         std::string GetResponseHeaders() override { return responseHeaders; }
         bool IsDone() override { return done; }

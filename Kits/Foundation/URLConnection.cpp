@@ -641,8 +641,15 @@ namespace Kit
 
     void PumpURLConnections()
     {
-        if (g_Connections.empty())
+        // A callback that runs the step again is not served a second time meanwhile.
+        static bool pumping = false;
+        if (g_Connections.empty() || pumping)
             return;
+        pumping = true;
+        struct Done
+        {
+            ~Done() { pumping = false; }
+        } done;
         int running = 0;
         curl_multi_perform(Multi(), &running);
         int left = 0;

@@ -437,6 +437,8 @@ TEST_F(WWWWebArchive, FailedArchiveGivesTheLoaderErrorWithTheUrl)
     const std::string expected = request->GetWebArchiveLoader()->GetError() + " URL: " + url;
     EXPECT_EQ(expected, request->WWW::GetError());
     EXPECT_EQ(request->WWW::GetError(), request->WWW::GetError());
+    // The download itself went well: the request answers the archive's failure.
+    EXPECT_EQ(expected, request.Error());
     EXPECT_FALSE(request->IsCached());
 }
 
