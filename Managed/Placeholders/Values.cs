@@ -31,7 +31,12 @@ namespace NerraEngine
     public struct UIVertex { }
     public struct UICharInfo { }
     public struct UILineInfo { }
-    public sealed class GUIStyle { }
+    public sealed class GUIStyle
+    {
+        // Styles are reported to the unused-asset collector, which keeps the assets they draw with.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        internal extern void RegisterObjectForAssetGarbageCollection();
+    }
     public sealed class TextGenerator { }
     public sealed class AnimationEvent { }
     public struct CacheIndex { }
