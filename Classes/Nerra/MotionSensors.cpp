@@ -99,8 +99,9 @@ namespace Nerra
         }
         if (!created || !g_MotionManager->isAccelerometerAvailable())
             return;
-        const float frequency = float(GetPlayerSettings().accelerometerFrequency);
-        if (frequency < 1.0f)
+        const ::PlayerSettings* settings = ::GetPlayerSettings();
+        const int frequency = settings ? settings->accelerometerFrequency : 0;
+        if (frequency < 1)
             return;
         g_MotionManager->startAccelerometerUpdatesToQueue(g_Queue, [](const Kit::CMAccelerometerData* data) {
             float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -114,7 +115,7 @@ namespace Nerra
             }
             HandleAccelerometerSample(x, y, z, timestamp);
         });
-        g_MotionManager->setAccelerometerUpdateInterval(1.0f / frequency);
+        g_MotionManager->setAccelerometerUpdateInterval(1.0f / float(frequency));
     }
 
     void PollMotionSensors()

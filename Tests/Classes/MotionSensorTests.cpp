@@ -3,6 +3,7 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Classes/ShellTestController.h"
+#include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace
     protected:
         void SetUp() override
         {
-            GetPlayerSettings() = PlayerSettings();
+            settings = std::make_unique<NerraTest::ScopedPlayerSettings>();
             controller = std::make_unique<NerraTest::ViewOnlyAppController>();
             ResetTouchSlots();
             SetSensorContentOrientation(1);
@@ -30,6 +31,7 @@ namespace
             StopMotionSensors();
             SetGyroscopeEnabled(false);
             controller.reset();
+            settings.reset();
         }
         // Samples as the device delivers them; waits (bounded) until the frame's list holds `expected`
         // samples, the last of them `last`.
@@ -57,6 +59,7 @@ namespace
             return events;
         }
 
+        std::unique_ptr<NerraTest::ScopedPlayerSettings> settings;
         std::unique_ptr<NerraTest::ViewOnlyAppController> controller;
     };
 }
@@ -90,15 +93,14 @@ TEST_F(MotionSensorTest, TheAccelerometerRunsAtThePlayerSettingsFrequency)
 {
     struct Case
     {
-        float frequency;
+        int frequency;
         bool active;
         double interval;
-    } cases[] = { { 60, true, double(1.0f / 60.0f) }, { 1, true, 1.0 }, { 0, false, 0 }, { -5, false, 0 },
-        { 0.5f, false, 0 } };
+    } cases[] = { { 60, true, double(1.0f / 60.0f) }, { 1, true, 1.0 }, { 0, false, 0 }, { -5, false, 0 } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "frequency " << c.frequency);
-        GetPlayerSettings().accelerometerFrequency = c.frequency;
+        (*settings)->accelerometerFrequency = c.frequency;
         StartMotionSensors();
         ASSERT_NE(GetMotionManager(), nullptr);
         EXPECT_EQ(GetMotionManager()->isAccelerometerActive(), c.active);
@@ -111,9 +113,9 @@ TEST_F(MotionSensorTest, TheAccelerometerRunsAtThePlayerSettingsFrequency)
     }
 
     // Only the call that creates the manager starts the accelerometer.
-    GetPlayerSettings().accelerometerFrequency = 0;
+    (*settings)->accelerometerFrequency = 0;
     StartMotionSensors();
-    GetPlayerSettings().accelerometerFrequency = 30;
+    (*settings)->accelerometerFrequency = 30;
     StartMotionSensors();
     EXPECT_FALSE(GetMotionManager()->isAccelerometerActive());
     StopMotionSensors();
@@ -125,7 +127,7 @@ TEST_F(MotionSensorTest, TheAccelerometerRunsAtThePlayerSettingsFrequency)
 
 TEST_F(MotionSensorTest, SamplesAreTurnedToTheContentOrientationOnTheQueue)
 {
-    GetPlayerSettings().accelerometerFrequency = 60;
+    (*settings)->accelerometerFrequency = 60;
     StartMotionSensors();
     controller->nerraView()->willRotateTo(3);
     std::vector<AccelerationEvent> events = Deliver({ Vector3f(1, 0, -1), Vector3f(0.5f, 0.25f, 0) }, 100.0, 0.016, 2,
