@@ -1,9 +1,11 @@
 #include "Classes/NerraAppController.h"
 
 #include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -44,6 +46,7 @@ namespace Nerra
     {
         g_AppController = this;
         SetShellApplicationDelegate(this);
+        InstallKeyboardShellCalls();
         ScreenDeviceCalls calls;
         calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
         SetScreenDeviceCalls(calls);
@@ -51,6 +54,7 @@ namespace Nerra
 
     NerraAppController::~NerraAppController()
     {
+        StopMotionSensors();
         releaseViewHierarchy();
         if (_displayLink)
         {

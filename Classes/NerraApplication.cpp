@@ -2,6 +2,8 @@
 
 #include "Classes/NerraAppController.h"
 #include "Classes/RunLoop.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
 
 #include <SDL2/SDL.h>
@@ -77,6 +79,10 @@ namespace Nerra
         SDL_Event event;
         while (SDL_PollEvent(&event))
         {
+            if (DispatchSDLTouchEvent(&event, m_Controller->nerraView()))
+                continue;
+            if (event.type == SDL_TEXTINPUT || event.type == SDL_KEYDOWN)
+                HandleSDLKeyboardEvent(&event);
             if (event.type == SDL_QUIT)
                 terminate();
             else if (event.type == SDL_WINDOWEVENT)

@@ -5,6 +5,7 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Input/GameControllers.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     const std::string bundle = slash == std::string::npos ? "." : (slash == 0 ? "/" : data.substr(0, slash));
 
     Nerra::InitShellProcess();
+    LoadGameControllerFramework();
     if (Nerra::ShellInitEngineStatics(argc, argv) != 1)
         return -1;
     Nerra::RegisterMonoModulesAndPlugins();

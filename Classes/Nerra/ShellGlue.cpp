@@ -1,6 +1,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 
 #include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -178,6 +179,8 @@ namespace Nerra
         ShellNotifyGfxInited();
         if (g_Engine.initEngineGraphics && !g_Engine.initEngineGraphics())
             StartFailure("gfx intialization failed");
+        StartMotionSensors();
+        ResetTouchSlots();
     }
 
     void ShellLoadFirstLevel()
@@ -220,6 +223,19 @@ namespace Nerra
     {
         if (GetPlayerPause() != 0)
             return;
+        PollMotionSensors();
+        UpdateTouchSlots();
+    }
+
+    void ShellProcessTouchEvents(const TouchView* mainView, const OSTouch* const* changed, size_t changedCount,
+        const OSTouch* const* all, size_t allCount)
+    {
+        ProcessTouchEvents(changed, changedCount, all, allCount, mainView);
+    }
+
+    void ShellAddAcceleration(float x, float y, float z, double timestamp)
+    {
+        AppendAccelerationEvent(x, y, z, timestamp);
     }
 
     void ShellPause(bool paused)

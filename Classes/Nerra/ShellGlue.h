@@ -4,6 +4,7 @@
 // player grows the start-up stages and the frame behind them.
 
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Input/TouchInput.h"
 
 #include <cstdint>
 #include <string>
@@ -110,7 +111,13 @@ namespace Nerra
     void ShellLoadFirstLevel();
     void ShellPlayerLoop();
     void ShellPlayerLoopOnce();
+    // Every repaint before ShellPlayerLoop: nothing while paused, else the motion sensors' poll and the
+    // touch slots' update (which also polls the game controllers).
     void ShellUpdateInput();
+    // The main view's touch events (began, moved, ended and cancelled alike).
+    void ShellProcessTouchEvents(const TouchView* mainView, const OSTouch* const* changed, size_t changedCount,
+        const OSTouch* const* all, size_t allCount);
+    void ShellAddAcceleration(float x, float y, float z, double timestamp);
     void ShellPause(bool paused);
     void ShellCleanup();
     void ShellFinishRendering();

@@ -105,6 +105,15 @@ namespace Nerra
         g_MainScreen = nullptr;
     }
 
+    void UITouch::update(int phase, Vector2f location, double timestamp, int tapCount)
+    {
+        m_Previous = phase == kTouchBegan ? location : m_Location;
+        m_Location = location;
+        m_Phase = phase;
+        m_Timestamp = timestamp;
+        m_TapCount = tapCount;
+    }
+
     UIView::UIView(const CGRect& frame)
     {
         m_Bounds.width = frame.width;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Input/TouchInput.h"
+
 namespace Nerra
 {
     struct CGSize
@@ -73,7 +75,8 @@ namespace Nerra
     class CAEAGLLayer;
     class UIWindow;
 
-    class UIView
+    // Touches are measured in views: every view is a touch view.
+    class UIView : public TouchView
     {
     public:
         explicit UIView(const CGRect& frame);
@@ -82,6 +85,7 @@ namespace Nerra
         UIView& operator=(const UIView&) = delete;
 
         CGRect bounds() const { return m_Bounds; }
+        Vector2f GetTouchBoundsSize() const override { return Vector2f(m_Bounds.width, m_Bounds.height); }
         virtual void setBounds(const CGRect& bounds) { m_Bounds = bounds; }
         float contentScaleFactor() const { return m_ContentScale; }
         void setContentScaleFactor(float scale) { m_ContentScale = scale; }
@@ -114,6 +118,30 @@ namespace Nerra
         bool m_Hidden = false;
         UIView* m_Superview = nullptr;
         std::vector<UIView*> m_Subviews;
+    };
+
+    // One finger (or the mouse) on a view, from its touch-down to its end. Views of the window share its
+    // origin, so a location is the same in every view.
+    class UITouch : public OSTouch
+    {
+    public:
+        explicit UITouch(const UIView* view) : m_View(view) {}
+        const TouchView* GetView() const override { return m_View; }
+        int GetPhase() const override { return m_Phase; }
+        int GetTapCount() const override { return m_TapCount; }
+        double GetTimestamp() const override { return m_Timestamp; }
+        Vector2f GetLocationInView(const TouchView&) const override { return m_Location; }
+        Vector2f GetPreviousLocationInView(const TouchView&) const override { return m_Previous; }
+        // The next event of this touch: its phase, where it is (points, origin top left) and when.
+        void update(int phase, Vector2f location, double timestamp, int tapCount);
+
+    private:
+        const UIView* m_View;
+        int m_Phase = kTouchBegan;
+        int m_TapCount = 1;
+        double m_Timestamp = 0.0;
+        Vector2f m_Location;
+        Vector2f m_Previous;
     };
 
     class UIViewController

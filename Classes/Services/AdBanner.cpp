@@ -1,6 +1,7 @@
 #include "Classes/Services/AdBanner.h"
 
 #include "Classes/Nerra/ShellGlue.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace Nerra
@@ -42,10 +43,12 @@ namespace Nerra
         parent->addSubview(m_View.get());
         orientBannerImpl(0);
         layoutBannerImpl();
+        SetViewTouchMode(m_View.get(), 1);
     }
 
     NerraADBanner::~NerraADBanner()
     {
+        ForgetViewTouchMode(m_View.get());
         m_View->delegate = nullptr;
         m_View->removeFromSuperview();
     }

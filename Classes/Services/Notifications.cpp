@@ -3,6 +3,7 @@
 #include "Kits/UIKit/UIKit.h"
 
 #include <cmath>
+#include <memory>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -15,6 +16,8 @@ namespace Nerra
         bool g_HasToken = false;
         std::vector<uint8_t> g_Token;
         std::string g_RegistrationError;
+        std::vector<std::unique_ptr<LocalNotificationRecord>> g_LocalNotifications;
+        std::vector<std::unique_ptr<RemoteNotificationRecord>> g_RemoteNotifications;
 
         bool IsKind(const Kit::NSObjectRef& o, Kit::NSObject::Kind kind) { return o && o->kind == kind; }
 
@@ -99,6 +102,41 @@ namespace Nerra
         if (!record.userInfo)
             return NewObject(CorlibClass("System.Collections", "Hashtable"));
         return ConvertObjectToScripting(record.userInfo, invalid);
+    }
+
+    void AppendLocalNotification(const Kit::NSObjectRef& notification)
+    {
+        auto record = std::make_unique<LocalNotificationRecord>();
+        MakeLocalNotificationRecord(*record, notification);
+        g_LocalNotifications.push_back(std::move(record));
+    }
+
+    void AppendRemoteNotification(const Kit::NSObjectRef& payload)
+    {
+        auto record = std::make_unique<RemoteNotificationRecord>();
+        MakeRemoteNotificationRecord(*record, payload);
+        g_RemoteNotifications.push_back(std::move(record));
+    }
+
+    int GetLocalNotificationCount() { return int(g_LocalNotifications.size()); }
+    int GetRemoteNotificationCount() { return int(g_RemoteNotifications.size()); }
+
+    RemoteNotificationRecord* CopyRemoteNotification(int index)
+    {
+        if (index < 0 || index >= GetRemoteNotificationCount())
+            return nullptr;
+        RemoteNotificationRecord* copy = new RemoteNotificationRecord();
+        CopyRemoteNotificationRecord(*copy, *g_RemoteNotifications[size_t(index)]);
+        return copy;
+    }
+
+    void ClearRemoteNotifications()
+    {
+        while (!g_RemoteNotifications.empty())
+        {
+            DestroyRemoteNotificationRecord(*g_RemoteNotifications.front());
+            g_RemoteNotifications.erase(g_RemoteNotifications.begin());
+        }
     }
 
     void RegisterForRemoteNotifications(int typeMask)

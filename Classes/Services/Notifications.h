@@ -55,6 +55,15 @@ namespace Nerra
     // set (and null answered) for other objects and for dictionary keys that are not strings.
     MonoObject* ConvertObjectToScripting(const Kit::NSObjectRef& object, bool& invalid);
 
+    // The lists of received notifications (main thread). Each keeps its own copy of what arrived.
+    void AppendLocalNotification(const Kit::NSObjectRef& notification);
+    void AppendRemoteNotification(const Kit::NSObjectRef& payload);
+    int GetLocalNotificationCount();
+    int GetRemoteNotificationCount();
+    // A new copy of the index-th record, owned by the caller (who checks the index); null outside the list.
+    RemoteNotificationRecord* CopyRemoteNotification(int index);
+    void ClearRemoteNotifications();
+
     // Ticks of 2001-01-01 00:00:00 UTC in the script runtime's dates.
     constexpr int64_t kReferenceDateTicks = 631139040000000000LL;
 }

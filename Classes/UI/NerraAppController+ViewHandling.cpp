@@ -2,6 +2,7 @@
 
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/ShellAssert.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
 
@@ -88,8 +89,10 @@ namespace Nerra
     {
         if (GetShellFlags().started)
             ShellFinishRendering();
+        KeyboardDelegate::StartReorientation();
         onForcedOrientation(orientation);
         m_StatusBarOrientation = orientation;
+        KeyboardDelegate::FinishReorientation();
     }
 
     void NerraAppController::onForcedOrientation(int orientation)

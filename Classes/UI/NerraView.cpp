@@ -1,8 +1,14 @@
 #include "Classes/UI/NerraView.h"
 
 #include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellGlue.h"
+
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
 
 namespace Nerra
 {
@@ -63,6 +69,7 @@ namespace Nerra
     void NerraView::willRotateTo(int orientation)
     {
         _curOrientation = orientation;
+        SetSensorContentOrientation(orientation);
         RenderDelegateNotifyWithArg(kSelOnOrientationChange,
                                     reinterpret_cast<const void*>(static_cast<intptr_t>(orientation)));
         NotificationCenter::defaultCenter().post(kNerraViewWillRotate, this);
@@ -120,5 +127,125 @@ namespace Nerra
             }
         }
         _recreateView = false;
+    }
+}
+
+namespace Nerra
+{
+    namespace
+    {
+        void Forward(NerraView* view, const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all)
+        {
+            ShellProcessTouchEvents(view, touches.data(), touches.size(), all.data(), all.size());
+        }
+
+        // The touches of the window now down: the mouse's under id -1, fingers under their SDL ids.
+        std::map<int64_t, std::unique_ptr<UITouch>>& ActiveTouches()
+        {
+            static std::map<int64_t, std::unique_ptr<UITouch>> touches;
+            return touches;
+        }
+        const int64_t kMouseTouch = -1;
+
+        void SendTouch(NerraView* view, int64_t id, int phase, Vector2f location, double timestamp, int taps)
+        {
+            std::map<int64_t, std::unique_ptr<UITouch>>& active = ActiveTouches();
+            auto found = active.find(id);
+            if (found == active.end())
+            {
+                if (phase != kTouchBegan)
+                    return;
+                found = active.emplace(id, std::make_unique<UITouch>(view)).first;
+            }
+            UITouch* touch = found->second.get();
+            touch->update(phase, location, timestamp, taps);
+            std::vector<const OSTouch*> all;
+            for (const auto& entry : active)
+                all.push_back(entry.second.get());
+            const std::vector<const OSTouch*> changed = { touch };
+            if (phase == kTouchBegan)
+                view->touchesBegan(changed, all);
+            else if (phase == kTouchMoved)
+                view->touchesMoved(changed, all);
+            else
+                view->touchesEnded(changed, all);
+            // The OS object lives until its end was processed.
+            if (phase == kTouchEnded || phase == kTouchCanceled)
+                active.erase(found);
+        }
+    }
+
+    void NerraView::touchesBegan(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all)
+    {
+        Forward(this, touches, all);
+    }
+
+    void NerraView::touchesMoved(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all)
+    {
+        Forward(this, touches, all);
+    }
+
+    void NerraView::touchesEnded(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all)
+    {
+        Forward(this, touches, all);
+    }
+
+    void NerraView::touchesCancelled(const std::vector<const OSTouch*>& touches,
+        const std::vector<const OSTouch*>& all)
+    {
+        Forward(this, touches, all);
+    }
+
+    bool DispatchSDLTouchEvent(const void* sdlEvent, NerraView* view)
+    {
+        const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+        if (view == nullptr)
+            return false;
+        const CGRect bounds = view->bounds();
+        switch (event.type)
+        {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        {
+            // Touch screens report their fingers separately.
+            if (event.button.which == SDL_TOUCH_MOUSEID)
+                return false;
+            SDL_Window* window = SDL_GetWindowFromID(event.type == SDL_MOUSEMOTION ? event.motion.windowID
+                                                                                    : event.button.windowID);
+            int w = 0, h = 0;
+            if (window)
+                SDL_GetWindowSize(window, &w, &h);
+            const float sx = w > 0 ? bounds.width / float(w) : 1.0f;
+            const float sy = h > 0 ? bounds.height / float(h) : 1.0f;
+            if (event.type == SDL_MOUSEMOTION)
+            {
+                if ((event.motion.state & SDL_BUTTON_LMASK) == 0)
+                    return true;
+                SendTouch(view, kMouseTouch, kTouchMoved, Vector2f(float(event.motion.x) * sx, float(event.motion.y) * sy),
+                    event.motion.timestamp / 1000.0, 1);
+                return true;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT)
+                return true;
+            const int phase = event.type == SDL_MOUSEBUTTONDOWN ? kTouchBegan : kTouchEnded;
+            SendTouch(view, kMouseTouch, phase, Vector2f(float(event.button.x) * sx, float(event.button.y) * sy),
+                event.button.timestamp / 1000.0, event.button.clicks);
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        {
+            const int phase = event.type == SDL_FINGERDOWN ? kTouchBegan
+                                                           : event.type == SDL_FINGERUP ? kTouchEnded : kTouchMoved;
+            SendTouch(view, int64_t(event.tfinger.fingerId), phase,
+                Vector2f(event.tfinger.x * bounds.width, event.tfinger.y * bounds.height),
+                event.tfinger.timestamp / 1000.0, 1);
+            return true;
+        }
+        default:
+            return false;
+        }
     }
 }

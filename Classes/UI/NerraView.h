@@ -26,6 +26,12 @@ namespace Nerra
         void recreateGLESSurface();
         bool needsRecreate() const { return _recreateView; }
 
+        // The OS touch events of this view: touches that changed, and every touch the event knows.
+        void touchesBegan(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all);
+        void touchesMoved(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all);
+        void touchesEnded(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all);
+        void touchesCancelled(const std::vector<const OSTouch*>& touches, const std::vector<const OSTouch*>& all);
+
         bool multipleTouchEnabled = false;
         bool exclusiveTouch = false;
         bool isAccessibilityElement = false;
@@ -35,4 +41,8 @@ namespace Nerra
         int _curOrientation = 1;
         bool _recreateView = false;
     };
+
+    // A window's SDL2 mouse and finger events as touches of the view: the left mouse button is one touch,
+    // each finger another. Answers whether the event was one of those.
+    bool DispatchSDLTouchEvent(const void* sdlEvent, NerraView* view);
 }

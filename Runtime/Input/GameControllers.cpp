@@ -1,6 +1,7 @@
 #include "Runtime/Input/GameControllers.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -88,7 +89,17 @@ namespace
 
         int GetControllerCount() override
         {
+            SDL_GameControllerUpdate();
             Refresh();
+            // The pause handler of each controller: a press of its start button toggles its flag.
+            for (size_t i = 0; i < m_Controllers.size(); ++i)
+            {
+                const bool start = SDL_GameControllerGetButton(m_Controllers[i], SDL_CONTROLLER_BUTTON_START) != 0;
+                bool& previous = m_StartHeld[InstanceOf(m_Controllers[i])];
+                if (start && !previous)
+                    GameControllerPausePressed(int(i));
+                previous = start;
+            }
             return int(m_Controllers.size());
         }
 
@@ -127,16 +138,6 @@ namespace
             return state;
         }
 
-        int PositionOf(SDL_JoystickID id)
-        {
-            for (size_t i = 0; i < m_Controllers.size(); ++i)
-            {
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_Controllers[i])) == id)
-                    return int(i);
-            }
-            return -1;
-        }
-
     private:
         // Opens the attached controllers in device order, closing the ones that went away.
         void Refresh()
@@ -156,7 +157,13 @@ namespace
             m_Controllers.swap(current);
         }
 
+        static SDL_JoystickID InstanceOf(SDL_GameController* controller)
+        {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        }
+
         std::vector<SDL_GameController*> m_Controllers;
+        std::map<SDL_JoystickID, bool> m_StartHeld;
     };
 
     SDLGameControllerSource& SDLSource()
@@ -171,8 +178,27 @@ GameControllerSource& GetSDLGameControllerSource()
     return SDLSource();
 }
 
-void HandleSDLControllerButton(const SDL_ControllerButtonEvent& event)
+namespace
 {
-    if (event.type == SDL_CONTROLLERBUTTONDOWN && event.button == SDL_CONTROLLER_BUTTON_START)
-        GameControllerPausePressed(SDLSource().PositionOf(event.which));
+    GameControllerSource* s_Source = nullptr;
+}
+
+GameControllerSource& GetGameControllerSource()
+{
+    return s_Source ? *s_Source : SDLSource();
+}
+
+void SetGameControllerSource(GameControllerSource* source)
+{
+    s_Source = source;
+}
+
+void LoadGameControllerFramework()
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        SDL_ClearError();
 }

@@ -36,9 +36,13 @@ void ResetGameControllerPauseFlags();
 // Once per frame before the player loop, not while paused.
 void PollGameControllers(GameControllerSource& source, InputManager& input);
 
-// The SDL2 controller list (a window with the game-controller subsystem started); its start button is
-// the pause button.
+// The source the touch update polls: the SDL2 list unless another was set (null sets the SDL2 list back).
+GameControllerSource& GetGameControllerSource();
+void SetGameControllerSource(GameControllerSource* source);
+
+// Once at process start: starts SDL2's game-controller subsystem; later calls do nothing. Without it the
+// SDL2 list is unavailable.
+void LoadGameControllerFramework();
+// The SDL2 controller list as SDL2 maps them to the extended profile; a press of a controller's start
+// button reaches the pause handler at the next poll.
 GameControllerSource& GetSDLGameControllerSource();
-// Feeds SDL controller button events to the pause handler; call from the shell's event loop.
-struct SDL_ControllerButtonEvent;
-void HandleSDLControllerButton(const SDL_ControllerButtonEvent& event);

@@ -4,16 +4,15 @@
 #include <cfloat>
 #include <vector>
 
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 
 namespace
 {
     InputEventQueue* s_Queue;
 
-    std::vector<Touch> s_Touches;
-    int s_FingersDown = 0;
-    int s_ScreenHeight = 0;
 
     int s_PreviousFingerCount = 0;
     Vector2f s_PreviousAverage;
@@ -56,35 +55,6 @@ InputEventQueue& GetInputEventQueue()
     return *s_Queue;
 }
 
-void SetTouches(const Touch* touches, int visibleCount, int fingersDown)
-{
-    s_Touches.assign(touches, touches + std::max(visibleCount, 0));
-    s_FingersDown = fingersDown;
-}
-
-bool GetTouch(int index, Touch& touch)
-{
-    if (index < 0 || index >= int(s_Touches.size()))
-        return false;
-    touch = s_Touches[size_t(index)];
-    return true;
-}
-
-int GetTouchCount()
-{
-    return int(s_Touches.size());
-}
-
-int GetActiveTouchCount()
-{
-    return s_FingersDown;
-}
-
-void SetInputScreenHeight(int height)
-{
-    s_ScreenHeight = height;
-}
-
 void ResetMouseEmulation()
 {
     s_PreviousFingerCount = 0;
@@ -97,14 +67,16 @@ void MakeMouseEvent(InputEvent& event)
     event = InputEvent();
     InputManager& input = GetInputManager();
     const Vector2f& position = input.GetMousePosition();
-    event.mousePosition = Vector2f(position.x, float(s_ScreenHeight) - position.y);
+    const Nerra::ScreenManagerIPhone* screen = Nerra::GetScreenManagerPtr();
+    const float screenHeight = screen ? float(screen->GetHeight()) : 0.0f;
+    event.mousePosition = Vector2f(position.x, screenHeight - position.y);
     event.delta = Vector2f(input.GetMouseDelta().x, input.GetMouseDelta().y);
     event.pressure = 1.0f;
     int clicks = 1;
-    const int fingers = GetActiveTouchCount();
-    for (int i = 0; i < fingers; ++i)
+    const int visible = GetActiveTouchCount();
+    for (int i = 0; i < visible; ++i)
     {
-        Touch touch;
+        TouchRecord touch;
         if (GetTouch(i, touch))
             clicks = std::max(clicks, touch.tapCount);
     }
@@ -163,7 +135,7 @@ void UpdateMouseFromTouches()
     bool down[3];
     for (int i = 0; i < 3; ++i)
     {
-        const int fingers = GetActiveTouchCount();
+        const int fingers = CountHeldTouches();
         down[i] = i < fingers;
         if (input.GetSimulateMouseWithTouches())
         {
@@ -173,14 +145,14 @@ void UpdateMouseFromTouches()
                 input.SetKeyState(kMouseButtonKeyCode + i, false);
         }
     }
-    s_PreviousFingerCount = GetActiveTouchCount();
+    s_PreviousFingerCount = CountHeldTouches();
 
-    const int visible = GetTouchCount();
+    const int visible = GetActiveTouchCount();
     Vector2f sum;
     int count = 0;
     for (int i = 0; i < visible; ++i)
     {
-        Touch touch;
+        TouchRecord touch;
         if (!GetTouch(i, touch))
             continue;
         sum.x += touch.position.x;

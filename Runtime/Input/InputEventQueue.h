@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide queue of input events and the mouse emulated from touches.
+// The process-wide queue of input events and the mouse emulated from the touch slots (TouchInput.h).
 
 #include <cstddef>
 #include <deque>
@@ -23,20 +23,6 @@ private:
 
 // Created and destroyed by runtime initialise and clean-up callbacks.
 InputEventQueue& GetInputEventQueue();
-
-// The shell's touch slots, as the touch routine leaves them each frame.
-struct Touch
-{
-    Vector2f position; // pixels, origin bottom left
-    int tapCount;
-};
-// touches[0..visibleCount) are the touches seen this frame; fingersDown counts those not ended or cancelled.
-void SetTouches(const Touch* touches, int visibleCount, int fingersDown);
-bool GetTouch(int index, Touch& touch);
-int GetTouchCount();
-int GetActiveTouchCount();
-// The screen height in pixels that mouse events flip their y by (set by the shell with the screen size).
-void SetInputScreenHeight(int height);
 
 // Once per frame after the touch slots were updated.
 void UpdateMouseFromTouches();

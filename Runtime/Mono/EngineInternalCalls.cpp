@@ -113,4 +113,5 @@ void RegisterAllInternalCalls()
         &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
+    RegisterInputInternalCalls();
 }

@@ -52,3 +52,5 @@ private:
 void RegisterAllInternalCalls();
 // Registers every internal call, then runs the module initialisation callbacks in registration order.
 void RegisterScriptBindings();
+// The touch and on-screen keyboard calls (part of RegisterAllInternalCalls).
+void RegisterInputInternalCalls();

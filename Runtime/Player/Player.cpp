@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -272,6 +273,7 @@ bool PlayerCleanup(bool cleanupRuntime, bool forced)
         return false;
     }
     PlayerPrefs::Save();
+    ShutdownTouchInput();
     if (cleanupRuntime)
     {
         CleanupEngine();

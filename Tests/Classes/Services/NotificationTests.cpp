@@ -11,6 +11,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <memory>
 #include <string>
 
 using namespace Nerra;
@@ -211,4 +212,35 @@ TEST(RemoteNotificationRegistration, TokenAndError)
     EXPECT_STREQ(GetRemoteNotificationRegistrationError(), "no network");
     UnregisterForRemoteNotifications();
     EXPECT_EQ(GetRemoteNotificationRegistrationError(), nullptr);
+}
+
+TEST(NotificationLists, RemoteRecordsAreKeptCopiedAndCleared)
+{
+    ClearRemoteNotifications();
+    const int localBefore = GetLocalNotificationCount();
+    AppendLocalNotification(MakeDictionary({{S("alertBody"), S("Round two")}}));
+    EXPECT_EQ(GetLocalNotificationCount(), localBefore + 1);
+
+    AppendRemoteNotification(MakeDictionary({{S("aps"), MakeDictionary({{S("alert"), S("First")}, {S("badge"), MakeNumber("i", 1)}})},
+                                             {S("match"), S("7")}}));
+    AppendRemoteNotification(MakeDictionary({{S("aps"), MakeDictionary({{S("alert"), S("Second")}})}}));
+    ASSERT_EQ(GetRemoteNotificationCount(), 2);
+
+    std::unique_ptr<RemoteNotificationRecord> first(CopyRemoteNotification(0));
+    std::unique_ptr<RemoteNotificationRecord> second(CopyRemoteNotification(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_STREQ(GetRemoteNotificationAlertBody(*first), "First");
+    EXPECT_EQ(GetRemoteNotificationBadge(*first), 1);
+    ASSERT_TRUE(first->userInfo);
+    EXPECT_EQ(first->userInfo->entries.size(), 1u);
+    EXPECT_STREQ(GetRemoteNotificationAlertBody(*second), "Second");
+    EXPECT_EQ(CopyRemoteNotification(2), nullptr);
+    EXPECT_EQ(CopyRemoteNotification(-1), nullptr);
+
+    // The copies belong to the caller: clearing the list leaves them intact.
+    ClearRemoteNotifications();
+    EXPECT_EQ(GetRemoteNotificationCount(), 0);
+    EXPECT_STREQ(GetRemoteNotificationAlertBody(*first), "First");
+    DestroyRemoteNotificationRecord(*first);
+    EXPECT_EQ(first->userInfo, nullptr);
 }

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "Runtime/Input/GameControllers.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Tests/Runtime/Input/InputTestSupport.h"
 
 namespace
@@ -172,4 +176,98 @@ TEST_F(GameControllerTest, NoControllerSupportMeansNoInput)
     PollFrame();
     EXPECT_FALSE(input->GetKey(364));
     EXPECT_EQ(input->GetJoystickPosition(1, 0), 0.0f);
+}
+
+namespace
+{
+    // A virtual SDL2 game controller with every standard button and axis.
+    class VirtualControllerTest : public GameControllerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameControllerTest::SetUp();
+            LoadGameControllerFramework();
+            ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << SDL_GetError();
+            device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                SDL_CONTROLLER_BUTTON_MAX, 0);
+            ASSERT_GE(device, 0) << SDL_GetError();
+            joystick = SDL_JoystickOpen(device);
+            ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        }
+        void TearDown() override
+        {
+            // The source closes its handles at the next poll once the device is gone.
+            SDL_JoystickClose(joystick);
+            SDL_JoystickDetachVirtual(device);
+            PollGameControllers(GetSDLGameControllerSource(), *input);
+            GameControllerTest::TearDown();
+        }
+        void SDLFrame()
+        {
+            input->InputEndFrame();
+            PollGameControllers(GetSDLGameControllerSource(), *input);
+            Frame(0.02f);
+        }
+        void Press(SDL_GameControllerButton button, bool pressed)
+        {
+            SDL_JoystickSetVirtualButton(joystick, button, pressed ? 1 : 0);
+        }
+
+        int device = -1;
+        SDL_Joystick* joystick = nullptr;
+    };
+}
+
+TEST_F(VirtualControllerTest, ButtonsAxesAndPauseReachTheInputManager)
+{
+    SDLFrame();
+    struct Case
+    {
+        SDL_GameControllerButton button;
+        int number;
+    };
+    const Case cases[] = {
+        { SDL_CONTROLLER_BUTTON_A, 14 }, { SDL_CONTROLLER_BUTTON_B, 13 }, { SDL_CONTROLLER_BUTTON_Y, 12 },
+        { SDL_CONTROLLER_BUTTON_X, 15 }, { SDL_CONTROLLER_BUTTON_DPAD_UP, 4 },
+        { SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 5 }, { SDL_CONTROLLER_BUTTON_DPAD_DOWN, 6 },
+        { SDL_CONTROLLER_BUTTON_DPAD_LEFT, 7 }, { SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 8 },
+        { SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 9 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "button " << c.number);
+        Press(c.button, true);
+        SDLFrame();
+        EXPECT_TRUE(input->GetKeyDown(KeyNameToKeyCode(FormatString("joystick 1 button %d", c.number))));
+        EXPECT_TRUE(input->GetKeyDown(KeyNameToKeyCode(FormatString("joystick button %d", c.number))));
+        Press(c.button, false);
+        SDLFrame();
+        EXPECT_TRUE(input->GetKeyUp(KeyNameToKeyCode(FormatString("joystick 1 button %d", c.number))));
+    }
+
+    // Triggers past half way are buttons 10 and 11; y axes grow downwards.
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTY, -16384);
+    SDLFrame();
+    EXPECT_TRUE(input->GetKey(KeyNameToKeyCode("joystick 1 button 10")));
+    EXPECT_FALSE(input->GetKey(KeyNameToKeyCode("joystick 1 button 11")));
+    EXPECT_FLOAT_EQ(input->GetJoystickPosition(1, 0), -1.0f);
+    EXPECT_FLOAT_EQ(input->GetJoystickPosition(1, 1), 1.0f);
+    EXPECT_NEAR(input->GetJoystickPosition(1, 3), -0.5f, 0.001f);
+    EXPECT_FLOAT_EQ(input->GetAxis("Horizontal"), -1.0f);
+    EXPECT_FLOAT_EQ(input->GetAxis("Vertical"), -1.0f);
+
+    // Start is the pause button: button 0 for one poll per press.
+    Press(SDL_CONTROLLER_BUTTON_START, true);
+    SDLFrame();
+    EXPECT_TRUE(input->GetKeyDown(KeyNameToKeyCode("joystick 1 button 0")));
+    EXPECT_TRUE(input->GetKey(KeyNameToKeyCode("joystick button 0")));
+    SDLFrame();
+    EXPECT_TRUE(input->GetKeyUp(KeyNameToKeyCode("joystick 1 button 0")));
+    Press(SDL_CONTROLLER_BUTTON_START, false);
+    SDLFrame();
+    EXPECT_FALSE(input->GetKey(KeyNameToKeyCode("joystick 1 button 0")));
 }

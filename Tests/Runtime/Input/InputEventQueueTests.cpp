@@ -8,30 +8,32 @@
 
 namespace
 {
-    class MouseEmulationTest : public InputManagerFixture
+    using NerraTest::ScriptedTouch;
+
+    // The mouse emulated from the touch slots, on a screen as large in pixels as the main view in points.
+    class MouseEmulationTest : public NerraTest::TouchSlotsFixture
     {
     protected:
         void SetUp() override
         {
-            InputManagerFixture::SetUp();
+            TouchSlotsFixture::SetUp();
+            Nerra::ScreenManagerIPhone::SetScreenSizeFromSurface(320, 480);
             ResetMouseEmulation();
-            SetInputScreenHeight(480);
             GetInputEventQueue().Clear();
         }
         void TearDown() override
         {
-            SetTouches(nullptr, 0, 0);
             GetInputEventQueue().Clear();
-            InputManagerFixture::TearDown();
+            TouchSlotsFixture::TearDown();
         }
 
-        // One frame of the shell's touch routine; the events it queued.
-        std::vector<InputEvent> TouchFrame(std::vector<Touch> touches, int fingersDown)
+        // A touch event at engine position (x, y) (origin bottom left).
+        static Vector2f At(float x, float y) { return Vector2f(x, 480.0f - y); }
+        // The shell's input update after the events; the GUI events it queued.
+        std::vector<InputEvent> TouchFrame()
         {
-            input->InputEndFrame();
             GetInputEventQueue().Clear();
-            SetTouches(touches.data(), int(touches.size()), fingersDown);
-            UpdateMouseFromTouches();
+            Frame();
             std::vector<InputEvent> events;
             InputEvent event;
             while (GetInputEventQueue().Pop(event))
@@ -76,26 +78,30 @@ TEST(InputEventQueue, KeepsEventsInOrderAndDropsNewEvents)
 
 TEST_F(MouseEmulationTest, OneFingerTouchingMovingAndLifting)
 {
-    std::vector<InputEvent> events = TouchFrame({ { { 100, 80 }, 1 } }, 1);
+    ScriptedTouch& finger = NewTouch();
+    Event({ &finger.Set(kTouchBegan, At(100, 80), 1.0) });
+    std::vector<InputEvent> events = TouchFrame();
     EXPECT_TRUE(input->GetMouseButtonDown(0));
     // The first touch moves the mouse from (0, 0).
     ASSERT_EQ(Types(events), (std::vector<int>{ 2, 0 }));
     EXPECT_EQ(events[0].mousePosition.x, 100.0f);
     EXPECT_EQ(events[0].mousePosition.y, 400.0f); // flipped to a top-left origin
     EXPECT_EQ(events[0].delta.x, 100.0f);
-    EXPECT_EQ(events[0].delta.y, 80.0f);
+    EXPECT_FLOAT_EQ(events[0].delta.y, 80.0f);
     EXPECT_EQ(events[0].pressure, 1.0f);
     EXPECT_EQ(events[0].clickCount, 1);
     EXPECT_EQ(events[1].button, 0);
 
-    events = TouchFrame({ { { 110, 80 }, 2 } }, 1);
+    Event({ &finger.Set(kTouchMoved, At(110, 80), 1.1, 2) });
+    events = TouchFrame();
     ASSERT_EQ(Types(events), std::vector<int>{ 3 }); // drag
     EXPECT_EQ(events[0].delta.x, 10.0f);
     EXPECT_EQ(events[0].clickCount, 2);
     EXPECT_TRUE(input->GetMouseButton(0));
 
     // Still visible in the frame it ends, without moving.
-    events = TouchFrame({ { { 110, 80 }, 1 } }, 0);
+    Event({ &finger.Set(kTouchEnded, At(110, 80), 1.2) }, {});
+    events = TouchFrame();
     EXPECT_TRUE(input->GetMouseButtonUp(0));
     EXPECT_FALSE(input->GetMouseButton(0));
     ASSERT_EQ(Types(events), (std::vector<int>{ 1, 1 }));
@@ -108,27 +114,34 @@ TEST_F(MouseEmulationTest, OneFingerTouchingMovingAndLifting)
     EXPECT_EQ(input->GetMousePosition().x, 110.0f);
 
     // No touch: the mouse stays where it was and nothing is queued.
-    events = TouchFrame({}, 0);
+    events = TouchFrame();
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(input->GetMousePosition().x, 110.0f);
 }
 
 TEST_F(MouseEmulationTest, TwoFingersDragWithButtonOneAndThreeHoldTheThirdKeyOnly)
 {
-    TouchFrame({ { { 10, 10 }, 1 }, { { 30, 10 }, 1 } }, 2);
+    ScriptedTouch& first = NewTouch();
+    ScriptedTouch& second = NewTouch();
+    Event({ &first.Set(kTouchBegan, At(10, 10), 1.0), &second.Set(kTouchBegan, At(30, 10), 1.0) });
+    TouchFrame();
     EXPECT_TRUE(input->GetMouseButton(0));
     EXPECT_TRUE(input->GetMouseButton(1));
-    std::vector<InputEvent> events = TouchFrame({ { { 20, 20 }, 1 }, { { 40, 20 }, 1 } }, 2);
+    Event({ &first.Set(kTouchMoved, At(20, 20), 1.1), &second.Set(kTouchMoved, At(40, 20), 1.1) });
+    std::vector<InputEvent> events = TouchFrame();
     ASSERT_EQ(Types(events), std::vector<int>{ 3 });
     EXPECT_EQ(events[0].button, 1);
     EXPECT_EQ(input->GetMousePosition().x, 30.0f);
 
-    events = TouchFrame({ { { 20, 20 }, 1 }, { { 40, 20 }, 1 }, { { 60, 20 }, 1 } }, 3);
+    ScriptedTouch& third = NewTouch();
+    Event({ &third.Set(kTouchBegan, At(60, 20), 1.2) }, { &first, &second, &third });
+    events = TouchFrame();
     EXPECT_TRUE(input->GetMouseButton(2));
     for (const InputEvent& event : events)
         EXPECT_NE(event.button, 2);
 
-    events = TouchFrame({ { { 20, 20 }, 1 } }, 1);
+    Event({ &second.Set(kTouchEnded, At(40, 20), 1.3), &third.Set(kTouchEnded, At(60, 20), 1.3) }, { &first });
+    events = TouchFrame();
     EXPECT_TRUE(input->GetMouseButtonUp(1));
     EXPECT_TRUE(input->GetMouseButtonUp(2));
     EXPECT_TRUE(input->GetMouseButton(0));
@@ -141,11 +154,14 @@ TEST_F(MouseEmulationTest, TwoFingersDragWithButtonOneAndThreeHoldTheThirdKeyOnl
 TEST_F(MouseEmulationTest, WithoutMouseSimulationEventsStillFlowButNoKeysChange)
 {
     input->SetSimulateMouseWithTouches(false);
-    std::vector<InputEvent> events = TouchFrame({ { { 50, 60 }, 1 } }, 1);
+    ScriptedTouch& finger = NewTouch();
+    Event({ &finger.Set(kTouchBegan, At(50, 60), 1.0) });
+    std::vector<InputEvent> events = TouchFrame();
     EXPECT_FALSE(input->GetMouseButton(0));
     EXPECT_EQ(Types(events), (std::vector<int>{ 2, 0 }));
     EXPECT_EQ(input->GetMousePosition().y, 60.0f);
-    events = TouchFrame({}, 0);
+    Event({ &finger.Set(kTouchEnded, At(50, 60), 1.1) }, {});
+    events = TouchFrame();
     EXPECT_EQ(Types(events), (std::vector<int>{ 1, 1 }));
     EXPECT_FALSE(input->GetMouseButtonUp(0));
 }
