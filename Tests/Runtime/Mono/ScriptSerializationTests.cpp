@@ -166,6 +166,7 @@ namespace
 
     TextAsset* NewTextAsset()
     {
+        EXPECT_TRUE(NerraTest::StartScriptingRuntime().started);
         return static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
     }
 
@@ -222,6 +223,7 @@ TEST(ScriptFieldCommands, PrivateFieldsNeedAnAttribute)
 
 TEST(ScriptFieldCommands, UnsupportedEnumIsLoggedAndSkipped)
 {
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
     NerraTest::LogCapture capture;
     EXPECT_EQ(TopLevelNames(BuildQueue("BadEnum", kReadTransferKey)), std::vector<std::string>{ "after" });
     EXPECT_TRUE(capture.HasError("Unsupported enum type 'Nerra.Tests.LongEnum' used for field 'wide' in class 'BadEnum'"));
@@ -350,6 +352,13 @@ TEST(ScriptFieldExecution, EveryFamilyRoundTrips)
 
     // Writing the copy gives the same bytes, through the cached queues as without them.
     const dynamic_array<uint8_t> rewritten = WriteScript(copy);
+    if (std::getenv("NERRA_UPDATE_GOLDEN") != nullptr)
+    {
+        // Seeds of the script body fuzzer: the whole body and a cut one.
+        const std::string corpus = std::string(NERRA_SOURCE_DIR) + "/Fuzz/Mono/ScriptBodyCorpus/";
+        std::ofstream(corpus + "every-family.bin", std::ios::binary).write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+        std::ofstream(corpus + "cut.bin", std::ios::binary).write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size() / 3));
+    }
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), std::vector<uint8_t>(rewritten.begin(), rewritten.end()));
     DeleteObject(first);
     DeleteObject(second);
