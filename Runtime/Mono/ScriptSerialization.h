@@ -67,6 +67,9 @@ struct SerializationCommand
     SerializationCommandFunction elementCommand = nullptr;
     // Nested-class commands: how many of the following commands belong to this one.
     int subCommandCount = 0;
+    // List commands: offsets of the list's backing array and of its size, found once when building.
+    int listItemsOffset = -1;
+    int listSizeOffset = -1;
     // Callback commands.
     ScriptingMethod* method = nullptr;
     bool isBefore = false;

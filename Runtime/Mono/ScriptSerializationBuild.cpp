@@ -129,6 +129,24 @@ namespace
         return mono_class_get_element_class(arrayOrList);
     }
 
+    // The backing array field and the size field that follows it.
+    void FindListOffsets(MonoClass* list, SerializationCommand& command)
+    {
+        MonoClassField* items = GetListItemsField(list);
+        if (items == nullptr)
+            return;
+        void* iterator = nullptr;
+        while (MonoClassField* each = mono_class_get_fields(list, &iterator))
+        {
+            if (each != items)
+                continue;
+            MonoClassField* size = mono_class_get_fields(list, &iterator);
+            command.listSizeOffset = size ? int(mono_field_get_offset(size)) : -1;
+            break;
+        }
+        command.listItemsOffset = int(mono_field_get_offset(items));
+    }
+
     void AddNestedClassCommand(const SerializationBuildContext& context, SerializationCommandQueue& queue,
         SerializationCommand command, MonoClass* nestedClass, int depth)
     {
@@ -170,6 +188,12 @@ namespace
         command.metaFlags = metaFlags;
         command.klass = element;
         command.secondTypeCode = elementCode;
+        if (IsGenericList(info.fieldClass))
+        {
+            FindListOffsets(info.fieldClass, command);
+            if (command.listItemsOffset < 0)
+                return;
+        }
 
         if (family == kSelectNested)
         {

@@ -306,7 +306,7 @@ namespace
     {
     public:
         ScriptArrayAccessor(const CommandExecutionContext& context, const SerializationCommand& command)
-            : m_Context(context), m_Command(command), m_IsArray(!IsGenericList(command.fieldClass))
+            : m_Context(context), m_Command(command), m_IsArray(command.listItemsOffset < 0)
         {
             if (m_IsArray)
             {
@@ -315,19 +315,8 @@ namespace
                 m_HolderBase = context.base;
                 return;
             }
-            MonoClassField* items = GetListItemsField(command.fieldClass);
-            if (items == nullptr)
-                return;
-            void* iterator = nullptr;
-            while (MonoClassField* each = mono_class_get_fields(command.fieldClass, &iterator))
-            {
-                if (each != items)
-                    continue;
-                MonoClassField* size = mono_class_get_fields(command.fieldClass, &iterator);
-                m_SizeOffset = size ? int(mono_field_get_offset(size)) : -1;
-                break;
-            }
-            m_ArrayOffset = int(mono_field_get_offset(items));
+            m_ArrayOffset = command.listItemsOffset;
+            m_SizeOffset = command.listSizeOffset;
             m_List = GetOrCreateFieldObject(command.field, TargetOf(context), 0);
             m_HolderHeader = true;
             m_HolderBase = m_List;

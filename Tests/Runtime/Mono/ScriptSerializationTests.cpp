@@ -8,6 +8,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 
@@ -613,4 +614,30 @@ TEST(ScriptFieldExecution, TypeTreeMatchesTheGoldenDump)
     ASSERT_NE(leaves, nullptr);
     EXPECT_EQ(leaves->typeName, "Leaf");
     EXPECT_EQ(leaves->children.front().children.back().typeName, "Generic Mono");
+}
+
+TEST(ScriptFieldExecution, ReadsOnTheLoadingThreadResolveLoadedReferences)
+{
+    TextAsset* first = NewTextAsset();
+    TextAsset* second = NewTextAsset();
+    MonoObject* source = NewScript("EveryFamily");
+    void* arguments[] = { GetOrCreateManagedWrapper(first), GetOrCreateManagedWrapper(second) };
+    Call(source, "Fill", arguments, 2);
+    const dynamic_array<uint8_t> bytes = WriteScript(source);
+    MonoObject* copy = NewScript("EveryFamily");
+    bool read = false;
+    std::thread loader([&] {
+        MonoThread* thread = mono_thread_attach(mono_get_root_domain());
+        read = ReadScript(copy, bytes, kSerializedFileLoadingThread);
+        mono_thread_detach(thread);
+    });
+    loader.join();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(GetField<MonoObject*>(copy, "asset"), GetOrCreateManagedWrapper(first));
+    MonoArray* assets = GetField<MonoArray*>(copy, "assets");
+    ASSERT_NE(assets, nullptr);
+    EXPECT_EQ(GetScriptingArrayElementObject(assets, 0), GetOrCreateManagedWrapper(second));
+    EXPECT_EQ(Describe(copy).substr(0, 20), Describe(source).substr(0, 20));
+    DeleteObject(first);
+    DeleteObject(second);
 }
