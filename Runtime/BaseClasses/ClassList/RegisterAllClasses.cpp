@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -59,6 +61,10 @@ namespace
         { ClassID::GameObject, &ProduceObjectOfClass<Nerra::GameObject>, int(sizeof(Nerra::GameObject)),
             &Nerra::GameObject::InitializeClass, nullptr, &Nerra::GameObject::CleanupClass },
         { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },
+        { ClassID::Behaviour, &AbstractClassFactory, int(sizeof(Behaviour)), &Behaviour::InitializeClass, nullptr,
+            &Behaviour::CleanupClass },
+        { ClassID::DelayedCallManager, &ProduceObjectOfClass<DelayedCallManager>, int(sizeof(DelayedCallManager)),
+            nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
