@@ -1,5 +1,7 @@
 #include "Classes/RunLoop.h"
 
+#include "Kits/Foundation/URLConnection.h"
+
 #include <algorithm>
 
 namespace Nerra
@@ -35,6 +37,8 @@ namespace Nerra
 
     void NSRunLoop::runOnce()
     {
+        // URL connections deliver their callbacks here, between frames.
+        Kit::PumpURLConnections();
         // A link added by one of this turn's calls waits for the next refresh.
         const std::vector<CADisplayLink*> links = m_Links;
         std::vector<std::function<void()>> due;

@@ -1,5 +1,10 @@
 #include "Classes/Platform/Platform.h"
 
+#include "Runtime/Utilities/Digest.h"
+
+#include <fstream>
+#include <sys/utsname.h>
+
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -123,4 +128,39 @@ bool SetExcludedFromBackup(const std::string& path)
 {
     const unsigned char value = 1;
     return setxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1, 0) == 0;
+}
+
+std::string GetOperatingSystemDescription()
+{
+    utsname name;
+    if (uname(&name) != 0)
+        return "unknown";
+    return std::string(name.sysname) + " " + name.release;
+}
+
+std::string GetProcessorArchitectureName()
+{
+    utsname name;
+    if (uname(&name) != 0 || name.machine[0] == '\0')
+        return "unknown";
+    return name.machine;
+}
+
+std::string GetDeviceUniqueIdentifier()
+{
+    static std::string identifier = [] {
+        std::string machineID;
+        for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+        {
+            std::ifstream file(path);
+            if (file && std::getline(file, machineID) && !machineID.empty())
+                break;
+        }
+        if (machineID.empty())
+            return std::string();
+        // The machine id itself stays private: only a digest keyed with the engine's name leaves the process.
+        const std::string keyed = "Nerra device identifier:" + machineID;
+        return ComputeSHA1Hex(keyed.data(), keyed.size());
+    }();
+    return identifier;
 }

@@ -29,3 +29,11 @@ std::string GetTemporaryFilesPath();
 // Marks a file so that backups skip it: the extended attribute "user.com.apple.MobileBackup" set to the
 // one-byte value 1. False when the file system does not keep it.
 bool SetExcludedFromBackup(const std::string& path);
+
+// The operating system's name and release ("Linux 6.1.0-18-amd64").
+std::string GetOperatingSystemDescription();
+// The running processor's architecture name ("x86_64"); "unknown" when the system gives none.
+std::string GetProcessorArchitectureName();
+// An identifier of this machine that stays the same between runs: the SHA-1 text of the machine id,
+// empty when the system has none.
+std::string GetDeviceUniqueIdentifier();

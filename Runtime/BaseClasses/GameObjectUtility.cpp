@@ -2,7 +2,10 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Utilities/StringUtilities.h"
+
+#include <vector>
 
 Nerra::Component* AddComponentUnchecked(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
     std::string* error)
@@ -38,4 +41,25 @@ Nerra::Component* ProduceAndAttachComponent(Nerra::GameObject& gameObject, int c
     component->ResetToContextDefaults();
     component->AwakeAfterLoad(4);
     return component;
+}
+
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(ClassID::GameObject, &ids, true);
+    std::vector<int> active;
+    for (int id : ids)
+    {
+        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
+        if (gameObject != nullptr && gameObject->IsActive())
+            active.push_back(id);
+    }
+    for (int id : active)
+    {
+        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
+        if (gameObject == nullptr || !gameObject->IsActive())
+            continue;
+        MessageData data(parameterType, value);
+        gameObject->SendMessage(message, data);
+    }
 }

@@ -20,3 +20,9 @@ Nerra::Component* AddComponentUnchecked(Nerra::GameObject& gameObject, int class
 // Reset, ResetToContextDefaults and AwakeAfterLoad(4).
 Nerra::Component* ProduceAndAttachComponent(Nerra::GameObject& gameObject, int classID, MonoClass* scriptClass,
     std::string* error);
+
+struct MessageIdentifier;
+
+// Sends the message to every active game object in ascending instance id order, skipping those that
+// became inactive meanwhile. Parameter types: 100000 integer, 100001 boolean, 0 none.
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value);

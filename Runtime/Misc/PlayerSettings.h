@@ -2,6 +2,8 @@
 // The player settings that the shell and the screen read. A plain value for now: the settings
 // manager that loads them from the global managers file grows from this.
 
+#include <string>
+
 namespace Nerra
 {
     struct PlayerSettings
@@ -17,6 +19,8 @@ namespace Nerra
         bool allowedAutorotateToLandscapeRight = true;
         bool allowedAutorotateToLandscapeLeft = true;
         float accelerometerFrequency = 60.0f;
+        bool enableHWStatistics = true;
+        std::string iPhoneBundleIdentifier;
     };
 
     PlayerSettings& GetPlayerSettings();

@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -56,6 +57,8 @@ namespace
         { ClassID::EditorExtension, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), nullptr, nullptr, nullptr },
         { ClassID::NamedObject, &AbstractClassFactory, int(sizeof(NamedObject)), nullptr, nullptr, nullptr },
         { ClassID::TimeManager, &ProduceObjectOfClass<TimeManager>, int(sizeof(TimeManager)), nullptr, nullptr, nullptr },
+        { ClassID::MasterServerInterface, &ProduceObjectOfClass<MasterServerInterface>, int(sizeof(MasterServerInterface)),
+            nullptr, nullptr, nullptr },
         { ClassID::InputManager, &ProduceObjectOfClass<InputManager>, int(sizeof(InputManager)),
             &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass },
         { ClassID::GameObject, &ProduceObjectOfClass<Nerra::GameObject>, int(sizeof(Nerra::GameObject)),

@@ -1,0 +1,202 @@
+#include "Tests/Common/LoopbackHttpServer.h"
+
+#include "Kits/Foundation/URLConnection.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace NerraTest
+{
+    std::string HttpRequest::Header(const std::string& name) const
+    {
+        for (const auto& header : headers)
+            if (strcasecmp(header.first.c_str(), name.c_str()) == 0)
+                return header.second;
+        return std::string();
+    }
+
+    bool HttpRequest::HasHeader(const std::string& name) const
+    {
+        for (const auto& header : headers)
+            if (strcasecmp(header.first.c_str(), name.c_str()) == 0)
+                return true;
+        return false;
+    }
+
+    void HttpResponder::Send(const std::string& bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size())
+        {
+            const ssize_t n = ::send(m_Socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += static_cast<size_t>(n);
+        }
+    }
+
+    void HttpResponder::Respond(int status, const std::string& reason, const std::string& body,
+                                const std::vector<std::pair<std::string, std::string>>& headers)
+    {
+        std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+        for (const auto& header : headers)
+            head += header.first + ": " + header.second + "\r\n";
+        head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        Send(head + body);
+    }
+
+    void HttpResponder::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        listen(m_Listener, 16);
+        socklen_t length = sizeof(address);
+        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+        m_AcceptThread = std::thread([this] { AcceptLoop(); });
+    }
+
+    LoopbackHttpServer::~LoopbackHttpServer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_AcceptThread.join();
+        ::close(m_Listener);
+        std::vector<std::thread> connections;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            connections.swap(m_Connections);
+        }
+        for (std::thread& thread : connections)
+            thread.join();
+    }
+
+    std::string LoopbackHttpServer::Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+
+    std::vector<HttpRequest> LoopbackHttpServer::Requests() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Requests;
+    }
+
+    void LoopbackHttpServer::AcceptLoop()
+    {
+        for (;;)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (m_Stopping)
+                    return;
+            }
+            pollfd poll{m_Listener, POLLIN, 0};
+            if (::poll(&poll, 1, 20) <= 0)
+                continue;
+            const int socket = ::accept(m_Listener, nullptr, nullptr);
+            if (socket < 0)
+                continue;
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Connections.emplace_back([this, socket] { Serve(socket); });
+        }
+    }
+
+    void LoopbackHttpServer::Serve(int socket)
+    {
+        std::string received;
+        size_t headerEnd = std::string::npos;
+        char buffer[4096];
+        // Reads until the head is complete and the body has its Content-Length (5 s at most).
+        for (int waited = 0; waited < 5000;)
+        {
+            if (headerEnd != std::string::npos)
+            {
+                size_t lengthAt = received.find("\r\nContent-Length:");
+                if (lengthAt == std::string::npos)
+                    lengthAt = received.find("\r\ncontent-length:");
+                const size_t length = lengthAt == std::string::npos || lengthAt > headerEnd
+                                          ? 0
+                                          : strtoul(received.c_str() + lengthAt + 17, nullptr, 10);
+                if (received.size() >= headerEnd + 4 + length)
+                    break;
+            }
+            pollfd poll{socket, POLLIN, 0};
+            if (::poll(&poll, 1, 50) <= 0)
+            {
+                waited += 50;
+                continue;
+            }
+            const ssize_t n = ::recv(socket, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            received.append(buffer, static_cast<size_t>(n));
+            if (headerEnd == std::string::npos)
+                headerEnd = received.find("\r\n\r\n");
+        }
+        if (headerEnd == std::string::npos)
+        {
+            ::close(socket);
+            return;
+        }
+        HttpRequest request;
+        const std::string head = received.substr(0, headerEnd);
+        request.body = received.substr(headerEnd + 4);
+        size_t lineEnd = head.find("\r\n");
+        const std::string requestLine = head.substr(0, lineEnd);
+        const size_t space1 = requestLine.find(' ');
+        const size_t space2 = requestLine.find(' ', space1 + 1);
+        request.method = requestLine.substr(0, space1);
+        request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
+        while (lineEnd != std::string::npos)
+        {
+            const size_t begin = lineEnd + 2;
+            lineEnd = head.find("\r\n", begin);
+            const std::string line = head.substr(begin, lineEnd == std::string::npos ? std::string::npos : lineEnd - begin);
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            size_t valueBegin = colon + 1;
+            while (valueBegin < line.size() && line[valueBegin] == ' ')
+                ++valueBegin;
+            request.headers.emplace_back(line.substr(0, colon), line.substr(valueBegin));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Requests.push_back(request);
+        }
+        HttpResponder responder(socket);
+        m_Handler(request, responder);
+        ::shutdown(socket, SHUT_WR);
+        ::close(socket);
+    }
+
+    bool PumpURLConnectionsUntil(const std::function<bool()>& done, int timeoutMilliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Kit::PumpURLConnections();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for tests of web requests. Each connection runs on its own
+// thread, serves one request and closes. The handler writes the raw response through the responder,
+// so tests can send chunked bodies slowly, redirects, challenges or broken answers.
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace NerraTest
+{
+    struct HttpRequest
+    {
+        std::string method;
+        std::string target;                        // path and query as sent
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+
+        // First header of that name (compared without regard to case); empty when absent.
+        std::string Header(const std::string& name) const;
+        bool HasHeader(const std::string& name) const;
+    };
+
+    class HttpResponder
+    {
+    public:
+        explicit HttpResponder(int socket) : m_Socket(socket) {}
+        void Send(const std::string& bytes);
+        // A complete response with Content-Length and "Connection: close".
+        void Respond(int status, const std::string& reason, const std::string& body,
+                     const std::vector<std::pair<std::string, std::string>>& headers = {});
+        void Sleep(int milliseconds);
+
+    private:
+        int m_Socket;
+    };
+
+    class LoopbackHttpServer
+    {
+    public:
+        typedef std::function<void(const HttpRequest&, HttpResponder&)> Handler;
+
+        explicit LoopbackHttpServer(Handler handler);
+        ~LoopbackHttpServer();
+        LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+        LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+        int Port() const { return m_Port; }
+        // "http://127.0.0.1:<port>" followed by path.
+        std::string Url(const std::string& path) const;
+        // Every request received so far, in arrival order.
+        std::vector<HttpRequest> Requests() const;
+
+    private:
+        void AcceptLoop();
+        void Serve(int socket);
+
+        Handler m_Handler;
+        int m_Listener = -1;
+        int m_Port = 0;
+        bool m_Stopping = false;
+        std::thread m_AcceptThread;
+        mutable std::mutex m_Mutex;
+        std::vector<std::thread> m_Connections;
+        std::vector<HttpRequest> m_Requests;
+    };
+
+    // Runs the URL connections' run-loop step until done answers true or the timeout passes.
+    bool PumpURLConnectionsUntil(const std::function<bool()>& done, int timeoutMilliseconds = 10000);
+}
