@@ -56,6 +56,10 @@ namespace NerraEngine
         public GUIStyle() { Init(); }
         ~GUIStyle() { Cleanup(); }
 
+        // Styles are reported to the unused-asset collector, which keeps the assets they draw with.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RegisterObjectForAssetGarbageCollection();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)]

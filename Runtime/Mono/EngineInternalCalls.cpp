@@ -4,6 +4,7 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -59,6 +60,12 @@ namespace
         return array;
     }
 
+    void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
+    {
+        if (style != nullptr)
+            MarkClassForAssetGarbageCollection(mono_object_get_class(style));
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -74,5 +81,7 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+    Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
+        &GUIStyle_RegisterObjectForAssetGarbageCollection);
     RegisterScriptValueClassInternalCalls();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/Liveness/Liveness.h"
 
 #include <atomic>
 #include <cstring>
@@ -99,6 +100,8 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
     mono_thread_set_main(mono_thread_current());
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
 
+    SetRuntimeSecurityLevel(0);
+    RegisterRuntimeInternalCalls();
     RegisterAllInternalCalls();
     RunModuleInitCallbacks();
     return true;
@@ -186,10 +189,16 @@ ScopedThreadAttach::ScopedThreadAttach() : m_Attached(false)
 {
     if (!Thread::CurrentThreadIsMainThread())
         m_Attached = AttachCurrentThreadToScripting(mono_get_root_domain()) != nullptr;
+    // A liveness walk waits until the managed code of the scope is done, and the scope for the walk.
+    if (m_Attached)
+        EnterManagedCodeOffMainThread();
 }
 
 ScopedThreadAttach::~ScopedThreadAttach()
 {
     if (m_Attached)
+    {
+        LeaveManagedCodeOffMainThread();
         DetachCurrentThreadFromScripting();
+    }
 }

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -198,5 +199,81 @@ namespace NerraTest
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+}
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace NerraTest
+{
+    LoopbackSelfSignedTlsServer::LoopbackSelfSignedTlsServer()
+    {
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* certificate = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509_sign(certificate, key, EVP_sha256());
+        SSL_CTX_use_certificate(context, certificate);
+        SSL_CTX_use_PrivateKey(context, key);
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+        m_Context = context;
+
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        listen(m_Listener, 4);
+        socklen_t length = sizeof(address);
+        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Loop(); });
+    }
+
+    LoopbackSelfSignedTlsServer::~LoopbackSelfSignedTlsServer()
+    {
+        m_Stopping = true;
+        m_Thread.join();
+        ::close(m_Listener);
+        SSL_CTX_free(static_cast<SSL_CTX*>(m_Context));
+    }
+
+    void LoopbackSelfSignedTlsServer::Loop()
+    {
+        while (!m_Stopping)
+        {
+            pollfd poll{m_Listener, POLLIN, 0};
+            if (::poll(&poll, 1, 20) <= 0)
+                continue;
+            const int socket = ::accept(m_Listener, nullptr, nullptr);
+            if (socket < 0)
+                continue;
+            timeval timeout{2, 0};
+            setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+            SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_Context));
+            SSL_set_fd(ssl, socket);
+            if (SSL_accept(ssl) == 1)
+            {
+                ++m_Handshakes;
+                char buffer[4096];
+                int n;
+                while ((n = SSL_read(ssl, buffer, sizeof(buffer))) > 0)
+                    m_ApplicationBytes += static_cast<size_t>(n);
+            }
+            ERR_clear_error();
+            SSL_free(ssl);
+            ::close(socket);
+        }
     }
 }

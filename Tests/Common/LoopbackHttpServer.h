@@ -3,6 +3,7 @@
 // thread, serves one request and closes. The handler writes the raw response through the responder,
 // so tests can send chunked bodies slowly, redirects, challenges or broken answers.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -66,6 +67,32 @@ namespace NerraTest
         mutable std::mutex m_Mutex;
         std::vector<std::thread> m_Connections;
         std::vector<HttpRequest> m_Requests;
+    };
+
+    // A TLS listener on 127.0.0.1 with a fresh self-signed certificate, for checks of server trust:
+    // it completes handshakes when it can and counts the bytes of application data it received.
+    class LoopbackSelfSignedTlsServer
+    {
+    public:
+        LoopbackSelfSignedTlsServer();
+        ~LoopbackSelfSignedTlsServer();
+        LoopbackSelfSignedTlsServer(const LoopbackSelfSignedTlsServer&) = delete;
+        LoopbackSelfSignedTlsServer& operator=(const LoopbackSelfSignedTlsServer&) = delete;
+
+        int Port() const { return m_Port; }
+        int Handshakes() const { return m_Handshakes.load(); }
+        size_t ApplicationBytes() const { return m_ApplicationBytes.load(); }
+
+    private:
+        void Loop();
+
+        void* m_Context = nullptr;
+        int m_Listener = -1;
+        int m_Port = 0;
+        std::atomic<bool> m_Stopping{false};
+        std::atomic<int> m_Handshakes{0};
+        std::atomic<size_t> m_ApplicationBytes{0};
+        std::thread m_Thread;
     };
 
     // Runs the URL connections' run-loop step until done answers true or the timeout passes.

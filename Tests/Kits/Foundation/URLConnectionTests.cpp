@@ -226,3 +226,15 @@ TEST(NSURLConnection, CancelStopsEveryCallback)
     EXPECT_TRUE(connection->isFinished());
     EXPECT_EQ(0, GetActiveURLConnectionCount());
 }
+
+TEST(NSURLConnection, ServerWithAnUntrustedCertificateGetsNoRequest)
+{
+    NerraTest::LoopbackSelfSignedTlsServer server;
+    RecordingDelegate delegate;
+    NSURLRequest request = Request("https://127.0.0.1:" + std::to_string(server.Port()) + "/secret?token=1");
+    request.allHTTPHeaderFields.emplace_back("Authorization", "Basic c2VjcmV0");
+    NSURLConnectionRef connection = NSURLConnection::connectionWithRequest(request, &delegate);
+    ASSERT_TRUE(NerraTest::PumpURLConnectionsUntil([&] { return delegate.ended; }));
+    EXPECT_EQ((std::vector<std::string>{"fail The server's certificate could not be trusted."}), delegate.calls);
+    EXPECT_EQ(0u, server.ApplicationBytes());
+}
