@@ -4,6 +4,7 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -60,6 +62,13 @@ namespace
         return array;
     }
 
+    // An unhandled managed exception on the main thread ends the process with a crash report.
+    void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            ShellForceCrash();
+    }
+
     void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
     {
         if (style != nullptr)
@@ -81,6 +90,8 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+    Register("NerraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+        &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
     RegisterScriptValueClassInternalCalls();
