@@ -9,7 +9,6 @@ namespace NerraEngine
         public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
     }
     public struct Rect { public float x, y, width, height; }
-    public sealed class RectOffset { }
     public struct Bounds { public Vector3 center, extents; }
     public struct Resolution { public int width, height, refreshRate; }
     public struct Particle { }
@@ -21,8 +20,6 @@ namespace NerraEngine
     public struct BoneWeight { }
     public struct GradientColorKey { public Color color; public float time; }
     public struct GradientAlphaKey { public float alpha, time; }
-    public sealed class Gradient { }
-    public sealed class AnimationCurve { }
     public struct AnimatorStateInfo { }
     public struct AnimatorTransitionInfo { }
     public struct AnimationInfo { }
@@ -31,12 +28,6 @@ namespace NerraEngine
     public struct UIVertex { }
     public struct UICharInfo { }
     public struct UILineInfo { }
-    public sealed class GUIStyle
-    {
-        // Styles are reported to the unused-asset collector, which keeps the assets they draw with.
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        internal extern void RegisterObjectForAssetGarbageCollection();
-    }
     public sealed class TextGenerator { }
     public sealed class AnimationEvent { }
     public struct CacheIndex { }

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptInstanceTransfer.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 
 typedef struct _MonoClass MonoClass;
 typedef struct _MonoObject MonoObject;

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptInstanceTransfer.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptQueries.h"
 #include "Runtime/Utilities/Log.h"
 

@@ -60,7 +60,7 @@ enum MessageSlot
 // The method name looked up for a fixed slot.
 const char* GetMessageSlotName(int slot);
 
-// Built by the script field serialization (ScriptInstanceTransfer.h); freed with its cache.
+// Built by the script field serialization (ScriptSerialization.h); freed with its cache.
 struct SerializationCache;
 
 struct MonoScriptCache

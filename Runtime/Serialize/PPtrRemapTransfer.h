@@ -40,6 +40,7 @@ public:
         m_CurrentMetaFlags = m_MetaFlagStack.back();
     }
     uint32_t GetMetaFlags() const { return m_CurrentMetaFlags; }
+    bool IsWriteBack() const { return m_WriteBack; }
 
     template<class T>
     void Transfer(T& data, const char*, uint32_t metaFlags = 0)

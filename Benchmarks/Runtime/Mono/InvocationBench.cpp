@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
