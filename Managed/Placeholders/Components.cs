@@ -13,8 +13,11 @@ namespace NerraEngine
     {
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public class MonoBehaviour : Behaviour
+    public sealed class GameObject : Object
+    {
+    }
+
+    public class Transform : Component
     {
     }
 

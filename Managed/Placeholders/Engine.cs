@@ -43,6 +43,16 @@ namespace NerraEngine
         internal static void EndGUI(int layoutType)
         {
         }
+
+        // Whether the exception ends a GUI pass on purpose.
+        internal static bool EndGUIFromException(Exception exception)
+        {
+            return exception is ExitGUIException;
+        }
+    }
+
+    public sealed class ExitGUIException : Exception
+    {
     }
 
     public class GUI

@@ -55,6 +55,7 @@ public:
     virtual bool IsSupportedAudioFile(const char* path) = 0;
     virtual void* GetCustomFilterDSP(void* filter) = 0;
     virtual void* CreateAudioCustomFilter(MonoBehaviour* behaviour) = 0;
+    virtual void DestroyAudioCustomFilter(void* filter) = 0;
     virtual void* GetCustomFilterDSPIfCreated(void* filter) = 0;
     virtual void SetDSPBypass(void* dsp, bool bypass) = 0;
     virtual void AudioManagerPostLoad() = 0;

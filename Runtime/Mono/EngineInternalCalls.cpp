@@ -6,8 +6,10 @@
 
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptQueries.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
 
@@ -65,6 +67,22 @@ namespace
             MarkClassForAssetGarbageCollection(mono_object_get_class(style));
     }
 
+    void MonoBehaviour_InvokeRepeating(MonoObject* self, MonoString* methodName, float time, float repeatRate)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ManagedWrapperGetCachedPtr(self));
+        if (behaviour == nullptr)
+        {
+            RaiseNullExceptionForObject();
+            return;
+        }
+        InvokeDelayedByName(*behaviour, ScriptingStringToStdString(methodName).c_str(), time, repeatRate);
+    }
+
+    void MonoBehaviour_Invoke(MonoObject* self, MonoString* methodName, float time)
+    {
+        MonoBehaviour_InvokeRepeating(self, methodName, time, 0.0f);
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -82,4 +100,6 @@ void RegisterAllInternalCalls()
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
+    Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
+    Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -110,11 +111,12 @@ void CreateNativeForScriptableObject(MonoObject* wrapper)
     WarningStringMsg("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
         namespaceName, namespaceName[0] != '\0' ? "." : "", name, name);
 
-    // The behaviour that carries the script instance; its class comes with the behaviour's own code.
-    Object* behaviour = Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
+    // The behaviour that carries the script instance.
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     if (behaviour == nullptr)
         return;
-    BindManagedWrapper(wrapper, behaviour);
+    CreateMonoBehaviourForClass(*behaviour, klass, wrapper);
     behaviour->Reset();
     behaviour->ResetToContextDefaults();
     behaviour->AwakeAfterLoad(4);

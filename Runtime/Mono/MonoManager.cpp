@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -314,6 +315,43 @@ int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
 MonoImage* MonoManager::GetAssemblyImage(int index) const
 {
     return index >= 0 && size_t(index) < m_AssemblyImages.size() ? m_AssemblyImages[size_t(index)] : nullptr;
+}
+
+namespace
+{
+    template<class Matches>
+    MonoScript* FindScriptInSet(std::set<PPtr<MonoScript>>& scripts, Matches matches)
+    {
+        for (auto it = scripts.begin(); it != scripts.end();)
+        {
+            MonoScript* script = *it;
+            if (script == nullptr)
+            {
+                it = scripts.erase(it);
+                continue;
+            }
+            if (matches(*script))
+                return script;
+            ++it;
+        }
+        return nullptr;
+    }
+}
+
+MonoScript* MonoManager::FindMonoScriptForClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindScriptInSet(m_Scripts, [klass](MonoScript& script) { return script.GetClass() == klass; });
+}
+
+MonoScript* MonoManager::FindMonoScriptForClassName(const char* className)
+{
+    if (className == nullptr)
+        return nullptr;
+    return FindScriptInSet(m_Scripts, [className](MonoScript& script) {
+        return script.GetScriptClassName() == className;
+    });
 }
 
 MonoClass* MonoManager::FindClassInAssembly(const std::string& assembly, const char* namespaceName,

@@ -66,6 +66,11 @@ public:
 
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
 
+    // The first script of the set for the class (or of that class name); references that no
+    // longer resolve are erased on the way. Null when none.
+    MonoScript* FindMonoScriptForClass(MonoClass* klass);
+    MonoScript* FindMonoScriptForClassName(const char* className);
+
     // Runs the managed post-processing of a stack trace; out is left unchanged on failure.
     static void PostprocessStacktrace(const char* stackTrace, std::string& out);
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Utilities/Log.h"
 
 bool ScriptingMethodPassesFilter(MonoMethod* method, int flags)
@@ -188,6 +189,14 @@ ScriptingManager::ScriptingManager(MemoryLabel label, int, IScriptingTypeProvide
 
 ScriptingManager::~ScriptingManager()
 {
+    // The table's references; caches still held elsewhere stay alive without an entry.
+    std::map<uint32_t, MonoScriptCache*> caches;
+    caches.swap(m_ScriptCaches);
+    for (auto& entry : caches)
+    {
+        if (entry.second->references.fetch_sub(1) == 1)
+            delete entry.second;
+    }
     delete m_TypeRegistry;
     m_MethodRegistry->Clear();
     delete m_MethodRegistry;
@@ -240,6 +249,31 @@ int ScriptingManager::ScriptingClassToClassID(MonoClass* klass) const
     auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), std::make_pair(klass, -1),
         [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
     return found != m_ClassToClassID.end() && found->first == klass ? found->second : -1;
+}
+
+void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
+{
+    m_ScriptCaches.emplace(cache->key, cache);
+}
+
+MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t key) const
+{
+    auto found = m_ScriptCaches.find(key);
+    return found != m_ScriptCaches.end() ? found->second : nullptr;
+}
+
+bool ScriptingManager::UnregisterScriptCache(MonoScriptCache* cache)
+{
+    auto found = m_ScriptCaches.find(cache->key);
+    if (found == m_ScriptCaches.end() || found->second != cache)
+        return false;
+    if (cache->references.load() == 1)
+    {
+        m_ScriptCaches.erase(found);
+        if (cache->references.fetch_sub(1) == 1)
+            delete cache;
+    }
+    return true;
 }
 
 MonoObject* ScriptingManager::CreateInstance(MonoClass* klass)

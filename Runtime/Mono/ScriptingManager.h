@@ -1,6 +1,7 @@
 #pragma once
 // The global manager through which engine code reaches managed types and methods.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 class MonoScript;
+struct MonoScriptCache;
 
 // Method search flags; 0 accepts any method and searches the base classes.
 enum ScriptingMethodSearchFlags
@@ -115,10 +117,19 @@ public:
     ScriptingTypeRegistry& GetScriptingTypeRegistry() { return *m_TypeRegistry; }
     std::set<PPtr<MonoScript>>& GetScripts() { return m_Scripts; }
 
+    // The table of shared script caches by key. The table holds one reference of each entry.
+    // Registering a key that is held already keeps the first cache.
+    void RegisterScriptCache(MonoScriptCache* cache);
+    MonoScriptCache* FindScriptCache(uint32_t key) const;
+    // Drops the entry and the table's reference when only that reference is left; false when the
+    // table does not hold this cache.
+    bool UnregisterScriptCache(MonoScriptCache* cache);
+
 protected:
     void ClearClassIDTables();
 
     std::set<PPtr<MonoScript>> m_Scripts;
+    std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
     CommonScriptingClasses m_Common;
     std::vector<MonoClass*> m_ClassIDToClass;
     std::vector<std::pair<MonoClass*, int>> m_ClassToClassID;

@@ -111,12 +111,20 @@ void AwakeQueue::ClearAll()
         Clear(i);
 }
 
+namespace
+{
+    ScriptExecutionOrderQuery s_ExecutionOrderQuery = nullptr;
+}
+
+void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query)
+{
+    s_ExecutionOrderQuery = query;
+}
+
 int GetScriptExecutionOrder(int instanceID)
 {
     Object* object = InstanceIDToObject(instanceID);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), ClassID::MonoBehaviour))
         return 0;
-    // A behaviour's order comes from its script; script behaviours are not built yet, so every
-    // behaviour counts as order 0.
-    return 0;
+    return s_ExecutionOrderQuery ? s_ExecutionOrderQuery(*object) : 0;
 }

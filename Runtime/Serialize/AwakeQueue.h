@@ -49,3 +49,6 @@ private:
 
 // The script execution order of an object: 0 for a missing object or one that is not a script behaviour.
 int GetScriptExecutionOrder(int instanceID);
+// Installed by the script behaviours: the order of a behaviour's script.
+typedef int (*ScriptExecutionOrderQuery)(Object& behaviour);
+void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query);

@@ -6,11 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/ObjectModelRuntime.h"
-#include "Runtime/Files/File.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 namespace
@@ -24,23 +20,11 @@ namespace
     bool StartRuntime()
     {
         static bool started = [] {
-            namespace fs = std::filesystem;
-            const fs::path data = fs::temp_directory_path() / "nerra-invocation-bench";
-            fs::create_directories(data / "Managed");
-            for (const char* name : { "NerraEngine.dll", "MonoTestScripts.dll" })
-                fs::copy_file(fs::path(NERRA_MANAGED_DIR) / name, data / "Managed" / name,
-                    fs::copy_options::overwrite_existing);
-            SetBaseFolder(data.string());
-            InitializeObjectModelRuntime();
-            RegisterAllClasses();
-            if (!InitializeMonoRuntime({ (data / "Managed").string() }, (data / "Managed").string()))
-                return false;
-            MonoManager* manager =
-                static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
-            manager->GetAssemblyNames() = { "NerraEngine.dll", "", "MonoTestScripts.dll" };
-            manager->AwakeAfterLoad(0);
-            MonoImage* image = manager->GetAssemblyImage(2);
+            MonoManager* manager = StartBenchRuntime();
+            MonoImage* image = manager ? manager->GetAssemblyImage(2) : nullptr;
             s_Probe = image ? mono_class_from_name(image, "Nerra.Tests", "ScriptProbe") : nullptr;
+            if (s_Probe == nullptr)
+                return false;
             ScriptingMethodRegistry& methods = manager->GetScriptingMethodRegistry();
             s_Zero = methods.GetMethod(s_Probe, "Zero");
             s_Add3 = methods.GetMethod(s_Probe, "Add3");

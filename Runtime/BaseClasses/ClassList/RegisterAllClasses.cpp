@@ -16,6 +16,8 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
 
@@ -71,6 +73,9 @@ namespace
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
+        { ClassID::MonoScript, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)), nullptr, nullptr, nullptr },
+        { ClassID::MonoBehaviour, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)),
+            &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
     };
 

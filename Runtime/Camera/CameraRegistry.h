@@ -1,0 +1,29 @@
+#pragma once
+// The registry of the render pipeline: the window rectangle and the behaviours that draw in
+// "OnRenderObject".
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+
+class CameraRegistry
+{
+public:
+    CameraRegistry() = default;
+    CameraRegistry(const CameraRegistry&) = delete;
+    CameraRegistry& operator=(const CameraRegistry&) = delete;
+
+    // A script component appends its node when enabled and unlinks it when disabled.
+    void AddRenderObjectBehaviour(BehaviourListNode& node);
+    // Calls each listed behaviour's "OnRenderObject" once, in list order; the list may change meanwhile.
+    void CallRenderObjectBehaviours();
+    bool HasRenderObjectBehaviours() const { return !m_RenderObjects.empty(); }
+
+    void SetWindowRect(float x, float y, float width, float height);
+    void GetWindowRect(float& x, float& y, float& width, float& height) const;
+
+private:
+    BehaviourList m_RenderObjects;
+    float m_Window[4] = { 0, 0, 0, 0 };
+};
+
+// Made on first use.
+CameraRegistry& GetCameraRegistry();

@@ -1,0 +1,48 @@
+#include "Runtime/IMGUI/GUIManager.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+
+namespace
+{
+    GUIManager* s_Manager = nullptr;
+}
+
+void GUIManager::AddGUIScript(BehaviourListNode& node)
+{
+    BehaviourList::unlink(node);
+    m_Scripts.push_back(node);
+}
+
+bool GUIManager::DoGUIPass(int skinMode)
+{
+    bool used = false;
+    BehaviourList pass;
+    pass.swap(m_Scripts);
+    while (!pass.empty())
+    {
+        BehaviourListNode* node = pass.first();
+        BehaviourList::unlink(*node);
+        m_Scripts.push_back(*node);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(node->behaviour);
+        used = behaviour->DoGUI(behaviour->GetUseGUILayout() ? 1 : 0, skinMode) || used;
+    }
+    return used;
+}
+
+void CreateGUIManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = new GUIManager;
+}
+
+void DestroyGUIManager()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+GUIManager& GetGUIManager()
+{
+    CreateGUIManager();
+    return *s_Manager;
+}

@@ -1,0 +1,295 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Tests/Common/BehaviourTestSupport.h"
+#include "Tests/Common/ScriptBehaviourTestSupport.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+    std::string Lines(std::initializer_list<const char*> lines)
+    {
+        std::string text;
+        for (const char* line : lines)
+            text += std::string(line) + "\n";
+        return text;
+    }
+
+    // A level file: a Lifecycle script; "A" active and enabled, "B" inactive, "C" active with its
+    // behaviour disabled, "E" inactive; each with a transform and one Lifecycle behaviour.
+    class LoadedLevel : public NerraTest::PersistentManagerFixture
+    {
+    public:
+        struct Stored
+        {
+            const char* name;
+            bool active;
+            bool enabled;
+        };
+
+        void Write(const std::string& path, std::initializer_list<Stored> objects)
+        {
+            std::vector<std::pair<int, Object*>> written;
+            MonoScript* script = MakeStored<MonoScript>(path, 1);
+            script->Reset();
+            MonoClass* klass = NerraTest::TestScriptClass("Lifecycle");
+            script->Init("", "Lifecycle", "Nerra.Tests", "MonoTestScripts.dll", false);
+            script->AwakeAfterLoad(4);
+            ASSERT_EQ(script->GetClass(), klass);
+            written.push_back({ 1, script });
+            int local = 2;
+            for (const Stored& stored : objects)
+            {
+                Nerra::GameObject* gameObject = MakeStored<Nerra::GameObject>(path, local);
+                gameObject->Reset();
+                gameObject->SetName(stored.name);
+                if (stored.active)
+                    gameObject->SetActive(true);
+                Transform* transform = MakeStored<Transform>(path, local + 1);
+                transform->Reset();
+                MonoBehaviour* behaviour = MakeStored<MonoBehaviour>(path, local + 2);
+                behaviour->Reset();
+                behaviour->SetScript(PPtr<MonoScript>(script));
+                behaviour->SetEnabled(stored.enabled);
+                gameObject->AttachComponentSilently(*transform);
+                gameObject->AttachComponentSilently(*behaviour);
+                written.push_back({ local, gameObject });
+                written.push_back({ local + 1, transform });
+                written.push_back({ local + 2, behaviour });
+                local += 3;
+            }
+            WriteFile(path, written);
+            for (auto it = written.rbegin(); it != written.rend(); ++it)
+                DeleteObject(it->second);
+            count = local - 1;
+        }
+
+        // Reads the level on this thread with preallocated ids and awakens it as a level load does.
+        void Load(const std::string& path)
+        {
+            std::vector<int32_t> locals;
+            for (int i = 1; i <= count; ++i)
+                locals.push_back(i);
+            ids.assign(locals.size(), 0);
+            manager->LoadFileCompletelyThreaded(path, locals.data(), ids.data(), int(locals.size()), true, nullptr);
+            AwakeQueue queue(kMemTempAlloc);
+            manager->ExtractAwakeQueue(queue);
+            queue.RegisterInIDMap();
+            queue.AwakeAll(3);
+            for (int id : ids)
+                Track(id);
+        }
+
+        // The object stored at a local id.
+        template<class T>
+        T* At(int local)
+        {
+            return static_cast<T*>(Object::FindLoadedObject(ids[size_t(local - 1)]));
+        }
+
+        int count = 0;
+        std::vector<int> ids;
+    };
+
+    class MonoBehaviourLifecycle : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+            NerraTest::Journal().Clear();
+        }
+        void TearDown() override { NerraTest::Journal().Clear(); }
+
+        NerraTest::DrivenFrameLoop loop;
+    };
+}
+
+// The golden order across load, enable, activation, adding a behaviour during "Awake", destroying
+// another behaviour during "Update", disabling during "LateUpdate" and destroying a game object.
+TEST_F(MonoBehaviourLifecycle, MessagesFollowTheGoldenOrder)
+{
+    LoadedLevel level;
+    const std::string path = level.folder.Join("level0");
+    level.Write(path, { { "A", true, true }, { "B", false, true }, { "C", true, false }, { "E", false, true } });
+    NerraTest::Journal().Clear();
+    level.Load(path);
+    MonoBehaviour* behaviourC = level.At<MonoBehaviour>(10);
+    MonoBehaviour* behaviourB = level.At<MonoBehaviour>(7);
+    ASSERT_NE(behaviourC, nullptr);
+    ASSERT_NE(behaviourB, nullptr);
+    EXPECT_EQ(behaviourC->GetScript()->GetScriptClassName(), "Lifecycle");
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "A:Awake", "A:OnEnable", "C:Awake" }));
+
+    NerraTest::Journal().Clear();
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "A:Start", "A:Update", "A:LateUpdate" }));
+
+    NerraTest::Journal().Clear();
+    behaviourC->SetEnabled(true);
+    Nerra::GameObject* objectD = nullptr;
+    NerraTest::Journal().actions["B:Awake"] = [&](MonoBehaviour&) {
+        objectD = NerraTest::NewGameObject("D");
+        NerraTest::AddScript(*objectD, "Lifecycle");
+    };
+    level.At<Nerra::GameObject>(5)->SetActive(true);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "C:OnEnable", "B:Awake", "D:Awake", "D:OnEnable", "B:OnEnable" }));
+
+    NerraTest::Journal().Clear();
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "C:Start", "B:Start", "D:Start", "A:Update", "C:Update", "B:Update", "D:Update", "A:LateUpdate",
+            "C:LateUpdate", "B:LateUpdate", "D:LateUpdate" }));
+
+    NerraTest::Journal().Clear();
+    NerraTest::Journal().actions["A:Update"] = [&](MonoBehaviour&) {
+        NerraTest::Journal().actions.erase("A:Update");
+        NerraTest::DestroyComponentNow(*behaviourC);
+    };
+    NerraTest::Journal().actions["B:LateUpdate"] = [&](MonoBehaviour& self) {
+        NerraTest::Journal().actions.erase("B:LateUpdate");
+        self.SetEnabled(false);
+    };
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "A:Update", "C:OnDisable", "C:OnDestroy", "B:Update", "D:Update", "A:LateUpdate", "B:LateUpdate",
+            "B:OnDisable", "D:LateUpdate" }));
+
+    NerraTest::Journal().Clear();
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "A:Update", "D:Update", "A:LateUpdate", "D:LateUpdate" }));
+
+    NerraTest::Journal().Clear();
+    NerraTest::DestroyGameObjectNow(*level.At<Nerra::GameObject>(2));
+    // "E" never was active: its behaviour never woke, so it gets no "OnDestroy".
+    NerraTest::DestroyGameObjectNow(*level.At<Nerra::GameObject>(11));
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "A:OnDisable", "A:OnDestroy", "D:Update", "D:LateUpdate" }));
+    NerraTest::DestroyGameObjectNow(*objectD);
+}
+
+TEST_F(MonoBehaviourLifecycle, EnablingAndDisablingBeforeTheStartCallRanQueuesItAgain)
+{
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("F");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*gameObject, "Lifecycle");
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 0u);
+    loop.Frame(0.016);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 1u);
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "F:Awake", "F:OnEnable", "F:OnDisable", "F:OnEnable", "F:OnDisable", "F:OnEnable", "F:Start",
+            "F:Update", "F:LateUpdate" }));
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
+TEST_F(MonoBehaviourLifecycle, AThrowingAwakeDisablesItsBehaviour)
+{
+    NerraTest::LogCapture log;
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("T");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*gameObject, "ThrowingAwake");
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_TRUE(behaviour->GetDidAwake());
+    EXPECT_TRUE(log.Has(LogType_Exception, "awake fails"));
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "T:Awake", "T:OnDisable" }));
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
+TEST_F(MonoBehaviourLifecycle, ACoroutineStartRunsItsFirstStepBeforeTheFirstUpdate)
+{
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("S");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*gameObject, "CoroutineStart");
+    EXPECT_EQ(behaviour->GetMethod(kStart), nullptr);
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "S:Start step 1", "S:Update" }));
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
+TEST_F(MonoBehaviourLifecycle, EngineMessagesReachScriptsWithTheirArguments)
+{
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("M");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*gameObject, "MessageReceiver");
+    EXPECT_TRUE(behaviour->CanHandleMessage(Messages::kOnApplicationPause.messageID));
+    EXPECT_FALSE(behaviour->CanHandleMessage(Messages::kOnApplicationQuit.messageID));
+    EXPECT_EQ(gameObject->GetMessageMask() & (Nerra::kHasWillRenderObject | Nerra::kHasCollisionEnterExit),
+        uint32_t(Nerra::kHasWillRenderObject | Nerra::kHasCollisionEnterExit));
+    MessageData pause(MessageIdentifier::kBoolParameter, 1);
+    gameObject->SendMessage(Messages::kOnApplicationPause, pause);
+    MessageData level(MessageIdentifier::kIntParameter, 7);
+    gameObject->SendMessage(Messages::kOnLevelWasLoaded, level);
+    MessageData none;
+    gameObject->SendMessage(Messages::kOnWillRenderObject, none);
+
+    // Disabled: the option with the value 4 keeps "OnWillRenderObject" away; "OnLevelWasLoaded" still arrives.
+    behaviour->SetEnabled(false);
+    gameObject->SendMessage(Messages::kOnWillRenderObject, none);
+    gameObject->SendMessage(Messages::kOnLevelWasLoaded, level);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "M:OnApplicationPause True", "M:OnLevelWasLoaded 7", "M:OnWillRenderObject", "M:OnLevelWasLoaded 7" }));
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
+TEST_F(MonoBehaviourLifecycle, AMissingOrUnusableScriptLeavesTheBehaviourWithoutInstance)
+{
+    NerraTest::LogCapture log;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScript(PPtr<MonoScript>(NerraTest::TestScript("PlainClass")));
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetScriptType(), kScriptTypeNothingDerived);
+    EXPECT_TRUE(log.Has(LogType_Warning,
+        "The class named 'Nerra.Tests.PlainClass' is not derived from MonoBehaviour or ScriptableObject!"));
+    log.Clear();
+    behaviour->SetScript(behaviour->GetScript());
+    // The same script again only checks it: it has a class.
+    EXPECT_EQ(log.Count(), 0u);
+    behaviour->SetScript(PPtr<MonoScript>());
+    EXPECT_TRUE(log.Has(LogType_Warning, "The referenced script on this Behaviour is missing!"));
+    behaviour->SetName("Loose");
+    EXPECT_STREQ(behaviour->GetName(), "Loose");
+    DeleteObject(behaviour);
+}
+
+TEST_F(MonoBehaviourLifecycle, ScriptsChosenByClassAndCopies)
+{
+    NerraTest::LogCapture log;
+    MonoClass* klass = NerraTest::TestScriptClass("SecondReceiver");
+    MonoBehaviour* first = static_cast<MonoBehaviour*>(
+        Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    // No script for the class: the class runs without one.
+    CreateMonoBehaviourForClass(*first, klass, nullptr);
+    EXPECT_EQ(first->GetScript().GetInstanceID(), 0);
+    EXPECT_EQ(first->GetClass(), klass);
+    EXPECT_NE(first->GetInstance(), nullptr);
+    EXPECT_EQ(first->GetScriptFullClassName(), "Nerra.Tests.SecondReceiver");
+    EXPECT_EQ(first->GetScriptClassName(), "SecondReceiver");
+
+    MonoScript* script = NerraTest::TestScript("SecondReceiver");
+    MonoBehaviour* second = static_cast<MonoBehaviour*>(
+        Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    CreateMonoBehaviourForClass(*second, klass, nullptr);
+    EXPECT_EQ(second->GetScript().GetInstanceID(), script->GetInstanceID());
+    MonoBehaviour* copy = static_cast<MonoBehaviour*>(
+        Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    copy->CopyScriptFrom(*second);
+    EXPECT_EQ(copy->GetScript().GetInstanceID(), script->GetInstanceID());
+    EXPECT_NE(copy->GetInstance(), second->GetInstance());
+    EXPECT_EQ(log.Count(LogType_Error), 0u);
+
+    // Releasing the instance detaches it: its native pointer and id are cleared.
+    MonoObject* instance = copy->GetInstance();
+    copy->ReleaseScriptInstance();
+    EXPECT_EQ(ManagedWrapperGetCachedPtr(instance), nullptr);
+    EXPECT_EQ(ManagedWrapperGetInstanceID(instance), 0);
+    for (MonoBehaviour* behaviour : { first, second, copy })
+        DeleteObject(behaviour);
+}

@@ -1,0 +1,200 @@
+using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
+using NerraEngine;
+
+namespace Nerra.Tests
+{
+    // The native side of the tests records every note and may act on it.
+    public static class Journal
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Note(NerraEngine.Object self, string message);
+    }
+
+    public class Lifecycle : MonoBehaviour
+    {
+        void Awake() { Journal.Note(this, "Awake"); }
+        void OnEnable() { Journal.Note(this, "OnEnable"); }
+        void Start() { Journal.Note(this, "Start"); }
+        void Update() { Journal.Note(this, "Update"); }
+        void LateUpdate() { Journal.Note(this, "LateUpdate"); }
+        void OnDisable() { Journal.Note(this, "OnDisable"); }
+        void OnDestroy() { Journal.Note(this, "OnDestroy"); }
+    }
+
+    public class OrderedLifecycle : Lifecycle
+    {
+    }
+
+    public class CoroutineStart : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            Journal.Note(this, "Start step 1");
+            yield return null;
+            Journal.Note(this, "Start step 2");
+        }
+
+        void Update() { Journal.Note(this, "Update"); }
+    }
+
+    public class ThrowingAwake : MonoBehaviour
+    {
+        void Awake()
+        {
+            Journal.Note(this, "Awake");
+            throw new InvalidOperationException("awake fails");
+        }
+
+        void OnEnable() { Journal.Note(this, "OnEnable"); }
+        void OnDisable() { Journal.Note(this, "OnDisable"); }
+        void Update() { Journal.Note(this, "Update"); }
+    }
+
+    public class MessageReceiver : MonoBehaviour
+    {
+        static string Path()
+        {
+            return new System.Diagnostics.StackTrace().ToString().Contains("InvokeMember") ? "fallback" : "direct";
+        }
+
+        void TakeFloat(float value) { Journal.Note(this, "TakeFloat " + value.ToString("R") + " " + Path()); }
+        void TakeLong(long value) { Journal.Note(this, "TakeLong " + value + " " + Path()); }
+        void TakeString(string value) { Journal.Note(this, "TakeString " + value + " " + Path()); }
+        void TakeComparable(IComparable value) { Journal.Note(this, "TakeComparable " + value + " " + Path()); }
+        void NoArguments() { Journal.Note(this, "NoArguments"); }
+        void TwoArguments(int a, int b) { Journal.Note(this, "TwoArguments"); }
+        void OnApplicationPause(bool paused) { Journal.Note(this, "OnApplicationPause " + paused); }
+        void OnLevelWasLoaded(int level) { Journal.Note(this, "OnLevelWasLoaded " + level); }
+        void OnWillRenderObject() { Journal.Note(this, "OnWillRenderObject"); }
+        void OnCollisionEnter(object collision) { Journal.Note(this, "OnCollisionEnter"); }
+        void SelfDestruct() { Journal.Note(this, "SelfDestruct"); }
+
+        void ScheduleOnce() { Invoke("NoArguments", 0.05f); }
+
+        void TryBadRepeat()
+        {
+            try
+            {
+                InvokeRepeating("NoArguments", 0f, 0.000005f);
+                Journal.Note(this, "scheduled");
+            }
+            catch (Exception e)
+            {
+                Journal.Note(this, e.GetType().Name + ": " + e.Message);
+            }
+        }
+
+        IEnumerator Routine()
+        {
+            Journal.Note(this, "Routine step 1");
+            yield return null;
+        }
+    }
+
+    public class SecondReceiver : MonoBehaviour
+    {
+        void SelfDestruct() { Journal.Note(this, "SelfDestruct second"); }
+        void NoArguments() { Journal.Note(this, "NoArguments second"); }
+    }
+
+    public class GoodSignatures : MonoBehaviour
+    {
+        void Update() { }
+        IEnumerator Start() { yield return null; }
+        void Main() { }
+        void OnRenderImage(Texture source, Texture destination) { }
+        void OnCollisionEnter(object collision) { }
+        void OnApplicationPause(bool paused) { }
+        void OnGUI() { }
+    }
+
+    public class BadSignatures : MonoBehaviour
+    {
+        IEnumerator Update() { yield return null; }
+        void LateUpdate(int frame) { }
+        void OnRenderImage(RenderTexture source) { }
+        void OnAudioFilterRead(int[] data, int channels) { }
+        void OnLevelWasLoaded(float level) { }
+        void OnApplicationPause(bool paused, int extra) { }
+        void OnApplicationQuit(int code) { }
+    }
+
+    public class GUIScript : MonoBehaviour
+    {
+        void OnGUI() { Journal.Note(this, "OnGUI"); }
+        void OnRenderObject() { Journal.Note(this, "OnRenderObject"); }
+    }
+
+    public class ThrowingGUI : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Journal.Note(this, "OnGUI");
+            throw new ArgumentException("gui fails");
+        }
+    }
+
+    public class ExitingGUI : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Journal.Note(this, "OnGUI");
+            throw new ExitGUIException();
+        }
+    }
+
+    public class AudioScript : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) { }
+    }
+
+    public class SharedCacheScript : MonoBehaviour
+    {
+        void Update() { }
+    }
+
+    public abstract class AbstractScript : MonoBehaviour
+    {
+    }
+
+    public interface IScriptShape
+    {
+    }
+
+    public class GenericScript<T> : MonoBehaviour
+    {
+    }
+
+    public class ClosedGenericHolder
+    {
+        public GenericScript<int> field;
+    }
+
+    public class PlainClass
+    {
+    }
+}
+
+namespace Nerra.Tests
+{
+    // The behaviour of the update benchmark, and its managed baseline loop.
+    public class BenchUpdater : MonoBehaviour
+    {
+        public int count;
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public void Update()
+        {
+            ++count;
+        }
+
+        public static int UpdateAll(BenchUpdater[] items)
+        {
+            for (int i = 0; i < items.Length; ++i)
+                items[i].Update();
+            return items.Length;
+        }
+    }
+}
