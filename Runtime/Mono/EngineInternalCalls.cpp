@@ -83,6 +83,51 @@ namespace
         MonoBehaviour_InvokeRepeating(self, methodName, time, 0.0f);
     }
 
+    MonoBehaviour* SelfBehaviour(MonoObject* self)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ManagedWrapperGetCachedPtr(self));
+        if (behaviour == nullptr)
+            RaiseNullExceptionForObject();
+        return behaviour;
+    }
+
+    MonoObject* MonoBehaviour_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
+    {
+        MonoBehaviour* behaviour = SelfBehaviour(self);
+        if (behaviour == nullptr)
+            return nullptr;
+        return behaviour->StartCoroutineManaged(ScriptingStringToStdString(methodName).c_str(), value);
+    }
+
+    MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
+    {
+        MonoBehaviour* behaviour = SelfBehaviour(self);
+        if (behaviour == nullptr)
+            return nullptr;
+        return behaviour->StartCoroutineManagedAuto(routine);
+    }
+
+    void MonoBehaviour_StopCoroutine(MonoObject* self, MonoString* methodName)
+    {
+        if (MonoBehaviour* behaviour = SelfBehaviour(self))
+            behaviour->StopCoroutine(ScriptingStringToStdString(methodName).c_str());
+    }
+
+    void MonoBehaviour_StopAllCoroutines(MonoObject* self)
+    {
+        if (MonoBehaviour* behaviour = SelfBehaviour(self))
+            behaviour->StopAllCoroutines();
+    }
+
+    void Coroutine_ReleaseCoroutine(MonoObject* self)
+    {
+        if (Coroutine* coroutine = GetCoroutineFromManaged(self))
+        {
+            ClearCoroutineOfManaged(self);
+            Coroutine::ReleaseFromManaged(coroutine);
+        }
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -101,5 +146,10 @@ void RegisterAllInternalCalls()
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
     Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
+    Register("NerraEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_StartCoroutine);
+    Register("NerraEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_StartCoroutine_Auto);
+    Register("NerraEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_StopCoroutine);
+    Register("NerraEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines);
+    Register("NerraEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine);
     Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
 }
