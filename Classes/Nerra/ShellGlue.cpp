@@ -1,9 +1,12 @@
 #include "Classes/Nerra/ShellGlue.h"
 
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Graphics/ImagePNG.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <GLES2/gl2.h>
 
@@ -20,6 +23,8 @@ namespace Nerra
     {
         ShellApplicationDelegate* g_AppDelegate = nullptr;
         PlayerLoopFunction g_PlayerLoop = nullptr;
+        ShellEngineCalls g_Engine;
+        NerraFrameStats g_FrameTimings;
         int g_PlayerPause = 0;
         int g_TargetFrameRate = -1;
         int g_QualityAntiAliasing = 0;
@@ -110,8 +115,20 @@ namespace Nerra
         device.PresentFrame();
     }
 
+    void SetShellEngineCalls(const ShellEngineCalls& calls) { g_Engine = calls; }
+    const ShellEngineCalls& GetShellEngineCalls() { return g_Engine; }
+
     int GetPlayerPause() { return g_PlayerPause; }
-    void SetPlayerPause(int pause) { g_PlayerPause = pause; }
+
+    void SetPlayerPause(int pause)
+    {
+        if (g_Engine.setPause)
+            g_Engine.setPause(pause);
+        else
+            g_PlayerPause = pause;
+    }
+
+    void StorePlayerPause(int pause) { g_PlayerPause = pause; }
     int GetApplicationTargetFrameRate() { return g_TargetFrameRate; }
 
     void SetApplicationTargetFrameRate(int rate)
@@ -131,9 +148,18 @@ namespace Nerra
         g_ClearColor[3] = a;
     }
 
-    void ShellInitApplicationNoGraphics(const char*)
+    void ShellInitApplicationNoGraphics(const char* bundlePath)
     {
         InstallDeviceCalls();
+        if (g_Engine.initEngineNoGraphics)
+        {
+            const std::string dataFolder = AppendPathName(bundlePath ? bundlePath : "", "Data");
+            const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+            if (g_Engine.initMonoRuntime && !g_Engine.initMonoRuntime(managedFolder))
+                StartFailure("mono intialization failed");
+            if (!g_Engine.initEngineNoGraphics(dataFolder, bundlePath ? bundlePath : ""))
+                StartFailure("engine intialization failed");
+        }
         if (GetScreenManagerPtr() == nullptr)
             CreateScreenManager();
         ScreenManagerIPhone& screen = GetScreenManager();
@@ -150,10 +176,14 @@ namespace Nerra
         if (!InitializeGfxDevice())
             StartFailure("gfx device intialization failed");
         ShellNotifyGfxInited();
+        if (g_Engine.initEngineGraphics && !g_Engine.initEngineGraphics())
+            StartFailure("gfx intialization failed");
     }
 
     void ShellLoadFirstLevel()
     {
+        if (g_Engine.loadFirstLevel)
+            g_Engine.loadFirstLevel();
         if (IsGfxDevice())
             GetGfxDevice().RestartFrameStats(Now());
     }
@@ -163,11 +193,24 @@ namespace Nerra
         if (GetPlayerPause() != 0)
             return;
         ShellPlayerLoopOnce();
+        if (g_Engine.quitRequested && g_Engine.quitRequested())
+        {
+            if (g_Engine.cleanup)
+                g_Engine.cleanup(true, true);
+            if (g_Engine.staticDestroy)
+                g_Engine.staticDestroy();
+            if (g_Engine.exitProcess)
+                g_Engine.exitProcess(0);
+            else
+                std::exit(0);
+        }
     }
 
     void ShellPlayerLoopOnce()
     {
-        if (g_PlayerLoop)
+        if (g_Engine.playerLoop)
+            g_Engine.playerLoop();
+        else if (g_PlayerLoop)
             g_PlayerLoop();
         else
             DefaultPlayerLoop();
@@ -179,9 +222,22 @@ namespace Nerra
             return;
     }
 
-    void ShellPause(bool paused) { SetPlayerPause(paused ? 2 : 0); }
+    void ShellPause(bool paused)
+    {
+        SetPlayerPause(paused ? 2 : 0);
+        if (g_Engine.syncPreferences)
+            g_Engine.syncPreferences();
+    }
 
-    void ShellCleanup() { g_PlayerPause = 0; }
+    void ShellCleanup()
+    {
+        if (g_Engine.cleanup)
+            g_Engine.cleanup(true, true);
+        else
+            g_PlayerPause = 0;
+        if (g_Engine.staticDestroy)
+            g_Engine.staticDestroy();
+    }
 
     void ShellFinishRendering()
     {
@@ -237,9 +293,16 @@ namespace Nerra
         g_Extensions.clear();
     }
 
+    void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps)
+    {
+        std::copy(phaseDurations, phaseDurations + 7, g_FrameTimings.phaseDurations);
+        g_FrameTimings.fixedSteps = fixedSteps;
+    }
+
     void ShellPresentFrame()
     {
-        NerraFrameStats stats;
+        NerraFrameStats stats = g_FrameTimings;
+        g_FrameTimings = NerraFrameStats();
         if (IsGfxDevice())
         {
             const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
@@ -368,6 +431,15 @@ namespace Nerra
     bool ShellUse32BitDisplayBuffer() { return GetPlayerSettings().use32BitDisplayBuffer; }
     bool ShellUse24BitDepthBuffer() { return GetPlayerSettings().use24BitDepthBuffer; }
     int ShellTargetResolution() { return GetPlayerSettings().targetResolution; }
+
+    void GetTargetResolutionSize(int& width, int& height)
+    {
+        DisplayManager* displays = DisplayManager::Instance();
+        DisplayConnection* main = displays ? displays->mainDisplay() : nullptr;
+        const int screenW = main ? int(main->screenSize.width) : 0;
+        const int screenH = main ? int(main->screenSize.height) : 0;
+        TargetResolutionForSetting(ShellTargetResolution(), GetDeviceGeneration(), screenW, screenH, width, height);
+    }
 
     int ShellTargetFrameRate()
     {

@@ -73,9 +73,32 @@ namespace Nerra
     void SetPlayerLoopFunction(PlayerLoopFunction function);
     void DefaultPlayerLoop();
 
-    // The player's pause state (0 running, 2 paused by the shell) and the script-set values the shell reads.
+    // The engine's side of the start-up stages, the frame, pause and clean-up; the player installs it.
+    // Without it the shell runs alone: no engine starts and the frame is the loop function above.
+    struct ShellEngineCalls
+    {
+        bool (*initMonoRuntime)(const std::string& managedFolder) = nullptr;
+        bool (*initEngineNoGraphics)(const std::string& dataFolder, const std::string& bundlePath) = nullptr;
+        bool (*initEngineGraphics)() = nullptr;
+        void (*loadFirstLevel)() = nullptr;
+        int (*playerLoop)() = nullptr;
+        void (*setPause)(int state) = nullptr;
+        bool (*cleanup)(bool cleanupRuntime, bool forced) = nullptr;
+        void (*staticDestroy)() = nullptr;
+        bool (*quitRequested)() = nullptr;
+        void (*syncPreferences)() = nullptr;
+        // Ends the process after a script asked to quit; exit by default.
+        void (*exitProcess)(int status) = nullptr;
+    };
+    void SetShellEngineCalls(const ShellEngineCalls& calls);
+    const ShellEngineCalls& GetShellEngineCalls();
+
+    // The player's pause state (0 running, 1 paused without notification, 2 paused by the shell) and the
+    // script-set values the shell reads. SetPlayerPause goes through the engine when it is installed;
+    // StorePlayerPause only stores the state.
     int GetPlayerPause();
     void SetPlayerPause(int pause);
+    void StorePlayerPause(int pause);
     int GetApplicationTargetFrameRate();
     void SetApplicationTargetFrameRate(int rate);   // tells the delegate, as a script setting it does
     int GetQualityAntiAliasing();
@@ -97,6 +120,8 @@ namespace Nerra
     bool ShellIsGLExtensionSupported(const char* name);
     void ShellResetGLExtensions();
     void ShellPresentFrame();
+    // The player's phase timings of the frame about to be presented; ShellPresentFrame passes them on.
+    void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps);
     void ShellBlitToScreen(uint32_t texture, int textureW, int textureH, int screenW, int screenH);
     void ShellScreenDidDisconnect(RenderSurfaceHandle color, RenderSurfaceHandle depth);
     void ShellUpdateDisplayList();
@@ -124,6 +149,8 @@ namespace Nerra
     bool ShellUse32BitDisplayBuffer();
     bool ShellUse24BitDepthBuffer();
     int ShellTargetResolution();
+    // The rendering size the main display starts with (the player setting on the main screen's size).
+    void GetTargetResolutionSize(int& width, int& height);
     int ShellTargetFrameRate();
     bool ShellIsScreenshotPending();
     void ShellCaptureScreenshot();

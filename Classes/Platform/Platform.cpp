@@ -2,10 +2,14 @@
 
 #include "Runtime/Utilities/Digest.h"
 
-#include <fstream>
-#include <sys/utsname.h>
-
+#include <cctype>
 #include <climits>
+#include <cstring>
+#include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <sys/utsname.h>
 #include <cstdlib>
 #include <mutex>
 #include <time.h>
@@ -128,6 +132,317 @@ bool SetExcludedFromBackup(const std::string& path)
 {
     const unsigned char value = 1;
     return setxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1, 0) == 0;
+}
+
+int MarkFileNoBackup(const std::string& path)
+{
+    const unsigned char value = 1;
+    return setxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1, 0);
+}
+
+void GetUserDirectoryPath(std::string& out, int directoryCode)
+{
+    switch (directoryCode)
+    {
+        case 9: out = GetDocumentsPath(); break;
+        case 5: out = GetLibraryPath(); break;
+        case 13: out = GetCachesPath(); break;
+        default: out.clear(); break;
+    }
+}
+
+void ShellForceCrash()
+{
+    std::abort();
+}
+
+int CompareVersionNumeric(const char* a, const char* b)
+{
+    while (*a && *b)
+    {
+        if (isdigit((unsigned char)*a) && isdigit((unsigned char)*b))
+        {
+            while (*a == '0')
+                ++a;
+            while (*b == '0')
+                ++b;
+            const char* aEnd = a;
+            const char* bEnd = b;
+            while (isdigit((unsigned char)*aEnd))
+                ++aEnd;
+            while (isdigit((unsigned char)*bEnd))
+                ++bEnd;
+            if (aEnd - a != bEnd - b)
+                return aEnd - a < bEnd - b ? -1 : 1;
+            for (; a < aEnd; ++a, ++b)
+            {
+                if (*a != *b)
+                    return *a < *b ? -1 : 1;
+            }
+            continue;
+        }
+        if (*a != *b)
+            return (unsigned char)*a < (unsigned char)*b ? -1 : 1;
+        ++a;
+        ++b;
+    }
+    if (*a == *b)
+        return 0;
+    return *a == 0 ? -1 : 1;
+}
+
+namespace
+{
+    struct DeviceInfoCache
+    {
+        std::mutex mutex;
+        bool unameRead = false;
+        std::string machine, systemName, systemVersion;
+        std::string modelSetting;
+        bool hasModelSetting = false;
+        int generation = 0;
+        float dpi = -1.f;
+        float screenScale = 1.f;
+        int language = -1;
+        bool idleTimerEnabled = true;
+    };
+
+    DeviceInfoCache& Device()
+    {
+        static DeviceInfoCache cache;
+        return cache;
+    }
+
+    void ReadUname(DeviceInfoCache& cache)
+    {
+        if (cache.unameRead)
+            return;
+        cache.unameRead = true;
+        utsname names;
+        if (uname(&names) == 0)
+        {
+            cache.machine = names.machine;
+            cache.systemName = names.sysname;
+            cache.systemVersion = names.release;
+        }
+    }
+
+    bool Prefix(const char* text, const char* prefix)
+    {
+        return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    }
+
+    int NumberAfter(const char* text, const char* prefix)
+    {
+        return std::atoi(text + std::strlen(prefix));
+    }
+
+    struct LanguageRow
+    {
+        const char* prefix;
+        int code;
+    };
+    const LanguageRow kLanguages[] = {
+        {"af", 0}, {"ar", 1}, {"eu", 2}, {"be", 3}, {"bg", 4}, {"ca", 5}, {"zh", 6}, {"hr", 31}, {"cs", 7},
+        {"da", 8}, {"nl", 9}, {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15},
+        {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21},
+        {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27}, {"pt", 28},
+        {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36},
+        {"tr", 37}, {"uk", 38}, {"vi", 39},
+    };
+}
+
+bool IsSystemVersionInRange(const char* low, const char* high)
+{
+    const char* version = GetDeviceSystemVersion();
+    if (version == nullptr)
+        return false;
+    return CompareVersionNumeric(version, low) >= 0 && CompareVersionNumeric(version, high) < 0;
+}
+
+const char* GetDeviceModel()
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.hasModelSetting)
+        return cache.modelSetting.c_str();
+    ReadUname(cache);
+    return cache.machine.c_str();
+}
+
+void SetDeviceModelSetting(const char* model)
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.hasModelSetting = model != nullptr;
+    cache.modelSetting = model ? model : "";
+    cache.generation = 0;
+    cache.dpi = -1.f;
+}
+
+int DeviceGenerationForModel(const char* model)
+{
+    if (model == nullptr)
+        return 0;
+    if (std::strcmp(model, "iPhone2,1") == 0) return 3;
+    if (Prefix(model, "iPhone3,")) return 8;
+    if (Prefix(model, "iPhone4,")) return 11;
+    if (Prefix(model, "iPhone6,")) return 18;
+    if (Prefix(model, "iPhone7,2")) return 21;
+    if (Prefix(model, "iPhone7,1")) return 22;
+    if (std::strcmp(model, "iPod1,1") == 0) return 4;
+    if (std::strcmp(model, "iPod2,1") == 0) return 5;
+    if (std::strcmp(model, "iPod3,1") == 0) return 6;
+    if (std::strcmp(model, "iPod4,1") == 0) return 9;
+    if (Prefix(model, "iPod5,")) return 14;
+    if (std::strcmp(model, "iPad1,1") == 0) return 7;
+    if (Prefix(model, "iPhone5,")) return NumberAfter(model, "iPhone5,") < 3 ? 13 : 17;
+    if (Prefix(model, "iPad2,")) return NumberAfter(model, "iPad2,") < 5 ? 10 : 15;
+    if (Prefix(model, "iPad3,")) return NumberAfter(model, "iPad3,") < 4 ? 12 : 16;
+    if (Prefix(model, "iPad4,")) return NumberAfter(model, "iPad4,") < 4 ? 19 : 20;
+    if (Prefix(model, "iPhone")) return 10001;
+    if (Prefix(model, "iPad")) return 10002;
+    if (Prefix(model, "iPod")) return 10003;
+    return 0;
+}
+
+int GetDeviceGeneration()
+{
+    DeviceInfoCache& cache = Device();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (cache.generation != 0)
+            return cache.generation;
+    }
+    const int generation = DeviceGenerationForModel(GetDeviceModel());
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.generation = generation;
+    return generation;
+}
+
+const char* GetDeviceSystemName()
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    ReadUname(cache);
+    return cache.systemName.c_str();
+}
+
+const char* GetDeviceSystemVersion()
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    ReadUname(cache);
+    return cache.systemVersion.c_str();
+}
+
+void SetDeviceScreenScale(float scale)
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.screenScale = scale > 0.f ? scale : 1.f;
+    cache.dpi = -1.f;
+}
+
+float GetDeviceDPI()
+{
+    DeviceInfoCache& cache = Device();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (cache.dpi >= 0.f)
+            return cache.dpi;
+    }
+    const char* model = GetDeviceModel();
+    float dpi = 160.f;
+    if (Prefix(model, "iPad"))
+        dpi = GetDeviceGeneration() == 15 ? 163.f : 130.f;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.dpi = dpi * cache.screenScale;
+    return cache.dpi;
+}
+
+int LanguageCodeToSystemLanguage(const char* language)
+{
+    if (language == nullptr || language[0] == 0 || language[1] == 0)
+        return 40;
+    for (const LanguageRow& row : kLanguages)
+    {
+        if (language[0] == row.prefix[0] && language[1] == row.prefix[1])
+            return row.code;
+    }
+    return 40;
+}
+
+int GetSystemLanguage()
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.language != -1)
+        return cache.language;
+    cache.language = 40;
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const std::string value = Environment(variable);
+        if (value.empty())
+            continue;
+        // LANGUAGE lists several, separated by ':'; the first is preferred.
+        const std::string first = value.substr(0, value.find(':'));
+        cache.language = LanguageCodeToSystemLanguage(first.c_str());
+        break;
+    }
+    return cache.language;
+}
+
+int GetInternetReachability()
+{
+    ifaddrs* addresses = nullptr;
+    if (getifaddrs(&addresses) != 0)
+        return 0;
+    int reachability = 0;
+    for (ifaddrs* entry = addresses; entry != nullptr; entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_LOOPBACK) || !(entry->ifa_flags & IFF_UP))
+            continue;
+        const int family = entry->ifa_addr->sa_family;
+        if (family == AF_INET || family == AF_INET6)
+        {
+            reachability = 2;
+            break;
+        }
+    }
+    freeifaddrs(addresses);
+    return reachability;
+}
+
+bool IsIdleTimerEnabled()
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.idleTimerEnabled;
+}
+
+void SetIdleTimerEnabled(bool enabled)
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.idleTimerEnabled = enabled;
+}
+
+void TargetResolutionForSetting(int targetResolution, int generation, int screenWidth, int screenHeight, int& width,
+    int& height)
+{
+    float factor = 1.f;
+    switch (targetResolution)
+    {
+        case 3: factor = generation == 8 ? 0.6f : (generation == 7 ? 0.5f : 0.75f); break;
+        case 4: factor = generation == 8 ? 0.8f : (generation == 7 ? 0.75f : 1.f); break;
+        case 5: width = 320; height = 480; return;
+        case 6: width = 640; height = 960; return;
+        case 7: width = 768; height = 1024; return;
+        default: break;
+    }
+    width = int(float(screenWidth) * factor);
+    height = int(float(screenHeight) * factor);
 }
 
 std::string GetOperatingSystemDescription()

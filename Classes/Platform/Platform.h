@@ -29,6 +29,46 @@ std::string GetTemporaryFilesPath();
 // Marks a file so that backups skip it: the extended attribute "user.com.apple.MobileBackup" set to the
 // one-byte value 1. False when the file system does not keep it.
 bool SetExcludedFromBackup(const std::string& path);
+// The same mark, answering the setxattr result (0 on success).
+int MarkFileNoBackup(const std::string& path);
+// The folder of a directory code: 9 Documents, 5 Library, 13 Caches; others leave out empty.
+void GetUserDirectoryPath(std::string& out, int directoryCode);
+
+// Ends the process at once with an abnormal status (a crash report); never returns.
+[[noreturn]] void ShellForceCrash();
+
+// Compares two version texts as numbers where both have digits ("4.10" > "4.9"): -1, 0 or 1.
+int CompareVersionNumeric(const char* a, const char* b);
+// The system version is at least low and below high.
+bool IsSystemVersionInRange(const char* low, const char* high);
+
+// The machine's model ("hw.machine"): the setting when one was made, else the kernel's machine name.
+const char* GetDeviceModel();
+void SetDeviceModelSetting(const char* model);   // null returns to the machine's own
+// The generation code of a model (0 when unknown); GetDeviceGeneration caches a known one.
+int DeviceGenerationForModel(const char* model);
+int GetDeviceGeneration();
+const char* GetDeviceSystemName();
+const char* GetDeviceSystemVersion();
+// Density of the main screen: 160 (130, or 163 for generation 15, on an iPad model) times its scale.
+float GetDeviceDPI();
+void SetDeviceScreenScale(float scale);
+
+// The language code of a preferred language's first two letters; 40 when unknown.
+int LanguageCodeToSystemLanguage(const char* language);
+// From the first preferred language of the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG); kept.
+int GetSystemLanguage();
+
+// 0 not reachable, 2 through a local network (an interface other than loopback is up).
+int GetInternetReachability();
+
+bool IsIdleTimerEnabled();
+void SetIdleTimerEnabled(bool enabled);
+
+// The rendering size the main display starts with for the player setting targetResolution, the device
+// generation and the screen size: 3 and 4 scale the screen, 5 to 7 are fixed sizes, others the screen.
+void TargetResolutionForSetting(int targetResolution, int generation, int screenWidth, int screenHeight, int& width,
+    int& height);
 
 // The operating system's name and release ("Linux 6.1.0-18-amd64").
 std::string GetOperatingSystemDescription();

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace NerraEngine
 {
@@ -23,6 +24,10 @@ namespace NerraEngine
             string message, stackTrace;
             StackTraceUtility.ExtractStringFromExceptionInternal(e, out message, out stackTrace);
             Console.Error.WriteLine("Unhandled Exception: " + message + "\n" + stackTrace);
+            NativeUnhandledExceptionHandler();
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void NativeUnhandledExceptionHandler();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/ScriptQueries.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -59,6 +61,13 @@ namespace
         if (!bytes.empty())
             std::memcpy(ScriptingArrayElementPtr(array, 1, 0), bytes.data(), bytes.size());
         return array;
+    }
+
+    // An unhandled managed exception on the main thread ends the process with a crash report.
+    void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            ShellForceCrash();
     }
 
     void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
@@ -143,6 +152,8 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
+    Register("NerraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+        &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
     Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);

@@ -36,6 +36,11 @@ ThreadID Thread::GetMainThreadID()
     return MainThreadIDStorage();
 }
 
+void Thread::RecordMainThread()
+{
+    MainThreadIDStorage() = pthread_self();
+}
+
 bool Thread::CurrentThreadIsMainThread()
 {
     return pthread_equal(MainThreadIDStorage(), pthread_self()) != 0;

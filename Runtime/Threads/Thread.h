@@ -54,6 +54,8 @@ public:
     // The thread that ran static initialisation.
     static ThreadID GetMainThreadID();
     static bool CurrentThreadIsMainThread();
+    // Makes the calling thread the main thread (engine start-up records it).
+    static void RecordMainThread();
     static bool EqualsCurrentThreadID(ThreadID id) { return pthread_equal(id, pthread_self()) != 0; }
 
     static void Sleep(double seconds);

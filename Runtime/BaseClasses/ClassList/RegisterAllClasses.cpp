@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Transform/Transform.h"
@@ -68,6 +69,7 @@ namespace
         { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },
         { ClassID::Behaviour, &AbstractClassFactory, int(sizeof(Behaviour)), &Behaviour::InitializeClass, nullptr,
             &Behaviour::CleanupClass },
+        { ClassID::GraphicsSettings, &ProduceObjectOfClass<GraphicsSettings>, int(sizeof(GraphicsSettings)), nullptr, nullptr, nullptr },
         { ClassID::DelayedCallManager, &ProduceObjectOfClass<DelayedCallManager>, int(sizeof(DelayedCallManager)),
             nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },

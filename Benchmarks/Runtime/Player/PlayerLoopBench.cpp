@@ -1,0 +1,133 @@
+// An empty frame of the player loop with 1,000 idle behaviours, against the sum of its phases measured alone.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/SendMessageQueue.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+    double s_Now = 0.0;
+    double Now() { return s_Now; }
+
+    // Joins every update list and does nothing in them.
+    class IdleBehaviour : public Behaviour
+    {
+    public:
+        static constexpr int kClassID = ClassID::Halo;
+        explicit IdleBehaviour(MemoryLabel label) : Behaviour(label), m_Update(this), m_Fixed(this), m_Late(this) {}
+        int GetClassID() const override { return kClassID; }
+        void AddToManager() override
+        {
+            GetBehaviourManager().AddBehaviour(m_Update, 0);
+            GetFixedBehaviourManager().AddBehaviour(m_Fixed, 0);
+            GetLateBehaviourManager().AddBehaviour(m_Late, 0);
+        }
+        void RemoveFromManager() override
+        {
+            BaseBehaviourManager::RemoveBehaviour(m_Update);
+            BaseBehaviourManager::RemoveBehaviour(m_Fixed);
+            BaseBehaviourManager::RemoveBehaviour(m_Late);
+        }
+
+    private:
+        BehaviourListNode m_Update;
+        BehaviourListNode m_Fixed;
+        BehaviourListNode m_Late;
+    };
+
+    void StartEngine()
+    {
+        static const bool started = [] {
+            PlayerStaticInitialize();
+            InitPathNamePersistentManager();
+            InitializeEngine();
+            InitializeEngineGraphics();
+            TimeManager::SetRealTimeFunction(&Now);
+            for (int slot : { int(ManagerContext::kTimeManager), int(ManagerContext::kDelayedCallManager) })
+            {
+                const int classID = GetManagerContext().classIDs[slot];
+                Object* manager = Object::Produce(classID, 0, kMemManager, kCreateObjectDefault);
+                manager->Reset();
+                manager->AwakeAfterLoad(0);
+                SetManagerInContext(slot, static_cast<GameManager*>(manager));
+            }
+            GetTimeManager().ResetTime();
+            Nerra::GameObject* holder = static_cast<Nerra::GameObject*>(
+                Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+            holder->Reset();
+            AddComponentUnchecked(*holder, ClassID::Transform, nullptr, nullptr);
+            holder->AwakeAfterLoad(4);
+            holder->Activate();
+            for (int i = 0; i < 1000; ++i)
+            {
+                IdleBehaviour* behaviour = static_cast<IdleBehaviour*>(ProduceObjectOfClass<IdleBehaviour>(kMemBaseObject, 0));
+                behaviour->AssignNewInstanceID();
+                holder->AttachComponent(*behaviour);
+            }
+            return true;
+        }();
+        (void)started;
+    }
+
+    // The phases of one frame called directly, in the loop's order.
+    void PhasesAlone()
+    {
+        TimeManager& time = GetTimeManager();
+        DelayedCallManager& delayed = GetDelayedCallManager();
+        time.Update();
+        delayed.Update(4);
+        while (time.StepFixedTime())
+        {
+            GetFixedBehaviourManager().Update();
+            delayed.Update(1);
+        }
+        GetBehaviourManager().Update();
+        delayed.Update(2);
+        GetLateBehaviourManager().Update();
+        delayed.Update(2);
+        DequeueAndDeliverSendMessages(GetSendMessageQueue());
+        GetUpdateManager().Update();
+        delayed.Update(32);
+        GetInputEventQueue().Clear();
+    }
+
+    void BM_EmptyFrameWith1000IdleBehaviours(benchmark::State& state)
+    {
+        StartEngine();
+        using clock = std::chrono::steady_clock;
+        clock::duration loop{}, phases{};
+        for (auto _ : state)
+        {
+            s_Now += 1.0 / 60.0;
+            const clock::time_point a = clock::now();
+            PlayerLoop();
+            const clock::time_point b = clock::now();
+            s_Now += 1.0 / 60.0;
+            PhasesAlone();
+            const clock::time_point c = clock::now();
+            loop += b - a;
+            phases += c - b;
+        }
+        const double loopNs = std::chrono::duration<double, std::nano>(loop).count() / double(state.iterations());
+        const double phasesNs = std::chrono::duration<double, std::nano>(phases).count() / double(state.iterations());
+        state.counters["frame_ns"] = loopNs;
+        state.counters["phases_alone_ns"] = phasesNs;
+        state.counters["ratio"] = phasesNs > 0 ? loopNs / phasesNs : 0;
+    }
+    BENCHMARK(BM_EmptyFrameWith1000IdleBehaviours);
+}

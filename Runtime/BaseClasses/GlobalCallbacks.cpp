@@ -1,0 +1,7 @@
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+
+GlobalCallbacks& GetGlobalCallbacks()
+{
+    static GlobalCallbacks callbacks;
+    return callbacks;
+}

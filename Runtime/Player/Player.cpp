@@ -1,0 +1,342 @@
+#include "Runtime/Player/Player.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/Services/AdBanner.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
+
+using namespace Nerra;
+
+namespace
+{
+    bool s_StaticInitialized = false;
+    bool s_EngineGraphicsInitialized = false;
+
+    InputManager* GetInputManagerFromContext()
+    {
+        return static_cast<InputManager*>(GetManagerFromContext(ManagerContext::kInputManager));
+    }
+
+    // Deferred events reach scripts as static methods without arguments of the engine's classes.
+    void InvokeEngineStaticMethod(const char* className, const char* methodName)
+    {
+        if (!IsMonoManagerAvailable())
+            return;
+        MonoMethod* method = FindEngineStaticMethod(className, methodName);
+        if (method == nullptr)
+            return;
+        ScriptingMethod* scripting = GetScriptingManager().GetScriptingMethodRegistry().GetMethod(method);
+        ScriptingInvocation invocation(scripting);
+        invocation.Invoke();
+    }
+
+    void DestroyGameObjects(bool honourKeepMark)
+    {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
+        for (int id : ids)
+        {
+            Object* object = Object::FindLoadedObject(id);
+            if (object == nullptr || object->IsPersistent())
+                continue;
+            if (honourKeepMark && HasKeepMark(*object))
+                continue;
+            DestroyObjectChecked(object);
+        }
+    }
+
+    // Deletes every live object that the filter selects.
+    template<class Filter>
+    void DeleteObjects(Filter filter)
+    {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjects(ClassID::Object, &ids, false);
+        for (int id : ids)
+        {
+            Object* object = Object::FindLoadedObject(id);
+            if (object != nullptr && filter(*object))
+                DeleteObject(object);
+        }
+    }
+
+    bool ShellInitMono(const std::string& managedFolder)
+    {
+        return InitializeMonoRuntime({ managedFolder }, managedFolder);
+    }
+
+    bool QuitRequested()
+    {
+        InputManager* input = GetInputManagerFromContext();
+        return input != nullptr && input->GetShouldQuit();
+    }
+
+    void SyncPreferences()
+    {
+        PlayerPrefs::Save();
+    }
+}
+
+void PlayerStaticInitialize()
+{
+    if (s_StaticInitialized)
+        return;
+    Thread::RecordMainThread();
+    s_StaticInitialized = true;
+    GetMemoryManager().ThreadInitialize();
+    // Links the object model's run-time tables, which register their own init callback.
+    static void (*volatile linkObjectModel)() = &InitializeObjectModelRuntime;
+    (void)linkObjectModel;
+    RunRuntimeInitCallbacks();
+    std::atexit(&PlayerStaticDestroy);
+}
+
+bool IsPlayerStaticInitialized()
+{
+    return s_StaticInitialized;
+}
+
+void PlayerStaticDestroy()
+{
+    if (!s_StaticInitialized)
+        return;
+    s_StaticInitialized = false;
+    RunRuntimeCleanupCallbacks();
+    ClearBaseFolder();
+    GetMemoryManager().EndOfFrame(true);
+    GetMemoryManager().ThreadCleanup();
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
+{
+    if (!IsFileCreated(AppendPathName(dataFolder, kPlayerDataFileName)))
+    {
+        PrintConsole("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    if (GetPersistentManagerPtr() == nullptr)
+        InitPathNamePersistentManager();
+    SetBaseFolder(dataFolder);
+    InitializeResourceFilePaths(bundlePath);
+    if (!InitializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string error = PreloadSettingsManagers(kPlayerDataFileName);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void InitializeResourceFilePaths(const std::string& bundlePath)
+{
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("library/nerra default resources", AppendPathName(bundlePath, "Data/nerra default resources"));
+    const std::string extra = "Resources/nerra_builtin_extra";
+    std::string lowered = extra;
+    for (char& c : lowered)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    manager.SetPathRemap(lowered, extra);
+}
+
+bool InitializeEngine()
+{
+    Thread::RecordMainThread();
+    RegisterAllClasses();
+    InitializeMessageRegistry();
+    InitializeManagerContextClassIDs();
+    if (GetScreenManagerPtr() == nullptr)
+        CreateScreenManager();
+    CallInitClassCallbacks();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string error = PlayerLoadGlobalManagers(kPlayerDataFileName);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", kEngineVersionLine);
+    CreateJobScheduler();
+    CallPostInitClassCallbacks();
+    BuildMessageTables();
+    s_EngineGraphicsInitialized = true;
+    GetGlobalCallbacks().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+bool LoadLevelFilesNow(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex, int mode)
+{
+    PersistentManager& manager = GetPersistentManager();
+    if (!IsFileCreated(levelPath))
+        return false;
+    if (!sharedAssetsPath.empty() && IsFileCreated(sharedAssetsPath))
+        manager.LoadFileCompletelyThreaded(sharedAssetsPath, nullptr, nullptr, -1, false, nullptr);
+    manager.LoadFileCompletelyThreaded(levelPath, nullptr, nullptr, -1, false, nullptr);
+    AwakeQueue queue(kMemTempAlloc);
+    manager.ExtractAwakeQueue(queue);
+    CompleteLevelLoadByMode(mode, levelPath, levelIndex, queue);
+    return true;
+}
+
+void PlayerLoadFirstLevel()
+{
+    ResetLevelState(0);
+    {
+        AwakeQueue empty(kMemTempAlloc);
+        RebuildManagerContextAfterLoad(empty);
+    }
+    LoadLevelFilesNow(kPlayerDataFileName, kFirstLevelSharedAssetsName, 0, kLevelLoadFirst);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+
+bool NotifyPlayerQuit(bool forced)
+{
+    if (GetManagerFromContext(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    InputManager* input = GetInputManagerFromContext();
+    if (input)
+        input->SetShouldQuit(true);
+    SendMessageToAllActiveGameObjects(Messages::kOnApplicationQuit, 0, 0);
+    if (!forced && input && !input->GetShouldQuit())
+        return false;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->ApplyPointerLock(true);
+        screen->SetWantsPointerLock(false);
+        screen->SetShowPointerImmediate(false);
+        screen->SetShowPointer(false);
+    }
+    return true;
+}
+
+bool PlayerCleanup(bool cleanupRuntime, bool forced)
+{
+    SetPlayerPause(2);
+    if (!NotifyPlayerQuit(forced))
+    {
+        SetPlayerPause(0);
+        return false;
+    }
+    PlayerPrefs::Save();
+    if (cleanupRuntime)
+    {
+        CleanupEngine();
+        CleanupMonoRuntime();
+    }
+    CleanupPersistentManager();
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().Finish();
+    DestroyWorld();
+    CleanupMessageRegistry();
+    CallClassCleanupCallbacks();
+    DestroyJobScheduler();
+    if (GetScreenManagerPtr() != nullptr)
+        ReleaseScreenManager();
+    ClearLogListeners();
+    s_EngineGraphicsInitialized = false;
+}
+
+void DestroyWorld()
+{
+    DestroyGameObjects(true);
+    DestroyGameObjects(false);
+    LockObjectMutex();
+    const auto isManager = [](Object& object) { return object.IsDerivedFromClassID(ClassID::GameManager); };
+    DeleteObjects([&](Object& object) { return !isManager(object) && !HasKeepMark(object); });
+    DeleteObjects([&](Object& object) { return !isManager(object); });
+    for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
+    {
+        GameManager* manager = GetManagerFromContext(slot);
+        if (manager == nullptr)
+            continue;
+        if (PersistentManager* persistent = GetPersistentManagerPtr())
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), PersistentManager::kDontDestroyFromFile);
+        DeleteObject(manager);
+        SetManagerInContext(slot, nullptr);
+    }
+    DeleteObjects([](Object&) { return true; });
+    UnlockObjectMutex();
+}
+
+void ShellDeliverDeferredScriptEvents()
+{
+    if (ShellTakeDisplaysUpdated())
+        InvokeEngineStaticMethod("Display", "FireDisplaysUpdated");
+    DeliverDeferredAdEvents();
+}
+
+void InstallPlayerShellCalls()
+{
+    ShellEngineCalls calls;
+    calls.initMonoRuntime = &ShellInitMono;
+    calls.initEngineNoGraphics = &PlayerInitEngineNoGraphics;
+    calls.initEngineGraphics = &PlayerInitEngineGraphics;
+    calls.loadFirstLevel = &PlayerLoadFirstLevel;
+    calls.playerLoop = &PlayerLoop;
+    calls.setPause = &SetPlayerPauseState;
+    calls.cleanup = &PlayerCleanup;
+    calls.staticDestroy = &PlayerStaticDestroy;
+    calls.quitRequested = &QuitRequested;
+    calls.syncPreferences = &SyncPreferences;
+    SetShellEngineCalls(calls);
+    SetDeferredEventInvoker(&InvokeEngineStaticMethod);
+}

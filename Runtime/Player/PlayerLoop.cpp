@@ -1,0 +1,331 @@
+#include "Runtime/Player/PlayerLoop.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/Services/GameCenter.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/SendMessageQueue.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Utilities/Log.h"
+#include "Runtime/WebArchive/WebArchiveLoader.h"
+
+using namespace Nerra;
+
+namespace
+{
+    bool s_InLoop = false;
+    bool s_FrameBegun = false;
+    bool s_PresentedOnce = false;
+    int s_FrameCounter = 0;
+
+    uint64_t Ticks()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
+    }
+
+    // Adds the time spent in the scope to one slot of the frame timings.
+    class PhaseTimer
+    {
+    public:
+        explicit PhaseTimer(uint64_t& slot) : m_Slot(slot), m_Start(Ticks()) {}
+        ~PhaseTimer() { m_Slot += Ticks() - m_Start; }
+        PhaseTimer(const PhaseTimer&) = delete;
+        PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+    private:
+        uint64_t& m_Slot;
+        uint64_t m_Start;
+    };
+
+    void Hook(PlayerLoopHooks::Hook hook)
+    {
+        if (hook)
+            hook();
+    }
+
+    void DelayedCalls(int mask)
+    {
+        PhaseTimer timer(GetPlayerFrameTimings().delayedCalls);
+        if (GetPlayerLoopPhases().delayedCalls)
+            GetPlayerLoopPhases().delayedCalls(mask);
+    }
+
+    void Phase(void (*phase)())
+    {
+        if (phase)
+            phase();
+    }
+
+    InputManager* GetInput()
+    {
+        return static_cast<InputManager*>(GetManagerFromContext(ManagerContext::kInputManager));
+    }
+
+    bool DeviceValid()
+    {
+        return !IsGfxDevice() || GetGfxDevice().IsValidState();
+    }
+
+    void Present()
+    {
+        const PlayerFrameTimings& timings = GetPlayerFrameTimings();
+        const uint64_t durations[7] = { timings.fixedBehaviourUpdate, timings.physicsSteps, timings.behaviourUpdate,
+            timings.delayedCalls, timings.skinning, timings.animation, timings.rendering };
+        ShellSetFrameTimings(durations, timings.fixedSteps);
+        if (IsGfxDevice())
+            GetGfxDevice().PresentFrame();
+        s_FrameBegun = false;
+        GetPlayerFrameTimings() = PlayerFrameTimings();
+    }
+}
+
+void PlayerLoopPhase::DelayedCalls(int mask)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->Update(mask);
+}
+
+void PlayerLoopPhase::FixedBehaviourUpdate() { GetFixedBehaviourManager().Update(); }
+void PlayerLoopPhase::BehaviourUpdate() { GetBehaviourManager().Update(); }
+void PlayerLoopPhase::LateBehaviourUpdate() { GetLateBehaviourManager().Update(); }
+void PlayerLoopPhase::UpdateManagerUpdate() { GetUpdateManager().Update(); }
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    static PlayerLoopHooks hooks;
+    return hooks;
+}
+
+PlayerFrameTimings& GetPlayerFrameTimings()
+{
+    static PlayerFrameTimings timings;
+    return timings;
+}
+
+PlayerLoopPhases& GetPlayerLoopPhases()
+{
+    static PlayerLoopPhases phases;
+    return phases;
+}
+
+void PlayerRender(bool presentNow)
+{
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        while (!device.IsValidState())
+        {
+            if (!device.HandleInvalidState())
+            {
+                LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+                return;
+            }
+        }
+    }
+    Hook(GetPlayerLoopHooks().canvasOverlay);
+    s_FrameBegun = true;
+    if (presentNow)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().EndFrame();
+        Present();
+    }
+}
+
+int PlayerLoop()
+{
+    if (s_InLoop)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return 1;
+    }
+    s_InLoop = true;
+
+    if (!DeviceValid())
+    {
+        s_FrameBegun = false;
+        if (!GetGfxDevice().HandleInvalidState())
+        {
+            LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
+            s_InLoop = false;
+            return 0;
+        }
+    }
+
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    const PlayerLoopPhases& phases = GetPlayerLoopPhases();
+    PlayerFrameTimings& timings = GetPlayerFrameTimings();
+    InputManager* input = GetInput();
+    ScreenManager* screen = GetScreenManagerPtr();
+    const bool playing = IsWorldPlaying();
+
+    if (input && screen)
+    {
+        const Vector2f& mouse = input->GetMousePosition();
+        const bool onScreen = mouse.x >= 0 && mouse.x <= screen->GetWidth() && mouse.y >= 0 &&
+            mouse.y <= screen->GetHeight();
+        screen->SetWantsPointerLock(onScreen);
+    }
+
+    TimeManager* time = GetTimeManagerPtr();
+    if (time)
+        time->Update();
+
+    UpdateWebArchiveLoaders();
+    Phase(phases.updatePreloading);
+
+    Hook(hooks.canvasUpdate);
+
+    if (playing && input)
+        input->ProcessInput();
+
+    DelayedCalls(4);
+
+    if (time && std::fabs(time->GetTimeScale()) < 1e-6f)
+        Hook(hooks.physicsZeroStep);
+
+    ShellDeliverDeferredScriptEvents();
+
+    uint32_t steps = 0;
+    while (time && time->StepFixedTime())
+    {
+        if (!playing)
+            continue;
+        if (steps == 0)
+            Hook(hooks.physicsPreStep);
+        ++steps;
+        {
+            PhaseTimer timer(timings.fixedBehaviourUpdate);
+            Phase(phases.fixedBehaviourUpdate);
+        }
+        {
+            PhaseTimer timer(timings.animation);
+            Hook(hooks.physicsAnimatorsEarly);
+            Hook(hooks.legacyAnimationUpdate);
+        }
+        {
+            PhaseTimer timer(timings.physicsSteps);
+            Hook(hooks.physicsSimulate);
+            Hook(hooks.physics2DStep);
+        }
+        Hook(hooks.physicsAnimatorsLate);
+        DelayedCalls(1);
+    }
+    timings.fixedSteps = steps;
+
+    if (playing)
+    {
+        Hook(hooks.physicsInterpolate);
+        Hook(hooks.physics2DInterpolate);
+    }
+
+    const bool hadTextFocus = input && input->GetTextFieldInput();
+
+    Hook(hooks.crowdUpdate);
+
+    {
+        PhaseTimer timer(timings.behaviourUpdate);
+        Phase(phases.behaviourUpdate);
+    }
+    DelayedCalls(2);
+
+    if (playing)
+    {
+        PhaseTimer timer(timings.animation);
+        Hook(hooks.animatorsEarly);
+        Hook(hooks.legacyAnimationUpdate);
+        Hook(hooks.animatorsLate);
+    }
+
+    {
+        PhaseTimer timer(timings.behaviourUpdate);
+        Phase(phases.lateBehaviourUpdate);
+    }
+    DelayedCalls(2);
+
+    if (playing && DeviceValid())
+        Hook(hooks.clothUpdate);
+
+    DequeueAndDeliverSendMessages(GetSendMessageQueue());
+    Phase(phases.updateManagerUpdate);
+
+    Hook(hooks.canvasBeforeRender);
+
+    {
+        PhaseTimer timer(timings.rendering);
+        PlayerRender(false);
+        DelayedCalls(32);
+        if (IsGfxDevice())
+            GetGfxDevice().EndFrame();
+        if ((IsGfxDevice() && GetGfxDevice().GetFrameStats().statsStarted) || !s_PresentedOnce)
+        {
+            Present();
+            s_PresentedOnce = true;
+        }
+    }
+
+    if (screen && screen->ApplyRequestedResolution())
+    {
+        s_FrameBegun = false;
+        s_PresentedOnce = false;
+    }
+
+    if (input)
+        input->InputEndFrame();
+    GetInputEventQueue().Clear();
+    ++s_FrameCounter;
+
+    if (input && !hadTextFocus && input->GetTextFieldInput())
+        input->ResetInput();
+
+    GetMemoryManager().EndOfFrame(false);
+    DeliverGameCenterCallback();
+
+    s_InLoop = false;
+    return 1;
+}
+
+void SetPlayerPauseState(int state)
+{
+    const int current = GetPlayerPause();
+    if (state == current || (current == 2 && state == 1))
+        return;
+    if (GetManagerFromContext(ManagerContext::kBuildSettings) == nullptr)
+        return;
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetPause();
+    if (state == 2)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetWantsPointerLock(false);
+            screen->SetShowPointer(false);
+        }
+        StorePlayerPause(2);
+    }
+    else if (state == 1)
+    {
+        StorePlayerPause(1);
+        return;
+    }
+    else
+        StorePlayerPause(0);
+    SendMessageToAllActiveGameObjects(Messages::kOnApplicationPause, MessageIdentifier::kBoolParameter,
+        state == 2 ? 1 : 0);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One frame of the player, the hooks through which optional modules join it, the pause state and the
+// per-frame phase timings.
+
+#include <cstdint>
+
+// Filled once by the modules' class initialisation; empty entries are skipped.
+struct PlayerLoopHooks
+{
+    typedef void (*Hook)();
+    Hook physicsAnimatorsLate = nullptr;
+    Hook animatorsLate = nullptr;
+    Hook animatorsEarly = nullptr;
+    Hook physicsAnimatorsEarly = nullptr;
+    Hook physicsSimulate = nullptr;
+    Hook physicsInterpolate = nullptr;
+    Hook physicsZeroStep = nullptr;
+    Hook clothUpdate = nullptr;
+    Hook physicsPreStep = nullptr;
+    Hook physics2DInterpolate = nullptr;
+    Hook physics2DStep = nullptr;
+    Hook crowdUpdate = nullptr;
+    Hook legacyAnimationRender = nullptr;
+    Hook legacyAnimationUpdate = nullptr;
+    Hook canvasBeforeRender = nullptr;
+    Hook canvasOverlay = nullptr;
+    Hook canvasUpdate = nullptr;
+};
+PlayerLoopHooks& GetPlayerLoopHooks();
+
+// Accumulated durations of the frame's phases in clock ticks (nanoseconds), and the fixed steps taken.
+struct PlayerFrameTimings
+{
+    uint64_t fixedBehaviourUpdate = 0;
+    uint64_t physicsSteps = 0;
+    uint64_t behaviourUpdate = 0;
+    uint64_t delayedCalls = 0;
+    uint64_t skinning = 0;
+    uint64_t animation = 0;
+    uint64_t rendering = 0;
+    uint32_t fixedSteps = 0;
+};
+PlayerFrameTimings& GetPlayerFrameTimings();
+
+// The phases the loop runs in other components: the preload manager's step, the delayed calls and the
+// four behaviour update managers. The defaults are those components; an empty entry is skipped.
+namespace PlayerLoopPhase
+{
+    void DelayedCalls(int mask);
+    void FixedBehaviourUpdate();
+    void BehaviourUpdate();
+    void LateBehaviourUpdate();
+    void UpdateManagerUpdate();
+}
+struct PlayerLoopPhases
+{
+    void (*updatePreloading)() = nullptr;
+    void (*delayedCalls)(int mask) = &PlayerLoopPhase::DelayedCalls;
+    void (*fixedBehaviourUpdate)() = &PlayerLoopPhase::FixedBehaviourUpdate;
+    void (*behaviourUpdate)() = &PlayerLoopPhase::BehaviourUpdate;
+    void (*lateBehaviourUpdate)() = &PlayerLoopPhase::LateBehaviourUpdate;
+    void (*updateManagerUpdate)() = &PlayerLoopPhase::UpdateManagerUpdate;
+};
+PlayerLoopPhases& GetPlayerLoopPhases();
+
+// 1 when the frame ran or was refused as recursive, 0 when it was skipped for an invalid device.
+int PlayerLoop();
+void PlayerRender(bool presentNow);
+
+// The pause state change with its notifications: 0 running, 1 paused silently, 2 paused (focus lost).
+void SetPlayerPauseState(int state);

@@ -1,0 +1,71 @@
+#include "Classes/Main/ShellProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Utilities/CommandLine.h"
+
+namespace
+{
+    TEST(ShellProcess, OSVersionFlagsFollowTheSystemVersion)
+    {
+        const struct
+        {
+            const char* version;
+            bool flags[6];
+        } cases[] = {
+            { "7.1", { true, true, true, true, true, false } },
+            { "8.0", { true, true, true, true, true, true } },
+            { "4.2.1", { true, false, false, false, false, false } },
+            { "4.1", { false, false, false, false, false, false } },
+            { "10.3", { true, true, true, true, true, true } },
+        };
+        for (const auto& c : cases)
+        {
+            const Nerra::OSVersionFlags flags = Nerra::ComputeOSVersionFlags(c.version);
+            const bool got[6] = { flags.osAtLeast4_2, flags.osAtLeast4_3, flags.osAtLeast5_0, flags.osAtLeast6_0,
+                flags.osAtLeast7_0, flags.osAtLeast8_0 };
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(c.flags[i], got[i]) << c.version << " flag " << i;
+        }
+    }
+
+    std::vector<std::string> g_Passed;
+
+    void Previous(const char* name, const char* reason, const char*)
+    {
+        g_Passed.push_back(std::string(name) + ": " + reason);
+    }
+
+    TEST(ShellProcess, AnUncaughtExceptionGoesOnToThePreviousHandler)
+    {
+        Nerra::SetPreviousUncaughtExceptionHandler(nullptr);
+        Nerra::UncaughtExceptionHandler("NSRangeException", "index 3 beyond bounds", "");
+        EXPECT_TRUE(g_Passed.empty());
+        Nerra::SetPreviousUncaughtExceptionHandler(&Previous);
+        Nerra::UncaughtExceptionHandler("NSRangeException", "index 3 beyond bounds", "");
+        EXPECT_EQ(std::vector<std::string>{ "NSRangeException: index 3 beyond bounds" }, g_Passed);
+        Nerra::SetPreviousUncaughtExceptionHandler(nullptr);
+    }
+
+    TEST(ShellProcess, TheFlagsOfTheCommandLineIgnoreCase)
+    {
+        const char* argv[] = { "player", "-BATCHMODE", "-Automated" };
+        SetupArgv(3, argv);
+        EXPECT_TRUE(IsBatchmode());
+        EXPECT_TRUE(IsAutomated());
+        const char* plain[] = { "player", "batchmode", "automated" };
+        SetupArgv(3, plain);
+        EXPECT_FALSE(IsBatchmode());
+        EXPECT_FALSE(IsAutomated());
+    }
+
+    TEST(ShellProcess, RegistrationSwitchesTheGyroscopeOff)
+    {
+        Nerra::RegisterMonoModulesAndPlugins();
+        EXPECT_FALSE(Nerra::IsGyroscopeEnabled());
+        EXPECT_EQ(1, Nerra::GetScriptingFastCallFlag());
+    }
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/Services/AdBanner.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/SendMessageQueue.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Tests/Common/BehaviourTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+
+namespace
+{
+    std::vector<std::string> g_Trace;
+    double g_Now = 0.0;
+
+    double FakeNow() { return g_Now; }
+
+    template<int N>
+    void TraceHook()
+    {
+        static const char* const kNames[] = { "physicsAnimatorsLate", "animatorsLate", "animatorsEarly",
+            "physicsAnimatorsEarly", "physicsSimulate", "physicsInterpolate", "physicsZeroStep", "clothUpdate",
+            "physicsPreStep", "physics2DInterpolate", "physics2DStep", "crowdUpdate", "legacyAnimationRender",
+            "legacyAnimationUpdate", "canvasBeforeRender", "canvasOverlay", "canvasUpdate" };
+        g_Trace.push_back(kNames[N]);
+    }
+
+    void TraceDelayed(int mask) { g_Trace.push_back("delayed" + std::to_string(mask)); }
+    void TracePreload() { g_Trace.push_back("preload"); }
+    void TraceFixed() { g_Trace.push_back("FixedUpdate"); }
+    void TraceUpdate() { g_Trace.push_back("Update"); }
+    void TraceLate() { g_Trace.push_back("LateUpdate"); }
+    void TraceUpdateManager() { g_Trace.push_back("updateManager"); }
+    void TraceDeferred(const char*, const char* method) { g_Trace.push_back(method); }
+    Object* FindAny(const char*) { return GetManagerFromContext(ManagerContext::kTimeManager); }
+    bool TraceSendMessage(Object&, const char* method, MonoObject*)
+    {
+        g_Trace.push_back(std::string("SendMessage ") + method);
+        return true;
+    }
+
+    void RecursiveFrame()
+    {
+        g_Trace.push_back("inner");
+        PlayerLoop();
+    }
+
+    class PlayerLoopTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayerTest::EnsureEngine();
+            g_Trace.clear();
+            g_Now = 0.0;
+            TimeManager::SetRealTimeFunction(&FakeNow);
+            m_Time = static_cast<TimeManager*>(
+                Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+            m_Time->Reset();
+            m_Time->AwakeAfterLoad(0);
+            SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+            m_Time->ResetTime();
+        }
+        void TearDown() override
+        {
+            GetPlayerLoopHooks() = PlayerLoopHooks();
+            GetPlayerLoopPhases() = PlayerLoopPhases();
+            Nerra::SetDeferredEventInvoker(nullptr);
+            SetScriptMessageTargets(ScriptMessageTargets{ nullptr, nullptr });
+            SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+            SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
+            DeleteObject(m_Time);
+            TimeManager::SetRealTimeFunction(nullptr);
+            Nerra::StorePlayerPause(0);
+        }
+
+        void InstallTrace()
+        {
+            PlayerLoopHooks& h = GetPlayerLoopHooks();
+            h.physicsAnimatorsLate = &TraceHook<0>;
+            h.animatorsLate = &TraceHook<1>;
+            h.animatorsEarly = &TraceHook<2>;
+            h.physicsAnimatorsEarly = &TraceHook<3>;
+            h.physicsSimulate = &TraceHook<4>;
+            h.physicsInterpolate = &TraceHook<5>;
+            h.physicsZeroStep = &TraceHook<6>;
+            h.clothUpdate = &TraceHook<7>;
+            h.physicsPreStep = &TraceHook<8>;
+            h.physics2DInterpolate = &TraceHook<9>;
+            h.physics2DStep = &TraceHook<10>;
+            h.crowdUpdate = &TraceHook<11>;
+            h.legacyAnimationRender = &TraceHook<12>;
+            h.legacyAnimationUpdate = &TraceHook<13>;
+            h.canvasBeforeRender = &TraceHook<14>;
+            h.canvasOverlay = &TraceHook<15>;
+            h.canvasUpdate = &TraceHook<16>;
+            PlayerLoopPhases& p = GetPlayerLoopPhases();
+            p.updatePreloading = &TracePreload;
+            p.delayedCalls = &TraceDelayed;
+            p.fixedBehaviourUpdate = &TraceFixed;
+            p.behaviourUpdate = &TraceUpdate;
+            p.lateBehaviourUpdate = &TraceLate;
+            p.updateManagerUpdate = &TraceUpdateManager;
+            Nerra::SetDeferredEventInvoker(&TraceDeferred);
+            SetScriptMessageTargets(ScriptMessageTargets{ &FindAny, &TraceSendMessage });
+        }
+
+        TimeManager* m_Time = nullptr;
+    };
+
+    TEST_F(PlayerLoopTest, AFrameRunsItsPhasesInOrder)
+    {
+        InstallTrace();
+        PlayerLoop();
+        PlayerLoop();
+        g_Now = 0.05;   // two fixed steps of 0.02 are due
+        g_Trace.clear();
+        Nerra::RaiseBannerWasLoaded();
+        Nerra::RaiseBannerWasClicked();
+        QueueSendMessage("Any", "OnNative", "text");
+        EXPECT_EQ(1, PlayerLoop());
+
+        std::vector<std::string> expected = { "preload", "canvasUpdate", "delayed4", "FireBannerWasClicked",
+            "FireBannerWasLoaded", "physicsPreStep" };
+        const std::vector<std::string> step = { "FixedUpdate", "physicsAnimatorsEarly", "legacyAnimationUpdate",
+            "physicsSimulate", "physics2DStep", "physicsAnimatorsLate", "delayed1" };
+        for (int i = 0; i < 2; ++i)
+            expected.insert(expected.end(), step.begin(), step.end());
+        const std::vector<std::string> rest = { "physicsInterpolate", "physics2DInterpolate", "crowdUpdate", "Update",
+            "delayed2", "animatorsEarly", "legacyAnimationUpdate", "animatorsLate", "LateUpdate", "delayed2",
+            "clothUpdate", "SendMessage OnNative", "updateManager", "canvasBeforeRender", "canvasOverlay",
+            "delayed32" };
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_EQ(expected, g_Trace);
+    }
+
+    TEST_F(PlayerLoopTest, TheBehaviourManagersRunFixedUpdateThenUpdateThenLateUpdate)
+    {
+        Nerra::GameObject* object = PlayerTest::NewRecordedGameObject("Behaving");
+        NerraTest::TestBehaviour* behaviour = NerraTest::AddTestBehaviour(*object, 0, true, true, true);
+        NerraTest::BehaviourCalls().clear();
+        PlayerLoop();
+        PlayerLoop();
+        g_Now = 0.05;
+        NerraTest::BehaviourCalls().clear();
+        PlayerLoop();
+        std::vector<std::string> calls;
+        for (const NerraTest::BehaviourCall& call : NerraTest::BehaviourCalls())
+            calls.push_back(call.what);
+        EXPECT_EQ((std::vector<std::string>{ "FixedUpdate", "FixedUpdate", "Update", "LateUpdate" }), calls);
+        EXPECT_EQ(1, behaviour->CountCalls("Update"));
+        DestroyObjectChecked(object);
+    }
+
+    TEST_F(PlayerLoopTest, ATimeScaleOfZeroRunsTheZeroStepAndNoNewFixedSteps)
+    {
+        InstallTrace();
+        PlayerLoop();
+        PlayerLoop();
+        m_Time->SetTimeScale(0.0f);
+        g_Now = 1.0;
+        g_Trace.clear();
+        PlayerLoop();
+        EXPECT_EQ(1, std::count(g_Trace.begin(), g_Trace.end(), "physicsZeroStep"));
+        EXPECT_EQ(0, std::count(g_Trace.begin(), g_Trace.end(), "FixedUpdate"));
+        EXPECT_EQ(1, std::count(g_Trace.begin(), g_Trace.end(), "Update"));
+    }
+
+    TEST_F(PlayerLoopTest, AFrameInsideAFrameIsRefused)
+    {
+        InstallTrace();
+        GetPlayerLoopPhases().behaviourUpdate = &RecursiveFrame;
+        NerraTest::LogCapture capture;
+        EXPECT_EQ(1, PlayerLoop());
+        EXPECT_TRUE(capture.HasError("PlayerLoop called recursively!"));
+        EXPECT_EQ(1, std::count(g_Trace.begin(), g_Trace.end(), "inner"));
+        EXPECT_EQ(1, std::count(g_Trace.begin(), g_Trace.end(), "canvasUpdate"));
+        // The loop is usable again afterwards.
+        GetPlayerLoopPhases().behaviourUpdate = &TraceUpdate;
+        EXPECT_EQ(1, PlayerLoop());
+        EXPECT_EQ(1u, capture.Count(LogType_Error));
+    }
+
+    TEST_F(PlayerLoopTest, PauseNotifiesActiveGameObjectsExceptForTheSilentState)
+    {
+        Nerra::GameObject* object = PlayerTest::NewRecordedGameObject("Paused");
+        Nerra::ShellEngineCalls calls;
+        calls.setPause = &SetPlayerPauseState;
+        Nerra::SetShellEngineCalls(calls);
+        PlayerTest::ReceivedMessages().clear();
+        // Without build settings the engine counts as not started: nothing happens.
+        Nerra::SetPlayerPause(2);
+        EXPECT_EQ(0, Nerra::GetPlayerPause());
+        EXPECT_TRUE(PlayerTest::ReceivedMessages().empty());
+
+        // Any manager stands in for the build settings here.
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+
+        Nerra::ShellPause(true);
+        EXPECT_EQ(2, Nerra::GetPlayerPause());
+        Nerra::SetPlayerPause(1);   // 2 is kept
+        EXPECT_EQ(2, Nerra::GetPlayerPause());
+        Nerra::ShellPause(false);
+        Nerra::SetPlayerPause(1);   // silent
+        EXPECT_EQ(1, Nerra::GetPlayerPause());
+        Nerra::SetPlayerPause(0);
+
+        const std::vector<PlayerTest::Received> pauses = PlayerTest::MessagesNamed("OnApplicationPause");
+        ASSERT_EQ(3u, pauses.size());
+        EXPECT_EQ(object->GetInstanceID(), pauses[0].instanceID);
+        EXPECT_EQ(1, pauses[0].value);
+        EXPECT_EQ(0, pauses[1].value);
+        EXPECT_EQ(0, pauses[2].value);
+        Nerra::SetShellEngineCalls(Nerra::ShellEngineCalls());
+        DestroyObjectChecked(object);
+    }
+
+    TEST_F(PlayerLoopTest, ThePausedShellDoesNotStepThePlayerButTheResignFrameDoes)
+    {
+        InstallTrace();
+        Nerra::ShellEngineCalls calls;
+        calls.playerLoop = &PlayerLoop;
+        Nerra::SetShellEngineCalls(calls);
+        Nerra::StorePlayerPause(2);
+        Nerra::ShellPlayerLoop();
+        EXPECT_TRUE(g_Trace.empty());
+        Nerra::ShellPlayerLoopOnce();
+        EXPECT_EQ(1, std::count(g_Trace.begin(), g_Trace.end(), "Update"));
+        Nerra::SetShellEngineCalls(Nerra::ShellEngineCalls());
+    }
+
+    TEST_F(PlayerLoopTest, AfterAPauseTheNextFrameAdvancesOneFixedStep)
+    {
+        PlayerLoop();
+        PlayerLoop();
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+        SetPlayerPauseState(2);
+        SetPlayerPauseState(0);
+        const double before = m_Time->GetCurTime();
+        g_Now = 30.0;
+        PlayerLoop();
+        EXPECT_NEAR(0.02, m_Time->GetCurTime() - before, 1e-6);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The engine of the player tests: started once per process the way the player starts it (without data),
+// with a recording component that receives the player's messages.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Common/TestSupport.h"
+
+namespace PlayerTest
+{
+    struct Received
+    {
+        int instanceID;
+        std::string message;
+        int value;
+    };
+
+    inline std::vector<Received>& ReceivedMessages()
+    {
+        static std::vector<Received> received;
+        return received;
+    }
+
+    // Stands in for a script behaviour: records the messages the player sends to game objects.
+    class Recorder : public Nerra::Component
+    {
+    public:
+        static constexpr int kClassID = ClassID::MeshFilter;
+        explicit Recorder(MemoryLabel label) : Nerra::Component(label) {}
+        int GetClassID() const override { return kClassID; }
+
+        static void OnMessage(Object* receiver, int messageID, MessageData& data)
+        {
+            Recorder& self = *static_cast<Recorder*>(receiver);
+            ReceivedMessages().push_back(
+                { self.GetGameObject().GetInstanceID(), GetMessageHandler().MessageIDToName(messageID), int(data.data) });
+        }
+    };
+
+    inline void EnsureEngine()
+    {
+        static const bool started = [] {
+            PlayerStaticInitialize();
+            InitPathNamePersistentManager();
+            InitializeEngine();
+            RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationPause, &Recorder::OnMessage,
+                MessageIdentifier::kBoolParameter);
+            RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationQuit, &Recorder::OnMessage, 0);
+            RegisterMessageHandler(Recorder::kClassID, Messages::kOnLevelWasLoaded, &Recorder::OnMessage,
+                MessageIdentifier::kIntParameter);
+            NerraTest::LogCapture capture;
+            InitializeEngineGraphics();
+            const std::string managed = NerraTest::ManagedDirectory();
+            return InitializeMonoRuntime({ managed }, managed);
+        }();
+        (void)started;
+    }
+
+    // An active game object with a Transform and a recorder, made as code makes one.
+    inline Nerra::GameObject* NewRecordedGameObject(const char* name)
+    {
+        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
+            Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->Reset();
+        gameObject->SetName(name);
+        AddComponentUnchecked(*gameObject, ClassID::Transform, nullptr, nullptr);
+        Recorder* recorder = static_cast<Recorder*>(ProduceObjectOfClass<Recorder>(kMemBaseObject, 0));
+        recorder->AssignNewInstanceID();
+        gameObject->AttachComponent(*recorder);
+        gameObject->AwakeAfterLoad(4);
+        gameObject->Activate();
+        return gameObject;
+    }
+
+    inline std::vector<Received> MessagesNamed(const std::string& name)
+    {
+        std::vector<Received> found;
+        for (const Received& received : ReceivedMessages())
+        {
+            if (received.message == name)
+                found.push_back(received);
+        }
+        return found;
+    }
+}

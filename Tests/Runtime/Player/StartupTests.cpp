@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/tokentype.h>
+#include <mono/jit/jit.h>
+
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    struct ProcessResult
+    {
+        int status = -1;
+        std::string output;
+    };
+
+    ProcessResult RunProcess(const std::string& command)
+    {
+        ProcessResult result;
+        FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr)
+            return result;
+        char buffer[512];
+        size_t count;
+        while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, count);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    TEST(PlayerStartup, WithoutMainDataTheEngineDoesNotStart)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder folder;
+        PersistentManager* before = GetPersistentManagerPtr();
+        NerraTest::LogCapture capture;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(folder.Path(), folder.Path()));
+        EXPECT_EQ("No mainData file was found, quitting player!\n", capture.ConsoleText());
+        EXPECT_EQ(before, GetPersistentManagerPtr());
+    }
+
+    TEST(PlayerStartup, ThePlayerExitsWithStatusOneWhenMainDataIsMissing)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.writeMainData = false;
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder);
+        EXPECT_EQ(1, result.status) << result.output;
+        const size_t missing = result.output.find("No mainData file was found, quitting player!\n");
+        const size_t failed = result.output.find("   engine intialization failed\n");
+        ASSERT_NE(std::string::npos, missing) << result.output;
+        ASSERT_NE(std::string::npos, failed) << result.output;
+        EXPECT_LT(missing, failed);
+    }
+
+    TEST(PlayerStartup, TheVersionLineIsPrintedOnce)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::LogCapture capture;
+        EXPECT_TRUE(InitializeEngineGraphics());
+        EXPECT_EQ(std::string::npos, capture.ConsoleText().find("Initialize engine version"));
+    }
+
+    // Every method the player's assemblies declare as an internal call has a native function.
+    TEST(PlayerStartup, EveryInternalCallHasANativeFunction)
+    {
+        PlayerTest::EnsureEngine();
+        std::vector<std::string> missing;
+        int checked = 0;
+        for (const char* name : { "NerraEngine.dll", "Assembly-CSharp.dll" })
+        {
+            const std::string path = NerraTest::ManagedDirectory() + "/" + name;
+            MonoAssembly* assembly = mono_domain_assembly_open(mono_get_root_domain(), path.c_str());
+            ASSERT_NE(nullptr, assembly) << path;
+            MonoImage* image = mono_assembly_get_image(assembly);
+            const int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+            for (int row = 1; row <= types; ++row)
+            {
+                MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
+                if (klass == nullptr)
+                    continue;
+                void* iterator = nullptr;
+                while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+                {
+                    uint32_t implementation = 0;
+                    mono_method_get_flags(method, &implementation);
+                    if ((implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) == 0)
+                        continue;
+                    ++checked;
+                    if (mono_lookup_internal_call(method) == nullptr)
+                        missing.push_back(std::string(mono_class_get_namespace(klass)) + "." +
+                            mono_class_get_name(klass) + "::" + mono_method_get_name(method));
+                }
+            }
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    }
+}

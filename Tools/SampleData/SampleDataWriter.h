@@ -1,0 +1,51 @@
+#pragma once
+// Writes the sample data folder the player runs on: "mainData" with the global managers and level 0,
+// "sharedassets0.assets", and Managed/ with the compiled assemblies.
+
+#include <string>
+#include <vector>
+
+class Object;
+class PersistentManager;
+class Transform;
+namespace Nerra
+{
+    class GameObject;
+}
+
+namespace SampleData
+{
+    struct Options
+    {
+        std::string dataFolder;      // the folder written, named Data inside the bundle
+        std::string managedSource;   // where the compiled assemblies are
+        bool writeMainData = true;   // false: a folder with Managed/ only
+    };
+
+    // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)
+    // under the file's name; destroyed from memory with the builder.
+    class FileBuilder
+    {
+    public:
+        FileBuilder(PersistentManager& manager, const std::string& name);
+        ~FileBuilder();
+        FileBuilder(const FileBuilder&) = delete;
+        FileBuilder& operator=(const FileBuilder&) = delete;
+
+        Object* Make(int classID);
+        // A game object with a Transform, under parent when one is given.
+        Nerra::GameObject* MakeGameObject(const char* name, Transform* parent);
+        bool Write(const std::string& path, std::string& error);
+
+    private:
+        PersistentManager& m_Manager;
+        std::string m_Name;
+        std::vector<Object*> m_Objects;
+        std::vector<int> m_Locals;
+    };
+
+    // Sets up the object model of this process for writing (once).
+    void PrepareObjectModel();
+    // False with the reason when a file cannot be written.
+    bool WriteSampleDataFolder(const Options& options, std::string& error);
+}
