@@ -182,7 +182,7 @@ TEST_F(ManagerContextLoadingTest, LoadingWithoutPlayerDataCreatesWhatIsBuiltAndN
     EXPECT_NE(log.ConsoleText().find("Loading manager failed, creating from code 13\n"), std::string::npos);
     // ...and, while the other settings managers are not built, start-up fails naming them.
     EXPECT_EQ(problems.rfind("PlayerLoadGlobalManagers: ", 0), 0u) << problems;
-    EXPECT_NE(problems.find(" Missing PlayerSettings"), std::string::npos);
+    EXPECT_NE(problems.find(" Missing AudioManager"), std::string::npos);
     EXPECT_EQ(problems.find(" Missing TimeManager"), std::string::npos);
     EXPECT_EQ(problems.find(" Missing InputManager"), std::string::npos);
     EXPECT_EQ(problems.find("NetworkManager"), std::string::npos);
