@@ -64,6 +64,19 @@ namespace
         return array;
     }
 
+    // An unhandled managed exception on the main thread ends the process with a crash report.
+    void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            ShellForceCrash();
+    }
+
+    void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
+    {
+        if (style != nullptr)
+            MarkClassForAssetGarbageCollection(mono_object_get_class(style));
+    }
+
     void MonoBehaviour_InvokeRepeating(MonoObject* self, MonoString* methodName, float time, float repeatRate)
     {
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ManagedWrapperGetCachedPtr(self));
@@ -80,17 +93,49 @@ namespace
         MonoBehaviour_InvokeRepeating(self, methodName, time, 0.0f);
     }
 
-    // An unhandled managed exception on the main thread ends the process with a crash report.
-    void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+    MonoBehaviour* SelfBehaviour(MonoObject* self)
     {
-        if (Thread::CurrentThreadIsMainThread())
-            ShellForceCrash();
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ManagedWrapperGetCachedPtr(self));
+        if (behaviour == nullptr)
+            RaiseNullExceptionForObject();
+        return behaviour;
     }
 
-    void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* style)
+    MonoObject* MonoBehaviour_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
     {
-        if (style != nullptr)
-            MarkClassForAssetGarbageCollection(mono_object_get_class(style));
+        MonoBehaviour* behaviour = SelfBehaviour(self);
+        if (behaviour == nullptr)
+            return nullptr;
+        return behaviour->StartCoroutineManaged(ScriptingStringToStdString(methodName).c_str(), value);
+    }
+
+    MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
+    {
+        MonoBehaviour* behaviour = SelfBehaviour(self);
+        if (behaviour == nullptr)
+            return nullptr;
+        return behaviour->StartCoroutineManagedAuto(routine);
+    }
+
+    void MonoBehaviour_StopCoroutine(MonoObject* self, MonoString* methodName)
+    {
+        if (MonoBehaviour* behaviour = SelfBehaviour(self))
+            behaviour->StopCoroutine(ScriptingStringToStdString(methodName).c_str());
+    }
+
+    void MonoBehaviour_StopAllCoroutines(MonoObject* self)
+    {
+        if (MonoBehaviour* behaviour = SelfBehaviour(self))
+            behaviour->StopAllCoroutines();
+    }
+
+    void Coroutine_ReleaseCoroutine(MonoObject* self)
+    {
+        if (Coroutine* coroutine = GetCoroutineFromManaged(self))
+        {
+            ClearCoroutineOfManaged(self);
+            Coroutine::ReleaseFromManaged(coroutine);
+        }
     }
 
     template<class Function>
@@ -108,12 +153,17 @@ void RegisterAllInternalCalls()
         &ScriptableObject_Internal_CreateScriptableObject);
     Register("NerraEngine.TextAsset::get_text", &TextAsset_get_text);
     Register("NerraEngine.TextAsset::get_bytes", &TextAsset_get_bytes);
-    Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
-    Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
     Register("NerraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
     Register("NerraEngine.GUIStyle::RegisterObjectForAssetGarbageCollection",
         &GUIStyle_RegisterObjectForAssetGarbageCollection);
+    Register("NerraEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
+    Register("NerraEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_StartCoroutine);
+    Register("NerraEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_StartCoroutine_Auto);
+    Register("NerraEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_StopCoroutine);
+    Register("NerraEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines);
+    Register("NerraEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine);
+    Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
     RegisterInputInternalCalls();
     RegisterScriptValueClassInternalCalls();
 }

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
@@ -85,10 +86,16 @@ public:
     MonoObject* CallMethodWithOneArgument(ScriptingMethod* method, MonoObject* argument, MonoObject** exceptionOut);
     Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethod* method, MonoObject* argument);
 
-    // Coroutines (Coroutine.cpp).
+    // Coroutines (Coroutine.cpp). A coroutine runs its first step when it is started; the starts
+    // answer null when it finished, threw or scheduled nothing in that step.
     Coroutine* TryCreateAndRunCoroutine(ScriptingMethod* method, MonoObject* returned);
     Coroutine* CreateCoroutine(MonoObject* enumerator, ScriptingMethod* startMethod);
+    MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
+    MonoObject* StartCoroutineManaged(const char* methodName, MonoObject* argument);
+    MonoObject* StartCoroutineManagedAuto(MonoObject* enumerator);
+    void StopCoroutine(const char* methodName);
     void StopAllCoroutines();
+    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
 
     // The GUI pass, render and audio hooks.
     bool DoGUI(int layoutMode, int skinMode);
@@ -132,6 +139,7 @@ private:
     bool m_DidStart;
     bool m_UseGUILayout;
     bool m_IsDestroying;
+    CoroutineList m_ActiveCoroutines;
 };
 
 // Whether the script instance still has its native object (a script may destroy its own object).

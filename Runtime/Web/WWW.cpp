@@ -142,6 +142,11 @@ namespace Nerra
         }
     }
 
+    WWW::CoroutineContinuation* WWW::GetCallWhenDoneCheck()
+    {
+        return &CheckWait;
+    }
+
     void WWW::CallWhenDone(CoroutineContinuation* continuation, Object* behaviour, void* userData,
                            CoroutineCleanup* cleanup)
     {

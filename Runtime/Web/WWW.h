@@ -68,6 +68,8 @@ namespace Nerra
         // Runs continuation once, in the first delayed-call pass after IsDoneLoading becomes true.
         void CallWhenDone(CoroutineContinuation* continuation, Object* behaviour, void* userData,
                           CoroutineCleanup* cleanup);
+        // The repeating delayed call of CallWhenDone, by which a behaviour cancels its waits.
+        static CoroutineContinuation* GetCallWhenDoneCheck();
 
         // Hands the downloaded bytes to the web-archive loader once they are recognised as an archive.
         void FeedWebArchive(bool final);
