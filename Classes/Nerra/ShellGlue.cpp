@@ -164,7 +164,8 @@ namespace Nerra
             CreateScreenManager();
         ScreenManagerIPhone& screen = GetScreenManager();
         screen.EnableOrientationsFromPlayerSettings();
-        const int setting = GetPlayerSettings().defaultScreenOrientation;
+        const ::PlayerSettings* settings = ::GetPlayerSettings();
+        const int setting = settings ? settings->defaultScreenOrientation : 4;
         if (setting == 4)
             screen.SetRequestedOrientation(kAutoRotation);
         else
@@ -261,7 +262,9 @@ namespace Nerra
     {
         if (api == 3)
         {
-            const int level = GetPlayerSettings().targetGlesGraphics;
+            // Without player settings any version may be tried.
+            const ::PlayerSettings* settings = ::GetPlayerSettings();
+            const int level = settings ? settings->targetGlesGraphics : -1;
             return level > 1 || level == -1;
         }
         return api == 2;
@@ -427,10 +430,10 @@ namespace Nerra
 
     int ShellAntiAliasingSamples(int) { return std::clamp(g_QualityAntiAliasing, 0, 4); }
 
-    bool ShellUseOSAutorotation() { return GetPlayerSettings().useOSAutorotation; }
-    bool ShellUse32BitDisplayBuffer() { return GetPlayerSettings().use32BitDisplayBuffer; }
-    bool ShellUse24BitDepthBuffer() { return GetPlayerSettings().use24BitDepthBuffer; }
-    int ShellTargetResolution() { return GetPlayerSettings().targetResolution; }
+    bool ShellUseOSAutorotation() { return !::GetPlayerSettings() || ::GetPlayerSettings()->useOSAutorotation; }
+    bool ShellUse32BitDisplayBuffer() { return !::GetPlayerSettings() || ::GetPlayerSettings()->use32BitDisplayBuffer; }
+    bool ShellUse24BitDepthBuffer() { return !::GetPlayerSettings() || ::GetPlayerSettings()->use24BitDepthBuffer; }
+    int ShellTargetResolution() { return ::GetPlayerSettings() ? ::GetPlayerSettings()->targetResolution : 0; }
 
     void GetTargetResolutionSize(int& width, int& height)
     {

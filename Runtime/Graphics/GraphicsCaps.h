@@ -14,6 +14,7 @@ namespace Nerra
         float videoMemoryMB = 0.0f;
         bool hasNativeDepthTexture = false;
         bool hasNativeShadowMap = false;
+        bool hasLinearColor = false;   // sRGB reads and writes, so rendering may be in linear colour
     };
 
     GraphicsCaps& GetGraphicsCaps();

@@ -121,11 +121,14 @@ namespace Nerra
 
     void ScreenManager::EnableOrientationsFromPlayerSettings()
     {
-        const PlayerSettings& settings = GetPlayerSettings();
-        SetAllowedOrientation(kAutorotateToPortrait, settings.allowedAutorotateToPortrait);
-        SetAllowedOrientation(kAutorotateToPortraitUpsideDown, settings.allowedAutorotateToPortraitUpsideDown);
-        SetAllowedOrientation(kAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeRight);
-        SetAllowedOrientation(kAutorotateToLandscapeLeft, settings.allowedAutorotateToLandscapeLeft);
+        // Without player settings every orientation is allowed.
+        const ::PlayerSettings* settings = ::GetPlayerSettings();
+        for (int orientation = 0; orientation < 4; ++orientation)
+        {
+            static const int kBits[] = { kAutorotateToPortrait, kAutorotateToPortraitUpsideDown, kAutorotateToLandscapeRight,
+                kAutorotateToLandscapeLeft };
+            SetAllowedOrientation(kBits[orientation], settings == nullptr || settings->IsAutorotationAllowed(orientation));
+        }
     }
 
     void ScreenManager::SetRequestedOrientationFromSetting(int setting)

@@ -10,13 +10,17 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -73,6 +77,8 @@ namespace
             physics->AwakeAfterLoad(0);
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
             delayed->Update(DelayedCallManager::kAfterLoadingCompleted);
+        if (QualitySettings* quality = GetQualitySettings())
+            quality->ApplySettings(-1, false);
     }
 
     // A full collection of the script runtime. mono_gc_collect called from native code aborts in the
@@ -91,9 +97,11 @@ namespace
         mono_runtime_invoke(collect, nullptr, nullptr, &exception);
     }
 
-    // After a single load the script runtime collects its garbage.
+    // After a single load the assets nothing references are unloaded and the script runtime collects its
+    // garbage.
     void PostLoadReset()
     {
+        UnloadUnusedAssets();
         CollectScriptingGarbage();
         RunPhysicsAwakeAndDelayedCalls();
     }
@@ -126,6 +134,30 @@ int GetLoadedLevelIndex()
 void DontDestroyOnLoad(Object* object)
 {
     GetLevelState().dontDestroyList.push_back(object ? object->GetInstanceID() : 0);
+}
+
+bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
+    int& outIndex)
+{
+    levelPath.clear();
+    assetsPath.clear();
+    outIndex = -1;
+    BuildSettings* settings = GetBuildSettings();
+    int index = levelIndex;
+    if (index == -1 && settings != nullptr)
+        index = settings->GetLevelIndexByName(levelName);
+    const std::string path = settings ? settings->GetLevelPathName(index) : std::string();
+    if (path.empty())
+    {
+        ErrorStringMsg("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
+                       "To add a level to the build settings use the menu File->Build Settings...",
+            levelName.c_str(), levelIndex);
+        return false;
+    }
+    levelPath = path;
+    assetsPath = FormatString("sharedassets%d.assets", index);
+    outIndex = index;
+    return true;
 }
 
 void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& queue)

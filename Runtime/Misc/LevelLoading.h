@@ -33,6 +33,11 @@ void ResetLevelState(int index);
 // The index of the level loaded last by a single load (or the first); -1 before the first load.
 int GetLoadedLevelIndex();
 
+// The level file and its shared-assets file for a level name (index -1) or index, from the build
+// settings; false after logging when they name no level of the build.
+bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
+    int& outIndex);
+
 // Completion by the load's mode: 0 single, 1 and 5 additive, 2 first; 3 and 4 nothing further.
 void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIndex, AwakeQueue& queue);
 void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue);

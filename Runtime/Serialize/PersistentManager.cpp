@@ -81,6 +81,14 @@ int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier
     return instanceID;
 }
 
+int Remapper::FindInstanceID(const SerializedObjectIdentifier& identifier) const
+{
+    if (m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile)
+        return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
+    ForwardMap::const_iterator found = m_Forward.find(identifier);
+    return found == m_Forward.end() ? 0 : found->second;
+}
+
 bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const
 {
     if (IsPreallocatedID(instanceID))
@@ -318,6 +326,36 @@ void PersistentManager::UnloadNonDirtyStreams()
     }
     PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
         closed, kept, 0);
+}
+
+void PersistentManager::UnloadUnusedSerializedFiles()
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    int closed = 0;
+    int loaded = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        AssetFileReader* reader = m_Streams[i].stream;
+        if (reader == nullptr)
+            continue;
+        bool inUse = IsMemoryStream(PathIndexToPathName(int(i)));
+        for (const auto& entry : reader->GetObjectTable())
+        {
+            if (inUse)
+                break;
+            const int id = m_Remapper->FindInstanceID(SerializedObjectIdentifier(int(i), entry.first));
+            inUse = id != 0 && Object::FindLoadedObject(id) != nullptr;
+        }
+        if (inUse)
+        {
+            ++loaded;
+            continue;
+        }
+        CloseStream(int(i));
+        ++closed;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+        closed, loaded, 0);
 }
 
 // Instance ids

@@ -82,6 +82,8 @@ public:
     Remapper();
 
     int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    // The id mapped to the identifier; 0 when none is.
+    int FindInstanceID(const SerializedObjectIdentifier& identifier) const;
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
     void RemoveInstanceID(int instanceID);
     // Reserves base = highest + 2 up to base + 2 * largest local identifier for one file.
@@ -186,6 +188,8 @@ public:
     bool IsMemoryStream(const std::string& path);
     void UnloadStream(const std::string& path);
     void UnloadNonDirtyStreams();
+    // Closes every file not opened from memory that holds no loaded object, and prints the counts.
+    void UnloadUnusedSerializedFiles();
     size_t GetStreamCount() const { return m_Streams.size(); }
 
     // Instance ids.

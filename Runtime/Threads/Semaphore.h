@@ -15,6 +15,12 @@ public:
     void WaitForSignal();
     // Wakes one waiter or stores one signal.
     void Signal();
+    // Destroys the semaphore and creates it again with no stored signal. No other thread may use it meanwhile.
+    void Recreate()
+    {
+        Destroy();
+        Create();
+    }
 
 private:
     void Create();

@@ -49,7 +49,8 @@ namespace Nerra
         }
         values.depthTextures = caps.hasNativeDepthTexture;
         values.nativeShadowMaps = caps.hasNativeShadowMap;
-        values.appId = GetPlayerSettings().iPhoneBundleIdentifier;
+        if (const ::PlayerSettings* player = ::GetPlayerSettings())
+            values.appId = player->iPhoneBundleIdentifier;
         values.uuid = GetDeviceUniqueIdentifier();
         values.model = GetProcessorArchitectureName();
         return values;
@@ -131,7 +132,8 @@ namespace Nerra
         const HardwareStatisticsSettings& settings = GetHardwareStatisticsSettings();
         if (settings.url.empty())
             return;
-        if (IsBatchmode() || IsAutomated() || !GetPlayerSettings().enableHWStatistics)
+        const ::PlayerSettings* player = ::GetPlayerSettings();
+        if (IsBatchmode() || IsAutomated() || (player != nullptr && !player->enableHWStatistics))
             return;
         if (PlayerPrefs::GetString(kStatsDoneKey, "no") == "yes")
             return;

@@ -7,7 +7,7 @@
 #include "Classes/RunLoop.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,9 @@ namespace
     protected:
         void SetUp() override
         {
-            GetPlayerSettings() = PlayerSettings();
-            GetPlayerSettings().defaultScreenOrientation = 0;   // portrait
+            settings = std::make_unique<NerraTest::ScopedPlayerSettings>();
+            (*settings)->defaultScreenOrientation = 0;   // portrait
+            (*settings)->targetGlesGraphics = -1;        // ES 3 may be tried
             SetQualityAntiAliasing(0);
             ScreenManagerIPhone::ResetPlatformState();
             g_FrameColours.clear();
@@ -88,6 +89,7 @@ namespace
         {
             app.reset();
             SetPlayerLoopFunction(nullptr);
+            settings.reset();
         }
 
         void Launch(float w = 40.f, float h = 64.f, float scale = 1.f)
@@ -122,6 +124,7 @@ namespace
         }
 
         std::unique_ptr<NerraApplication> app;
+        std::unique_ptr<NerraTest::ScopedPlayerSettings> settings;
     };
 }
 
@@ -254,7 +257,7 @@ TEST_F(AppControllerTest, FourSamplesResolveOnAnES3Context)
 
 TEST_F(AppControllerTest, WithES3DisallowedTheContextIsES2)
 {
-    GetPlayerSettings().targetGlesGraphics = 1;
+    (*settings)->targetGlesGraphics = 1;
     g_FrameColours = {{200, 100, 50}};
     Launch();
     app->turn();

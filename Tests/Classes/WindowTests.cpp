@@ -4,7 +4,7 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +108,8 @@ TEST(Window, OpensAnSDLWindowAndPresentsFramesToIt)
     setenv("DISPLAY", display.Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
 
-    GetPlayerSettings() = PlayerSettings();
-    GetPlayerSettings().defaultScreenOrientation = 0;
+    NerraTest::ScopedPlayerSettings settings;
+    settings->defaultScreenOrientation = 0;
     ScreenManagerIPhone::ResetPlatformState();
     SetDefaultClearColor(0.f, 0.5f, 1.f, 1.f);
     {

@@ -11,8 +11,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Transform/Transform.h"
@@ -74,6 +78,11 @@ namespace
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
+        { ClassID::BuildSettings, &ProduceObjectOfClass<BuildSettings>, int(sizeof(BuildSettings)), nullptr, nullptr, nullptr },
+        { ClassID::PreloadData, &ProduceObjectOfClass<PreloadData>, int(sizeof(PreloadData)), nullptr, nullptr, nullptr },
+        { ClassID::PlayerSettings, &ProduceObjectOfClass<PlayerSettings>, int(sizeof(PlayerSettings)),
+            &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr },
+        { ClassID::QualitySettings, &ProduceObjectOfClass<QualitySettings>, int(sizeof(QualitySettings)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)

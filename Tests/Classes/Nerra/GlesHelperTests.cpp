@@ -2,7 +2,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Nerra/ShellViews.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,16 @@ namespace
     protected:
         void SetUp() override
         {
-            GetPlayerSettings() = PlayerSettings();
             std::string error;
             ASSERT_TRUE(InitializeShellGraphics(false, error)) << error;
         }
         void TearDown() override
         {
             EAGLContext::setCurrentContext(nullptr);
-            GetPlayerSettings() = PlayerSettings();
             ShutdownShellGraphics();
         }
+
+        NerraTest::ScopedPlayerSettings settings;
     };
 }
 
@@ -42,7 +42,7 @@ TEST_F(GlesHelperTest, ContextsTryES3OnlyWhenTheSettingsAllowIt)
     };
     for (const Case& c : {Case{-1, 3}, Case{2, 3}, Case{3, 3}, Case{1, 2}, Case{0, 2}})
     {
-        GetPlayerSettings().targetGlesGraphics = c.targetGlesGraphics;
+        settings->targetGlesGraphics = c.targetGlesGraphics;
         std::unique_ptr<EAGLContext> context(CreateEAGLContext(nullptr));
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(context->API(), c.api) << "setting " << c.targetGlesGraphics;

@@ -1,5 +1,5 @@
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +185,8 @@ TEST_F(ScreenManagerTest, OrientationsFromThePlayerSettings)
     SetScreenDeviceCalls(calls);
     g_RotationAttempts = 0;
 
-    PlayerSettings& settings = GetPlayerSettings();
-    settings = PlayerSettings();
+    NerraTest::ScopedPlayerSettings scoped;
+    PlayerSettings& settings = *scoped;
     settings.allowedAutorotateToPortrait = true;
     settings.allowedAutorotateToPortraitUpsideDown = false;
     settings.allowedAutorotateToLandscapeRight = true;
@@ -209,7 +209,6 @@ TEST_F(ScreenManagerTest, OrientationsFromThePlayerSettings)
     }
     screen.SetRequestedOrientationFromSetting(7);
     EXPECT_EQ(screen.GetRequestedOrientation(), 3);
-    settings = PlayerSettings();
 }
 
 TEST_F(ScreenManagerTest, LowerResBlitTextureIsMadeOnceAndOwnsNoPixels)

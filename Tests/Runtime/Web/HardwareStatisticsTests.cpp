@@ -1,5 +1,5 @@
 #include "Runtime/Misc/PlayerPrefs.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/Common/SettingsTestSupport.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Web/HardwareStatistics.h"
 #include "Runtime/Web/WWW.h"
@@ -87,13 +87,14 @@ namespace
             out.Respond(200, "OK", "thanks");
         }};
         WWW* request = nullptr;
+        NerraTest::ScopedPlayerSettings playerSettings;
 
         void SetUp() override
         {
             PlayerPrefs::SetFilePath(folder.Join("prefs"));
             GetHardwareStatisticsSettings().url = server.Url("/HWStats.cgi");
             GetHardwareStatisticsSettings().hashText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01";
-            GetPlayerSettings().enableHWStatistics = true;
+            playerSettings->enableHWStatistics = true;
             SetupArgv(0, nullptr);
         }
         void TearDown() override
@@ -148,9 +149,9 @@ TEST_F(HardwareReport, BatchModeSettingsOrNoEndpointSendNothing)
     SetupArgv(2, automated);
     Report();
     SetupArgv(0, nullptr);
-    GetPlayerSettings().enableHWStatistics = false;
+    playerSettings->enableHWStatistics = false;
     Report();
-    GetPlayerSettings().enableHWStatistics = true;
+    playerSettings->enableHWStatistics = true;
     GetHardwareStatisticsSettings().url.clear();
     Report();
     EXPECT_EQ(nullptr, request);
