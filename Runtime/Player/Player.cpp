@@ -22,6 +22,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -238,7 +240,11 @@ void PlayerLoadFirstLevel()
         AwakeQueue empty(kMemTempAlloc);
         RebuildManagerContextAfterLoad(empty);
     }
-    LoadLevelFilesNow(kPlayerDataFileName, kFirstLevelSharedAssetsName, 0, kLevelLoadFirst);
+    PreloadLevelOperation* operation =
+        CreatePreloadLevelOperation(kPlayerDataFileName, kFirstLevelSharedAssetsName, 0, kLevelLoadFirst, true);
+    GetPreloadManager().WaitForAllOperations();
+    if (operation)
+        operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
@@ -260,6 +266,7 @@ bool NotifyPlayerQuit(bool forced)
         screen->SetShowPointerImmediate(false);
         screen->SetShowPointer(false);
     }
+    StopPreloadManager();
     return true;
 }
 
@@ -271,6 +278,7 @@ bool PlayerCleanup(bool cleanupRuntime, bool forced)
         SetPlayerPause(0);
         return false;
     }
+    ReleasePreloadManager();
     PlayerPrefs::Save();
     if (cleanupRuntime)
     {
