@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -100,6 +101,13 @@ namespace
         return object && object->IsDerivedFromClassID(ClassID::GameManager) ? static_cast<GameManager*>(object) : nullptr;
     }
 
+    // A listed class whose code is not in this player has no factory: its slot stays empty.
+    bool CanProduceClass(int classID)
+    {
+        const ClassRecord* record = Object::FindClassRecord(classID);
+        return record != nullptr && record->factory != nullptr;
+    }
+
     GameManager* CreateManagerFromCode(int classID)
     {
         Object* object = Object::Produce(classID, 0, kMemManager, kCreateObjectDefault);
@@ -188,7 +196,7 @@ std::string ValidateManagerContext()
             s_ManagerContext.managers[slot] = found;
         else if (count > 1 && global)
             problems += std::string(" Too many instances of ") + kSlotClassNames[slot];
-        else if (count == 0 && global)
+        else if (count == 0 && global && CanProduceClass(classID))
             problems += std::string(" Missing ") + kSlotClassNames[slot];
     }
     return problems;

@@ -23,6 +23,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -239,7 +241,11 @@ void PlayerLoadFirstLevel()
         AwakeQueue empty(kMemTempAlloc);
         RebuildManagerContextAfterLoad(empty);
     }
-    LoadLevelFilesNow(kPlayerDataFileName, kFirstLevelSharedAssetsName, 0, kLevelLoadFirst);
+    PreloadLevelOperation* operation =
+        CreatePreloadLevelOperation(kPlayerDataFileName, kFirstLevelSharedAssetsName, 0, kLevelLoadFirst, true);
+    GetPreloadManager().WaitForAllOperations();
+    if (operation)
+        operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
@@ -261,6 +267,7 @@ bool NotifyPlayerQuit(bool forced)
         screen->SetShowPointerImmediate(false);
         screen->SetShowPointer(false);
     }
+    StopPreloadManager();
     return true;
 }
 
@@ -272,6 +279,7 @@ bool PlayerCleanup(bool cleanupRuntime, bool forced)
         SetPlayerPause(0);
         return false;
     }
+    ReleasePreloadManager();
     PlayerPrefs::Save();
     ShutdownTouchInput();
     if (cleanupRuntime)

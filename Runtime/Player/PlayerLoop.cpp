@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
@@ -91,6 +92,11 @@ namespace
         s_FrameBegun = false;
         GetPlayerFrameTimings() = PlayerFrameTimings();
     }
+}
+
+void PlayerLoopPhase::UpdatePreloading()
+{
+    GetPreloadManager().UpdatePreloading();
 }
 
 void PlayerLoopPhase::DelayedCalls(int mask)

@@ -46,6 +46,7 @@ PlayerFrameTimings& GetPlayerFrameTimings();
 // four behaviour update managers. The defaults are those components; an empty entry is skipped.
 namespace PlayerLoopPhase
 {
+    void UpdatePreloading();
     void DelayedCalls(int mask);
     void FixedBehaviourUpdate();
     void BehaviourUpdate();
@@ -54,7 +55,7 @@ namespace PlayerLoopPhase
 }
 struct PlayerLoopPhases
 {
-    void (*updatePreloading)() = nullptr;
+    void (*updatePreloading)() = &PlayerLoopPhase::UpdatePreloading;
     void (*delayedCalls)(int mask) = &PlayerLoopPhase::DelayedCalls;
     void (*fixedBehaviourUpdate)() = &PlayerLoopPhase::FixedBehaviourUpdate;
     void (*behaviourUpdate)() = &PlayerLoopPhase::BehaviourUpdate;

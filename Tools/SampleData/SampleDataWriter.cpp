@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
@@ -37,6 +38,8 @@ namespace SampleData
                 if (manager == nullptr)
                     continue;
                 manager->SetName(Object::ClassIDToName(classID));
+                if (classID == ClassID::BuildSettings)
+                    static_cast<BuildSettings*>(manager)->levels = { "Assets/Sample.nerra" };
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();

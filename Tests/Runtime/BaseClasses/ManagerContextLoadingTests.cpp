@@ -180,9 +180,9 @@ TEST_F(ManagerContextLoadingTest, LoadingWithoutPlayerDataCreatesWhatIsBuiltAndN
     ASSERT_NE(GetManagerFromContext(ManagerContext::kTimeManager), nullptr);
     ASSERT_NE(GetManagerFromContext(ManagerContext::kInputManager), nullptr);
     EXPECT_NE(log.ConsoleText().find("Loading manager failed, creating from code 13\n"), std::string::npos);
-    // ...and, while the other settings managers are not built, start-up fails naming them.
-    EXPECT_EQ(problems.rfind("PlayerLoadGlobalManagers: ", 0), 0u) << problems;
-    EXPECT_NE(problems.find(" Missing AudioManager"), std::string::npos);
+    // ...and the slots of classes whose code this player lacks stay empty without failing start-up.
+    EXPECT_TRUE(problems.empty()) << problems;
+    EXPECT_EQ(GetManagerFromContext(ManagerContext::kAudioManager), nullptr);
     EXPECT_EQ(problems.find(" Missing TimeManager"), std::string::npos);
     EXPECT_EQ(problems.find(" Missing InputManager"), std::string::npos);
     EXPECT_EQ(problems.find("NetworkManager"), std::string::npos);
