@@ -3,6 +3,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -53,6 +54,8 @@ namespace Nerra
             values.appId = player->iPhoneBundleIdentifier;
         values.uuid = GetDeviceUniqueIdentifier();
         values.model = GetDeviceModel();
+        if (BuildSettings* build = GetBuildSettings())
+            values.buildVersion = build->GetVersion();
         return values;
     }
 
