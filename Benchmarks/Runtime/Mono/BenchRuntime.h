@@ -39,3 +39,11 @@ inline MonoManager* StartBenchRuntime()
     }();
     return started;
 }
+
+// A class of the test scripts (namespace Nerra.Tests).
+inline MonoClass* BenchScriptClass(const char* name)
+{
+    MonoManager* manager = StartBenchRuntime();
+    MonoImage* image = manager ? manager->GetAssemblyImage(MonoManager::kFirstGameAssembly) : nullptr;
+    return image ? mono_class_from_name(image, "Nerra.Tests", name) : nullptr;
+}

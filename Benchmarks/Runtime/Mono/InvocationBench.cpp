@@ -20,8 +20,7 @@ namespace
     {
         static bool started = [] {
             MonoManager* manager = StartBenchRuntime();
-            MonoImage* image = manager ? manager->GetAssemblyImage(2) : nullptr;
-            s_Probe = image ? mono_class_from_name(image, "Nerra.Tests", "ScriptProbe") : nullptr;
+            s_Probe = BenchScriptClass("ScriptProbe");
             if (s_Probe == nullptr)
                 return false;
             ScriptingMethodRegistry& methods = manager->GetScriptingMethodRegistry();

@@ -10,7 +10,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include "Benchmarks/Runtime/Mono/BenchScriptingRuntime.h"
+#include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingUtility.h"
