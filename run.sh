@@ -6,5 +6,8 @@ root=$(cd "$(dirname "$0")" && pwd)
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"
-echo "The player does not exist yet: running the toolchain smoke program."
-"$build/Tools/Smoke/nerra-smoke" --out "$build/smoke.png" "$@"
+bundle="$build/SampleBundle"
+"$build/Tools/SampleData/nerra-sampledata" --out "$bundle/Data"
+export XDG_DATA_HOME="$bundle/xdg/data" XDG_CACHE_HOME="$bundle/xdg/cache"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+"$build/Classes/Main/nerra-player" --data "$bundle/Data" --frames 10 "$@"

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
     }
     if (data.empty() || frames < 0)
         return Usage();
+    // The engine works with absolute paths; a relative folder is taken from the working directory.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(data, error);
+    if (!error)
+        data = absolute.lexically_normal().string();
     while (data.size() > 1 && data.back() == '/')
         data.pop_back();
     // The data folder is the bundle's "Data".

@@ -71,6 +71,24 @@ namespace
         EXPECT_LT(missing, failed);
     }
 
+    TEST(PlayerStartup, APlayerGivenARelativeDataFolderRunsItsFramesAndQuits)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        // This checks the path handling only; the leak check of the child's exit is not its concern.
+        const ProcessResult result = RunProcess("cd '" + bundle.Path() + "' && ASAN_OPTIONS=detect_leaks=0 " +
+            std::string(NERRA_PLAYER_PATH) + " --data Data --frames 2");
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("Initialize engine version: 4.5.5z1 (7684ad0c5a44)"))
+            << result.output;
+    }
+
     TEST(PlayerStartup, TheVersionLineIsPrintedOnce)
     {
         PlayerTest::EnsureEngine();
