@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Benchmarks/Common/BenchObjectModel.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -22,20 +23,6 @@ namespace
         return std::chrono::duration<double>(b - a).count();
     }
 
-    void EnsureGameObjectModel()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        InitializeObjectModelRuntime();
-        RegisterAllClasses();
-        InitializeMessageRegistry();
-        CallInitClassCallbacks();
-        CallPostInitClassCallbacks();
-        BuildMessageTables();
-    }
-
     Nerra::GameObject* NewNode(Transform* parent)
     {
         Nerra::GameObject* gameObject = CreateGameObjectWithComponents("Node", "Transform", nullptr);
@@ -46,7 +33,7 @@ namespace
 
     void BM_CloneTree(benchmark::State& state)
     {
-        EnsureGameObjectModel();
+        EnsureBenchGameObjectModel();
         const int count = int(state.range(0));
         std::vector<Object*> sources;
         Nerra::GameObject* root = NewNode(nullptr);

@@ -4,10 +4,7 @@
 
 #include <filesystem>
 
-#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Benchmarks/Common/BenchObjectModel.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -23,12 +20,7 @@ inline MonoManager* StartBenchRuntime()
             fs::copy_file(fs::path(NERRA_MANAGED_DIR) / name, data / "Managed" / name,
                 fs::copy_options::overwrite_existing);
         SetBaseFolder(data.string());
-        InitializeObjectModelRuntime();
-        RegisterAllClasses();
-        InitializeMessageRegistry();
-        CallInitClassCallbacks();
-        CallPostInitClassCallbacks();
-        BuildMessageTables();
+        EnsureBenchGameObjectModel();
         if (!InitializeMonoRuntime({ (data / "Managed").string() }, (data / "Managed").string()))
             return nullptr;
         MonoManager* manager =

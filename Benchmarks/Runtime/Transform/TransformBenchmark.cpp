@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Benchmarks/Common/BenchObjectModel.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -19,20 +20,6 @@ namespace
     double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
     {
         return std::chrono::duration<double>(b - a).count();
-    }
-
-    void EnsureGameObjectModel()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        InitializeObjectModelRuntime();
-        RegisterAllClasses();
-        InitializeMessageRegistry();
-        CallInitClassCallbacks();
-        CallPostInitClassCallbacks();
-        BuildMessageTables();
     }
 
     Transform* NewTransform(Transform* parent, int index)
@@ -72,7 +59,7 @@ namespace
     {
         Tree(int depth, int width)
         {
-            EnsureGameObjectModel();
+            EnsureBenchGameObjectModel();
             root = NewTransform(nullptr, 0);
             all.push_back(root);
             Transform* node = root;
