@@ -166,6 +166,20 @@ TEST_F(ScriptRootsOfUnload, WhatAnUnreachableBehaviourHoldsGoesWithIt)
     EXPECT_FALSE(Alive(asset));
 }
 
+TEST_F(ScriptRootsOfUnload, AnUnusedScriptableObjectRunsItsDisableHandlerBeforeItGoes)
+{
+    MonoBehaviour* notice = static_cast<MonoBehaviour*>(
+        Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    notice->Reset();
+    notice->SetName("notice");
+    notice->SetScript(PPtr<MonoScript>(NerraTest::TestScript("UnloadNotice")));
+    ASSERT_NE(notice->GetInstance(), nullptr);
+    const int noticeID = notice->GetInstanceID();
+    Unload();
+    EXPECT_FALSE(Alive(noticeID));
+    EXPECT_EQ(NerraTest::Journal().Joined(), "notice:OnDisable\n");
+}
+
 TEST_F(ScriptRootsOfUnload, ARegisteredStyleKeepsItsBackgroundsAndFont)
 {
     const int background = NewAsset();

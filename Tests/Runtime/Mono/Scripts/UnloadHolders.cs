@@ -20,4 +20,10 @@ namespace Nerra.Tests
     {
         [System.NonSerialized] public NerraEngine.Object held;
     }
+
+    // Notes the disable handler the collection runs before unloading it.
+    public class UnloadNotice : ScriptableObject
+    {
+        void OnDisable() { Journal.Note(this, "OnDisable"); }
+    }
 }
