@@ -121,6 +121,12 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(MonoManager, "MonoManager")
 
 void MonoManager::AwakeAfterLoad(int)
 {
+    // Assemblies load into a running script runtime only (a manager read by a tool finds none).
+    if (mono_get_root_domain() == nullptr)
+    {
+        ErrorString("MonoManager loaded before the script runtime started: no script assembly is loaded");
+        return;
+    }
     if (BeginReloadAssembly() == kEngineAssemblyFailed)
         return;
     std::vector<bool> mask(m_AssemblyNames.size(), false);

@@ -192,11 +192,14 @@ MonoArray* CreateScriptingArray(MonoClass* elementClass, int length)
 
 void CollectScriptingGarbage()
 {
+    // Without a running runtime there is nothing to collect, and no class may be looked up yet.
+    if (mono_get_root_domain() == nullptr || mono_domain_get() == nullptr)
+        return;
     static MonoMethod* collect = [] {
         MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
         return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
     }();
-    if (collect == nullptr || mono_domain_get() == nullptr)
+    if (collect == nullptr)
         return;
     MonoObject* exception = nullptr;
     mono_runtime_invoke(collect, nullptr, nullptr, &exception);

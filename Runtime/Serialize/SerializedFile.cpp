@@ -40,6 +40,11 @@ namespace
         // The bytes up to the next zero byte or the end of the block; moves past the zero byte.
         void ReadString(std::string& out)
         {
+            if (m_Position >= m_Size)
+            {
+                out.clear();
+                return;
+            }
             const uint8_t* begin = m_Data + m_Position;
             const void* zero = std::memchr(begin, 0, m_Size - m_Position);
             const size_t length = zero ? size_t(static_cast<const uint8_t*>(zero) - begin) : m_Size - m_Position;

@@ -262,6 +262,18 @@ TEST_F(SerializedFileTest, CorruptTablesRejectTheWholeFile)
     }
 }
 
+TEST_F(SerializedFileTest, EmptyMetadataBlockIsCorrupt)
+{
+    // Version 9 keeps the metadata after the header; a size of 0 leaves nothing to read, not even the
+    // engine version.
+    MemoryFile file(WriteSample(SerializedFileWriter::Settings()));
+    PutBigEndian(file.bytes, 0, 0);
+    AssetFileReader reader;
+    LogCapture log;
+    EXPECT_FALSE(file.Open(reader));
+    EXPECT_TRUE(log.HasError("Failed to read file 'none' because it is corrupted."));
+}
+
 TEST_F(SerializedFileTest, LongIdentifiersKeepTheirLowHalf)
 {
     for (int bigEndian = 0; bigEndian < 2; ++bigEndian)

@@ -1,0 +1,64 @@
+// Image data as it arrives from files: PNG files, and PVRTC texture data decoded in software. The first
+// byte chooses the reader.
+#include "Runtime/Graphics/DecompressTexture.h"
+#include "Runtime/Graphics/ImagePNG.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // The PNG reader takes a path: the bytes go to an in-memory file.
+    void ReadPNG(const uint8_t* data, size_t size)
+    {
+        static const int fd = memfd_create("fuzz.png", 0);
+        static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+            __builtin_trap();
+        std::vector<uint8_t> rgba;
+        int width = -1, height = -1;
+        std::string error;
+        if (Nerra::ReadPNGFile(path, rgba, width, height, error))
+        {
+            if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
+                __builtin_trap();
+        }
+        else if (error.empty())
+            __builtin_trap();
+    }
+
+    // Two bytes of size, one of format; the texture data is exactly as long as the blocks of that size.
+    void DecodePVRTC(const uint8_t* data, size_t size)
+    {
+        if (size < 3)
+            return;
+        const int format = kTexFormatPVRTC_RGB2 + data[0] % 4;
+        const int width = 1 + data[1] % 64, height = 1 + data[2] % 64;
+        const bool twoBits = format <= kTexFormatPVRTC_RGBA2;
+        const int blocksX = std::max(2, width / (twoBits ? 8 : 4)), blocksY = std::max(2, height / 4);
+        std::vector<uint8_t> blocks(size_t(blocksX) * blocksY * 8, 0);
+        for (size_t i = 3; i < size && i - 3 < blocks.size(); ++i)
+            blocks[i - 3] = data[i];
+        const int rowLength = width + data[0] / 4 % 3;
+        std::vector<uint8_t> pixels(size_t(rowLength) * height * 4, 0);
+        DecompressCompressedTexture(format, width, height, blocks.data(), rowLength, 0, pixels.data());
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    if (data[0] % 2 == 0)
+        ReadPNG(data + 1, size - 1);
+    else
+        DecodePVRTC(data + 1, size - 1);
+    return 0;
+}
