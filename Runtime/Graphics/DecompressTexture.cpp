@@ -142,7 +142,7 @@ namespace
     }
 }
 
-void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel, int destRowLength,
+bool DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel, int destRowLength,
                      uint8_t* destination)
 {
     PVRTCImage image;
@@ -154,6 +154,10 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsP
         image.blocksX = 2;
     if (image.blocksY < 3)
         image.blocksY = 2;
+    // Block addresses wrap by masking and interleave the coordinates' bits: with other counts they
+    // would fall outside the source.
+    if ((image.blocksX & (image.blocksX - 1)) != 0 || (image.blocksY & (image.blocksY - 1)) != 0)
+        return false;
     image.interleaveBits = Log2(image.blocksX < image.blocksY ? image.blocksX : image.blocksY);
 
     const int blockW = image.blockW, blockH = 4;
@@ -187,6 +191,7 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsP
             out[3] = punchAlpha ? 0 : ToByte(a[3] * (8 - w) + b[3] * w, 15 * area * 8);
         }
     }
+    return true;
 }
 
 // The texture code owns these block formats; until it decodes them they leave the destination as it is.
@@ -202,12 +207,10 @@ bool DecompressCompressedTexture(int format, int width, int height, const void* 
     {
         case kTexFormatPVRTC_RGB2:
         case kTexFormatPVRTC_RGBA2:
-            DecompressPVRTC(bytes, width, height, true, destRowLength, destination);
-            return true;
+            return DecompressPVRTC(bytes, width, height, true, destRowLength, destination);
         case kTexFormatPVRTC_RGB4:
         case kTexFormatPVRTC_RGBA4:
-            DecompressPVRTC(bytes, width, height, false, destRowLength, destination);
-            return true;
+            return DecompressPVRTC(bytes, width, height, false, destRowLength, destination);
         case kTexFormatBlock45:
             DecompressTextureFormat45(destination, source, width, height, destRowLength, extra);
             return true;

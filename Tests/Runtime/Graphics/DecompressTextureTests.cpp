@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -222,6 +223,26 @@ TEST(PVRTCDecompress, TinyImageReadsTwoByTwoBlocksAndWritesOnlyItsPixels)
             const int v = inside ? 255 : 0x77;
             ExpectPixel(At(out, 3, x, y), {v, v, v, v}, x, y);
         }
+}
+
+TEST(PVRTCDecompress, BlockCountsThatAreNotPowersOfTwoAreRefused)
+{
+    // Masked, interleaved block addresses of such counts fall past the source's blocks.
+    struct Case
+    {
+        int format, width, height;
+    } cases[] = {{kTexFormatPVRTC_RGBA2, 30, 34}, {kTexFormatPVRTC_RGB4, 24, 8}, {kTexFormatPVRTC_RGB4, 8, 28},
+                 {kTexFormatPVRTC_RGB2, 24, 16}};
+    for (const Case& c : cases)
+    {
+        const int blocksX = std::max(2, c.width / (c.format <= kTexFormatPVRTC_RGBA2 ? 8 : 4));
+        const int blocksY = std::max(2, c.height / 4);
+        const std::vector<uint8_t> data(size_t(blocksX) * blocksY * 8, 0xA5);
+        std::vector<uint8_t> out(size_t(c.width) * c.height * 4, 0x5A);
+        EXPECT_FALSE(DecompressCompressedTexture(c.format, c.width, c.height, data.data(), c.width, 0, out.data()))
+            << c.width << "x" << c.height;
+        EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0x5A));
+    }
 }
 
 TEST(DecompressCompressedTexture, FormatsAnsweredAndOthersLeftUntouched)
