@@ -20,6 +20,20 @@ inline std::string PPtrTypeString(const char* className)
     return std::string("PPtr<") + className + ">";
 }
 
+// The object of a reference, or null when it is missing or of a class that is not T (a corrupt file
+// can name any object).
+template<class T>
+T* ResolveReference(int instanceID)
+{
+    Object* object = InstanceIDToObject(instanceID);
+    if constexpr (requires { T::kClassID; })
+    {
+        if (object != nullptr && !object->IsDerivedFromClassID(T::kClassID))
+            return nullptr;
+    }
+    return static_cast<T*>(object);
+}
+
 template<class T>
 class PPtr
 {
@@ -32,11 +46,11 @@ public:
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
     // Main-thread resolution; loads through the persistent manager for ids above 0.
-    T* operator->() const { return static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
-    T& operator*() const { return *static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
-    operator T*() const { return static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
+    T* operator->() const { return ResolveReference<T>(m_InstanceID); }
+    T& operator*() const { return *ResolveReference<T>(m_InstanceID); }
+    operator T*() const { return ResolveReference<T>(m_InstanceID); }
 
-    bool IsNull() const { return InstanceIDToObject(m_InstanceID) == nullptr; }
+    bool IsNull() const { return ResolveReference<T>(m_InstanceID) == nullptr; }
 
     PPtr& operator=(const T* object)
     {
@@ -97,7 +111,7 @@ public:
     T* Get() const
     {
         if (!IsResolved())
-            m_Word = reinterpret_cast<uintptr_t>(static_cast<T*>(InstanceIDToObject(GetInstanceID())));
+            m_Word = reinterpret_cast<uintptr_t>(ResolveReference<T>(GetInstanceID()));
         return reinterpret_cast<T*>(m_Word);
     }
 
