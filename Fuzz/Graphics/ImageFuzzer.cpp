@@ -10,14 +10,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
     // The PNG reader takes a path: the bytes go to an in-memory file.
+    uint32_t BigEndian(const uint8_t* at)
+    {
+        return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+    }
+
     void ReadPNG(const uint8_t* data, size_t size)
     {
+        // Images the reader would legitimately allocate gigabytes for are left out.
+        if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
+            uint64_t(BigEndian(data + 16)) * BigEndian(data + 20) > (uint64_t(1) << 22))
+            return;
         static const int fd = memfd_create("fuzz.png", 0);
         static const std::string path = "/proc/self/fd/" + std::to_string(fd);
         if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))

@@ -56,7 +56,15 @@ namespace Nerra
             return false;
         }
         image.format = PNG_FORMAT_RGBA;
-        rgba.resize(PNG_IMAGE_SIZE(image));
+        // PNG_IMAGE_SIZE wraps in 32 bits; the reader refuses what does not fit them anyway.
+        const uint64_t size = uint64_t(image.width) * image.height * 4;
+        if (size > 0xFFFFFFFFu)
+        {
+            error = "image too large";
+            png_image_free(&image);
+            return false;
+        }
+        rgba.resize(size_t(size));
         if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
         {
             error = image.message;
