@@ -51,7 +51,8 @@ TEST_F(ScriptBehaviourRules, AddingByClassGivesTheBehaviourItsScriptAndWakesIt)
 
 TEST_F(ScriptBehaviourRules, AnUnusableScriptIsRefusedWithItsText)
 {
-    NerraTest::TestScript("AbstractScript");
+    // Scripts read from a file carry their asset name; the refusal names the script by it.
+    NerraTest::TestScript("AbstractScript")->SetName("AbstractScript");
     Nerra::GameObject* gameObject = CreateGameObjectWithComponents("Refusing", "Transform", nullptr);
     std::string error;
     EXPECT_EQ(AddComponentChecked(*gameObject, ClassID::MonoBehaviour, NerraTest::TestScriptClass("AbstractScript"), &error),
