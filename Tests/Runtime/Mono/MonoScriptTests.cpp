@@ -11,7 +11,7 @@ namespace
     // A cache retained for the test's duration.
     struct HeldCache
     {
-        explicit HeldCache(MonoClass* klass) : cache(BuildMonoScriptCache(klass, false, nullptr)) { cache->Retain(); }
+        explicit HeldCache(MonoClass* klass) : cache(AcquireMonoScriptCache(klass, false, nullptr)) {}
         ~HeldCache() { cache->Release(); }
         MonoScriptCache* operator->() const { return cache; }
         MonoScriptCache* cache;
