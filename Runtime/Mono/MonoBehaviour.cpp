@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptBehaviourHooks.h"
 
 #include <cstring>
 
@@ -165,8 +166,7 @@ void MonoBehaviour::InstantiateScript(MonoClass* klass, MonoObject* instance)
     MonoScript* script = ResolveScript(m_Script);
     if (script != nullptr)
         klass = script->GetClass();
-    m_ScriptCache = BuildMonoScriptCache(klass, script ? script->IsEditorScript() : true, this);
-    m_ScriptCache->Retain();
+    m_ScriptCache = AcquireMonoScriptCache(klass, script ? script->IsEditorScript() : true, this);
 
     if (!IsValidScriptType(m_ScriptCache->scriptType))
     {
@@ -614,10 +614,12 @@ void MonoBehaviour::InitializeClass()
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterMonoBehaviourPropertyBinding();
+    InstallScriptBehaviourHooks();
 }
 
 void MonoBehaviour::CleanupClass()
 {
     SetScriptExecutionOrderQuery(nullptr);
     UnregisterMonoBehaviourPropertyBinding();
+    RemoveScriptBehaviourHooks();
 }
