@@ -16,7 +16,6 @@
 
 namespace
 {
-    // The PNG reader takes a path: the bytes go to an in-memory file.
     uint32_t BigEndian(const uint8_t* at)
     {
         return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
@@ -28,6 +27,7 @@ namespace
         if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
             uint64_t(BigEndian(data + 16)) * BigEndian(data + 20) > (uint64_t(1) << 22))
             return;
+        // The PNG reader takes a path: the bytes go to an in-memory file.
         static const int fd = memfd_create("fuzz.png", 0);
         static const std::string path = "/proc/self/fd/" + std::to_string(fd);
         if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))

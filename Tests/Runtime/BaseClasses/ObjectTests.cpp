@@ -359,6 +359,16 @@ TEST_F(ObjectTest, PPtrsResolveThroughTheMap)
     EXPECT_TRUE(missing.IsResolved());
     EXPECT_EQ(missing.GetRawWord(), 0u);
 
+    // A reference naming an object of another class (as a corrupt file can) resolves to null.
+    PPtr<NamedObject> wrongClass(object->GetInstanceID());
+    EXPECT_EQ(static_cast<NamedObject*>(wrongClass), nullptr);
+    EXPECT_TRUE(wrongClass.IsNull());
+    LazyPPtr<NamedObject> lazyWrongClass;
+    lazyWrongClass.SetInstanceID(object->GetInstanceID());
+    EXPECT_EQ(lazyWrongClass.Get(), nullptr);
+    EXPECT_TRUE(lazyWrongClass.IsResolved());
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(object->GetInstanceID())), object);
+
     const int id = object->GetInstanceID();
     DeleteObject(object);
     EXPECT_EQ(static_cast<EditorExtension*>(PPtr<EditorExtension>(id)), nullptr);
