@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Transform/Transform.h"
@@ -53,6 +55,14 @@ namespace SampleData
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
             file.MakeGameObject("Fighter", root->GetTransformPtr());
             file.MakeGameObject("Stage", nullptr);
+
+            // The sample script on the root object.
+            MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
+            script->SetName(kSampleScriptClass);
+            script->Init(std::string(), kSampleScriptClass, std::string(), "Assembly-CSharp.dll", false);
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
+            behaviour->SetScript(PPtr<MonoScript>(script));
+            root->AttachComponentSilently(*behaviour);
         }
     }
 
