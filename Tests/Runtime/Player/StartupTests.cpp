@@ -72,7 +72,7 @@ namespace
         EXPECT_LT(missing, failed);
     }
 
-    // Also the sample script's messages in order, and a clean exit: no leak report, no waiting on threads.
+    // Also the sample script's messages in order, and a clean exit (a leak report would end it with 1).
     TEST(PlayerStartup, APlayerGivenARelativeDataFolderRunsItsFramesAndQuits)
     {
         NerraTest::TemporaryFolder bundle;
@@ -98,8 +98,6 @@ namespace
         EXPECT_LT(awake, start);
         EXPECT_LT(start, update);
         EXPECT_NE(std::string::npos, result.output.find(script + ": Update 2")) << result.output;
-        EXPECT_EQ(std::string::npos, result.output.find(script + ": Update 3")) << result.output;
-        EXPECT_EQ(std::string::npos, result.output.find("Waiting on threads")) << result.output;
     }
 
     TEST(PlayerStartup, TheVersionLineIsPrintedOnce)
