@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Serialize/LoadTiming.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -41,6 +42,8 @@ namespace
         }
     }
 
+    ScriptLivenessHooks s_ScriptHooks;
+
     float TicksToMilliseconds(uint64_t ticks)
     {
         const float seconds = float(double(TicksToNanoseconds(ticks)) * 1e-9);
@@ -48,11 +51,22 @@ namespace
     }
 }
 
+void SetScriptLivenessHooks(const ScriptLivenessHooks& hooks)
+{
+    s_ScriptHooks = hooks;
+}
+
+const ScriptLivenessHooks& GetScriptLivenessHooks()
+{
+    return s_ScriptHooks;
+}
+
 GenericSlowGarbageCollector::GenericSlowGarbageCollector()
     : m_HashIndex(16)
     , m_DirectIndex(kMemTempAlloc)
     , m_Table(kMemTempAlloc)
     , m_WorkStack(kMemTempAlloc)
+    , m_LivenessState(nullptr)
     , m_IncludeScripts(true)
     , m_RemapTransfer(kCollectorTransferFlags, false)
 {
@@ -119,6 +133,27 @@ void GenericSlowGarbageCollector::MarkObject(Object* object)
 {
     if (object != nullptr)
         MarkInstanceID(object->GetInstanceID());
+}
+
+void GenericSlowGarbageCollector::MarkScriptReport(void* const* values, int count, void* userData)
+{
+    GenericSlowGarbageCollector& collector = *static_cast<GenericSlowGarbageCollector*>(userData);
+    const ScriptLivenessHooks& hooks = s_ScriptHooks;
+    for (int i = 0; i < count; ++i)
+    {
+        const uintptr_t value = reinterpret_cast<uintptr_t>(values[i]);
+        if (value & 1)
+        {
+            void* managedStyle = reinterpret_cast<void*>(value & ~uintptr_t(1));
+            GUIStyle* style = managedStyle && hooks.styleRecord ? hooks.styleRecord(managedStyle) : nullptr;
+            if (style != nullptr)
+                GUIStyleRemapReferences(*style, collector.m_RemapTransfer);
+        }
+        else if (value != 0 && hooks.wrapperInstanceID != nullptr)
+        {
+            collector.MarkInstanceID(hooks.wrapperInstanceID(values[i]));
+        }
+    }
 }
 
 void GenericSlowGarbageCollector::FindLiveObjects()
@@ -197,10 +232,19 @@ void GenericSlowGarbageCollector::FollowReferences(Object& object, int classID)
             MarkInstanceID(child.GetInstanceID());
         MarkInstanceID(transform.GetParentPtrInternal().GetInstanceID());
     }
+    else if (classID == ClassID::MonoBehaviour && m_LivenessState != nullptr)
+    {
+        // Its script fields are managed: what they reach comes from the walk.
+        const ScriptLivenessHooks& hooks = s_ScriptHooks;
+        MarkObject(static_cast<Nerra::Component&>(object).GetGameObjectPtr());
+        if (hooks.behaviourScriptID != nullptr)
+            MarkInstanceID(hooks.behaviourScriptID(object));
+        hooks.fromBehaviour(object, m_LivenessState);
+    }
     else
     {
-        // Every other class, the renderer, filter and collider classes and script behaviours included,
-        // names its references in its remap transfer.
+        // Every other class, the renderer, filter and collider classes included, names its references
+        // in its remap transfer.
         object.VirtualTransferRemap(m_RemapTransfer);
     }
 }
@@ -209,14 +253,23 @@ void GenericSlowGarbageCollector::MarkObjects()
 {
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         MarkObject(GetManagerFromContext(slot));
-    // References held by scripts reach the collector through the script host's liveness walk; until
-    // the host provides one, scripts contribute no roots.
+    // References held by scripts: the static fields first, then each traced behaviour's managed side.
+    const ScriptLivenessHooks& hooks = s_ScriptHooks;
+    if (m_IncludeScripts && hooks.begin && hooks.fromStatics && hooks.fromBehaviour && hooks.end)
+        m_LivenessState = hooks.begin(uint32_t(m_Table.size()), &MarkScriptReport, this);
+    if (m_LivenessState != nullptr)
+        hooks.fromStatics(m_LivenessState);
     while (!m_WorkStack.empty())
     {
         const int index = m_WorkStack.back();
         m_WorkStack.pop_back();
         const Entry entry = m_Table[size_t(index)];
         FollowReferences(*entry.object, int(entry.word & kClassIDMask));
+    }
+    if (m_LivenessState != nullptr)
+    {
+        hooks.end(m_LivenessState);
+        m_LivenessState = nullptr;
     }
 }
 
@@ -260,7 +313,12 @@ void UnloadUnusedAssets()
         dynamic_array<int> unmarked(kMemTempAlloc);
         dynamic_array<int> unmarkedBehaviours(kMemTempAlloc);
         collector.CollectUnmarked(unmarked, unmarkedBehaviours);
-        // The script host's pre-unload step for behaviours comes with script behaviours.
+        if (const ScriptLivenessHooks& hooks = GetScriptLivenessHooks(); hooks.willUnloadBehaviour != nullptr)
+        {
+            for (int id : unmarkedBehaviours)
+                if (Object* behaviour = Object::FindLoadedObject(id))
+                    hooks.willUnloadBehaviour(*behaviour);
+        }
         DeleteLoadedObjects(unmarked);
         t8 = GetAbsoluteTimeTicks();
     }

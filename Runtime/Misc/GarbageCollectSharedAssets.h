@@ -13,6 +13,36 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 
 class Object;
+class GUIStyle;
+
+// What the collector asks of the script host about the references scripts hold. The host sets them
+// when its runtime starts; while they are unset scripts add no roots and behaviours are traced by
+// their transfer alone.
+struct ScriptLivenessHooks
+{
+    // Receives up to 64 reported values: a managed wrapper of an engine object, or with bit 0 set a
+    // managed GUI style.
+    typedef void (*ReportCallback)(void* const* values, int count, void* userData);
+
+    // Opens a walk over the managed objects that reports the wrappers of engine objects; null when
+    // there is nothing to walk. Until end no other thread runs managed code.
+    void* (*begin)(uint32_t maximumObjectCount, ReportCallback callback, void* userData) = nullptr;
+    // Walks from the static fields of the script classes.
+    void (*fromStatics)(void* walk) = nullptr;
+    // Walks from a script behaviour's script instance and the enumerators of its running coroutines.
+    void (*fromBehaviour)(Object& behaviour, void* walk) = nullptr;
+    void (*end)(void* walk) = nullptr;
+    // The instance id a reported wrapper stores (0 for none).
+    int (*wrapperInstanceID)(void* wrapper) = nullptr;
+    // The native record of a reported style (bit 0 cleared), null when it has none.
+    GUIStyle* (*styleRecord)(void* style) = nullptr;
+    // The instance id of a script behaviour's script.
+    int (*behaviourScriptID)(Object& behaviour) = nullptr;
+    // The script host's step for a behaviour about to be unloaded (its disable handlers).
+    void (*willUnloadBehaviour)(Object& behaviour) = nullptr;
+};
+void SetScriptLivenessHooks(const ScriptLivenessHooks& hooks);
+const ScriptLivenessHooks& GetScriptLivenessHooks();
 
 class GenericSlowGarbageCollector : public GenerateIDFunctor
 {
@@ -47,6 +77,8 @@ public:
 
     void MarkInstanceID(int instanceID);
     void MarkObject(Object* object);
+    // The walk's report: styles mark their state backgrounds and font, wrappers their object.
+    static void MarkScriptReport(void* const* values, int count, void* userData);
     bool UsesDirectIndex() const { return !m_DirectIndex.empty(); }
     size_t GetLiveCount() const { return m_Table.size(); }
     const dynamic_array<Entry>& GetTable() const { return m_Table; }
@@ -66,6 +98,7 @@ private:
     dynamic_array<int32_t> m_DirectIndex;
     dynamic_array<Entry> m_Table;
     dynamic_array<int32_t> m_WorkStack;
+    void* m_LivenessState;
     bool m_IncludeScripts;
     PPtrRemapTransfer m_RemapTransfer;
 };

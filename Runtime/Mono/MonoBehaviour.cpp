@@ -165,8 +165,7 @@ void MonoBehaviour::InstantiateScript(MonoClass* klass, MonoObject* instance)
     MonoScript* script = ResolveScript(m_Script);
     if (script != nullptr)
         klass = script->GetClass();
-    m_ScriptCache = BuildMonoScriptCache(klass, script ? script->IsEditorScript() : true, this);
-    m_ScriptCache->Retain();
+    m_ScriptCache = AcquireMonoScriptCache(klass, script ? script->IsEditorScript() : true, this);
 
     if (!IsValidScriptType(m_ScriptCache->scriptType))
     {

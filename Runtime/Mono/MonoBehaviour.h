@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 
@@ -160,6 +161,9 @@ void CreateMonoBehaviourForClass(MonoBehaviour& behaviour, MonoClass* klass, Mon
 template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
+    // A read on the loading thread makes the script instance, runs its constructor and fills its
+    // fields: an unused-asset walk and the read wait for each other.
+    ScopedManagedCodeOffMainThread managedCode(TransferFunction::IsReading());
     Behaviour::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
     transfer.Transfer(script, "m_Script");

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
+#include "Runtime/Mono/ScriptLivenessHooks.h"
 
 #include <atomic>
 #include <cstring>
@@ -103,6 +104,7 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
     SetRuntimeSecurityLevel(0);
     RegisterRuntimeInternalCalls();
     RegisterScriptBindings();
+    InstallScriptLivenessHooks();
     return true;
 }
 
@@ -116,10 +118,24 @@ void CleanupMonoRuntime()
 {
     if (!s_RuntimeRunning.exchange(false))
         return;
+    RemoveScriptLivenessHooks();
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
     s_PlatformAssemblyFolders.clear();
     s_PlatformAssemblyFolders.shrink_to_fit();
+}
+
+ScopedManagedCodeOffMainThread::ScopedManagedCodeOffMainThread(bool active)
+    : m_Entered(active && !Thread::CurrentThreadIsMainThread())
+{
+    if (m_Entered)
+        EnterManagedCodeOffMainThread();
+}
+
+ScopedManagedCodeOffMainThread::~ScopedManagedCodeOffMainThread()
+{
+    if (m_Entered)
+        LeaveManagedCodeOffMainThread();
 }
 
 std::string GetMonoRuntimeVersion()

@@ -48,6 +48,21 @@ private:
     bool m_Attached;
 };
 
+// Marks managed code that a thread other than the main thread runs while already attached (the
+// loading thread reading script behaviours): an unused-asset walk waits for the scope to end, and
+// the scope waits for an open walk. Nothing on the main thread, or when not active.
+class ScopedManagedCodeOffMainThread
+{
+public:
+    explicit ScopedManagedCodeOffMainThread(bool active = true);
+    ~ScopedManagedCodeOffMainThread();
+    ScopedManagedCodeOffMainThread(const ScopedManagedCodeOffMainThread&) = delete;
+    ScopedManagedCodeOffMainThread& operator=(const ScopedManagedCodeOffMainThread&) = delete;
+
+private:
+    bool m_Entered;
+};
+
 // The internal calls of the managed engine API, registered by InitializeMonoRuntime.
 void RegisterAllInternalCalls();
 // Registers every internal call, then runs the module initialisation callbacks in registration order.

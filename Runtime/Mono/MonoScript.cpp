@@ -53,8 +53,7 @@ void MonoScript::Rebuild()
         klass = GetMonoManager().FindClassInAssembly(m_AssemblyName, m_Namespace.c_str(), m_ClassName.c_str());
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
-    m_ScriptCache = BuildMonoScriptCache(klass, m_IsEditorScript, this);
-    m_ScriptCache->Retain();
+    m_ScriptCache = AcquireMonoScriptCache(klass, m_IsEditorScript, this);
 }
 
 void MonoScript::Init(const std::string& scriptText, const std::string& className, const std::string& namespaceName,

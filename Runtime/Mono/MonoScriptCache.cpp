@@ -155,19 +155,24 @@ void MonoScriptCache::Retain()
 
 void MonoScriptCache::Release()
 {
-    const int left = references.fetch_sub(1) - 1;
-    if (left > 0)
+    // Above two references (the table's and two holders) a holder leaves without the table's lock.
+    int current = references.load();
+    while (current > 2)
     {
-        ScriptingManager* manager = GetScriptingManagerIfAvailable();
-        // A cache the table does not hold gives up the table's nominal reference itself.
-        if (left == 1 && (manager == nullptr || !manager->UnregisterScriptCache(this)))
-        {
-            if (references.fetch_sub(1) == 1)
-                delete this;
-        }
+        if (references.compare_exchange_weak(current, current - 1))
+            return;
+    }
+    if (ScriptingManager* manager = GetScriptingManagerIfAvailable())
+    {
+        manager->ReleaseScriptCache(this);
         return;
     }
-    delete this;
+    // Without a table the last holder also gives up the table's nominal reference.
+    const int left = references.fetch_sub(1) - 1;
+    if (left == 1 && references.fetch_sub(1) != 1)
+        return;
+    if (left <= 1)
+        delete this;
 }
 
 ScriptingMethod* MonoScriptCache::FindMethod(const char* name) const
@@ -196,52 +201,80 @@ bool IsScriptingCoroutineClass(MonoClass* returnClass)
         returnClass == GetMonoManager().GetCommonClasses().iEnumerator;
 }
 
+namespace
+{
+    // Steps after the table look-up: a new cache with one reference, classified and filled.
+    MonoScriptCache* CreateMonoScriptCache(MonoClass* klass, uint32_t key, Object* context);
+}
+
 MonoScriptCache* BuildMonoScriptCache(MonoClass* klass, bool, Object* context)
 {
-    const int contextInstanceID = context ? context->GetInstanceID() : 0;
     const uint32_t key = GetScriptCacheKey(klass);
-    ScriptingManager* manager = GetScriptingManagerIfAvailable();
-    if (manager != nullptr)
+    if (ScriptingManager* manager = GetScriptingManagerIfAvailable())
     {
         if (MonoScriptCache* existing = manager->FindScriptCache(key))
             return existing;
     }
+    return CreateMonoScriptCache(klass, key, context);
+}
 
-    MonoScriptCache* cache = new MonoScriptCache;
-    cache->klass = klass;
-    cache->key = key;
-    cache->scriptType = manager ? Classify(klass) : (klass ? kScriptTypeNotInitialized : kScriptTypeScriptMissing);
-    if (cache->scriptType < 0)
+MonoScriptCache* AcquireMonoScriptCache(MonoClass* klass, bool, Object* context)
+{
+    const uint32_t key = GetScriptCacheKey(klass);
+    ScriptingManager* manager = GetScriptingManagerIfAvailable();
+    if (manager == nullptr)
+    {
+        MonoScriptCache* made = CreateMonoScriptCache(klass, key, context);
+        made->Retain();
+        return made;
+    }
+    if (MonoScriptCache* existing = manager->RetainScriptCache(key))
+        return existing;
+    return manager->AdoptScriptCache(CreateMonoScriptCache(klass, key, context));
+}
+
+namespace
+{
+    MonoScriptCache* CreateMonoScriptCache(MonoClass* klass, uint32_t key, Object* context)
+    {
+        const int contextInstanceID = context ? context->GetInstanceID() : 0;
+        ScriptingManager* manager = GetScriptingManagerIfAvailable();
+        MonoScriptCache* cache = new MonoScriptCache;
+        cache->klass = klass;
+        cache->key = key;
+        cache->scriptType = manager ? Classify(klass) : (klass ? kScriptTypeNotInitialized : kScriptTypeScriptMissing);
+        if (cache->scriptType < 0)
+            return cache;
+
+        ScriptingMethodRegistry& registry = manager->GetScriptingMethodRegistry();
+        std::vector<ScriptingMethod*> all;
+        registry.GetMethods(klass, all, kScriptingMethodInstanceOnly);
+        for (ScriptingMethod* method : all)
+        {
+            const char* name = mono_method_get_name(method->method);
+            if (cache->methodsByName.find(name) == cache->methodsByName.end())
+                cache->methodsByName.emplace(strdup(name), method);
+        }
+
+        const int messageCount = HasMessageRegistry() ? GetMessageHandler().GetMessageCount() : 0;
+        cache->methods.assign(size_t(kMessageSlotCount + messageCount), nullptr);
+        const char* className = mono_class_get_name(klass);
+        for (int slot = 0; slot < kMessageSlotCount; ++slot)
+        {
+            if (ScriptingMethod* method = cache->FindMethod(kSlotNames[slot]))
+                CheckFixedSlot(*cache, slot, method, className, contextInstanceID);
+        }
+        for (int id = 0; id < messageCount; ++id)
+        {
+            const MessageIdentifier& message = GetMessageHandler().MessageIDToMessageIdentifier(id);
+            if (!(message.options & MessageIdentifier::kSendToScripts))
+                continue;
+            ScriptingMethod* method = cache->FindMethod(message.messageName);
+            if (method != nullptr && CheckEngineMessageSignature(method, id, contextInstanceID))
+                cache->methods[size_t(kMessageSlotCount + id)] = method;
+        }
         return cache;
-
-    ScriptingMethodRegistry& registry = manager->GetScriptingMethodRegistry();
-    std::vector<ScriptingMethod*> all;
-    registry.GetMethods(klass, all, kScriptingMethodInstanceOnly);
-    for (ScriptingMethod* method : all)
-    {
-        const char* name = mono_method_get_name(method->method);
-        if (cache->methodsByName.find(name) == cache->methodsByName.end())
-            cache->methodsByName.emplace(strdup(name), method);
     }
-
-    const int messageCount = HasMessageRegistry() ? GetMessageHandler().GetMessageCount() : 0;
-    cache->methods.assign(size_t(kMessageSlotCount + messageCount), nullptr);
-    const char* className = mono_class_get_name(klass);
-    for (int slot = 0; slot < kMessageSlotCount; ++slot)
-    {
-        if (ScriptingMethod* method = cache->FindMethod(kSlotNames[slot]))
-            CheckFixedSlot(*cache, slot, method, className, contextInstanceID);
-    }
-    for (int id = 0; id < messageCount; ++id)
-    {
-        const MessageIdentifier& message = GetMessageHandler().MessageIDToMessageIdentifier(id);
-        if (!(message.options & MessageIdentifier::kSendToScripts))
-            continue;
-        ScriptingMethod* method = cache->FindMethod(message.messageName);
-        if (method != nullptr && CheckEngineMessageSignature(method, id, contextInstanceID))
-            cache->methods[size_t(kMessageSlotCount + id)] = method;
-    }
-    return cache;
 }
 
 bool IsValidScriptType(int scriptType)

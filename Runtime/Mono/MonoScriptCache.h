@@ -96,6 +96,9 @@ uint32_t GetScriptCacheKey(MonoClass* klass);
 // The cache of the class, shared through the table; not retained for the caller. Messages name the
 // context object.
 MonoScriptCache* BuildMonoScriptCache(MonoClass* klass, bool isEditorScript, Object* context);
+// The same cache retained for the caller, found and retained (or made and entered) under the table's lock:
+// safe while other threads build and release caches of the class.
+MonoScriptCache* AcquireMonoScriptCache(MonoClass* klass, bool isEditorScript, Object* context);
 
 bool IsValidScriptType(int scriptType);
 std::string GetScriptTypeWarning(int scriptType, const std::string& className);

@@ -1,7 +1,6 @@
 // Which fields of a script class are serialized, and the flat command lists derived from them.
 
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -115,9 +114,6 @@ namespace
     const char* const kFamilyTypeNames[kFamilyCount] = { "UInt8", "int", "float", "double", "string", "Vector2f",
         "Vector3f", "Vector4f", "Rectf", "Quaternionf", "Matrix4x4f", "AABB", "ColorRGBA", "ColorRGBA", "BitField",
         "AnimationCurve", "GradientNEW", "RectOffset", "GUIStyle", nullptr };
-
-    // Method handles come from the registry, which the builder may reach from the loading thread too.
-    std::mutex s_RegistryMutex;
 
     MonoClass* ElementClassOf(MonoClass* arrayOrList)
     {
@@ -264,11 +260,9 @@ namespace
         MonoObject* instance = InstantiateScriptingObject(klass);
         if (instance == nullptr)
             return;
-        ScriptingMethod* method;
-        {
-            std::lock_guard<std::mutex> lock(s_RegistryMutex);
-            method = GetVirtualScriptingMethod(instance, interfaceMethod, GetScriptingManager().GetScriptingMethodRegistry());
-        }
+        // The registry takes its own lock: the builder runs on the loading thread too.
+        ScriptingMethod* method =
+            GetVirtualScriptingMethod(instance, interfaceMethod, GetScriptingManager().GetScriptingMethodRegistry());
         if (method == nullptr)
             return;
         SerializationCommand command;

@@ -49,12 +49,19 @@ std::string ScriptingTypeRegistry::FullName(const char* namespaceName, const cha
 MonoClass* ScriptingTypeRegistry::GetType(const char* assembly, const char* namespaceName, const char* name)
 {
     std::pair<std::string, std::string> key(assembly ? assembly : "", FullName(namespaceName, name));
-    auto found = m_ByName.find(key);
-    if (found != m_ByName.end())
-        return found->second;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_Mutex);
+        auto found = m_ByName.find(key);
+        if (found != m_ByName.end())
+            return found->second;
+    }
     MonoClass* klass = m_Provider->FindClass(assembly, namespaceName, name);
     MonoClass* type = m_Provider->TypeForClass(klass);
-    m_ByName.emplace(std::move(key), type);
+    std::unique_lock<std::shared_mutex> lock(m_Mutex);
+    // Another thread may have entered the name meanwhile: its answer stays.
+    auto entered = m_ByName.emplace(std::move(key), type);
+    if (!entered.second)
+        return entered.first->second;
     if (klass != nullptr)
         m_ByClass[klass] = type;
     return type;
@@ -64,12 +71,15 @@ MonoClass* ScriptingTypeRegistry::GetType(MonoClass* klass)
 {
     if (klass == nullptr)
         return nullptr;
-    auto found = m_ByClass.find(klass);
-    if (found != m_ByClass.end())
-        return found->second;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_Mutex);
+        auto found = m_ByClass.find(klass);
+        if (found != m_ByClass.end())
+            return found->second;
+    }
     MonoClass* type = m_Provider->TypeForClass(klass);
-    m_ByClass.emplace(klass, type);
-    return type;
+    std::unique_lock<std::shared_mutex> lock(m_Mutex);
+    return m_ByClass.emplace(klass, type).first->second;
 }
 
 MonoClass* ScriptingTypeRegistry::GetTypeFromSystemType(MonoObject* systemType)
@@ -82,47 +92,74 @@ MonoClass* ScriptingTypeRegistry::GetTypeFromSystemType(MonoObject* systemType)
 
 void ScriptingTypeRegistry::Clear()
 {
+    std::unique_lock<std::shared_mutex> lock(m_Mutex);
     m_ByName.clear();
     m_ByClass.clear();
+}
+
+bool ScriptingMethodRegistry::FindCached(MonoClass* klass, const char* name, int flags, ScriptingMethod*& method) const
+{
+    auto byClass = m_ByClass.find(klass);
+    if (byClass == m_ByClass.end())
+        return false;
+    auto byName = byClass->second.find(name);
+    if (byName == byClass->second.end())
+        return false;
+    for (const CachedMethod& entry : byName->second)
+    {
+        // A remembered failure answers only the flags it was found with.
+        if (entry.method == nullptr)
+        {
+            if (entry.flags == flags)
+            {
+                method = nullptr;
+                return true;
+            }
+            continue;
+        }
+        if (PassesFilter(entry.method, flags))
+        {
+            method = entry.method;
+            return true;
+        }
+    }
+    return false;
+}
+
+ScriptingMethod* ScriptingMethodRegistry::Adopt(ScriptingMethod* made)
+{
+    // One record per runtime method, whichever path or thread found it first.
+    auto known = m_ByRuntimeMethod.emplace(made->method, made);
+    if (!known.second)
+        m_Factory->Release(made);
+    return known.first->second;
 }
 
 ScriptingMethod* ScriptingMethodRegistry::GetMethod(MonoClass* klass, const char* name, int flags)
 {
     if (klass == nullptr)
         return nullptr;
-    std::vector<CachedMethod>& cached = m_ByClass[klass][name];
-    for (const CachedMethod& entry : cached)
     {
-        // A remembered failure answers only the flags it was found with.
-        if (entry.method == nullptr)
-        {
-            if (entry.flags == flags)
-                return nullptr;
-            continue;
-        }
-        if (PassesFilter(entry.method, flags))
-            return entry.method;
+        std::shared_lock<std::shared_mutex> lock(m_Mutex);
+        ScriptingMethod* cached = nullptr;
+        if (FindCached(klass, name, flags, cached))
+            return cached;
     }
 
-    ScriptingMethod* method = m_Factory->FindMethod(klass, name, flags);
-    if (method != nullptr)
-    {
-        // One record per runtime method, whichever path found it first.
-        auto known = m_ByRuntimeMethod.find(method->method);
-        if (known != m_ByRuntimeMethod.end())
-        {
-            m_Factory->Release(method);
-            method = known->second;
-        }
-        else
-            m_ByRuntimeMethod.emplace(method->method, method);
-    }
-    else if (!(flags & kScriptingMethodDontSearchBaseClasses))
+    // The runtime is asked outside the lock; the base classes' look-ups take it themselves.
+    ScriptingMethod* made = m_Factory->FindMethod(klass, name, flags);
+    ScriptingMethod* inherited = nullptr;
+    if (made == nullptr && !(flags & kScriptingMethodDontSearchBaseClasses))
     {
         if (MonoClass* parent = mono_class_get_parent(klass))
-            method = GetMethod(parent, name, flags);
+            inherited = GetMethod(parent, name, flags);
     }
-    // The map may have grown under the parent's look-up: find the list again.
+
+    std::unique_lock<std::shared_mutex> lock(m_Mutex);
+    ScriptingMethod* method = made != nullptr ? Adopt(made) : inherited;
+    ScriptingMethod* cached = nullptr;
+    if (FindCached(klass, name, flags, cached))
+        return cached;
     m_ByClass[klass][name].push_back(CachedMethod{ method, flags });
     return method;
 }
@@ -137,13 +174,17 @@ ScriptingMethod* ScriptingMethodRegistry::GetMethod(MonoMethod* method)
 {
     if (method == nullptr)
         return nullptr;
-    auto found = m_ByRuntimeMethod.find(method);
-    if (found != m_ByRuntimeMethod.end())
-        return found->second;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_Mutex);
+        auto found = m_ByRuntimeMethod.find(method);
+        if (found != m_ByRuntimeMethod.end())
+            return found->second;
+    }
     ScriptingMethod* made = m_Factory->GetMethod(method);
-    if (made != nullptr)
-        m_ByRuntimeMethod.emplace(method, made);
-    return made;
+    if (made == nullptr)
+        return nullptr;
+    std::unique_lock<std::shared_mutex> lock(m_Mutex);
+    return Adopt(made);
 }
 
 void ScriptingMethodRegistry::GetMethods(MonoClass* klass, std::vector<ScriptingMethod*>& out, int flags)
@@ -164,6 +205,7 @@ void ScriptingMethodRegistry::GetMethods(MonoClass* klass, std::vector<Scripting
 
 void ScriptingMethodRegistry::Clear()
 {
+    std::unique_lock<std::shared_mutex> lock(m_Mutex);
     std::set<ScriptingMethod*> methods;
     for (auto& byName : m_ByClass)
         for (auto& list : byName.second)
@@ -191,7 +233,10 @@ ScriptingManager::~ScriptingManager()
 {
     // The table's references; caches still held elsewhere stay alive without an entry.
     std::map<uint32_t, MonoScriptCache*> caches;
-    caches.swap(m_ScriptCaches);
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+        caches.swap(m_ScriptCaches);
+    }
     for (auto& entry : caches)
     {
         if (entry.second->references.fetch_sub(1) == 1)
@@ -253,27 +298,78 @@ int ScriptingManager::ScriptingClassToClassID(MonoClass* klass) const
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
     m_ScriptCaches.emplace(cache->key, cache);
 }
 
 MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t key) const
 {
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
     auto found = m_ScriptCaches.find(key);
     return found != m_ScriptCaches.end() ? found->second : nullptr;
 }
 
+MonoScriptCache* ScriptingManager::RetainScriptCache(uint32_t key)
+{
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+    auto found = m_ScriptCaches.find(key);
+    if (found == m_ScriptCaches.end())
+        return nullptr;
+    found->second->references.fetch_add(1);
+    return found->second;
+}
+
+MonoScriptCache* ScriptingManager::AdoptScriptCache(MonoScriptCache* made)
+{
+    MonoScriptCache* answer;
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+        answer = m_ScriptCaches.emplace(made->key, made).first->second;
+        answer->references.fetch_add(1);
+    }
+    // Another thread entered the key first: the new cache was never shared.
+    if (answer != made)
+        delete made;
+    return answer;
+}
+
 bool ScriptingManager::UnregisterScriptCache(MonoScriptCache* cache)
 {
-    auto found = m_ScriptCaches.find(cache->key);
-    if (found == m_ScriptCaches.end() || found->second != cache)
-        return false;
-    if (cache->references.load() == 1)
+    bool destroy = false;
     {
-        m_ScriptCaches.erase(found);
-        if (cache->references.fetch_sub(1) == 1)
-            delete cache;
+        std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+        auto found = m_ScriptCaches.find(cache->key);
+        if (found == m_ScriptCaches.end() || found->second != cache)
+            return false;
+        if (cache->references.load() == 1)
+        {
+            m_ScriptCaches.erase(found);
+            destroy = cache->references.fetch_sub(1) == 1;
+        }
     }
+    if (destroy)
+        delete cache;
     return true;
+}
+
+void ScriptingManager::ReleaseScriptCache(MonoScriptCache* cache)
+{
+    bool destroy = false;
+    {
+        // Every path that can raise a count from the table's last reference holds this lock.
+        std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+        int left = cache->references.fetch_sub(1) - 1;
+        if (left == 1)
+        {
+            auto found = m_ScriptCaches.find(cache->key);
+            if (found != m_ScriptCaches.end() && found->second == cache)
+                m_ScriptCaches.erase(found);
+            left = cache->references.fetch_sub(1) - 1;
+        }
+        destroy = left == 0;
+    }
+    if (destroy)
+        delete cache;
 }
 
 MonoObject* ScriptingManager::CreateInstance(MonoClass* klass)

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,8 @@ public:
     virtual void Release(ScriptingMethod* method) = 0;
 };
 
+// The registries are filled lazily from the main thread and the loading thread: look-ups share the
+// lock, the runtime is asked outside it, and answers are entered under the exclusive lock.
 class ScriptingTypeRegistry
 {
 public:
@@ -62,6 +66,7 @@ public:
 
 private:
     IScriptingTypeProvider* m_Provider;
+    mutable std::shared_mutex m_Mutex;
     std::map<std::pair<std::string, std::string>, MonoClass*> m_ByName;
     std::map<MonoClass*, MonoClass*> m_ByClass;
 };
@@ -88,9 +93,15 @@ private:
         ScriptingMethod* method;
         int flags;
     };
+    // Under the lock (shared or exclusive): whether the answer for these flags is known, and it.
+    bool FindCached(MonoClass* klass, const char* name, int flags, ScriptingMethod*& method) const;
+    // Under the exclusive lock: the one record of made's runtime method (made is released when there is one).
+    ScriptingMethod* Adopt(ScriptingMethod* made);
+
     IScriptingMethodFactory* m_Factory;
     ScriptingTypeRegistry* m_Types;
-    std::map<MonoClass*, std::map<std::string, std::vector<CachedMethod>>> m_ByClass;
+    mutable std::shared_mutex m_Mutex;
+    std::map<MonoClass*, std::map<std::string, std::vector<CachedMethod>, std::less<>>> m_ByClass;
     std::map<MonoMethod*, ScriptingMethod*> m_ByRuntimeMethod;
 };
 
@@ -117,19 +128,30 @@ public:
     ScriptingTypeRegistry& GetScriptingTypeRegistry() { return *m_TypeRegistry; }
     std::set<PPtr<MonoScript>>& GetScripts() { return m_Scripts; }
 
-    // The table of shared script caches by key. The table holds one reference of each entry.
+    // The table of shared script caches by key. The table holds one reference of each entry; it is
+    // used from the main thread and the loading thread, under its own lock.
     // Registering a key that is held already keeps the first cache.
     void RegisterScriptCache(MonoScriptCache* cache);
+    // Not retained: the answer stays valid only while the caller holds a reference of its own.
     MonoScriptCache* FindScriptCache(uint32_t key) const;
+    // The entry of the key with a reference added for the caller, or null.
+    MonoScriptCache* RetainScriptCache(uint32_t key);
+    // Enters a new cache (its one reference becomes the table's) and answers it with a reference added for
+    // the caller; when the key is held already, the new cache is destroyed and the entry answered, retained.
+    MonoScriptCache* AdoptScriptCache(MonoScriptCache* made);
     // Drops the entry and the table's reference when only that reference is left; false when the
     // table does not hold this cache.
     bool UnregisterScriptCache(MonoScriptCache* cache);
+    // Drops one reference of a holder; when only the table's (or, outside the table, the nominal) reference
+    // is left, it goes too and the cache is destroyed.
+    void ReleaseScriptCache(MonoScriptCache* cache);
 
 protected:
     void ClearClassIDTables();
 
     std::set<PPtr<MonoScript>> m_Scripts;
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
+    mutable std::mutex m_ScriptCachesMutex;
     CommonScriptingClasses m_Common;
     std::vector<MonoClass*> m_ClassIDToClass;
     std::vector<std::pair<MonoClass*, int>> m_ClassToClassID;

@@ -11,6 +11,7 @@
 #include <mono/metadata/loader.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -99,35 +100,7 @@ namespace NerraTest
         return behaviour;
     }
 
-    // Destroys a component as the checked destruction does: leave the lists, the destroy message,
-    // detach and delete.
-    inline void DestroyComponentNow(Nerra::Component& component)
-    {
-        Nerra::GameObject* gameObject = component.GetGameObjectPtr();
-        if (gameObject != nullptr && gameObject->IsActive())
-            component.Deactivate(Nerra::kComponentIsBeingDestroyed);
-        component.WillDestroyComponent();
-        if (gameObject != nullptr)
-        {
-            const int index = gameObject->FindComponentIndex(&component);
-            if (index >= 0)
-                gameObject->DetachComponentAt(index);
-        }
-        DeleteObject(&component);
-    }
-
-    inline void DestroyGameObjectNow(Nerra::GameObject& gameObject)
-    {
-        if (gameObject.IsActive())
-            gameObject.Deactivate(Nerra::kGameObjectIsBeingDestroyed);
-        gameObject.BeginDestroy();
-        while (gameObject.GetComponentCount() > 0)
-        {
-            Nerra::Component* component = gameObject.GetComponentPtrAtIndex(gameObject.GetComponentCount() - 1);
-            gameObject.DetachComponentAt(gameObject.GetComponentCount() - 1);
-            if (component != nullptr)
-                DeleteObject(component);
-        }
-        DeleteObject(&gameObject);
-    }
+    // Immediate destruction through the checked path scripts use.
+    inline void DestroyComponentNow(Nerra::Component& component) { DestroyObjectChecked(&component); }
+    inline void DestroyGameObjectNow(Nerra::GameObject& gameObject) { DestroyObjectChecked(&gameObject); }
 }

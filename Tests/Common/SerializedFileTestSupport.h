@@ -3,13 +3,16 @@
 // (link nerra_runtime_baseclasses_classlist and nerra_runtime_serialize_writer).
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Threads/Thread.h"
@@ -174,6 +177,32 @@ namespace NerraTest
                 writer.AddObject(local, *object);
             writer.EndReferences();
             writer.WriteToFile(path);
+        }
+        // Reads locals 1..count of path with preallocated ids and awakens them as a level load does; the ids
+        // by local (index local - 1) are answered and tracked. With a loading-thread hook the file is read on
+        // a thread of its own, which runs the hook around the read (to attach itself to the script runtime,
+        // as the engine's loading thread does).
+        std::vector<int> LoadFileAndAwake(const std::string& path, int count,
+            const std::function<void(const std::function<void()>&)>& loadingThread = nullptr)
+        {
+            std::vector<int32_t> locals;
+            for (int i = 1; i <= count; ++i)
+                locals.push_back(i);
+            std::vector<int> ids(locals.size(), 0);
+            auto read = [&] {
+                manager->LoadFileCompletelyThreaded(path, locals.data(), ids.data(), int(locals.size()), true, nullptr);
+            };
+            if (loadingThread)
+                std::thread([&] { loadingThread(read); }).join();
+            else
+                read();
+            AwakeQueue queue(kMemTempAlloc);
+            manager->ExtractAwakeQueue(queue);
+            queue.RegisterInIDMap();
+            queue.AwakeAll(3);
+            for (int id : ids)
+                Track(id);
+            return ids;
         }
         // Deletes in-memory objects (not persistent: their files are not touched).
         static void Forget(const std::vector<Object*>& objects)

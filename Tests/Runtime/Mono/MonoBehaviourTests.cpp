@@ -68,20 +68,7 @@ namespace
         }
 
         // Reads the level on this thread with preallocated ids and awakens it as a level load does.
-        void Load(const std::string& path)
-        {
-            std::vector<int32_t> locals;
-            for (int i = 1; i <= count; ++i)
-                locals.push_back(i);
-            ids.assign(locals.size(), 0);
-            manager->LoadFileCompletelyThreaded(path, locals.data(), ids.data(), int(locals.size()), true, nullptr);
-            AwakeQueue queue(kMemTempAlloc);
-            manager->ExtractAwakeQueue(queue);
-            queue.RegisterInIDMap();
-            queue.AwakeAll(3);
-            for (int id : ids)
-                Track(id);
-        }
+        void Load(const std::string& path) { ids = LoadFileAndAwake(path, count); }
 
         // The object stored at a local id.
         template<class T>

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/threads.h>
+
+#include <barrier>
+#include <thread>
+#include <vector>
 
 namespace
 {
     // A cache retained for the test's duration.
     struct HeldCache
     {
-        explicit HeldCache(MonoClass* klass) : cache(BuildMonoScriptCache(klass, false, nullptr)) { cache->Retain(); }
+        explicit HeldCache(MonoClass* klass) : cache(AcquireMonoScriptCache(klass, false, nullptr)) {}
         ~HeldCache() { cache->Release(); }
         MonoScriptCache* operator->() const { return cache; }
         MonoScriptCache* cache;
@@ -182,4 +187,64 @@ TEST(MonoScript, TypeWarningsNameTheClass)
     EXPECT_EQ(GetScriptTypeWarning(-7, "A"), "The referenced script on this Behaviour is missing!");
     EXPECT_EQ(GetScriptTypeWarning(0, "A"), "");
     EXPECT_EQ(GetScriptTypeWarning(-9, "A"), "");
+}
+
+// Scripts are rebuilt on the loading thread while the main thread sets up behaviours: two threads acquire
+// and release the caches of the same classes at once, sharing a cache while both hold it, and every
+// reference (the table's too) is given back at the end.
+TEST(MonoScriptCache, TwoThreadsAcquireAndReleaseTheSameCaches)
+{
+    ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+    const char* const names[] = { "Fifty", "OnlyValues", "Layouts", "PrivateFields" };
+    constexpr size_t kClassCount = std::size(names);
+    MonoClass* classes[kClassCount];
+    for (size_t i = 0; i < kClassCount; ++i)
+    {
+        classes[i] = NerraTest::TestScriptClass(names[i]);
+        ASSERT_NE(classes[i], nullptr) << names[i];
+        ASSERT_EQ(GetScriptingManager().FindScriptCache(GetScriptCacheKey(classes[i])), nullptr) << names[i];
+    }
+
+    constexpr int kRounds = 100;
+    MonoScriptCache* held[2][kClassCount] = {};
+    int wrong[2] = {};
+    int unshared = 0;
+    std::barrier sync(2);
+    auto run = [&](int self) {
+        MonoThread* thread = mono_thread_attach(mono_get_root_domain());
+        for (int round = 0; round < kRounds; ++round)
+        {
+            // Churn: acquired and given back at once, the other thread doing the same.
+            for (size_t i = 0; i < kClassCount; ++i)
+            {
+                MonoScriptCache* cache = AcquireMonoScriptCache(classes[i], false, nullptr);
+                if (cache->klass != classes[i] || cache->scriptType != kScriptTypeMonoBehaviourDerived ||
+                    cache->FindMethod("Describe") != nullptr || cache->GetMethod(kUpdate) != nullptr)
+                    ++wrong[self];
+                cache->Release();
+            }
+            // Held by both threads at once: one cache per class.
+            for (size_t i = 0; i < kClassCount; ++i)
+                held[self][i] = AcquireMonoScriptCache(classes[i], false, nullptr);
+            sync.arrive_and_wait();
+            if (self == 0)
+                for (size_t i = 0; i < kClassCount; ++i)
+                    if (held[0][i] != held[1][i] || held[0][i]->references.load() < 3)
+                        ++unshared;
+            sync.arrive_and_wait();
+            for (size_t i = 0; i < kClassCount; ++i)
+                held[self][i]->Release();
+        }
+        mono_thread_detach(thread);
+    };
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    first.join();
+    second.join();
+
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
+    EXPECT_EQ(unshared, 0);
+    for (size_t i = 0; i < kClassCount; ++i)
+        EXPECT_EQ(GetScriptingManager().FindScriptCache(GetScriptCacheKey(classes[i])), nullptr) << names[i];
 }

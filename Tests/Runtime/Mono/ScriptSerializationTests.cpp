@@ -10,7 +10,9 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Tests/Common/ScriptingTestSupport.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "Tests/Common/ScriptBehaviourTestSupport.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,21 @@ namespace
         return value;
     }
 
+    // What EveryFamily::Describe gives after a read of what it gave before the write: null strings come
+    // back empty, the null leaf element as a new leaf, the private field without the attribute unset.
+    std::string DescriptionAfterRead(std::string text)
+    {
+        for (const auto& [from, to] : { std::pair<std::string, std::string>{ "|null\n", "|\n" }, { "a,null,ccc", "a,,ccc" },
+                 { "5:null", "5:" }, { "5:null", "5:" }, { "5:null", "5:" }, { " 13 14", " 13 0" } })
+        {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        return text;
+    }
+
     bool HasMessageContaining(const NerraTest::LogCapture& capture, const std::string& text)
     {
         for (const auto& message : capture.Messages())
@@ -327,16 +344,7 @@ TEST(ScriptFieldExecution, EveryFamilyRoundTrips)
     MonoObject* copy = NewScript("EveryFamily");
     ASSERT_TRUE(ReadScript(copy, written));
 
-    // Null strings come back empty, the null leaf element as a new leaf, the private field stays unset.
-    std::string expected = Describe(source);
-    for (const auto& [from, to] : { std::pair<std::string, std::string>{ "|null\n", "|\n" }, { "a,null,ccc", "a,,ccc" },
-             { "5:null", "5:" }, { "5:null", "5:" }, { "5:null", "5:" }, { " 13 14", " 13 0" } })
-    {
-        const size_t at = expected.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        expected.replace(at, from.size(), to);
-    }
-    EXPECT_EQ(Describe(copy), expected);
+    EXPECT_EQ(Describe(copy), DescriptionAfterRead(Describe(source)));
     EXPECT_EQ(NativeOfField<RectOffset>(copy, "offset")->top, 21);
     GUIStyle* copiedStyle = NativeOfField<GUIStyle>(copy, "style");
     ASSERT_NE(copiedStyle, nullptr);
@@ -640,4 +648,174 @@ TEST(ScriptFieldExecution, ReadsOnTheLoadingThreadResolveLoadedReferences)
     EXPECT_EQ(Describe(copy).substr(0, 20), Describe(source).substr(0, 20));
     DeleteObject(first);
     DeleteObject(second);
+}
+
+namespace
+{
+    int IntResult(MonoObject* boxed)
+    {
+        return boxed ? *static_cast<int*>(mono_object_unbox(boxed)) : -1;
+    }
+
+    // EveryFamily::DescribeDeep of the chain FillDeep makes: one line per level, "null" where it ends; read
+    // back, level 8 keeps only its value fields and level 9 is not stored.
+    std::string DeepDescription(bool readBack)
+    {
+        std::string text;
+        for (int level = 1; level <= 9; ++level)
+        {
+            if (readBack && level == 9)
+            {
+                text += "null";
+                break;
+            }
+            text += FormatString("%d %d,%d.5,-%d ", level * 11, level, level, level);
+            text += readBack && level == 8 ? std::string("nullnull")
+                                           : FormatString("[%d,%d][%d]", level, level * 10, level * 100);
+            if (level < 9)
+                text += "\n";
+        }
+        return text;
+    }
+
+    // A serialized file of the EveryFamily script, two text assets that its references name and a behaviour
+    // of the script with a value in every family, arrays, lists, the nested chain nine deep and a callback
+    // receiver.
+    class ScriptFile : public NerraTest::PersistentManagerFixture
+    {
+    public:
+        enum { kScript = 1, kFirst = 2, kSecond = 3, kBehaviour = 4, kObjectCount = 4 };
+
+        explicit ScriptFile(const char* name) : path(folder.Join(name)) {}
+
+        void Write()
+        {
+            MonoScript* script = MakeStored<MonoScript>(path, kScript);
+            script->Reset();
+            script->Init("", "EveryFamily", "Nerra.Tests", "MonoTestScripts.dll", false);
+            script->AwakeAfterLoad(4);
+            ASSERT_EQ(script->GetClass(), TestScriptClass("EveryFamily"));
+            TextAsset* first = MakeStored<TextAsset>(path, kFirst);
+            first->Reset();
+            first->SetScript("first");
+            TextAsset* second = MakeStored<TextAsset>(path, kSecond);
+            second->Reset();
+            second->SetScript("second");
+            MonoBehaviour* behaviour = MakeStored<MonoBehaviour>(path, kBehaviour);
+            behaviour->Reset();
+            behaviour->SetScript(PPtr<MonoScript>(script));
+            MonoObject* instance = behaviour->GetInstance();
+            ASSERT_NE(instance, nullptr);
+            void* arguments[] = { GetOrCreateManagedWrapper(first), GetOrCreateManagedWrapper(second) };
+            Call(instance, "Fill", arguments, 2);
+            Call(instance, "FillDeep");
+            NativeOfField<RectOffset>(instance, "offset")->top = 21;
+            GUIStyle* style = NativeOfField<GUIStyle>(instance, "style");
+            style->m_Name = "panel";
+            style->m_Font.instanceID = second->GetInstanceID();
+            ASSERT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(Call(instance, "DescribeDeep"))),
+                DeepDescription(false));
+
+            WriteFile(path, { { kScript, script }, { kFirst, first }, { kSecond, second }, { kBehaviour, behaviour } });
+            // After the write: writing fills null class elements of arrays with new instances.
+            written = Describe(instance);
+            writtenIDs[0] = first->GetInstanceID();
+            writtenIDs[1] = second->GetInstanceID();
+            // The one write ran the receiver's before callback once, and not its after callback.
+            EXPECT_EQ(IntResult(Call(instance, "get_TrackedBefore")), 1);
+            EXPECT_EQ(IntResult(Call(instance, "get_TrackedAfter")), 0);
+            Forget({ behaviour, second, first, script });
+            ASSERT_EQ(Object::FindLoadedObject(IDOf(kBehaviour)), nullptr);
+        }
+
+        // The id of a local: the file's own, or the one a level load gave it.
+        int IDOf(int local)
+        {
+            return loaded.empty() ? manager->GetInstanceIDFromPathAndFileID(path, local) : loaded[size_t(local - 1)];
+        }
+
+        // Every field of the behaviour read back against what was written.
+        void ExpectReadBack(Object* object)
+        {
+            MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+            ASSERT_NE(behaviour, nullptr);
+            EXPECT_EQ(behaviour->GetScript().GetInstanceID(), IDOf(kScript));
+            MonoObject* instance = behaviour->GetInstance();
+            ASSERT_NE(instance, nullptr);
+            Object* first = Object::FindLoadedObject(IDOf(kFirst));
+            Object* second = Object::FindLoadedObject(IDOf(kSecond));
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            // The references name the text assets read from the same file (the description holds their ids).
+            std::string expected = DescriptionAfterRead(written);
+            for (const auto& [from, to] :
+                { std::pair<std::string, std::string>{ FormatString("curve %d\n", writtenIDs[0]),
+                      FormatString("curve %d\n", first->GetInstanceID()) },
+                    { FormatString("[%d,null,%d]", writtenIDs[1], writtenIDs[0]),
+                        FormatString("[%d,null,%d]", second->GetInstanceID(), first->GetInstanceID()) } })
+            {
+                const size_t at = expected.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                expected.replace(at, from.size(), to);
+            }
+            EXPECT_EQ(Describe(instance), expected);
+            EXPECT_EQ(GetField<MonoObject*>(instance, "asset"), GetOrCreateManagedWrapper(first));
+            MonoArray* assets = GetField<MonoArray*>(instance, "assets");
+            ASSERT_NE(assets, nullptr);
+            EXPECT_EQ(GetScriptingArrayElementObject(assets, 0), GetOrCreateManagedWrapper(second));
+            EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(Call(instance, "DescribeDeep"))),
+                DeepDescription(true));
+            EXPECT_EQ(NativeOfField<RectOffset>(instance, "offset")->top, 21);
+            GUIStyle* style = NativeOfField<GUIStyle>(instance, "style");
+            ASSERT_NE(style, nullptr);
+            EXPECT_EQ(style->m_Name, "panel");
+            EXPECT_EQ(style->m_Font.instanceID, IDOf(kSecond));
+            EXPECT_EQ(NativeOfField<AnimationCurveTpl<float>>(instance, "curve")->GetKeyCount(), 2);
+            // The read ran the receiver's after callback once, and not its before callback.
+            EXPECT_EQ(IntResult(Call(instance, "get_TrackedAfter")), 1);
+            EXPECT_EQ(IntResult(Call(instance, "get_TrackedBefore")), 0);
+        }
+
+        std::string path;
+        std::string written;
+        // The text assets' ids when written.
+        int writtenIDs[2] = {};
+        std::vector<int> loaded;
+    };
+}
+
+TEST(ScriptFileRoundTrip, ABehaviourReadOnTheMainThreadHoldsWhatWasWritten)
+{
+    ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+    ScriptFile file("main.assets");
+    file.Write();
+    if (testing::Test::HasFatalFailure())
+        return;
+    // The persistent manager's read also loads the script and the referenced assets.
+    file.ExpectReadBack(file.manager->ReadObject(file.IDOf(ScriptFile::kBehaviour)));
+}
+
+TEST(ScriptFileRoundTrip, ABehaviourReadOnTheLoadingThreadHoldsWhatWasWritten)
+{
+    ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+    ScriptFile file("loading.assets");
+    file.Write();
+    if (testing::Test::HasFatalFailure())
+        return;
+    MonoDomain* domain = mono_domain_get();
+    bool attached = false;
+    bool onMainThread = true;
+    file.loaded = file.LoadFileAndAwake(file.path, ScriptFile::kObjectCount,
+        [&](const std::function<void()>& read) {
+            // Attached as the engine's loading thread attaches itself.
+            attached = AttachCurrentThreadToScripting(domain) != nullptr;
+            onMainThread = Thread::CurrentThreadIsMainThread();
+            read();
+            if (attached)
+                DetachCurrentThreadFromScripting();
+        });
+    ASSERT_TRUE(attached);
+    EXPECT_FALSE(onMainThread);
+    // A level load gives the objects ids of their own; the references follow them.
+    file.ExpectReadBack(Object::FindLoadedObject(file.IDOf(ScriptFile::kBehaviour)));
 }

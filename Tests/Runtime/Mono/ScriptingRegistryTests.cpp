@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <mono/metadata/threads.h>
+
+#include <atomic>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -151,4 +157,104 @@ TEST(ScriptingRegistries, TypesAreKeyedByAssemblyAndFullName)
     EXPECT_EQ(GetScriptingMethodReturnClass(one), mono_get_int32_class());
     EXPECT_EQ(GetScriptingMethodFirstParameterClass(square), NerraTest::TestScriptClass("Square"));
     EXPECT_EQ(GetScriptingMethodFirstParameterClass(instance), nullptr);
+}
+
+namespace
+{
+    // Every look-up of a fill, in order: methods by name under three filters, the class listings, the types.
+    struct RegistryAnswers
+    {
+        std::vector<ScriptingMethod*> methods;
+        std::vector<MonoClass*> types;
+    };
+
+    const char* const kFilledClasses[] = { "Overloads", "DerivedProbe", "BaseProbe", "EveryFamily", "Lifecycle",
+        "Receiver" };
+
+    // The names of the methods of a class and its bases, and one that none has.
+    std::vector<std::string> MethodNames(MonoClass* klass)
+    {
+        std::vector<std::string> names;
+        for (; klass != nullptr; klass = mono_class_get_parent(klass))
+        {
+            void* iterator = nullptr;
+            while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+                names.push_back(mono_method_get_name(method));
+        }
+        names.push_back("Missing");
+        return names;
+    }
+
+    RegistryAnswers Fill(ScriptingTypeRegistry& types, ScriptingMethodRegistry& methods,
+        const std::vector<std::vector<std::string>>& names)
+    {
+        RegistryAnswers answers;
+        for (size_t c = 0; c < std::size(kFilledClasses); ++c)
+        {
+            MonoClass* klass = types.GetType("MonoTestScripts.dll", "Nerra.Tests", kFilledClasses[c]);
+            answers.types.push_back(klass);
+            for (const std::string& name : names[c])
+                for (int flags : { 0, int(kScriptingMethodInstanceOnly), int(kScriptingMethodStaticOnly) })
+                    answers.methods.push_back(methods.GetMethod(klass, name.c_str(), flags));
+            methods.GetMethods(klass, answers.methods, 0);
+        }
+        return answers;
+    }
+}
+
+// The loading thread fills the registries while the main thread reads them: both threads fill one pair
+// of empty registries at once and get the answers of a fill on one thread.
+TEST(ScriptingRegistries, TwoThreadsFillingAtOnceGetTheSameAnswers)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    std::vector<std::vector<std::string>> names;
+    for (const char* name : kFilledClasses)
+    {
+        ASSERT_NE(NerraTest::TestScriptClass(name), nullptr) << name;
+        names.push_back(MethodNames(NerraTest::TestScriptClass(name)));
+    }
+    ScriptingMethodFactory_Mono referenceFactory;
+    ScriptingTypeRegistry referenceTypes(&GetMonoManager());
+    ScriptingMethodRegistry referenceMethods(&referenceFactory, &referenceTypes);
+    const RegistryAnswers reference = Fill(referenceTypes, referenceMethods, names);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        ScriptingMethodFactory_Mono factory;
+        ScriptingTypeRegistry types(&GetMonoManager());
+        ScriptingMethodRegistry methods(&factory, &types);
+        RegistryAnswers answers[2];
+        std::atomic<int> ready{ 0 };
+        auto fill = [&](int index) {
+            MonoThread* thread = mono_thread_attach(mono_get_root_domain());
+            ready.fetch_add(1);
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            answers[index] = Fill(types, methods, names);
+            mono_thread_detach(thread);
+        };
+        std::thread first(fill, 0);
+        std::thread second(fill, 1);
+        first.join();
+        second.join();
+
+        // One record per runtime method: the same pointers on both threads and afterwards.
+        EXPECT_EQ(answers[0].methods, answers[1].methods);
+        EXPECT_EQ(answers[0].types, answers[1].types);
+        EXPECT_EQ(Fill(types, methods, names).methods, answers[0].methods);
+        // The runtime methods of the one-thread fill.
+        ASSERT_EQ(answers[0].methods.size(), reference.methods.size());
+        for (size_t i = 0; i < reference.methods.size(); ++i)
+        {
+            const ScriptingMethod* got = answers[0].methods[i];
+            const ScriptingMethod* expected = reference.methods[i];
+            ASSERT_EQ(got == nullptr, expected == nullptr) << i;
+            if (got != nullptr)
+            {
+                EXPECT_EQ(got->method, expected->method) << i;
+                EXPECT_EQ(got->isInstance, expected->isInstance) << i;
+            }
+        }
+        EXPECT_EQ(answers[0].types, reference.types);
+    }
 }

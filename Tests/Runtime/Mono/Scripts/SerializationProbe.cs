@@ -251,6 +251,67 @@ namespace Nerra.Tests
             return string.Join("\n", parts.ToArray());
         }
         public int Hidden { get { return hidden; } set { hidden = value; } }
+
+        // Every level of the nested chain, with values that differ from the defaults.
+        public void FillDeep()
+        {
+            deep = new Level1(); deep.next = new Level2(); deep.next.next = new Level3();
+            deep.next.next.next = new Level4(); deep.next.next.next.next = new Level5();
+            Level5 l5 = deep.next.next.next.next;
+            l5.next = new Level6(); l5.next.next = new Level7(); l5.next.next.next = new Level8();
+            l5.next.next.next.next = new Level9();
+            Level8 l8 = l5.next.next.next;
+            SetLevel(ref deep.depth, ref deep.point, ref deep.numbers, ref deep.list, 1);
+            SetLevel(ref deep.next.depth, ref deep.next.point, ref deep.next.numbers, ref deep.next.list, 2);
+            SetLevel(ref deep.next.next.depth, ref deep.next.next.point, ref deep.next.next.numbers, ref deep.next.next.list, 3);
+            Level4 l4 = deep.next.next.next;
+            SetLevel(ref l4.depth, ref l4.point, ref l4.numbers, ref l4.list, 4);
+            SetLevel(ref l5.depth, ref l5.point, ref l5.numbers, ref l5.list, 5);
+            SetLevel(ref l5.next.depth, ref l5.next.point, ref l5.next.numbers, ref l5.next.list, 6);
+            SetLevel(ref l5.next.next.depth, ref l5.next.next.point, ref l5.next.next.numbers, ref l5.next.next.list, 7);
+            SetLevel(ref l8.depth, ref l8.point, ref l8.numbers, ref l8.list, 8);
+            SetLevel(ref l8.next.depth, ref l8.next.point, ref l8.next.numbers, ref l8.next.list, 9);
+        }
+
+        static void SetLevel(ref int depth, ref Vector3 point, ref int[] numbers, ref List<int> list, int level)
+        {
+            depth = level * 11; point.x = level; point.y = level + 0.5f; point.z = -level;
+            numbers = new int[] { level, level * 10 }; list = new List<int> { level * 100 };
+        }
+
+        static string LevelText(int depth, Vector3 point, int[] numbers, List<int> list)
+        {
+            return depth + " " + point.x + "," + point.y + "," + point.z + " " + Join(numbers) + Join(list);
+        }
+
+        // One line per level of the chain, "null" where it ends.
+        public string DescribeDeep()
+        {
+            List<string> parts = new List<string>();
+            Level1 l1 = deep;
+            if (l1 == null) return "null";
+            parts.Add(LevelText(l1.depth, l1.point, l1.numbers, l1.list));
+            Level2 l2 = l1.next;
+            if (l2 != null) parts.Add(LevelText(l2.depth, l2.point, l2.numbers, l2.list));
+            Level3 l3 = l2 == null ? null : l2.next;
+            if (l3 != null) parts.Add(LevelText(l3.depth, l3.point, l3.numbers, l3.list));
+            Level4 l4 = l3 == null ? null : l3.next;
+            if (l4 != null) parts.Add(LevelText(l4.depth, l4.point, l4.numbers, l4.list));
+            Level5 l5 = l4 == null ? null : l4.next;
+            if (l5 != null) parts.Add(LevelText(l5.depth, l5.point, l5.numbers, l5.list));
+            Level6 l6 = l5 == null ? null : l5.next;
+            if (l6 != null) parts.Add(LevelText(l6.depth, l6.point, l6.numbers, l6.list));
+            Level7 l7 = l6 == null ? null : l6.next;
+            if (l7 != null) parts.Add(LevelText(l7.depth, l7.point, l7.numbers, l7.list));
+            Level8 l8 = l7 == null ? null : l7.next;
+            if (l8 != null) parts.Add(LevelText(l8.depth, l8.point, l8.numbers, l8.list));
+            Level9 l9 = l8 == null ? null : l8.next;
+            parts.Add(l9 == null ? "null" : LevelText(l9.depth, l9.point, l9.numbers, l9.list));
+            return string.Join("\n", parts.ToArray());
+        }
+
+        public int TrackedBefore { get { return tracked == null ? -1 : tracked.before; } }
+        public int TrackedAfter { get { return tracked == null ? -1 : tracked.after; } }
     }
 
     [SerializePrivateVariables]
