@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 
@@ -50,6 +51,11 @@ namespace SampleData
             }
         }
 
+        int DropConsolePrint(int, const char*, va_list)
+        {
+            return 0;
+        }
+
         void AddLevelObjects(FileBuilder& file)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -61,7 +67,11 @@ namespace SampleData
             script->SetName(kSampleScriptClass);
             script->Init(std::string(), kSampleScriptClass, std::string(), "Assembly-CSharp.dll", false);
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
+            // Without a script runtime here the behaviour cannot find its class and would warn; the player
+            // finds it.
+            SetConsolePrintHook(&DropConsolePrint);
             behaviour->SetScript(PPtr<MonoScript>(script));
+            SetConsolePrintHook(nullptr);
             root->AttachComponentSilently(*behaviour);
         }
     }
