@@ -158,20 +158,42 @@ public:
 
     iterator insert(const_iterator position, const T& value) { return insert(position, &value, &value + 1); }
 
-    // Inserts [first, last); the range may lie inside this array.
+    // Inserts [first, last); the range may lie inside this array. Grows geometrically and shifts in
+    // place when there is room.
     iterator insert(const_iterator position, const T* first, const T* last)
     {
         const size_t index = static_cast<size_t>(position - begin());
         const size_t count = static_cast<size_t>(last - first);
         if (count == 0)
             return begin() + index;
-        dynamic_array copy(m_Label);
-        copy.reserve(std::max(m_Size + count, std::min(capacity() * 2, m_Size + count + capacity())));
-        const bool movable = owns_data();
-        copy.append(begin(), begin() + index, movable);
-        copy.append(first, last, false);
-        copy.append(begin() + index, end(), movable);
-        *this = std::move(copy);
+        if (first < end() && last > begin())
+        {
+            // The source moves while the elements shift: insert from a copy.
+            dynamic_array source(m_Label);
+            source.reserve(count);
+            source.append(first, last, false);
+            return insert(begin() + index, source.begin(), source.end());
+        }
+        if (m_Size + count > capacity())
+            reallocate(std::max(m_Size + count, capacity() * 2));
+        // Slots past the old end are raw storage: construct them; slots before it are assigned.
+        for (size_t i = m_Size + count; i-- > index;)
+        {
+            const bool fromInserted = i < index + count;
+            T* slot = m_Data + i;
+            if (i >= m_Size)
+            {
+                if (fromInserted)
+                    ::new (static_cast<void*>(slot)) T(first[i - index]);
+                else
+                    ::new (static_cast<void*>(slot)) T(std::move(m_Data[i - count]));
+            }
+            else if (fromInserted)
+                *slot = first[i - index];
+            else
+                *slot = std::move(m_Data[i - count]);
+        }
+        m_Size += count;
         return begin() + index;
     }
 

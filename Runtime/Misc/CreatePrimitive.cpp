@@ -46,12 +46,7 @@ Nerra::GameObject* CreatePrimitive(int kind)
 
     // A game object as code makes one, with the components whose classes this build has; the others
     // join when their code does.
-    Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
-        Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(primitive.name);
-    gameObject->AwakeAfterLoad(4);
-    gameObject->Activate();
+    Nerra::GameObject* gameObject = CreateGameObjectWithComponents(primitive.name, nullptr);
     for (const char* name : { "Transform", "MeshFilter", primitive.collider, "MeshRenderer" })
         if (HasCode(name))
             AddComponentUnchecked(*gameObject, Object::FindClassIDByName(name), nullptr, nullptr);
@@ -68,11 +63,7 @@ Nerra::GameObject* CreatePrimitive(int kind)
     {
         // Fitted to the mesh: reset, defaults of the context, then awoken as made from code.
         if (Nerra::Component* collider = gameObject->GetComponentDerived(ClassID::Collider))
-        {
-            collider->Reset();
-            collider->ResetToContextDefaults();
-            collider->AwakeAfterLoad(0);
-        }
+            SmartResetObject(*collider);
     }
     return gameObject;
 }

@@ -310,13 +310,34 @@ void PersistentManager::UnloadStream(const std::string& path)
 void PersistentManager::UnloadNonDirtyStreams()
 {
     MutexAutoLock lock(m_LoadingMutex);
+    CloseStreamsNotInUse([](AssetFileReader&, int) { return false; });
+}
+
+void PersistentManager::UnloadUnusedSerializedFiles()
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    CloseStreamsNotInUse([this](AssetFileReader& reader, int index) {
+        for (const auto& entry : reader.GetObjectTable())
+        {
+            const int id = m_Remapper->FindInstanceID(SerializedObjectIdentifier(index, entry.first));
+            if (id != 0 && Object::FindLoadedObject(id) != nullptr)
+                return true;
+        }
+        return false;
+    });
+}
+
+template<class InUse>
+void PersistentManager::CloseStreamsNotInUse(InUse inUse)
+{
     int closed = 0;
     int kept = 0;
     for (size_t i = 0; i < m_Streams.size(); ++i)
     {
-        if (m_Streams[i].stream == nullptr)
+        AssetFileReader* reader = m_Streams[i].stream;
+        if (reader == nullptr)
             continue;
-        if (IsMemoryStream(PathIndexToPathName(int(i))))
+        if (IsMemoryStream(PathIndexToPathName(int(i))) || inUse(*reader, int(i)))
         {
             ++kept;
             continue;
@@ -326,36 +347,6 @@ void PersistentManager::UnloadNonDirtyStreams()
     }
     PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
         closed, kept, 0);
-}
-
-void PersistentManager::UnloadUnusedSerializedFiles()
-{
-    MutexAutoLock lock(m_LoadingMutex);
-    int closed = 0;
-    int loaded = 0;
-    for (size_t i = 0; i < m_Streams.size(); ++i)
-    {
-        AssetFileReader* reader = m_Streams[i].stream;
-        if (reader == nullptr)
-            continue;
-        bool inUse = IsMemoryStream(PathIndexToPathName(int(i)));
-        for (const auto& entry : reader->GetObjectTable())
-        {
-            if (inUse)
-                break;
-            const int id = m_Remapper->FindInstanceID(SerializedObjectIdentifier(int(i), entry.first));
-            inUse = id != 0 && Object::FindLoadedObject(id) != nullptr;
-        }
-        if (inUse)
-        {
-            ++loaded;
-            continue;
-        }
-        CloseStream(int(i));
-        ++closed;
-    }
-    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
-        closed, loaded, 0);
 }
 
 // Instance ids

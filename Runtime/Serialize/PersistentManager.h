@@ -254,6 +254,9 @@ private:
     NameSpace& GlobalToLocal(int fileIndex);
     NameSpace& LocalToGlobal(int fileIndex);
     void CloseStream(int fileIndex);
+    // Closes every loaded stream that is not a memory stream and not in use; prints the unload line.
+    template<class InUse>
+    void CloseStreamsNotInUse(InUse inUse);
     ActivationItem& AddToActivationQueue(int instanceID);
     ActivationItem* FindInActivationQueue(int instanceID);
     // The item of a finished id is removed and integrated; an unfinished one logs and stays.

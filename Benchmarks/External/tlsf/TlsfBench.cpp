@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "External/tlsf/tlsf.h"
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
+    using NerraBench::Seconds;
 
     void BM_TlsfAllocateFree(benchmark::State& state)
     {

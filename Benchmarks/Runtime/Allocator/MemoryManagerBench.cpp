@@ -8,15 +8,13 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
+    using NerraBench::Seconds;
     constexpr int kBatch = 64;
 
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
 
     size_t SizeAt(int i, size_t base) { return base + size_t((i * 37) % 64) * 8; }
 

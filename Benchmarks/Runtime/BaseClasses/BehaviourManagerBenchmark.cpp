@@ -8,9 +8,11 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
+    using NerraBench::Seconds;
     class CountingBehaviour : public Behaviour
     {
     public:
@@ -23,10 +25,6 @@ namespace
         int count = 0;
     };
 
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
 
     void BM_BehaviourPass(benchmark::State& state)
     {

@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
+    using NerraBench::Seconds;
 
     void BM_ProcessInputDefaultAxes(benchmark::State& state)
     {

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <random>
 #include <vector>
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
+    using NerraBench::Seconds;
     const int kKeyCount = 64;
     const int kTimeCount = 4096;
 
@@ -45,10 +47,6 @@ namespace
             + (3 * u2 - 2 * u3) * rhs->value + (u3 - u2) * rhs->inSlope * dx;
     }
 
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
 
     void RunCurveBenchmark(benchmark::State& state, const std::vector<float>& times)
     {

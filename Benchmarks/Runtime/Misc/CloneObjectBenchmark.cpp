@@ -15,13 +15,11 @@
 #include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
+    using NerraBench::Seconds;
 
     Nerra::GameObject* NewNode(Transform* parent)
     {

@@ -66,7 +66,9 @@ namespace
         return subject;
     }
 
-    void HandRead(Subject& s, BinaryReadTransfer& transfer)
+    // The same fields in stream order, transferred one by one without the command list.
+    template<class TransferFunction>
+    void HandTransfer(Subject& s, TransferFunction& transfer)
     {
         char* base = reinterpret_cast<char*>(s.instance);
         std::string text;
@@ -83,33 +85,17 @@ namespace
                 break;
             case kVector3: transfer.Transfer(*reinterpret_cast<Vector3f*>(address), "v"); break;
             case kString:
-                transfer.Transfer(text, "s");
-                mono_gc_wbarrier_generic_store(address,
-                    reinterpret_cast<MonoObject*>(ScriptingStringNewLength(text.data(), text.size())));
-                break;
-            }
-        }
-    }
-
-    void HandWrite(Subject& s, BinaryWriteTransfer& transfer)
-    {
-        char* base = reinterpret_cast<char*>(s.instance);
-        std::string text;
-        for (const auto& [offset, kind] : s.fields)
-        {
-            char* address = base + offset;
-            switch (kind)
-            {
-            case kInt: transfer.Transfer(*reinterpret_cast<int32_t*>(address), "i"); break;
-            case kFloat: transfer.Transfer(*reinterpret_cast<float*>(address), "f"); break;
-            case kBool:
-                transfer.Transfer(*reinterpret_cast<uint8_t*>(address), "b");
-                transfer.Align();
-                break;
-            case kVector3: transfer.Transfer(*reinterpret_cast<Vector3f*>(address), "v"); break;
-            case kString:
-                text = ScriptingStringToStdString(*reinterpret_cast<MonoString**>(address));
-                transfer.Transfer(text, "s");
+                if constexpr (TransferFunction::IsReading())
+                {
+                    transfer.Transfer(text, "s");
+                    mono_gc_wbarrier_generic_store(address,
+                        reinterpret_cast<MonoObject*>(ScriptingStringNewLength(text.data(), text.size())));
+                }
+                else
+                {
+                    text = ScriptingStringToStdString(*reinterpret_cast<MonoString**>(address));
+                    transfer.Transfer(text, "s");
+                }
                 break;
             }
         }
@@ -158,7 +144,7 @@ namespace
                     TransferScriptInstance(transfer, s->instance, klass, &s->cache);
                 });
             },
-            [&] { ReadFromBufferWith(s->bytes, 0, [&](BinaryReadTransfer& transfer) { HandRead(*s, transfer); }); });
+            [&] { ReadFromBufferWith(s->bytes, 0, [&](BinaryReadTransfer& transfer) { HandTransfer(*s, transfer); }); });
     }
 
     void WriteFiftyFields(benchmark::State& state)
@@ -174,7 +160,7 @@ namespace
                     TransferScriptInstance(transfer, s->instance, klass, &s->cache);
                 });
             },
-            [&] { WriteToBufferWith(out, 0, [&](BinaryWriteTransfer& transfer) { HandWrite(*s, transfer); }); });
+            [&] { WriteToBufferWith(out, 0, [&](BinaryWriteTransfer& transfer) { HandTransfer(*s, transfer); }); });
     }
 }
 

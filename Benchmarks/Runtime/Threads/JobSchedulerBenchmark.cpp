@@ -7,9 +7,11 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
+    using NerraBench::Seconds;
     struct Work
     {
         uint32_t seed;
@@ -25,10 +27,6 @@ namespace
         return (intptr_t)x;
     }
 
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
 
     void BM_JobGroupThroughput(benchmark::State& state)
     {

@@ -14,13 +14,11 @@
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
+    using NerraBench::Seconds;
 
     Transform* NewTransform(Transform* parent, int index)
     {

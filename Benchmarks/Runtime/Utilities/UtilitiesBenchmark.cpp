@@ -9,13 +9,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
+    using NerraBench::Seconds;
 
     void BM_MemoryPoolAllocateFree(benchmark::State& state)
     {

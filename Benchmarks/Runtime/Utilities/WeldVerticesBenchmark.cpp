@@ -8,9 +8,11 @@
 #include <random>
 #include <unordered_map>
 #include <vector>
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
+    using NerraBench::Seconds;
     const int kVertexCount = 65536;
 
     struct PositionKey
@@ -64,10 +66,6 @@ namespace
             index = remap[index];
     }
 
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
 
     void BM_WeldVertices65536(benchmark::State& state)
     {

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
+    using NerraBench::Seconds;
     const size_t kChunk = 131072;
 
     struct Sample
@@ -40,10 +42,6 @@ namespace
         return sample;
     }
 
-    double Seconds(std::chrono::steady_clock::time_point since)
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-    }
 
     void DecodeWithStream(const Sample& sample)
     {

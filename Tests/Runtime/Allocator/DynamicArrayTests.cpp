@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,37 @@ TEST(DynamicArray, ElementsWithOwnMemoryAreCopiedMovedAndDestroyed)
     EXPECT_EQ(1u, moved.size());
     copy = moved;
     EXPECT_EQ(std::vector<std::string>(moved.begin(), moved.end()), std::vector<std::string>(copy.begin(), copy.end()));
+}
+
+TEST(DynamicArray, InsertingGrowsGeometricallyAndShiftsInPlace)
+{
+    // Sorted inserts at the front, middle and back, as a remap table is built.
+    dynamic_array<int> array;
+    std::vector<int> expected;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int value = (i * 7919) % 1000;
+        const auto at = std::lower_bound(expected.begin(), expected.end(), value);
+        const size_t index = size_t(at - expected.begin());
+        expected.insert(at, value);
+        array.insert(array.begin() + index, value);
+        ASSERT_LE(array.capacity(), 2 * array.size()) << "after " << i + 1 << " inserts";
+    }
+    EXPECT_EQ(expected, std::vector<int>(array.begin(), array.end()));
+
+    dynamic_array<std::string> strings(kMemString);
+    strings.reserve(8);
+    for (const char* text : { "a", "b", "e" })
+        strings.push_back(std::string(30, text[0]));
+    std::string* storage = strings.data();
+    const std::string middle[] = { std::string(30, 'c'), std::string(30, 'd') };
+    strings.insert(strings.begin() + 2, std::begin(middle), std::end(middle));
+    strings.insert(strings.begin(), std::string(30, '0'));
+    EXPECT_EQ(storage, strings.data());
+    std::string joined;
+    for (const std::string& s : strings)
+        joined += s[0];
+    EXPECT_EQ("0abcde", joined);
 }
 
 TEST(DynamicArray, ConstructorsFillAndCopy)

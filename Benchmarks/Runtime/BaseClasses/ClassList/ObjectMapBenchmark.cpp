@@ -11,13 +11,11 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
-    double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration<double>(b - a).count();
-    }
+    using NerraBench::Seconds;
 
     void EnsureObjectModel()
     {
