@@ -8,6 +8,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include <cstdio>
@@ -32,6 +33,11 @@ namespace Nerra
             std::fflush(stdout);
         }
 
+        void SetCameraWindowRect(float x, float y, float width, float height)
+        {
+            GetCameraRegistry().SetWindowRect(x, y, width, height);
+        }
+
         void PostWithPayload(const char* name, const void* sender, const void* payload)
         {
             Notification n;
@@ -49,10 +55,22 @@ namespace Nerra
         InstallKeyboardShellCalls();
         ScreenDeviceCalls calls;
         calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+        calls.setWindowRect = &SetCameraWindowRect;
         SetScreenDeviceCalls(calls);
     }
 
     NerraAppController::~NerraAppController()
+    {
+        releaseShellResources();
+        SetScreenDeviceCalls(ScreenDeviceCalls());
+        GetShellFlags() = ShellFlags();
+        if (GetShellApplicationDelegate() == this)
+            SetShellApplicationDelegate(nullptr);
+        if (g_AppController == this)
+            g_AppController = nullptr;
+    }
+
+    void NerraAppController::releaseShellResources()
     {
         StopMotionSensors();
         releaseViewHierarchy();
@@ -60,22 +78,22 @@ namespace Nerra
         {
             NSRunLoop::currentRunLoop().removeDisplayLink(_displayLink);
             delete _displayLink;
+            _displayLink = nullptr;
         }
         // The device's GL objects go while the main context is still there.
         if (_mainDisplay && _mainDisplay->surface.context)
             EAGLContext::setCurrentContext(_mainDisplay->surface.context);
         DestroyGfxDevice();
+        // The displays, their windows and surfaces belong to the display manager.
         DisplayManager::Destroy();
+        _mainDisplay = nullptr;
+        _window = nullptr;
         EAGLContext::setCurrentContext(nullptr);
         delete _rootController;
+        _rootController = nullptr;
         delete _nerraView;
+        _nerraView = nullptr;
         ReleaseScreenManager();
-        SetScreenDeviceCalls(ScreenDeviceCalls());
-        GetShellFlags() = ShellFlags();
-        if (GetShellApplicationDelegate() == this)
-            SetShellApplicationDelegate(nullptr);
-        if (g_AppController == this)
-            g_AppController = nullptr;
     }
 
     NerraAppController* NerraAppController::GetAppController() { return g_AppController; }

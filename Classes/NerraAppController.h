@@ -78,6 +78,7 @@ namespace Nerra
         void callbackFramerateChange(int targetFrameRate) override;
         int createMainContext(int& width, int& height) override;
         void renderDelegateNotify(RenderDelegateSelector selector, const void* arg) override;
+        void releaseShellResources() override;
 
         UIWindow* window() const { return _window; }
         NerraView* nerraView() const { return _nerraView; }

@@ -89,7 +89,10 @@ int main(int argc, char** argv)
             return 1;
         }
         status = application.run(frames);
+        // Termination ran the engine's clean-up and static destruction, which shuts the memory manager
+        // down: frees from here on are ignored. The process ends here, as the system ends it after
+        // applicationWillTerminate, with everything it still holds reachable.
+        std::fflush(stdout);
+        std::exit(status);
     }
-    std::fflush(stdout);
-    return status;
 }

@@ -3,6 +3,7 @@
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -198,10 +199,7 @@ namespace Nerra
         ShellPlayerLoopOnce();
         if (g_Engine.quitRequested && g_Engine.quitRequested())
         {
-            if (g_Engine.cleanup)
-                g_Engine.cleanup(true, true);
-            if (g_Engine.staticDestroy)
-                g_Engine.staticDestroy();
+            ShellCleanup();
             if (g_Engine.exitProcess)
                 g_Engine.exitProcess(0);
             else
@@ -251,6 +249,8 @@ namespace Nerra
             g_Engine.cleanup(true, true);
         else
             g_PlayerPause = 0;
+        if (ShellApplicationDelegate* delegate = GetShellApplicationDelegate())
+            delegate->releaseShellResources();
         if (g_Engine.staticDestroy)
             g_Engine.staticDestroy();
     }
@@ -265,6 +265,7 @@ namespace Nerra
     {
         int width = 0, height = 0;
         const int api = ShellCreateMainContext(width, height);
+        GetCameraRegistry().SetWindowRect(0.0f, 0.0f, float(width), float(height));
         ShellResetGLExtensions();
         if (api == 3)
             return CreateGfxDeviceGLES30();
@@ -335,6 +336,10 @@ namespace Nerra
         if (!IsGfxDevice() || GetScreenManagerPtr() == nullptr)
             return;
         GfxDevice& device = GetGfxDevice();
+        CameraRegistry& cameras = GetCameraRegistry();
+        float x, y, width, height;
+        cameras.GetWindowRect(x, y, width, height);
+        cameras.SetWindowRect(0.0f, 0.0f, float(screenW), float(screenH));
         LowerResBlitTexture& blit = GetScreenManager().GetLowerResBlitTexture();
         blit.SetSize(textureW, textureH);
         blit.SetTextureID(kLowerResBlitTextureID);
@@ -343,6 +348,7 @@ namespace Nerra
         device.Clear(kGfxClearColor, black, 1.0f, 0);
         device.SetDepthState(device.CreateDepthState(GfxDepthState()));
         device.BlitTexture(blit.GetTextureID(), screenW, screenH);
+        cameras.SetWindowRect(x, y, width, height);
     }
 
     void ShellScreenDidDisconnect(RenderSurfaceHandle, RenderSurfaceHandle)

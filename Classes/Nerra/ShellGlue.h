@@ -46,6 +46,9 @@ namespace Nerra
         virtual int createMainContext(int& width, int& height) = 0;
         // Sends a render-delegate message when there is a delegate that answers to it.
         virtual void renderDelegateNotify(RenderDelegateSelector selector, const void* arg) = 0;
+        // Frees the shell's device, surfaces, contexts and sensors after the engine's clean-up, while the
+        // engine's allocators still exist; called again (doing nothing more) when the shell goes.
+        virtual void releaseShellResources() {}
     };
     void RenderDelegateNotify(RenderDelegateSelector selector);
     void RenderDelegateNotifyWithArg(RenderDelegateSelector selector, const void* arg);

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CameraRegistry.h"
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 void CameraRegistry::AddRenderObjectBehaviour(BehaviourListNode& node)
@@ -24,18 +25,16 @@ void CameraRegistry::CallRenderObjectBehaviours()
 
 void CameraRegistry::SetWindowRect(float x, float y, float width, float height)
 {
-    m_Window[0] = x;
-    m_Window[1] = y;
-    m_Window[2] = width;
-    m_Window[3] = height;
+    GetRenderManager().SetWindowRect(Rectf(x, y, width, height));
 }
 
 void CameraRegistry::GetWindowRect(float& x, float& y, float& width, float& height) const
 {
-    x = m_Window[0];
-    y = m_Window[1];
-    width = m_Window[2];
-    height = m_Window[3];
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    x = window.x;
+    y = window.y;
+    width = window.width;
+    height = window.height;
 }
 
 CameraRegistry& GetCameraRegistry()

@@ -1,6 +1,6 @@
 #pragma once
-// The registry of the render pipeline: the window rectangle and the behaviours that draw in
-// "OnRenderObject".
+// The registry of the render pipeline: the behaviours that draw in "OnRenderObject", and access to the
+// window rectangle, which the render manager holds.
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 
@@ -17,12 +17,12 @@ public:
     void CallRenderObjectBehaviours();
     bool HasRenderObjectBehaviours() const { return !m_RenderObjects.empty(); }
 
+    // The render manager's window rectangle.
     void SetWindowRect(float x, float y, float width, float height);
     void GetWindowRect(float& x, float& y, float& width, float& height) const;
 
 private:
     BehaviourList m_RenderObjects;
-    float m_Window[4] = { 0, 0, 0, 0 };
 };
 
 // Made on first use.

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -210,6 +211,7 @@ void UnloadPreviousLevel()
 
 void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue)
 {
+    OnScreenKeyboard::Hide();
     std::set<int32_t> kept;
     for (size_t i = 0; i < state.dontDestroyList.size();)
     {

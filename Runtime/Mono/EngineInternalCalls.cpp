@@ -14,7 +14,9 @@
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -138,6 +140,17 @@ namespace
         }
     }
 
+    // Level 0 a script message, 1 a warning, anything else an error; the context's id is not resolved.
+    void Debug_Internal_Log(int level, MonoString* message, MonoObject* context)
+    {
+        const int mode = level == 0 ? (kFromScript | kScriptingLog)
+                                    : level == 1 ? (kFromScript | kWarning) : (kFromScript | kScriptingError);
+        const std::string text = message ? ScriptingStringToStdString(message) : std::string();
+        const int instanceID = context ? ManagedWrapperGetInstanceID(context) : 0;
+        ReportMessage(text.c_str(), 0, "Runtime/ExportGenerated/iPhonePlayer-armv7Generated/NerraEngineDebug", 49,
+            mode, instanceID);
+    }
+
     template<class Function>
     void Register(const char* name, Function function)
     {
@@ -164,6 +177,7 @@ void RegisterAllInternalCalls()
     Register("NerraEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines);
     Register("NerraEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine);
     Register("NerraEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
+    Register("NerraEngine.Debug::Internal_Log", &Debug_Internal_Log);
     RegisterInputInternalCalls();
     RegisterScriptValueClassInternalCalls();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include <mono/metadata/reflection.h>
@@ -9,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 bool ScriptingMethodPassesFilter(MonoMethod* method, int flags)
 {
@@ -135,15 +137,85 @@ ScriptingMethod* ScriptingMethodRegistry::Adopt(ScriptingMethod* made)
     return known.first->second;
 }
 
+uint32_t ScriptingMethodRegistry::AnswerHash(MonoClass* klass, const char* name, int flags)
+{
+    const uintptr_t key = reinterpret_cast<uintptr_t>(klass);
+    uint32_t hash = GetStringHash(name, std::strlen(name), uint32_t(key) ^ uint32_t(uint64_t(key) >> 32));
+    hash ^= uint32_t(flags) * 0x9e3779b9u;
+    hash ^= hash >> 16;
+    return hash * 0x85ebca6bu;
+}
+
+bool ScriptingMethodRegistry::FindPublished(MonoClass* klass, const char* name, int flags,
+    ScriptingMethod*& method) const
+{
+    const AnswerTable* table = m_Published.load(std::memory_order_acquire);
+    if (table == nullptr)
+        return false;
+    const uint32_t hash = AnswerHash(klass, name, flags);
+    const size_t mask = table->capacity - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const PublishedAnswer* answer = table->slots[i].load(std::memory_order_acquire);
+        if (answer == nullptr)
+            return false;
+        if (answer->hash == hash && answer->klass == klass && answer->flags == flags && answer->name == name)
+        {
+            method = answer->method;
+            return true;
+        }
+    }
+}
+
+void ScriptingMethodRegistry::Publish(MonoClass* klass, const char* name, int flags, ScriptingMethod* method)
+{
+    ScriptingMethod* known = nullptr;
+    if (FindPublished(klass, name, flags, known))
+        return;
+    const AnswerTable* current = m_Published.load(std::memory_order_relaxed);
+    auto insert = [](const AnswerTable& table, const PublishedAnswer* answer) {
+        const size_t mask = table.capacity - 1;
+        size_t i = answer->hash & mask;
+        while (table.slots[i].load(std::memory_order_relaxed) != nullptr)
+            i = (i + 1) & mask;
+        table.slots[i].store(answer, std::memory_order_release);
+    };
+    if (current == nullptr || (m_Answers.size() + 1) * 2 > current->capacity)
+    {
+        // A larger copy, complete before it is published.
+        auto grown = std::make_unique<AnswerTable>();
+        grown->capacity = current ? current->capacity * 2 : 64;
+        grown->slots = std::make_unique<std::atomic<const PublishedAnswer*>[]>(grown->capacity);
+        for (size_t i = 0; i < grown->capacity; ++i)
+            grown->slots[i].store(nullptr, std::memory_order_relaxed);
+        for (const auto& answer : m_Answers)
+            insert(*grown, answer.get());
+        current = grown.get();
+        m_AnswerTables.push_back(std::move(grown));
+        m_Published.store(current, std::memory_order_release);
+    }
+    m_Answers.push_back(std::make_unique<PublishedAnswer>(
+        PublishedAnswer{ klass, name, flags, AnswerHash(klass, name, flags), method }));
+    insert(*current, m_Answers.back().get());
+}
+
 ScriptingMethod* ScriptingMethodRegistry::GetMethod(MonoClass* klass, const char* name, int flags)
 {
     if (klass == nullptr)
         return nullptr;
+    ScriptingMethod* method = nullptr;
+    if (FindPublished(klass, name, flags, method))
+        return method;
+    bool known;
     {
         std::shared_lock<std::shared_mutex> lock(m_Mutex);
-        ScriptingMethod* cached = nullptr;
-        if (FindCached(klass, name, flags, cached))
-            return cached;
+        known = FindCached(klass, name, flags, method);
+    }
+    if (known)
+    {
+        std::unique_lock<std::shared_mutex> lock(m_Mutex);
+        Publish(klass, name, flags, method);
+        return method;
     }
 
     // The runtime is asked outside the lock; the base classes' look-ups take it themselves.
@@ -156,11 +228,14 @@ ScriptingMethod* ScriptingMethodRegistry::GetMethod(MonoClass* klass, const char
     }
 
     std::unique_lock<std::shared_mutex> lock(m_Mutex);
-    ScriptingMethod* method = made != nullptr ? Adopt(made) : inherited;
+    method = made != nullptr ? Adopt(made) : inherited;
     ScriptingMethod* cached = nullptr;
+    // Another thread may have answered meanwhile: its answer stays.
     if (FindCached(klass, name, flags, cached))
-        return cached;
-    m_ByClass[klass][name].push_back(CachedMethod{ method, flags });
+        method = cached;
+    else
+        m_ByClass[klass][name].push_back(CachedMethod{ method, flags });
+    Publish(klass, name, flags, method);
     return method;
 }
 
@@ -218,6 +293,9 @@ void ScriptingMethodRegistry::Clear()
         m_Factory->Release(method);
     m_ByClass.clear();
     m_ByRuntimeMethod.clear();
+    m_Published.store(nullptr, std::memory_order_release);
+    m_AnswerTables.clear();
+    m_Answers.clear();
 }
 
 ScriptingManager::ScriptingManager(MemoryLabel label, int, IScriptingTypeProvider* provider,

@@ -1,8 +1,10 @@
 #pragma once
 // The global manager through which engine code reaches managed types and methods.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -78,12 +80,14 @@ public:
         : m_Factory(factory), m_Types(types) {}
     ~ScriptingMethodRegistry() { Clear(); }
 
+    // Lock-free once the answer for the class, name and flags is published.
     ScriptingMethod* GetMethod(MonoClass* klass, const char* name, int flags = 0);
     ScriptingMethod* GetMethod(const char* assembly, const char* namespaceName, const char* className,
         const char* methodName, int flags = 0);
     ScriptingMethod* GetMethod(MonoMethod* method);
     void GetMethods(MonoClass* klass, std::vector<ScriptingMethod*>& out, int flags = 0);
-    // Releases every method once through the factory and empties both maps.
+    // Releases every method once through the factory and empties both maps; no other thread may use the
+    // registry meanwhile.
     void Clear();
 
 private:
@@ -98,11 +102,35 @@ private:
     // Under the exclusive lock: the one record of made's runtime method (made is released when there is one).
     ScriptingMethod* Adopt(ScriptingMethod* made);
 
+    // The answers by class, name and flags, readable without the lock: an open-addressing table of
+    // immutable answers, filled under the exclusive lock and replaced by a larger copy when half full.
+    // Replaced tables stay until Clear, as readers may still walk them.
+    struct PublishedAnswer
+    {
+        MonoClass* klass;
+        std::string name;
+        int flags;
+        uint32_t hash;
+        ScriptingMethod* method;
+    };
+    struct AnswerTable
+    {
+        size_t capacity;
+        std::unique_ptr<std::atomic<const PublishedAnswer*>[]> slots;
+    };
+    static uint32_t AnswerHash(MonoClass* klass, const char* name, int flags);
+    bool FindPublished(MonoClass* klass, const char* name, int flags, ScriptingMethod*& method) const;
+    // Under the exclusive lock.
+    void Publish(MonoClass* klass, const char* name, int flags, ScriptingMethod* method);
+
     IScriptingMethodFactory* m_Factory;
     ScriptingTypeRegistry* m_Types;
     mutable std::shared_mutex m_Mutex;
     std::map<MonoClass*, std::map<std::string, std::vector<CachedMethod>, std::less<>>> m_ByClass;
     std::map<MonoMethod*, ScriptingMethod*> m_ByRuntimeMethod;
+    std::atomic<const AnswerTable*> m_Published{ nullptr };
+    std::vector<std::unique_ptr<AnswerTable>> m_AnswerTables;
+    std::vector<std::unique_ptr<PublishedAnswer>> m_Answers;
 };
 
 class ScriptingManager : public GlobalGameManager

@@ -7,6 +7,7 @@
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -38,6 +39,7 @@
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
+#include "Runtime/Web/HardwareStatistics.h"
 
 using namespace Nerra;
 
@@ -45,6 +47,8 @@ namespace
 {
     bool s_StaticInitialized = false;
     bool s_EngineGraphicsInitialized = false;
+    // The hardware report's request, kept until clean-up.
+    WWW* s_HardwareReport = nullptr;
 
     InputManager* GetInputManagerFromContext()
     {
@@ -198,6 +202,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    ReportHardwareStatistics(s_HardwareReport);
     const std::string error = PlayerLoadGlobalManagers(kPlayerDataFileName);
     if (!error.empty())
     {
@@ -288,6 +293,7 @@ bool PlayerCleanup(bool cleanupRuntime, bool forced)
         CleanupMonoRuntime();
     }
     CleanupPersistentManager();
+    ReleaseHardwareStatisticsRequest(s_HardwareReport);
     return true;
 }
 
@@ -295,6 +301,8 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().Finish();
+    // A screenshot still being written needs the engine's allocators.
+    WaitForScreenshotWriter();
     DestroyWorld();
     CleanupMessageRegistry();
     CallClassCleanupCallbacks();

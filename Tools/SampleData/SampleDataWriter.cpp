@@ -12,10 +12,13 @@
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 
@@ -48,11 +51,28 @@ namespace SampleData
             }
         }
 
+        int DropConsolePrint(int, const char*, va_list)
+        {
+            return 0;
+        }
+
         void AddLevelObjects(FileBuilder& file)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
             file.MakeGameObject("Fighter", root->GetTransformPtr());
             file.MakeGameObject("Stage", nullptr);
+
+            // The sample script on the root object.
+            MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
+            script->SetName(kSampleScriptClass);
+            script->Init(std::string(), kSampleScriptClass, std::string(), "Assembly-CSharp.dll", false);
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
+            // Without a script runtime here the behaviour cannot find its class and would warn; the player
+            // finds it.
+            SetConsolePrintHook(&DropConsolePrint);
+            behaviour->SetScript(PPtr<MonoScript>(script));
+            SetConsolePrintHook(nullptr);
+            root->AttachComponentSilently(*behaviour);
         }
     }
 

@@ -15,6 +15,9 @@ namespace Nerra
 
 namespace SampleData
 {
+    // The class of Assembly-CSharp whose behaviour sits on level 0's root object.
+    constexpr const char* kSampleScriptClass = "SampleGreeter";
+
     struct Options
     {
         std::string dataFolder;      // the folder written, named Data inside the bundle

@@ -724,6 +724,7 @@ namespace
             // The one write ran the receiver's before callback once, and not its after callback.
             EXPECT_EQ(IntResult(Call(instance, "get_TrackedBefore")), 1);
             EXPECT_EQ(IntResult(Call(instance, "get_TrackedAfter")), 0);
+            body = WriteScript(instance);
             Forget({ behaviour, second, first, script });
             ASSERT_EQ(Object::FindLoadedObject(IDOf(kBehaviour)), nullptr);
         }
@@ -774,12 +775,22 @@ namespace
             // The read ran the receiver's after callback once, and not its before callback.
             EXPECT_EQ(IntResult(Call(instance, "get_TrackedAfter")), 1);
             EXPECT_EQ(IntResult(Call(instance, "get_TrackedBefore")), 0);
+
+            // Every serialized field: the body written again is the body written before, byte for byte when
+            // the references kept their ids (a level load changes only the ids, not the size).
+            const dynamic_array<uint8_t> again = WriteScript(instance);
+            if (loaded.empty())
+                EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(body.begin(), body.end()));
+            else
+                EXPECT_EQ(again.size(), body.size());
         }
 
         std::string path;
         std::string written;
         // The text assets' ids when written.
         int writtenIDs[2] = {};
+        // The script body of the behaviour as written (references as instance ids).
+        dynamic_array<uint8_t> body{ kMemTempAlloc };
         std::vector<int> loaded;
     };
 }

@@ -25,10 +25,11 @@ namespace
         std::string output;
     };
 
-    ProcessResult RunProcess(const std::string& command)
+    // Standard error joins the output when asked.
+    ProcessResult RunProcess(const std::string& command, bool withErrors = false)
     {
         ProcessResult result;
-        FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+        FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
         if (pipe == nullptr)
             return result;
         char buffer[512];
@@ -71,6 +72,7 @@ namespace
         EXPECT_LT(missing, failed);
     }
 
+    // Also the sample script's messages in order, and a clean exit (a leak report would end it with 1).
     TEST(PlayerStartup, APlayerGivenARelativeDataFolderRunsItsFramesAndQuits)
     {
         NerraTest::TemporaryFolder bundle;
@@ -81,12 +83,21 @@ namespace
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        // This checks the path handling only; the leak check of the child's exit is not its concern.
-        const ProcessResult result = RunProcess("cd '" + bundle.Path() + "' && ASAN_OPTIONS=detect_leaks=0 " +
-            std::string(NERRA_PLAYER_PATH) + " --data Data --frames 2");
+        const ProcessResult result =
+            RunProcess("cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " --data Data --frames 2", true);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("Initialize engine version: 4.5.5z1 (7684ad0c5a44)"))
             << result.output;
+        const std::string script = SampleData::kSampleScriptClass;
+        const size_t awake = result.output.find(script + ": Awake");
+        const size_t start = result.output.find(script + ": Start");
+        const size_t update = result.output.find(script + ": Update 1");
+        ASSERT_NE(std::string::npos, awake) << result.output;
+        ASSERT_NE(std::string::npos, start) << result.output;
+        ASSERT_NE(std::string::npos, update) << result.output;
+        EXPECT_LT(awake, start);
+        EXPECT_LT(start, update);
+        EXPECT_NE(std::string::npos, result.output.find(script + ": Update 2")) << result.output;
     }
 
     TEST(PlayerStartup, TheVersionLineIsPrintedOnce)
