@@ -254,6 +254,7 @@ void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int leve
     }
 
     queue.RegisterInIDMap();
+    queue.CheckConsistencyAll();
     ReleaseLevelObjectsFromFile(queue, levelPath);
     RebuildManagerContextAfterLoad(queue);
     CloseLevelStream(levelPath);
@@ -269,6 +270,7 @@ void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int leve
 void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
 {
     queue.RegisterInIDMap();
+    queue.CheckConsistencyAll();
     ReleaseLevelObjectsFromFile(queue, levelPath);
     CloseLevelStream(levelPath);
     queue.AwakeAll(3);
@@ -278,6 +280,7 @@ void CompleteFirstLevelLoad(AwakeQueue& queue)
 {
     DestroyLevelManagers();
     queue.RegisterInIDMap();
+    queue.CheckConsistencyAll();
     ReleaseLevelObjectsFromFile(queue, kMainDataPath);
     RebuildManagerContextAfterLoad(queue);
     CloseLevelStream(kMainDataPath);

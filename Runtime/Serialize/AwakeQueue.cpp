@@ -67,6 +67,14 @@ void AwakeQueue::AwakeQueueOnly(int queue, int awakeMode)
     AwakeItems(items, awakeMode);
 }
 
+void AwakeQueue::CheckConsistencyAll()
+{
+    for (int i = 0; i < kQueueCount; ++i)
+        for (const Item& item : m_Queues[i])
+            if (Object* object = Object::FindLoadedObject(item.instanceID))
+                object->CheckConsistency();
+}
+
 void AwakeQueue::AwakeAll(int awakeMode)
 {
     for (int i = 0; i < kQueueCount; ++i)

@@ -29,6 +29,8 @@ public:
     // With the object mutex held for the whole pass, refreshes each object's class id and enters it in the id map.
     void RegisterInIDMap();
     // Queue by queue, sorted by instance id, awakens every entry that still resolves.
+    // Objects read from a file are repaired before any of them gets its post-load call.
+    void CheckConsistencyAll();
     void AwakeAll(int awakeMode);
     void AwakeQueueOnly(int queue, int awakeMode);
     // Queue 7 sorted by script execution order (ties: larger instance id first); others in the order added.

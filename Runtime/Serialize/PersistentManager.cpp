@@ -589,7 +589,10 @@ void PersistentManager::IntegrateItemAndUnlock(const ActivationItem& item)
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
+    {
+        object->CheckConsistency();
         object->AwakeAfterLoad(3);
+    }
 }
 
 Object* PersistentManager::TakeFromActivationQueue(int instanceID)
@@ -633,7 +636,10 @@ Object* PersistentManager::ReadObject(int instanceID)
     slot.stream->ReadObject(identifier.localIdentifierInFile, instanceID, false, true, object);
     PopActiveNameSpace();
     if (object != nullptr)
+    {
+        object->CheckConsistency();
         object->AwakeAfterLoad(1);
+    }
     return object;
 }
 
@@ -801,6 +807,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     PushActiveNameSpace(identifier.fileIndex);
     slot.stream->ReadObject(identifier.localIdentifierInFile, instanceID, false, true, object);
     PopActiveNameSpace();
+    object->CheckConsistency();
     object->AwakeAfterLoad(1);
     return true;
 }
@@ -869,11 +876,13 @@ void PersistentManager::AwakeThreadedObjects()
     AwakeQueue queue(kMemTempAlloc);
     ExtractAwakeQueue(queue);
     queue.RegisterInIDMap();
+    queue.CheckConsistencyAll();
     queue.AwakeAll(3);
 }
 
 void PersistentManager::AwakeQueueObjects(AwakeQueue& queue)
 {
+    queue.CheckConsistencyAll();
     queue.AwakeAll(3);
 }
 

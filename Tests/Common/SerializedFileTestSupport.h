@@ -43,6 +43,9 @@ namespace NerraTest
         static constexpr int kClassID = kStoredAssetClassID;
         explicit StoredAsset(MemoryLabel label) : EditorExtension(label) {}
         int GetClassID() const override { return kClassID; }
+        // awakeModes records the repair after a load as kChecked, before the post-load call's mode.
+        static constexpr int kChecked = -1;
+        void CheckConsistency() override { awakeModes.push_back(kChecked); }
         void AwakeAfterLoad(int mode) override { awakeModes.push_back(mode); }
         void PostLoadPrepare() override
         {

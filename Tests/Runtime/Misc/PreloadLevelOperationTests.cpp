@@ -312,7 +312,7 @@ TEST_F(PreloadLevelOperationTest, ReplacingLoadRunsOnTheLoadingThreadWhileFrames
     StoredAsset* kept = static_cast<StoredAsset*>(Object::FindLoadedObject(sharedIDs[0]));
     ASSERT_NE(kept, nullptr);
     EXPECT_FALSE(kept->preparedOnMainThread);
-    EXPECT_EQ(kept->awakeModes, std::vector<int>{ 3 });
+    EXPECT_EQ(kept->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 }));
     EXPECT_EQ(Object::FindLoadedObject(sharedIDs[1]), nullptr);
     for (int id : resourceIDs)
         EXPECT_EQ(Object::FindLoadedObject(id), nullptr);

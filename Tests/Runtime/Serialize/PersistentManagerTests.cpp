@@ -203,7 +203,7 @@ TEST_F(PersistentManagerTest, GeneratedPlayerFilesLoadAndEveryReferenceResolves)
     ASSERT_NE(loadedScene, nullptr);
     for (int id : ids)
         Track(id);
-    EXPECT_EQ(loadedScene->awakeModes, std::vector<int>{ 1 });
+    EXPECT_EQ(loadedScene->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 1 }));
     ASSERT_EQ(loadedScene->m_References.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NE(static_cast<Object*>(loadedScene->m_References[i]), nullptr) << i;
@@ -345,7 +345,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRereadsOrSaysWhy)
     loaded->m_Value = 0;
     EXPECT_TRUE(manager->ReloadFromDisk(loaded));
     EXPECT_EQ(loaded->m_Value, 9);
-    EXPECT_EQ(loaded->awakeModes, (std::vector<int>{ 1, 1 }));
+    EXPECT_EQ(loaded->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 1, StoredAsset::kChecked, 1 }));
 
     LogCapture log;
     StoredAsset runtime(kMemBaseObject);

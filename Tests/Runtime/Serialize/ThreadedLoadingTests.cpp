@@ -118,7 +118,7 @@ TEST_F(ThreadedLoadingTest, LevelLoadIntegratesOverFramesAndHandsTheLevelOver)
         Track(id);
         StoredAsset* asset = Loaded(id);
         ASSERT_NE(asset, nullptr) << id;
-        EXPECT_EQ(asset->awakeModes, std::vector<int>{ 3 });
+        EXPECT_EQ(asset->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 }));
         EXPECT_EQ(asset->prepareCount, 1);
         EXPECT_FALSE(asset->preparedOnMainThread);
         EXPECT_TRUE(asset->IsPersistent());
@@ -147,7 +147,7 @@ TEST_F(ThreadedLoadingTest, LevelLoadIntegratesOverFramesAndHandsTheLevelOver)
         StoredAsset* asset = Loaded(expected[i]);
         ASSERT_NE(asset, nullptr);
         EXPECT_EQ(asset->identifierWhilePrepared, SerializedObjectIdentifier(levelIndex, locals[i]));
-        EXPECT_EQ(asset->awakeModes, std::vector<int>{ 3 });
+        EXPECT_EQ(asset->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 }));
         EXPECT_FALSE(asset->IsPersistent());
     }
     StoredAsset* loadedScene = Loaded(expected[0]);
@@ -189,7 +189,7 @@ TEST_F(ThreadedLoadingTest, BatchesSkipWhatIsLoadedOrAlreadyRead)
     // The main thread takes a finished object straight from the queue.
     StoredAsset* second = static_cast<StoredAsset*>(InstanceIDToObject(ids[1]));
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->awakeModes, std::vector<int>{ 3 });
+    EXPECT_EQ(second->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 }));
     EXPECT_EQ(second->prepareCount, 1);
 
     AwakeQueue queue(kMemTempAlloc);
