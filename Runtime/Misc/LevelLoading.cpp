@@ -16,18 +16,13 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
-
-#include <mono/jit/jit.h>
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/image.h>
-#include <mono/metadata/object.h>
 
 namespace
 {
@@ -80,22 +75,6 @@ namespace
             delayed->Update(DelayedCallManager::kAfterLoadingCompleted);
         if (QualitySettings* quality = GetQualitySettings())
             quality->ApplySettings(-1, false);
-    }
-
-    // A full collection of the script runtime. mono_gc_collect called from native code aborts in the
-    // runtime's thread-state check; the managed GC.Collect() makes the same full collection.
-    void CollectScriptingGarbage()
-    {
-        if (mono_get_root_domain() == nullptr)
-            return;
-        static MonoMethod* collect = [] {
-            MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
-            return gc ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
-        }();
-        if (collect == nullptr)
-            return;
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(collect, nullptr, nullptr, &exception);
     }
 
     // After a single load the assets nothing references are unloaded and the script runtime collects its
