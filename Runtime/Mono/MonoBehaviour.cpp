@@ -273,9 +273,7 @@ void MonoBehaviour::AwakeAfterLoad(int awakeMode)
         }
         if (!(GetEnabled() && active) && !m_DidAwake)
         {
-            const int type = GetScriptType();
-            const bool scriptable = type == kScriptTypeScriptableObjectDerived ||
-                type == kScriptTypeEditorScriptableObjectDerived;
+            const bool scriptable = IsScriptableObjectScript();
             if (active || scriptable)
             {
                 if (!CallAwake())
@@ -353,15 +351,7 @@ void MonoBehaviour::RemoveFromManager()
     if (instance == nullptr)
         return;
     if (m_DidAwake)
-    {
-        for (int slot : { int(kOnDisable), int(kOnDisableInternal) })
-        {
-            ScriptingMethod* method = GetMethod(slot);
-            if (method == nullptr || !IsScriptInstanceAlive(instance))
-                continue;
-            CallMessage(method);
-        }
-    }
+        CallDisableMessages(instance);
     if (!IsScriptInstanceAlive(instance))
         return;
     if (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr)
@@ -392,14 +382,8 @@ void MonoBehaviour::WillDestroyComponent()
     MonoObject* instance = GetInstance();
     if (instance == nullptr || !m_DidAwake)
         return;
-    const int type = GetScriptType();
-    if (type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived)
-    {
-        if (ScriptingMethod* onDisable = GetMethod(kOnDisable))
-            CallMessage(onDisable);
-        if (ScriptingMethod* internal = GetMethod(kOnDisableInternal); internal && IsScriptInstanceAlive(instance))
-            CallMessage(internal);
-    }
+    if (IsScriptableObjectScript())
+        CallDisableMessages(instance);
     if (ScriptingMethod* onDestroy = GetMethod(kOnDestroy); onDestroy && IsScriptInstanceAlive(instance))
         CallMessage(onDestroy);
 }
@@ -409,15 +393,23 @@ bool MonoBehaviour::WillUnloadScriptObject()
     MonoObject* instance = GetInstance();
     if (instance == nullptr || m_Script.GetInstanceID() == 0 || static_cast<MonoScript*>(m_Script) == nullptr)
         return true;
-    const int type = GetScriptType();
-    if (type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived)
-    {
-        if (ScriptingMethod* onDisable = GetMethod(kOnDisable))
-            CallMessage(onDisable);
-        if (ScriptingMethod* internal = GetMethod(kOnDisableInternal); internal && IsScriptInstanceAlive(instance))
-            CallMessage(internal);
-    }
+    if (IsScriptableObjectScript())
+        CallDisableMessages(instance);
     return IsScriptInstanceAlive(instance);
+}
+
+bool MonoBehaviour::IsScriptableObjectScript() const
+{
+    const int type = GetScriptType();
+    return type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived;
+}
+
+// "OnDisable", then the internal disable hook, each only while the instance keeps its native object.
+void MonoBehaviour::CallDisableMessages(MonoObject* instance)
+{
+    for (int slot : { int(kOnDisable), int(kOnDisableInternal) })
+        if (ScriptingMethod* method = GetMethod(slot); method != nullptr && IsScriptInstanceAlive(instance))
+            CallMessage(method);
 }
 
 // Messages.

@@ -122,6 +122,8 @@ public:
 private:
     // False when the call destroyed the behaviour (this must not be touched then).
     bool CallAwake();
+    bool IsScriptableObjectScript() const;
+    void CallDisableMessages(MonoObject* instance);
     bool IsGameObjectActive() const;
     static void StartCallback(Object* object, void* userData);
 
