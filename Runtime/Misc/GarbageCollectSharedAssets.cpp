@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Serialize/LoadTiming.h"
@@ -22,24 +23,6 @@ namespace
     bool HasHideFlagValue4(const Object& object)
     {
         return (object.GetHideFlags() & kHideAndDontSave) != 0;
-    }
-
-    // One batch under the object mutex; ids whose object is not loaded are skipped. Stored objects keep
-    // their place in their files, so they can be loaded again.
-    void DeleteLoadedObjects(const dynamic_array<int>& instanceIDs)
-    {
-        dynamic_array<Object*> batch(kMemTempAlloc);
-        batch.reserve(instanceIDs.size());
-        for (int id : instanceIDs)
-            batch.push_back(Object::FindLoadedObject(id));
-        ObjectMutexLock lock;
-        for (Object* object : batch)
-        {
-            if (object == nullptr)
-                continue;
-            object->PrepareForDelete();
-            object->DeleteWithoutPrepare();
-        }
     }
 
     ScriptLivenessHooks s_ScriptHooks;
@@ -319,7 +302,8 @@ void UnloadUnusedAssets()
                 if (Object* behaviour = Object::FindLoadedObject(id))
                     hooks.willUnloadBehaviour(*behaviour);
         }
-        DeleteLoadedObjects(unmarked);
+        // One batch; stored objects keep their place in their files, so they can be loaded again.
+        DeleteObjectsByInstanceIDs(unmarked.data(), int(unmarked.size()));
         t8 = GetAbsoluteTimeTicks();
     }
     const size_t afterDelete = GetInstanceIDToObjectMapSize();
