@@ -25,6 +25,8 @@ namespace Nerra
         CGSize size() const { return CGSize{width, height}; }
     };
 
+    inline CGRect MakeRect(float x, float y, float width, float height) { return CGRect{ x, y, width, height }; }
+
     struct CGAffineTransform
     {
         float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;

@@ -36,22 +36,12 @@ namespace Nerra
             return bounds;
         }
 
-        CGRect Rect(float x, float y, float width, float height)
-        {
-            CGRect rect;
-            rect.x = x;
-            rect.y = y;
-            rect.width = width;
-            rect.height = height;
-            return rect;
-        }
-
         CGRect Union(const CGRect& a, const CGRect& b)
         {
             const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
             const float right = std::max(a.x + a.width, b.x + b.width);
             const float bottom = std::max(a.y + a.height, b.y + b.height);
-            return Rect(left, top, right - left, bottom - top);
+            return MakeRect(left, top, right - left, bottom - top);
         }
 
         UIBarButtonItem SystemItem(int item, std::function<void()> action)
@@ -77,7 +67,7 @@ namespace Nerra
     void FramedView::setFrame(const CGRect& frame)
     {
         m_Frame = frame;
-        setBounds(Rect(0.0f, 0.0f, frame.width, frame.height));
+        setBounds(MakeRect(0.0f, 0.0f, frame.width, frame.height));
     }
 
     UITextInputView::~UITextInputView()
@@ -116,7 +106,7 @@ namespace Nerra
     CGRect SystemKeyboard::frame() const
     {
         const CGRect bounds = MainViewBounds();
-        return Rect(0.0f, bounds.height - m_Height, bounds.width, m_Height);
+        return MakeRect(0.0f, bounds.height - m_Height, bounds.width, m_Height);
     }
 
     void SystemKeyboard::Post(const char* name, const CGRect& frame)
@@ -228,17 +218,17 @@ namespace Nerra
     {
         if (g_Instance)
             HandleShellAssertionFailure("You can have only one instance of KeyboardDelegate");
-        m_TextView = new UITextView(Rect(0, 480, 480, 30));
+        m_TextView = new UITextView(MakeRect(0, 480, 480, 30));
         m_TextView->fontSize = 18.0f;
         m_TextView->setHidden(true);
-        m_TextField = new UITextField(Rect(0, 0, 120, 30));
+        m_TextField = new UITextField(MakeRect(0, 0, 120, 30));
         m_TextField->borderStyle = 3;
         m_TextField->fontSize = 20.0f;
         m_TextField->clearButtonMode = 1;
         m_TextView->delegate = this;
         m_TextField->delegate = this;
 
-        m_Toolbar = new UIToolbar(Rect(0, 160, 320, 64));
+        m_Toolbar = new UIToolbar(MakeRect(0, 160, 320, 64));
         m_Toolbar->setHidden(true);
         const UIBarButtonItem done = SystemItem(0, [this] { textInputDone(); });
         const UIBarButtonItem cancel = SystemItem(1, [this] { textInputCancel(); });
@@ -378,21 +368,21 @@ namespace Nerra
         const float width = keyboardRect.width;
         if (m_Multiline)
         {
-            m_Toolbar->setFrame(Rect(0, y - 48, width, 48));
+            m_Toolbar->setFrame(MakeRect(0, y - 48, width, 48));
             const ScreenManagerIPhone* screen = GetScreenManagerPtr();
             const float height = screen && screen->GetDPI() > 300.0f ? 75.0f : 100.0f;
-            m_TextView->setFrame(Rect(0, y - 48 - height, width, height));
+            m_TextView->setFrame(MakeRect(0, y - 48 - height, width, height));
             m_TextView->setHidden(false);
         }
         else
         {
             const Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
             const float statusBar = float(int(application.statusBarHidden ? 0.0f : 20.0f));
-            m_Toolbar->setFrame(Rect(0, y - 48 - statusBar, width, 48));
+            m_Toolbar->setFrame(MakeRect(0, y - 48 - statusBar, width, 48));
             const CGRect field = m_TextField->frame();
-            m_TextField->setFrame(Rect(field.x, field.y, width - 54 - 100, field.height));
+            m_TextField->setFrame(MakeRect(field.x, field.y, width - 54 - 100, field.height));
         }
-        _area = Rect(x, y, width, keyboardRect.height);
+        _area = MakeRect(x, y, width, keyboardRect.height);
         updateInputHidden();
     }
 

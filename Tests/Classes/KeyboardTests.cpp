@@ -26,16 +26,6 @@ using namespace Nerra;
 
 namespace
 {
-    CGRect Rect(float x, float y, float width, float height)
-    {
-        CGRect rect;
-        rect.x = x;
-        rect.y = y;
-        rect.width = width;
-        rect.height = height;
-        return rect;
-    }
-
     void ExpectRect(const CGRect& rect, float x, float y, float width, float height)
     {
         EXPECT_EQ(rect.x, x);
@@ -154,7 +144,7 @@ TEST_F(KeyboardTest, MultiLineInputSitsAboveItsToolbarAndShrinksOnDenseScreens)
     EXPECT_FALSE(keyboard.textView()->hidden());
 
     SetDeviceDPI(326.0f);
-    System().moveTo(Rect(0, 200, 320, 280));
+    System().moveTo(MakeRect(0, 200, 320, 280));
     ExpectRect(keyboard.textView()->frame(), 0, 77, 320, 75);
     ExpectRect(keyboard.area(), 0, 200, 320, 280);
     SetDeviceDPI(0.0f);
@@ -212,14 +202,14 @@ TEST_F(KeyboardTest, OpeningWhileActiveHidesTheOldKeyboardFirst)
 TEST_F(KeyboardTest, AFrameBelowTheMainViewMakesTheKeyboardInactiveWithoutHiding)
 {
     KeyboardDelegate& keyboard = Show(0, true, "x");
-    System().moveTo(Rect(0, 480, 320, 216));
+    System().moveTo(MakeRect(0, 480, 320, 216));
     EXPECT_FALSE(KeyboardIsActive());
     EXPECT_TRUE(keyboard.toolbar()->hidden());
     EXPECT_TRUE(keyboard.textView()->hidden());
     EXPECT_EQ(willHideCount, 0);
     EXPECT_FALSE(KeyboardIsDone());
     // Back on screen it is active again.
-    System().moveTo(Rect(0, 264, 320, 216));
+    System().moveTo(MakeRect(0, 264, 320, 216));
     EXPECT_TRUE(KeyboardIsActive());
     EXPECT_FALSE(keyboard.toolbar()->hidden());
 }
