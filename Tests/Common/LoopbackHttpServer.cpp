@@ -54,20 +54,29 @@ namespace NerraTest
 
     void HttpResponder::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+    namespace
+    {
+        // A socket listening on an ephemeral port of 127.0.0.1; port receives the port chosen.
+        int ListenOnLoopback(int backlog, int& port)
+        {
+            const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            int yes = 1;
+            setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            listen(listener, backlog);
+            socklen_t length = sizeof(address);
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+            port = ntohs(address.sin_port);
+            return listener;
+        }
+    }
+
     LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
     {
-        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_Listener, 16);
-        socklen_t length = sizeof(address);
-        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
+        m_Listener = ListenOnLoopback(16, m_Port);
         m_AcceptThread = std::thread([this] { AcceptLoop(); });
     }
 
@@ -229,15 +238,7 @@ namespace NerraTest
         EVP_PKEY_free(key);
         m_Context = context;
 
-        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_Listener, 4);
-        socklen_t length = sizeof(address);
-        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
+        m_Listener = ListenOnLoopback(4, m_Port);
         m_Thread = std::thread([this] { Loop(); });
     }
 

@@ -4,6 +4,7 @@
 // (link nerra_runtime_mono and nerra_runtime_baseclasses_classlist).
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ namespace NerraTest
             return text;
         }
     };
+
+    // Journal text of these entries, one per line, as ScriptJournal::Joined gives it.
+    inline std::string Lines(std::initializer_list<const char*> lines)
+    {
+        std::string text;
+        for (const char* line : lines)
+            text += std::string(line) + "\n";
+        return text;
+    }
 
     inline ScriptJournal& Journal()
     {

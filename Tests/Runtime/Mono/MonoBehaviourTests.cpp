@@ -10,13 +10,7 @@
 
 namespace
 {
-    std::string Lines(std::initializer_list<const char*> lines)
-    {
-        std::string text;
-        for (const char* line : lines)
-            text += std::string(line) + "\n";
-        return text;
-    }
+    using NerraTest::Lines;
 
     // A level file: a Lifecycle script; "A" active and enabled, "B" inactive, "C" active with its
     // behaviour disabled, "E" inactive; each with a transform and one Lifecycle behaviour.

@@ -16,13 +16,7 @@
 
 namespace
 {
-    std::string Lines(std::initializer_list<const char*> lines)
-    {
-        std::string text;
-        for (const char* line : lines)
-            text += std::string(line) + "\n";
-        return text;
-    }
+    using NerraTest::Lines;
 
     MonoObject* BoxInt(int value)
     {
