@@ -15,6 +15,8 @@
 #   A managed test assembly run by nunit-console through ctest.
 
 set(NERRA_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Compiled assemblies")
+set(NERRA_GTEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunGoogleTest.sh)
+set(NERRA_NUNIT_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunNUnit.sh)
 file(MAKE_DIRECTORY ${NERRA_MANAGED_DIR})
 
 function(_nerra_relative_dir out)
@@ -47,10 +49,16 @@ function(nerra_component target)
     if(ARG_TEST_ASSEMBLIES)
       add_dependencies(${target}_tests ${ARG_TEST_ASSEMBLIES})
     endif()
-    set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON)
+    # Every run goes through the runner that requires GoogleTest's own success line.
+    set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON
+      CROSSCOMPILING_EMULATOR ${NERRA_GTEST_RUNNER})
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS ${target})
+    # The whole binary once in one process, so that a test that leaves state behind for the next shows.
+    add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
   endif()
 
   set(bench_dir ${CMAKE_SOURCE_DIR}/Benchmarks/${rel})
@@ -106,9 +114,11 @@ function(nerra_nunit_test name)
   nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
     REFS ${NUNIT_FRAMEWORK} ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS} DEPENDS ${ARG_DEPENDS})
   if(NERRA_TESTS)
+    # Judged by the result file nunit-console writes, not by the exit status alone.
     add_test(NAME ${name}
-      COMMAND ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
-              -work=${CMAKE_CURRENT_BINARY_DIR} ${NERRA_MANAGED_DIR}/${name}.dll)
+      COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.xml
+              ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
+              -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml ${NERRA_MANAGED_DIR}/${name}.dll)
     set_tests_properties(${name} PROPERTIES LABELS managed)
   endif()
 endfunction()

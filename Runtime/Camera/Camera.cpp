@@ -69,6 +69,18 @@ void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_ImplicitProjectionMatrix = false;
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_ImageFilters.push_back(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    std::erase_if(m_ImageFilters, [&](const ImageFilter& added) {
+        return added.owner == filter.owner && added.callback == filter.callback;
+    });
+}
+
 void Camera::Render()
 {
     if (s_RenderHook != nullptr)

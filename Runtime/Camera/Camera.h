@@ -2,9 +2,23 @@
 // A camera: its normalised viewport, its projection (implicit from the field of view and aspect, or set
 // explicitly) and its membership of the render manager's camera list while enabled and active.
 
+#include <vector>
+
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+
+class RenderTexture;
+
+// A pass of a camera's image effects: the owner's callback gets the rendered image and the target.
+struct ImageFilter
+{
+    typedef void (*Callback)(Nerra::Component& owner, RenderTexture* source, RenderTexture* destination);
+    Nerra::Component* owner = nullptr;
+    Callback callback = nullptr;
+    bool transformsToLDR = false;
+    bool afterOpaque = false;
+};
 
 class Camera : public Behaviour
 {
@@ -37,6 +51,11 @@ public:
     // Returns to the implicit projection and world-to-camera matrices.
     void ResetProjectionMatrix() { m_ImplicitProjectionMatrix = true; }
     void ResetWorldToCameraMatrix() { m_ImplicitWorldToCameraMatrix = true; }
+
+    // The image effects, in the order they were added; removal matches owner and callback.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
 
     // Renders this camera through the render hook (none until the render pipeline exists).
     void Render();
@@ -71,6 +90,7 @@ private:
     bool m_ImplicitProjectionMatrix;
     bool m_ImplicitWorldToCameraMatrix;
     Matrix4x4f m_ProjectionMatrix;
+    std::vector<ImageFilter> m_ImageFilters;
 };
 
 // Draws lens flares for its camera; requires a Camera.

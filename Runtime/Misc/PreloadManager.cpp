@@ -241,3 +241,11 @@ void StopPreloadManager()
     if (s_PreloadManager != nullptr)
         s_PreloadManager->Stop();
 }
+
+void CompleteAndStopPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        return;
+    s_PreloadManager->WaitForAllOperations();
+    s_PreloadManager->Stop();
+}

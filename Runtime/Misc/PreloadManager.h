@@ -86,3 +86,5 @@ PreloadManager& GetPreloadManager();
 void ReleasePreloadManager();
 // Stops the global manager when it exists.
 void StopPreloadManager();
+// Lets every queued operation of the global manager finish, then stops it (when it exists).
+void CompleteAndStopPreloadManager();

@@ -3,8 +3,16 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <vector>
+
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/Log.h"
@@ -92,13 +100,80 @@ bool CompareBaseObjects(MonoObject* left, MonoObject* right)
     return ManagedWrapperGetInstanceID(left) == ManagedWrapperGetInstanceID(right);
 }
 
+namespace
+{
+    Object* NativeObjectOfWrapper(MonoObject* wrapper)
+    {
+        return wrapper != nullptr ? InstanceIDToObject(ManagedWrapperGetInstanceID(wrapper)) : nullptr;
+    }
+
+    void CollectBehaviours(Nerra::GameObject& gameObject, std::vector<int>& out)
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Nerra::Component* component = gameObject.GetComponentPtrAtIndex(i);
+            if (component != nullptr && component->IsDerivedFromClassID(ClassID::Behaviour))
+                out.push_back(component->GetInstanceID());
+        }
+    }
+
+    // The behaviours of the object, or of a game object and of its direct children's game objects,
+    // switched off now. Ids are collected first: an OnDisable may change the component lists.
+    void DisableBehavioursForDestruction(Object& object)
+    {
+        std::vector<int> behaviours;
+        if (object.IsDerivedFromClassID(ClassID::Behaviour))
+            behaviours.push_back(object.GetInstanceID());
+        else if (object.GetClassID() == ClassID::GameObject)
+        {
+            Nerra::GameObject& gameObject = static_cast<Nerra::GameObject&>(object);
+            CollectBehaviours(gameObject, behaviours);
+            if (Transform* transform = gameObject.GetTransformPtr())
+            {
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                {
+                    Transform* child = transform->GetChild(i);
+                    if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                        CollectBehaviours(*child->GetGameObjectPtr(), behaviours);
+                }
+            }
+        }
+        for (int id : behaviours)
+        {
+            if (Object* behaviour = Object::FindLoadedObject(id))
+                static_cast<Behaviour*>(behaviour)->SetEnabled(false);
+        }
+    }
+}
+
+void DestroyFromScript(MonoObject* object, float delay)
+{
+    if (!IsWorldPlaying())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\n"
+                    "Also think twice if you really want to destroy something in edit mode. "
+                    "Since this will destroy objects permanently.");
+        return;
+    }
+    Object* native = NativeObjectOfWrapper(object);
+    if (native == nullptr)
+        return;
+    if (delay <= 0.0f)
+    {
+        const int instanceID = native->GetInstanceID();
+        DisableBehavioursForDestruction(*native);
+        // A script's OnDisable may have destroyed it already.
+        native = Object::FindLoadedObject(instanceID);
+        if (native == nullptr)
+            return;
+    }
+    DestroyObjectDelayed(native, delay);
+}
+
 void DestroyImmediateFromScript(MonoObject* object)
 {
-    if (object == nullptr)
-        return;
-    Object* native = InstanceIDToObject(ManagedWrapperGetInstanceID(object));
-    if (native != nullptr)
-        DeleteObject(native);
+    if (Object* native = NativeObjectOfWrapper(object))
+        DestroyObjectChecked(native);
 }
 
 void CreateNativeForScriptableObject(MonoObject* wrapper)

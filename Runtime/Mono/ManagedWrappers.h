@@ -25,6 +25,10 @@ bool IsNativeObjectAlive(MonoObject* wrapper);
 // The managed equality: a wrapper whose engine object is gone equals null.
 bool CompareBaseObjects(MonoObject* left, MonoObject* right);
 
+// Script destruction. Destroy: refused outside play mode; a delay of 0 or less first disables the
+// behaviour, or every behaviour of the game object and of its direct children; then the destruction
+// is queued. DestroyImmediate destroys at once, as the engine's checked destruction does.
+void DestroyFromScript(MonoObject* object, float delay);
 void DestroyImmediateFromScript(MonoObject* object);
 
 // Called from the managed ScriptableObject constructor.

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -338,8 +339,31 @@ void MonoBehaviour::AddToManager()
                 return;
         }
     }
-    // Image filters need the camera component, which the player does not have yet.
+    if (Camera* camera = ImageFilterCamera())
+    {
+        CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
+        MonoMethod* method = GetMethod(kRenderImageFilter)->method;
+        ImageFilter filter;
+        filter.owner = this;
+        filter.callback = &ImageFilterCallback;
+        filter.transformsToLDR = MethodHasAttribute(method, common.imageEffectTransformsToLDR);
+        filter.afterOpaque = MethodHasAttribute(method, common.imageEffectOpaque);
+        camera->AddImageFilter(filter);
+    }
     SetAudioFilterBypass(false);
+}
+
+Camera* MonoBehaviour::ImageFilterCamera() const
+{
+    Nerra::GameObject* gameObject = GetGameObjectPtr();
+    if (GetMethod(kRenderImageFilter) == nullptr || gameObject == nullptr)
+        return nullptr;
+    return static_cast<Camera*>(gameObject->GetComponentExact(ClassID::Camera));
+}
+
+void MonoBehaviour::ImageFilterCallback(Nerra::Component& owner, RenderTexture* source, RenderTexture* destination)
+{
+    static_cast<MonoBehaviour&>(owner).RenderImageFilter(source, destination);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -350,6 +374,13 @@ void MonoBehaviour::RemoveFromManager()
     MonoObject* instance = GetInstance();
     if (instance == nullptr)
         return;
+    if (Camera* camera = ImageFilterCamera())
+    {
+        ImageFilter filter;
+        filter.owner = this;
+        filter.callback = &ImageFilterCallback;
+        camera->RemoveImageFilter(filter);
+    }
     if (m_DidAwake)
         CallDisableMessages(instance);
     if (!IsScriptInstanceAlive(instance))

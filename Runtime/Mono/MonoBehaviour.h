@@ -20,6 +20,7 @@ struct ScriptingMethod;
 struct Coroutine;
 struct ObjectGUIState;
 class RenderTexture;
+class Camera;
 
 class MonoBehaviour : public Behaviour
 {
@@ -126,6 +127,9 @@ private:
     void CallDisableMessages(MonoObject* instance);
     bool IsGameObjectActive() const;
     static void StartCallback(Object* object, void* userData);
+    // The camera of the game object that takes this behaviour's "OnRenderImage", when there is one.
+    Camera* ImageFilterCamera() const;
+    static void ImageFilterCallback(Nerra::Component& owner, RenderTexture* source, RenderTexture* destination);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;

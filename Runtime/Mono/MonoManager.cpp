@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/mono-gc.h>
@@ -14,9 +15,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
@@ -24,8 +29,17 @@ namespace
     constexpr int kLoadFailureMode = kLog | 0x40;
 
     // The class-id vtables, for NewManagedWrapperForClassID.
+    // Only the manager that set them clears them: a second manager made or destroyed leaves them.
     MonoVTable* const* s_ClassIDVTables = nullptr;
     size_t s_ClassIDVTableCount = 0;
+    const MonoManager* s_ClassIDVTablesOwner = nullptr;
+
+    void ClearClassIDVTableGlobals()
+    {
+        s_ClassIDVTables = nullptr;
+        s_ClassIDVTableCount = 0;
+        s_ClassIDVTablesOwner = nullptr;
+    }
 
     double SecondsNow()
     {
@@ -60,16 +74,71 @@ ScriptingMethod* ScriptingMethodFactory_Mono::FindMethod(MonoClass* klass, const
     return nullptr;
 }
 
+namespace
+{
+    // Results a direct call can hand back as they are: nothing, a reference, or a boolean (its low
+    // byte). False for any other result, which keeps the runtime's invoke.
+    bool DirectResultOf(MonoType* type, ScriptingMethod::DirectResult* result)
+    {
+        switch (mono_type_get_type(type))
+        {
+            case MONO_TYPE_VOID:
+                *result = ScriptingMethod::kDirectResultNone;
+                return true;
+            case MONO_TYPE_BOOLEAN:
+                *result = ScriptingMethod::kDirectResultBoolean;
+                return true;
+            case MONO_TYPE_CLASS:
+            case MONO_TYPE_OBJECT:
+            case MONO_TYPE_STRING:
+            case MONO_TYPE_SZARRAY:
+            case MONO_TYPE_ARRAY:
+                *result = ScriptingMethod::kDirectResultObject;
+                return true;
+            case MONO_TYPE_GENERICINST:
+                *result = ScriptingMethod::kDirectResultObject;
+                return !mono_class_is_valuetype(mono_class_from_mono_type(type));
+            default:
+                return false;
+        }
+    }
+
+    // A method with IL of its own: no abstract method, internal call or native import, whose thunk
+    // the runtime could not compile.
+    bool HasManagedBody(MonoMethod* method)
+    {
+        uint32_t implementationFlags = 0;
+        const uint32_t flags = mono_method_get_flags(method, &implementationFlags);
+        return !(flags & (MONO_METHOD_ATTR_ABSTRACT | MONO_METHOD_ATTR_PINVOKE_IMPL)) &&
+               !(implementationFlags & (MONO_METHOD_IMPL_ATTR_INTERNAL_CALL | MONO_METHOD_IMPL_ATTR_RUNTIME |
+                                           MONO_METHOD_IMPL_ATTR_NATIVE));
+    }
+}
+
 ScriptingMethod* ScriptingMethodFactory_Mono::GetMethod(MonoMethod* method)
 {
     MonoMethodSignature* signature = mono_method_signature(method);
     if (signature == nullptr)
+    {
+        // The runtime keeps no pending loader error for us to raise: the exception names the method.
+        MonoClass* klass = mono_method_get_class(method);
+        const std::string message = FormatString("Could not load the signature of %s.%s:%s",
+            mono_class_get_namespace(klass), mono_class_get_name(klass), mono_method_get_name(method));
+        MonoException* exception =
+            mono_exception_from_name_msg(mono_get_corlib(), "System", "TypeLoadException", message.c_str());
+        LogScriptingException(reinterpret_cast<MonoObject*>(exception), 0, "");
         return nullptr;
+    }
     ScriptingMethod* made = new ScriptingMethod;
     made->method = method;
     made->isInstance = mono_signature_is_instance(signature) != 0;
-    // Under the JIT there is no precompiled entry to call directly.
+    // Under the JIT the compiled entry of a parameterless instance method is the runtime's thunk
+    // (object, exception slot), which skips the argument marshalling of mono_runtime_invoke.
     made->directEntry = nullptr;
+    if (made->isInstance && mono_signature_get_param_count(signature) == 0 && GetScriptingDirectCallsEnabled() &&
+        HasManagedBody(method) && !mono_class_is_valuetype(mono_method_get_class(method)) &&
+        DirectResultOf(mono_signature_get_return_type(signature), &made->directResult))
+        made->directEntry = mono_method_get_unmanaged_thunk(method);
     return made;
 }
 
@@ -95,8 +164,8 @@ MonoManager::~MonoManager()
 void MonoManager::ClearClassIDVTables()
 {
     m_ClassIDVTables.clear();
-    s_ClassIDVTables = nullptr;
-    s_ClassIDVTableCount = 0;
+    if (s_ClassIDVTablesOwner == this)
+        ClearClassIDVTableGlobals();
 }
 
 template<class TransferFunction>
@@ -143,9 +212,27 @@ void MonoManager::AwakeAfterLoad(int)
 MonoManager::ReloadResult MonoManager::BeginReloadAssembly()
 {
     PrintConsole("Begin MonoManager ReloadAssembly\n");
+    // No loading thread reads scripts while their classes are replaced.
+    CompleteAndStopPreloadManager();
     m_ReloadStartTime = SecondsNow();
-    if (!m_AssemblyImages.empty())
+    const bool reloading = !m_AssemblyImages.empty();
+    if (reloading)
         ErrorString("Reload Assembly may not be called multiple times in the player");
+
+    // No behaviour keeps a script instance or cache of the classes about to be replaced. Before the
+    // first load there are no behaviours of this manager's classes (and the caches of another
+    // manager's behaviours are not in this manager's table).
+    std::vector<int> behaviours;
+    if (reloading)
+        Object::FindAllDerivedObjects(ClassID::MonoBehaviour, &behaviours, true);
+    for (int id : behaviours)
+    {
+        if (Object* behaviour = Object::FindLoadedObject(id))
+        {
+            ObjectMutexLock lock;
+            static_cast<MonoBehaviour*>(behaviour)->ReleaseScriptInstance();
+        }
+    }
 
     // No engine object keeps a wrapper of the classes about to be replaced.
     std::vector<Object*> objects;
@@ -172,6 +259,8 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly()
         m_AssemblyImages[i] = nullptr;
     ClearClassIDTables();
     ClearClassIDVTables();
+    // Without the engine assembly no wrapper is made, whichever manager filled the globals.
+    ClearClassIDVTableGlobals();
     ClearCommonScriptingClasses(m_Common);
     return kEngineAssemblyFailed;
 }
@@ -252,6 +341,7 @@ void MonoManager::RebuildClassIDToScriptingClass()
     }
     s_ClassIDVTables = m_ClassIDVTables.data();
     s_ClassIDVTableCount = m_ClassIDVTables.size();
+    s_ClassIDVTablesOwner = this;
 }
 
 void MonoManager::RebuildCommonMonoClasses()

@@ -72,6 +72,14 @@ const std::vector<std::string>& GetPlatformAssemblyFolders()
 
 bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
 {
+    // The runtime aborts when asked to start a second time.
+    static bool s_StartAttempted = false;
+    if (s_StartAttempted)
+    {
+        ErrorString("The script runtime can be started only once per process");
+        return false;
+    }
+    s_StartAttempted = true;
     std::string joined;
     for (size_t i = 0; i < assemblyFolders.size(); ++i)
     {
@@ -97,6 +105,7 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
     if (domain == nullptr)
         return false;
     s_RuntimeRunning.store(true);
+    StartGenericInstanceTracking();
 
     mono_thread_set_main(mono_thread_current());
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
@@ -25,6 +26,33 @@ bool GetScriptingDirectCallsEnabled() { return s_DirectCallsEnabled; }
 void LogThreadNotAttached()
 {
     ReportMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kThreadNotAttachedMode, 0, 0);
+}
+
+namespace
+{
+    MonoObject* NewPinnedBoolean(MonoBoolean value)
+    {
+        MonoObject* object = mono_value_box(mono_get_root_domain(), mono_get_boolean_class(), &value);
+        ScriptingGCHandleNewPinned(object);
+        return object;
+    }
+
+    // Shared boxed booleans for the results of direct calls: no allocation per call.
+    MonoObject* BoxedBoolean(bool value)
+    {
+        static MonoObject* const boxed[2] = { NewPinnedBoolean(0), NewPinnedBoolean(1) };
+        return boxed[value ? 1 : 0];
+    }
+
+    // The test in front of every entry into managed code: the runtime aborts a thread it does not know
+    // at its first call, so nothing of it may run before this.
+    bool RefuseUnattachedThread()
+    {
+        if (IsCurrentThreadAttachedToScripting())
+            return false;
+        LogThreadNotAttached();
+        return true;
+    }
 }
 
 ScriptingArguments::ScriptingArguments()
@@ -77,14 +105,21 @@ namespace
     MonoObject* InvokeWithArgumentArray(ScriptingMethod* method, MonoObject* object, void** arguments,
         MonoObject** exceptionOut)
     {
-        if (!IsCurrentThreadAttachedToScripting())
-        {
-            LogThreadNotAttached();
+        if (RefuseUnattachedThread())
             return nullptr;
+        if (method->directEntry == nullptr)
+            return mono_runtime_invoke(method->method, object, arguments, exceptionOut);
+        MonoObject* result = reinterpret_cast<DirectEntry>(method->directEntry)(object, exceptionOut);
+        switch (method->directResult)
+        {
+            case ScriptingMethod::kDirectResultObject:
+                return result;
+            case ScriptingMethod::kDirectResultBoolean:
+                // The boolean itself, in the low byte of the result register.
+                return BoxedBoolean((reinterpret_cast<uintptr_t>(result) & 0xff) != 0);
+            default:
+                return nullptr;
         }
-        if (method->directEntry != nullptr)
-            return reinterpret_cast<DirectEntry>(method->directEntry)(object, exceptionOut);
-        return mono_runtime_invoke(method->method, object, arguments, exceptionOut);
     }
 }
 
@@ -194,8 +229,6 @@ bool ScriptingInvocation::InvokeBoolean(MonoObject** exceptionOut)
     MonoObject* result = Invoke(exceptionOut);
     if (*exceptionOut != nullptr)
         return false;
-    if (method->directEntry != nullptr)
-        return result != nullptr;
     return result != nullptr && *static_cast<const uint8_t*>(mono_object_unbox(result)) != 0;
 }
 
@@ -207,6 +240,9 @@ bool ScriptingInvocation::InvokeBoolean()
 
 MonoObject* ScriptingInvocation::CheckAndInvoke()
 {
+    // The check reads the method's signature.
+    if (RefuseUnattachedThread())
+        return nullptr;
     return Check() ? ScriptingInvocationNoArgs::Invoke() : nullptr;
 }
 
@@ -223,11 +259,9 @@ void ScriptingInvocation::AdjustArgumentCount()
 MonoObject* CallStaticScriptingMethod(MonoMethod* method, void** arguments, MonoObject** exceptionOut)
 {
     *exceptionOut = nullptr;
-    MonoObject* result = nullptr;
-    if (IsCurrentThreadAttachedToScripting())
-        result = mono_runtime_invoke(method, nullptr, arguments, exceptionOut);
-    else
-        LogThreadNotAttached();
+    if (RefuseUnattachedThread())
+        return nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, exceptionOut);
     if (*exceptionOut != nullptr)
     {
         LogScriptingException(*exceptionOut, 0, "");
@@ -240,6 +274,8 @@ MonoObject* CallStaticMethodByName(MonoClass* klass, const char* methodName, voi
     MonoObject** exceptionOut)
 {
     *exceptionOut = nullptr;
+    if (RefuseUnattachedThread())
+        return nullptr;
     MonoMethod* method = klass ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
     if (method == nullptr)
     {
@@ -260,6 +296,8 @@ MonoObject* CallStaticMethodByClassName(const char* className, const char* metho
     MonoObject** exceptionOut)
 {
     *exceptionOut = nullptr;
+    if (RefuseUnattachedThread())
+        return nullptr;
     MonoMethod* method = FindEngineStaticMethod(className, methodName);
     if (method == nullptr)
     {
@@ -278,6 +316,9 @@ MonoObject* CallStaticMethodByClassName(const char* className, const char* metho
 
 void CallDefaultConstructor(MonoObject* object, MonoObject** exceptionOut)
 {
+    *exceptionOut = nullptr;
+    if (RefuseUnattachedThread())
+        return;
     MonoClass* klass = mono_object_get_class(object);
     void* iterator = nullptr;
     MonoMethod* constructor = nullptr;
@@ -296,13 +337,8 @@ void CallDefaultConstructor(MonoObject* object, MonoObject** exceptionOut)
             break;
         }
     }
-    *exceptionOut = nullptr;
-    if (constructor == nullptr)
-        return;
-    if (IsCurrentThreadAttachedToScripting())
+    if (constructor != nullptr)
         mono_runtime_invoke(constructor, object, nullptr, exceptionOut);
-    else
-        LogThreadNotAttached();
 }
 
 void CallDefaultConstructorLogged(MonoObject* object)

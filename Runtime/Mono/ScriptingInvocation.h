@@ -9,9 +9,19 @@
 struct ScriptingMethod
 {
     MonoMethod* method = nullptr;
-    // Compiled entry of a parameterless instance method, called without the runtime's invoke.
+    // Compiled entry of a parameterless instance method returning nothing, a reference or a boolean,
+    // called without the runtime's invoke (object, exception slot).
     void* directEntry = nullptr;
     bool isInstance = false;
+    // What the direct entry hands back; callers get the runtime's forms all the same (null for
+    // nothing, a boxed boolean).
+    enum DirectResult : uint8_t
+    {
+        kDirectResultNone,
+        kDirectResultObject,
+        kDirectResultBoolean,
+    };
+    DirectResult directResult = kDirectResultNone;
 };
 
 // Whether method handles may carry a direct entry; switched on at start-up.

@@ -259,7 +259,8 @@ namespace
     {
         if (attributes == nullptr)
             return false;
-        const bool has = mono_custom_attrs_has_attr(attributes, attribute) != 0;
+        // An optional attribute class the engine assembly lacks is carried by nothing.
+        const bool has = attribute != nullptr && mono_custom_attrs_has_attr(attributes, attribute) != 0;
         mono_custom_attrs_free(attributes);
         return has;
     }

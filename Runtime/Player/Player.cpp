@@ -99,6 +99,8 @@ namespace
 
     bool ShellInitMono(const std::string& managedFolder)
     {
+        // Parameterless message methods are called through their compiled entries.
+        SetScriptingDirectCallsEnabled(true);
         return InitializeMonoRuntime({ managedFolder }, managedFolder);
     }
 

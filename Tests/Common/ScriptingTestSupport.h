@@ -10,6 +10,7 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
@@ -61,6 +62,8 @@ namespace NerraTest
 
             EnsureObjectModel();
             LogCapture capture;
+            // As the player starts it: parameterless message methods through their compiled entries.
+            SetScriptingDirectCallsEnabled(true);
             r->started = InitializeMonoRuntime({ managed }, managed);
             if (!r->started)
                 return false;

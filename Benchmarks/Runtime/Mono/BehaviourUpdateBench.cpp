@@ -1,5 +1,6 @@
-// "Update" of script behaviours through the behaviour manager and the message cache, against a managed
-// loop calling the same methods; component search by type against the plain native search.
+// "Update" of script behaviours through the behaviour manager and the message cache (direct entries, as
+// the player calls them), against the same passes through mono_runtime_invoke and a managed loop calling
+// the same methods; component search by type against the plain native search.
 // Needs the build's Managed folder (NERRA_MANAGED_DIR).
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,20 @@ namespace
         return best;
     }
 
+    double ManagerNanosecondsPerPass()
+    {
+        double best = 0;
+        for (int round = 0; round < 20; ++round)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            GetBehaviourManager().Update();
+            const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            if (round == 0 || ns < best)
+                best = ns;
+        }
+        return best;
+    }
+
     void BM_BehaviourManagerUpdate(benchmark::State& state)
     {
         if (!StartRuntime())
@@ -124,16 +139,29 @@ namespace
         }
         Scene scene(int(state.range(0)));
         const double managed = ManagedNanosecondsPerPass(scene.instances);
+        // The same passes with Update called through mono_runtime_invoke: the method handle without
+        // its direct entry.
+        ScriptingMethod* update = static_cast<MonoBehaviour*>(
+            scene.objects[0]->GetComponentPtrAtIndex(1))->GetMethod(kUpdate);
+        void* const directEntry = update->directEntry;
+        update->directEntry = nullptr;
+        const double invoked = ManagerNanosecondsPerPass();
+        update->directEntry = directEntry;
+
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
             GetBehaviourManager().Update();
         const double ours = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
             double(state.iterations());
         state.counters["ours_ns_per_pass"] = ours;
+        state.counters["runtime_invoke_ns_per_pass"] = invoked;
         state.counters["managed_loop_ns_per_pass"] = managed;
         state.counters["ratio"] = ours / managed;
-        std::printf("Update of %lld behaviours: %.0f ns per pass, managed loop %.0f ns, ratio %.2f\n",
-            static_cast<long long>(state.range(0)), ours, managed, ours / managed);
+        state.counters["ratio_to_runtime_invoke"] = ours / invoked;
+        std::printf("Update of %lld behaviours (%s): %.0f ns per pass, through mono_runtime_invoke %.0f ns, managed "
+                    "loop %.0f ns; ratio to managed %.2f (runtime invoke %.2f), ratio to runtime invoke %.2f\n",
+            static_cast<long long>(state.range(0)), directEntry ? "direct entry" : "no direct entry", ours, invoked,
+            managed, ours / managed, invoked / managed, ours / invoked);
     }
     BENCHMARK(BM_BehaviourManagerUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

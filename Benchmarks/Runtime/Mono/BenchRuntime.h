@@ -8,6 +8,7 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 
 // Null when the runtime did not start. The test scripts are the game assembly (index 2).
 inline MonoManager* StartBenchRuntime()
@@ -21,6 +22,8 @@ inline MonoManager* StartBenchRuntime()
                 fs::copy_options::overwrite_existing);
         SetBaseFolder(data.string());
         EnsureBenchGameObjectModel();
+        // As the player starts it.
+        SetScriptingDirectCallsEnabled(true);
         if (!InitializeMonoRuntime({ (data / "Managed").string() }, (data / "Managed").string()))
             return nullptr;
         MonoManager* manager =

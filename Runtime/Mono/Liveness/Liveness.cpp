@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/row-indexes.h>
 #include <mono/metadata/tokentype.h>
@@ -59,6 +61,21 @@ namespace
     }
 
     std::atomic<int> s_SecurityLevel{ 0 };
+
+    // The vtables of the closed generic classes outside the core library, in the order the
+    // runtime made them: their statics are roots too, but no type-definition row names them.
+    std::mutex s_GenericInstancesMutex;
+    std::vector<MonoVTable*> s_GenericInstances;
+
+    void OnVTableLoaded(MonoProfiler*, MonoVTable* vtable)
+    {
+        MonoClass* klass = mono_vtable_class(vtable);
+        if (mono_type_get_type(mono_class_get_type(klass)) != MONO_TYPE_GENERICINST ||
+            mono_class_get_image(klass) == mono_get_corlib())
+            return;
+        std::lock_guard<std::mutex> lock(s_GenericInstancesMutex);
+        s_GenericInstances.push_back(vtable);
+    }
 
     std::shared_mutex& WalkGate()
     {
@@ -508,6 +525,42 @@ LivenessState* LivenessCalculationBegin(MonoClass* filter, uint32_t maximumObjec
     return state;
 }
 
+namespace
+{
+    void ProcessStatics(LivenessState& state, MonoClass* klass, MonoVTable* vtable)
+    {
+        // A copy: scanning may move the table's entries.
+        const std::vector<ClassInfo::StaticField> fields = GetStaticInfo(klass).staticFields;
+        for (const ClassInfo::StaticField& field : fields)
+        {
+            if (field.structClass == nullptr)
+            {
+                MonoObject* reference = nullptr;
+                mono_field_static_get_value(vtable, field.field, &reference);
+                Process(state, reference);
+                continue;
+            }
+            // The struct's data is copied out and scanned there.
+            const int size = mono_class_value_size(field.structClass, nullptr);
+            if (state.staticValue.size() < size_t(size))
+                state.staticValue.resize(size);
+            mono_field_static_get_value(vtable, field.field, state.staticValue.data());
+            const std::vector<int32_t> offsets = GetClassInfo(field.structClass).referenceOffsets;
+            ScanReferenceWords(state, state.staticValue.data(), offsets);
+        }
+    }
+}
+
+void StartGenericInstanceTracking()
+{
+    static const bool started = [] {
+        MonoProfilerHandle handle = mono_profiler_create(nullptr);
+        mono_profiler_set_vtable_loaded_callback(handle, &OnVTableLoaded);
+        return true;
+    }();
+    (void)started;
+}
+
 void LivenessCalculationFromStatics(LivenessState* state)
 {
     state->firstUnreported = state->visited.size();
@@ -522,34 +575,25 @@ void LivenessCalculationFromStatics(LivenessState* state)
         for (int row = 2; row <= rows; ++row)
         {
             MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
-            if (klass == nullptr || IsGenericDefinition(klass))
+            if (klass == nullptr || IsGenericDefinition(klass) || GetStaticInfo(klass).staticFields.empty())
                 continue;
-            const ClassInfo& info = GetStaticInfo(klass);
-            if (info.staticFields.empty())
-                continue;
-            MonoVTable* vtable = mono_class_vtable(domain, klass);
-            if (vtable == nullptr)
-                continue;
-            // A copy: scanning may move the table's entries.
-            const std::vector<ClassInfo::StaticField> fields = info.staticFields;
-            for (const ClassInfo::StaticField& field : fields)
-            {
-                if (field.structClass == nullptr)
-                {
-                    MonoObject* reference = nullptr;
-                    mono_field_static_get_value(vtable, field.field, &reference);
-                    Process(*state, reference);
-                    continue;
-                }
-                // The struct's data is copied out and scanned there.
-                const int size = mono_class_value_size(field.structClass, nullptr);
-                if (state->staticValue.size() < size_t(size))
-                    state->staticValue.resize(size);
-                mono_field_static_get_value(vtable, field.field, state->staticValue.data());
-                const std::vector<int32_t> offsets = GetClassInfo(field.structClass).referenceOffsets;
-                ScanReferenceWords(*state, state->staticValue.data(), offsets);
-            }
+            if (MonoVTable* vtable = mono_class_vtable(domain, klass))
+                ProcessStatics(*state, klass, vtable);
         }
+    }
+    std::vector<MonoVTable*> generics;
+    {
+        std::lock_guard<std::mutex> lock(s_GenericInstancesMutex);
+        generics = s_GenericInstances;
+    }
+    for (MonoVTable* vtable : generics)
+    {
+        MonoClass* klass = mono_vtable_class(vtable);
+        bool walked = false;
+        for (MonoImage* image : images)
+            walked = walked || mono_class_get_image(klass) == image;
+        if (walked && !GetStaticInfo(klass).staticFields.empty())
+            ProcessStatics(*state, klass, vtable);
     }
     Drain(*state);
     Report(*state);

@@ -23,8 +23,12 @@ inline constexpr int kLivenessReportBatch = 64;
 LivenessState* LivenessCalculationBegin(MonoClass* filter, uint32_t maximumObjectCount,
     LivenessReportCallback callback, void* userData);
 // Walks from the static fields (thread-static ones skipped) of the classes of the loaded
-// assemblies, the core library and the runtime's own framework assemblies excepted.
+// assemblies, the core library and the runtime's own framework assemblies excepted, closed generic
+// classes included.
 void LivenessCalculationFromStatics(LivenessState* state);
+// Has the runtime tell the walker of every closed generic class it makes; once, right after the
+// runtime started, before any script class is used.
+void StartGenericInstanceTracking();
 // Walks from one object; the root itself is neither marked nor reported. Objects an earlier walk
 // of the same state reached are not reported again.
 void LivenessCalculationFromRoot(MonoObject* root, LivenessState* state);

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/ScriptBehaviourTestSupport.h"
@@ -273,4 +274,140 @@ TEST_F(MonoBehaviourLifecycle, ScriptsChosenByClassAndCopies)
     EXPECT_EQ(ManagedWrapperGetInstanceID(instance), 0);
     for (MonoBehaviour* behaviour : { first, second, copy })
         DeleteObject(behaviour);
+}
+
+// DestroyImmediate(this) from Update: the messages run, the game object drops the component and
+// the script goes on with a wrapper that equals null.
+TEST_F(MonoBehaviourLifecycle, ADestroyImmediateOfItselfInUpdateRunsItsMessages)
+{
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("I");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*gameObject, "ImmediateSelfDestruction");
+    const int behaviourID = behaviour->GetInstanceID();
+    const int components = gameObject->GetComponentCount();
+    // Update runs through its compiled entry, as the player calls it.
+    ASSERT_NE(behaviour->GetMethod(kUpdate), nullptr);
+    EXPECT_NE(behaviour->GetMethod(kUpdate)->directEntry, nullptr);
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "I:Update", "I:OnDisable", "I:OnDestroy", "?:after null" }));
+    EXPECT_EQ(Object::FindLoadedObject(behaviourID), nullptr);
+    EXPECT_EQ(gameObject->GetComponentCount(), components - 1);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        EXPECT_NE(gameObject->GetComponentPtrAtIndex(i)->GetInstanceID(), behaviourID);
+    NerraTest::Journal().Clear();
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), "");
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
+namespace
+{
+    // "P" with a child "C" and a grandchild "G", each with a Lifecycle behaviour, started.
+    struct ScriptedHierarchy
+    {
+        explicit ScriptedHierarchy(NerraTest::DrivenFrameLoop& loop)
+        {
+            parent = NerraTest::NewGameObject("P");
+            Nerra::GameObject* child = NerraTest::NewGameObject("C");
+            Nerra::GameObject* grandchild = NerraTest::NewGameObject("G");
+            NerraTest::TransformOf(*child).SetParent(&NerraTest::TransformOf(*parent));
+            NerraTest::TransformOf(*grandchild).SetParent(&NerraTest::TransformOf(*child));
+            for (Nerra::GameObject* gameObject : { parent, child, grandchild })
+            {
+                ids.push_back(gameObject->GetInstanceID());
+                ids.push_back(NerraTest::AddScript(*gameObject, "Lifecycle")->GetInstanceID());
+            }
+            loop.Frame(0.016);
+            NerraTest::Journal().Clear();
+        }
+        bool AllGone() const
+        {
+            for (int id : ids)
+                if (Object::FindLoadedObject(id) != nullptr)
+                    return false;
+            return true;
+        }
+        Nerra::GameObject* parent;
+        std::vector<int> ids;
+    };
+}
+
+TEST_F(MonoBehaviourLifecycle, ADelayedScriptDestroyLeavesTheBehavioursRunningUntilItIsDue)
+{
+    ScriptedHierarchy hierarchy(loop);
+    const double start = loop.Time().GetCurTime();
+    DestroyFromScript(GetOrCreateManagedWrapper(hierarchy.parent), 0.5f);
+    EXPECT_EQ(NerraTest::Journal().Joined(), "");
+    int frames = 0;
+    double lastAliveTime = start;
+    while (!hierarchy.AllGone() && frames < 100)
+    {
+        NerraTest::Journal().Clear();
+        lastAliveTime = loop.Time().GetCurTime();
+        loop.Frame(0.1);
+        ++frames;
+        if (!hierarchy.AllGone())
+            EXPECT_EQ(NerraTest::Journal().Joined(),
+                Lines({ "P:Update", "C:Update", "G:Update", "P:LateUpdate", "C:LateUpdate", "G:LateUpdate" }));
+    }
+    ASSERT_TRUE(hierarchy.AllGone());
+    EXPECT_GT(frames, 1);
+    EXPECT_LT(lastAliveTime, start + 0.5);
+    EXPECT_GE(loop.Time().GetCurTime(), start + 0.5 - 1e-4);
+    // The frame that reached the delay destroys the hierarchy in its first pass, before any Update:
+    // deactivation from the leaves up, then "OnDestroy" from the root down.
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "G:OnDisable", "C:OnDisable", "P:OnDisable", "P:OnDestroy", "C:OnDestroy", "G:OnDestroy" }));
+}
+
+// A delay of 0 switches off the behaviours of the object and of its direct children at once; the
+// rest goes with the destruction in the next pass.
+TEST_F(MonoBehaviourLifecycle, AnImmediateScriptDestroyDisablesOneLevelAtOnce)
+{
+    ScriptedHierarchy hierarchy(loop);
+    DestroyFromScript(GetOrCreateManagedWrapper(hierarchy.parent), 0.0f);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "P:OnDisable", "C:OnDisable" }));
+    EXPECT_FALSE(hierarchy.AllGone());
+    NerraTest::Journal().Clear();
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "G:OnDisable", "P:OnDestroy", "C:OnDestroy", "G:OnDestroy" }));
+    EXPECT_TRUE(hierarchy.AllGone());
+
+    // A behaviour alone: its game object stays, without it.
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("B");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*gameObject, "Lifecycle");
+    const int components = gameObject->GetComponentCount();
+    NerraTest::Journal().Clear();
+    DestroyFromScript(behaviour->GetInstance(), 0.0f);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "B:OnDisable" }));
+    loop.Frame(0.016);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "B:OnDisable", "B:OnDestroy" }));
+    EXPECT_EQ(gameObject->GetComponentCount(), components - 1);
+    // Nothing to do for a wrapper whose object is gone, or for none.
+    DestroyFromScript(nullptr, 0.0f);
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
+TEST_F(MonoBehaviourLifecycle, AnOnRenderImageBehaviourIsItsCamerasImageFilterWhileEnabled)
+{
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("R");
+    Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*gameObject, ClassID::Camera, nullptr, nullptr));
+    ASSERT_NE(camera, nullptr);
+    MonoBehaviour* effect = NerraTest::AddScript(*gameObject, "ImageEffect");
+    // A behaviour without the message joins no camera.
+    NerraTest::AddScript(*gameObject, "Lifecycle");
+    ASSERT_EQ(camera->GetImageFilters().size(), 1u);
+    const ImageFilter filter = camera->GetImageFilters()[0];
+    EXPECT_EQ(filter.owner, effect);
+    EXPECT_FALSE(filter.transformsToLDR);
+    NerraTest::Journal().Clear();
+    filter.callback(*filter.owner, nullptr, nullptr);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "R:OnRenderImage" }));
+
+    effect->SetEnabled(false);
+    EXPECT_TRUE(camera->GetImageFilters().empty());
+    effect->SetEnabled(true);
+    EXPECT_EQ(camera->GetImageFilters().size(), 1u);
+    NerraTest::DestroyComponentNow(*effect);
+    EXPECT_TRUE(camera->GetImageFilters().empty());
+    NerraTest::DestroyGameObjectNow(*gameObject);
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -110,30 +111,59 @@ TEST(MonoRuntimeStart, AManagedExceptionComesBackAsAValue)
     EXPECT_STREQ(mono_class_get_name(mono_object_get_class(exception)), "InvalidOperationException");
 }
 
-TEST(MonoRuntimeStart, AThreadOutsideTheAttachTableIsRefused)
+// Every entry into managed code tests the thread first: the runtime would abort a thread it does not know.
+TEST(MonoRuntimeStart, EveryEntryRefusesAThreadOutsideTheRuntime)
 {
     ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
     ScriptingMethod* zero = NerraTest::TestScriptMethod("ScriptProbe", "Zero");
     ASSERT_NE(zero, nullptr);
     MonoClass* probe = NerraTest::TestScriptClass("ScriptProbe");
+    MonoObject* instance = mono_object_new(mono_get_root_domain(), probe);
+    ASSERT_NE(instance, nullptr);
 
-    NerraTest::LogCapture capture;
-    MonoObject* invoked = reinterpret_cast<MonoObject*>(1);
-    MonoObject* byName = reinterpret_cast<MonoObject*>(1);
-    bool attached = true;
-    OnOtherThread([&] {
-        attached = IsCurrentThreadAttachedToScripting();
-        ScriptingInvocation invocation(zero);
-        invoked = invocation.Invoke();
-        byName = CallStaticMethodByName(probe, "Zero", nullptr);
-    });
-    EXPECT_FALSE(attached);
-    EXPECT_EQ(invoked, nullptr);
-    EXPECT_EQ(byName, nullptr);
-    size_t refusals = 0;
-    for (const auto& message : capture.Messages())
-        refusals += message.text.find("Thread is not attached to scripting runtime") != std::string::npos;
-    EXPECT_EQ(refusals, 2u);
+    struct Case
+    {
+        const char* entry;
+        std::function<bool()> call; // true when the call gave nothing back
+    };
+    const Case cases[] = {
+        { "Invoke", [&] { return ScriptingInvocation(zero).Invoke() == nullptr; } },
+        { "InvokeBoolean", [&] { return !ScriptingInvocation(zero).InvokeBoolean(); } },
+        { "CheckAndInvoke", [&] { return ScriptingInvocation(zero).CheckAndInvoke() == nullptr; } },
+        { "CallStaticScriptingMethod",
+            [&] {
+                MonoObject* exception = nullptr;
+                return CallStaticScriptingMethod(zero->method, nullptr, &exception) == nullptr;
+            } },
+        { "CallStaticMethodByName", [&] { return CallStaticMethodByName(probe, "Zero", nullptr) == nullptr; } },
+        { "CallStaticMethodByClassName",
+            [&] { return CallStaticMethodByClassName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr) == nullptr; } },
+        { "CallDefaultConstructor",
+            [&] {
+                MonoObject* exception = reinterpret_cast<MonoObject*>(1);
+                CallDefaultConstructor(instance, &exception);
+                return exception == nullptr;
+            } },
+        { "CallDefaultConstructorLogged",
+            [&] {
+                CallDefaultConstructorLogged(instance);
+                return true;
+            } },
+    };
+    for (const Case& c : cases)
+    {
+        NerraTest::LogCapture capture;
+        bool attached = true, empty = false;
+        OnOtherThread([&] {
+            attached = IsCurrentThreadAttachedToScripting();
+            empty = c.call();
+        });
+        EXPECT_FALSE(attached) << c.entry;
+        EXPECT_TRUE(empty) << c.entry;
+        ASSERT_EQ(capture.Messages().size(), 1u) << c.entry;
+        EXPECT_EQ(capture.Messages()[0].text, "Thread is not attached to scripting runtime") << c.entry;
+        EXPECT_EQ(capture.Messages()[0].type, LogType_Error) << c.entry;
+    }
 }
 
 TEST(MonoRuntimeStart, AnAttachedThreadRunsManagedCodeUntilItsLastDetach)
@@ -165,6 +195,8 @@ TEST(MonoRuntimeStart, AnAttachedThreadRunsManagedCodeUntilItsLastDetach)
 TEST(MonoRuntimeStart, AFifthThreadFindsTheAttachTableFull)
 {
     ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    ScriptingMethod* zero = NerraTest::TestScriptMethod("ScriptProbe", "Zero");
+    ASSERT_NE(zero, nullptr);
     std::mutex mutex;
     std::condition_variable changed;
     int attachedCount = 0;
@@ -189,12 +221,19 @@ TEST(MonoRuntimeStart, AFifthThreadFindsTheAttachTableFull)
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return attachedCount == 4; });
     }
+    NerraTest::LogCapture capture;
+    bool refusedInScope = false;
     OnOtherThread([&] {
         if (AttachCurrentThreadToScripting(mono_get_root_domain()) == nullptr)
             ++refused;
         EXPECT_FALSE(IsCurrentThreadAttachedToScripting());
         EXPECT_FALSE(DetachCurrentThreadFromScripting());
+        // A scoped attach that found no entry leaves the calls of its scope refused.
+        ScopedThreadAttach attach;
+        refusedInScope = ScriptingInvocation(zero).Invoke() == nullptr;
     });
+    EXPECT_TRUE(refusedInScope);
+    EXPECT_TRUE(capture.HasError("Thread is not attached to scripting runtime"));
     {
         std::lock_guard<std::mutex> lock(mutex);
         release = true;

@@ -104,6 +104,22 @@ TEST_F(ScriptRootsOfUnload, AnAssetHeldOnlyByAScriptStaticFieldSurvives)
     EXPECT_EQ(report, ReportLine(int(before - GetInstanceIDToObjectMapSize())));
 }
 
+TEST_F(ScriptRootsOfUnload, AnAssetHeldOnlyByAGenericClassStaticSurvives)
+{
+    const int asset = NewAsset();
+    ScriptingInvocation hold(NerraTest::TestScriptMethod("HeldByGenericStatic", "Hold"));
+    hold.AddObject(WrapperOf(asset));
+    ASSERT_NE(hold.method, nullptr);
+    hold.Invoke();
+    Unload();
+    EXPECT_TRUE(Alive(asset));
+
+    ScriptingInvocation clear(NerraTest::TestScriptMethod("HeldByGenericStatic", "Clear"));
+    clear.Invoke();
+    Unload();
+    EXPECT_FALSE(Alive(asset));
+}
+
 TEST_F(ScriptRootsOfUnload, AnAssetHeldOnlyByABehavioursInstanceFieldSurvives)
 {
     MonoBehaviour* behaviour = NerraTest::AddScript(*m_GameObject, "HeldByField");

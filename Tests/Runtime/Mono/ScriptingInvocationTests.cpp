@@ -121,6 +121,54 @@ TEST(ScriptingInvocation, InvokesStaticAndInstanceMethodsAndReadsBooleans)
     EXPECT_EQ(Unboxed(byName.CheckAndInvoke()), 1);
 }
 
+// Parameterless instance methods go through their compiled entries; callers see what the
+// runtime's invoke gives: null for nothing, a boxed boolean, the reference, the exception.
+TEST(ScriptingInvocation, DirectEntriesGiveWhatTheRuntimesInvokeGives)
+{
+    MonoObject* probe = NewProbe(3);
+    MonoObject* negative = NewProbe(-1);
+    ASSERT_TRUE(GetScriptingDirectCallsEnabled());
+
+    ScriptingMethod* increment = Method("ScriptProbe", "Increment");
+    ASSERT_NE(increment->directEntry, nullptr);
+    ScriptingInvocation incrementing(increment);
+    incrementing.object = probe;
+    EXPECT_EQ(incrementing.Invoke(), nullptr);
+    ScriptingInvocation plusOne(Method("ScriptProbe", "Instance"));
+    // An int result keeps the runtime's invoke, which boxes it.
+    EXPECT_EQ(plusOne.method->directEntry, nullptr);
+    plusOne.object = probe;
+    EXPECT_EQ(Unboxed(plusOne.Invoke()), 5);
+
+    ScriptingInvocation describe(Method("ScriptProbe", "Describe"));
+    ASSERT_NE(describe.method->directEntry, nullptr);
+    describe.object = probe;
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(describe.Invoke())), "value 4");
+
+    for (MonoObject* target : { probe, negative })
+    {
+        ScriptingInvocation positive(Method("ScriptProbe", "IsPositive"));
+        ASSERT_NE(positive.method->directEntry, nullptr);
+        positive.object = target;
+        EXPECT_EQ(positive.InvokeBoolean(), target == probe);
+        MonoObject* boxed = positive.Invoke();
+        ASSERT_NE(boxed, nullptr);
+        EXPECT_EQ(mono_object_get_class(boxed), mono_get_boolean_class());
+        EXPECT_EQ(IsBoxedBooleanTrue(boxed), target == probe);
+    }
+
+    NerraTest::LogCapture capture;
+    ScriptingInvocation throwing(Method("ScriptProbe", "ThrowsFlag"));
+    ASSERT_NE(throwing.method->directEntry, nullptr);
+    throwing.object = probe;
+    throwing.logContextInstanceID = 77;
+    MonoObject* exception = nullptr;
+    EXPECT_FALSE(throwing.InvokeBoolean(&exception));
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(throwing.exception, exception);
+    EXPECT_TRUE(capture.Has(LogType_Exception, "InvalidOperationException: flag"));
+}
+
 TEST(ScriptingInvocation, CheckComparesTheCallWithTheSignature)
 {
     ScriptingMethod* one = Method("ScriptProbe", "OneParameter");

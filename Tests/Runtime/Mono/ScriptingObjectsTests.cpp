@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Tests/Common/TestSupport.h"
+#include "Tests/Common/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ namespace
     MonoImage* TestImage()
     {
         static MonoImage* image = [] {
-            if (!InitializeMonoRuntime({ NerraTest::ManagedDirectory() }, NerraTest::ManagedDirectory()))
+            // One runtime per process, shared with the other tests of the binary.
+            if (!NerraTest::StartScriptingRuntime().started)
                 return static_cast<MonoImage*>(nullptr);
             MonoDomain* domain = mono_get_root_domain();
             std::string path = NerraTest::ManagedDirectory() + "/MonoEmbedTestAssembly.dll";

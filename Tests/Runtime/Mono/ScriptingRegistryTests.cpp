@@ -258,3 +258,17 @@ TEST(ScriptingRegistries, TwoThreadsFillingAtOnceGetTheSameAnswers)
         EXPECT_EQ(answers[0].types, reference.types);
     }
 }
+
+// The assembly of a parameter type is missing: the method cannot be used, and the load error is
+// logged as an exception instead of leaving a method handle without a signature.
+TEST(ScriptingRegistries, AMethodWhoseSignatureCannotLoadIsLoggedAndRefused)
+{
+    MonoClass* klass = Class("AbsentSignature");
+    ASSERT_NE(klass, nullptr);
+    MonoMethod* takes = mono_class_get_method_from_name(klass, "Takes", 1);
+    ASSERT_NE(takes, nullptr);
+    NerraTest::LogCapture capture;
+    EXPECT_EQ(GetScriptingManager().GetScriptingMethodRegistry().GetMethod(takes), nullptr);
+    EXPECT_TRUE(capture.Has(LogType_Exception, "TypeLoadException"));
+    EXPECT_TRUE(capture.Has(LogType_Exception, "Nerra.Tests.AbsentSignature:Takes"));
+}

@@ -27,6 +27,20 @@ namespace Nerra.Tests
     {
     }
 
+    // Destroys itself from its own Update and goes on running.
+    public class ImmediateSelfDestruction : MonoBehaviour
+    {
+        void Update()
+        {
+            Journal.Note(this, "Update");
+            NerraEngine.Object.DestroyImmediate(this);
+            Journal.Note(this, "after " + (this == null ? "null" : "alive"));
+        }
+
+        void OnDisable() { Journal.Note(this, "OnDisable"); }
+        void OnDestroy() { Journal.Note(this, "OnDestroy"); }
+    }
+
     public class CoroutineStart : MonoBehaviour
     {
         IEnumerator Start()
@@ -97,6 +111,11 @@ namespace Nerra.Tests
     {
         void SelfDestruct() { Journal.Note(this, "SelfDestruct second"); }
         void NoArguments() { Journal.Note(this, "NoArguments second"); }
+    }
+
+    public class ImageEffect : MonoBehaviour
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination) { Journal.Note(this, "OnRenderImage"); }
     }
 
     public class GoodSignatures : MonoBehaviour

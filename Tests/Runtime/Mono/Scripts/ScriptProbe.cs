@@ -41,6 +41,12 @@ namespace Nerra.Tests
             return value + 1;
         }
 
+        // Parameterless instance methods, called through their compiled entries.
+        public bool IsPositive() { return value > 0; }
+        public string Describe() { return "value " + value; }
+        public void Increment() { value++; }
+        public bool ThrowsFlag() { throw new InvalidOperationException("flag"); }
+
         public static int OneParameter(int x)
         {
             return x * 2;
@@ -197,6 +203,17 @@ namespace Nerra.Tests
         public ThrowingConstructor()
         {
             throw new ArgumentException("no construction");
+        }
+    }
+}
+
+namespace Nerra.Tests
+{
+    // A method whose signature names a type of an assembly that is not there.
+    public class AbsentSignature
+    {
+        public static void Takes(Nerra.Tests.Dependency.AbsentType value)
+        {
         }
     }
 }

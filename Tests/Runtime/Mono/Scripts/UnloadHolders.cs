@@ -15,6 +15,25 @@ namespace Nerra.Tests
         }
     }
 
+    // The usual singleton form: a static of a closed generic class.
+    public static class GenericHolder<T> where T : class
+    {
+        public static T held;
+    }
+
+    public static class HeldByGenericStatic
+    {
+        public static void Hold(NerraEngine.Object o)
+        {
+            GenericHolder<NerraEngine.Object>.held = o;
+        }
+
+        public static void Clear()
+        {
+            GenericHolder<NerraEngine.Object>.held = null;
+        }
+    }
+
     // Held in a field the serializer never sees.
     public class HeldByField : MonoBehaviour
     {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a GoogleTest binary for ctest. It passes only when the binary exits with 0 and GoogleTest
+# itself printed its success summary: a process that dies mid-test with status 0 (a crash handler
+# that exits cleanly, a stray exit call) fails. Test listing goes straight through.
+for arg in "$@"; do
+  if [[ $arg == --gtest_list_tests ]]; then
+    exec "$@"
+  fi
+done
+log=$(mktemp "${TMPDIR:-/tmp}/nerra-gtest.XXXXXX")
+trap 'rm -f "$log"' EXIT
+"$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+if ((status != 0)); then
+  exit "$status"
+fi
+if grep -q '^\[  FAILED  \]' "$log"; then
+  echo "RunGoogleTest: failures reported although the binary exited with 0" >&2
+  exit 1
+fi
+# At least one test passed, or every selected test was skipped.
+if grep -Eq '^\[  PASSED  \] [1-9][0-9]* tests?\.' "$log" || grep -q '^\[  SKIPPED \] [1-9]' "$log"; then
+  exit 0
+fi
+echo "RunGoogleTest: the binary exited with 0 without GoogleTest's success line (it ended mid-test)" >&2
+exit 1

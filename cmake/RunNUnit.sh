@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs nunit-console for ctest and judges the run by the result file it writes:
+#   RunNUnit.sh <result.xml> <command...>
+# The run passes only when the command exits with 0, the file exists and records at least one test
+# with no failure, error or invalid test.
+result=$1
+shift
+rm -f "$result"
+"$@"
+status=$?
+if ((status != 0)); then
+  exit "$status"
+fi
+if [[ ! -s $result ]]; then
+  echo "RunNUnit: nunit-console wrote no result file ($result)" >&2
+  exit 1
+fi
+header=$(grep -m1 -o '<test-results [^>]*>' "$result")
+count() {
+  sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$header"
+}
+total=$(count total) failures=$(count failures) errors=$(count errors) invalid=$(count invalid)
+if [[ -z $total || -z $failures || -z $errors ]]; then
+  echo "RunNUnit: unreadable result file ($result)" >&2
+  exit 1
+fi
+if ((total == 0 || failures != 0 || errors != 0 || ${invalid:-0} != 0)); then
+  echo "RunNUnit: $total tests, $failures failures, $errors errors, ${invalid:-0} invalid" >&2
+  exit 1
+fi
