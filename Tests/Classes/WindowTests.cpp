@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +23,16 @@ using namespace Nerra;
 
 namespace
 {
+    // The GL driver stays loaded until the process ends: it keeps blocks from a headless display
+    // before this window, and once unloaded the leak check could no longer match them to the
+    // driver's suppressions.
+    const bool s_DriverPinned = [] {
+        for (const char* library :
+            { "libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+            dlopen(library, RTLD_LAZY | RTLD_NODELETE);
+        return true;
+    }();
+
     std::string FindXvfb()
     {
         const char* path = std::getenv("PATH");

@@ -265,7 +265,7 @@ TEST(ScriptingRegistries, AMethodWhoseSignatureCannotLoadIsLoggedAndRefused)
 {
     MonoClass* klass = Class("AbsentSignature");
     ASSERT_NE(klass, nullptr);
-    MonoMethod* takes = mono_class_get_method_from_name(klass, "Takes", 1);
+    MonoMethod* takes = mono_class_get_method_from_name(klass, "Takes", -1);
     ASSERT_NE(takes, nullptr);
     NerraTest::LogCapture capture;
     EXPECT_EQ(GetScriptingManager().GetScriptingMethodRegistry().GetMethod(takes), nullptr);

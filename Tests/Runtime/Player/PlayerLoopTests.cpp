@@ -14,6 +14,15 @@
 
 namespace
 {
+    // Deletes the manager in the slot, when there is one, and empties the slot.
+    void DeleteManagerInContext(int slot)
+    {
+        GameManager* manager = GetManagerFromContext(slot);
+        SetManagerInContext(slot, nullptr);
+        if (manager != nullptr)
+            DeleteObject(manager);
+    }
+
     std::vector<std::string> g_Trace;
     double g_Now = 0.0;
 
@@ -58,6 +67,8 @@ namespace
             g_Trace.clear();
             g_Now = 0.0;
             TimeManager::SetRealTimeFunction(&FakeNow);
+            // A level load of an earlier test may have made one from code.
+            DeleteManagerInContext(ManagerContext::kTimeManager);
             m_Time = static_cast<TimeManager*>(
                 Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
             m_Time->Reset();
@@ -72,7 +83,10 @@ namespace
             Nerra::SetDeferredEventInvoker(nullptr);
             SetScriptMessageTargets(ScriptMessageTargets{ nullptr, nullptr });
             SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-            SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
+            // Some tests fill the build-settings slot with the time manager.
+            if (GetManagerFromContext(ManagerContext::kBuildSettings) == m_Time)
+                SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
+            DeleteManagerInContext(ManagerContext::kBuildSettings);
             DeleteObject(m_Time);
             TimeManager::SetRealTimeFunction(nullptr);
             Nerra::StorePlayerPause(0);
