@@ -148,11 +148,11 @@ namespace
         const double invoked = ManagerNanosecondsPerPass();
         update->directEntry = directEntry;
 
-        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
             GetBehaviourManager().Update();
-        const double ours = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-            double(state.iterations());
+        // Best passes on all three sides: the machine is shared, and a mean of wall times would count
+        // the time this thread did not run.
+        const double ours = ManagerNanosecondsPerPass();
         state.counters["ours_ns_per_pass"] = ours;
         state.counters["runtime_invoke_ns_per_pass"] = invoked;
         state.counters["managed_loop_ns_per_pass"] = managed;
