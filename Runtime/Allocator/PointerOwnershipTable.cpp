@@ -78,11 +78,19 @@ std::atomic<PointerOwnershipTable::Leaf*>* PointerOwnershipTable::FindLeafSlot(c
     return &level3->leaves[index.level3];
 }
 
+PointerOwnershipTable::Leaf* PointerOwnershipTable::FindLeaf(const void* ptr, Index& index,
+    std::atomic<Leaf*>** slotOut) const
+{
+    std::atomic<Leaf*>* slot = FindLeafSlot(ptr, index);
+    if (slotOut != nullptr)
+        *slotOut = slot;
+    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+}
+
 bool PointerOwnershipTable::Mark(const void* ptr)
 {
     Index index;
-    std::atomic<Leaf*>* slot = FindLeafSlot(ptr, index);
-    Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    Leaf* leaf = FindLeaf(ptr, index);
     if (leaf == nullptr)
         return false;
     std::atomic<uint32_t>& word = leaf->words[index.word];
@@ -108,8 +116,8 @@ bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
 bool PointerOwnershipTable::Clear(const void* ptr, Leaf** releasedLeaf)
 {
     Index index;
-    std::atomic<Leaf*>* slot = FindLeafSlot(ptr, index);
-    Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    std::atomic<Leaf*>* slot = nullptr;
+    Leaf* leaf = FindLeaf(ptr, index, &slot);
     if (leaf == nullptr)
         return false;
     std::atomic<uint32_t>& word = leaf->words[index.word];
@@ -137,8 +145,7 @@ void PointerOwnershipTable::FreeLeaf(Leaf* leaf)
 bool PointerOwnershipTable::Test(const void* ptr) const
 {
     Index index;
-    std::atomic<Leaf*>* slot = FindLeafSlot(ptr, index);
-    const Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    const Leaf* leaf = FindLeaf(ptr, index);
     if (leaf == nullptr)
         return false;
     return (leaf->words[index.word].load(std::memory_order_acquire) & index.bit) != 0;

@@ -60,6 +60,8 @@ private:
     static T* GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_t& tableBytes);
     // The leaf slot of ptr's granule, or null when a table above it is missing.
     std::atomic<Leaf*>* FindLeafSlot(const void* ptr, Index& index) const;
+    // Its leaf, or null; slotOut receives the slot.
+    Leaf* FindLeaf(const void* ptr, Index& index, std::atomic<Leaf*>** slotOut = nullptr) const;
 
     std::atomic<Level1*> m_Root{ nullptr };
     bool m_Locked;
