@@ -168,13 +168,12 @@ namespace
     const ArgumentEntry* GetArgumentEntry(ScriptingMethod* method)
     {
         uint8_t state = method->argumentEntryState.load(std::memory_order_acquire);
-        if (state == ScriptingMethod::kArgumentEntryUnknown)
+        // One thread prepares it; calls on other threads meanwhile take the runtime's invoke.
+        if (state == ScriptingMethod::kArgumentEntryUnknown &&
+            method->argumentEntryState.compare_exchange_strong(state, ScriptingMethod::kArgumentEntryPreparing,
+                std::memory_order_acquire))
         {
-            // Two threads may both prepare it; they find the same thunk.
-            ArgumentEntry entry;
-            const bool ready = PrepareArgumentEntry(method, entry);
-            if (ready)
-                method->argumentEntry = entry;
+            const bool ready = PrepareArgumentEntry(method, method->argumentEntry);
             state = ready ? ScriptingMethod::kArgumentEntryReady : ScriptingMethod::kArgumentEntryNone;
             method->argumentEntryState.store(state, std::memory_order_release);
         }

@@ -26,7 +26,7 @@ struct ScriptingMethod
         // value (1, 2 or 4), with bit 4 set when it is signed.
         uint8_t widths[10] = {};
     };
-    enum : uint8_t { kArgumentEntryUnknown, kArgumentEntryNone, kArgumentEntryReady };
+    enum : uint8_t { kArgumentEntryUnknown, kArgumentEntryPreparing, kArgumentEntryNone, kArgumentEntryReady };
     std::atomic<uint8_t> argumentEntryState{ kArgumentEntryUnknown };
     ArgumentEntry argumentEntry;
 };
