@@ -150,6 +150,10 @@ namespace
             return false;
         if (method->isInstance && mono_class_is_valuetype(mono_method_get_class(method->method)))
             return false;
+        // An abstract method has no body to call; the runtime's invoke reports it.
+        constexpr uint32_t kAbstractMethod = 0x0400;
+        if ((mono_method_get_flags(method->method, nullptr) & kAbstractMethod) != 0)
+            return false;
         if (!ResultKind(mono_signature_get_return_type(signature), entry.result))
             return false;
         void* iterator = nullptr;
