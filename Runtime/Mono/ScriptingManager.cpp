@@ -382,10 +382,11 @@ ScriptingManager::SearchClass ScriptingManager::GetSearchClassForSystemType(Mono
     SearchClass search;
     if (systemType == nullptr)
         return search;
-    MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
+    // The runtime keeps one type object per type for the life of the domain, so the object stands
+    // for the type until the tables are emptied at a reload.
     const bool cached = Thread::CurrentThreadIsMainThread();
-    SearchCacheEntry& entry = m_SearchCache[(reinterpret_cast<uintptr_t>(type) >> 4) % kSearchCacheSize];
-    if (cached && entry.type == type && type != nullptr)
+    SearchCacheEntry& entry = m_SearchCache[(reinterpret_cast<uintptr_t>(systemType) >> 4) % kSearchCacheSize];
+    if (cached && entry.type == systemType)
         return entry.search;
     search.klass = m_TypeRegistry->GetTypeFromSystemType(systemType);
     int kind = 1;
@@ -395,7 +396,7 @@ ScriptingManager::SearchClass ScriptingManager::GetSearchClassForSystemType(Mono
     search.classID = kind == 0 ? value : -1;
     if (cached)
     {
-        entry.type = type;
+        entry.type = systemType;
         entry.search = search;
     }
     return search;

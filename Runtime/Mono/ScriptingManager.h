@@ -157,8 +157,8 @@ public:
         MonoClass* klass = nullptr;
         int classID = -1;
     };
-    // Remembered per managed type on the main thread, so a repeated search costs a table read: the
-    // cache holds what the type is, never what a search found. Emptied with the class-id tables.
+    // Remembered per managed type object on the main thread, so a repeated search costs a table read:
+    // the cache holds what the type is, never what a search found. Emptied with the class-id tables.
     SearchClass GetSearchClassForSystemType(MonoObject* systemType);
     MonoObject* CreateInstance(MonoClass* klass);
 
