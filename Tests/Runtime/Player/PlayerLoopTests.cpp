@@ -11,6 +11,7 @@
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 
@@ -72,7 +73,7 @@ namespace
             GetPlayerLoopHooks() = PlayerLoopHooks();
             GetPlayerLoopPhases() = PlayerLoopPhases();
             Nerra::SetDeferredEventInvoker(nullptr);
-            SetScriptMessageTargets(ScriptMessageTargets{ nullptr, nullptr });
+            SetScriptMessageTargets(GetEngineScriptMessageTargets());
             SetManagerInContext(ManagerContext::kTimeManager, nullptr);
             SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
             DeleteObject(m_Time);
@@ -156,6 +157,23 @@ namespace
         EXPECT_EQ((std::vector<std::string>{ "FixedUpdate", "FixedUpdate", "Update", "LateUpdate" }), calls);
         EXPECT_EQ(1, behaviour->CountCalls("Update"));
         DestroyObjectChecked(object);
+    }
+
+    // With the engine's own delivery a frame finds the scene's game objects by path.
+    TEST_F(PlayerLoopTest, AFrameDeliversServiceMessagesToTheScenesGameObjects)
+    {
+        Nerra::GameObject* root = PlayerTest::NewRecordedGameObject("Root");
+        Nerra::GameObject* child = PlayerTest::NewRecordedGameObject("Child");
+        child->GetTransformPtr()->SetParent(root->GetTransformPtr());
+        NerraTest::LogCapture capture;
+        QueueSendMessage("Root/Child", "OnPurchase", "item");
+        QueueSendMessage("Missing", "OnPurchase", "item");
+        PlayerLoop();
+        EXPECT_EQ(capture.ConsoleText(),
+            "SendMessage: object Root/Child does not have receiver for function OnPurchase!\n"
+            "SendMessage: object Missing not found!\n");
+        EXPECT_TRUE(GetSendMessageQueue().messages.empty());
+        DestroyObjectChecked(root);
     }
 
     TEST_F(PlayerLoopTest, ATimeScaleOfZeroRunsTheZeroStepAndNoNewFixedSteps)
