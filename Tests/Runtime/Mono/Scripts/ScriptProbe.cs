@@ -46,6 +46,10 @@ namespace Nerra.Tests
         public string Describe() { return "value " + value; }
         public void Increment() { value++; }
         public bool ThrowsFlag() { throw new InvalidOperationException("flag"); }
+        public string Widths(sbyte a, short b, ushort c, bool d, string e, int[] f)
+        {
+            return string.Format("{0}|{1}|{2}|{3}|{4}|{5}|{6}", value, a, b, c, d, e ?? "null", f == null ? -1 : f.Length);
+        }
 
         public static int OneParameter(int x)
         {
