@@ -69,6 +69,17 @@ namespace
     }
 
     size_t PrefixBytes(int align) { return AlignUp(sizeof(OverflowRecord), size_t(align)); }
+
+    // Bytes a block of size takes with its header, padded to align, with room left for an overflow
+    // block's record; false when that cannot be counted or the size word cannot hold the size.
+    bool TotalBytes(size_t size, int align, size_t& total)
+    {
+        const size_t header = AlignUp(StackAllocator::kHeaderBytes, size_t(align));
+        if (size > (SIZE_MAX >> 1) || size > SIZE_MAX - header - size_t(align) - PrefixBytes(align))
+            return false;
+        total = AlignUp(size + header, size_t(align));
+        return true;
+    }
 }
 
 StackAllocator::StackAllocator(size_t capacity, const char* name)
@@ -117,7 +128,9 @@ void* StackAllocator::Allocate(size_t size, int align)
     char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
     char* p = AlignUp(start, size_t(align));
     const size_t header = AlignUp(kHeaderBytes, size_t(align));
-    const size_t total = AlignUp(size + header, size_t(align));
+    size_t total = 0;
+    if (!TotalBytes(size, align, total))
+        return nullptr;
     char* blockEnd = m_Block + m_Capacity;
     char* memory = p;
     OverflowRecord* record = nullptr;
@@ -221,7 +234,9 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
         Release(block);
         return moved;
     }
-    const size_t total = AlignUp(size + AlignUp(kHeaderBytes, size_t(align)), size_t(align));
+    size_t total = 0;
+    if (!TotalBytes(size, align, total))
+        return nullptr;
     OverflowRecord* record = reinterpret_cast<OverflowRecord*>(memory);
     Unregister(record);
     char* newMemory = static_cast<char*>(ReallocateMemory(memory, PrefixBytes(align) + total, align, kMemTempOverflow,

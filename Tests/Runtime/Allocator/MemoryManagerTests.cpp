@@ -296,6 +296,51 @@ TEST(MemoryManager, EngineThreadsOverflowTheirStack)
     });
 }
 
+TEST(MemoryManager, TemporaryRequestsTooLargeToCountAnswerNull)
+{
+    OnEngineThread([] {
+        StackAllocator* stack = GetMemoryManager().GetTemporaryAllocator()->GetCurrentAllocator();
+        ASSERT_NE(nullptr, stack);
+        // The top block inside the stack and the top block of the overflow heap.
+        char* inside = static_cast<char*>(AllocateMemory(64, kMemTempAlloc));
+        std::memset(inside, 'i', 64);
+        void* filler = AllocateMemory(MemoryManager::kThreadStackSize, kMemTempAlloc);
+        char* overflow = static_cast<char*>(AllocateMemory(64, kMemTempAlloc));
+        std::memset(overflow, 'o', 64);
+        ASSERT_TRUE(stack->InBlock(inside));
+        ASSERT_FALSE(stack->InBlock(overflow));
+        const size_t used = stack->GetUsedBytes();
+        for (size_t below = 1; below <= 64; ++below)
+        {
+            const size_t size = SIZE_MAX - below;
+            for (int align : { 16, 64, 4096 })
+            {
+                EXPECT_EQ(nullptr, AllocateMemoryWithOptions(size, align, kMemTempAlloc, kAllocateOptionMayFail))
+                    << below << " below the largest size, aligned " << align;
+                EXPECT_EQ(nullptr, ReallocateMemory(overflow, size, align, kMemTempAlloc, kAllocateOptionMayFail))
+                    << below;
+            }
+        }
+        EXPECT_EQ(used, stack->GetUsedBytes());
+        EXPECT_EQ(overflow, stack->GetTop());
+        EXPECT_EQ(std::string(64, 'o'), std::string(overflow, 64));
+        FreeMemory(overflow, kMemTempAlloc);
+        FreeMemory(filler, kMemTempAlloc);
+        ASSERT_EQ(inside, stack->GetTop());
+        for (size_t below = 1; below <= 64; ++below)
+            EXPECT_EQ(nullptr, ReallocateMemory(inside, SIZE_MAX - below, 16, kMemTempAlloc, kAllocateOptionMayFail))
+                << below;
+        // A negative count turned into a size is refused the same way.
+        const long count = -3;
+        EXPECT_EQ(nullptr, AllocateMemoryWithOptions(size_t(count) * sizeof(int), 16, kMemTempAlloc,
+            kAllocateOptionMayFail));
+        EXPECT_EQ(inside, stack->GetTop());
+        EXPECT_EQ(std::string(64, 'i'), std::string(inside, 64));
+        FreeMemory(inside, kMemTempAlloc);
+        EXPECT_EQ(0u, stack->GetUsedBytes());
+    });
+}
+
 TEST(MemoryManager, TemporaryBlocksFreedOnAnotherThreadReachTheirOwner)
 {
     // The engine thread allocates blocks in its stack and in overflow blocks, hands them over,
