@@ -193,6 +193,15 @@ TEST_F(TransformLoadTest, AParentCycleFromAStreamIsBrokenWithoutLoadingAndTheClo
 
 namespace
 {
+    // Every walk up from t ends: at the root, within the number of transforms.
+    void ExpectWalksEnd(Transform& t, Transform* root)
+    {
+        EXPECT_EQ(t.GetRoot(), root);
+        EXPECT_LE(t.GetParentDepth(), 2);
+        EXPECT_TRUE(t.GetGameObject().IsActive());
+        EXPECT_TRUE(std::isfinite(t.GetPosition().x));
+    }
+
     // A level file whose two game objects' transforms are each other's parent, as a damaged scene holds.
     class TransformCycleFile : public NerraTest::PersistentManagerFixture
     {
@@ -260,6 +269,27 @@ namespace
             owned.Add(At<GameObject>(4));
         }
 
+        // Loads the file and checks the loop was broken: one of the two transforms is the root and every
+        // walk up ends. Answers the root, null when something did not load.
+        Transform* LoadWithOneRoot(NerraTest::LogCapture& log)
+        {
+            Load();
+            Transform* ta = At<Transform>(3);
+            Transform* tb = At<Transform>(5);
+            if (ta == nullptr || tb == nullptr || At<Object>(1) == nullptr)
+            {
+                ADD_FAILURE() << "the file did not load whole";
+                return nullptr;
+            }
+            EXPECT_TRUE(
+                log.HasError("CheckConsistency: Transform parent chain loops back to this transform; made it a root"));
+            EXPECT_EQ((ta->GetParent() == nullptr) + (tb->GetParent() == nullptr), 1);
+            Transform* root = ta->GetParent() == nullptr ? ta : tb;
+            ExpectWalksEnd(*ta, root);
+            ExpectWalksEnd(*tb, root);
+            return root;
+        }
+
         template<class T>
         T* At(int local)
         {
@@ -294,58 +324,30 @@ namespace
         int m_SavedSize = 0;
     };
 
-    // Every walk up from t ends: at the root, within the number of transforms.
-    void ExpectWalksEnd(Transform& t, Transform* root)
-    {
-        EXPECT_EQ(t.GetRoot(), root);
-        EXPECT_LE(t.GetParentDepth(), 2);
-        EXPECT_TRUE(t.GetGameObject().IsActive());
-        EXPECT_TRUE(std::isfinite(t.GetPosition().x));
-    }
 }
 
 TEST_F(TransformLoadTest, ALoadedCycleIsBrokenBeforeAnUnlistedComponentIsReattached)
 {
     TransformCycleFile file(TransformCycleFile::kUnlistedComponent);
     NerraTest::LogCapture log;
-    file.Load();
-    Transform* ta = file.At<Transform>(3);
-    Transform* tb = file.At<Transform>(5);
-    RecordingComponent* unlisted = file.At<RecordingComponent>(1);
-    ASSERT_NE(ta, nullptr);
-    ASSERT_NE(tb, nullptr);
-    ASSERT_NE(unlisted, nullptr);
-    EXPECT_TRUE(log.HasError("CheckConsistency: Transform parent chain loops back to this transform; made it a root"));
+    Transform* root = file.LoadWithOneRoot(log);
+    ASSERT_NE(root, nullptr);
     EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."));
-
-    // One root, the other its child, and the component listed by its game object.
-    EXPECT_EQ((ta->GetParent() == nullptr) + (tb->GetParent() == nullptr), 1);
-    Transform* root = ta->GetParent() == nullptr ? ta : tb;
-    ExpectWalksEnd(*ta, root);
-    ExpectWalksEnd(*tb, root);
+    // The other transform is the root's child, and the component is listed by its game object.
     EXPECT_EQ(root->GetChildrenCount(), 1);
-    EXPECT_EQ(file.At<GameObject>(2)->FindComponentIndex(unlisted), 1);
+    EXPECT_EQ(file.At<GameObject>(2)->FindComponentIndex(file.At<RecordingComponent>(1)), 1);
 }
 
 TEST_F(TransformLoadTest, ALoadedCycleIsBrokenBeforeASecondTransformLeavesForAnOrphan)
 {
     TransformCycleFile file(TransformCycleFile::kSecondTransform);
     NerraTest::LogCapture log;
-    file.Load();
+    ASSERT_NE(file.LoadWithOneRoot(log), nullptr);
+    EXPECT_TRUE(log.HasError(
+        "Object has multiple transform components. Created dummy GameObject and added transform to it!"));
     Transform* ta = file.At<Transform>(3);
     Transform* tb = file.At<Transform>(5);
     Transform* second = file.At<Transform>(1);
-    ASSERT_NE(ta, nullptr);
-    ASSERT_NE(tb, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(log.HasError("CheckConsistency: Transform parent chain loops back to this transform; made it a root"));
-    EXPECT_TRUE(log.HasError(
-        "Object has multiple transform components. Created dummy GameObject and added transform to it!"));
-
-    EXPECT_EQ((ta->GetParent() == nullptr) + (tb->GetParent() == nullptr), 1);
-    Transform* root = ta->GetParent() == nullptr ? ta : tb;
-    ExpectWalksEnd(*ta, root);
-    ExpectWalksEnd(*tb, root);
     EXPECT_EQ(file.At<GameObject>(2)->GetTransformPtr(), ta);
     GameObject* orphan = second->GetGameObjectPtr();
     ASSERT_NE(orphan, nullptr);
