@@ -211,13 +211,13 @@ bool DecompressCompressedTexture(int format, int width, int height, const void* 
         case kTexFormatPVRTC_RGB4:
         case kTexFormatPVRTC_RGBA4:
             return DecompressPVRTC(bytes, width, height, false, destRowLength, destination);
-        case kTexFormatBlock45:
+        case kTexFormatETC2_RGB:
             DecompressTextureFormat45(destination, source, width, height, destRowLength, extra);
             return true;
-        case kTexFormatBlock46:
+        case kTexFormatETC2_RGBA1:
             DecompressTextureFormat46(destination, source, width, height, destRowLength, extra);
             return true;
-        case kTexFormatBlock47:
+        case kTexFormatETC2_RGBA8:
             DecompressTextureFormat47(destination, source, width, height, destRowLength, extra);
             return true;
         default:

@@ -2,19 +2,9 @@
 // Software decoding of compressed texture formats to 32-bit RGBA, for devices that cannot sample them and
 // for reading the pixels of compressed textures.
 
-#include <cstdint>
+#include "Runtime/Textures/Image/TextureFormat.h"
 
-// Texture format codes handled here.
-enum
-{
-    kTexFormatPVRTC_RGB2 = 30,
-    kTexFormatPVRTC_RGBA2 = 31,
-    kTexFormatPVRTC_RGB4 = 32,
-    kTexFormatPVRTC_RGBA4 = 33,
-    kTexFormatBlock45 = 45,
-    kTexFormatBlock46 = 46,
-    kTexFormatBlock47 = 47,
-};
+#include <cstdint>
 
 // Decodes width x height pixels of the format into destination, rows destRowLength pixels apart (4 bytes a
 // pixel, R, G, B, A). Answers false, writing nothing, for a format it does not decode and for a PVRTC size
