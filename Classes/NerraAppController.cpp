@@ -120,8 +120,12 @@ namespace Nerra
     {
         Print("-> applicationDidBecomeActive()\n");
         ShellFlags& flags = GetShellFlags();
-        if (!flags.started)
+        // Before the start only the first activation schedules it; later ones change the resigned flag.
+        if (!flags.started && !m_StartScheduled)
+        {
+            m_StartScheduled = true;
             NSRunLoop::currentRunLoop().performAfterDelay([this]() { startNerra(); });
+        }
         else if (flags.resigned)
             ShellPause(false);
         flags.resigned = false;

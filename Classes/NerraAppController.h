@@ -101,6 +101,7 @@ namespace Nerra
         DisplayConnection* _mainDisplay = nullptr;
         ShellObject* _renderDelegate = nullptr;
         int m_StatusBarOrientation = 1;
+        bool m_StartScheduled = false;
     };
 
     UIViewController* GetAppControllerRootViewController();

@@ -13,6 +13,10 @@
 #
 # nerra_nunit_test(<name> SOURCES_DIR <dir> [REFS ...] [DEPENDS ...])
 #   A managed test assembly run by nunit-console through ctest.
+#
+# nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...])
+#   A managed test assembly that needs the engine: run by nunit-console inside the script test host
+#   (Tests/ScriptHost), on the main thread of a started engine; one ctest test per assembly.
 
 set(NERRA_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Compiled assemblies")
 file(MAKE_DIRECTORY ${NERRA_MANAGED_DIR})
@@ -109,6 +113,18 @@ function(nerra_nunit_test name)
     add_test(NAME ${name}
       COMMAND ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
               -work=${CMAKE_CURRENT_BINARY_DIR} ${NERRA_MANAGED_DIR}/${name}.dll)
+    set_tests_properties(${name} PROPERTIES LABELS managed)
+  endif()
+endfunction()
+
+function(nerra_script_test name)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS" ${ARGN})
+  nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
+    REFS ${NUNIT_FRAMEWORK} NerraEngine NerraScriptTestHost ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS})
+  if(NERRA_TESTS)
+    add_test(NAME ${name}
+      COMMAND nerra-script-test-host ${NERRA_MANAGED_DIR}/${name}.dll
+              -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml)
     set_tests_properties(${name} PROPERTIES LABELS managed)
   endif()
 endfunction()

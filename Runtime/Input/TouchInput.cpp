@@ -42,6 +42,23 @@ namespace
         return store;
     }
 
+    // The store as at start: the next sample's delta is 0 whatever clock the previous samples came from.
+    void RestartAccelerations()
+    {
+        AccelerationStore& store = Accelerations();
+        store.mutex.Lock();
+        ClearAccelerationEvents();
+        store.previousTimestamp = -1.0;
+        store.frame = 0;
+        store.mutex.Unlock();
+    }
+
+    // A view without extent on an axis places every touch at that axis' origin instead of at infinity.
+    float FractionOf(float coordinate, float extent)
+    {
+        return extent > 0.0f ? coordinate / extent : 0.0f;
+    }
+
     bool IsFinished(int phase)
     {
         return phase == kTouchEnded || phase == kTouchCanceled;
@@ -202,7 +219,7 @@ void ResetTouchSlots()
 {
     s_FrameCounter.store(1, std::memory_order_relaxed);
     ResetSlots();
-    ClearAccelerationEvents();
+    RestartAccelerations();
 }
 
 void ShutdownTouchInput()
@@ -270,7 +287,7 @@ Vector2f ConvertTouchLocation(float x, float y, const TouchView& view)
         screenWidth = float(screen->GetWidth());
         screenHeight = float(screen->GetHeight());
     }
-    return Vector2f(x / bounds.x * screenWidth, (1.0f - y / bounds.y) * screenHeight);
+    return Vector2f(FractionOf(x, bounds.x) * screenWidth, (1.0f - FractionOf(y, bounds.y)) * screenHeight);
 }
 
 void SetViewTouchMode(const void* view, int mode)

@@ -66,7 +66,7 @@ void ProcessTouchEvents(const OSTouch* const* changed, size_t changedCount, cons
 // Once per frame before the player loop: ages the slots, closes the frame, emulates the mouse from the
 // touches and polls the game controllers.
 void UpdateTouchSlots();
-// Graphics start-up: counter 1, every slot free.
+// Graphics start-up: counter 1, every slot free, the acceleration store as at start.
 void ResetTouchSlots();
 void ShutdownTouchInput();
 void TouchInputBeforeLevelLoad();

@@ -41,50 +41,10 @@ namespace
     }
     std::atomic<int> s_LiveCount{ 0 };
 
-    // The first instance field of a managed class, where the engine keeps a native value. The
-    // finaliser thread reads it too.
-    void* FirstField(MonoObject* object, MonoClass* declaringClass)
-    {
-        struct Entry
-        {
-            MonoClass* klass;
-            int offset;
-        };
-        static std::mutex mutex;
-        static Entry cache[8];
-        int offset = -1;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            for (Entry& entry : cache)
-            {
-                if (entry.klass == declaringClass)
-                {
-                    offset = entry.offset;
-                    break;
-                }
-                if (entry.klass != nullptr)
-                    continue;
-                void* iterator = nullptr;
-                while (MonoClassField* field = mono_class_get_fields(declaringClass, &iterator))
-                {
-                    if (mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC)
-                        continue;
-                    offset = int(mono_field_get_offset(field));
-                    break;
-                }
-                entry = Entry{ declaringClass, offset };
-                break;
-            }
-        }
-        if (offset < 0)
-            return nullptr;
-        return reinterpret_cast<char*>(object) + offset;
-    }
-
     template<class T>
-    T ReadFirstField(MonoObject* object, MonoClass* declaringClass)
+    T ReadFirstField(MonoObject* object)
     {
-        void* field = FirstField(object, declaringClass);
+        void* field = FirstInstanceFieldAddress(object);
         T value{};
         if (field != nullptr)
             std::memcpy(&value, field, sizeof(T));
@@ -215,7 +175,7 @@ void Coroutine::HandleYield(Coroutine* coroutine, MonoObject* value)
 
     if (is(common.waitForSeconds))
     {
-        QueueContinue(coroutine, ReadFirstField<float>(value, common.waitForSeconds), kNextFrameMode);
+        QueueContinue(coroutine, ReadFirstField<float>(value), kNextFrameMode);
         return;
     }
     if (is(common.waitForFixedUpdate))
@@ -230,7 +190,7 @@ void Coroutine::HandleYield(Coroutine* coroutine, MonoObject* value)
     }
     if (is(common.coroutine))
     {
-        Coroutine* other = ReadFirstField<Coroutine*>(value, common.coroutine);
+        Coroutine* other = ReadFirstField<Coroutine*>(value);
         if (other != nullptr)
         {
             if (other->m_DoneRunning)
@@ -254,7 +214,7 @@ void Coroutine::HandleYield(Coroutine* coroutine, MonoObject* value)
     // Only when the engine assembly has the web request class.
     if (is(common.www))
     {
-        Nerra::WWW* request = ReadFirstField<Nerra::WWW*>(value, common.www);
+        Nerra::WWW* request = ReadFirstField<Nerra::WWW*>(value);
         if (request == nullptr)
             return;
         ++coroutine->m_RefCount;
@@ -263,7 +223,7 @@ void Coroutine::HandleYield(Coroutine* coroutine, MonoObject* value)
     }
     if (is(common.asyncOperation))
     {
-        AsyncOperation* operation = ReadFirstField<AsyncOperation*>(value, common.asyncOperation);
+        AsyncOperation* operation = ReadFirstField<AsyncOperation*>(value);
         if (operation != nullptr)
         {
             if (operation->IsDone())
@@ -371,7 +331,7 @@ Coroutine* GetCoroutineFromManaged(MonoObject* managed)
 {
     if (managed == nullptr || !IsMonoManagerAvailable())
         return nullptr;
-    return ReadFirstField<Coroutine*>(managed, GetMonoManager().GetCommonClasses().coroutine);
+    return static_cast<Coroutine*>(GetHandleObjectAddress(managed));
 }
 
 void LivenessFromBehaviour(MonoBehaviour& behaviour, LivenessState* state)
@@ -388,8 +348,7 @@ void ClearCoroutineOfManaged(MonoObject* managed)
 {
     if (managed == nullptr || !IsMonoManagerAvailable())
         return;
-    if (void* field = FirstField(managed, GetMonoManager().GetCommonClasses().coroutine))
-        std::memset(field, 0, sizeof(Coroutine*));
+    SetHandleObjectAddress(managed, nullptr);
 }
 
 // The behaviour's side.
@@ -447,7 +406,7 @@ MonoObject* MonoBehaviour::CreateManagedCoroutine(Coroutine* coroutine)
     if (managed == nullptr)
         return nullptr;
     coroutine->m_IsReferencedByMono = true;
-    std::memcpy(FirstField(managed, klass), &coroutine, sizeof(coroutine));
+    SetHandleObjectAddress(managed, coroutine);
     return managed;
 }
 

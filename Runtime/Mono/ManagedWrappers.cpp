@@ -7,7 +7,23 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/Log.h"
+
+Object* ManagedWrapperToObjectOfClass(MonoObject* wrapper, int classID)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    const int instanceID = ManagedWrapperGetInstanceID(wrapper);
+    if (instanceID == 0)
+        return nullptr;
+    if (void* cached = ManagedWrapperGetCachedPtr(wrapper))
+        return static_cast<Object*>(cached);
+    Object* object = InstanceIDToObject(instanceID);
+    if (object == nullptr || !object->IsDerivedFromClassID(classID))
+        return nullptr;
+    return object;
+}
 
 MonoObject* GetOrCreateManagedWrapper(Object* object)
 {
@@ -20,11 +36,6 @@ MonoObject* GetOrCreateManagedWrapper(Object* object)
         return nullptr;
     MonoObject* wrapper = NewManagedWrapperForClassID(classID);
     return wrapper ? BindManagedWrapper(wrapper, object) : nullptr;
-}
-
-MonoObject* GetOrCreateManagedWrapperForComponent(Object* component)
-{
-    return GetOrCreateManagedWrapper(component);
 }
 
 MonoObject* BindManagedWrapper(MonoObject* wrapper, Object* object)
@@ -61,10 +72,7 @@ MonoObject* GetOrCreateTrackedReference(void* record, MonoClass* klass)
     if (wrapper == nullptr)
         return nullptr;
     handle = ScriptingGCHandleNewPinned(wrapper);
-    // The first field of the wrapper holds the record.
-    void* iterator = nullptr;
-    if (MonoClassField* first = mono_class_get_fields(klass, &iterator))
-        *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + mono_field_get_offset(first)) = record;
+    SetHandleObjectAddress(wrapper, record);
     return wrapper;
 }
 

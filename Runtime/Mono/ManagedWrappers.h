@@ -1,15 +1,62 @@
 #pragma once
 // The one managed wrapper of each engine object that scripts see.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 
-class Object;
 typedef struct _MonoClass MonoClass;
+
+// Declared with the other raising functions in ScriptingUtility.h.
+void RaiseNullExceptionForObject();
+
+// Managed engine objects to engine objects. Missing: a null object, instance id 0 (whatever the
+// cached pointer holds), or an id that resolves to nothing or to an object whose class is neither
+// the expected one nor derived from it. A set cached pointer is answered as it is, untested; otherwise
+// the id is resolved, which loads a persistent object from its file.
+Object* ManagedWrapperToObjectOfClass(MonoObject* wrapper, int classID);
+// Any engine object; null when missing.
+inline Object* ManagedWrapperToObject(MonoObject* wrapper)
+{
+    return ManagedWrapperToObjectOfClass(wrapper, Object::kClassID);
+}
+// The lenient conversion to class T: null when missing.
+template<class T>
+T* ManagedWrapperTo(MonoObject* wrapper)
+{
+    return static_cast<T*>(ManagedWrapperToObjectOfClass(wrapper, T::kClassID));
+}
+// The required conversion: a missing object raises NullReferenceException with the empty message,
+// and the caller returns its neutral result at once.
+template<class T>
+T* ManagedWrapperToOrRaise(MonoObject* wrapper)
+{
+    T* object = ManagedWrapperTo<T>(wrapper);
+    if (object == nullptr)
+        RaiseNullExceptionForObject();
+    return object;
+}
+// The object named by the wrapper's instance id, neither loaded nor tested; 0 for a null wrapper.
+template<class T = Object>
+PPtr<T> ManagedWrapperToPPtr(MonoObject* wrapper)
+{
+    return PPtr<T>(ManagedWrapperGetInstanceID(wrapper));
+}
+
+// The named pair of conversions of one engine class that a binding file's calls receive, as
+// ManagedWrapperToGameObject and ManagedWrapperToGameObjectOrRaise.
+#define NERRA_BINDING_CONVERSIONS(Name, Type) \
+    [[maybe_unused]] inline Type* ManagedWrapperTo##Name(MonoObject* wrapper) \
+    { \
+        return ManagedWrapperTo<Type>(wrapper); \
+    } \
+    [[maybe_unused]] inline Type* ManagedWrapperTo##Name##OrRaise(MonoObject* wrapper) \
+    { \
+        return ManagedWrapperToOrRaise<Type>(wrapper); \
+    }
 
 // The wrapper of an object, made on first use; null for a null object, a behaviour (whose wrapper
 // is its script instance) or a class id without a managed class.
 MonoObject* GetOrCreateManagedWrapper(Object* object);
-MonoObject* GetOrCreateManagedWrapperForComponent(Object* component);
 // Binds the wrapper to the object under the object mutex; when another thread bound one first,
 // that one is answered and the given one is left to the collector.
 MonoObject* BindManagedWrapper(MonoObject* wrapper, Object* object);

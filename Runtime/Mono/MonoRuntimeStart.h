@@ -63,9 +63,8 @@ private:
     bool m_Entered;
 };
 
-// The internal calls of the managed engine API, registered by InitializeMonoRuntime.
+// The internal calls of the managed engine API, registered by InitializeMonoRuntime before any
+// managed code runs (the binding files' tables, Runtime/ScriptBindings).
 void RegisterAllInternalCalls();
 // Registers every internal call, then runs the module initialisation callbacks in registration order.
 void RegisterScriptBindings();
-// The touch and on-screen keyboard calls (part of RegisterAllInternalCalls).
-void RegisterInputInternalCalls();

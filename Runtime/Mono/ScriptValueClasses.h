@@ -1,17 +1,12 @@
 #pragma once
-// The managed AnimationCurve, Gradient, RectOffset and GUIStyle: each wraps a native record whose
-// address its first field holds.
+// The managed AnimationCurve, Gradient, RectOffset and GUIStyle: handle objects whose first field
+// holds the address of their native record.
 
-typedef struct _MonoObject MonoObject;
+#include "Runtime/Mono/ScriptingObjects.h"
 
-// Null for a null object or one whose record was never made.
-void* ScriptValueClassNativePointer(MonoObject* managed);
-
+// Null for a null object or one whose record was never made or was released.
 template<class Native>
 Native* ScriptValueClassNative(MonoObject* managed)
 {
-    return static_cast<Native*>(ScriptValueClassNativePointer(managed));
+    return static_cast<Native*>(GetHandleObjectAddress(managed));
 }
-
-// The Init and Cleanup internal calls of the four classes.
-void RegisterScriptValueClassInternalCalls();

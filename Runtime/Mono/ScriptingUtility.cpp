@@ -318,7 +318,7 @@ void RaiseManagedException(const char* namespaceName, const char* className, con
 void RaiseSystemException(const char* className, const char* format, ...) { NERRA_RAISE_SYSTEM("System", className); }
 void RaiseNullException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "NullReferenceException"); }
 void RaiseArgumentException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "ArgumentException"); }
-void RaiseOutOfRangeException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "IndexOutOfRangeException"); }
+void RaiseIndexOutOfRangeException(const char* format, ...) { NERRA_RAISE_SYSTEM("System", "IndexOutOfRangeException"); }
 void RaiseSecurityException(const char* format, ...) { NERRA_RAISE_SYSTEM("System.Security", "SecurityException"); }
 
 #undef NERRA_RAISE_SYSTEM

@@ -86,7 +86,7 @@ void RaiseManagedException(const char* namespaceName, const char* className, con
 void RaiseSystemException(const char* className, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void RaiseNullException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void RaiseOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void RaiseIndexOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void RaiseNullExceptionForObject();
 // Raises an exception made elsewhere.

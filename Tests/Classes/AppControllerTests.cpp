@@ -358,6 +358,28 @@ TEST_F(AppControllerTest, ResigningPausesAndStopsFramesUntilActiveAgain)
     EXPECT_TRUE(app->isTerminated());
 }
 
+TEST_F(AppControllerTest, FocusLostAndRegainedBeforeTheFirstTurnStartsOnce)
+{
+    Launch();
+    for (int i = 0; i < 3; ++i)
+    {
+        app->setActive(false);
+        app->setActive(true);
+    }
+    EXPECT_EQ(NSRunLoop::currentRunLoop().pendingCount(), 1u);
+    EXPECT_EQ(GetPlayerPause(), 0);
+    app->turn();
+    EXPECT_TRUE(GetShellFlags().started);
+    // One start: the game view's first frame and the repaint, one display link, nothing left to run.
+    EXPECT_EQ(g_FramesRun, 2);
+    EXPECT_EQ(NSRunLoop::currentRunLoop().pendingCount(), 0u);
+    CADisplayLink* link = controller().nerraDisplayLink();
+    app->turn();
+    app->turn();
+    EXPECT_EQ(controller().nerraDisplayLink(), link);
+    EXPECT_EQ(g_FramesRun, 3);
+}
+
 TEST_F(AppControllerTest, SecondDisplayConnectsOnDemandAndTakesItsResolutionAfterPresent)
 {
     Launch();

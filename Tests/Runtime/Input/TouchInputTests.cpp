@@ -185,6 +185,33 @@ TEST_F(TouchSlotsTest, ViewTouchModes)
     ForgetViewTouchMode(&banner);
 }
 
+TEST_F(TouchSlotsTest, AViewWithoutExtentGivesFinitePositions)
+{
+    // A view laid out before it has a size: each empty axis puts the touch at that axis' origin.
+    struct Case
+    {
+        Vector2f size;
+        Vector2f position;
+        Vector2f delta;
+    };
+    const Case cases[] = {
+        { Vector2f(0, 0), Vector2f(0, 960), Vector2f(0, 0) },
+        { Vector2f(0, 480), Vector2f(0, 872), Vector2f(0, -8) },
+        { Vector2f(320, 0), Vector2f(24, 960), Vector2f(4, 0) },
+        { Vector2f(-5, 480), Vector2f(0, 872), Vector2f(0, -8) },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "view " << c.size.x << " x " << c.size.y);
+        ResetTouchSlots();
+        ScriptedTouchView empty(c.size.x, c.size.y);
+        ScriptedTouch& touch = NewTouch(&empty);
+        Event({ &touch.Set(kTouchBegan, Vector2f(10, 40), 1.0) });
+        Event({ &touch.Set(kTouchMoved, Vector2f(12, 44), 1.1) });
+        EXPECT_FRAME(Frame(), { { 0, kTouchBegan, c.position, c.delta, 1 } });
+    }
+}
+
 TEST_F(TouchSlotsTest, TimeDeltasAreNeverNegative)
 {
     ScriptedTouch& a = NewTouch();
@@ -238,6 +265,24 @@ TEST_F(TouchSlotsTest, AccelerationListIsPerFrameAndItsFirstDeltaIsZero)
     ClearAccelerationEvents();
     EXPECT_TRUE(GetAccelerationEvents().empty());
     EXPECT_EQ(GetLastAcceleration(), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(TouchSlotsTest, GraphicsStartUpRestartsTheSampleClock)
+{
+    // A sensor session whose clock runs later than the next one's: after the reset the first delta is 0 again.
+    AppendAccelerationEvent(0.0f, 0.0f, -1.0f, 500.0);
+    ResetTouchSlots();
+    AppendAccelerationEvent(0.0f, 0.0f, -1.0f, 2.0);
+    AppendAccelerationEvent(0.0f, 0.0f, -1.0f, 2.5);
+    std::vector<AccelerationEvent> events = GetAccelerationEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].deltaTime, 0.0f);
+    EXPECT_FLOAT_EQ(events[1].deltaTime, 0.5f);
+
+    // Clearing alone keeps the previous sample's time.
+    ClearAccelerationEvents();
+    AppendAccelerationEvent(0.0f, 0.0f, -1.0f, 3.0);
+    EXPECT_FLOAT_EQ(GetAccelerationEvents().at(0).deltaTime, 0.5f);
 }
 
 TEST_F(TouchSlotsTest, SamplesFromAnotherThreadWhileFramesRun)

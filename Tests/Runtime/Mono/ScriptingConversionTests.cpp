@@ -25,7 +25,7 @@ namespace
         {
         case 0: RaiseNullException("null %d", 7); return;
         case 1: RaiseArgumentException("argument %s", "x"); return;
-        case 2: RaiseOutOfRangeException("index %d", 3); return;
+        case 2: RaiseIndexOutOfRangeException("index %d", 3); return;
         case 3: RaiseSecurityException("not allowed"); return;
         case 4: RaiseNerraException("engine %s", "trouble"); return;
         case 5: RaiseNullExceptionForObject(); return;

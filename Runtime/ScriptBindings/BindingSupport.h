@@ -1,0 +1,46 @@
+#pragma once
+// What every binding file uses: the conversions of managed engine objects, handle objects, strings,
+// arrays and the raising functions.
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/ScriptBindings/InternalCallTable.h"
+
+// The native record of a handle object; a null object or address raises NullReferenceException with
+// the message ("GetRef" unless the class has its own) and answers null: the caller returns at once.
+template<class Native>
+Native* HandleObjectToNativeOrRaise(MonoObject* handle, const char* message = "GetRef")
+{
+    Native* native = static_cast<Native*>(GetHandleObjectAddress(handle));
+    if (native == nullptr)
+        RaiseNullException("%s", message);
+    return native;
+}
+
+// The constructor and release calls of a handle object that owns its record. Release accepts a
+// released handle and runs on the finaliser thread too: the address is taken atomically, so the
+// record is freed once.
+template<class Native>
+void CreateHandleObjectRecord(MonoObject* handle)
+{
+    if (handle != nullptr)
+        SetHandleObjectAddress(handle, new Native());
+}
+
+template<class Native>
+void ReleaseHandleObjectRecord(MonoObject* handle)
+{
+    delete static_cast<Native*>(TakeHandleObjectAddress(handle));
+}
+
+// New arrays of the exact length in the current domain, filled element by element: bytes
+// (System.Byte), strings (System.String) and the managed objects of engine objects, typed by the
+// managed class of the engine class (null when the class has none).
+MonoArray* CreateByteArray(const void* bytes, size_t length);
+MonoArray* CreateStringArray(std::span<const std::string> strings);
+MonoArray* CreateEngineObjectArray(std::span<Object* const> objects, int classID);

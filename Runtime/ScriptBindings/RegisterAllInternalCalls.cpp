@@ -1,0 +1,58 @@
+// Registration of every internal call, one binding file after the other in the order of their classes.
+
+#include <mono/metadata/loader.h>
+
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/InternalCallTable.h"
+
+extern const InternalCallTable kGUIStyleBindings;
+extern const InternalCallTable kAnimationCurveBindings;
+extern const InternalCallTable kCoroutineBindings;
+extern const InternalCallTable kScriptableObjectBindings;
+extern const InternalCallTable kGradientBindings;
+extern const InternalCallTable kTouchScreenKeyboardBindings;
+extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kTextAssetBindings;
+extern const InternalCallTable kDebugBindings;
+extern const InternalCallTable kMonoBehaviourBindings;
+extern const InternalCallTable kInputBindings;
+extern const InternalCallTable kObjectBindings;
+
+namespace
+{
+    // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
+    // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
+    // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
+    const InternalCallTable* const kTables[] = {
+        &kGUIStyleBindings,
+        &kAnimationCurveBindings,
+        &kCoroutineBindings,
+        &kScriptableObjectBindings,
+        &kGradientBindings,
+        &kTouchScreenKeyboardBindings,
+        &kUnhandledExceptionHandlerBindings,
+        &kTextAssetBindings,
+        &kDebugBindings,
+        &kMonoBehaviourBindings,
+        &kInputBindings,
+        &kObjectBindings,
+    };
+}
+
+std::span<const InternalCallTable* const> GetInternalCallTables()
+{
+    return kTables;
+}
+
+void RegisterInternalCallTable(const InternalCallTable& table)
+{
+    for (const InternalCallEntry& entry : table.Entries())
+        mono_add_internal_call(entry.name, entry.function);
+}
+
+void RegisterAllInternalCalls()
+{
+    for (const InternalCallTable* table : kTables)
+        RegisterInternalCallTable(*table);
+}

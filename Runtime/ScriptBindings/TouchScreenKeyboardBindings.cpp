@@ -1,0 +1,103 @@
+// NerraEngine.TouchScreenKeyboard: each managed keyboard is a handle object of its OnScreenKeyboard.
+// A keyboard without one answers the neutral values instead of raising.
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Input/OnScreenKeyboard.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+
+namespace
+{
+    struct ConstructorArguments
+    {
+        int32_t keyboardType;
+        int32_t autocorrection;
+        int32_t multiline;
+        int32_t secure;
+        int32_t alert;
+    };
+
+    OnScreenKeyboard* GetKeyboard(MonoObject* self)
+    {
+        return static_cast<OnScreenKeyboard*>(GetHandleObjectAddress(self));
+    }
+
+    void TouchScreenKeyboard_InternalConstructorHelper(MonoObject* self, const ConstructorArguments* arguments,
+        MonoString* text, MonoString* placeholder)
+    {
+        if (self == nullptr || arguments == nullptr)
+            return;
+        SetHandleObjectAddress(self, new OnScreenKeyboard(arguments->keyboardType, arguments->autocorrection != 0,
+            arguments->multiline != 0, arguments->secure != 0, arguments->alert != 0, ScriptingStringToCpp(text),
+            ScriptingStringToCpp(placeholder)));
+    }
+
+    // Also the finaliser's call: the record is taken atomically and freed once.
+    void TouchScreenKeyboard_Destroy(MonoObject* self)
+    {
+        delete static_cast<OnScreenKeyboard*>(TakeHandleObjectAddress(self));
+    }
+
+    MonoString* TouchScreenKeyboard_get_text(MonoObject* self)
+    {
+        OnScreenKeyboard* keyboard = GetKeyboard(self);
+        return StdStringToScriptingString(keyboard ? keyboard->GetText() : std::string());
+    }
+
+    void TouchScreenKeyboard_set_text(MonoObject* self, MonoString* text)
+    {
+        if (OnScreenKeyboard* keyboard = GetKeyboard(self))
+            keyboard->SetText(ScriptingStringToCpp(text));
+    }
+
+    void TouchScreenKeyboard_set_hideInput(MonoBoolean hide)
+    {
+        OnScreenKeyboard::SetInputHidden(hide != 0);
+    }
+
+    MonoBoolean TouchScreenKeyboard_get_active(MonoObject* self)
+    {
+        OnScreenKeyboard* keyboard = GetKeyboard(self);
+        return keyboard && keyboard->IsActive() ? 1 : 0;
+    }
+
+    void TouchScreenKeyboard_set_active(MonoObject* self, MonoBoolean active)
+    {
+        if (OnScreenKeyboard* keyboard = GetKeyboard(self))
+            keyboard->SetActive(active != 0);
+    }
+
+    MonoBoolean TouchScreenKeyboard_get_done(MonoObject* self)
+    {
+        OnScreenKeyboard* keyboard = GetKeyboard(self);
+        return keyboard && keyboard->IsDone() ? 1 : 0;
+    }
+
+    MonoBoolean TouchScreenKeyboard_get_wasCanceled(MonoObject* self)
+    {
+        OnScreenKeyboard* keyboard = GetKeyboard(self);
+        return keyboard && keyboard->WasCanceled() ? 1 : 0;
+    }
+
+    MonoBoolean TouchScreenKeyboard_get_visible()
+    {
+        return OnScreenKeyboard::IsVisible() ? 1 : 0;
+    }
+
+    const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+            TouchScreenKeyboard_InternalConstructorHelper),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::Destroy", TouchScreenKeyboard_Destroy),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_text", TouchScreenKeyboard_get_text),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::set_text", TouchScreenKeyboard_set_text),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::set_hideInput", TouchScreenKeyboard_set_hideInput),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_active", TouchScreenKeyboard_get_active),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::set_active", TouchScreenKeyboard_set_active),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_done", TouchScreenKeyboard_get_done),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_wasCanceled", TouchScreenKeyboard_get_wasCanceled),
+        NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_visible", TouchScreenKeyboard_get_visible),
+    };
+}
+
+NERRA_INTERNAL_CALL_TABLE(kTouchScreenKeyboardBindings, kCalls);

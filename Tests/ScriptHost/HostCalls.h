@@ -1,0 +1,10 @@
+#pragma once
+// The internal calls that only the managed test host has (class Nerra.Tests.Host.Host and the probes
+// of NerraScriptTestHost.dll).
+
+#include <string>
+
+// The frame clock of the host: real time stands still between driven frames.
+void InstallHostClock();
+// Generated files go below the scratch folder.
+void RegisterHostInternalCalls(const std::string& scratchFolder);

@@ -1,0 +1,111 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+using NerraEngine;
+
+namespace Nerra.Tests.Host
+{
+    // What only the test host offers: driven frames and engine objects made for a test.
+    public static class TestHost
+    {
+        // Runs the player loop frames times, the frame clock advancing by deltaTime before each;
+        // answers the engine's frame count afterwards.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DrivenFrameLoop(int frames, float deltaTime);
+
+        // Writes a serialized file with one text asset; answers the asset's instance id (not loaded).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int WriteTextAssetFile(string fileName, string text);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TextAsset CreateTextAsset(string text);
+
+        // The loaded engine objects of the class (by engine class name), typed by its managed class.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);
+
+        // The engine's internal-call tables in registration order: names and native function addresses.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] InternalCallNames();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long[] InternalCallFunctions();
+    }
+
+    // Calls that show how values cross between managed and native code.
+    public static class Probe
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector3 ScaleVector3(ref Vector3 value, float factor);
+
+        // Every field of the touch moved by offset (x up, y down).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Touch ShiftTouch(ref Touch touch, int offset);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SumRequired(int[] values);
+
+        // Kinds: 0 the missing-object exception, then NullReference, Argument, IndexOutOfRange,
+        // Security and NerraException with the text as the message.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RaiseHoldingObjects(int kind, string text);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Negate(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string EchoString(string value);
+
+        // Text that is not UTF-8, made into a managed string.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string InvalidUTF8();
+    }
+
+    // A handle object over a native record holding a number.
+    [StructLayout(LayoutKind.Sequential)]
+    public class ProbeHandle
+    {
+        internal IntPtr m_Ptr;
+
+        public ProbeHandle(int value)
+        {
+            Create(value);
+        }
+
+        ~ProbeHandle()
+        {
+            Release();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Create(int value);
+
+        public extern int value
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Release();
+
+        // Made by native code, without the constructor.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ProbeHandle Make(int value);
+
+        public IntPtr Address
+        {
+            get { return m_Ptr; }
+        }
+    }
+
+    // Inherits the address field.
+    public sealed class DerivedProbeHandle : ProbeHandle
+    {
+        public int extra = 7;
+
+        public DerivedProbeHandle(int value) : base(value)
+        {
+        }
+    }
+}

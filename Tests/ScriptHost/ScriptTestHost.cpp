@@ -1,0 +1,123 @@
+// The managed test host: starts the engine and the script runtime on a generated data folder as the
+// player does, registers the host's own internal calls, then runs nunit-console in the root domain on
+// the main thread. The exit status is nunit-console's.
+//
+//   nerra-script-test-host <test assembly> [nunit-console options]
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+
+#include "Classes/Main/ShellProcess.h"
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/Platform/Platform.h"
+#include "Runtime/Player/Player.h"
+#include "Tests/ScriptHost/HostCalls.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    // The data folder is written by a child process, so that this one's object model starts untouched.
+    bool WriteDataFolder(const std::string& dataFolder)
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0)
+            return false;
+        if (child == 0)
+        {
+            SampleData::Options options;
+            options.dataFolder = dataFolder;
+            options.managedSource = NERRA_MANAGED_DIR;
+            std::string error;
+            const bool written = SampleData::WriteSampleDataFolder(options, error);
+            if (!written)
+                std::fprintf(stderr, "%s\n", error.c_str());
+            std::fflush(nullptr);
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    int RunNUnit(const std::string& testAssembly, int argc, char** argv)
+    {
+        MonoAssembly* console = mono_domain_assembly_open(mono_get_root_domain(), NERRA_NUNIT_CONSOLE);
+        if (console == nullptr)
+        {
+            std::fprintf(stderr, "cannot open %s\n", NERRA_NUNIT_CONSOLE);
+            return 1;
+        }
+        std::vector<std::string> arguments = { NERRA_NUNIT_CONSOLE, testAssembly, "-domain=None", "-noshadow",
+            "-nothread", "-nologo" };
+        for (int i = 0; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        return mono_jit_exec(mono_get_root_domain(), console, int(arguments.size()), pointers.data());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: nerra-script-test-host <test assembly> [nunit-console options]\n");
+        return 2;
+    }
+    const std::string testAssembly = std::filesystem::absolute(argv[1]).string();
+
+    // Everything the engine writes stays in a folder of this run.
+    std::string scratch = (std::filesystem::temp_directory_path() / "nerra-script-host-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr)
+    {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv("HOME", scratch.c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
+    const std::string bundle = scratch + "/Bundle";
+    const std::string dataFolder = bundle + "/Data";
+    if (!WriteDataFolder(dataFolder))
+    {
+        std::fprintf(stderr, "cannot write the data folder %s\n", dataFolder.c_str());
+        return 1;
+    }
+
+    // The player's start-up, without a graphics device.
+    Nerra::InitShellProcess();
+    Nerra::ShellInitEngineStatics(argc, argv);
+    Nerra::RegisterMonoModulesAndPlugins();
+    InstallPlayerShellCalls();
+    SetApplicationBundlePath(bundle);
+    InstallHostClock();
+    Nerra::ShellInitApplicationNoGraphics(bundle.c_str());
+    if (!Nerra::GetShellEngineCalls().initEngineGraphics())
+    {
+        std::fprintf(stderr, "engine graphics initialisation failed\n");
+        return 1;
+    }
+    Nerra::ShellLoadFirstLevel();
+    RegisterHostInternalCalls(scratch);
+
+    const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
+    std::fflush(nullptr);
+    Nerra::ShellCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    std::fflush(nullptr);
+    std::exit(status);
+}
