@@ -1,4 +1,5 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -177,6 +178,37 @@ TEST_F(ScriptCalls, ComponentQueriesIncludeOrExcludeInactiveObjects)
     EXPECT_EQ(GetComponentByName(*parent, "MessageReceiver"), other->GetInstance());
     EXPECT_EQ(GetComponentByName(*parent, "Nothing"), nullptr);
     EXPECT_EQ(GetComponentByName(*parent, ""), nullptr);
+}
+
+TEST_F(ScriptCalls, RepeatedTypeQueriesSeeComponentsAddedAndRemovedBetweenThem)
+{
+    // Each query is asked twice, so the second answer comes through what the first remembered.
+    Nerra::GameObject* gameObject = Make("R");
+    MonoObject* receiverType = TypeOf(NerraTest::TestScriptClass("SecondReceiver"));
+    MonoObject* behaviourType = EngineType("Behaviour");
+    auto twice = [&](MonoObject* type) {
+        MonoObject* first = GetComponentOfType(*gameObject, type);
+        EXPECT_EQ(first, GetComponentOfType(*gameObject, type));
+        return first;
+    };
+    EXPECT_EQ(nullptr, twice(receiverType));
+    EXPECT_EQ(nullptr, twice(behaviourType));
+
+    MonoBehaviour* added = NerraTest::AddScript(*gameObject, "SecondReceiver");
+    EXPECT_EQ(added->GetInstance(), twice(receiverType));
+    EXPECT_EQ(added->GetInstance(), twice(behaviourType));
+
+    MonoBehaviour* second = NerraTest::AddScript(*gameObject, "SecondReceiver");
+    DestroyObjectChecked(added);
+    EXPECT_EQ(second->GetInstance(), twice(receiverType));
+    EXPECT_EQ(second->GetInstance(), twice(behaviourType));
+    EXPECT_EQ((std::vector<MonoObject*>{ second->GetInstance() }),
+        Elements(GetComponentsOfType(*gameObject, receiverType, true, false, true, false)));
+
+    DestroyObjectChecked(second);
+    EXPECT_EQ(nullptr, twice(receiverType));
+    EXPECT_EQ(nullptr, twice(behaviourType));
+    EXPECT_EQ(GetOrCreateManagedWrapper(gameObject->GetTransformPtr()), twice(EngineType("Transform")));
 }
 
 TEST_F(ScriptCalls, FindObjectsOfTypeLeavesOutInactiveAndHiddenObjectsInModeOne)
