@@ -240,6 +240,7 @@ void CaptureScreenshotIfQueued()
         {
             delete job->image;
             delete job;
+            ErrorString("Failed to store screen shot");
         }
     }
     else

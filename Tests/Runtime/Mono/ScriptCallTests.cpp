@@ -264,6 +264,23 @@ TEST_F(ScriptCalls, InvokeRunsOnceAfterTheDelayAndRefusesTinyRepeatRates)
     EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 0u);
 }
 
+TEST_F(ScriptCalls, AnInvokeRepeatTooSmallForTheGameTimeEndsItsPass)
+{
+    Nerra::GameObject* target = Make("R");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*target, "MessageReceiver");
+    loop.Time().SetTime(600.0);
+    InvokeDelayedByName(*behaviour, "NoArguments", 0.0f, 0.00002f);
+    loop.Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "R:NoArguments" }));
+    // Not due again at the same time; once more when time has moved on, and it stays queued.
+    loop.Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(NerraTest::Journal().entries.size(), 1u);
+    loop.Time().SetTime(600.02);
+    loop.Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "R:NoArguments", "R:NoArguments" }));
+    EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 1u);
+}
+
 TEST_F(ScriptCalls, TheGUIPassRunsOnGUIAndHandlesExceptions)
 {
     NerraTest::LogCapture log;
