@@ -2,7 +2,7 @@
 // The GL objects behind a display's layer: context creation, the system, target, multisample and
 // depth buffers, the engine render surfaces around them, and the resolve and blit before presenting.
 
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
 #include <cstdint>
 

@@ -14,7 +14,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +33,6 @@ namespace Nerra
         bool g_DisplaysUpdated = false;
         bool g_ExtensionsRead = false;
         std::string g_Extensions;
-        const int kLowerResBlitTextureID = -2;
 
         void StartFailure(const char* reason)
         {
@@ -50,10 +48,20 @@ namespace Nerra
             SetGfxDeviceShellCalls(calls);
         }
 
-        double Now()
+        // The device words of the frame record: draw calls, both primitive tallies and vertices; then
+        // batches, batched draws, primitives and vertices, the draw and batching times (low word first),
+        // the shadow-caster count and the clear time (saturated to 32 bits).
+        void CopyDeviceFrameStats(const GfxDeviceStats& device, NerraFrameStats& stats)
         {
-            using namespace std::chrono;
-            return duration<double>(steady_clock::now().time_since_epoch()).count();
+            const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
+            const uint32_t frame[4] = {uint32_t(draw.calls), uint32_t(draw.tris), uint32_t(draw.trisSent),
+                                       uint32_t(draw.verts)};
+            std::copy(std::begin(frame), std::end(frame), stats.deviceFrameWords);
+            const uint32_t words[10] = {uint32_t(draw.batches), uint32_t(draw.batchedCalls),
+                uint32_t(draw.batchedTris), uint32_t(draw.batchedVerts), uint32_t(draw.drawTime),
+                uint32_t(draw.drawTime >> 32), uint32_t(draw.batchTime), uint32_t(draw.batchTime >> 32),
+                uint32_t(draw.shadowCasters), uint32_t(std::min<uint64_t>(draw.clearTime, 0xFFFFFFFFu))};
+            std::copy(std::begin(words), std::end(words), stats.deviceDrawWords);
         }
     }
 
@@ -110,7 +118,6 @@ namespace Nerra
             return;
         GfxDevice& device = GetGfxDevice();
         device.BeginFrame();
-        device.SetActiveRenderSurfacesGLES(device.GetBackBufferColor(), device.GetBackBufferDepth());
         device.Clear(kGfxClearAll, g_ClearColor, 1.0f, 0);
         device.EndFrame();
         device.PresentFrame();
@@ -186,7 +193,7 @@ namespace Nerra
         if (g_Engine.loadFirstLevel)
             g_Engine.loadFirstLevel();
         if (IsGfxDevice())
-            GetGfxDevice().RestartFrameStats(Now());
+            GetGfxDevice().BeginFrameStats();
     }
 
     void ShellPlayerLoop()
@@ -255,7 +262,7 @@ namespace Nerra
     void ShellFinishRendering()
     {
         if (IsGfxDevice())
-            GetGfxDevice().Finish();
+            GetGfxDevice().FinishRendering();
     }
 
     GfxDevice* ShellCreateGfxDevice()
@@ -320,11 +327,7 @@ namespace Nerra
         NerraFrameStats stats = g_FrameTimings;
         g_FrameTimings = NerraFrameStats();
         if (IsGfxDevice())
-        {
-            const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
-            std::copy(std::begin(device.frameWords), std::end(device.frameWords), stats.deviceFrameWords);
-            std::copy(std::begin(device.drawWords), std::end(device.drawWords), stats.deviceDrawWords);
-        }
+            CopyDeviceFrameStats(GetGfxDevice().GetFrameStats(), stats);
         ShellNotifyPresent(&stats);
     }
 
@@ -332,18 +335,18 @@ namespace Nerra
     {
         if (!IsGfxDevice() || GetScreenManagerPtr() == nullptr)
             return;
-        GfxDevice& device = GetGfxDevice();
+        GfxDeviceGLES& device = GetGfxDeviceGLES();
         CameraRegistry& cameras = GetCameraRegistry();
         float x, y, width, height;
         cameras.GetWindowRect(x, y, width, height);
         cameras.SetWindowRect(0.0f, 0.0f, float(screenW), float(screenH));
         LowerResBlitTexture& blit = GetScreenManager().GetLowerResBlitTexture();
         blit.SetSize(textureW, textureH);
-        blit.SetTextureID(kLowerResBlitTextureID);
+        if (!blit.GetTextureID().IsValid())
+            blit.SetTextureID(device.CreateTextureID());
         device.RegisterNativeTexture(blit.GetTextureID(), texture);
         const float black[4] = {0.f, 0.f, 0.f, 1.f};
         device.Clear(kGfxClearColor, black, 1.0f, 0);
-        device.SetDepthState(device.CreateDepthState(GfxDepthState()));
         device.BlitTexture(blit.GetTextureID(), screenW, screenH);
         cameras.SetWindowRect(x, y, width, height);
     }
@@ -365,45 +368,41 @@ namespace Nerra
     RenderSurfaceHandle ShellCreateColorSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t texture,
                                                     uint32_t renderbuffer, int w, int h, bool use32bit, int samples)
     {
-        return GetGfxDevice().CreateColorSurfaceGLES(previous, texture, renderbuffer, w, h, use32bit, samples);
+        return GetGfxDeviceGLES().CreateColorSurfaceGLES(previous, texture, renderbuffer, w, h, use32bit, samples);
     }
 
     RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
                                                     int h, bool use24bit, int samples)
     {
-        return GetGfxDevice().CreateDepthSurfaceGLES(previous, renderbuffer, w, h, use24bit, samples);
+        return GetGfxDeviceGLES().CreateDepthSurfaceGLES(previous, renderbuffer, w, h, use24bit, samples);
     }
 
-    void ShellDestroyColorSurfaceGLES(int, RenderSurfaceHandle surface)
+    void ShellDestroyColorSurfaceGLES(int api, RenderSurfaceHandle surface)
     {
+        RenderSurfaceBase* base = surface;
         if (IsGfxDevice())
-            GetGfxDevice().DestroyColorSurfaceGLES(surface);
+            GetGfxDevice().DestroyRenderSurface(base);
         else
-            delete surface;
+            delete base;
+        (void)api;
     }
 
-    void ShellDestroyDepthSurfaceGLES(int, RenderSurfaceHandle surface)
-    {
-        if (IsGfxDevice())
-            GetGfxDevice().DestroyDepthSurfaceGLES(surface);
-        else
-            delete surface;
-    }
+    void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface) { ShellDestroyColorSurfaceGLES(api, surface); }
 
     void ShellRegisterFramebufferGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
     {
-        GetGfxDevice().RegisterFramebufferGLES(color, depth, fb);
+        GetGfxDeviceGLES().RegisterFramebufferGLES(color, depth, fb);
     }
 
     void ShellSetActiveRenderSurfacesGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        GetGfxDevice().SetActiveRenderSurfacesGLES(color, depth);
+        GetGfxDeviceGLES().SetActiveRenderSurfacesGLES(color, depth);
     }
 
     void ShellSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
         if (IsGfxDevice())
-            GetGfxDevice().SetBackBufferSurfaces(color, depth);
+            GetGfxDeviceGLES().SetBackBufferSurfaces(color, depth);
     }
 
     void ShellRequestResolution(unsigned width, unsigned height)

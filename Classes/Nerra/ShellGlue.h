@@ -3,7 +3,7 @@
 // callbacks through which the engine reaches the application delegate. This is their first form: the
 // player grows the start-up stages and the frame behind them.
 
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Input/TouchInput.h"
 
 #include <cstdint>

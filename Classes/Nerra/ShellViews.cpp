@@ -2,7 +2,7 @@
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/NotificationCenter.h"
-#include "Runtime/Graphics/GLCopyProgram.h"
+#include "Runtime/GfxDevice/GLCopyProgram.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,5 +1,7 @@
 #include "Classes/WWW/iPhoneWWW.h"
 
+#include <algorithm>
+
 #include "Classes/Nerra/ShellAssert.h"
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -122,7 +124,8 @@ namespace Nerra
     {
         if (!_hasData)
         {
-            _data.reserve(_estimatedLength ? _estimatedLength : 1024);
+            // The announced length is the server's word: reserve at most kMaxInitialReserve and grow with the data.
+            _data.reserve(_estimatedLength ? std::min<size_t>(_estimatedLength, kMaxInitialReserve) : 1024);
             _hasData = true;
         }
         _data.insert(_data.end(), bytes, bytes + length);

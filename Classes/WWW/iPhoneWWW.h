@@ -67,6 +67,8 @@ namespace Nerra
         const std::string& user() const { return _user; }
         const std::string& password() const { return _password; }
         const std::vector<uint8_t>& data() const { return _data; }
+        // The most the data buffer reserves before the data itself arrives.
+        static constexpr size_t kMaxInitialReserve = 1 << 20;
         const Kit::NSURLConnectionRef& connection() const { return _connection; }
         void setConnection(Kit::NSURLConnectionRef connection) { _connection = std::move(connection); }
         iPhoneWWW* udata() const { return _udata; }

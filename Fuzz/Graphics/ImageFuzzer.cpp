@@ -1,7 +1,8 @@
-// Image data as it arrives from files: PNG files, and PVRTC texture data decoded in software. The first
-// byte chooses the reader.
-#include "Runtime/Graphics/DecompressTexture.h"
+// Image data as it arrives from files: PNG files, PVRTC and ETC2 texture data decoded in software, and block
+// reads of texture pixels. The first byte chooses the reader.
 #include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/DecompressTexture.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -58,7 +59,40 @@ namespace
             blocks[i - 3] = data[i];
         const int rowLength = width + data[0] / 4 % 3;
         std::vector<uint8_t> pixels(size_t(rowLength) * height * 4, 0);
-        DecompressCompressedTexture(format, width, height, blocks.data(), rowLength, 0, pixels.data());
+        DecompressCompressedTexture(format, width, height, blocks.data(), rowLength, height, pixels.data());
+    }
+
+    // Two bytes of size and two of destination size; the level is exactly as long as its size rule says.
+    void DecodeETC2(const uint8_t* data, size_t size)
+    {
+        if (size < 5)
+            return;
+        const int format = kTexFormatETC2_RGB + data[0] % 3;
+        const int width = 1 + data[1] % 40, height = 1 + data[2] % 40;
+        const int destinationWidth = 1 + data[3] % 48, destinationHeight = 1 + data[4] % 48;
+        std::vector<uint8_t> level(size_t(CalculateImageSize(width, height, format)), 0);
+        for (size_t i = 5; i < size && i - 5 < level.size(); ++i)
+            level[i - 5] = data[i];
+        std::vector<uint8_t> pixels(size_t(destinationWidth) * destinationHeight * 4, 0);
+        if (!DecompressCompressedTexture(format, width, height, level.data(), destinationWidth, destinationHeight,
+                                         pixels.data()))
+            __builtin_trap();
+    }
+
+    // Block reads of any format and rectangle over pixels sized as the format's level.
+    void ReadPixels(const uint8_t* data, size_t size)
+    {
+        if (size < 7)
+            return;
+        const int format = data[0] % 64;
+        const int width = 1 + data[1] % 32, height = 1 + data[2] % 32;
+        const int x = int(data[3] % 40) - 4, y = int(data[4] % 40) - 4;
+        const int blockWidth = int(data[5] % 40) - 2, blockHeight = int(data[6] % 40) - 2;
+        std::vector<uint8_t> pixels(size_t(std::max(CalculateImageSize(width, height, format), 1)), 0);
+        for (size_t i = 7; i < size && i - 7 < pixels.size(); ++i)
+            pixels[i - 7] = data[i];
+        std::vector<ColorRGBAf> colours(size_t(std::max(blockWidth, 0)) * size_t(std::max(blockHeight, 0)));
+        GetImagePixels(pixels.data(), width, height, format, x, y, blockWidth, blockHeight, colours.data());
     }
 }
 
@@ -66,9 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if (data[0] % 2 == 0)
-        ReadPNG(data + 1, size - 1);
-    else
-        DecodePVRTC(data + 1, size - 1);
+    switch (data[0] % 4)
+    {
+        case 0:
+            ReadPNG(data + 1, size - 1);
+            break;
+        case 1:
+            DecodePVRTC(data + 1, size - 1);
+            break;
+        case 2:
+            DecodeETC2(data + 1, size - 1);
+            break;
+        default:
+            ReadPixels(data + 1, size - 1);
+            break;
+    }
     return 0;
 }

@@ -1,12 +1,17 @@
-// Opens arbitrary bytes as a serialized file held in memory and reads every object its table lists.
-// Whatever the input, opening and reading must not crash, read out of bounds or allocate without bound.
+// Opens arbitrary bytes as a serialized file held in memory and reads every object its table lists,
+// once on the main thread and once as a level is read on the loading thread, with preallocated ids.
+// Whatever the input, opening and reading must not crash, read out of bounds or allocate without bound,
+// and every object must get an id of its own.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -25,6 +30,40 @@ namespace
             manager = new PathNamePersistentManager(2);
         }
         return *manager;
+    }
+}
+
+namespace
+{
+    // The loading thread's read of a level; the objects are dropped before they are awoken.
+    void ReadAsLevel(PersistentManager& manager, const char* path, std::vector<int32_t>& locals)
+    {
+        std::vector<int> ids(locals.size(), 0);
+        AwakeQueue queue(kMemDefault);
+        manager.Lock();
+        const int highest = manager.GetRemapper().GetHighestInstanceID();
+        manager.LoadFileCompletelyThreaded(path, locals.data(), ids.data(), int(locals.size()), true, nullptr);
+        manager.ExtractAwakeQueue(queue);
+        manager.Unlock();
+        // Fresh, positive and one per local (a damaged table may list a local twice); 0 only once the ids
+        // have run out.
+        std::map<int, int32_t> localOfID;
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            const int id = ids[i];
+            if (id < 0 || (id != 0 && id <= highest))
+                std::abort();
+            if (id != 0 && localOfID.emplace(id, locals[i]).first->second != locals[i])
+                std::abort();
+        }
+        queue.RegisterInIDMap();
+        for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+            for (const AwakeQueue::Item& item : queue.GetQueue(q))
+                DeleteObject(item.object);
+        for (int id : ids)
+            manager.RemoveInstanceID(id);
+        if (manager.GetRemapper().GetHighestInstanceID() < 0)
+            std::abort();
     }
 }
 
@@ -55,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 DeleteObject(object);
             manager.RemoveInstanceID(id);
         }
+        ReadAsLevel(manager, path, locals);
     }
     manager.UnloadStream(path);
     return 0;

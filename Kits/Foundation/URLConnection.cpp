@@ -232,6 +232,7 @@ namespace Kit
         const char* kUnsupportedURL = "The URL is not supported.";
         const char* kBadHeader = "A request header name or value contains a line break.";
         const char* kCancelledAuthentication = "The server asked for a login that was not given.";
+        const char* kBadServerReply = "The server's reply could not be understood.";
         const size_t kFileReadPerStep = 1 << 20;
 
         struct Event
@@ -572,7 +573,18 @@ namespace Kit
             else if (result == CURLE_OK)
                 Queue(Event(Event::kFinish));
             else
-                QueueFailure(DescribeCurlError(result));
+                QueueFailure(DescribeFailure(result));
+        }
+
+        // A reply that is not HTTP makes curl answer as for a scheme it does not speak: once a
+        // connection was made, the server is at fault, not the URL.
+        const char* DescribeFailure(CURLcode result) const
+        {
+            long connects = 0;
+            curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+            if (result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && connects > 0))
+                return kBadServerReply;
+            return DescribeCurlError(result);
         }
 
         NSURLProtectionSpace ProtectionSpace() const

@@ -19,6 +19,14 @@ void* BaseAllocator::Reallocate(void*, size_t, int)
     return nullptr;
 }
 
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
 size_t BaseAllocator::GetUsedBytesWithOverhead() const
 {
     return GetUsedBytes() + m_OverheadBytes.load(std::memory_order_relaxed);

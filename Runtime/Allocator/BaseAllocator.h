@@ -19,6 +19,9 @@ public:
     virtual void* Reallocate(void* ptr, size_t size, int align);
     virtual void Deallocate(void* ptr) = 0;
     virtual bool Contains(const void* ptr) = 0;
+    // Releases ptr when this allocator owns it and answers whether it did: Contains then
+    // Deallocate, in one step where the allocator can.
+    virtual bool TryDeallocate(void* ptr);
     virtual bool IsAvailableOnThisThread() const { return true; }
     virtual bool VerifyIntegrity() { return true; }
     virtual bool IsValidPointer(void*) { return true; }

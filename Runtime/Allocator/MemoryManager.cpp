@@ -20,13 +20,6 @@
 
 namespace
 {
-    int RoundAlignment(int align)
-    {
-        if (align < 1)
-            return 16;
-        return ((align - 1) | 15) + 1;
-    }
-
     // The report allocates; an allocation failing inside it is not reported again.
     thread_local bool t_ReportingOutOfMemory = false;
 
@@ -218,7 +211,8 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
     return nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+void* MemoryManager::AllocateRouted(size_t size, int align, MemoryLabel label, int options, const char* file,
+    int line)
 {
     align = RoundAlignment(align);
     if (!IsActive())
@@ -239,7 +233,7 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int opt
     return ptr;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+void MemoryManager::DeallocateRouted(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
@@ -257,9 +251,7 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == nullptr)
         allocator = m_LabelAllocators[kMemDefaultId];
-    if (allocator->Contains(ptr))
-        allocator->Deallocate(ptr);
-    else
+    if (!allocator->TryDeallocate(ptr))
         DeallocateAnyLabel(ptr);
 }
 

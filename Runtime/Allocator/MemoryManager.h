@@ -9,10 +9,10 @@
 #include <string>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 
 class BaseAllocator;
-class StackAllocator;
-template<class> class TLSAllocator;
 template<class> class DynamicHeapAllocator;
 class LowLevelAllocator;
 
@@ -25,12 +25,39 @@ public:
     MemoryManager(const MemoryManager&) = delete;
     MemoryManager& operator=(const MemoryManager&) = delete;
 
+    // Temporary memory inside the calling thread's stack is taken and released inline: a pointer
+    // bump without lock, atomic read-modify-write or table; everything else goes the routed way.
     void* Allocate(size_t size, int align, MemoryLabel label, int options = kAllocateOptionNone, const char* file = "",
-        int line = 0);
+        int line = 0)
+    {
+        if (label.identifier == kMemTempAllocId)
+            if (void* ptr = TryAllocateTemporary(size, align))
+                return ptr;
+        return AllocateRouted(size, align, label, options, file, line);
+    }
+    void Deallocate(void* ptr, MemoryLabel label)
+    {
+        if (label.identifier != kMemTempAllocId || !TryDeallocateTemporary(ptr))
+            DeallocateRouted(ptr, label);
+    }
+    // The inline part of the two above for label TempAlloc: null and false when the request
+    // needs the routed way.
+    void* TryAllocateTemporary(size_t size, int align)
+    {
+        StackAllocator* stack = t_ThreadTemporaryStack;
+        return stack != nullptr && IsActive() ? stack->TryAllocateInBlock(size, RoundAlignment(align)) : nullptr;
+    }
+    bool TryDeallocateTemporary(void* ptr)
+    {
+        StackAllocator* stack = t_ThreadTemporaryStack;
+        return stack != nullptr && IsActive() && stack->TryReleaseInBlock(ptr);
+    }
     void* Reallocate(void* ptr, size_t size, int align, MemoryLabel label, int options = kAllocateOptionNone,
         const char* file = "", int line = 0);
-    void Deallocate(void* ptr, MemoryLabel label);
     void DeallocateAnyLabel(void* ptr);
+
+    // Alignments are multiples of 16: ((align - 1) | 15) + 1.
+    static int RoundAlignment(int align) { return align < 1 ? 16 : ((align - 1) | 15) + 1; }
 
     // Creates the allocators and activates the manager; ThreadInitialize does it on the main thread.
     void InitializeAllocators();
@@ -64,6 +91,8 @@ public:
     static constexpr size_t kBootstrapPoolSize = 1024 * 1024;
 
 private:
+    void* AllocateRouted(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+    void DeallocateRouted(void* ptr, MemoryLabel label);
     void* ArenaAllocate(size_t size, size_t align);
     template<class T, class... Args>
     T* ArenaNew(Args&&... args);

@@ -48,7 +48,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int align)
     void* result;
     if (align <= 16)
     {
-        m_Table.Clear(ptr, false, tableBytes);
+        m_Table.Clear(ptr);
         result = std::realloc(ptr, size == 0 ? 1 : size);
         if (result == nullptr)
         {
@@ -62,7 +62,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int align)
         if (result == nullptr)
             return nullptr;
         std::memcpy(result, ptr, std::min(size, malloc_usable_size(ptr)));
-        m_Table.Clear(ptr, false, tableBytes);
+        m_Table.Clear(ptr);
         std::free(ptr);
     }
     if (!m_Table.Set(result, tableBytes))
@@ -75,11 +75,16 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int align)
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
-    if (ptr == nullptr)
-        return;
-    size_t releasedBytes = 0;
-    m_Table.Clear(ptr, false, releasedBytes);
+    TryDeallocate(ptr);
+}
+
+bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
+{
+    // Testing and clearing the bit is one step, so a block is released once.
+    if (ptr == nullptr || !m_Table.Clear(ptr))
+        return false;
     std::free(ptr);
+    return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr)

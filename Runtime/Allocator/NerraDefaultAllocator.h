@@ -16,13 +16,15 @@ public:
     void* Allocate(size_t size, int align) override;
     void* Reallocate(void* ptr, size_t size, int align) override;
     void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     size_t GetBlockSize(const void* ptr) const override;
     void* GetBlockHeader(void* ptr) override { return ptr; }
 
 private:
     bool Register(void* ptr, size_t size);
-    void Unregister(void* ptr, size_t size);
+    // Clears the ownership bit and the statistics; false when the block is not one of ours.
+    bool Unregister(void* ptr);
 
     PointerOwnershipTable m_Table;
     Mutex m_Mutex;
@@ -38,6 +40,7 @@ public:
     void* Allocate(size_t size, int align) override;
     void* Reallocate(void* ptr, size_t size, int align) override;
     void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     // The system's usable size of a block it owns.
     size_t GetBlockSize(const void* ptr) const override;

@@ -15,29 +15,46 @@ NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name) : BaseAl
 template<class LLAlloc>
 NerraDefaultAllocator<LLAlloc>::~NerraDefaultAllocator() = default;
 
+// The lock covers the ownership bit and plain statistics adds; tables are made before it is
+// taken and an emptied leaf is freed after it is released.
 template<class LLAlloc>
 bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size)
 {
-    MutexAutoLock lock(m_Mutex);
     size_t tableBytes = 0;
-    const bool marked = m_Table.Set(ptr, tableBytes);
-    AddOverheadBytes(ptrdiff_t(tableBytes));
-    if (!marked)
-        return false;
-    RegisterAllocation(size, kAllocationOverheadBytes);
-    AddReservedBytes(ptrdiff_t(size + kAllocationOverheadBytes));
-    return true;
+    for (;;)
+    {
+        const bool reserved = m_Table.Reserve(ptr, tableBytes);
+        MutexAutoLock lock(m_Mutex);
+        AddOverheadBytes(ptrdiff_t(tableBytes));
+        tableBytes = 0;
+        if (!reserved)
+            return false;
+        // Another thread may have released the leaf in between: reserve it again.
+        if (!m_Table.Mark(ptr))
+            continue;
+        RegisterAllocation(size, kAllocationOverheadBytes);
+        AddReservedBytes(ptrdiff_t(size + kAllocationOverheadBytes));
+        return true;
+    }
 }
 
 template<class LLAlloc>
-void NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr, size_t size)
+bool NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr)
 {
-    MutexAutoLock lock(m_Mutex);
-    size_t releasedBytes = 0;
-    m_Table.Clear(ptr, true, releasedBytes);
-    AddOverheadBytes(-ptrdiff_t(releasedBytes));
-    RegisterDeallocation(size, kAllocationOverheadBytes);
-    AddReservedBytes(-ptrdiff_t(size + kAllocationOverheadBytes));
+    PointerOwnershipTable::Leaf* released = nullptr;
+    {
+        MutexAutoLock lock(m_Mutex);
+        if (!m_Table.Clear(ptr, &released))
+            return false;
+        const size_t size = AllocationHeader::GetSize(ptr);
+        if (released != nullptr)
+            AddOverheadBytes(-ptrdiff_t(PointerOwnershipTable::kLeafBytes));
+        RegisterDeallocation(size, kAllocationOverheadBytes);
+        AddReservedBytes(-ptrdiff_t(size + kAllocationOverheadBytes));
+    }
+    if (released != nullptr)
+        PointerOwnershipTable::FreeLeaf(released);
+    return true;
 }
 
 template<class LLAlloc>
@@ -60,10 +77,16 @@ void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
 template<class LLAlloc>
 void NerraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 {
-    if (ptr == nullptr)
-        return;
-    Unregister(ptr, AllocationHeader::GetSize(ptr));
+    TryDeallocate(ptr);
+}
+
+template<class LLAlloc>
+bool NerraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr || !Unregister(ptr))
+        return false;
     LLAlloc::Free(AllocationHeader::GetRaw(ptr));
+    return true;
 }
 
 template<class LLAlloc>
@@ -85,7 +108,7 @@ void* NerraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
         Deallocate(ptr);
         return moved;
     }
-    Unregister(ptr, oldSize);
+    Unregister(ptr);
     char* raw = static_cast<char*>(LLAlloc::Realloc(AllocationHeader::GetRaw(ptr), AllocationHeader::RawSize(size, align)));
     if (raw == nullptr)
     {

@@ -2,13 +2,15 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
+struct PointerOwnershipTable::Index
+{
+    size_t level1, level2, level3, word;
+    uint32_t bit;
+};
+
 namespace
 {
-    struct Index
-    {
-        size_t level1, level2, level3, word;
-        uint32_t bit;
-    };
+    using Index = PointerOwnershipTable::Index;
 
     bool MakeIndex(const void* ptr, Index& index)
     {
@@ -43,7 +45,7 @@ T* PointerOwnershipTable::GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_
     return table;
 }
 
-bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
+bool PointerOwnershipTable::Reserve(const void* ptr, size_t& tableBytes)
 {
     Index index;
     if (!MakeIndex(ptr, index))
@@ -57,83 +59,93 @@ bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
     Level3* level3 = GetOrCreate(level2->tables[index.level2], sizeof(Level3), tableBytes);
     if (level3 == nullptr)
         return false;
-    Leaf* leaf = GetOrCreate(level3->leaves[index.level3], sizeof(Leaf), tableBytes);
+    return GetOrCreate(level3->leaves[index.level3], sizeof(Leaf), tableBytes) != nullptr;
+}
+
+std::atomic<PointerOwnershipTable::Leaf*>* PointerOwnershipTable::FindLeafSlot(const void* ptr, Index& index) const
+{
+    if (!MakeIndex(ptr, index))
+        return nullptr;
+    Level1* level1 = m_Root.load(std::memory_order_acquire);
+    if (level1 == nullptr)
+        return nullptr;
+    Level2* level2 = level1->tables[index.level1].load(std::memory_order_acquire);
+    if (level2 == nullptr)
+        return nullptr;
+    Level3* level3 = level2->tables[index.level2].load(std::memory_order_acquire);
+    if (level3 == nullptr)
+        return nullptr;
+    return &level3->leaves[index.level3];
+}
+
+PointerOwnershipTable::Leaf* PointerOwnershipTable::FindLeaf(const void* ptr, Index& index,
+    std::atomic<Leaf*>** slotOut) const
+{
+    std::atomic<Leaf*>* slot = FindLeafSlot(ptr, index);
+    if (slotOut != nullptr)
+        *slotOut = slot;
+    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+}
+
+bool PointerOwnershipTable::Mark(const void* ptr)
+{
+    Index index;
+    Leaf* leaf = FindLeaf(ptr, index);
     if (leaf == nullptr)
         return false;
     std::atomic<uint32_t>& word = leaf->words[index.word];
-    if (m_Locked)
+    if (!m_Locked)
     {
-        const uint32_t before = word.load(std::memory_order_relaxed);
-        word.store(before | index.bit, std::memory_order_release);
-        if ((before & index.bit) == 0)
-            leaf->count.store(leaf->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        word.fetch_or(index.bit, std::memory_order_acq_rel);
         return true;
     }
-    const uint32_t before = word.fetch_or(index.bit, std::memory_order_acq_rel);
+    const uint32_t before = word.load(std::memory_order_relaxed);
+    word.store(before | index.bit, std::memory_order_release);
     if ((before & index.bit) == 0)
-        leaf->count.fetch_add(1, std::memory_order_relaxed);
+        leaf->count.store(leaf->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
 }
 
-void PointerOwnershipTable::Clear(const void* ptr, bool releaseEmptyLeaf, size_t& releasedBytes)
+bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
+{
+    // An unlocked table keeps its leaves; a locked one is under its lock here. Either way the
+    // reserved leaf is still there to mark.
+    return Reserve(ptr, tableBytes) && Mark(ptr);
+}
+
+bool PointerOwnershipTable::Clear(const void* ptr, Leaf** releasedLeaf)
 {
     Index index;
-    if (!MakeIndex(ptr, index))
-        return;
-    Level1* level1 = m_Root.load(std::memory_order_acquire);
-    if (level1 == nullptr)
-        return;
-    Level2* level2 = level1->tables[index.level1].load(std::memory_order_acquire);
-    if (level2 == nullptr)
-        return;
-    Level3* level3 = level2->tables[index.level2].load(std::memory_order_acquire);
-    if (level3 == nullptr)
-        return;
-    Leaf* leaf = level3->leaves[index.level3].load(std::memory_order_acquire);
+    std::atomic<Leaf*>* slot = nullptr;
+    Leaf* leaf = FindLeaf(ptr, index, &slot);
     if (leaf == nullptr)
-        return;
+        return false;
     std::atomic<uint32_t>& word = leaf->words[index.word];
-    uint32_t before;
-    uint32_t count;
-    if (m_Locked)
+    if (!m_Locked)
+        return (word.fetch_and(~index.bit, std::memory_order_acq_rel) & index.bit) != 0;
+    const uint32_t before = word.load(std::memory_order_relaxed);
+    if ((before & index.bit) == 0)
+        return false;
+    word.store(before & ~index.bit, std::memory_order_release);
+    const uint32_t count = leaf->count.load(std::memory_order_relaxed) - 1;
+    leaf->count.store(count, std::memory_order_relaxed);
+    if (count == 0 && releasedLeaf != nullptr)
     {
-        before = word.load(std::memory_order_relaxed);
-        word.store(before & ~index.bit, std::memory_order_release);
-        if ((before & index.bit) == 0)
-            return;
-        count = leaf->count.load(std::memory_order_relaxed);
-        leaf->count.store(count - 1, std::memory_order_relaxed);
+        slot->store(nullptr, std::memory_order_release);
+        *releasedLeaf = leaf;
     }
-    else
-    {
-        before = word.fetch_and(~index.bit, std::memory_order_acq_rel);
-        if ((before & index.bit) == 0)
-            return;
-        count = leaf->count.fetch_sub(1, std::memory_order_relaxed);
-    }
-    if (count == 1 && releaseEmptyLeaf)
-    {
-        level3->leaves[index.level3].store(nullptr, std::memory_order_release);
-        LowLevelAllocator::Free(leaf);
-        releasedBytes += sizeof(Leaf);
-    }
+    return true;
+}
+
+void PointerOwnershipTable::FreeLeaf(Leaf* leaf)
+{
+    LowLevelAllocator::Free(leaf);
 }
 
 bool PointerOwnershipTable::Test(const void* ptr) const
 {
     Index index;
-    if (!MakeIndex(ptr, index))
-        return false;
-    const Level1* level1 = m_Root.load(std::memory_order_acquire);
-    if (level1 == nullptr)
-        return false;
-    const Level2* level2 = level1->tables[index.level1].load(std::memory_order_acquire);
-    if (level2 == nullptr)
-        return false;
-    const Level3* level3 = level2->tables[index.level2].load(std::memory_order_acquire);
-    if (level3 == nullptr)
-        return false;
-    const Leaf* leaf = level3->leaves[index.level3].load(std::memory_order_acquire);
+    const Leaf* leaf = FindLeaf(ptr, index);
     if (leaf == nullptr)
         return false;
     return (leaf->words[index.word].load(std::memory_order_acquire) & index.bit) != 0;

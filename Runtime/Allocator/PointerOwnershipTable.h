@@ -1,7 +1,8 @@
 #pragma once
 // One bit per 16-byte granule of the 48-bit user address space: which block starts an allocator
 // handed out. Three table levels and a leaf of 512 bits per 8 KB page; a lookup is three loads
-// and one bit test. Tables are made zeroed on demand from the C heap.
+// and one bit test. Tables are made zeroed on demand from the C heap. An unlocked table marks and
+// clears with one atomic read-modify-write each and keeps its leaves.
 
 #include <atomic>
 #include <cstddef>
@@ -16,12 +17,22 @@ public:
     PointerOwnershipTable(const PointerOwnershipTable&) = delete;
     PointerOwnershipTable& operator=(const PointerOwnershipTable&) = delete;
 
+    struct Leaf;
+    struct Index;
+
     // Marks ptr's granule. Answers false (nothing marked) for an address beyond 48 bits or when a
     // table cannot be had. tableBytes grows by the size of the tables made for it.
     bool Set(const void* ptr, size_t& tableBytes);
-    // Clears ptr's granule. With releaseEmptyLeaf the caller excludes every other access to the
-    // table: a leaf left empty is then released and its size added to releasedBytes.
-    void Clear(const void* ptr, bool releaseEmptyLeaf, size_t& releasedBytes);
+    // The two halves of Set for a locked allocator: Reserve makes the tables ptr's granule needs
+    // and may run before the lock is taken (it never reads a leaf); Mark, under the lock, sets the
+    // bit and answers false when the leaf was released in between (reserve again).
+    bool Reserve(const void* ptr, size_t& tableBytes);
+    bool Mark(const void* ptr);
+    // Clears ptr's granule and answers whether it was set. With releasedLeaf the caller excludes
+    // every other access to the table: a leaf left empty is unlinked and handed back, to be freed
+    // with FreeLeaf once the lock is released.
+    bool Clear(const void* ptr, Leaf** releasedLeaf = nullptr);
+    static void FreeLeaf(Leaf* leaf);
     bool Test(const void* ptr) const;
 
     static constexpr int kAddressBits = 48;
@@ -29,6 +40,7 @@ public:
     struct Leaf
     {
         std::atomic<uint32_t> words[16];
+        // Set bits; kept only by a locked table, the only kind that releases leaves.
         std::atomic<uint32_t> count;
     };
     static constexpr size_t kLeafBytes = sizeof(Leaf);
@@ -46,6 +58,10 @@ private:
 
     template<typename T>
     static T* GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_t& tableBytes);
+    // The leaf slot of ptr's granule, or null when a table above it is missing.
+    std::atomic<Leaf*>* FindLeafSlot(const void* ptr, Index& index) const;
+    // Its leaf, or null; slotOut receives the slot.
+    Leaf* FindLeaf(const void* ptr, Index& index, std::atomic<Leaf*>** slotOut = nullptr) const;
 
     std::atomic<Level1*> m_Root{ nullptr };
     bool m_Locked;

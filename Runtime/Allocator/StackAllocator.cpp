@@ -5,67 +5,44 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Allocator/PointerOwnershipTable.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
 {
-    constexpr uint64_t kReleasedBit = 1;
-
-    uint64_t& SizeWord(char* ptr) { return *reinterpret_cast<uint64_t*>(ptr - 3 * sizeof(uint64_t)); }
-    const uint64_t& SizeWord(const char* ptr) { return *reinterpret_cast<const uint64_t*>(ptr - 3 * sizeof(uint64_t)); }
-    char*& Link(char* ptr) { return *reinterpret_cast<char**>(ptr - 2 * sizeof(uint64_t)); }
-    char*& Start(char* ptr) { return *reinterpret_cast<char**>(ptr - sizeof(uint64_t)); }
-    size_t SizeOf(const char* ptr) { return size_t(SizeWord(ptr) >> 1); }
-    bool IsReleased(const char* ptr) { return (SizeWord(ptr) & kReleasedBit) != 0; }
-
     uintptr_t AlignUp(uintptr_t value, size_t align) { return (value + align - 1) & ~uintptr_t(align - 1); }
     char* AlignUp(char* p, size_t align) { return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(p), align)); }
 
-    // Overflow blocks of every stack, so that a block handed to another thread finds its owner.
-    // Each record sits at the start of its heap block.
+    // Overflow blocks of every stack, so that a block handed to another thread finds its owner and
+    // a release below the top needs no walk down the chain: one ownership bit per live overflow
+    // allocation, whose heap block starts with its record.
     struct OverflowRecord
     {
-        OverflowRecord* previous;
-        OverflowRecord* next;
         StackAllocator* owner;
         void* allocation;
     };
 
-    struct OverflowRegistry
-    {
-        Mutex mutex;
-        OverflowRecord* first = nullptr;
-    };
-
-    OverflowRegistry& Registry()
+    PointerOwnershipTable& OverflowTable()
     {
         // Never destroyed: stacks may overflow during static destruction.
-        alignas(OverflowRegistry) static unsigned char storage[sizeof(OverflowRegistry)];
-        static OverflowRegistry* registry = new (storage) OverflowRegistry();
-        return *registry;
+        alignas(PointerOwnershipTable) static unsigned char storage[sizeof(PointerOwnershipTable)];
+        static PointerOwnershipTable* table = new (storage) PointerOwnershipTable();
+        return *table;
     }
+
+    // Set once a table could not be had: overflow blocks are then also searched down the chain.
+    std::atomic<bool> s_OverflowTableIncomplete{ false };
 
     void Register(OverflowRecord* record)
     {
-        OverflowRegistry& registry = Registry();
-        MutexAutoLock lock(registry.mutex);
-        record->previous = nullptr;
-        record->next = registry.first;
-        if (registry.first != nullptr)
-            registry.first->previous = record;
-        registry.first = record;
+        size_t tableBytes = 0;
+        if (!OverflowTable().Set(record->allocation, tableBytes))
+            s_OverflowTableIncomplete.store(true, std::memory_order_relaxed);
     }
 
     void Unregister(OverflowRecord* record)
     {
-        OverflowRegistry& registry = Registry();
-        MutexAutoLock lock(registry.mutex);
-        if (record->previous != nullptr)
-            record->previous->next = record->next;
-        else
-            registry.first = record->next;
-        if (record->next != nullptr)
-            record->next->previous = record->previous;
+        OverflowTable().Clear(record->allocation);
     }
 
     size_t PrefixBytes(int align) { return AlignUp(sizeof(OverflowRecord), size_t(align)); }
@@ -108,12 +85,10 @@ size_t StackAllocator::GetBlockSize(const void* ptr) const
 
 StackAllocator* StackAllocator::FindOverflowOwner(const void* ptr)
 {
-    OverflowRegistry& registry = Registry();
-    MutexAutoLock lock(registry.mutex);
-    for (OverflowRecord* r = registry.first; r != nullptr; r = r->next)
-        if (r->allocation == ptr)
-            return r->owner;
-    return nullptr;
+    if (!OverflowTable().Test(ptr))
+        return nullptr;
+    // A live overflow allocation: its start word leads to the record of its heap block.
+    return reinterpret_cast<OverflowRecord*>(Start(const_cast<char*>(static_cast<const char*>(ptr))))->owner;
 }
 
 void* StackAllocator::AllocateOverflow(size_t total, int align, size_t& prefix)
@@ -144,12 +119,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         p = memory + prefix;
     }
     char* result = p + header;
-    SizeWord(result) = uint64_t(size) << 1;
-    Link(result) = m_Top;
-    Start(result) = memory;
-    m_Top = result;
-    m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
-    m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    Push(result, size, memory);
     if (record != nullptr)
     {
         record->owner = this;
@@ -184,6 +154,11 @@ void StackAllocator::Release(char* ptr)
         return;
     }
     Pop();
+    PopReleased();
+}
+
+void StackAllocator::PopReleased()
+{
     while (m_Top != nullptr && IsReleased(m_Top))
         Pop();
 }
@@ -276,6 +251,10 @@ bool StackAllocator::Contains(const void* ptr)
         return false;
     if (ptr == m_Top || InBlock(ptr))
         return true;
+    if (FindOverflowOwner(ptr) == this)
+        return true;
+    if (!s_OverflowTableIncomplete.load(std::memory_order_relaxed))
+        return false;
     for (char* a = m_Top; a != nullptr && !InBlock(a); a = Link(a))
         if (a == ptr)
             return true;

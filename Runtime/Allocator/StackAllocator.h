@@ -24,6 +24,45 @@ public:
     size_t GetReservedBytes() const override { return m_Capacity; }
     size_t GetBlockSize(const void* ptr) const override;
 
+    // The common cases, inlined into the memory manager: a bump inside the block, and the release
+    // of a block inside it. Null and false send the request the full way (no room, releases from
+    // other threads waiting, overflow blocks).
+    void* TryAllocateInBlock(size_t size, int align)
+    {
+        if (size >= m_Capacity || m_Pending.load(std::memory_order_relaxed) != nullptr)
+            return nullptr;
+        const char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+        const uintptr_t mask = uintptr_t(align) - 1;
+        const uintptr_t p = (reinterpret_cast<uintptr_t>(start) + mask) & ~mask;
+        const size_t header = (kHeaderBytes + mask) & ~mask;
+        const size_t total = (size + header + mask) & ~mask;
+        const uintptr_t block = reinterpret_cast<uintptr_t>(m_Block);
+        const uintptr_t end = block + m_Capacity;
+        if (p < block || p >= end || total >= end - p)
+            return nullptr;
+        char* result = reinterpret_cast<char*>(p + header);
+        Push(result, size, reinterpret_cast<char*>(p));
+        return result;
+    }
+    bool TryReleaseInBlock(void* ptr)
+    {
+        char* block = static_cast<char*>(ptr);
+        if (m_Top == nullptr || !InBlock(block) || m_Pending.load(std::memory_order_relaxed) != nullptr)
+            return false;
+        if (block != m_Top)
+        {
+            SizeWord(block) |= kReleasedBit;
+            return true;
+        }
+        char* below = Link(block);
+        m_Top = below;
+        m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - SizeOf(block), std::memory_order_relaxed);
+        m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        if (below != nullptr && IsReleased(below))
+            PopReleased();
+        return true;
+    }
+
     // Whether ptr lies inside the stack's own block (not its overflow blocks).
     bool InBlock(const void* ptr) const { return ptr >= m_Block && ptr < m_Block + m_Capacity; }
     // A block of this stack released by another thread: the owner releases it on its next call.
@@ -46,8 +85,31 @@ private:
         void* ptr;
     };
 
+    static constexpr uint64_t kReleasedBit = 1;
+    static uint64_t& SizeWord(char* ptr) { return *reinterpret_cast<uint64_t*>(ptr - 3 * sizeof(uint64_t)); }
+    static const uint64_t& SizeWord(const char* ptr)
+    {
+        return *reinterpret_cast<const uint64_t*>(ptr - 3 * sizeof(uint64_t));
+    }
+    static char*& Link(char* ptr) { return *reinterpret_cast<char**>(ptr - 2 * sizeof(uint64_t)); }
+    static char*& Start(char* ptr) { return *reinterpret_cast<char**>(ptr - sizeof(uint64_t)); }
+    static size_t SizeOf(const char* ptr) { return size_t(SizeWord(ptr) >> 1); }
+    static bool IsReleased(const char* ptr) { return (SizeWord(ptr) & kReleasedBit) != 0; }
+
+    // Writes the header of a new top.
+    void Push(char* result, size_t size, char* memory)
+    {
+        SizeWord(result) = uint64_t(size) << 1;
+        Link(result) = m_Top;
+        Start(result) = memory;
+        m_Top = result;
+        m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+        m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     void Release(char* ptr);
     void Pop();
+    // Pops the tops released out of order.
+    void PopReleased();
     void* AllocateOverflow(size_t total, int align, size_t& prefix);
     void FreeOverflow(char* ptr);
 

@@ -6,9 +6,10 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Utilities/Log.h"
 
+constinit thread_local StackAllocator* t_ThreadTemporaryStack = nullptr;
+
 namespace
 {
-    constinit thread_local StackAllocator* t_ThreadStack = nullptr;
     std::atomic<int> s_InstanceCount{ 0 };
 }
 
@@ -29,20 +30,20 @@ TLSAllocator<U>::~TLSAllocator()
 template<class U>
 U* TLSAllocator<U>::GetCurrentAllocator() const
 {
-    return t_ThreadStack;
+    return t_ThreadTemporaryStack;
 }
 
 template<class U>
 void* TLSAllocator<U>::Allocate(size_t size, int align)
 {
-    U* stack = t_ThreadStack;
+    U* stack = t_ThreadTemporaryStack;
     return stack != nullptr ? stack->Allocate(size, align) : nullptr;
 }
 
 template<class U>
 void* TLSAllocator<U>::Reallocate(void* ptr, size_t size, int align)
 {
-    U* stack = t_ThreadStack;
+    U* stack = t_ThreadTemporaryStack;
     if (stack == nullptr)
         return nullptr;
     if (ptr != nullptr && ptr != stack->GetTop() && !stack->Contains(ptr))
@@ -53,21 +54,21 @@ void* TLSAllocator<U>::Reallocate(void* ptr, size_t size, int align)
 template<class U>
 void TLSAllocator<U>::Deallocate(void* ptr)
 {
-    if (U* stack = t_ThreadStack)
+    if (U* stack = t_ThreadTemporaryStack)
         stack->Deallocate(ptr);
 }
 
 template<class U>
 bool TLSAllocator<U>::Contains(const void* ptr)
 {
-    U* stack = t_ThreadStack;
+    U* stack = t_ThreadTemporaryStack;
     return stack != nullptr && stack->Contains(ptr);
 }
 
 template<class U>
 bool TLSAllocator<U>::TryDeallocate(void* ptr)
 {
-    U* stack = t_ThreadStack;
+    U* stack = t_ThreadTemporaryStack;
     if (stack == nullptr || !stack->Contains(ptr))
         return false;
     stack->Deallocate(ptr);
@@ -77,13 +78,13 @@ bool TLSAllocator<U>::TryDeallocate(void* ptr)
 template<class U>
 bool TLSAllocator<U>::IsAvailableOnThisThread() const
 {
-    return t_ThreadStack != nullptr;
+    return t_ThreadTemporaryStack != nullptr;
 }
 
 template<class U>
 size_t TLSAllocator<U>::GetBlockSize(const void* ptr) const
 {
-    U* stack = t_ThreadStack;
+    U* stack = t_ThreadTemporaryStack;
     return stack != nullptr ? stack->GetBlockSize(ptr) : 0;
 }
 
@@ -123,7 +124,7 @@ size_t TLSAllocator<U>::GetReservedBytes() const
 template<class U>
 void TLSAllocator<U>::AttachThread(StackAllocator* stack)
 {
-    t_ThreadStack = stack;
+    t_ThreadTemporaryStack = stack;
     MutexAutoLock lock(m_TableMutex);
     for (U*& slot : m_Threads)
     {
@@ -138,10 +139,10 @@ void TLSAllocator<U>::AttachThread(StackAllocator* stack)
 template<class U>
 void TLSAllocator<U>::DetachThread()
 {
-    U* stack = t_ThreadStack;
+    U* stack = t_ThreadTemporaryStack;
     if (stack == nullptr)
         return;
-    t_ThreadStack = nullptr;
+    t_ThreadTemporaryStack = nullptr;
     {
         MutexAutoLock lock(m_TableMutex);
         for (U*& slot : m_Threads)
@@ -174,7 +175,7 @@ bool TLSAllocator<U>::ReleaseOnOwningThread(void* ptr)
     U* owner = FindOwner(ptr);
     if (owner == nullptr)
         return false;
-    if (owner == t_ThreadStack)
+    if (owner == t_ThreadTemporaryStack)
         owner->Deallocate(ptr);
     else
         owner->ReleaseFromOtherThread(ptr);

@@ -5,6 +5,9 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
+// The calling thread's stack: the allocator's thread-local key, read inline by the memory manager.
+extern constinit thread_local StackAllocator* t_ThreadTemporaryStack;
+
 template<class UnderlyingAllocator>
 class TLSAllocator final : public BaseAllocator
 {
@@ -25,7 +28,7 @@ public:
     void DetachThread() override;
 
     // Releases ptr and answers true only when it belongs to the calling thread's stack.
-    bool TryDeallocate(void* ptr);
+    bool TryDeallocate(void* ptr) override;
     UnderlyingAllocator* GetCurrentAllocator() const;
 
     // A block of another engine thread's stack (or one of its overflow blocks): handed back to

@@ -105,23 +105,26 @@ void ConstantString::Assign(const char* text, MemoryLabel label)
 {
     if (text == c_str())
         return;
-    Release();
+    // The new value is made before the old one is released: the text may lie inside the old block.
+    uintptr_t word;
     if (const char* builtin = FindBuiltinConstantString(text))
+        word = reinterpret_cast<uintptr_t>(builtin);
+    else
     {
-        m_Word = reinterpret_cast<uintptr_t>(builtin);
-        return;
+        const size_t length = std::strlen(text);
+        char* block = static_cast<char*>(AllocateMemoryWithOptions(length + 5, 16, label, 0, "", 79));
+        if (block == nullptr)
+            word = reinterpret_cast<uintptr_t>(Table()[0]);
+        else
+        {
+            const uint32_t header = 1u | (static_cast<uint32_t>(label.identifier) << 16);
+            std::memcpy(block, &header, sizeof(header));
+            std::memcpy(block + sizeof(header), text, length + 1);
+            word = reinterpret_cast<uintptr_t>(block + sizeof(header)) | 1u;
+        }
     }
-    const size_t length = std::strlen(text);
-    char* block = static_cast<char*>(AllocateMemoryWithOptions(length + 5, 16, label, 0, "", 79));
-    if (block == nullptr)
-    {
-        m_Word = reinterpret_cast<uintptr_t>(Table()[0]);
-        return;
-    }
-    const uint32_t header = 1u | (static_cast<uint32_t>(label.identifier) << 16);
-    std::memcpy(block, &header, sizeof(header));
-    std::memcpy(block + sizeof(header), text, length + 1);
-    m_Word = reinterpret_cast<uintptr_t>(block + sizeof(header)) | 1u;
+    Release();
+    m_Word = word;
 }
 
 void ConstantString::CopyFrom(const ConstantString& other)

@@ -13,14 +13,14 @@ EventManager::EventManager()
     : m_Pool(nullptr)
     , m_AllocatedEntries(0)
 {
-    void* memory = AllocateMemory(sizeof(MemoryPool), kMemPoolAlloc, 16, "", __LINE__);
+    void* memory = AllocateMemory(sizeof(MemoryPool), kMemManager, 16, "", __LINE__);
     m_Pool = new (memory) MemoryPool(true, "EventManager", sizeof(EventEntry), 4096, kMemPoolAlloc);
 }
 
 EventManager::~EventManager()
 {
     m_Pool->~MemoryPool();
-    FreeMemory(m_Pool, kMemPoolAlloc);
+    FreeMemory(m_Pool, kMemManager);
 }
 
 EventEntry* EventManager::AddEvent(EventEntry* head, ObjectEventCallback callback, void* userData)

@@ -293,7 +293,7 @@ namespace Nerra
     {
         AwakeQueue queue(kMemTempAlloc);
         ActivateStep(queue, reason);
-        queue.AwakeAll(8);
+        queue.AwakeAllByExecutionOrder(8);
     }
 
     void GameObject::ActivateStep(AwakeQueue& queue, DeactivateReason reason)

@@ -7,7 +7,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ImagePNG.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Threads/Thread.h"
@@ -53,7 +53,7 @@ namespace
     {
         if (s_Calls.readFrame != nullptr)
             return s_Calls.readFrame(x, y, width, height, rgba);
-        return Nerra::IsGfxDevice() && Nerra::GetGfxDevice().ReadPixels(x, y, width, height, rgba);
+        return Nerra::IsGfxDevice() && Nerra::GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba);
     }
 
     void* WriteScreenshot(void* userData)
@@ -240,6 +240,7 @@ void CaptureScreenshotIfQueued()
         {
             delete job->image;
             delete job;
+            ErrorString("Failed to store screen shot");
         }
     }
     else

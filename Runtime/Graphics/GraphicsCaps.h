@@ -15,6 +15,13 @@ namespace Nerra
         bool hasNativeDepthTexture = false;
         bool hasNativeShadowMap = false;
         bool hasLinearColor = false;   // sRGB reads and writes, so rendering may be in linear colour
+        int maxLights = 8;
+        int maxTexUnits = 8;
+        int maxTextureSize = 256;
+        int maxRenderTextureSize = 256;
+        int maxAnisoLevel = 1;
+        bool hasSeparateStencil = true;
+        bool hasBlendMinMax = false;
     };
 
     GraphicsCaps& GetGraphicsCaps();

@@ -2,6 +2,8 @@
 // The engine's one object for the screen: size, orientation and the orientations allowed, resolution
 // requests, the sleep timeout; and the texture through which a smaller rendering target reaches the screen.
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -50,15 +52,15 @@ namespace Nerra
         void SetSize(int width, int height);
         float GetTexelSizeX() const { return m_TexelX; }
         float GetTexelSizeY() const { return m_TexelY; }
-        int GetTextureID() const { return m_TextureID; }
-        void SetTextureID(int id) { m_TextureID = id; }
+        TextureID GetTextureID() const { return m_TextureID; }
+        void SetTextureID(TextureID id) { m_TextureID = id; }
 
     private:
         int m_Width = 0;
         int m_Height = 0;
         float m_TexelX = 0.f;
         float m_TexelY = 0.f;
-        int m_TextureID = 0;
+        TextureID m_TextureID;
     };
 
     class ScreenManager

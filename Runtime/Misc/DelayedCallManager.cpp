@@ -1,5 +1,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "Runtime/Allocator/dynamic_array.h"
@@ -137,6 +139,12 @@ void DelayedCallManager::Update(int mask)
             next.time += next.repeatRate;
             if (next.mode & kWaitForNextFrame)
                 next.frame = frame + 1;
+            else if (!(next.time > call.time))
+            {
+                // The rate no longer moves the float time (or is not positive): due again only after now,
+                // or the pass would revisit it for ever.
+                next.time = std::nextafter(now, std::numeric_limits<float>::infinity());
+            }
             m_Calls.insert(next);
             // The copy may sit before the following entry: visit it in this pass when it is due.
             m_NextIterator = it;

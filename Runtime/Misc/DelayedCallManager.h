@@ -36,7 +36,8 @@ public:
     int GetClassID() const override { return kClassID; }
 
     // Due at the current time plus delay (a delay of exactly 0 counts as -1); repeats every
-    // repeatRate seconds when it is not 0.
+    // repeatRate seconds when it is not 0. A repeat that cannot move its due time (a rate lost in
+    // float rounding, or below 0 without the next-frame bit) is next due just after the pass's time.
     void CallDelayed(DelayedCall* callback, PPtr<Object> object, float delay, void* userData, float repeatRate,
         CleanupUserData* cleanup, int mode);
     // Removes the object's calls of callback that shouldCancel (when given) accepts.

@@ -92,12 +92,12 @@ void PreloadLevelOperation::Perform()
         persistent.ExtractAwakeQueue(m_AwakeQueue);
         persistent.Unlock();
 
-        m_Progress = 0.9f;
+        m_Progress.store(0.9f, std::memory_order_relaxed);
     }
     else
     {
         persistent.WaitForIntegration();
-        m_Progress = 1.0f;
+        m_Progress.store(1.0f, std::memory_order_relaxed);
         m_Done.store(true, std::memory_order_seq_cst);
     }
 }
@@ -107,7 +107,7 @@ bool PreloadLevelOperation::IntegrateMainThread()
     CompleteLevelLoadByMode(m_LoadMode, m_LevelPath, m_LevelIndex, m_AwakeQueue);
     dynamic_array<int>(kMemSerialization).swap(m_PreloadList);
     m_AwakeQueue.ClearAll();
-    m_Progress = 1.0f;
+    m_Progress.store(1.0f, std::memory_order_relaxed);
     m_Done.store(true, std::memory_order_seq_cst);
     return true;
 }

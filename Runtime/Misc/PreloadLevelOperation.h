@@ -23,7 +23,7 @@ public:
         bool mustCompleteNextFrame);
 
     bool IsDone() override { return m_Done.load(std::memory_order_acquire); }
-    float GetProgress() override { return m_Progress; }
+    float GetProgress() override { return m_Progress.load(std::memory_order_relaxed); }
     int GetPriority() override { return m_Priority; }
     void SetPriority(int priority) override { m_Priority = priority; }
     bool GetActivationAllowed() override { return m_AllowActivation; }
@@ -51,7 +51,7 @@ private:
 
     int m_Priority;
     std::atomic<bool> m_Done;
-    float m_Progress;
+    std::atomic<float> m_Progress;
     bool m_AllowActivation;
     dynamic_array<int> m_PreloadList;
     int m_LevelIndex;

@@ -6,6 +6,9 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ScriptQueries.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
 CountedString::CountedString(const char* text) : m_Length(0), m_Buffer(nullptr)
@@ -67,7 +70,18 @@ void CountedString::Assign(const char* text, uint32_t length)
 
 namespace
 {
-    ScriptMessageTargets s_Targets = { nullptr, nullptr };
+    Object* FindReceiver(const char* path)
+    {
+        Transform* transform = FindGameObjectByPath(path);
+        return transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    }
+
+    bool SendToScripts(Object& gameObject, const char* methodName, MonoObject* argument)
+    {
+        return SendMessageToGameObject(static_cast<Nerra::GameObject&>(gameObject), methodName, argument);
+    }
+
+    ScriptMessageTargets s_Targets = { &FindReceiver, &SendToScripts };
 
     MonoObject* MakeArgument(const CountedString& argument)
     {
@@ -79,6 +93,11 @@ namespace
             text = mono_string_new(domain, "");
         return reinterpret_cast<MonoObject*>(text);
     }
+}
+
+ScriptMessageTargets GetEngineScriptMessageTargets()
+{
+    return { &FindReceiver, &SendToScripts };
 }
 
 void SetScriptMessageTargets(const ScriptMessageTargets& targets)

@@ -47,7 +47,7 @@ struct SendMessageQueue
     std::vector<QueuedMessage> messages;
 };
 
-// How delivery reaches game objects and scripts; the object and script layers install these.
+// How delivery reaches game objects and scripts.
 struct ScriptMessageTargets
 {
     // The active game object at a path of object names separated by "/", or null.
@@ -55,6 +55,9 @@ struct ScriptMessageTargets
     // Calls every script method of that name on the game object's script components; true when one ran.
     bool (*sendMessageToScripts)(Object& gameObject, const char* methodName, MonoObject* argument);
 };
+// The engine's own: the game objects of the scene and their script components. Delivery uses these
+// unless others are set.
+ScriptMessageTargets GetEngineScriptMessageTargets();
 void SetScriptMessageTargets(const ScriptMessageTargets& targets);
 
 // From any thread; message must not be null (null names count as empty).

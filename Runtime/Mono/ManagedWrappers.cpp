@@ -10,15 +10,8 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/Log.h"
 
-Object* ManagedWrapperToObjectOfClass(MonoObject* wrapper, int classID)
+Object* InstanceIDToObjectOfClass(int instanceID, int classID)
 {
-    if (wrapper == nullptr)
-        return nullptr;
-    const int instanceID = ManagedWrapperGetInstanceID(wrapper);
-    if (instanceID == 0)
-        return nullptr;
-    if (void* cached = ManagedWrapperGetCachedPtr(wrapper))
-        return static_cast<Object*>(cached);
     Object* object = InstanceIDToObject(instanceID);
     if (object == nullptr || !object->IsDerivedFromClassID(classID))
         return nullptr;

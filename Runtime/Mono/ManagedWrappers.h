@@ -13,7 +13,17 @@ void RaiseNullExceptionForObject();
 // cached pointer holds), or an id that resolves to nothing or to an object whose class is neither
 // the expected one nor derived from it. A set cached pointer is answered as it is, untested; otherwise
 // the id is resolved, which loads a persistent object from its file.
-Object* ManagedWrapperToObjectOfClass(MonoObject* wrapper, int classID);
+// The object of an instance id when it is of the class or derives from it (may load it).
+Object* InstanceIDToObjectOfClass(int instanceID, int classID);
+inline Object* ManagedWrapperToObjectOfClass(MonoObject* wrapper, int classID)
+{
+    const int instanceID = ManagedWrapperGetInstanceID(wrapper);
+    if (instanceID == 0)
+        return nullptr;
+    if (void* cached = ManagedWrapperGetCachedPtr(wrapper))
+        return static_cast<Object*>(cached);
+    return InstanceIDToObjectOfClass(instanceID, classID);
+}
 // Any engine object; null when missing.
 inline Object* ManagedWrapperToObject(MonoObject* wrapper)
 {

@@ -46,25 +46,8 @@ int ScriptingClassToNativeClassID(MonoClass* klass)
 
 namespace
 {
-    // What a search looks for: an engine class id, or a script class.
-    struct SearchClass
-    {
-        int classID = -1;
-        MonoClass* scriptClass = nullptr;
-    };
-
-    SearchClass ResolveSearch(MonoClass* klass)
-    {
-        SearchClass search;
-        int kind = 1;
-        int value = 0;
-        ResolveScriptingClassForSearch(klass, kind, value);
-        if (kind == 0)
-            search.classID = value;
-        else
-            search.scriptClass = klass;
-        return search;
-    }
+    // What a search looks for: an engine class id, or else a script class.
+    using SearchClass = ScriptingManager::SearchClass;
 
     bool MatchesClassID(int classID, int wanted)
     {
@@ -80,36 +63,36 @@ namespace
         if (classID != ClassID::MonoBehaviour)
             return false;
         MonoClass* klass = static_cast<MonoBehaviour&>(component).GetClass();
-        return klass != nullptr && mono_class_is_subclass_of(klass, wanted, 1);
+        return klass != nullptr && (klass == wanted || mono_class_is_subclass_of(klass, wanted, 1));
     }
 
-    // Appends the matches of one game object in component order; stops at the first when single.
-    bool CollectOnGameObject(Nerra::GameObject& gameObject, const SearchClass& search, bool includeInactive,
-        bool single, std::vector<Nerra::Component*>& out)
+    // The component at index i (resolved) when it matches the search, else null.
+    Nerra::Component* MatchAt(Nerra::GameObject& gameObject, int i, const SearchClass& search)
+    {
+        const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        Nerra::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            return nullptr;
+        const bool matches = search.classID != -1 ? MatchesClassID(classID, search.classID)
+                                                  : MatchesScriptClass(classID, *component, search.klass);
+        return matches ? component : nullptr;
+    }
+
+    // Appends the matches of one game object in component order.
+    void CollectOnGameObject(Nerra::GameObject& gameObject, const SearchClass& search, bool includeInactive,
+        std::vector<Nerra::Component*>& out)
     {
         if (!includeInactive && !gameObject.IsActive())
-            return false;
+            return;
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            const int classID = gameObject.GetComponentClassIDAtIndex(i);
-            Nerra::Component* component = gameObject.GetComponentPtrAtIndex(i);
-            if (component == nullptr)
-                continue;
-            const bool matches = search.scriptClass ? MatchesScriptClass(classID, *component, search.scriptClass)
-                                                    : MatchesClassID(classID, search.classID);
-            if (!matches)
-                continue;
-            out.push_back(component);
-            if (single)
-                return true;
-        }
-        return false;
+            if (Nerra::Component* component = MatchAt(gameObject, i, search))
+                out.push_back(component);
     }
 
     void CollectRecursive(Nerra::GameObject& gameObject, const SearchClass& search, bool includeInactive,
         std::vector<Nerra::Component*>& out)
     {
-        CollectOnGameObject(gameObject, search, includeInactive, false, out);
+        CollectOnGameObject(gameObject, search, includeInactive, out);
         Transform* transform = gameObject.GetTransformPtr();
         if (transform == nullptr)
             return;
@@ -126,7 +109,7 @@ namespace
     {
         for (Nerra::GameObject* current = &gameObject; current != nullptr;)
         {
-            CollectOnGameObject(*current, search, includeInactive, false, out);
+            CollectOnGameObject(*current, search, includeInactive, out);
             Transform* transform = current->GetTransformPtr();
             Transform* parent = transform ? transform->GetParent() : nullptr;
             current = parent ? parent->GetGameObjectPtr() : nullptr;
@@ -137,17 +120,17 @@ namespace
 MonoArray* GetComponentsOfType(Nerra::GameObject& gameObject, MonoObject* systemType, bool typedArray, bool recursive,
     bool includeInactive, bool upwards)
 {
-    MonoClass* klass = GetScriptingClassFromSystemType(systemType);
+    const SearchClass search = GetScriptingManager().GetSearchClassForSystemType(systemType);
+    MonoClass* klass = search.klass;
     if (klass == nullptr)
         return nullptr;
-    const SearchClass search = ResolveSearch(klass);
     std::vector<Nerra::Component*> found;
     if (upwards && recursive)
         CollectUpwards(gameObject, search, includeInactive, found);
     else if (recursive)
         CollectRecursive(gameObject, search, includeInactive, found);
     else
-        CollectOnGameObject(gameObject, search, includeInactive, false, found);
+        CollectOnGameObject(gameObject, search, includeInactive, found);
 
     MonoClass* elementClass = typedArray ? klass : GetScriptingManager().ClassIDToScriptingClass(ClassID::Component);
     MonoArray* array = CreateScriptingArray(elementClass, int(found.size()));
@@ -163,12 +146,13 @@ MonoObject* GetComponentOfType(Nerra::GameObject& gameObject, MonoObject* system
         RaiseArgumentException("Type cannot be null.");
         return nullptr;
     }
-    MonoClass* klass = GetScriptingClassFromSystemType(systemType);
-    if (klass == nullptr)
+    const SearchClass search = GetScriptingManager().GetSearchClassForSystemType(systemType);
+    if (search.klass == nullptr)
         return nullptr;
-    std::vector<Nerra::Component*> found;
-    CollectOnGameObject(gameObject, ResolveSearch(klass), true, true, found);
-    return found.empty() ? nullptr : GetOrCreateManagedWrapper(found[0]);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Nerra::Component* component = MatchAt(gameObject, i, search))
+            return GetOrCreateManagedWrapper(component);
+    return nullptr;
 }
 
 MonoObject* GetComponentByName(Nerra::GameObject& gameObject, const char* name)

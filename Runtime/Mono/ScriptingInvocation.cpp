@@ -1,6 +1,9 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include <cstring>
+#include <utility>
+
+#include <mono/metadata/appdomain.h>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -88,9 +91,190 @@ namespace
     }
 }
 
+namespace
+{
+    typedef ScriptingMethod::ArgumentEntry ArgumentEntry;
+    constexpr uint8_t kSigned = 0x10;
+
+    // How a parameter passes to the thunk: a reference (0), a small value read from the block
+    // (its width, kSigned when signed), or not in an integer register (-1).
+    int ParameterWidth(MonoType* type)
+    {
+        if (mono_type_is_byref(type))
+            return -1;
+        switch (mono_type_get_type(type))
+        {
+            case MONO_TYPE_BOOLEAN:
+            case MONO_TYPE_U1: return 1;
+            case MONO_TYPE_I1: return 1 | kSigned;
+            case MONO_TYPE_CHAR:
+            case MONO_TYPE_U2: return 2;
+            case MONO_TYPE_I2: return 2 | kSigned;
+            case MONO_TYPE_U4: return 4;
+            case MONO_TYPE_I4: return 4 | kSigned;
+            case MONO_TYPE_STRING:
+            case MONO_TYPE_CLASS:
+            case MONO_TYPE_OBJECT:
+            case MONO_TYPE_SZARRAY:
+            case MONO_TYPE_ARRAY: return 0;
+            default: return -1;
+        }
+    }
+
+    bool ResultKind(MonoType* type, ArgumentEntry::Result& result)
+    {
+        if (mono_type_is_byref(type))
+            return false;
+        switch (mono_type_get_type(type))
+        {
+            case MONO_TYPE_VOID: result = ArgumentEntry::kVoid; return true;
+            case MONO_TYPE_BOOLEAN: result = ArgumentEntry::kBoolean; return true;
+            case MONO_TYPE_I4: result = ArgumentEntry::kInt; return true;
+            case MONO_TYPE_STRING:
+            case MONO_TYPE_CLASS:
+            case MONO_TYPE_OBJECT:
+            case MONO_TYPE_SZARRAY:
+            case MONO_TYPE_ARRAY: result = ArgumentEntry::kReference; return true;
+            default: return false;
+        }
+    }
+
+    // Prepared once per method; a method that does not fit stays with the runtime's invoke.
+    bool PrepareArgumentEntry(ScriptingMethod* method, ArgumentEntry& entry)
+    {
+        MonoMethodSignature* signature = mono_method_signature(method->method);
+        if (signature == nullptr)
+            return false;
+        const uint32_t count = mono_signature_get_param_count(signature);
+        if (count == 0 || count > ScriptingArguments::kMaxArguments)
+            return false;
+        if (method->isInstance && mono_class_is_valuetype(mono_method_get_class(method->method)))
+            return false;
+        // An abstract method has no body to call; the runtime's invoke reports it.
+        constexpr uint32_t kAbstractMethod = 0x0400;
+        if ((mono_method_get_flags(method->method, nullptr) & kAbstractMethod) != 0)
+            return false;
+        if (!ResultKind(mono_signature_get_return_type(signature), entry.result))
+            return false;
+        void* iterator = nullptr;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int width = ParameterWidth(mono_signature_get_params(signature, &iterator));
+            if (width < 0)
+                return false;
+            entry.widths[i] = uint8_t(width);
+        }
+        entry.parameterCount = uint8_t(count);
+        entry.thunk = mono_method_get_unmanaged_thunk(method->method);
+        return entry.thunk != nullptr;
+    }
+
+    const ArgumentEntry* GetArgumentEntry(ScriptingMethod* method)
+    {
+        uint8_t state = method->argumentEntryState.load(std::memory_order_acquire);
+        // One thread prepares it; calls on other threads meanwhile take the runtime's invoke.
+        if (state == ScriptingMethod::kArgumentEntryUnknown &&
+            method->argumentEntryState.compare_exchange_strong(state, ScriptingMethod::kArgumentEntryPreparing,
+                std::memory_order_acquire))
+        {
+            const bool ready = PrepareArgumentEntry(method, method->argumentEntry);
+            state = ready ? ScriptingMethod::kArgumentEntryReady : ScriptingMethod::kArgumentEntryNone;
+            method->argumentEntryState.store(state, std::memory_order_release);
+        }
+        return state == ScriptingMethod::kArgumentEntryReady ? &method->argumentEntry : nullptr;
+    }
+
+    intptr_t ReadArgument(const void* argument, uint8_t width)
+    {
+        switch (width)
+        {
+            case 0: return reinterpret_cast<intptr_t>(argument);
+            case 1: return *static_cast<const uint8_t*>(argument);
+            case 1 | kSigned: return *static_cast<const int8_t*>(argument);
+            case 2: return *static_cast<const uint16_t*>(argument);
+            case 2 | kSigned: return *static_cast<const int16_t*>(argument);
+            case 4: return *static_cast<const uint32_t*>(argument);
+            default: return *static_cast<const int32_t*>(argument);
+        }
+    }
+
+    // The thunk takes the receiver of an instance method first, then the parameters, then where
+    // an exception goes; every one of them is an integer-register word.
+    template<size_t>
+    using Word = intptr_t;
+
+    template<size_t... I>
+    intptr_t CallThunk(void* thunk, const intptr_t* words, MonoObject** exception, std::index_sequence<I...>)
+    {
+        typedef intptr_t (*Thunk)(Word<I>..., MonoObject**);
+        return reinterpret_cast<Thunk>(thunk)(words[I]..., exception);
+    }
+
+    template<size_t... N>
+    intptr_t CallThunkWith(size_t count, void* thunk, const intptr_t* words, MonoObject** exception,
+        std::index_sequence<N...>)
+    {
+        intptr_t result = 0;
+        ((count == N ? (result = CallThunk(thunk, words, exception, std::make_index_sequence<N>()), true) : false) ||
+            ...);
+        return result;
+    }
+
+    MonoObject* BoxResult(ArgumentEntry::Result kind, intptr_t raw)
+    {
+        switch (kind)
+        {
+            case ArgumentEntry::kVoid: return nullptr;
+            case ArgumentEntry::kReference: return reinterpret_cast<MonoObject*>(raw);
+            case ArgumentEntry::kBoolean:
+            {
+                uint8_t value = uint8_t(raw) != 0 ? 1 : 0;
+                return mono_value_box(mono_domain_get(), mono_get_boolean_class(), &value);
+            }
+            default:
+            {
+                int32_t value = int32_t(raw);
+                return mono_value_box(mono_domain_get(), mono_get_int32_class(), &value);
+            }
+        }
+    }
+
+    // Through the prepared thunk when the method has one and the block holds every parameter it
+    // takes; answers false (nothing called) otherwise.
+    bool InvokeThroughArgumentEntry(ScriptingMethod* method, MonoObject* object, ScriptingArguments& arguments,
+        MonoObject** exceptionOut, MonoObject*& result)
+    {
+        if (arguments.count == 0 || (method->isInstance && object == nullptr) || !IsCurrentThreadAttachedToScripting())
+            return false;
+        const ArgumentEntry* entry = GetArgumentEntry(method);
+        if (entry == nullptr || arguments.count != entry->parameterCount)
+            return false;
+        intptr_t words[ScriptingArguments::kMaxArguments + 1];
+        size_t count = 0;
+        if (method->isInstance)
+            words[count++] = reinterpret_cast<intptr_t>(object);
+        for (int i = 0; i < entry->parameterCount; ++i)
+        {
+            const void* argument = arguments.arguments[i];
+            if (argument == nullptr && entry->widths[i] != 0)
+                return false;
+            words[count++] = ReadArgument(argument, entry->widths[i]);
+        }
+        MonoObject* exception = nullptr;
+        const intptr_t raw = CallThunkWith(count, entry->thunk, words, &exception,
+            std::make_index_sequence<ScriptingArguments::kMaxArguments + 2>());
+        *exceptionOut = exception;
+        result = exception == nullptr ? BoxResult(entry->result, raw) : nullptr;
+        return true;
+    }
+}
+
 MonoObject* InvokeScriptingMethod(ScriptingMethod* method, MonoObject* object, ScriptingArguments& arguments,
     MonoObject** exceptionOut)
 {
+    MonoObject* result = nullptr;
+    if (InvokeThroughArgumentEntry(method, object, arguments, exceptionOut, result))
+        return result;
     return InvokeWithArgumentArray(method, object, arguments.InArgs(), exceptionOut);
 }
 
@@ -107,7 +291,11 @@ ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(ScriptingMethod* method_) :
 MonoObject* ScriptingInvocationNoArgs::InvokeWith(void** arguments, MonoObject** exceptionOut)
 {
     *exceptionOut = nullptr;
-    MonoObject* result = InvokeWithArgumentArray(method, object, arguments, exceptionOut);
+    return Finish(InvokeWithArgumentArray(method, object, arguments, exceptionOut), exceptionOut);
+}
+
+MonoObject* ScriptingInvocationNoArgs::Finish(MonoObject* result, MonoObject** exceptionOut)
+{
     if (*exceptionOut == nullptr)
         return result;
     exception = *exceptionOut;
@@ -163,7 +351,8 @@ ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodNam
 
 MonoObject* ScriptingInvocation::Invoke(MonoObject** exceptionOut)
 {
-    return InvokeWith(arguments.InArgs(), exceptionOut);
+    *exceptionOut = nullptr;
+    return Finish(InvokeScriptingMethod(method, object, arguments, exceptionOut), exceptionOut);
 }
 
 bool ScriptingInvocation::Check()

@@ -1,6 +1,7 @@
 #pragma once
 // Calls from native code into managed methods.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -12,6 +13,22 @@ struct ScriptingMethod
     // Compiled entry of a parameterless instance method, called without the runtime's invoke.
     void* directEntry = nullptr;
     bool isInstance = false;
+    // A method with parameters whose parameters and result all pass in integer registers is called
+    // through the runtime's thunk of its signature, prepared on its first call; the others, and
+    // every method before that, go through the runtime's invoke.
+    struct ArgumentEntry
+    {
+        enum Result : uint8_t { kVoid, kReference, kBoolean, kInt };
+        void* thunk = nullptr;
+        uint8_t parameterCount = 0;
+        Result result = kVoid;
+        // How each parameter is read from the argument block: 0 a reference, else the bytes of a
+        // value (1, 2 or 4), with bit 4 set when it is signed.
+        uint8_t widths[10] = {};
+    };
+    enum : uint8_t { kArgumentEntryUnknown, kArgumentEntryPreparing, kArgumentEntryNone, kArgumentEntryReady };
+    std::atomic<uint8_t> argumentEntryState{ kArgumentEntryUnknown };
+    ArgumentEntry argumentEntry;
 };
 
 // Whether method handles may carry a direct entry; switched on at start-up.
@@ -73,6 +90,8 @@ public:
 
 protected:
     MonoObject* InvokeWith(void** arguments, MonoObject** exceptionOut);
+    // Keeps and logs the exception of a finished call; null result when there was one.
+    MonoObject* Finish(MonoObject* result, MonoObject** exceptionOut);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -330,6 +331,8 @@ void ScriptingManager::ClearClassIDTables()
 {
     m_ClassIDToClass.clear();
     m_ClassToClassID.clear();
+    for (SearchCacheEntry& entry : m_SearchCache)
+        entry = SearchCacheEntry();
 }
 
 void ScriptingManager::RebuildClassIDToScriptingClass()
@@ -339,8 +342,8 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     int largest = 0;
     for (int id : classIDs)
         largest = std::max(largest, id);
+    ClearClassIDTables();
     m_ClassIDToClass.assign(size_t(largest) + 1, nullptr);
-    m_ClassToClassID.clear();
 
     MonoClass* engineObject = m_TypeRegistry->GetType("NerraEngine.dll", "NerraEngine", "Object");
     auto counterpart = [&](int classID) -> MonoClass* {
@@ -372,6 +375,31 @@ int ScriptingManager::ScriptingClassToClassID(MonoClass* klass) const
     auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), std::make_pair(klass, -1),
         [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
     return found != m_ClassToClassID.end() && found->first == klass ? found->second : -1;
+}
+
+ScriptingManager::SearchClass ScriptingManager::GetSearchClassForSystemType(MonoObject* systemType)
+{
+    SearchClass search;
+    if (systemType == nullptr)
+        return search;
+    // The runtime keeps one type object per type for the life of the domain, so the object stands
+    // for the type until the tables are emptied at a reload.
+    const bool cached = Thread::CurrentThreadIsMainThread();
+    SearchCacheEntry& entry = m_SearchCache[(reinterpret_cast<uintptr_t>(systemType) >> 4) % kSearchCacheSize];
+    if (cached && entry.type == systemType)
+        return entry.search;
+    search.klass = m_TypeRegistry->GetTypeFromSystemType(systemType);
+    int kind = 1;
+    int value = 0;
+    if (search.klass != nullptr)
+        ResolveScriptingClassForSearch(search.klass, kind, value);
+    search.classID = kind == 0 ? value : -1;
+    if (cached)
+    {
+        entry.type = systemType;
+        entry.search = search;
+    }
+    return search;
 }
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)

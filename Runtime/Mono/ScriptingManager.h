@@ -149,6 +149,17 @@ public:
     int ClassIDToScriptingClassCount() const { return int(m_ClassIDToClass.size()); }
     // -1 unless the class is the exact managed counterpart of an engine class.
     int ScriptingClassToClassID(MonoClass* klass) const;
+
+    // What a component search by a managed type looks for: the registry's class of the type and,
+    // for the counterpart of an engine class, its class id (-1 for a script class).
+    struct SearchClass
+    {
+        MonoClass* klass = nullptr;
+        int classID = -1;
+    };
+    // Remembered per managed type object on the main thread, so a repeated search costs a table read:
+    // the cache holds what the type is, never what a search found. Emptied with the class-id tables.
+    SearchClass GetSearchClassForSystemType(MonoObject* systemType);
     MonoObject* CreateInstance(MonoClass* klass);
 
     CommonScriptingClasses& GetCommonClasses() { return m_Common; }
@@ -183,6 +194,13 @@ protected:
     CommonScriptingClasses m_Common;
     std::vector<MonoClass*> m_ClassIDToClass;
     std::vector<std::pair<MonoClass*, int>> m_ClassToClassID;
+    struct SearchCacheEntry
+    {
+        const void* type = nullptr;
+        SearchClass search;
+    };
+    static constexpr size_t kSearchCacheSize = 256;
+    SearchCacheEntry m_SearchCache[kSearchCacheSize];
     ScriptingTypeRegistry* m_TypeRegistry;
     ScriptingMethodRegistry* m_MethodRegistry;
     IScriptingTypeProvider* m_TypeProvider;

@@ -6,19 +6,20 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+std::atomic<int> ManagedWrapperLayout::instanceIDOffset{ -1 };
+std::atomic<int> ManagedWrapperLayout::cachedPtrOffset{ -1 };
+
 namespace
 {
     // The static bit of a field's attributes (ECMA-335 FieldAttributes).
     constexpr uint32_t kFieldAttributeStatic = 0x0010;
 
-    // Byte offsets of the two fields, found once from the first wrapper seen (every managed engine
-    // class shares the root class that declares them). -1 until known.
-    std::atomic<int> s_InstanceIDOffset{ -1 };
-    std::atomic<int> s_CachedPtrOffset{ -1 };
+    using ManagedWrapperLayout::cachedPtrOffset;
+    using ManagedWrapperLayout::instanceIDOffset;
 
     bool FindFieldOffsets(MonoObject* wrapper)
     {
-        if (s_CachedPtrOffset.load(std::memory_order_acquire) >= 0)
+        if (cachedPtrOffset.load(std::memory_order_acquire) >= 0)
             return true;
         // The root engine class is the one whose parent is System.Object.
         MonoClass* root = mono_object_get_class(wrapper);
@@ -44,8 +45,8 @@ namespace
         }
         if (found != 2)
             return false;
-        s_InstanceIDOffset.store(offsets[0], std::memory_order_relaxed);
-        s_CachedPtrOffset.store(offsets[1], std::memory_order_release);
+        instanceIDOffset.store(offsets[0], std::memory_order_relaxed);
+        cachedPtrOffset.store(offsets[1], std::memory_order_release);
         return true;
     }
 
@@ -55,6 +56,11 @@ namespace
             return nullptr;
         return reinterpret_cast<char*>(wrapper) + offset.load(std::memory_order_relaxed);
     }
+}
+
+bool ManagedWrapperLayout::Discover(MonoObject* wrapper)
+{
+    return FindFieldOffsets(wrapper);
 }
 
 int ScriptingGCHandleNewPinned(MonoObject* object)
@@ -73,27 +79,15 @@ MonoObject* ScriptingGCHandleGetTarget(int handle)
     return handle != 0 ? mono_gchandle_get_target(static_cast<uint32_t>(handle)) : nullptr;
 }
 
-int ManagedWrapperGetInstanceID(MonoObject* wrapper)
-{
-    char* address = FieldAddress(wrapper, s_InstanceIDOffset);
-    return address ? *reinterpret_cast<int32_t*>(address) : 0;
-}
-
 void ManagedWrapperSetInstanceID(MonoObject* wrapper, int instanceID)
 {
-    if (char* address = FieldAddress(wrapper, s_InstanceIDOffset))
+    if (char* address = FieldAddress(wrapper, instanceIDOffset))
         *reinterpret_cast<int32_t*>(address) = instanceID;
-}
-
-void* ManagedWrapperGetCachedPtr(MonoObject* wrapper)
-{
-    char* address = FieldAddress(wrapper, s_CachedPtrOffset);
-    return address ? *reinterpret_cast<void**>(address) : nullptr;
 }
 
 void ManagedWrapperSetCachedPtr(MonoObject* wrapper, void* pointer)
 {
-    if (char* address = FieldAddress(wrapper, s_CachedPtrOffset))
+    if (char* address = FieldAddress(wrapper, cachedPtrOffset))
         *reinterpret_cast<void**>(address) = pointer;
 }
 

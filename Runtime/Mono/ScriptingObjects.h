@@ -1,6 +1,7 @@
 #pragma once
 // Managed objects as the engine holds them: pinned handles and the two fields of a managed engine object.
 
+#include <atomic>
 #include <cstdint>
 
 typedef struct _MonoObject MonoObject;
@@ -12,11 +13,44 @@ MonoObject* ScriptingGCHandleGetTarget(int handle);
 
 // A managed engine object holds the engine object's instance id and a cached pointer to it as the
 // first two instance fields of the managed root class; the offsets come from the runtime (read once:
-// every managed engine class shares that root). A null
-// cached pointer marks the native object as gone. The getters answer 0 / null for a null wrapper.
-int ManagedWrapperGetInstanceID(MonoObject* wrapper);
+// every managed engine class shares that root). A null cached pointer marks the native object as
+// gone. The getters answer 0 / null for a null wrapper; they are inline, as every internal call
+// reads them.
+namespace ManagedWrapperLayout
+{
+    // -1 until the first wrapper is seen; the cached-pointer offset is published last.
+    extern std::atomic<int> instanceIDOffset;
+    extern std::atomic<int> cachedPtrOffset;
+    // Finds both offsets from the wrapper's class; false when it has no such fields.
+    bool Discover(MonoObject* wrapper);
+
+    inline char* FieldsBase(MonoObject* wrapper)
+    {
+        if (wrapper == nullptr)
+            return nullptr;
+        if (cachedPtrOffset.load(std::memory_order_acquire) < 0 && !Discover(wrapper))
+            return nullptr;
+        return reinterpret_cast<char*>(wrapper);
+    }
+}
+
+inline int ManagedWrapperGetInstanceID(MonoObject* wrapper)
+{
+    char* base = ManagedWrapperLayout::FieldsBase(wrapper);
+    if (base == nullptr)
+        return 0;
+    return *reinterpret_cast<int32_t*>(base + ManagedWrapperLayout::instanceIDOffset.load(std::memory_order_relaxed));
+}
+
+inline void* ManagedWrapperGetCachedPtr(MonoObject* wrapper)
+{
+    char* base = ManagedWrapperLayout::FieldsBase(wrapper);
+    if (base == nullptr)
+        return nullptr;
+    return *reinterpret_cast<void**>(base + ManagedWrapperLayout::cachedPtrOffset.load(std::memory_order_relaxed));
+}
+
 void ManagedWrapperSetInstanceID(MonoObject* wrapper, int instanceID);
-void* ManagedWrapperGetCachedPtr(MonoObject* wrapper);
 void ManagedWrapperSetCachedPtr(MonoObject* wrapper, void* pointer);
 
 // The first instance field of a managed object: of its class or, when that declares none, of the

@@ -130,20 +130,61 @@ bool CopyASCII(char* destination, const uint16_t* units, size_t count)
     return true;
 }
 
+bool ConvertUTF16ToUTF8(const uint16_t* units, size_t count, std::string& out)
+{
+    // At most three bytes a unit: a pair of surrogates makes four.
+    out.resize(count * 3);
+    char* write = out.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t code = units[i];
+        if (code < 0x80)
+        {
+            *write++ = static_cast<char>(code);
+            continue;
+        }
+        if (code < 0x800)
+        {
+            *write++ = static_cast<char>(0xC0 | (code >> 6));
+            *write++ = static_cast<char>(0x80 | (code & 0x3F));
+            continue;
+        }
+        if (code >= 0xD800 && code <= 0xDFFF)
+        {
+            if (code > 0xDBFF || i + 1 >= count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+            {
+                out.clear();
+                return false;
+            }
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00u);
+            *write++ = static_cast<char>(0xF0 | (code >> 18));
+            *write++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *write++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *write++ = static_cast<char>(0x80 | (code & 0x3F));
+            continue;
+        }
+        *write++ = static_cast<char>(0xE0 | (code >> 12));
+        *write++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *write++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    out.resize(static_cast<size_t>(write - out.data()));
+    return true;
+}
+
 std::string ScriptingStringToStdString(MonoString* string)
 {
     if (string == nullptr)
         return std::string();
-    const int length = mono_string_length(string);
-    if (length <= static_cast<int>(kDirectCopyLimit))
+    const size_t length = static_cast<size_t>(mono_string_length(string));
+    const uint16_t* units = StringChars(string);
+    if (length <= kDirectCopyLimit)
     {
         char buffer[kDirectCopyLimit];
-        if (CopyASCII(buffer, StringChars(string), static_cast<size_t>(length)))
-            return std::string(buffer, static_cast<size_t>(length));
+        if (CopyASCII(buffer, units, length))
+            return std::string(buffer, length);
     }
-    char* utf8 = mono_string_to_utf8(string);
-    std::string result(utf8 ? utf8 : "");
-    mono_free(utf8);
+    std::string result;
+    ConvertUTF16ToUTF8(units, length, result);
     return result;
 }
 

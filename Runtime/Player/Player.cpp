@@ -19,7 +19,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
@@ -303,7 +303,7 @@ bool PlayerCleanup(bool cleanupRuntime, bool forced)
 void CleanupEngine()
 {
     if (IsGfxDevice())
-        GetGfxDevice().Finish();
+        GetGfxDevice().FinishRendering();
     // A screenshot still being written needs the engine's allocators.
     WaitForScreenshotWriter();
     DestroyWorld();

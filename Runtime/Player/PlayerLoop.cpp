@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -174,6 +174,14 @@ int PlayerLoop()
         }
     }
 
+    // A device that does not present at the end of its frame presents the previous one here.
+    const bool presentsAtFrameEnd = !IsGfxDevice() || GetGfxDevice().PresentsAtFrameEnd();
+    if (!presentsAtFrameEnd && s_FrameBegun)
+    {
+        Present();
+        GetGfxDevice().ResetFrameStats();
+    }
+
     const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     const PlayerLoopPhases& phases = GetPlayerLoopPhases();
     PlayerFrameTimings& timings = GetPlayerFrameTimings();
@@ -281,11 +289,14 @@ int PlayerLoop()
         DelayedCalls(32);
         if (IsGfxDevice())
             GetGfxDevice().EndFrame();
-        if ((IsGfxDevice() && GetGfxDevice().GetFrameStats().statsStarted) || !s_PresentedOnce)
+        const bool rendered = s_FrameBegun;
+        if (presentsAtFrameEnd && ((IsGfxDevice() && GetGfxDevice().GetFrameStats().IsTimingFrame()) || !s_PresentedOnce))
         {
             Present();
             s_PresentedOnce = true;
         }
+        if (rendered && presentsAtFrameEnd && IsGfxDevice())
+            GetGfxDevice().ResetFrameStats();
     }
 
     if (screen && screen->ApplyRequestedResolution())

@@ -4,7 +4,9 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Transform/Transform.h"
 
 AwakeQueue::AwakeQueue(MemoryLabel label)
     : m_Queues{dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label),
@@ -69,6 +71,11 @@ void AwakeQueue::AwakeQueueOnly(int queue, int awakeMode)
 
 void AwakeQueue::CheckConsistencyAll()
 {
+    // Parent loops first, for the whole batch: the other repairs walk up the parents.
+    for (const Item& item : m_Queues[QueueOfClass(ClassID::Transform)])
+        if (item.classID == ClassID::Transform)
+            if (Object* object = Object::FindLoadedObject(item.instanceID))
+                static_cast<Transform*>(object)->BreakParentCycle();
     for (int i = 0; i < kQueueCount; ++i)
         for (const Item& item : m_Queues[i])
             if (Object* object = Object::FindLoadedObject(item.instanceID))

@@ -65,15 +65,26 @@ Remapper::Remapper()
 {
 }
 
+bool Remapper::InPreallocatedRange(const SerializedObjectIdentifier& identifier) const
+{
+    return m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile &&
+        identifier.localIdentifierInFile >= 1 && identifier.localIdentifierInFile <= m_PreallocatedLargest;
+}
+
 int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.fileIndex == -1)
         return 0;
-    if (m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile)
+    if (InPreallocatedRange(identifier))
         return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
     ForwardMap::iterator found = m_Forward.find(identifier);
     if (found != m_Forward.end())
         return found->second;
+    if (m_HighestInstanceID > INT_MAX - 2)
+    {
+        ErrorString("No instance ids are left for objects loaded from files");
+        return 0;
+    }
     const int instanceID = m_HighestInstanceID + 2;
     m_HighestInstanceID = instanceID;
     m_Forward.emplace(identifier, instanceID);
@@ -83,7 +94,7 @@ int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier
 
 int Remapper::FindInstanceID(const SerializedObjectIdentifier& identifier) const
 {
-    if (m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile)
+    if (InPreallocatedRange(identifier))
         return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
     ForwardMap::const_iterator found = m_Forward.find(identifier);
     return found == m_Forward.end() ? 0 : found->second;
@@ -117,8 +128,14 @@ void Remapper::RemoveInstanceID(int instanceID)
 
 int Remapper::PreallocateIDs(int fileIndex, int largestLocalIdentifier)
 {
-    m_PreallocatedBase = m_HighestInstanceID + 2;
-    m_PreallocatedEnd = m_PreallocatedBase + 2 * std::max(largestLocalIdentifier, 0);
+    ClearPreallocatedIDs();
+    const int64_t base = int64_t(m_HighestInstanceID) + 2;
+    const int64_t end = base + 2 * int64_t(largestLocalIdentifier);
+    if (largestLocalIdentifier < 1 || end > INT_MAX)
+        return 0;
+    m_PreallocatedBase = int(base);
+    m_PreallocatedEnd = int(end);
+    m_PreallocatedLargest = largestLocalIdentifier;
     m_HighestInstanceID = m_PreallocatedEnd;
     m_PreallocatedFile = fileIndex;
     return m_PreallocatedBase;
@@ -128,6 +145,7 @@ void Remapper::ClearPreallocatedIDs()
 {
     m_PreallocatedBase = 0;
     m_PreallocatedEnd = 0;
+    m_PreallocatedLargest = 0;
     m_PreallocatedFile = -1;
 }
 
@@ -273,6 +291,8 @@ bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t** bl
     if (!reader->InitializeFromMemory(RemapToAbsolutePath(path), blockTable, length, readOffset, options))
     {
         delete reader;
+        MutexAutoLock streamLock(m_StreamMutex);
+        m_MemoryStreams.erase(path);
         return false;
     }
     m_Streams[size_t(index)].stream = reader;
@@ -694,9 +714,10 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     MutexAutoLock lock(m_LoadingMutex);
     std::vector<int> ids(instanceIDs, instanceIDs + count);
     FilterAlreadyLoaded(ids.data(), count);
+    // IsLoadingOrQueued: an id the batch lists twice is read once.
     for (int instanceID : ids)
     {
-        if (instanceID != 0 && !IsInLoadingSet(instanceID))
+        if (instanceID != 0 && !IsLoadingOrQueued(instanceID))
         {
             SerializedObjectIdentifier identifier;
             if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
@@ -716,12 +737,6 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     }
     MutexAutoLock integrationLock(m_IntegrationMutex);
     m_LoadingSet.clear();
-}
-
-bool PersistentManager::IsInLoadingSet(int instanceID)
-{
-    MutexAutoLock lock(m_IntegrationMutex);
-    return m_LoadingSet.count(instanceID) != 0;
 }
 
 bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int32_t* localIdentifiers, int* instanceIDs,
@@ -749,27 +764,24 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
             progress->total += float(count);
     }
 
+    // The range takes locals 1 ... largest when its ids fit; any other local gets its id from the maps
+    // and may be loaded already.
     if (preallocate)
     {
         int largest = 0;
         for (int i = 0; i < count; ++i)
             largest = std::max(largest, localIdentifiers[i]);
-        const int base = m_Remapper->PreallocateIDs(index, largest);
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = base + 2 * localIdentifiers[i];
+        m_Remapper->PreallocateIDs(index, largest);
     }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, localIdentifiers[i]));
-        FilterAlreadyLoaded(instanceIDs, count);
-    }
+    for (int i = 0; i < count; ++i)
+        instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, localIdentifiers[i]));
+    FilterAlreadyLoaded(instanceIDs, count);
 
     PushActiveNameSpace(index);
     for (int i = 0; i < count; ++i)
     {
         const int instanceID = instanceIDs[i];
-        if (instanceID != 0 && !IsInLoadingSet(instanceID))
+        if (instanceID != 0 && !IsLoadingOrQueued(instanceID))
         {
             ActivationItem& item = AddToActivationQueue(instanceID);
             ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, item);

@@ -5,6 +5,8 @@
 //
 // Lock order: the loading mutex, then the integration mutex, then the global object mutex.
 
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -86,12 +88,14 @@ public:
     int FindInstanceID(const SerializedObjectIdentifier& identifier) const;
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
     void RemoveInstanceID(int instanceID);
-    // Reserves base = highest + 2 up to base + 2 * largest local identifier for one file.
+    // Reserves the ids base + 2 * local of one file's locals 1 ... largest, base = highest + 2, and
+    // answers base; 0 (no range) when largest is below 1 or the last id would not fit an int.
     int PreallocateIDs(int fileIndex, int largestLocalIdentifier);
     void ClearPreallocatedIDs();
     bool IsPreallocatedID(int instanceID) const
     {
-        return m_PreallocatedFile != -1 && instanceID >= m_PreallocatedBase && instanceID <= m_PreallocatedEnd;
+        return m_PreallocatedFile != -1 && instanceID > m_PreallocatedBase && instanceID <= m_PreallocatedEnd &&
+            (instanceID - m_PreallocatedBase) % 2 == 0;
     }
     int GetHighestInstanceID() const { return m_HighestInstanceID; }
     void RaiseHighestInstanceID(int atLeast)
@@ -103,6 +107,8 @@ public:
     const MemoryPool& GetPool() const { return m_Pool; }
 
 private:
+    bool InPreallocatedRange(const SerializedObjectIdentifier& identifier) const;
+
     typedef std::map<SerializedObjectIdentifier, int, std::less<SerializedObjectIdentifier>,
         PoolNodeAllocator<std::pair<const SerializedObjectIdentifier, int>>> ForwardMap;
     typedef std::map<int, SerializedObjectIdentifier, std::less<int>,
@@ -114,6 +120,7 @@ private:
     int m_HighestInstanceID = 0;
     int m_PreallocatedBase = 0;
     int m_PreallocatedEnd = 0;
+    int m_PreallocatedLargest = 0;
     int m_PreallocatedFile = -1;
 };
 
@@ -121,7 +128,8 @@ private:
 // done * weight / total in output (1 when total is 0).
 struct LoadProgress
 {
-    float* output = nullptr;
+    // Written on the loading thread, read on the main thread.
+    std::atomic<float>* output = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;
@@ -130,7 +138,7 @@ struct LoadProgress
     {
         done = done + 1.0f > total ? total : done + 1.0f;
         if (output)
-            *output = total == 0.0f ? 1.0f : done * weight / total;
+            output->store(total == 0.0f ? 1.0f : done * weight / total, std::memory_order_relaxed);
     }
 };
 
@@ -265,7 +273,6 @@ private:
     void IntegrateItemAndUnlock(const ActivationItem& item);
     // Reads an object into its queue item, runs PostLoadPrepare and marks the item completed.
     Object* ReadIntoItem(AssetFileReader& reader, int32_t local, int instanceID, bool persistent, ActivationItem& item);
-    bool IsInLoadingSet(int instanceID);
 
     std::vector<StreamSlot> m_Streams;
     std::vector<NameSpace> m_GlobalToLocalNameSpace;

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "Runtime/Serialize/TransferFlags.h"
 
@@ -71,10 +72,10 @@ const TypeTree* FindFieldByPath(const TypeTree& root, const std::string& path)
     while (true)
     {
         const size_t dot = path.find('.', start);
-        const std::string segment = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string_view segment = std::string_view(path).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         const TypeTree* match = nullptr;
         for (const TypeTree& child : node->children)
-            if (child.fieldName == segment)
+            if (std::string_view(child.fieldName) == segment)
             {
                 match = &child;
                 break;

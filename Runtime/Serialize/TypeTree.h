@@ -7,6 +7,9 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 
+// Names of type-tree nodes, under the type trees' memory label.
+typedef std::basic_string<char, std::char_traits<char>, STLAllocator<char, kMemTypeTreeId>> TypeTreeString;
+
 class TypeTree
 {
 public:
@@ -23,8 +26,8 @@ public:
 
     TypeTreeList children;
     TypeTree* father = nullptr;
-    std::string typeName;
-    std::string fieldName;
+    TypeTreeString typeName;
+    TypeTreeString fieldName;
     int32_t byteSize = -1;
     int32_t index = -1;
     int32_t isArray = 0;

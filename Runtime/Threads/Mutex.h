@@ -3,13 +3,15 @@
 
 #include "Runtime/Threads/Semaphore.h"
 
-#include <pthread.h>
+#include <atomic>
+#include <cstdint>
 
+// Recursive: the holder may lock it again and unlocks it as often. Uncontended, locking is one
+// atomic exchange and unlocking another; a contended lock spins briefly before it sleeps.
 class Mutex
 {
 public:
-    Mutex();
-    ~Mutex();
+    constexpr Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
@@ -20,7 +22,14 @@ public:
     bool IsLockedElsewhere();
 
 private:
-    pthread_mutex_t m_Mutex;
+    enum : int { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };
+    static uintptr_t CurrentThreadToken();
+    void LockContended();
+
+    std::atomic<int> m_State{ kFree };
+    // The holder's thread token; only the holder writes it.
+    std::atomic<uintptr_t> m_Owner{ 0 };
+    int m_Depth = 0;
 };
 
 // Not recursive; takes no system call when uncontended.

@@ -826,6 +826,8 @@ bool Transform::BreakParentCycle()
 
 void Transform::CheckConsistency()
 {
+    // Before the component check, whose reattachment walks up the parents.
+    BreakParentCycle();
     Nerra::Component::CheckConsistency();
 
     float* values[10] = { &m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
@@ -837,8 +839,6 @@ void Transform::CheckConsistency()
             *value = 0.0f;
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
-
-    BreakParentCycle();
 
     if (Transform* father = m_Father.Get())
     {

@@ -48,6 +48,10 @@ public:
     void Reset() override;
     void AwakeAfterLoad(int awakeMode) override;
     void CheckConsistency() override;
+    // After a load: when the parent chain of loaded transforms loops back here, logs it and makes this
+    // transform a root. Answers whether it did. A loaded batch runs it on all its transforms before any
+    // other repair, since those walk up the parents.
+    bool BreakParentCycle();
     uint32_t GetSupportedMessages() override;
     void SupportedMessagesChanged(uint32_t mask) override;
 
@@ -138,7 +142,6 @@ private:
     void SetLocalRotationFromWorld(const Quaternionf& rotation, bool normalize);
     // The unlimited walk for a base beyond the stack: caches only this transform; returns the raw type.
     uint32_t ComputeAndCacheByWalk() const;
-    bool BreakParentCycle();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

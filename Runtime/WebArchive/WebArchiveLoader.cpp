@@ -406,6 +406,15 @@ namespace Nerra
         MutexAutoLock lock(GetWebArchiveLoaderMutex());
         if (HasFailed() || !stream)
             return;
+        AdvanceReadyLevels();
+        // A finished archive gets no more data: required levels that are not ready now never will be.
+        // (An empty level table never counts as loaded.)
+        if (IsFinished() && !levelsReady && !header.levelEnds.empty())
+            Fail("Bad file length.");
+    }
+
+    void WebArchiveLoader::AdvanceReadyLevels()
+    {
         const int levelCount = static_cast<int>(header.levelEnds.size());
         if (readyLevels == levelCount)
             return;

@@ -82,6 +82,8 @@ namespace Nerra
         bool Process(const uint8_t* data, size_t length);
         void CreateStream();
         void Fail(const std::string& text);
+        // Counts the levels whose data is available (the main thread's part of Update).
+        void AdvanceReadyLevels();
         void CompleteIfMemoryStream();
 
         uint8_t* GetChunk();

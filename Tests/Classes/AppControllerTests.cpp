@@ -36,7 +36,7 @@ namespace
 
     void ClearHalves(const Colour& left, const Colour& right)
     {
-        GfxDevice& device = GetGfxDevice();
+        GfxDeviceGLES& device = GetGfxDeviceGLES();
         RenderSurfaceHandle color = device.GetBackBufferColor();
         device.SetActiveRenderSurfacesGLES(color, device.GetBackBufferDepth());
         const int w = color->width, h = color->height;
@@ -240,6 +240,10 @@ TEST_F(AppControllerTest, HalfSizeTargetIsBlittedUpToTheScreen)
     ExpectPixel(screen, w, 35, 50, Colour{0, 0, 255});
     ExpectPixel(screen, w, 62, 90, Colour{0, 0, 255});
     EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture().GetDataWidth(), 32);
+    // The blit texture has an id of the device's own, mapped to the target texture.
+    const TextureID blitID = GetScreenManager().GetLowerResBlitTexture().GetTextureID();
+    EXPECT_GT(blitID.m_ID, 10u);
+    EXPECT_EQ(GetGfxDevice().GetTextureGLName(blitID), s.targetColorRT);
 }
 
 TEST_F(AppControllerTest, FourSamplesResolveOnAnES3Context)

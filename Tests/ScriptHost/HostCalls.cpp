@@ -43,10 +43,12 @@ namespace
     }
 
     // Writes a serialized file holding one text asset and answers the asset's instance id; the asset
-    // is not in memory afterwards.
-    int Host_WriteTextAssetFile(MonoString* fileName, MonoString* text)
+    // is not in memory afterwards. A relative path is taken below the host's scratch folder.
+    int Host_WriteTextAssetFile(MonoString* filePath, MonoString* text)
     {
-        const std::string path = s_ScratchFolder + "/" + ScriptingStringToCpp(fileName);
+        std::string path = ScriptingStringToCpp(filePath);
+        if (path.empty() || path[0] != '/')
+            path = s_ScratchFolder + "/" + path;
         PersistentManager& manager = GetPersistentManager();
         std::string error;
         {

@@ -68,6 +68,17 @@ int main(int argc, char** argv)
         if (!writer.WriteToFile(folder + "/" + layout.name))
             ++failures;
     }
+    // A level whose local ids a preallocated load must not take at face value.
+    {
+        SerializedFileWriter writer;
+        writer.BeginReferences(manager, "mainData");
+        writer.EndReferences();
+        const uint8_t raw[8] = { 3, 0, 0, 0, 'a', 'b', 'c', 0 };
+        for (int32_t local : { -3, 1, 0x40000001 })
+            writer.AddObjectData(local, ClassID::ResourceManager, raw, sizeof(raw));
+        if (!writer.WriteToFile(folder + "/odd-local-ids"))
+            ++failures;
+    }
     DeleteObject(resources);
     return failures == 0 ? 0 : 1;
 }

@@ -29,7 +29,7 @@ namespace
             NSRunLoop::currentRunLoop().runOnce();
             NSRunLoop::currentRunLoop().reset();
         }
-        const ColorRGBA32 kRed{255, 0, 0, 51};
+        const Nerra::ColorRGBA32 kRed{255, 0, 0, 51};
     };
 }
 

@@ -150,6 +150,39 @@ TEST(WWW, StatusOutsideTheSuccessRangeIsAnErrorWithItsText)
     }
 }
 
+TEST(WWW, RepliesThatAreNotHttpNameTheServerNotTheUrl)
+{
+    LoopbackHttpServer server([](const HttpRequest& request, HttpResponder& out) {
+        if (request.target == "/garbage")
+            out.Send("garbage\r\n\r\nabc");
+        else
+            out.Send("HTTP/1.1 99999 Odd\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+    });
+    for (const char* path : {"/garbage", "/status"})
+    {
+        SCOPED_TRACE(path);
+        Request request(Get(server.Url(path)));
+        ASSERT_TRUE(request.Wait());
+        EXPECT_EQ("The server's reply could not be understood.", request.Error());
+    }
+    Request unsupported(Get("gopher://127.0.0.1/"));
+    ASSERT_TRUE(unsupported.Wait());
+    EXPECT_EQ("The URL is not supported.", unsupported.Error());
+}
+
+TEST(WWW, AnAnnouncedLengthReservesAtMostOneMegabyte)
+{
+    LoopbackHttpServer server([](const HttpRequest&, HttpResponder& out) {
+        out.Send("HTTP/1.1 200 OK\r\nContent-Length: 4294967295\r\nConnection: close\r\n\r\nabc");
+    });
+    Request request(Get(server.Url("/huge")));
+    ASSERT_TRUE(request.Wait());
+    EXPECT_NE("(none)", request.Error());
+    const std::vector<uint8_t>& data = request.Platform()->GetDelegate()->data();
+    EXPECT_EQ(3u, data.size());
+    EXPECT_LE(data.capacity(), NerraWWWConnectionDelegate::kMaxInitialReserve);
+}
+
 TEST(WWW, StatusTextKeepsAtMostEightCharactersBeforeTheText)
 {
     Request request(Get("file:///nonexistent/for-status"));
@@ -379,6 +412,17 @@ namespace
                 out.Respond(200, "OK", broken);
                 return;
             }
+            if (request.target.find("short") != std::string::npos)
+            {
+                // Its one level ends a byte after the archive's data.
+                const std::vector<uint8_t> data =
+                    NerraTools::BuildWebArchiveData({{"mainData", NerraTools::MakeTestData(5000, 5)}});
+                std::vector<uint8_t> shortArchive = NerraTools::BuildWebArchiveHeader(
+                    false, 3, 1, {{uint32_t(data.size()), uint32_t(data.size()) + 1}}, uint32_t(data.size()));
+                shortArchive.insert(shortArchive.end(), data.begin(), data.end());
+                out.Respond(200, "OK", std::string(shortArchive.begin(), shortArchive.end()));
+                return;
+            }
             // Chunked, in slices: no length in the response.
             out.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
             for (size_t at = 0; at < bytes.size(); at += 65536)
@@ -514,6 +558,24 @@ TEST_F(WWWCoroutineWait, ArchiveDownloadWakesTheWaitingCoroutineOnce)
     std::string stored;
     EXPECT_TRUE(ReadStringFromFile(&stored, folder + "/mainData"));
     EXPECT_EQ(200000u, stored.size());
+}
+
+TEST_F(WWWCoroutineWait, AnArchiveShortOfItsLevelFailsAndWakesTheWaitingCoroutine)
+{
+    const std::string url = server.Url("/short.unity3d");
+    Request request(Get(url));
+    WaitRecord record;
+    request->CallWhenDone(&Continue, behaviour, &record, &CleanupWaitRecord);
+    for (int frame = 0; frame < 2000 && record.continuedInFrames.empty(); ++frame)
+    {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(1u, record.continuedInFrames.size());
+    EXPECT_EQ(1, record.cleanups);
+    ASSERT_NE(nullptr, request->GetWebArchiveLoader());
+    EXPECT_TRUE(request->GetWebArchiveLoader()->IsFinished());
+    EXPECT_EQ("Bad file length. URL: " + url, request.Error());
 }
 
 TEST_F(WWWCoroutineWait, DoneRequestContinuesInTheNextFrame)

@@ -1,10 +1,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,66 @@ TEST(DefaultAllocator, OwnsExactlyThePointersItHandedOut)
     EXPECT_FALSE(allocator.Contains(&stranger));
     allocator.Deallocate(p);
     EXPECT_FALSE(allocator.Contains(p));
+}
+
+TEST(HeapAllocators, TryDeallocateReleasesOnlyWhatItOwnsAndOnlyOnce)
+{
+    NerraDefaultAllocator<LowLevelAllocator> defaultAllocator("ALLOC_TEST");
+    IphoneNewLabelAllocator system;
+    for (BaseAllocator* allocator : { static_cast<BaseAllocator*>(&defaultAllocator), static_cast<BaseAllocator*>(&system) })
+    {
+        char* p = static_cast<char*>(allocator->Allocate(40, 16));
+        char* q = static_cast<char*>(allocator->Allocate(40, 16));
+        const size_t used = allocator->GetUsedBytes();
+        int stranger;
+        EXPECT_FALSE(allocator->TryDeallocate(&stranger)) << allocator->GetName();
+        EXPECT_FALSE(allocator->TryDeallocate(p + 16));
+        EXPECT_EQ(used, allocator->GetUsedBytes());
+        EXPECT_TRUE(allocator->TryDeallocate(p));
+        EXPECT_FALSE(allocator->Contains(p));
+        EXPECT_TRUE(allocator->Contains(q));
+        std::memset(q, 'q', 40);
+        EXPECT_TRUE(allocator->TryDeallocate(q));
+        EXPECT_FALSE(allocator->TryDeallocate(nullptr));
+        EXPECT_EQ(0u, allocator->GetUsedBytes());
+    }
+}
+
+TEST(DefaultAllocator, ThreadsSharingPagesKeepTheTableAndStatisticsExact)
+{
+    // Blocks of several threads share leaves, which empty and come back while others register.
+    NerraDefaultAllocator<LowLevelAllocator> allocator("ALLOC_TEST");
+    std::atomic<int> faults{ 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&allocator, &faults, t] {
+            std::vector<void*> held;
+            for (int i = 0; i < 3000; ++i)
+            {
+                void* p = allocator.Allocate(16 + size_t((i + t) % 7) * 16, 16);
+                if (p == nullptr || !allocator.Contains(p))
+                    ++faults;
+                held.push_back(p);
+                if (held.size() == 4 || i % 5 == 0)
+                {
+                    for (void* h : held)
+                        if (!allocator.TryDeallocate(h))
+                            ++faults;
+                    held.clear();
+                }
+            }
+            for (void* h : held)
+                if (!allocator.TryDeallocate(h))
+                    ++faults;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, faults.load());
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+    EXPECT_EQ(0u, allocator.GetReservedBytes());
+    EXPECT_EQ(0u, allocator.GetAllocationCount());
+    // Every leaf went back; the upper tables stay.
+    EXPECT_EQ(0u, allocator.GetOverheadBytes() % PointerOwnershipTable::kLevel3Bytes);
 }
 
 TEST(DefaultAllocator, StatisticsCountSizeOverheadAndTables)

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,45 @@ TEST(StackAllocator, AFullStackTakesOverflowBlocksFromTheHeap)
     EXPECT_EQ(heapUsed, overflowHeap->GetUsedBytes());
     EXPECT_EQ(inBlock, stack.GetTop());
     stack.Deallocate(inBlock);
+}
+
+TEST(StackAllocator, OverflowChainsReleaseInAnyOrder)
+{
+    enum Order { kNewestFirst, kOldestFirst, kOddThenEven };
+    BaseAllocator* overflowHeap = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    for (Order order : { kNewestFirst, kOldestFirst, kOddThenEven })
+    {
+        const size_t heapUsed = overflowHeap->GetUsedBytes();
+        StackAllocator stack(1024, "ALLOC_TEST_STACK");
+        std::vector<char*> blocks;
+        for (int i = 0; i < 300; ++i)
+        {
+            blocks.push_back(static_cast<char*>(stack.Allocate(400 + size_t(i), 16)));
+            std::memset(blocks.back(), char(i), 400);
+        }
+        ASSERT_TRUE(stack.InBlock(blocks[0]));
+        ASSERT_FALSE(stack.InBlock(blocks[2]));
+        std::vector<size_t> sequence;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            sequence.push_back(order == kNewestFirst ? blocks.size() - 1 - i : i);
+        if (order == kOddThenEven)
+            std::stable_partition(sequence.begin(), sequence.end(), [](size_t i) { return i % 2 == 1; });
+        for (size_t n = 0; n < sequence.size(); ++n)
+        {
+            char* block = blocks[sequence[n]];
+            ASSERT_TRUE(stack.Contains(block)) << order << " " << sequence[n];
+            ASSERT_EQ(char(sequence[n]), block[399]);
+            if (!stack.InBlock(block))
+                EXPECT_EQ(&stack, StackAllocator::FindOverflowOwner(block));
+            stack.Deallocate(block);
+        }
+        EXPECT_EQ(nullptr, stack.GetTop()) << order;
+        EXPECT_EQ(0u, stack.GetUsedBytes());
+        EXPECT_EQ(heapUsed, overflowHeap->GetUsedBytes());
+        for (char* block : blocks)
+            if (!stack.InBlock(block))
+                EXPECT_EQ(nullptr, StackAllocator::FindOverflowOwner(block));
+    }
 }
 
 TEST(StackAllocator, ReallocationGrowsTheTopInPlaceThenMoves)

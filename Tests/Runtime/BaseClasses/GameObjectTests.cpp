@@ -115,6 +115,33 @@ TEST_F(GameObjectTest, InactiveOnlyThroughTheParentTellsNoComponentAndActivation
     EXPECT_EQ(awakes[0].instanceID, recorder->GetInstanceID());
 }
 
+TEST_F(GameObjectTest, ActivationWakesComponentsInListOrderChildrenFirstWhateverTheirIds)
+{
+    // Made in one order and listed in another, so neither ascending nor descending ids give the list.
+    GameObject* parent = Make("Parent", false);
+    GameObject* child = NerraTest::NewGameObject("Child");
+    NerraTest::TransformOf(*child).SetParent(&NerraTest::TransformOf(*parent));
+    RecordingComponent* a = NerraTest::NewObject<RecordingComponent>();
+    RecordingComponent* b = NerraTest::NewObject<RecordingComponent>();
+    RecordingComponent* c = NerraTest::NewObject<RecordingComponent>();
+    RecordingComponent* d = NerraTest::NewObject<RecordingComponent>();
+    parent->AttachComponent(*b);
+    parent->AttachComponent(*a);
+    parent->AttachComponent(*c);
+    child->AttachComponent(*d);
+    ComponentEvents().clear();
+
+    parent->SetActive(true);
+    std::vector<int> woken;
+    for (const ComponentEvent& event : EventsOf(ComponentEvent::kAwake))
+    {
+        EXPECT_EQ(event.value, 8);
+        woken.push_back(event.instanceID);
+    }
+    EXPECT_EQ(woken, (std::vector<int>{ d->GetInstanceID(), b->GetInstanceID(), a->GetInstanceID(),
+                         c->GetInstanceID() }));
+}
+
 TEST_F(GameObjectTest, AttachingWakesByActivityAndAnnouncesTheNewComponentToAll)
 {
     struct Case

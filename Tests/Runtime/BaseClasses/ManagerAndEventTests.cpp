@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 
 namespace
 {
@@ -71,6 +72,23 @@ TEST_F(ManagerAndEventTest, EventsRunFromTheLastAddedToTheFirst)
     EXPECT_TRUE(object->HasEvent(&CallbackA, &u1));
     EXPECT_FALSE(object->HasEvent(&CallbackA, &u2));
     DeleteObject(object);
+}
+
+TEST_F(ManagerAndEventTest, TheEventPoolObjectIsAManagerAllocationAndItsEntriesComeFromPoolMemory)
+{
+    AllocatorTest::RecordingAllocator managers(GetMemoryManager().GetAllocator(kMemManager), size_t(-1));
+    AllocatorTest::RecordingAllocator pools(GetMemoryManager().GetAllocator(kMemPoolAlloc), size_t(-1));
+    AllocatorTest::LabelRoute managerRoute({ kMemManager }, &managers);
+    AllocatorTest::LabelRoute poolRoute({ kMemPoolAlloc }, &pools);
+    {
+        EventManager events;
+        int userData = 0;
+        EventEntry* head = events.AddEvent(nullptr, &CallbackA, &userData);
+        ASSERT_NE(head, nullptr);
+        events.RemoveAllEvents(head);
+    }
+    EXPECT_EQ(managers.Alignments().size(), 1u);
+    EXPECT_GE(pools.Alignments().size(), 1u);
 }
 
 TEST_F(ManagerAndEventTest, RemovingTakesOneMatchingEntryAndKeepsTheOrder)

@@ -84,6 +84,13 @@ TEST_F(NamesTest, CopiesShareOneCountedBlock)
     original.Assign(original.c_str(), kMemBaseObject);
     EXPECT_STREQ(original.c_str(), "Enemy");
     EXPECT_EQ(original.GetReferenceCount(), 1);
+
+    // Text inside its own block (a suffix, or a built-in text's equal) is read before the block goes.
+    original.Assign(original.c_str() + 2, kMemBaseObject);
+    EXPECT_STREQ(original.c_str(), "emy");
+    EXPECT_EQ(original.GetReferenceCount(), 1);
+    original.Assign(original.c_str() + 3, kMemBaseObject);
+    EXPECT_EQ(original.c_str(), FindBuiltinConstantString(""));
 }
 
 namespace

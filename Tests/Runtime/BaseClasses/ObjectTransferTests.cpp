@@ -39,7 +39,7 @@ namespace
 
     std::string Describe(const TypeTree& node, int depth = 0)
     {
-        std::string text = std::string(size_t(depth) * 2, ' ') + node.typeName + " " + node.fieldName + " " +
+        std::string text = std::string(size_t(depth) * 2, ' ') + node.typeName.c_str() + " " + node.fieldName.c_str() + " " +
                            std::to_string(node.byteSize) + "\n";
         for (const TypeTree& child : node.children)
             text += Describe(child, depth + 1);

@@ -150,3 +150,42 @@ TEST_F(ScreenshotTest, AFailedReadBackIsReported)
     EXPECT_TRUE(log.HasError("Failed to capture screen shot"));
     EXPECT_FALSE(IsScreenshotQueued());
 }
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace
+{
+    // In a child process whose address space has less room than a thread stack takes: the capture
+    // succeeds, the writer cannot start, and the store failure is reported.
+    void CaptureWithoutRoomForTheWriter()
+    {
+        pthread_attr_t defaults;
+        size_t stackSize = 0;
+        if (pthread_getattr_default_np(&defaults) != 0 || pthread_attr_getstacksize(&defaults, &stackSize) != 0)
+            _exit(3);
+        long pages = 0;
+        FILE* statm = fopen("/proc/self/statm", "r");
+        if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
+            _exit(3);
+        fclose(statm);
+        NerraTest::LogCapture log;
+        QueueScreenshot("unwritten.png", 0);
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + stackSize / 2;
+        const rlimit bound = { limit, limit };
+        setrlimit(RLIMIT_AS, &bound);
+        CaptureScreenshotIfQueued();
+        const bool reported = log.HasError("Failed to store screen shot");
+        const bool captured = !log.HasError("Failed to capture screen shot");
+        _exit(reported && captured && !IsScreenshotQueued() ? 0 : 1);
+    }
+}
+
+TEST_F(ScreenshotTest, AWriterThatCannotStartIsReportedAsAFailedStore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CaptureWithoutRoomForTheWriter(), ::testing::ExitedWithCode(0), "");
+}

@@ -13,7 +13,7 @@ namespace
 {
     const TypeTree* FindNode(const TypeTree& tree, const std::string& name)
     {
-        if (tree.fieldName == name)
+        if (tree.fieldName == name.c_str())
             return &tree;
         for (const TypeTree& child : tree.children)
         {
@@ -25,7 +25,7 @@ namespace
 
     void CollectNames(const TypeTree& tree, std::vector<std::string>& names)
     {
-        names.push_back(tree.fieldName);
+        names.push_back(tree.fieldName.c_str());
         for (const TypeTree& child : tree.children)
             CollectNames(child, names);
     }

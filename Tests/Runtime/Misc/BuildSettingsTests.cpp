@@ -119,7 +119,7 @@ TEST_F(BuildSettingsTest, TypeTreeDescribesTheStoredFields)
     ASSERT_FALSE(root->children.empty());
     std::vector<std::string> names;
     for (const TypeTree& child : root->children)
-        names.push_back(child.fieldName);
+        names.push_back(child.fieldName.c_str());
     ASSERT_GE(names.size(), 17u);
     EXPECT_EQ(names.front(), "levels");
     EXPECT_EQ(names.back(), "runtimeClassHashes");

@@ -199,6 +199,33 @@ TEST_F(DelayedCallManagerTest, ThreeRepeatsWhenThreeIntervalsHavePassed)
     EXPECT_EQ(Runs("repeat"), 3);
 }
 
+TEST_F(DelayedCallManagerTest, ARepeatThatCannotMoveItsTimeRunsOncePerPass)
+{
+    struct Case
+    {
+        const char* tag;
+        double gameTime;
+        float rate;
+    };
+    // 0.00002 is lost in rounding at 600 s; a negative rate without the next-frame bit goes backwards.
+    for (const Case& c : { Case{ "rounded away", 600.0, 0.00002f }, Case{ "negative", 10.0, -1.0f } })
+    {
+        s_Runs.clear();
+        loop.Time().SetTime(c.gameTime);
+        Queue(c.tag, 0.0f, c.rate, 3);
+        loop.Calls().Update(2);
+        EXPECT_EQ(Runs(c.tag), 1) << c.tag;
+        // Not due again at the same time.
+        loop.Calls().Update(2);
+        EXPECT_EQ(Runs(c.tag), 1) << c.tag;
+        loop.Time().SetTime(c.gameTime + 0.02);
+        loop.Calls().Update(2);
+        EXPECT_EQ(Runs(c.tag), 2) << c.tag;
+        EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 1u) << c.tag;
+        loop.Calls().CancelCallDelayed(target, &RecordCall, nullptr, nullptr);
+    }
+}
+
 TEST_F(DelayedCallManagerTest, AGoneObjectRunsOnlyTheCleanup)
 {
     Nerra::GameObject* doomed = NerraTest::NewGameObject("doomed");

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/ScriptBehaviourTestSupport.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
@@ -80,7 +81,7 @@ namespace
         void TearDown() override
         {
             DequeueAndDeliverSendMessages(GetSendMessageQueue());
-            SetScriptMessageTargets({ nullptr, nullptr });
+            SetScriptMessageTargets(GetEngineScriptMessageTargets());
             for (Object* object : objects)
                 DeleteObject(object);
             s_Receivers = nullptr;
@@ -219,4 +220,31 @@ TEST_F(SendMessageQueueTest, ProducersOnManyThreadsLoseNothing)
         producer.join();
     DequeueAndDeliverSendMessages(GetSendMessageQueue());
     EXPECT_EQ(received, 1000);
+}
+
+// What the platform services send reaches the scripts of the scene's game objects without any set-up.
+TEST(SendMessageDelivery, AServicesMessageReachesTheScriptOfARealGameObject)
+{
+    ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+    NerraTest::OwnedGameObjects owned;
+    Nerra::GameObject* root = owned.Add(NerraTest::NewGameObject("Store"));
+    Nerra::GameObject* child = owned.Add(NerraTest::NewGameObject("Receipts"));
+    child->GetTransformPtr()->SetParent(root->GetTransformPtr());
+    NerraTest::AddScript(*child, "MessageReceiver");
+    NerraTest::Journal().Clear();
+    NerraTest::LogCapture log;
+
+    // Queued from a service's own thread, delivered on the main thread.
+    std::thread service([] {
+        QueueSendMessage("Store/Receipts", "TakeString", "bought 7");
+        QueueSendMessage("Store/Missing", "TakeString", "lost");
+        QueueSendMessage("Store", "TakeString", "no script");
+    });
+    service.join();
+    DequeueAndDeliverSendMessages(GetSendMessageQueue());
+
+    EXPECT_EQ(NerraTest::Journal().Joined(), NerraTest::Lines({ "Receipts:TakeString bought 7 direct" }));
+    EXPECT_EQ(log.ConsoleText(),
+        "SendMessage: object Store/Missing not found!\n"
+        "SendMessage: object Store does not have receiver for function TakeString!\n");
 }

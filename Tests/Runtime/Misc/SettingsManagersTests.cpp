@@ -132,7 +132,7 @@ TEST(PlayerSettingsTest, FieldsKeepTheirOrderAndAlignment)
     EXPECT_EQ(tree.version, 3);
     std::vector<std::string> names;
     for (const TypeTree& child : tree.children)
-        names.push_back(child.fieldName);
+        names.push_back(child.fieldName.c_str());
     ASSERT_EQ(names.size(), 61u);
     EXPECT_EQ(names[8], "defaultCursor");
     EXPECT_EQ(std::next(tree.children.begin(), 8)->typeName, "PPtr<Texture2D>");

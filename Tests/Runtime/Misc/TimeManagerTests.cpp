@@ -229,7 +229,7 @@ TEST_F(TimeManagerTest, StoredStepsAndScaleRoundTrip)
     GenerateTypeTree(*copy, tree);
     std::vector<std::string> names;
     for (const TypeTree& child : tree.children)
-        names.push_back(child.fieldName + ":" + child.typeName);
+        names.push_back(std::string(child.fieldName.c_str()) + ":" + child.typeName.c_str());
     EXPECT_EQ(names, (std::vector<std::string>{ "Fixed Timestep:float", "Maximum Allowed Timestep:float",
         "m_TimeScale:float" }));
     for (const TypeTree& child : tree.children)

@@ -172,6 +172,22 @@ TEST_F(MonoBehaviourLifecycle, EnablingAndDisablingBeforeTheStartCallRanQueuesIt
     NerraTest::DestroyGameObjectNow(*gameObject);
 }
 
+TEST_F(MonoBehaviourLifecycle, ActivationWakesBehavioursByTheirScriptsExecutionOrder)
+{
+    NerraTest::TestScript("EarlyWaker")->SetExecutionOrder(-100);
+    NerraTest::TestScript("LateWaker")->SetExecutionOrder(100);
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("W", false);
+    // The early one is made first, so it has the larger id: id order alone would wake it last.
+    NerraTest::AddScript(*gameObject, "EarlyWaker");
+    NerraTest::AddScript(*gameObject, "LateWaker");
+    EXPECT_EQ(NerraTest::Journal().Joined(), "");
+
+    gameObject->SetActive(true);
+    EXPECT_EQ(NerraTest::Journal().Joined(),
+        Lines({ "W:EarlyWaker Awake", "W:EarlyWaker OnEnable", "W:LateWaker Awake", "W:LateWaker OnEnable" }));
+    NerraTest::DestroyGameObjectNow(*gameObject);
+}
+
 TEST_F(MonoBehaviourLifecycle, AThrowingAwakeDisablesItsBehaviour)
 {
     NerraTest::LogCapture log;

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -179,6 +180,37 @@ TEST_F(ScriptCalls, ComponentQueriesIncludeOrExcludeInactiveObjects)
     EXPECT_EQ(GetComponentByName(*parent, ""), nullptr);
 }
 
+TEST_F(ScriptCalls, RepeatedTypeQueriesSeeComponentsAddedAndRemovedBetweenThem)
+{
+    // Each query is asked twice, so the second answer comes through what the first remembered.
+    Nerra::GameObject* gameObject = Make("R");
+    MonoObject* receiverType = TypeOf(NerraTest::TestScriptClass("SecondReceiver"));
+    MonoObject* behaviourType = EngineType("Behaviour");
+    auto twice = [&](MonoObject* type) {
+        MonoObject* first = GetComponentOfType(*gameObject, type);
+        EXPECT_EQ(first, GetComponentOfType(*gameObject, type));
+        return first;
+    };
+    EXPECT_EQ(nullptr, twice(receiverType));
+    EXPECT_EQ(nullptr, twice(behaviourType));
+
+    MonoBehaviour* added = NerraTest::AddScript(*gameObject, "SecondReceiver");
+    EXPECT_EQ(added->GetInstance(), twice(receiverType));
+    EXPECT_EQ(added->GetInstance(), twice(behaviourType));
+
+    MonoBehaviour* second = NerraTest::AddScript(*gameObject, "SecondReceiver");
+    DestroyObjectChecked(added);
+    EXPECT_EQ(second->GetInstance(), twice(receiverType));
+    EXPECT_EQ(second->GetInstance(), twice(behaviourType));
+    EXPECT_EQ((std::vector<MonoObject*>{ second->GetInstance() }),
+        Elements(GetComponentsOfType(*gameObject, receiverType, true, false, true, false)));
+
+    DestroyObjectChecked(second);
+    EXPECT_EQ(nullptr, twice(receiverType));
+    EXPECT_EQ(nullptr, twice(behaviourType));
+    EXPECT_EQ(GetOrCreateManagedWrapper(gameObject->GetTransformPtr()), twice(EngineType("Transform")));
+}
+
 TEST_F(ScriptCalls, FindObjectsOfTypeLeavesOutInactiveAndHiddenObjectsInModeOne)
 {
     NerraTest::LogCapture log;
@@ -230,6 +262,23 @@ TEST_F(ScriptCalls, InvokeRunsOnceAfterTheDelayAndRefusesTinyRepeatRates)
         loop.Frame(0.02);
     EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "I:NoArguments" }));
     EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 0u);
+}
+
+TEST_F(ScriptCalls, AnInvokeRepeatTooSmallForTheGameTimeEndsItsPass)
+{
+    Nerra::GameObject* target = Make("R");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*target, "MessageReceiver");
+    loop.Time().SetTime(600.0);
+    InvokeDelayedByName(*behaviour, "NoArguments", 0.0f, 0.00002f);
+    loop.Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "R:NoArguments" }));
+    // Not due again at the same time; once more when time has moved on, and it stays queued.
+    loop.Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(NerraTest::Journal().entries.size(), 1u);
+    loop.Time().SetTime(600.02);
+    loop.Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "R:NoArguments", "R:NoArguments" }));
+    EXPECT_EQ(loop.Calls().GetQueuedCallCount(), 1u);
 }
 
 TEST_F(ScriptCalls, TheGUIPassRunsOnGUIAndHandlesExceptions)

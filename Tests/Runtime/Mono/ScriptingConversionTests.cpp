@@ -78,6 +78,7 @@ TEST(ScriptingConversions, StringsConvertBothWays)
         { u"caf\u00e9", "caf\xc3\xa9" },
         { std::u16string(255, u'c') + u"\u00e9", std::string(255, 'c') + "\xc3\xa9" },
         { u"\u65e5\u672c", "\xe6\x97\xa5\xe6\x9c\xac" },
+        { u"\U0001F600 x\u07FF\u0800\uFFFF", "\xf0\x9f\x98\x80 x\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf" },
     };
     for (const Case& c : cases)
     {
@@ -89,6 +90,10 @@ TEST(ScriptingConversions, StringsConvertBothWays)
         EXPECT_EQ(GetScriptingStringLength(back), int(c.managed.size()));
     }
     EXPECT_EQ(ScriptingStringToStdString(nullptr), "");
+    // An unpaired surrogate cannot be converted.
+    for (const std::u16string& broken : { std::u16string(u"a\xd800" u"b"), std::u16string(u"tail\xd83d"),
+             std::u16string(u"\xde00" u"lead") })
+        EXPECT_EQ(ScriptingStringToStdString(ManagedString(broken)), "");
 
     const std::u16string withZero(u"ab\0cd", 5);
     EXPECT_EQ(ScriptingStringToStdString(ManagedString(withZero)), std::string("ab\0cd", 5));

@@ -121,6 +121,51 @@ TEST(ScriptingInvocation, InvokesStaticAndInstanceMethodsAndReadsBooleans)
     EXPECT_EQ(Unboxed(byName.CheckAndInvoke()), 1);
 }
 
+TEST(ScriptingInvocation, ValuesOfEveryWidthAndSignArriveAsTheRuntimeWouldPassThem)
+{
+    ScriptingMethod* widths = Method("ScriptProbe", "Widths");
+    MonoArray* pair = CreateScriptingArray(mono_get_int32_class(), 2);
+    const struct
+    {
+        int a, b, c;
+        bool d;
+        const char* e;
+        MonoArray* f;
+        const char* expected;
+    } cases[] = {
+        { -5, -300, 65535, true, "x", nullptr, "9|-5|-300|65535|True|x|-1" },
+        { 127, 32767, 0, false, nullptr, pair, "9|127|32767|0|False|null|2" },
+        { -128, -32768, 1, true, "", pair, "9|-128|-32768|1|True||2" },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptingInvocation invocation(widths);
+        invocation.object = NewProbe(9);
+        invocation.AddInt(c.a);
+        invocation.AddInt(c.b);
+        invocation.AddInt(c.c);
+        invocation.AddBoolean(c.d);
+        if (c.e != nullptr)
+            invocation.AddString(c.e);
+        else
+            invocation.AddObject(nullptr);
+        invocation.AddArray(c.f);
+        // The runtime's own invoke of the same argument block is the reference.
+        MonoObject* exception = nullptr;
+        MonoObject* reference =
+            mono_runtime_invoke(widths->method, invocation.object, invocation.arguments.InArgs(), &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(reference)), c.expected);
+        // The same invocation object called again answers the same.
+        for (int round = 0; round < 2; ++round)
+        {
+            MonoObject* result = invocation.Invoke();
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)), c.expected);
+        }
+    }
+}
+
 TEST(ScriptingInvocation, CheckComparesTheCallWithTheSignature)
 {
     ScriptingMethod* one = Method("ScriptProbe", "OneParameter");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Network/FakeMasterServer.h"
@@ -77,7 +80,7 @@ namespace
             GetPlayerLoopHooks() = PlayerLoopHooks();
             GetPlayerLoopPhases() = PlayerLoopPhases();
             Nerra::SetDeferredEventInvoker(nullptr);
-            SetScriptMessageTargets(ScriptMessageTargets{ nullptr, nullptr });
+            SetScriptMessageTargets(GetEngineScriptMessageTargets());
             SetManagerInContext(ManagerContext::kTimeManager, nullptr);
             SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
             DeleteObject(m_Time);
@@ -161,6 +164,23 @@ namespace
         EXPECT_EQ((std::vector<std::string>{ "FixedUpdate", "FixedUpdate", "Update", "LateUpdate" }), calls);
         EXPECT_EQ(1, behaviour->CountCalls("Update"));
         DestroyObjectChecked(object);
+    }
+
+    // With the engine's own delivery a frame finds the scene's game objects by path.
+    TEST_F(PlayerLoopTest, AFrameDeliversServiceMessagesToTheScenesGameObjects)
+    {
+        Nerra::GameObject* root = PlayerTest::NewRecordedGameObject("Root");
+        Nerra::GameObject* child = PlayerTest::NewRecordedGameObject("Child");
+        child->GetTransformPtr()->SetParent(root->GetTransformPtr());
+        NerraTest::LogCapture capture;
+        QueueSendMessage("Root/Child", "OnPurchase", "item");
+        QueueSendMessage("Missing", "OnPurchase", "item");
+        PlayerLoop();
+        EXPECT_EQ(capture.ConsoleText(),
+            "SendMessage: object Root/Child does not have receiver for function OnPurchase!\n"
+            "SendMessage: object Missing not found!\n");
+        EXPECT_TRUE(GetSendMessageQueue().messages.empty());
+        DestroyObjectChecked(root);
     }
 
     TEST_F(PlayerLoopTest, ATimeScaleOfZeroRunsTheZeroStepAndNoNewFixedSteps)
@@ -332,5 +352,105 @@ namespace
         SetManagerInContext(ManagerContext::kInputManager, previousInput);
         DeleteObject(input);
         DeleteObject(network);
+    }
+}
+
+namespace
+{
+    // A device that counts how often the loop asks whether it presents at the frame end.
+    class PresentProbeDevice : public Nerra::GfxDeviceGLES20
+    {
+    public:
+        bool PresentsAtFrameEnd() const override
+        {
+            ++asked;
+            return presentsAtEnd;
+        }
+        mutable int asked = 0;
+        bool presentsAtEnd = true;
+    };
+
+    struct PresentRecord : Nerra::ShellApplicationDelegate
+    {
+        void callbackGfxInited() override {}
+        void callbackPresent(const Nerra::NerraFrameStats* stats) override { presented.push_back(*stats); }
+        void callbackFramerateChange(int) override {}
+        int createMainContext(int&, int&) override { return 0; }
+        void renderDelegateNotify(Nerra::RenderDelegateSelector, const void*) override {}
+        std::vector<Nerra::NerraFrameStats> presented;
+    };
+
+    PresentProbeDevice* g_ProbeDevice = nullptr;
+
+    // Draws in the frame: one line strip of 6 indices (5 primitives) and a batch.
+    void DrawInFrame()
+    {
+        g_ProbeDevice->GetFrameStats().AddDrawCall(6, Nerra::kPrimitiveLineStrip, 6, 0);
+        g_ProbeDevice->AddBatchingStats(10, 12, 3);
+    }
+
+    class PlayerLoopDeviceTest : public PlayerLoopTest
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayerLoopTest::SetUp();
+            std::string error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, 8, 8, true, error)) << error;
+            m_Device = std::make_unique<PresentProbeDevice>();
+            g_ProbeDevice = m_Device.get();
+            Nerra::SetGfxDevice(m_Device.get());
+            Nerra::SetShellApplicationDelegate(&m_Record);
+            GetPlayerLoopHooks().canvasOverlay = &DrawInFrame;
+        }
+        void TearDown() override
+        {
+            Nerra::SetShellApplicationDelegate(nullptr);
+            Nerra::SetGfxDevice(nullptr);
+            g_ProbeDevice = nullptr;
+            m_Device.reset();
+            Nerra::DestroyHeadlessGLContext(m_Context);
+            PlayerLoopTest::TearDown();
+        }
+
+        Nerra::HeadlessGLContext m_Context;
+        std::unique_ptr<PresentProbeDevice> m_Device;
+        PresentRecord m_Record;
+    };
+
+    TEST_F(PlayerLoopDeviceTest, EachStepAsksOnceAndResetsTheStatisticsTheShellWasHanded)
+    {
+        m_Device->BeginFrameStats();
+        PlayerLoop();
+        PlayerLoop();
+        EXPECT_EQ(m_Device->asked, 2);
+        ASSERT_EQ(m_Record.presented.size(), 2u);
+        // Each frame's record holds that frame's figures only: the previous step's were reset.
+        for (const Nerra::NerraFrameStats& stats : m_Record.presented)
+        {
+            EXPECT_EQ(stats.deviceFrameWords[0], 1u);   // draw calls
+            EXPECT_EQ(stats.deviceFrameWords[1], 5u);   // primitives
+            EXPECT_EQ(stats.deviceFrameWords[2], 5u);   // primitives, second tally
+            EXPECT_EQ(stats.deviceFrameWords[3], 6u);   // vertices
+            EXPECT_EQ(stats.deviceDrawWords[0], 1u);    // batches
+            EXPECT_EQ(stats.deviceDrawWords[1], 3u);    // batched draws
+            EXPECT_EQ(stats.deviceDrawWords[2], 10u);   // batched primitives
+            EXPECT_EQ(stats.deviceDrawWords[3], 12u);   // batched vertices
+        }
+        EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().calls, 0);
+    }
+
+    TEST_F(PlayerLoopDeviceTest, ADeviceThatPresentsLaterPresentsThePreviousFrameAtTheNextStep)
+    {
+        m_Device->presentsAtEnd = false;
+        m_Device->BeginFrameStats();
+        PlayerLoop();
+        EXPECT_TRUE(m_Record.presented.empty());
+        PlayerLoop();
+        ASSERT_EQ(m_Record.presented.size(), 1u);
+        EXPECT_EQ(m_Record.presented[0].deviceFrameWords[0], 1u);
+        // The second frame's draw is waiting for the next step.
+        EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().calls, 1);
+        EXPECT_EQ(m_Device->asked, 2);
     }
 }

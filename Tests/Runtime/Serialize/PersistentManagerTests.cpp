@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 
 #include "Runtime/Files/File.h"
@@ -85,6 +86,45 @@ TEST_F(PersistentManagerTest, RemapperHandsOutEvenIdsAndPreallocatedRanges)
     EXPECT_FALSE(fresh.InstanceIDToSerializedObjectIdentifier(112, identifier));
     EXPECT_EQ(remapper.GetMappedCount(), mapped);
     SetPersistentManager(manager);
+}
+
+TEST_F(PersistentManagerTest, PreallocatedRangesHoldOnlyLocalsWhoseIdsFit)
+{
+    // Locals outside 1 ... largest take ids from the maps, above the range.
+    Remapper remapper;
+    remapper.RaiseHighestInstanceID(100);
+    ASSERT_EQ(remapper.PreallocateIDs(3, 5), 102);
+    const struct { int local; int id; } inRange[] = { { 5, 112 }, { -3, 114 }, { 0, 116 }, { 6, 118 }, { 1, 104 } };
+    for (const auto& c : inRange)
+        EXPECT_EQ(remapper.GetOrCreateInstanceID({ 3, c.local }), c.id) << c.local;
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(114, identifier));
+    EXPECT_EQ(identifier, SerializedObjectIdentifier(3, -3));
+    EXPECT_FALSE(remapper.IsPreallocatedID(102));
+    EXPECT_EQ(remapper.FindInstanceID({ 3, -3 }), 114);
+    remapper.ClearPreallocatedIDs();
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({ 3, -3 }), 114);
+
+    // No range when the largest local is below 1 or its id would not fit an int.
+    for (int largest : { 0, -7, INT_MAX, (INT_MAX - 118) / 2 + 1 })
+    {
+        Remapper refused;
+        refused.RaiseHighestInstanceID(118);
+        EXPECT_EQ(refused.PreallocateIDs(3, largest), 0) << largest;
+        EXPECT_EQ(refused.GetHighestInstanceID(), 118);
+        EXPECT_FALSE(refused.IsPreallocatedID(120));
+        EXPECT_EQ(refused.GetOrCreateInstanceID({ 3, largest }), 120) << largest;
+    }
+    Remapper widest;
+    widest.RaiseHighestInstanceID(118);
+    EXPECT_EQ(widest.PreallocateIDs(3, (INT_MAX - 120) / 2), 120);
+    EXPECT_EQ(widest.GetOrCreateInstanceID({ 3, (INT_MAX - 120) / 2 }), INT_MAX - 1);
+
+    // Once the ids run out, new objects get none instead of a negative id.
+    LogCapture log;
+    EXPECT_EQ(widest.GetOrCreateInstanceID({ 4, 1 }), 0);
+    EXPECT_TRUE(log.HasError("No instance ids are left for objects loaded from files"));
+    EXPECT_EQ(widest.GetHighestInstanceID(), INT_MAX - 1);
 }
 
 TEST_F(PersistentManagerTest, ThousandsOfIdsComeFromThePoolsBubbles)
@@ -397,6 +437,12 @@ TEST_F(PersistentManagerTest, StreamsFromMemoryAndUnloadingUnusedFiles)
     manager->UnloadStream(archived);
     EXPECT_FALSE(manager->IsMemoryStream(archived));
     EXPECT_FALSE(manager->IsStreamLoaded(archived));
+
+    // A load that fails after closing the reader it replaces leaves no memory stream behind.
+    ASSERT_TRUE(manager->LoadExternalStream(archived, blocks, 0, bytes.size()));
+    EXPECT_FALSE(manager->LoadExternalStream(archived, blocks, 0, 10));
+    EXPECT_FALSE(manager->IsStreamLoaded(archived));
+    EXPECT_FALSE(manager->IsMemoryStream(archived));
 }
 
 TEST_F(PersistentManagerTest, FileObjectsListTheTableWithTheirInstanceIds)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -50,7 +51,7 @@ namespace
         // Filled on the loading thread, read on the main thread: not thread-local temporary memory.
         AwakeQueue queue{ kMemDefault };
         std::atomic<bool> done{ false };
-        float progressOutput = 0;
+        std::atomic<float> progressOutput{ 0 };
 
         static void* Run(void* self)
         {
@@ -109,7 +110,7 @@ TEST_F(ThreadedLoadingTest, LevelLoadIntegratesOverFramesAndHandsTheLevelOver)
     EXPECT_GT(frames, 0);
     EXPECT_EQ(log.Count(LogType_Error), 0u);
     EXPECT_FALSE(manager->HasObjectsToIntegrate());
-    EXPECT_FLOAT_EQ(load.progressOutput, 1.0f);
+    EXPECT_FLOAT_EQ(load.progressOutput.load(), 1.0f);
 
     std::vector<int> all(preload);
     all.insert(all.end(), sharedIDs.begin(), sharedIDs.end());
@@ -160,6 +161,95 @@ TEST_F(ThreadedLoadingTest, LevelLoadIntegratesOverFramesAndHandsTheLevelOver)
     EXPECT_FALSE(manager->InstanceIDToSerializedObjectIdentifier(expected[0], identifier));
 }
 
+// Locals a damaged or hostile level file may hold: each still gets an id of its own, never another
+// object's, and the ids after the load stay positive.
+TEST_F(ThreadedLoadingTest, NegativeAndHugeLocalsLoadUnderPreallocationWithIdsOfTheirOwn)
+{
+    const std::string level = folder.Join("level0");
+    const int32_t locals[3] = { -3, 1, 0x40000001 };
+    std::vector<std::pair<int, Object*>> entries;
+    std::vector<Object*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        StoredAsset* asset = MakeStored<StoredAsset>(level, locals[i]);
+        asset->m_Value = 100 + i;
+        entries.emplace_back(locals[i], asset);
+        made.push_back(asset);
+    }
+    WriteFile(level, entries);
+    for (Object* object : made)
+        manager->RemoveInstanceID(object->GetInstanceID());
+    Forget(made);
+    // Another file's objects hold the ids just below the level's range, one of them in memory.
+    const std::vector<int> other = WriteChain(folder.Join("other.assets"), 3);
+    StoredAsset* loadedOther = static_cast<StoredAsset*>(InstanceIDToObject(other[0]));
+    ASSERT_NE(loadedOther, nullptr);
+    Track(loadedOther);
+
+    int ids[3] = { 0, 0, 0 };
+    int32_t loadList[3] = { locals[0], locals[1], locals[2] };
+    AwakeQueue queue(kMemDefault);
+    manager->Lock();
+    EXPECT_FALSE(manager->LoadFileCompletelyThreaded(level, loadList, ids, 3, true, nullptr));
+    manager->ExtractAwakeQueue(queue);
+    manager->Unlock();
+    queue.RegisterInIDMap();
+    manager->AwakeQueueObjects(queue);
+
+    const int levelIndex = manager->InsertPathName(level, false);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(locals[i]);
+        Track(ids[i]);
+        EXPECT_GT(ids[i], other.back());
+        EXPECT_EQ(std::count(other.begin(), other.end(), ids[i]), 0);
+        StoredAsset* asset = Loaded(ids[i]);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->m_Value, 100 + i);
+        EXPECT_EQ(asset->identifierWhilePrepared, SerializedObjectIdentifier(levelIndex, locals[i]));
+    }
+    EXPECT_EQ(InstanceIDToObject(other[0]), loadedOther);
+    EXPECT_NE(ids[0], ids[2]);
+    const int after = manager->GetOrCreateInstanceID({ levelIndex, 7 });
+    EXPECT_GT(after, 0);
+    EXPECT_GT(after, std::max({ ids[0], ids[1], ids[2] }));
+}
+
+// A damaged table or preload list may name one object twice: the batch reads it once.
+TEST_F(ThreadedLoadingTest, AnObjectListedTwiceInABatchIsReadOnce)
+{
+    const std::vector<int> ids = WriteChain(folder.Join("assets"), 2);
+    const std::string level = folder.Join("level0");
+    StoredAsset* scene = MakeStored<StoredAsset>(level, 1);
+    WriteFile(level, { { 1, scene } });
+    Forget({ scene });
+
+    const int twice[3] = { ids[1], ids[1], ids[0] };
+    int32_t locals[2] = { 1, 1 };
+    int levelIDs[2] = { 0, 0 };
+    AwakeQueue queue(kMemDefault);
+    manager->Lock();
+    manager->LoadObjectsThreaded(twice, 3, nullptr);
+    manager->LoadFileCompletelyThreaded(level, locals, levelIDs, 2, true, nullptr);
+    manager->ExtractAwakeQueue(queue);
+    manager->Unlock();
+    EXPECT_EQ(levelIDs[0], levelIDs[1]);
+    std::vector<int> queued;
+    for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+        for (const AwakeQueue::Item& item : queue.GetQueue(q))
+            queued.push_back(item.instanceID);
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, (std::vector<int>{ ids[0], ids[1], levelIDs[0] }));
+    queue.RegisterInIDMap();
+    manager->AwakeQueueObjects(queue);
+    for (int id : queued)
+    {
+        Track(id);
+        ASSERT_NE(Loaded(id), nullptr);
+        EXPECT_EQ(Loaded(id)->prepareCount, 1);
+    }
+}
+
 TEST_F(ThreadedLoadingTest, BatchesSkipWhatIsLoadedOrAlreadyRead)
 {
     const std::vector<int> ids = WriteChain(folder.Join("assets"), 3);
@@ -169,14 +259,14 @@ TEST_F(ThreadedLoadingTest, BatchesSkipWhatIsLoadedOrAlreadyRead)
     for (int id : ids)
         Track(id);
     LoadProgress progress;
-    float output = 0;
+    std::atomic<float> output{ 0 };
     progress.output = &output;
     progress.total = 3;
     // Reading ids[1] reads ids[2] from its hook; the batch does not read ids[2] again.
     StoredAsset::s_ReadReferenceWhilePreparing = true;
     manager->LoadObjectsThreaded(ids.data(), 3, &progress);
     StoredAsset::s_ReadReferenceWhilePreparing = false;
-    EXPECT_FLOAT_EQ(output, 1.0f);
+    EXPECT_FLOAT_EQ(output.load(), 1.0f);
     EXPECT_EQ(present->prepareCount, 0);
     EXPECT_TRUE(manager->HasObjectsToIntegrate());
     EXPECT_TRUE(manager->IsLoadingOrQueued(ids[1]));

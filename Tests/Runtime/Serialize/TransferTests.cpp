@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 
 namespace
 {
@@ -345,6 +346,23 @@ TEST(TypeTree, SameTreeComparesWhatCopiesNeed)
         c.apply(const_cast<TypeTree&>(*FindFieldByPath(changed, c.path)));
         EXPECT_EQ(c.same, IsSameTypeTree(a, changed)) << c.path;
     }
+}
+
+TEST(TypeTree, NodesAndTheirNamesLiveUnderTheTypeTreeLabel)
+{
+    AllocatorTest::RecordingAllocator recorder(GetMemoryManager().GetAllocator(kMemTypeTree), size_t(-1));
+    AllocatorTest::LabelRoute route({ kMemTypeTree }, &recorder);
+    {
+        TypeTree tree;
+        TypeTree& child = tree.AddChild();
+        // Longer than a string's inline buffer, so each name takes a block.
+        child.fieldName = "m_AFieldNameLongerThanTheInlineBuffer";
+        child.typeName = "ATypeNameLongerThanTheInlineBuffer";
+        TypeTree copy = tree;
+        EXPECT_EQ(copy.children.front().fieldName, child.fieldName);
+    }
+    // The child node and its two names, in the tree and in the copy.
+    EXPECT_EQ(recorder.Alignments().size(), 6u);
 }
 
 TEST(SerializationRenames, DuplicatesOfTypeRenamesAreKeptAndFieldRenamesAreSets)

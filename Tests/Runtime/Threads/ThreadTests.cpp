@@ -178,6 +178,48 @@ namespace
         EXPECT_EQ(1, probe.tryLock.load());
     }
 
+    struct SharedCounter
+    {
+        Mutex mutex;
+        int counter = 0;
+        std::atomic<int> holders{ 0 };
+        std::atomic<int> overlaps{ 0 };
+    };
+
+    void* CountUnderMutex(void* data)
+    {
+        SharedCounter* shared = static_cast<SharedCounter*>(data);
+        for (int i = 0; i < 20000; ++i)
+        {
+            MutexAutoLock outer(shared->mutex);
+            if (shared->holders.fetch_add(1) != 0)
+                ++shared->overlaps;
+            {
+                // Taken again by its holder (recursive), and given back only by the outer unlock.
+                MutexAutoLock inner(shared->mutex);
+                ++shared->counter;
+            }
+            // Every few rounds the holder stays long enough for the others to go to sleep.
+            if (i % 1000 == 0)
+                Thread::Sleep(0.001);
+            shared->holders.fetch_sub(1);
+        }
+        return nullptr;
+    }
+
+    TEST(MutexTest, ExcludesContendingThreadsThatSpinAndSleep)
+    {
+        SharedCounter shared;
+        std::vector<Thread> threads(6);
+        for (Thread& thread : threads)
+            thread.Run(&CountUnderMutex, &shared);
+        for (Thread& thread : threads)
+            thread.WaitForExit(false);
+        EXPECT_EQ(120000, shared.counter);
+        EXPECT_EQ(0, shared.overlaps.load());
+        EXPECT_FALSE(shared.mutex.IsLockedElsewhere());
+    }
+
     struct FastMutexProbe
     {
         FastMutex mutex;

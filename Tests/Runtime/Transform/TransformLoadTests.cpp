@@ -7,11 +7,13 @@
 
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
 using Nerra::GameObject;
 using NerraTest::ComponentEvent;
 using NerraTest::ComponentEvents;
+using NerraTest::RecordingComponent;
 
 namespace
 {
@@ -187,6 +189,175 @@ TEST_F(TransformLoadTest, AParentCycleFromAStreamIsBrokenWithoutLoadingAndTheClo
     EXPECT_EQ(d.GetParentDepth(), 2);
     d.SetLocalPosition(Vector3f(1, 0, 0));
     EXPECT_EQ(d.GetPosition(), Vector3f(1, 0, 0));
+}
+
+namespace
+{
+    // Every walk up from t ends: at the root, within the number of transforms.
+    void ExpectWalksEnd(Transform& t, Transform* root)
+    {
+        EXPECT_EQ(t.GetRoot(), root);
+        EXPECT_LE(t.GetParentDepth(), 2);
+        EXPECT_TRUE(t.GetGameObject().IsActive());
+        EXPECT_TRUE(std::isfinite(t.GetPosition().x));
+    }
+
+    // A level file whose two game objects' transforms are each other's parent, as a damaged scene holds.
+    class TransformCycleFile : public NerraTest::PersistentManagerFixture
+    {
+    public:
+        // Locals: 1 the extra part (first in the batch), 2 game object A, 3 its transform, 4 game object B,
+        // 5 its transform.
+        enum Extra { kUnlistedComponent, kSecondTransform };
+
+        explicit TransformCycleFile(Extra extra)
+        {
+            NerraTest::EnsureGameObjectModel();
+            // The recorder is stored in the file as its class: it needs a factory to load back.
+            ClassRecord& record = Record();
+            m_SavedFactory = record.factory;
+            m_SavedSize = record.size;
+            record.factory = &ProduceObjectOfClass<RecordingComponent>;
+            record.size = int(sizeof(RecordingComponent));
+
+            path = folder.Join("level0");
+            GameObject* a = MakeObject("A", 2);
+            GameObject* b = MakeObject("B", 4);
+            Transform* ta = MakeStored<Transform>(path, 3);
+            Transform* tb = MakeStored<Transform>(path, 5);
+            ta->Reset();
+            tb->Reset();
+            a->AttachComponentSilently(*ta);
+            b->AttachComponentSilently(*tb);
+            Link(*ta, *tb);
+            Link(*tb, *ta);
+            Object* last;
+            if (extra == kUnlistedComponent)
+            {
+                RecordingComponent* unlisted = MakeStored<RecordingComponent>(path, 1);
+                unlisted->SetGameObjectInternal(a);
+                last = unlisted;
+            }
+            else
+            {
+                Transform* second = MakeStored<Transform>(path, 1);
+                second->Reset();
+                second->SetLocalPosition(Vector3f(0, 0, 7));
+                a->AttachComponentSilently(*second);
+                Link(*second, *tb);
+                last = second;
+            }
+            WriteFile(path, { { 1, last }, { 2, a }, { 3, ta }, { 4, b }, { 5, tb } });
+            Forget({ last, tb, ta, b, a });
+        }
+        ~TransformCycleFile()
+        {
+            owned.DeleteAll();
+            Record().factory = m_SavedFactory;
+            Record().size = m_SavedSize;
+        }
+
+        // Reads the level with fresh ids and integrates it as the loader does.
+        void Load()
+        {
+            int32_t locals[5] = { 1, 2, 3, 4, 5 };
+            ASSERT_FALSE(manager->LoadFileCompletelyThreaded(path, locals, ids, 5, true, nullptr));
+            manager->AwakeThreadedObjects();
+            for (int id : ids)
+                Track(id);
+            owned.Add(At<GameObject>(2));
+            owned.Add(At<GameObject>(4));
+        }
+
+        // Loads the file and checks the loop was broken: one of the two transforms is the root and every
+        // walk up ends. Answers the root, null when something did not load.
+        Transform* LoadWithOneRoot(NerraTest::LogCapture& log)
+        {
+            Load();
+            Transform* ta = At<Transform>(3);
+            Transform* tb = At<Transform>(5);
+            if (ta == nullptr || tb == nullptr || At<Object>(1) == nullptr)
+            {
+                ADD_FAILURE() << "the file did not load whole";
+                return nullptr;
+            }
+            EXPECT_TRUE(
+                log.HasError("CheckConsistency: Transform parent chain loops back to this transform; made it a root"));
+            EXPECT_EQ((ta->GetParent() == nullptr) + (tb->GetParent() == nullptr), 1);
+            Transform* root = ta->GetParent() == nullptr ? ta : tb;
+            ExpectWalksEnd(*ta, root);
+            ExpectWalksEnd(*tb, root);
+            return root;
+        }
+
+        template<class T>
+        T* At(int local)
+        {
+            return static_cast<T*>(Object::FindLoadedObject(ids[local - 1]));
+        }
+
+        std::string path;
+        int ids[5] = {};
+        NerraTest::OwnedGameObjects owned;
+
+    private:
+        static ClassRecord& Record()
+        {
+            return const_cast<ClassRecord&>(*Object::FindClassRecord(RecordingComponent::kClassID));
+        }
+        GameObject* MakeObject(const char* name, int local)
+        {
+            GameObject* gameObject = MakeStored<GameObject>(path, local);
+            gameObject->Reset();
+            gameObject->SetName(name);
+            // Stored active; activated before it has a transform to walk.
+            gameObject->Activate();
+            return gameObject;
+        }
+        static void Link(Transform& child, Transform& parent)
+        {
+            child.GetParentPtrInternal() = &parent;
+            parent.GetChildrenInternal().push_back(LazyPPtr<Transform>(&child));
+        }
+
+        Object::FactoryFunction m_SavedFactory = nullptr;
+        int m_SavedSize = 0;
+    };
+
+}
+
+TEST_F(TransformLoadTest, ALoadedCycleIsBrokenBeforeAnUnlistedComponentIsReattached)
+{
+    TransformCycleFile file(TransformCycleFile::kUnlistedComponent);
+    NerraTest::LogCapture log;
+    Transform* root = file.LoadWithOneRoot(log);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."));
+    // The other transform is the root's child, and the component is listed by its game object.
+    EXPECT_EQ(root->GetChildrenCount(), 1);
+    EXPECT_EQ(file.At<GameObject>(2)->FindComponentIndex(file.At<RecordingComponent>(1)), 1);
+}
+
+TEST_F(TransformLoadTest, ALoadedCycleIsBrokenBeforeASecondTransformLeavesForAnOrphan)
+{
+    TransformCycleFile file(TransformCycleFile::kSecondTransform);
+    NerraTest::LogCapture log;
+    ASSERT_NE(file.LoadWithOneRoot(log), nullptr);
+    EXPECT_TRUE(log.HasError(
+        "Object has multiple transform components. Created dummy GameObject and added transform to it!"));
+    Transform* ta = file.At<Transform>(3);
+    Transform* tb = file.At<Transform>(5);
+    Transform* second = file.At<Transform>(1);
+    EXPECT_EQ(file.At<GameObject>(2)->GetTransformPtr(), ta);
+    GameObject* orphan = second->GetGameObjectPtr();
+    ASSERT_NE(orphan, nullptr);
+    file.owned.Add(orphan);
+    EXPECT_STREQ(orphan->GetName(), "!! ORPHAN TRANSFORM !!");
+    EXPECT_EQ(second->GetParent(), nullptr);
+    EXPECT_EQ(second->GetRoot(), second);
+    // Its old parent no longer lists it; the kept world position is that of the repaired chain.
+    EXPECT_EQ(ta->GetChildrenCount() + tb->GetChildrenCount(), 1);
+    EXPECT_EQ(second->GetPosition(), Vector3f(0, 0, 7));
 }
 
 TEST_F(TransformLoadTest, AwakeAfterLoadSendsTheScaleMaskUnlessModeBitZeroIsSet)

@@ -201,12 +201,13 @@ TEST(WebArchiveLoader, DownloadWaitsWhileNineChunksAreQueued)
 namespace
 {
     // An archive around hand-made uncompressed data (directory included).
+    // One level of all the data; levelEndExtra puts the level's end that many bytes beyond the data.
     std::vector<uint8_t> ArchiveAround(const std::vector<uint8_t>& data, bool compressed, uint32_t formatVersion = 3,
-                                       uint32_t declaredExtra = 0)
+                                       uint32_t declaredExtra = 0, uint32_t levelEndExtra = 0)
     {
         std::vector<uint8_t> payload = compressed ? CompressLzma(data) : data;
-        std::vector<uint8_t> bytes = BuildWebArchiveHeader(compressed, formatVersion, 1,
-                                                           {{uint32_t(payload.size()), uint32_t(data.size())}},
+        std::vector<uint8_t> bytes = BuildWebArchiveHeader(
+            compressed, formatVersion, 1, {{uint32_t(payload.size()), uint32_t(data.size()) + levelEndExtra}},
                                                            uint32_t(payload.size()) + declaredExtra);
         bytes.insert(bytes.end(), payload.begin(), payload.end());
         return bytes;
@@ -274,6 +275,10 @@ TEST(WebArchiveLoader, BrokenArchivesFailWithTheirMessage)
         {"directory wraps (plain)", ArchiveAround(WrappingDirectory(), false), 0,
          "Invalid Nerra Web File (Can't read Directory).", 4096},
         {"plain version 1 has no length", ArchiveAround(WrappingDirectory(), false, 1), 0, "Bad file length.", 0},
+        {"level ends a byte beyond the data (plain)", ArchiveAround(BuildWebArchiveData(files), false, 3, 0, 1), 0,
+         "Bad file length.", raw.uncompressed.size()},
+        {"level ends a byte beyond the data (LZMA)", ArchiveAround(BuildWebArchiveData(files), true, 3, 0, 1), 0,
+         "Bad file length.", raw.uncompressed.size()},
         {"corrupt LZMA data", corrupt, 0, "", packed.uncompressed.size()},
         {"LZMA header too short", shortLzma, 0,
          "Invalid Nerra Web File (LZMA header to short, got 8, needed 13).", 0},

@@ -14,8 +14,9 @@ namespace Nerra.Tests.Host
         public static extern int DrivenFrameLoop(int frames, float deltaTime);
 
         // Writes a serialized file with one text asset; answers the asset's instance id (not loaded).
+        // A relative path is taken below the host's own scratch folder.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern int WriteTextAssetFile(string fileName, string text);
+        public static extern int WriteTextAssetFile(string path, string text);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset CreateTextAsset(string text);

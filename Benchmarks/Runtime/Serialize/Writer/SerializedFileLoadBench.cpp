@@ -36,7 +36,8 @@ namespace
 
         std::string m_Name;
         PPtr<Object> m_Reference;
-        dynamic_array<float> m_Values{ kMemTempAlloc };
+        // Object data lives as long as its object: a heap label, not temporary scratch.
+        dynamic_array<float> m_Values{ kMemDefault };
     };
 
     std::string MakeFile(const char* name, int objects, size_t floatsPerObject)

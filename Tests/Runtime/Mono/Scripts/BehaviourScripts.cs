@@ -27,6 +27,21 @@ namespace Nerra.Tests
     {
     }
 
+    // Notes carry the class name, so behaviours on one game object can be told apart.
+    public class ClassNamedLifecycle : MonoBehaviour
+    {
+        void Awake() { Journal.Note(this, GetType().Name + " Awake"); }
+        void OnEnable() { Journal.Note(this, GetType().Name + " OnEnable"); }
+    }
+
+    public class EarlyWaker : ClassNamedLifecycle
+    {
+    }
+
+    public class LateWaker : ClassNamedLifecycle
+    {
+    }
+
     public class CoroutineStart : MonoBehaviour
     {
         IEnumerator Start()

@@ -41,6 +41,11 @@ namespace Nerra.Tests
             return value + 1;
         }
 
+        public string Widths(sbyte a, short b, ushort c, bool d, string e, int[] f)
+        {
+            return string.Format("{0}|{1}|{2}|{3}|{4}|{5}|{6}", value, a, b, c, d, e ?? "null", f == null ? -1 : f.Length);
+        }
+
         public static int OneParameter(int x)
         {
             return x * 2;

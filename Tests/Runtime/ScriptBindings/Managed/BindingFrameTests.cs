@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.IO;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -70,6 +71,27 @@ namespace Nerra.Tests.ScriptBindings
             TextAsset asset = Wrappers.Unbound<TextAsset>(id, IntPtr.Zero);
             Assert.AreEqual("read from the file", asset.text);
             Assert.AreEqual(18, asset.bytes.Length);
+        }
+
+        [Test]
+        public void AnObjectOfADamagedFileIsMissing()
+        {
+            string folder = Path.Combine(Path.GetTempPath(), "nerra-binding-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(folder);
+            try
+            {
+                string path = Path.Combine(folder, "damaged.assets");
+                int id = TestHost.WriteTextAssetFile(path, "never read");
+                byte[] whole = File.ReadAllBytes(path);
+                byte[] cut = new byte[whole.Length / 2];
+                Array.Copy(whole, cut, cut.Length);
+                File.WriteAllBytes(path, cut);
+                AssertMissing(Wrappers.Unbound<TextAsset>(id, IntPtr.Zero));
+            }
+            finally
+            {
+                Directory.Delete(folder, true);
+            }
         }
 
         [Test]

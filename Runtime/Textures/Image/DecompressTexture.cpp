@@ -1,4 +1,6 @@
-#include "Runtime/Graphics/DecompressTexture.h"
+#include "Runtime/Textures/Image/DecompressTexture.h"
+
+#include "Runtime/Textures/Image/ETC2Decoder.h"
 
 #include <cstring>
 
@@ -194,15 +196,15 @@ bool DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsP
     return true;
 }
 
-// The texture code owns these block formats; until it decodes them they leave the destination as it is.
-void DecompressTextureFormat45(uint8_t*, const void*, int, int, int, int) {}
-void DecompressTextureFormat46(uint8_t*, const void*, int, int, int, int) {}
-void DecompressTextureFormat47(uint8_t*, const void*, int, int, int, int) {}
-
 bool DecompressCompressedTexture(int format, int width, int height, const void* source, int destRowLength,
                                  int extra, uint8_t* destination)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    const bool etc2 = format == kTexFormatETC2_RGB || format == kTexFormatETC2_RGBA1 || format == kTexFormatETC2_RGBA8;
+    // ETC2 levels take the destination's height as the extra argument.
+    if (etc2 && (source == nullptr || destination == nullptr || width <= 0 || height <= 0 || destRowLength <= 0 ||
+                 extra <= 0))
+        return false;
     switch (format)
     {
         case kTexFormatPVRTC_RGB2:
@@ -212,13 +214,13 @@ bool DecompressCompressedTexture(int format, int width, int height, const void* 
         case kTexFormatPVRTC_RGBA4:
             return DecompressPVRTC(bytes, width, height, false, destRowLength, destination);
         case kTexFormatETC2_RGB:
-            DecompressTextureFormat45(destination, source, width, height, destRowLength, extra);
+            DecodeETC2RGBImage(destination, source, width, height, destRowLength, extra);
             return true;
         case kTexFormatETC2_RGBA1:
-            DecompressTextureFormat46(destination, source, width, height, destRowLength, extra);
+            DecodeETC2RGBA1Image(destination, source, width, height, destRowLength, extra);
             return true;
         case kTexFormatETC2_RGBA8:
-            DecompressTextureFormat47(destination, source, width, height, destRowLength, extra);
+            DecodeETC2RGBA8Image(destination, source, width, height, destRowLength, extra);
             return true;
         default:
             return false;

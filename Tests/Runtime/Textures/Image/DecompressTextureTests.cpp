@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/DecompressTexture.h"
+#include "Runtime/Textures/Image/DecompressTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(PVRTCDecompress, FourBitOpaqueModulationPerPixel)
     for (int i = 0; i < 4; ++i)
         PutBlock(data, i, modulation, Colour(OpaqueA(31, 0, 0b1010), OpaqueB(0, 31, 3)));
     std::vector<uint8_t> out(8 * 8 * 4);
-    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB4, 8, 8, data.data(), 8, 0, out.data()));
+    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB4, 8, 8, data.data(), 8, 8, out.data()));
     const int weights[4] = {0, 3, 5, 8};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -91,7 +91,7 @@ TEST(PVRTCDecompress, FourBitTranslucentAndPunchThrough)
         for (int i = 0; i < 4; ++i)
             PutBlock(data, i, modulation, Colour(a | (c.punchThrough ? 1 : 0), b));
         std::vector<uint8_t> out(8 * 8 * 4);
-        ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGBA4, 8, 8, data.data(), 8, 0, out.data()));
+        ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGBA4, 8, 8, data.data(), 8, 8, out.data()));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
             {
@@ -116,7 +116,7 @@ TEST(PVRTCDecompress, BlocksInTwiddledOrderAndBilinearWrap)
         for (int bx = 0; bx < 4; ++bx)
             PutBlock(data, indexOf[by][bx], 0, Colour(OpaqueA(red(bx, by), green(bx, by), 0), OpaqueB(0, 0, 0)));
     std::vector<uint8_t> out(16 * 8 * 4);
-    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB4, 16, 8, data.data(), 16, 0, out.data()));
+    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB4, 16, 8, data.data(), 16, 8, out.data()));
     for (int by = 0; by < 2; ++by)
         for (int bx = 0; bx < 4; ++bx)
         {
@@ -139,7 +139,7 @@ TEST(PVRTCDecompress, TwoBitModes)
         for (int i = 0; i < 4; ++i)
             PutBlock(data, i, modulation, colour);
         std::vector<uint8_t> out(16 * 8 * 4);
-        ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB2, 16, 8, data.data(), 16, 0, out.data()));
+        ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB2, 16, 8, data.data(), 16, 8, out.data()));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x)
             {
@@ -184,7 +184,7 @@ TEST(PVRTCDecompress, TwoBitModes)
         for (int i = 0; i < 4; ++i)
             PutBlock(data, i, modulation, colour | 1);
         std::vector<uint8_t> out(16 * 8 * 4);
-        ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGBA2, 16, 8, data.data(), 16, 0, out.data()));
+        ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGBA2, 16, 8, data.data(), 16, 8, out.data()));
         auto weightAt = [&](int x, int y) {
             x = ((x % 16) + 16) % 16 % 8;
             y = ((y % 8) + 8) % 8 % 4;
@@ -215,7 +215,7 @@ TEST(PVRTCDecompress, TinyImageReadsTwoByTwoBlocksAndWritesOnlyItsPixels)
         PutBlock(data, i, 0, Colour(OpaqueA(31, 31, 15), OpaqueB(0, 0, 0)));
     // Row length 3: the third pixel of each row and everything after the image stay as they were.
     std::vector<uint8_t> out(3 * 3 * 4, 0x77);
-    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB4, 2, 2, data.data(), 3, 0, out.data()));
+    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGB4, 2, 2, data.data(), 3, 2, out.data()));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
         {
@@ -239,7 +239,7 @@ TEST(PVRTCDecompress, BlockCountsThatAreNotPowersOfTwoAreRefused)
         const int blocksY = std::max(2, c.height / 4);
         const std::vector<uint8_t> data(size_t(blocksX) * blocksY * 8, 0xA5);
         std::vector<uint8_t> out(size_t(c.width) * c.height * 4, 0x5A);
-        EXPECT_FALSE(DecompressCompressedTexture(c.format, c.width, c.height, data.data(), c.width, 0, out.data()))
+        EXPECT_FALSE(DecompressCompressedTexture(c.format, c.width, c.height, data.data(), c.width, c.height, out.data()))
             << c.width << "x" << c.height;
         EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0x5A));
     }
@@ -257,12 +257,19 @@ TEST(DecompressCompressedTexture, FormatsAnsweredAndOthersLeftUntouched)
     for (const Case& c : cases)
     {
         std::vector<uint8_t> out(8 * 8 * 4, 0x5A);
-        EXPECT_EQ(DecompressCompressedTexture(c.format, 8, 8, data.data(), 8, 0, out.data()), c.decoded) << c.format;
-        // The second entry ignores its extra argument.
-        EXPECT_EQ(DecompressCompressedTexture(c.format, 8, 8, 1234, data.data(), 8, 0, out.data()), c.decoded) << c.format;
+        EXPECT_EQ(DecompressCompressedTexture(c.format, 8, 8, data.data(), 8, 8, out.data()), c.decoded) << c.format;
         if (!c.decoded)
         {
             EXPECT_EQ(out, std::vector<uint8_t>(8 * 8 * 4, 0x5A)) << c.format;
         }
+        else
+        {
+            EXPECT_NE(out, std::vector<uint8_t>(8 * 8 * 4, 0x5A)) << c.format; // decoded, not left alone
+        }
+        // The second entry ignores its extra argument.
+        std::vector<uint8_t> again(8 * 8 * 4, 0x5A);
+        EXPECT_EQ(DecompressCompressedTexture(c.format, 8, 8, 1234, data.data(), 8, 8, again.data()), c.decoded)
+            << c.format;
+        EXPECT_EQ(again, out) << c.format;
     }
 }

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 // Decodes width x height pixels of the format into destination, rows destRowLength pixels apart (4 bytes a
-// pixel, R, G, B, A). Answers false, writing nothing, for a format it does not decode and for a PVRTC size
-// whose block counts are not powers of two.
+// pixel, R, G, B, A). PVRTC decodes itself; the ETC2 formats (45-47) go to the ETC2 decoders with
+// destRowLength and extra as the destination's width and height, which clip what is written. Answers false,
+// writing nothing, for a format it does not decode, for a PVRTC size whose block counts are not powers of
+// two and for empty sizes.
 bool DecompressCompressedTexture(int format, int width, int height, const void* source, int destRowLength,
                                  int extra, uint8_t* destination);
 // The same with one more argument before the source, which is ignored.
@@ -19,11 +21,3 @@ bool DecompressCompressedTexture(int format, int width, int height, int unused, 
 // counts are powers of two: other sizes answer false and write nothing.
 bool DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel, int destRowLength,
                      uint8_t* destination);
-
-// The block decoders of the texture code for the formats 45, 46 and 47 (4 x 4 blocks).
-void DecompressTextureFormat45(uint8_t* destination, const void* source, int width, int height, int rowLength,
-                               int extra);
-void DecompressTextureFormat46(uint8_t* destination, const void* source, int width, int height, int rowLength,
-                               int extra);
-void DecompressTextureFormat47(uint8_t* destination, const void* source, int width, int height, int rowLength,
-                               int extra);

@@ -2,7 +2,7 @@
 // The program that draws one texture over the whole viewport, shared by the device's blit and the
 // shell's present.
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 namespace Nerra
 {

@@ -1,0 +1,129 @@
+#pragma once
+// The built-in shader parameters: their name tables, the tagged ids that name them, the values the
+// device keeps for them, and the light and fog values the devices compute for them.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Prismal/TexEnv.h"
+
+#include <cstdint>
+
+namespace Nerra
+{
+    enum BuiltinShaderVectorParam
+    {
+        kShaderVecLightColor0 = 0,
+        kShaderVecLightPosition0 = 8,
+        kShaderVecSpotDirection0 = 16,
+        kShaderVecLightAtten0 = 24,
+        kShaderVecLightModelAmbient = 32,
+        kShaderVecWorldSpaceCameraPos = 35,
+        kShaderVecProjectionParams = 36,
+        kShaderVecFFColor = 101,
+        kShaderVecFFTextureEnvColor0 = 102,
+        kShaderVecFFMatEmission = 110,
+        kShaderVecFFMatAmbient,
+        kShaderVecFFMatDiffuse,
+        kShaderVecFFMatSpecular,
+        kShaderVecFFMatShininess,
+        kShaderVecFFAlphaTestRef = 115,
+        kShaderVecFFFogColor,
+        kShaderVecFFFogParams,
+        kShaderVecCount = 118
+    };
+
+    enum BuiltinShaderMatrixParam
+    {
+        kShaderMatView = 0,
+        kShaderMatProj,
+        kShaderMatViewProj,
+        kShaderMatCount = 15
+    };
+
+    enum
+    {
+        kShaderTexEnvCount = 14,
+        kShaderInstanceMatCount = 15,
+        kShaderInstanceVecCount = 1,
+        kShaderInstanceParamCount = kShaderInstanceMatCount + kShaderInstanceVecCount,
+        kMaxSupportedVertexLights = 4,
+    };
+
+    // Tags in the top two bits of a property id; the low 30 bits are the index in the tagged table.
+    enum : uint32_t
+    {
+        kShaderPropBuiltinVectorTag = 0x40000000u,
+        kShaderPropBuiltinMatrixTag = 0x80000000u,
+        kShaderPropBuiltinTexEnvTag = 0xC0000000u,
+        kShaderPropBuiltinIndexMask = 0x3FFFFFFFu,
+    };
+
+    // Lookups in the sorted name tables (built on the first call); false when the name is not there.
+    bool GetBuiltinVectorParamIndex(const char* name, int& index);
+    bool GetBuiltinMatrixParamIndex(const char* name, int& index);
+    bool GetBuiltinTexEnvParamIndex(const char* name, int& index);
+    // Frees the tables; a later lookup builds them again.
+    void CleanupBuiltinShaderParamNames();
+
+    // Canonical names by index (null when out of range).
+    const char* GetBuiltinVectorParamName(int index);
+    const char* GetBuiltinMatrixParamName(int index);
+    const char* GetBuiltinTexEnvParamName(int index);
+    const char* GetShaderInstanceMatrixParamName(int index);
+    const char* GetShaderInstanceVectorParamName(int index);
+    // The name of a tagged id, or null when the id carries no tag; "<noninit>" for -1.
+    const char* GetBuiltinParamNameForID(int id);
+
+    // One entry of a program's per-object table.
+    struct BuiltinShaderParamIndex
+    {
+        int32_t gpuIndex = -1;   // location, -1 when the program does not use the name
+        uint16_t rows = 0;
+        uint16_t cols = 0;
+        int32_t cbID = -1;
+
+        bool IsPresent() const { return gpuIndex >= 0; }
+    };
+
+    struct BuiltinShaderParamIndices
+    {
+        BuiltinShaderParamIndex entries[kShaderInstanceParamCount];
+    };
+
+    // The values the device keeps for the built-in parameters, indexed as the name tables.
+    class BuiltinShaderParamValues
+    {
+    public:
+        BuiltinShaderParamValues();
+
+        Vector4f& GetWritableVectorParam(int index) { return m_Vectors[index]; }
+        const Vector4f& GetVectorParam(int index) const { return m_Vectors[index]; }
+        void SetVectorParam(int index, const Vector4f& value) { m_Vectors[index] = value; }
+        Matrix4x4f& GetWritableMatrixParam(int index) { return m_Matrices[index]; }
+        const Matrix4x4f& GetMatrixParam(int index) const { return m_Matrices[index]; }
+        Prismal::TexEnv& GetWritableTexEnvParam(int index) { return m_TexEnvs[index]; }
+        const Prismal::TexEnv& GetTexEnvParam(int index) const { return m_TexEnvs[index]; }
+        const Vector4f& GetInstanceVectorParam() const { return m_InstanceVector; }
+        void SetInstanceVectorParam(const Vector4f& value) { m_InstanceVector = value; }
+
+    private:
+        Vector4f m_Vectors[kShaderVecCount];
+        Matrix4x4f m_Matrices[kShaderMatCount];
+        Prismal::TexEnv m_TexEnvs[kShaderTexEnvCount];
+        Vector4f m_InstanceVector;
+    };
+
+    // The four vectors of one fixed-function light under view matrix V: colour, position, spot
+    // direction, attenuation.
+    struct LightVectors
+    {
+        Vector4f color, position, spotDirection, atten;
+    };
+    LightVectors ComputeLightVectors(const GfxVertexLight& light, const Matrix4x4f& view);
+    // Writes light i's vectors into the values.
+    void SetupVertexLightParams(BuiltinShaderParamValues& values, int index, const GfxVertexLight& light);
+
+    // The fog colour and parameters that a draw with fog mode >= 1 uploads.
+    void ComputeFogParams(const GfxFogParams& fog, Vector4f& color, Vector4f& params);
+}

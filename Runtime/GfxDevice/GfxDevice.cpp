@@ -1,0 +1,238 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Serialize/LoadTiming.h"
+#include "Runtime/Utilities/Log.h"
+
+#include <atomic>
+#include <cassert>
+
+namespace Nerra
+{
+    namespace
+    {
+        GfxDevice* g_Device = nullptr;
+        // Never set in this player; the accessor still honours it.
+        GfxDevice* g_OverrideDevice = nullptr;
+        GfxDeviceShellCalls g_ShellCalls;
+        std::atomic<int> s_ComputeBufferIDCounter{0};
+
+        dynamic_array<ExternalRenderingCallback>& ExternalRenderingCallbacks()
+        {
+            static dynamic_array<ExternalRenderingCallback> callbacks;
+            return callbacks;
+        }
+
+        double NowSeconds() { return double(TicksToNanoseconds(GetAbsoluteTimeTicks())) * 1e-9; }
+
+        void ReportNoRecording() { ErrorString("GfxDevice does not support recording"); }
+    }
+
+    GfxDevice::GfxDevice()
+    {
+        for (const BuiltinShaderParamIndices*& table : m_BuiltinParamIndices)
+            table = &m_DefaultParamIndices;
+        TextureIdMap::Initialize();
+    }
+
+    GfxDevice::~GfxDevice()
+    {
+        // Buffers still alive leave the list; the list head goes with the device.
+        while (m_VBOList.IsInList())
+            m_VBOList.GetNext()->RemoveFromList();
+    }
+
+    void GfxDevice::SetInvertProjectionMatrix(bool invert)
+    {
+        if (invert == m_InvertProjectionMatrix)
+            return;
+        m_InvertProjectionMatrix = invert;
+        m_BuiltinParamValues.GetWritableVectorParam(kShaderVecProjectionParams).x = invert ? -1.0f : 1.0f;
+        Matrix4x4f& projection = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+        projection[5] = -projection[5];
+        projection[13] = -projection[13];
+    }
+
+    void GfxDevice::RecordSetBlendState(const DeviceBlendState*, ShaderPropertyID, const Prismal::PropertySheet*)
+    {
+        ReportNoRecording();
+    }
+
+    void GfxDevice::RecordSetMaterial(ShaderPropertyID, ShaderPropertyID, ShaderPropertyID, ShaderPropertyID,
+                                      ShaderPropertyID, const Prismal::PropertySheet*)
+    {
+        ReportNoRecording();
+    }
+
+    void GfxDevice::RecordSetColor(ShaderPropertyID, const Prismal::PropertySheet*) { ReportNoRecording(); }
+
+    void GfxDevice::RecordSetFog(ShaderPropertyID, ShaderPropertyID, ShaderPropertyID, ShaderPropertyID,
+                                 ShaderPropertyID, const Prismal::PropertySheet*)
+    {
+        ReportNoRecording();
+    }
+
+    void GfxDevice::SetWorldMatrixAndType(const float matrix[16], int transformType)
+    {
+        SetWorldMatrix(matrix);
+        SetNormalizationBackface(transformType & kTransformNormalizationMask,
+                                 (transformType & kTransformOddNegativeScale) != 0);
+    }
+
+    void GfxDevice::SetInverseScale(float invScale)
+    {
+        m_BuiltinParamValues.SetInstanceVectorParam(Vector4f(0.0f, 0.0f, 0.0f, invScale));
+    }
+
+    void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
+    {
+        m_MaterialProperties = block.GetProperties();
+        m_MaterialPropertyBuffer = block.GetBuffer();
+    }
+
+    GpuProgram* GfxDevice::CreateGpuProgram(const char*, GpuProgramCreateStatus&)
+    {
+        // The program factory comes with the GPU program objects.
+        return nullptr;
+    }
+
+    void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
+
+    void GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceBase** colorSurfaces,
+                                              RenderSurfaceBase* depthSurface, int mipLevel, int face, uint32_t)
+    {
+        SetRenderTargets(count, colorSurfaces, depthSurface, mipLevel, face);
+    }
+
+    bool GfxDevice::IsRenderTargetSizeSupported(int width, int height) const
+    {
+        const int maximum = GetGraphicsCaps().maxRenderTextureSize;
+        return maximum >= width && maximum >= height;
+    }
+
+    TextureID GfxDevice::CreateTextureID() { return CreateNewTextureID(); }
+
+    void GfxDevice::RegisterNativeTexture(TextureID texture, uint32_t glName)
+    {
+        TextureIdMap::UpdateTexture(texture, glName);
+    }
+
+    uint32_t GfxDevice::GetTextureGLName(TextureID texture) { return TextureIdMap::QueryNativeTexture(texture); }
+
+    void GfxDevice::ResetFrameStats() { m_Stats.ResetFrame(); }
+    void GfxDevice::BeginFrameStats() { m_Stats.BeginFrameTiming(NowSeconds()); }
+    void GfxDevice::EndFrameStats() { m_Stats.EndFrameTiming(NowSeconds()); }
+    void GfxDevice::SaveStats() { m_SavedStats.CopyFrameFrom(m_Stats); }
+    void GfxDevice::RestoreStats() { m_Stats.CopyFrameFrom(m_SavedStats); }
+
+    void GfxDevice::IssuePluginEvent(int eventID)
+    {
+        if (!IsGfxDevice())
+            return;
+        const dynamic_array<ExternalRenderingCallback>& callbacks = ExternalRenderingCallbacks();
+        for (size_t i = 0; i < callbacks.size(); ++i)
+        {
+            if (callbacks[i].eventFunction == nullptr)
+                continue;
+            BeforeExternalRendering();
+            callbacks[i].eventFunction(eventID);
+            AfterExternalRendering();
+        }
+    }
+
+    ComputeBufferID GfxDevice::CreateComputeBufferID() { return s_ComputeBufferIDCounter.fetch_add(1) + 1; }
+
+    void GfxDevice::ResetFixedFunctionBuiltinValues()
+    {
+        BuiltinShaderParamValues& values = m_BuiltinParamValues;
+        values.SetVectorParam(kShaderVecFFColor, Vector4f(1, 1, 1, 1));
+        for (int i = 0; i < 8; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, Vector4f());
+        for (int i = kShaderVecFFMatEmission; i <= kShaderVecFFMatShininess; ++i)
+            values.SetVectorParam(i, Vector4f(1, 1, 1, 1));
+        values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f());
+        values.SetVectorParam(kShaderVecFFFogColor, Vector4f());
+        values.SetVectorParam(kShaderVecFFFogParams, Vector4f());
+        m_FogParams.mode = kFogUnknown;
+        m_FogParams.color = ColorRGBAf(-1, -1, -1, -1);
+        m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+    }
+
+    void GfxThreadableDevice::SetShadersMainThread(Prismal::SubProgram**, const Prismal::PropertySheet*)
+    {
+        ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+    }
+
+    GfxDevice& GetGfxDevice()
+    {
+        assert(g_Device != nullptr);
+        return *g_Device;
+    }
+
+    GfxDevice& GetRealGfxDevice() { return GetGfxDevice(); }
+    bool IsGfxDevice() { return g_Device != nullptr; }
+    GfxDevice& GetGfxDeviceOrOverride() { return g_OverrideDevice ? *g_OverrideDevice : GetGfxDevice(); }
+    void SetGfxDevice(GfxDevice* device) { g_Device = device; }
+
+    bool InitializeGfxDevice()
+    {
+        if (g_Device == nullptr && g_ShellCalls.createDevice)
+            SetGfxDevice(g_ShellCalls.createDevice());
+        return IsGfxDevice();
+    }
+
+    void DestroyGfxDevice()
+    {
+        delete g_Device;
+        g_Device = nullptr;
+    }
+
+    void SetGfxDeviceShellCalls(const GfxDeviceShellCalls& calls) { g_ShellCalls = calls; }
+    const GfxDeviceShellCalls& GetGfxDeviceShellCalls() { return g_ShellCalls; }
+
+    void RegisterExternalRenderingCallback(const ExternalRenderingCallback& callback)
+    {
+        ExternalRenderingCallbacks().push_back(callback);
+    }
+
+    void ClearExternalRenderingCallbacks() { ExternalRenderingCallbacks().clear(); }
+
+    Matrix4x4f GetGPUProjectionMatrix(const Matrix4x4f& projection, bool renderIntoTexture,
+                                      bool usesOpenGLConventions)
+    {
+        if (usesOpenGLConventions)
+            return projection;
+        Matrix4x4f m = projection;
+        if (renderIntoTexture)
+            for (int column = 0; column < 4; ++column)
+                m.Get(1, column) = -m.Get(1, column);
+        // Depth from -1..1 to 0..1.
+        for (int column = 0; column < 4; ++column)
+            m.Get(2, column) = m.Get(2, column) * 0.5f + m.Get(3, column) * 0.5f;
+        return m;
+    }
+
+    Matrix4x4f GetGPUProjectionMatrix(const Matrix4x4f& projection, bool renderIntoTexture)
+    {
+        return GetGPUProjectionMatrix(projection, renderIntoTexture, GetGfxDevice().UsesOpenGLTextureCoords());
+    }
+
+    GfxResourceReloadHooks& GetGfxResourceReloadHooks()
+    {
+        static GfxResourceReloadHooks hooks;
+        return hooks;
+    }
+
+    void RecreateGfxResources(int flags)
+    {
+        const GfxResourceReloadHooks& hooks = GetGfxResourceReloadHooks();
+        if ((flags & kRecreateTextures) && hooks.reloadAllTextures)
+            hooks.reloadAllTextures();
+        if ((flags & kRecreateShaders) && hooks.reloadAllShaders)
+            hooks.reloadAllShaders();
+        if ((flags & kRecreateRenderTextures) && hooks.releaseAllRenderTextures)
+            hooks.releaseAllRenderTextures();
+    }
+}

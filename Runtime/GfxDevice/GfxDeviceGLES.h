@@ -1,0 +1,258 @@
+#pragma once
+// The least OpenGL ES devices: cached render state, matrices, lights and fog, texture binding, clears,
+// frames and present, read-back, a texture blit and the render surfaces over the shell's framebuffers.
+// Operations that need objects this player does not make yet (programs, vertex buffers, render
+// textures, uploads, immediate geometry) give neutral results.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <map>
+
+namespace Nerra
+{
+    // A render surface around GL objects that the shell owns.
+    struct RenderSurfaceGLES : RenderSurfaceBase
+    {
+        uint32_t textureID = 0;      // GL texture of a colour surface, 0 when it is a renderbuffer
+        uint32_t buffer = 0;         // GL renderbuffer (colour or depth), 0 when none
+        uint32_t framebuffer = 0;    // framebuffer registered for the surface
+        bool highPrecision = false;  // 32-bit colour or 24-bit depth
+    };
+    typedef RenderSurfaceGLES* RenderSurfaceHandle;
+
+    class GfxDeviceGLES : public GfxThreadableDevice
+    {
+    public:
+        enum { kMaxTextureUnits = 8 };
+
+        explicit GfxDeviceGLES(GfxDeviceRenderer renderer);
+        ~GfxDeviceGLES() override;
+
+        void InvalidateState() override;
+        void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+        // The flag stays false on these devices.
+        void SetInvertProjectionMatrix(bool) override {}
+
+        DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+        DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+        DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+        DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+        void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+        void SetRasterState(const DeviceRasterState* state) override;
+        void SetDepthState(const DeviceDepthState* state) override;
+        void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+        void SetSRGBWrite(bool) override {}
+        bool GetSRGBWrite() override { return false; }
+        void SetUserBackfaceMode(bool enable) override;
+        void SetWireframe(bool) override {}
+        bool GetWireframe() const override { return false; }
+
+        void SetWorldMatrix(const float matrix[16]) override;
+        void SetViewMatrix(const float matrix[16]) override;
+        void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+        void GetWorldViewMatrix(Matrix4x4f& matrix) const override;
+        const float* GetWorldMatrix() const override { return m_World.GetPtr(); }
+        const float* GetViewMatrix() const override { return m_View.GetPtr(); }
+        const float* GetProjectionMatrix() const override { return m_Projection.GetPtr(); }
+        const float* GetDeviceProjectionMatrix() const override { return m_Projection.GetPtr(); }
+        void SetNormalizationBackface(int mode, bool backface) override;
+
+        void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+        void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                         const float emissive[4], float shininess) override;
+        void SetColor(const float color[4]) override;
+
+        void SetViewport(int x, int y, int width, int height) override;
+        void GetViewport(int* values) const override;
+        void SetScissorRect(int x, int y, int width, int height) override;
+        void DisableScissor() override;
+        bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+        void GetScissorRect(int values[4]) const override;
+
+        TextureCombinersHandle* CreateTextureCombiners(int, const ShaderTextureStage*) override { return nullptr; }
+        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override { textureCombiners = nullptr; }
+        void SetTextureCombiners(TextureCombinersHandle*, const Prismal::PropertySheet*) override {}
+        void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dim, float bias) override;
+        void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                              int colorSpace) override;
+        void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
+
+        bool IsShaderActive(int) const override { return false; }
+        void DestroySubProgram(Prismal::SubProgram*) override {}
+        void RegisterConstantBuffer(int, int) override {}
+
+        void DisableLights(int startLight) override;
+        void SetLight(int light, const GfxVertexLight& data) override;
+        void SetAmbient(const float ambient[4]) override;
+        void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
+        void DisableFog() override;
+
+        VBO* CreateVBO() override { return nullptr; }
+        void DeleteVBO(VBO*) override {}
+        DynamicVBO* GetDynamicVBO() override { return nullptr; }
+
+        GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+        void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+        void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+        void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
+        void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
+
+        RenderSurfaceBase* CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+        {
+            return nullptr;
+        }
+        RenderSurfaceBase* CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+        {
+            return nullptr;
+        }
+        void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
+        // Binds the framebuffer of the first colour surface (else of the depth surface) and sets the
+        // viewport to its size.
+        void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+                              int mipLevel, int face) override;
+        void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+        void DiscardContents(RenderSurfaceBase*&) override {}
+        RenderSurfaceBase* GetActiveRenderColorSurface(int index) override { return index == 0 ? m_ActiveColor : nullptr; }
+        RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
+        void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+
+        void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
+        void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
+        void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
+        void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+        void DeleteTexture(TextureID texture) override;
+
+        bool PresentsAtFrameEnd() const override { return true; }
+        void BeginFrame() override;
+        void EndFrame() override;
+        void PresentToScreen() override;
+        bool IsValidState() override { return true; }
+        void FinishRendering() override;
+
+        void ImmediateVertex(float, float, float) override {}
+        void ImmediateNormal(float, float, float) override {}
+        void ImmediateColor(float, float, float, float) override {}
+        void ImmediateTexCoordAll(float, float, float) override {}
+        void ImmediateTexCoord(int, float, float, float) override {}
+        void ImmediateBegin(int) override {}
+        void ImmediateEnd() override {}
+
+        bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+        bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+        void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+
+        void BeforeDrawCall(bool immediateMode) override;
+
+        bool IsTextureUnitPositionTexGen(int unit) const override;
+        bool IsTextureUnitNormalTexGen(int unit) const override;
+        bool AnyPositionTexGen() const override { return m_PositionTexGenMask != 0; }
+        bool AnyNormalTexGen() const override { return m_NormalTexGenMask != 0; }
+
+        void ReloadResources() override;
+        uint32_t GetNativeTexturePointer(TextureID texture) override { return GetTextureGLName(texture); }
+
+        // The shell's surfaces; a non-null previous handle is updated in place.
+        RenderSurfaceHandle CreateColorSurfaceGLES(RenderSurfaceHandle previous, uint32_t texture, uint32_t renderbuffer,
+                                                   int width, int height, bool use32bitColor, int samples);
+        RenderSurfaceHandle CreateDepthSurfaceGLES(RenderSurfaceHandle previous, uint32_t renderbuffer, int width,
+                                                   int height, bool use24bitDepth, int samples);
+        void RegisterFramebufferGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer);
+        void SetActiveRenderSurfacesGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+        // Makes the pair the back buffer and binds it.
+        void SetBackBufferSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+        RenderSurfaceHandle GetBackBufferColor() const { return static_cast<RenderSurfaceHandle>(m_BackBufferColor); }
+        RenderSurfaceHandle GetBackBufferDepth() const { return static_cast<RenderSurfaceHandle>(m_BackBufferDepth); }
+
+        // Draws a registered texture over the viewport (0, 0, width, height) of the bound framebuffer.
+        void BlitTexture(TextureID texture, int width, int height);
+
+        int GetActiveTextureUnit() const { return m_ActiveUnit; }
+        uint32_t GetBoundTextureName(int unit) const { return m_Units[unit].name; }
+        float GetAlphaReference() const { return m_AlphaRef; }
+
+    private:
+        struct TextureUnit
+        {
+            uint32_t name = 0;
+            int dim = kTexDimNone;
+            int texGen = 0;
+            bool identity = true;
+            Matrix4x4f matrix;
+        };
+
+        bool EnsureBlitProgram();
+        void ApplyFrontFace();
+        void ActivateUnit(int unit);
+        uint32_t GetOrCreateTextureName(TextureID texture);
+        void ForceDepthState(bool write, bool test);
+
+        std::map<GfxBlendState, DeviceBlendState> m_BlendStates;
+        std::map<GfxDepthState, DeviceDepthState> m_DepthStates;
+        std::map<GfxStencilState, DeviceStencilState> m_StencilStates;
+        std::map<GfxRasterState, DeviceRasterState> m_RasterStates;
+        const DeviceBlendState* m_CurrentBlend = nullptr;
+        const DeviceDepthState* m_CurrentDepth = nullptr;
+        const DeviceStencilState* m_CurrentStencil = nullptr;
+        const DeviceRasterState* m_CurrentRaster = nullptr;
+        float m_AlphaRef = 0.0f;
+        int m_StencilRef = 0;
+
+        Matrix4x4f m_World;
+        Matrix4x4f m_View;
+        Matrix4x4f m_Projection;
+        mutable Matrix4x4f m_WorldView;
+        mutable bool m_WorldViewDirty = true;
+        bool m_MatricesDirty = true;
+
+        int m_Normalization = kNormalizationDisabled;
+        bool m_Mirrored = false;
+        bool m_UserBackface = false;
+        int m_FrontFace = -1;   // the GL winding last set, -1 when unknown
+
+        bool m_Lighting = false;
+        bool m_SeparateSpecular = false;
+        int m_ColorMaterial = 0;
+        Vector4f m_MatAmbient, m_MatDiffuse, m_MatSpecular, m_MatEmissive;
+        float m_MatShininess = 0.0f;
+        Vector4f m_Color;
+        Vector4f m_Ambient;
+        int m_LightCount = 0;
+        int m_LightTypes[kMaxSupportedVertexLights] = {};
+
+        int m_Viewport[4] = {0, 0, 0, 0};
+        int m_Scissor[4] = {0, 0, 0, 0};
+        bool m_ScissorEnabled = false;
+        bool m_ScissorKnown = false;
+
+        TextureUnit m_Units[kMaxTextureUnits];
+        int m_ActiveUnit = -1;
+        uint32_t m_PositionTexGenMask = 0;
+        uint32_t m_NormalTexGenMask = 0;
+
+        RenderSurfaceBase* m_ActiveColor = nullptr;
+        RenderSurfaceBase* m_ActiveDepth = nullptr;
+
+        uint32_t m_BlitProgram = 0;
+        uint32_t m_BlitBuffer = 0;
+        int m_BlitTextureLocation = -1;
+    };
+
+    class GfxDeviceGLES20 : public GfxDeviceGLES
+    {
+    public:
+        GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20) {}
+        void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
+    };
+
+    class GfxDeviceGLES30 : public GfxDeviceGLES
+    {
+    public:
+        GfxDeviceGLES30() : GfxDeviceGLES(kGfxRendererOpenGLES30) {}
+    };
+
+    // Both need the matching OpenGL ES context current.
+    GfxDeviceGLES* CreateGfxDeviceGLES20();
+    GfxDeviceGLES* CreateGfxDeviceGLES30();
+    // The current device as an OpenGL ES device (every device of this player is one).
+    GfxDeviceGLES& GetGfxDeviceGLES();
+}

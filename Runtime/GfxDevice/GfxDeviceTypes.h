@@ -1,0 +1,268 @@
+#pragma once
+// Value codes shared by the graphics device and its callers, the render-state descriptions, texture ids,
+// the fog record and the light description.
+
+#include "Runtime/Math/Color.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Nerra
+{
+    enum GfxDeviceRenderer
+    {
+        kGfxRendererOpenGLES20 = 8,
+        kGfxRendererOpenGLES30 = 11,
+    };
+
+    enum CompareFunction
+    {
+        kFuncDisabled = 0,
+        kFuncNever,
+        kFuncLess,
+        kFuncEqual,
+        kFuncLEqual,
+        kFuncGreater,
+        kFuncNotEqual,
+        kFuncGEqual,
+        kFuncAlways,
+        kFuncCount
+    };
+
+    enum StencilOp
+    {
+        kStencilOpKeep = 0,
+        kStencilOpZero,
+        kStencilOpReplace,
+        kStencilOpIncrSat,
+        kStencilOpDecrSat,
+        kStencilOpInvert,
+        kStencilOpIncrWrap,
+        kStencilOpDecrWrap,
+        kStencilOpCount
+    };
+
+    enum BlendMode
+    {
+        kBlendZero = 0,
+        kBlendOne,
+        kBlendDstColor,
+        kBlendSrcColor,
+        kBlendOneMinusDstColor,
+        kBlendSrcAlpha,
+        kBlendOneMinusSrcColor,
+        kBlendDstAlpha,
+        kBlendOneMinusDstAlpha,
+        kBlendSrcAlphaSaturate,
+        kBlendOneMinusSrcAlpha,
+        kBlendCount
+    };
+
+    enum BlendOp
+    {
+        kBlendOpAdd = 0,
+        kBlendOpSub,
+        kBlendOpRevSub,
+        kBlendOpMin,
+        kBlendOpMax,
+        kBlendOpCount
+    };
+
+    enum TextureDimension
+    {
+        kTexDimNone = 0,
+        kTexDim2D = 2,
+        kTexDim3D = 3,
+        kTexDimCUBE = 4,
+        kTexDimAny = 5,
+    };
+
+    enum TextureFilterMode
+    {
+        kTexFilterNearest = 0,
+        kTexFilterBilinear,
+        kTexFilterTrilinear,
+    };
+
+    enum GfxClearFlags
+    {
+        kGfxClearColor = 1,
+        kGfxClearDepth = 2,
+        kGfxClearStencil = 4,
+        kGfxClearDepthStencil = kGfxClearDepth | kGfxClearStencil,
+        kGfxClearAll = 7,
+    };
+
+    // Transform-type bits: 0-1 the normalisation mode, bit 2 an odd negative scale (mirrored winding).
+    enum
+    {
+        kTransformNormalizationMask = 3,
+        kTransformOddNegativeScale = 4,
+    };
+
+    enum NormalizationMode
+    {
+        kNormalizationDisabled = 0,
+        kNormalizationScale,
+        kNormalizationFull,
+    };
+
+    enum ShaderType
+    {
+        kShaderNone = 0,
+        kShaderVertex,
+        kShaderFragment,
+        kShaderTypeCount = 6
+    };
+
+    enum GfxPrimitiveType
+    {
+        kPrimitiveTriangles = 0,
+        kPrimitiveTriangleStrip,
+        kPrimitiveQuads,
+        kPrimitiveLines,
+        kPrimitiveLineStrip,
+        kPrimitivePoints,
+    };
+
+    enum CullMode
+    {
+        kCullOff = 0,
+        kCullFront,
+        kCullBack,
+    };
+
+    // Colour write mask bits.
+    enum
+    {
+        kColorWriteA = 1,
+        kColorWriteB = 2,
+        kColorWriteG = 4,
+        kColorWriteR = 8,
+        kColorWriteAll = 15,
+    };
+
+    // A device handle for a texture; 0 is no texture.
+    struct TextureID
+    {
+        uint32_t m_ID = 0;
+
+        TextureID() = default;
+        explicit TextureID(uint32_t id) : m_ID(id) {}
+        bool IsValid() const { return m_ID != 0; }
+        bool operator==(const TextureID& other) const { return m_ID == other.m_ID; }
+        bool operator!=(const TextureID& other) const { return m_ID != other.m_ID; }
+    };
+
+    // Render-state descriptions. They compare field by field (the bytes the members cover, padding
+    // excluded); equal descriptions intern to one state object.
+    struct GfxBlendState
+    {
+        int32_t srcBlend = kBlendOne;
+        int32_t dstBlend = kBlendZero;
+        int32_t srcBlendAlpha = kBlendOne;
+        int32_t dstBlendAlpha = kBlendZero;
+        int32_t blendOp = kBlendOpAdd;
+        int32_t blendOpAlpha = kBlendOpAdd;
+        uint32_t renderTargetWriteMask = kColorWriteAll;
+        int32_t alphaTest = kFuncDisabled;
+        bool alphaToMask = false;   // part of the identity; applied by neither OpenGL ES device
+
+        bool BlendingEnabled() const
+        {
+            return !(srcBlend == kBlendOne && dstBlend == kBlendZero && srcBlendAlpha == kBlendOne &&
+                     dstBlendAlpha == kBlendZero);
+        }
+    };
+
+    struct GfxDepthState
+    {
+        bool depthWrite = true;
+        int32_t depthFunc = kFuncLess;
+    };
+
+    struct GfxStencilState
+    {
+        bool stencilEnable = false;
+        uint8_t readMask = 255;
+        uint8_t writeMask = 255;
+        int32_t stencilFuncFront = kFuncAlways;
+        int32_t stencilPassOpFront = kStencilOpKeep;
+        int32_t stencilFailOpFront = kStencilOpKeep;
+        int32_t stencilZFailOpFront = kStencilOpKeep;
+        int32_t stencilFuncBack = kFuncAlways;
+        int32_t stencilPassOpBack = kStencilOpKeep;
+        int32_t stencilFailOpBack = kStencilOpKeep;
+        int32_t stencilZFailOpBack = kStencilOpKeep;
+    };
+
+    struct GfxRasterState
+    {
+        int32_t cullMode = kCullBack;
+        int32_t depthBias = 0;
+        float slopeScaledDepthBias = 0.0f;
+
+        bool PolygonOffsetEnabled() const { return depthBias != 0 || slopeScaledDepthBias != 0.0f; }
+    };
+
+    // Field-by-field order of a description, for the interning maps.
+    bool operator<(const GfxBlendState& a, const GfxBlendState& b);
+    bool operator<(const GfxDepthState& a, const GfxDepthState& b);
+    bool operator<(const GfxStencilState& a, const GfxStencilState& b);
+    bool operator<(const GfxRasterState& a, const GfxRasterState& b);
+
+    // State objects: the interned description (what the setters compare by address) and device data.
+    typedef GfxBlendState DeviceBlendState;
+    typedef GfxDepthState DeviceDepthState;
+    typedef GfxStencilState DeviceStencilState;
+    typedef GfxRasterState DeviceRasterState;
+
+    enum FogMode
+    {
+        kFogUnknown = -1,
+        kFogDisabled = 0,
+        kFogLinear,
+        kFogExp,
+        kFogExp2,
+    };
+
+    struct GfxFogParams
+    {
+        int32_t mode = kFogDisabled;
+        ColorRGBAf color;
+        float start = 0.0f;
+        float end = 0.0f;
+        float density = 0.0f;
+    };
+
+    enum LightType
+    {
+        kLightSpot = 0,
+        kLightDirectional,
+        kLightPoint,
+    };
+
+    // What a light component hands the device for one fixed-function light.
+    struct GfxVertexLight
+    {
+        float position[4] = {0, 0, 0, 0};       // direction for directional lights
+        float spotDirection[4] = {0, 0, 0, 0};
+        ColorRGBAf color;
+        float range = 0.0f;
+        float quadAtten = 0.0f;                // 25 / range^2
+        float spotAngle = -1.0f;               // degrees; -1 for lights that are not spots
+        int32_t type = kLightDirectional;
+    };
+
+    // A surface the device renders into; the concrete devices keep their GL objects in it.
+    struct RenderSurfaceBase
+    {
+        int width = 0;
+        int height = 0;
+        int samples = 1;
+        bool colorSurface = true;
+        bool backBuffer = false;
+
+        virtual ~RenderSurfaceBase() = default;
+    };
+}

@@ -1,0 +1,60 @@
+#include "Runtime/Shaders/FastPropertyName.h"
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+
+#include <map>
+#include <string>
+
+namespace
+{
+    typedef std::map<std::string, int> NameMap;
+    NameMap* s_Names = nullptr;
+    // Grows for the life of the process, across clean-ups.
+    int s_NextOrdinaryID = 0;
+
+    int BuiltinID(const char* name)
+    {
+        int index = 0;
+        if (Nerra::GetBuiltinVectorParamIndex(name, index))
+            return int(uint32_t(index) | Nerra::kShaderPropBuiltinVectorTag);
+        if (Nerra::GetBuiltinMatrixParamIndex(name, index))
+            return int(uint32_t(index) | Nerra::kShaderPropBuiltinMatrixTag);
+        if (Nerra::GetBuiltinTexEnvParamIndex(name, index))
+            return int(uint32_t(index) | Nerra::kShaderPropBuiltinTexEnvTag);
+        return -1;
+    }
+}
+
+int InternPropertyName(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    if (s_Names == nullptr)
+        s_Names = new NameMap();
+    NameMap::const_iterator found = s_Names->find(name);
+    if (found != s_Names->end())
+        return found->second;
+    int id = BuiltinID(name);
+    if (id == -1)
+        id = s_NextOrdinaryID++;
+    s_Names->emplace(name, id);
+    return id;
+}
+
+const char* GetPropertyNameString(int id)
+{
+    if (const char* builtin = Nerra::GetBuiltinParamNameForID(id))
+        return builtin;
+    if (s_Names)
+        for (const auto& entry : *s_Names)
+            if (entry.second == id)
+                return entry.first.c_str();
+    return "<noninit>";
+}
+
+void CleanupPropertyNames()
+{
+    delete s_Names;
+    s_Names = nullptr;
+    Nerra::CleanupBuiltinShaderParamNames();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Shader property names interned to small integer ids. Built-in device parameters get tagged ids that
+// carry their table and index; every other name gets the next ordinary id.
+
+namespace Prismal
+{
+    struct FastPropertyName
+    {
+        int index = -1;
+
+        FastPropertyName() = default;
+        explicit FastPropertyName(int id) : index(id) {}
+        bool IsValid() const { return index != -1; }
+        bool IsBuiltin() const { return index != -1 && unsigned(index) >= 0x40000000u; }
+        bool operator==(const FastPropertyName& other) const { return index == other.index; }
+        bool operator<(const FastPropertyName& other) const { return index < other.index; }
+    };
+}
+
+// The id of a name, interning it when new; a null name gives -1.
+int InternPropertyName(const char* name);
+// The canonical name of an id; "<noninit>" for -1 and for an id that no name holds.
+const char* GetPropertyNameString(int id);
+// Frees the name table and the device's built-in name tables; ordinary ids are never reused.
+void CleanupPropertyNames();

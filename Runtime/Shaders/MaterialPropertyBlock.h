@@ -1,0 +1,61 @@
+#pragma once
+// A small list of property values laid over a material for one renderer or one draw: descriptors and
+// the value words they point into. This first form appends and finds; the materials code grows it.
+
+#include "Runtime/Allocator/dynamic_array.h"
+
+#include <cstdint>
+
+class MaterialPropertyBlock
+{
+public:
+    struct Property
+    {
+        int32_t nameIndex;
+        uint8_t rows;
+        uint8_t cols;
+        uint8_t texDim;
+        int32_t arraySize;
+        int32_t offset;
+    };
+    static_assert(sizeof(Property) == 16, "a descriptor is 16 bytes");
+
+    // Appends a descriptor at the current value count and rows x columns x arraySize value words.
+    void AddProperty(int name, const float* data, uint8_t rows, uint8_t cols, int arraySize)
+    {
+        const uint16_t words = uint16_t(rows * cols);
+        const size_t count = size_t(words) * size_t(arraySize > 0 ? arraySize : 0);
+        if (m_Properties.size() == m_Properties.capacity())
+            m_Properties.reserve(m_Properties.empty() ? 1 : m_Properties.capacity() * 2);
+        m_Properties.push_back(Property{name, rows, cols, 0, arraySize, int32_t(m_Buffer.size())});
+        const size_t at = m_Buffer.size();
+        m_Buffer.resize_uninitialized(at + count);
+        for (size_t i = 0; i < count; ++i)
+            m_Buffer[at + i] = data[i];
+    }
+    void AddFloat(int name, float value) { AddProperty(name, &value, 1, 1, 1); }
+    void AddVector(int name, const float vector[4]) { AddProperty(name, vector, 1, 4, 1); }
+
+    // The value words of the first property with this name and shape, or null.
+    const float* FindProperty(int name, int rows, int cols) const
+    {
+        for (const Property& p : m_Properties)
+            if (p.nameIndex == name && p.rows == rows && p.cols == cols)
+                return &m_Buffer[p.offset];
+        return nullptr;
+    }
+
+    void Clear()
+    {
+        m_Properties.clear();
+        m_Buffer.clear();
+    }
+    bool IsEmpty() const { return m_Properties.empty(); }
+
+    const dynamic_array<Property>& GetProperties() const { return m_Properties; }
+    const dynamic_array<float>& GetBuffer() const { return m_Buffer; }
+
+private:
+    dynamic_array<Property> m_Properties;
+    dynamic_array<float> m_Buffer;
+};
