@@ -84,10 +84,8 @@ namespace Nerra
     {
         if (_mainDisplay == nullptr)
             return 0;
-        // The initial rendering size is the main screen's native size.
-        const CGSize size = _mainDisplay->screen->currentModeSize();
-        width = static_cast<int>(size.width);
-        height = static_cast<int>(size.height);
+        // The initial rendering size is the one the player settings' target resolution asks for.
+        GetTargetResolutionSize(width, height);
         ShellRequestResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
         _mainDisplay->createContext(nullptr);
         EAGLContext* context = _mainDisplay->surface.context;

@@ -3,8 +3,10 @@
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Nerra/NotificationCenter.h"
+#include "Classes/Platform/Platform.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
+#include "Classes/Services/Notifications.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
@@ -56,6 +58,9 @@ namespace Nerra
         ScreenDeviceCalls calls;
         calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
         calls.setWindowRect = &SetCameraWindowRect;
+        calls.isIdleTimerEnabled = &::IsIdleTimerEnabled;
+        calls.setIdleTimerEnabled = &::SetIdleTimerEnabled;
+        calls.deviceDPI = &::GetDeviceDPI;
         SetScreenDeviceCalls(calls);
     }
 
@@ -73,6 +78,7 @@ namespace Nerra
     void NerraAppController::releaseShellResources()
     {
         StopMotionSensors();
+        KeyboardDelegate::Destroy();
         releaseViewHierarchy();
         if (_displayLink)
         {
@@ -98,9 +104,13 @@ namespace Nerra
 
     NerraAppController* NerraAppController::GetAppController() { return g_AppController; }
 
-    bool NerraAppController::applicationDidFinishLaunchingWithOptions(const NerraLaunchOptions&)
+    bool NerraAppController::applicationDidFinishLaunchingWithOptions(const NerraLaunchOptions& options)
     {
         Print("-> applicationDidFinishLaunching()\n");
+        if (options.localNotification)
+            AppendLocalNotification(options.localNotification);
+        if (options.remoteNotification)
+            AppendRemoteNotification(options.remoteNotification);
         DisplayManager::Initialize();
         DisplayManager* displays = DisplayManager::Instance();
         displays->setMainViewFactory([this]() -> UIView* { return initNerraView(); });
@@ -110,6 +120,7 @@ namespace Nerra
             _mainDisplay->createView(true, false);
             _window = _mainDisplay->window;
         }
+        KeyboardDelegate::Initialize();
         createViewHierarchy();
         preStartNerra();
         ShellInitApplicationNoGraphics(GetMainBundlePath().c_str());
@@ -175,24 +186,28 @@ namespace Nerra
         ShellCleanup();
     }
 
-    void NerraAppController::applicationDidReceiveLocalNotification(const void* notification)
+    void NerraAppController::applicationDidReceiveLocalNotification(const Kit::NSObjectRef& notification)
     {
-        PostWithPayload(kNerraDidReceiveLocalNotification, this, notification);
+        PostWithPayload(kNerraDidReceiveLocalNotification, this, notification.get());
+        AppendLocalNotification(notification);
     }
 
-    void NerraAppController::applicationDidReceiveRemoteNotification(const void* payload)
+    void NerraAppController::applicationDidReceiveRemoteNotification(const Kit::NSObjectRef& payload)
     {
-        PostWithPayload(kNerraDidReceiveRemoteNotification, this, payload);
+        PostWithPayload(kNerraDidReceiveRemoteNotification, this, payload.get());
+        AppendRemoteNotification(payload);
     }
 
-    void NerraAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const void* token)
+    void NerraAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Kit::NSObjectRef& token)
     {
-        PostWithPayload(kNerraDidRegisterForRemoteNotificationsWithDeviceToken, this, token);
+        PostWithPayload(kNerraDidRegisterForRemoteNotificationsWithDeviceToken, this, token.get());
+        SetRemoteNotificationDeviceToken(token ? token->bytes : std::vector<uint8_t>());
     }
 
-    void NerraAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(const void* error)
+    void NerraAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(const Kit::NSObjectRef& error)
     {
-        PostWithPayload(kNerraDidFailToRegisterForRemoteNotificationsWithError, this, error);
+        PostWithPayload(kNerraDidFailToRegisterForRemoteNotificationsWithError, this, error.get());
+        SetRemoteNotificationRegistrationError(error ? error->text : std::string());
     }
 
     bool NerraAppController::applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation)

@@ -5,6 +5,7 @@
 
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Nerra/ShellViews.h"
+#include "Kits/UIKit/Foundation.h"
 
 #include <map>
 #include <string>
@@ -26,8 +27,8 @@ namespace Nerra
     // Launch options: notifications the application was started for.
     struct NerraLaunchOptions
     {
-        const void* localNotification = nullptr;
-        const void* remoteNotification = nullptr;
+        Kit::NSObjectRef localNotification;
+        Kit::NSObjectRef remoteNotification;   // the payload dictionary
     };
 
     class NerraAppController : public ShellApplicationDelegate
@@ -46,10 +47,11 @@ namespace Nerra
         void applicationWillEnterForeground();
         void applicationDidReceiveMemoryWarning();
         void applicationWillTerminate();
-        void applicationDidReceiveLocalNotification(const void* notification);
-        void applicationDidReceiveRemoteNotification(const void* payload);
-        void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const void* token);
-        void applicationDidFailToRegisterForRemoteNotificationsWithError(const void* error);
+        void applicationDidReceiveLocalNotification(const Kit::NSObjectRef& notification);
+        void applicationDidReceiveRemoteNotification(const Kit::NSObjectRef& payload);
+        // The token's data, and the error's localized description as a string (or null).
+        void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Kit::NSObjectRef& token);
+        void applicationDidFailToRegisterForRemoteNotificationsWithError(const Kit::NSObjectRef& error);
         bool applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation);
         unsigned applicationSupportedInterfaceOrientationsForWindow() const { return 30; }
 

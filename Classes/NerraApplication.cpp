@@ -1,6 +1,7 @@
 #include "Classes/NerraApplication.h"
 
 #include "Classes/NerraAppController.h"
+#include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
@@ -47,6 +48,7 @@ namespace Nerra
         UIScreen::setMainScreen(m_MainScreen);
         SetMainBundlePath(m_Options.bundlePath);
         m_Controller->applicationDidFinishLaunchingWithOptions(NerraLaunchOptions());
+        PostApplicationNotification(UIApplicationDidFinishLaunchingNotification);
         m_Launched = true;
         setActive(true);
         return true;
@@ -58,9 +60,15 @@ namespace Nerra
             return;
         m_Active = active;
         if (active)
+        {
             m_Controller->applicationDidBecomeActive();
+            PostApplicationNotification(UIApplicationDidBecomeActiveNotification);
+        }
         else
+        {
             m_Controller->applicationWillResignActive();
+            PostApplicationNotification(UIApplicationWillResignActiveNotification);
+        }
     }
 
     void NerraApplication::terminate()
@@ -69,7 +77,15 @@ namespace Nerra
             return;
         m_Terminated = true;
         if (m_Launched)
+        {
             m_Controller->applicationWillTerminate();
+            PostApplicationNotification(UIApplicationWillTerminateNotification);
+        }
+    }
+
+    void NerraApplication::PostApplicationNotification(const char* name)
+    {
+        NotificationCenter::defaultCenter().post(name, this);
     }
 
     void NerraApplication::PollWindowEvents()

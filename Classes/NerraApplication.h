@@ -49,6 +49,8 @@ namespace Nerra
 
     private:
         void PollWindowEvents();
+        // The application's own notifications, posted after the delegate handled the event.
+        void PostApplicationNotification(const char* name);
 
         std::unique_ptr<NerraAppController> m_Controller;
         NerraApplicationOptions m_Options;

@@ -5,10 +5,13 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,20 @@ namespace
         return 2;
     }
 
+    // A frame count is a whole number from 1 to INT_MAX written in decimal digits only.
+    bool ParseFrameCount(const char* text, int& frames)
+    {
+        if (text == nullptr || *text < '0' || *text > '9')
+            return false;
+        errno = 0;
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX)
+            return false;
+        frames = int(value);
+        return true;
+    }
+
     extern "C" const char kReadOnlyDataMarker[] = "nerra";
 }
 
@@ -34,24 +51,33 @@ int main(int argc, char** argv)
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--data") == 0 && hasValue)
             data = argv[++i];
-        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
-            frames = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--screenshot-dir") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--frames") == 0 && hasValue)
+        {
+            if (!ParseFrameCount(argv[++i], frames))
+                return Usage();
+        }
+        else if (std::strcmp(argv[i], "--screenshot-dir") == 0 && hasValue && argv[i + 1][0] != '\0')
             screenshots = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
+        else
+            return Usage();
     }
-    if (data.empty() || frames < 0)
+    if (data.empty())
         return Usage();
     // The engine works with absolute paths; a relative folder is taken from the working directory.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(data, error);
-    if (!error)
-        data = absolute.lexically_normal().string();
-    while (data.size() > 1 && data.back() == '/')
-        data.pop_back();
+    for (std::string* folder : { &data, &screenshots })
+    {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(*folder, error);
+        if (!folder->empty() && !error)
+            *folder = absolute.lexically_normal().string();
+        while (folder->size() > 1 && folder->back() == '/')
+            folder->pop_back();
+    }
     // The data folder is the bundle's "Data".
     const size_t slash = data.rfind('/');
     const std::string name = slash == std::string::npos ? data : data.substr(slash + 1);
@@ -61,6 +87,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string bundle = slash == std::string::npos ? "." : (slash == 0 ? "/" : data.substr(0, slash));
+    if (!screenshots.empty() && !CreateDirectoryRecursive(screenshots))
+    {
+        std::fprintf(stderr, "cannot create the screenshot folder: %s\n", screenshots.c_str());
+        return 2;
+    }
 
     Nerra::InitShellProcess();
     LoadGameControllerFramework();

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -28,7 +29,6 @@ namespace Nerra
         NerraFrameStats g_FrameTimings;
         int g_PlayerPause = 0;
         int g_TargetFrameRate = -1;
-        int g_QualityAntiAliasing = 0;
         float g_ClearColor[4] = {0.f, 0.f, 0.f, 1.f};
         bool g_DisplaysUpdated = false;
         bool g_ExtensionsRead = false;
@@ -144,9 +144,6 @@ namespace Nerra
         g_TargetFrameRate = rate;
         ShellNotifyFramerateChange(rate);
     }
-
-    int GetQualityAntiAliasing() { return g_QualityAntiAliasing; }
-    void SetQualityAntiAliasing(int samples) { g_QualityAntiAliasing = samples; }
 
     void SetDefaultClearColor(float r, float g, float b, float a)
     {
@@ -448,7 +445,12 @@ namespace Nerra
         return GetScreenManagerPtr() ? GetScreenManager().GetRequestedOrientation() : 0;
     }
 
-    int ShellAntiAliasingSamples(int) { return std::clamp(g_QualityAntiAliasing, 0, 4); }
+    int ShellAntiAliasingSamples(int defaultSamples)
+    {
+        const QualitySettings* quality = ::GetQualitySettings();
+        const bool hasLevel = quality && quality->GetQualitySettingsCount() > 0;
+        return std::clamp(hasLevel ? quality->GetCurrent().antiAliasing : defaultSamples, 0, 4);
+    }
 
     bool ShellUseOSAutorotation() { return !::GetPlayerSettings() || ::GetPlayerSettings()->useOSAutorotation; }
     bool ShellUse32BitDisplayBuffer() { return !::GetPlayerSettings() || ::GetPlayerSettings()->use32BitDisplayBuffer; }

@@ -105,8 +105,6 @@ namespace Nerra
     void StorePlayerPause(int pause);
     int GetApplicationTargetFrameRate();
     void SetApplicationTargetFrameRate(int rate);   // tells the delegate, as a script setting it does
-    int GetQualityAntiAliasing();
-    void SetQualityAntiAliasing(int samples);
     void SetDefaultClearColor(float r, float g, float b, float a);
 
     void ShellInitApplicationNoGraphics(const char* bundlePath);

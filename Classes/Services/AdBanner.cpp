@@ -1,6 +1,9 @@
 #include "Classes/Services/AdBanner.h"
 
+#include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Classes/NerraAppController.h"
+#include "Classes/UI/NerraView.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -12,6 +15,13 @@ namespace Nerra
         bool g_BannerClicked = false;
         bool g_BannerLoaded = false;
         bool g_InterstitialLoaded = false;
+
+        // After an ad's full-screen action the views take the orientation of the root controller again.
+        void UpdateOrientationFromRootController()
+        {
+            if (NerraAppController* controller = NerraAppController::GetAppController())
+                controller->updateOrientationFromController(controller->rootViewController());
+        }
 
         void Deliver(bool& flag, const char* className, const char* method)
         {
@@ -43,11 +53,19 @@ namespace Nerra
         parent->addSubview(m_View.get());
         orientBannerImpl(0);
         layoutBannerImpl();
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        center.addObserver(kNerraViewWillRotate, [this](const Notification&) { orientationWillChange(); }, this);
+        center.addObserver(kNerraViewDidRotate, [this](const Notification& n) {
+            // The main view's content orientation is numerically the interface orientation.
+            const NerraView* view = static_cast<const NerraView*>(n.object);
+            orientationDidChange(view ? view->contentOrientation() : 1);
+        }, this);
         SetViewTouchMode(m_View.get(), 1);
     }
 
     NerraADBanner::~NerraADBanner()
     {
+        NotificationCenter::defaultCenter().removeObserversOwnedBy(this);
         ForgetViewTouchMode(m_View.get());
         m_View->delegate = nullptr;
         m_View->removeFromSuperview();
@@ -143,7 +161,7 @@ namespace Nerra
 
     void NerraADBanner::bannerViewActionDidFinish(Kit::ADBannerView*)
     {
-        ++Kit::UIApplication::sharedApplication().updateOrientationCount;
+        UpdateOrientationFromRootController();
         ShellPause(false);
         RaiseBannerWasClicked();
     }
@@ -193,7 +211,7 @@ namespace Nerra
 
     void NerraInterstitialAd::actionEnded()
     {
-        ++Kit::UIApplication::sharedApplication().updateOrientationCount;
+        UpdateOrientationFromRootController();
         ShellPause(false);
         if (m_AutoReload)
             reloadAD();

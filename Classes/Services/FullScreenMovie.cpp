@@ -3,6 +3,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Platform/Platform.h"
 #include "Classes/RunLoop.h"
+#include "Classes/UI/Keyboard.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace Nerra
@@ -151,9 +152,8 @@ namespace Nerra
         bool isURL = false;
         const std::string address = MovieAddressForPath(path, isURL);
         const ColorRGBAf colour{color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f};
-        Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
-        if (app.keyboardShown)
-            app.keyboardShown = false;
+        if (KeyboardIsActive())
+            KeyboardHide();
         g_LastContext = std::make_unique<MoviePlayerContext>();
         g_LastContext->initAndPlay(address, !isURL, colour, kControlStyle[controlMode], scalingMode,
                                    kCancelOnTouch[controlMode]);

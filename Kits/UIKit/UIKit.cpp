@@ -3,9 +3,11 @@
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -59,20 +61,38 @@ namespace Kit
     {
         infoStatusBarHidden = false;
         statusBarHidden = false;
-        keyboardShown = false;
         while (!keyWindow.subviews().empty())
             keyWindow.subviews().back()->removeFromSuperview();
         rootViewController.presented.clear();
         rootViewController.presentCount = rootViewController.dismissCount = 0;
-        updateOrientationCount = 0;
         registeredNotificationTypes = -1;
         unregisterCount = 0;
         urlOpener = "xdg-open";
         openedURLs.clear();
     }
 
+    namespace
+    {
+        // A URL begins with a scheme: a letter, then letters, digits, "+", "-" or ".", then ":". Anything else
+        // (a text beginning with "-" above all) would reach the opener as one of its options.
+        bool HasScheme(const std::string& text)
+        {
+            const size_t colon = text.find(':');
+            if (colon == 0 || colon == std::string::npos || !std::isalpha(static_cast<unsigned char>(text[0])))
+                return false;
+            return std::all_of(text.begin(), text.begin() + colon, [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+            });
+        }
+    }
+
     bool UIApplication::openURL(const std::string& url)
     {
+        if (!HasScheme(url))
+        {
+            WarningStringMsg("OpenURL: not a URL: %s", url.c_str());
+            return false;
+        }
         openedURLs.push_back(url);
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -88,8 +108,11 @@ namespace Kit
             ErrorStringMsg("OpenURL: could not start %s", urlOpener.c_str());
             return false;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // The opener may take its time (a browser starting): it is reaped off the main thread.
+        std::thread([pid]() {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }).detach();
+        return true;
     }
 }

@@ -109,10 +109,8 @@ namespace Kit
         bool infoStatusBarHidden = false;
 
         bool statusBarHidden = false;
-        bool keyboardShown = false;
         UIView keyWindow{320, 480};
         UIViewController rootViewController;
-        int updateOrientationCount = 0;   // the delegate's updateOrientationFromController:
 
         // Remote notification registration as asked: the type mask, and how often unregistration ran.
         int registeredNotificationTypes = -1;

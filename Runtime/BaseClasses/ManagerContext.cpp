@@ -61,6 +61,25 @@ void SetManagerInContext(int slot, GameManager* manager)
     s_ManagerContext.managers[slot] = manager;
 }
 
+namespace
+{
+    const int kNetworkManagerSlots[] = { ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface };
+}
+
+void UpdateNetworkManagers()
+{
+    for (int slot : kNetworkManagerSlots)
+        if (GameManager* manager = GetManagerFromContext(slot))
+            manager->NetworkUpdateHook();
+}
+
+void ShutdownNetworkManagers()
+{
+    for (int slot : kNetworkManagerSlots)
+        if (GameManager* manager = GetManagerFromContext(slot))
+            manager->NetworkShutdownHook();
+}
+
 bool IsWorldPlaying()
 {
     return s_IsWorldPlaying;

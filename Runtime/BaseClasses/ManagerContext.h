@@ -50,6 +50,10 @@ void InitializeManagerContextClassIDs();
 const char* GetManagerContextSlotClassName(int slot);
 GameManager* GetManagerFromContext(int slot);
 void SetManagerInContext(int slot, GameManager* manager);
+// The network managers of slots 13 and 14, when present: their per-frame update, and the notice that the
+// application quits.
+void UpdateNetworkManagers();
+void ShutdownNetworkManagers();
 // True from the start of the process; nothing clears it.
 bool IsWorldPlaying();
 

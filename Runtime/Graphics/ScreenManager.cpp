@@ -13,8 +13,6 @@ namespace Nerra
         ScreenManagerIPhone* g_ScreenManager = nullptr;
         ScreenPlatformState g_Platform;
         ScreenDeviceCalls g_DeviceCalls;
-        bool g_IdleTimerEnabled = true;
-        float g_DeviceDPI = 0.f;
 
         bool IsPortrait(int orientation) { return orientation == kPortrait || orientation == kPortraitUpsideDown; }
         bool IsLandscape(int orientation) { return orientation == kLandscapeLeft || orientation == kLandscapeRight; }
@@ -175,11 +173,20 @@ namespace Nerra
         return r;
     }
 
-    int ScreenManagerIPhone::GetSleepTimeout() const { return g_IdleTimerEnabled ? 15 : -1; }
-    void ScreenManagerIPhone::SetSleepTimeout(int timeout) { g_IdleTimerEnabled = timeout != -1; }
+    int ScreenManagerIPhone::GetSleepTimeout() const
+    {
+        return g_DeviceCalls.isIdleTimerEnabled && g_DeviceCalls.isIdleTimerEnabled() ? 15 : -1;
+    }
+
+    void ScreenManagerIPhone::SetSleepTimeout(int timeout)
+    {
+        if (g_DeviceCalls.setIdleTimerEnabled)
+            g_DeviceCalls.setIdleTimerEnabled(timeout != -1);
+    }
+
     int ScreenManagerIPhone::GetWidth() const { return g_Platform.screenWidth; }
     int ScreenManagerIPhone::GetHeight() const { return g_Platform.screenHeight; }
-    float ScreenManagerIPhone::GetDPI() const { return g_DeviceDPI; }
+    float ScreenManagerIPhone::GetDPI() const { return g_DeviceCalls.deviceDPI ? g_DeviceCalls.deviceDPI() : 0.f; }
 
     void ScreenManagerIPhone::SetRequestedOrientation(int orientation)
     {
@@ -223,9 +230,6 @@ namespace Nerra
     const ScreenPlatformState& ScreenManagerIPhone::GetPlatformState() { return g_Platform; }
 
     void SetScreenDeviceCalls(const ScreenDeviceCalls& calls) { g_DeviceCalls = calls; }
-    bool IsIdleTimerEnabled() { return g_IdleTimerEnabled; }
-    void SetIdleTimerEnabled(bool enabled) { g_IdleTimerEnabled = enabled; }
-    void SetDeviceDPI(float dpi) { g_DeviceDPI = dpi; }
 
     void CreateScreenManager()
     {

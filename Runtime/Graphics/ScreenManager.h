@@ -171,11 +171,12 @@ namespace Nerra
     {
         void (*attemptRotationToDeviceOrientation)() = nullptr;
         void (*setWindowRect)(float x, float y, float width, float height) = nullptr;  // the camera registry
+        // The OS idle timer and the screen density; without them the sleep timeout is -1 and the density 0.
+        bool (*isIdleTimerEnabled)() = nullptr;
+        void (*setIdleTimerEnabled)(bool enabled) = nullptr;
+        float (*deviceDPI)() = nullptr;
     };
     void SetScreenDeviceCalls(const ScreenDeviceCalls& calls);
-    bool IsIdleTimerEnabled();
-    void SetIdleTimerEnabled(bool enabled);
-    void SetDeviceDPI(float dpi);
 
     void CreateScreenManager();
     void ReleaseScreenManager();

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -82,6 +84,8 @@ namespace
     void PostLoadReset()
     {
         UnloadUnusedAssets();
+        if (Nerra::IsGfxDevice())
+            Nerra::GetGfxDevice().InvalidateState();
         CollectScriptingGarbage();
         RunPhysicsAwakeAndDelayedCalls();
     }
@@ -127,7 +131,7 @@ bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string&
     if (index == -1 && settings != nullptr)
         index = settings->GetLevelIndexByName(levelName);
     const std::string path = settings ? settings->GetLevelPathName(index) : std::string();
-    if (path.empty())
+    if (path.empty() || !IsFileCreated(path))
     {
         ErrorStringMsg("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
                        "To add a level to the build settings use the menu File->Build Settings...",

@@ -34,6 +34,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -222,6 +223,7 @@ bool InitializeEngineGraphics()
     CreateJobScheduler();
     CallPostInitClassCallbacks();
     BuildMessageTables();
+    RegisterBuiltinResources(GetBuiltinResources());
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -267,6 +269,7 @@ bool NotifyPlayerQuit(bool forced)
     SendMessageToAllActiveGameObjects(Messages::kOnApplicationQuit, 0, 0);
     if (!forced && input && !input->GetShouldQuit())
         return false;
+    ShutdownNetworkManagers();
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         screen->ApplyPointerLock(true);

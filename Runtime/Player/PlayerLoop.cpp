@@ -266,6 +266,8 @@ int PlayerLoop()
         Hook(hooks.legacyAnimationUpdate);
         Hook(hooks.animatorsLate);
     }
+    if (playing)
+        UpdateNetworkManagers();
 
     {
         PhaseTimer timer(timings.behaviourUpdate);

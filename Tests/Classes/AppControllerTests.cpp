@@ -4,7 +4,9 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
+#include "Classes/Services/Notifications.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Common/SettingsTestSupport.h"
@@ -78,7 +80,9 @@ namespace
             settings = std::make_unique<NerraTest::ScopedPlayerSettings>();
             (*settings)->defaultScreenOrientation = 0;   // portrait
             (*settings)->targetGlesGraphics = -1;        // ES 3 may be tried
-            SetQualityAntiAliasing(0);
+            quality = std::make_unique<NerraTest::ScopedQualitySettings>();
+            (*quality)->Reset();
+            SetAntiAliasing(0);
             ScreenManagerIPhone::ResetPlatformState();
             g_FrameColours.clear();
             g_FramesRun = 0;
@@ -89,7 +93,14 @@ namespace
         {
             app.reset();
             SetPlayerLoopFunction(nullptr);
+            quality.reset();
             settings.reset();
+        }
+
+        // The current quality level's anti-aliasing, which the surface takes its samples from.
+        void SetAntiAliasing(int samples)
+        {
+            (*quality)->GetQualitySettings()[size_t((*quality)->GetCurrentIndex())].antiAliasing = samples;
         }
 
         void Launch(float w = 40.f, float h = 64.f, float scale = 1.f)
@@ -125,6 +136,7 @@ namespace
 
         std::unique_ptr<NerraApplication> app;
         std::unique_ptr<NerraTest::ScopedPlayerSettings> settings;
+        std::unique_ptr<NerraTest::ScopedQualitySettings> quality;
     };
 }
 
@@ -171,6 +183,24 @@ TEST_F(AppControllerTest, StartsOnTheNextTurnAndNeverPresentsTheFirstFrame)
     app->turn();
     EXPECT_EQ(g_FramesRun, 3);
     EXPECT_EQ(presents(), 2);
+}
+
+TEST_F(AppControllerTest, TheFirstRenderingSizeIsTheTargetResolutionsAndSamplesTheQualityLevels)
+{
+    (*settings)->targetResolution = 5;
+    SetAntiAliasing(8);
+    Launch(40.f, 64.f);
+    testing::internal::CaptureStdout();
+    app->turn();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Requesting Resolution: 320x480\n"), std::string::npos) << output;
+    EXPECT_EQ(ShellAntiAliasingSamples(0), 4);
+    SetAntiAliasing(2);
+    EXPECT_EQ(ShellAntiAliasingSamples(0), 2);
+    // Without quality levels the caller's default holds.
+    (*quality)->GetQualitySettings().clear();
+    EXPECT_EQ(ShellAntiAliasingSamples(1), 1);
+    (*quality)->Reset();
 }
 
 TEST_F(AppControllerTest, HalfSizeTargetIsBlittedUpToTheScreen)
@@ -225,7 +255,7 @@ TEST_F(AppControllerTest, FourSamplesResolveOnAnES3Context)
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES30);
     EXPECT_TRUE(g_GLESMultisampleSupported && g_GLESDiscardSupported && g_GLESPackedDepthStencilSupported);
 
-    SetQualityAntiAliasing(4);
+    SetAntiAliasing(4);
     const int before = presents();
     app->turn();
     app->turn();
@@ -269,7 +299,7 @@ TEST_F(AppControllerTest, WithES3DisallowedTheContextIsES2)
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES20);
     // Mesa has no Apple multisample extension: the request for samples leaves the surface single-sampled.
     EXPECT_EQ(g_GLESMultisampleSupported, ShellIsGLExtensionSupported("GL_APPLE_framebuffer_multisample"));
-    SetQualityAntiAliasing(4);
+    SetAntiAliasing(4);
     app->turn();
     app->turn();
     if (!g_GLESMultisampleSupported)
@@ -382,6 +412,74 @@ TEST_F(AppControllerTest, FocusLostAndRegainedBeforeTheFirstTurnStartsOnce)
     app->turn();
     EXPECT_EQ(controller().nerraDisplayLink(), link);
     EXPECT_EQ(g_FramesRun, 3);
+}
+
+namespace
+{
+    // A plug-in's delegate that listens to the application's life.
+    class LifeRecorder : public RenderPluginDelegate
+    {
+    public:
+        LifeRecorder() : RenderPluginDelegate({}, {kHandlerDidBecomeActive, kHandlerWillResignActive, kHandlerWillTerminate}) {}
+        void didBecomeActive(const Nerra::Notification&) override { log.push_back("didBecomeActive"); }
+        void willResignActive(const Nerra::Notification&) override { log.push_back("willResignActive"); }
+        void willTerminate(const Nerra::Notification&) override { log.push_back("willTerminate"); }
+        std::vector<std::string> log;
+    };
+
+    class PluginAppController : public NerraAppController
+    {
+    public:
+        void shouldAttachRenderDelegate() override { setRenderDelegate(&delegate); }
+        LifeRecorder delegate;
+    };
+}
+
+// The application's own notifications reach the render delegate attached at graphics start-up; the
+// notification it was launched for reaches the list.
+TEST_F(AppControllerTest, TheApplicationsLifeReachesTheRenderDelegate)
+{
+    NerraApplicationOptions options;
+    options.screenWidth = 40.f;
+    options.screenHeight = 64.f;
+    options.screenScale = 1.f;
+    auto owned = std::make_unique<PluginAppController>();
+    PluginAppController& plugin = *owned;
+    app = std::make_unique<NerraApplication>(std::move(owned), options);
+    std::string error;
+    ASSERT_TRUE(app->launch(error)) << error;
+    app->turn();
+    ASSERT_EQ(plugin.renderDelegate(), &plugin.delegate);
+    app->setActive(false);
+    app->setActive(true);
+    app->terminate();
+    EXPECT_EQ(plugin.delegate.log,
+              (std::vector<std::string>{"willResignActive", "didBecomeActive", "willTerminate"}));
+}
+
+TEST_F(AppControllerTest, LaunchOptionsNotificationsReachTheLists)
+{
+    const int local = GetLocalNotificationCount();
+    const int remote = GetRemoteNotificationCount();
+    NerraLaunchOptions options;
+    options.localNotification = Kit::MakeOther();
+    options.remoteNotification = Kit::MakeDictionary({});
+    std::string error;
+    ASSERT_TRUE(InitializeShellGraphics(false, error)) << error;
+    UIScreen screen(40.f, 64.f, 1.f);
+    UIScreen::resetScreens();
+    UIScreen::setMainScreen(&screen);
+    {
+        NerraAppController controller;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(controller.applicationDidFinishLaunchingWithOptions(options));
+        testing::internal::GetCapturedStdout();
+    }
+    UIScreen::resetScreens();
+    ShutdownShellGraphics();
+    EXPECT_EQ(GetLocalNotificationCount(), local + 1);
+    EXPECT_EQ(GetRemoteNotificationCount(), remote + 1);
+    ClearRemoteNotifications();
 }
 
 TEST_F(AppControllerTest, SecondDisplayConnectsOnDemandAndTakesItsResolutionAfterPresent)
@@ -512,19 +610,21 @@ TEST(AppControllerNotifications, OpenURLPostsOnlyTheGivenValues)
 TEST(AppControllerNotifications, ForwardedNotificationsCarryTheirObject)
 {
     NerraAppController controller;
-    const int payload = 7;
     struct Case
     {
         const char* name;
-        void (NerraAppController::*send)(const void*);
+        void (NerraAppController::*send)(const Kit::NSObjectRef&);
+        Kit::NSObjectRef object;
     };
     const Case cases[] = {
-        {kNerraDidReceiveLocalNotification, &NerraAppController::applicationDidReceiveLocalNotification},
-        {kNerraDidReceiveRemoteNotification, &NerraAppController::applicationDidReceiveRemoteNotification},
+        {kNerraDidReceiveLocalNotification, &NerraAppController::applicationDidReceiveLocalNotification,
+         Kit::MakeOther()},
+        {kNerraDidReceiveRemoteNotification, &NerraAppController::applicationDidReceiveRemoteNotification,
+         Kit::MakeDictionary({})},
         {kNerraDidRegisterForRemoteNotificationsWithDeviceToken,
-         &NerraAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken},
+         &NerraAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken, Kit::MakeData({1, 2})},
         {kNerraDidFailToRegisterForRemoteNotificationsWithError,
-         &NerraAppController::applicationDidFailToRegisterForRemoteNotificationsWithError},
+         &NerraAppController::applicationDidFailToRegisterForRemoteNotificationsWithError, Kit::MakeString("")},
     };
     for (const Case& c : cases)
     {
@@ -534,11 +634,40 @@ TEST(AppControllerNotifications, ForwardedNotificationsCarryTheirObject)
             received = n.payload;
             sender = n.object;
         });
-        (controller.*c.send)(&payload);
+        (controller.*c.send)(c.object);
         NotificationCenter::defaultCenter().removeObserver(token);
-        EXPECT_EQ(received, &payload) << c.name;
+        EXPECT_EQ(received, c.object.get()) << c.name;
         EXPECT_EQ(sender, &controller) << c.name;
     }
+}
+
+// What the controller receives reaches the lists and the registration state that scripts read.
+TEST(AppControllerNotifications, ReceivedNotificationsTokensAndErrorsReachTheStore)
+{
+    NerraAppController controller;
+    const int local = GetLocalNotificationCount();
+    const int remote = GetRemoteNotificationCount();
+    controller.applicationDidReceiveLocalNotification(Kit::MakeOther());
+    EXPECT_EQ(GetLocalNotificationCount(), local + 1);
+
+    const Kit::NSObjectRef aps = Kit::MakeDictionary({{Kit::MakeString("alert"), Kit::MakeString("Round two")}});
+    controller.applicationDidReceiveRemoteNotification(Kit::MakeDictionary({{Kit::MakeString("aps"), aps}}));
+    ASSERT_EQ(GetRemoteNotificationCount(), remote + 1);
+    std::unique_ptr<RemoteNotificationRecord> record(CopyRemoteNotification(remote));
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(GetRemoteNotificationAlertBody(*record), "Round two");
+    DestroyRemoteNotificationRecord(*record);
+
+    controller.applicationDidRegisterForRemoteNotificationsWithDeviceToken(Kit::MakeData({0xAB, 0xCD, 0xEF}));
+    size_t length = 0;
+    const uint8_t* token = GetRemoteNotificationDeviceToken(length);
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(token, token + length), (std::vector<uint8_t>{0xAB, 0xCD, 0xEF}));
+    controller.applicationDidFailToRegisterForRemoteNotificationsWithError(Kit::MakeString("no network"));
+    EXPECT_STREQ(GetRemoteNotificationRegistrationError(), "no network");
+    controller.applicationDidFailToRegisterForRemoteNotificationsWithError(nullptr);
+    EXPECT_STREQ(GetRemoteNotificationRegistrationError(), "unknown error");
+    ClearRemoteNotifications();
 }
 
 namespace

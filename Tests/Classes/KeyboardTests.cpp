@@ -1,5 +1,6 @@
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellAssert.h"
+#include "Classes/Platform/Platform.h"
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Kits/UIKit/UIKit.h"
@@ -137,17 +138,20 @@ TEST_F(KeyboardTest, CancelAnswersTheTextTheKeyboardOpenedWith)
 
 TEST_F(KeyboardTest, MultiLineInputSitsAboveItsToolbarAndShrinksOnDenseScreens)
 {
+    // The density comes from the platform through the screen manager the app controller set up: 160
+    // points per inch at scale 1, 320 at scale 2.
+    SetDeviceScreenScale(1.0f);
     KeyboardDelegate& keyboard = Show(0, true, "");
     EXPECT_EQ(keyboard.toolbar()->items.size(), 2u);
     ExpectRect(keyboard.toolbar()->frame(), 0, 216, 320, 48);
     ExpectRect(keyboard.textView()->frame(), 0, 116, 320, 100);
     EXPECT_FALSE(keyboard.textView()->hidden());
 
-    SetDeviceDPI(326.0f);
+    SetDeviceScreenScale(2.0f);
     System().moveTo(MakeRect(0, 200, 320, 280));
     ExpectRect(keyboard.textView()->frame(), 0, 77, 320, 75);
     ExpectRect(keyboard.area(), 0, 200, 320, 280);
-    SetDeviceDPI(0.0f);
+    SetDeviceScreenScale(1.0f);
 }
 
 TEST_F(KeyboardTest, HiddenInputOnlyForKeyboardsWithAReturnKey)

@@ -1,34 +1,41 @@
 #pragma once
-// Player settings for a test's scope: a fresh PlayerSettings with its defaults in ManagerContext slot 0.
-// It is not entered in the object map, so tests that do not set up the object model can use it.
+// Settings managers for a test's scope: a fresh manager with its defaults in its ManagerContext slot, the
+// previous one put back afterwards. They are not entered in the object map, so tests that do not set up
+// the object model can use them.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace NerraTest
 {
-    class ScopedPlayerSettings
+    template<class Manager, int Slot>
+    class ScopedSettingsManager
     {
     public:
-        ScopedPlayerSettings()
+        ScopedSettingsManager()
         {
-            m_Previous = GetManagerFromContext(ManagerContext::kPlayerSettings);
-            m_Settings = static_cast<PlayerSettings*>(ProduceObjectOfClass<PlayerSettings>(kMemManager, kCreateObjectDefault));
-            SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings);
+            m_Previous = GetManagerFromContext(Slot);
+            m_Settings = static_cast<Manager*>(ProduceObjectOfClass<Manager>(kMemManager, kCreateObjectDefault));
+            SetManagerInContext(Slot, m_Settings);
         }
-        ~ScopedPlayerSettings()
+        ~ScopedSettingsManager()
         {
             DeleteObject(m_Settings);
-            SetManagerInContext(ManagerContext::kPlayerSettings, m_Previous);
+            SetManagerInContext(Slot, m_Previous);
         }
-        ScopedPlayerSettings(const ScopedPlayerSettings&) = delete;
-        ScopedPlayerSettings& operator=(const ScopedPlayerSettings&) = delete;
+        ScopedSettingsManager(const ScopedSettingsManager&) = delete;
+        ScopedSettingsManager& operator=(const ScopedSettingsManager&) = delete;
 
-        PlayerSettings& operator*() const { return *m_Settings; }
-        PlayerSettings* operator->() const { return m_Settings; }
+        Manager& operator*() const { return *m_Settings; }
+        Manager* operator->() const { return m_Settings; }
 
     private:
         GameManager* m_Previous;
-        PlayerSettings* m_Settings;
+        Manager* m_Settings;
     };
+
+    using ScopedPlayerSettings = ScopedSettingsManager<PlayerSettings, ManagerContext::kPlayerSettings>;
+    // The six default levels, "Good" current.
+    using ScopedQualitySettings = ScopedSettingsManager<QualitySettings, ManagerContext::kQualitySettings>;
 }

@@ -1,6 +1,8 @@
 #include "Classes/Services/AdBanner.h"
 
 #include "Classes/Nerra/ShellGlue.h"
+#include "Classes/UI/NerraView.h"
+#include "Tests/Classes/ShellTestController.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +62,22 @@ TEST_F(AdTest, LayoutCodes)
         EXPECT_EQ(banner.view()->superview(), &parent);
     }
     EXPECT_TRUE(parent.subviews().empty());
+}
+
+// The main view's rotation hides a banner and shows it again afterwards, only when it was being shown.
+TEST_F(AdTest, BannersHideWhileTheMainViewRotates)
+{
+    NerraTest::ViewOnlyAppController controller;
+    NerraView& view = *controller.nerraView();
+    NerraADBanner shown(&parent, 1, 0);
+    shown.showBanner(true);
+    NerraADBanner hidden(&parent, 1, 0);
+    view.willRotateTo(3);
+    EXPECT_TRUE(shown.view()->hidden);
+    EXPECT_TRUE(hidden.view()->hidden);
+    view.didRotate();
+    EXPECT_FALSE(shown.view()->hidden);
+    EXPECT_TRUE(hidden.view()->hidden);
 }
 
 TEST_F(AdTest, FailedBannerMovesOffScreen)

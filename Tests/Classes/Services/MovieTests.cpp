@@ -3,6 +3,8 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Platform/Platform.h"
 #include "Classes/RunLoop.h"
+#include "Classes/UI/Keyboard.h"
+#include "Tests/Classes/ShellTestController.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +62,15 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     Kit::GetMediaPlayerSettings().decoderAvailable = true;
     Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
     app.infoStatusBarHidden = true;
-    app.keyboardShown = true;
+    // The game's keyboard is up when the movie starts: the movie hides it.
+    NerraTest::ViewOnlyAppController controller;
+    KeyboardShow(0, true, false, false, false, "name", "");
+    NSRunLoop::currentRunLoop().runOnce();
+    ASSERT_TRUE(KeyboardIsActive());
     ASSERT_TRUE(PlayFullScreenMovie("intro.mp4", kRed, 1, 2));
     EXPECT_EQ(GetPlayerPause(), 2);
     EXPECT_TRUE(MoviePlayerContext::isPlaying());
-    EXPECT_FALSE(app.keyboardShown);
+    EXPECT_FALSE(KeyboardIsActive());
     // Presented on the next turn, not inside the call.
     EXPECT_EQ(app.rootViewController.presentCount, 0);
     NSRunLoop::currentRunLoop().runOnce();
@@ -92,6 +98,7 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     EXPECT_EQ(MoviePlayerContext::currentPlayingContext(), nullptr);
     EXPECT_EQ(app.rootViewController.dismissCount, 1);
     EXPECT_TRUE(app.statusBarHidden);
+    KeyboardDelegate::Destroy();
 }
 
 TEST_F(FullScreenMovieTest, WithoutDecoderTheMovieEndsAtOnce)

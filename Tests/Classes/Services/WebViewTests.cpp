@@ -1,14 +1,16 @@
 #include "Classes/Services/WebView.h"
 
 #include "Classes/Nerra/ShellGlue.h"
+#include "Runtime/Files/File.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Nerra;
 
@@ -42,14 +44,18 @@ TEST(WebViewController, LoadFailAndClose)
     EXPECT_TRUE(app.keyWindow.subviews().empty());
 }
 
-// The URL reaches the opener as its one argument, shell characters and all; with no display it is logged.
+// The URL reaches the opener as its one argument, shell characters and all, without the caller waiting for
+// the opener to finish; a text that is not a URL never reaches it; with no display the URL is logged.
 TEST(OpenURL, OneArgumentWithoutShellOrLoggedWhenHeadless)
 {
     NerraTest::TemporaryFolder folder;
-    const std::string script = folder.Join("opener.sh"), record = folder.Join("args.txt");
+    const std::string script = folder.Join("opener.sh"), record = folder.Join("args.txt"), go = folder.Join("go");
     {
+        // The opener records its arguments once the test lets it go (or gives up after about ten seconds).
         std::ofstream out(script);
-        out << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << record << "'\n";
+        out << "#!/bin/sh\ni=0\nwhile [ ! -e '" << go << "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+            << "[ -e '" << go << "' ] || echo blocked > '" << record << ".part'\n"
+            << "printf '%s\\n' \"$#\" \"$1\" >> '" << record << ".part'\nmv '" << record << ".part' '" << record << "'\n";
     }
     chmod(script.c_str(), 0755);
     Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
@@ -59,11 +65,20 @@ TEST(OpenURL, OneArgumentWithoutShellOrLoggedWhenHeadless)
     const char* savedDisplay = std::getenv("DISPLAY");
     const std::string saved = savedDisplay ? savedDisplay : "";
     setenv("DISPLAY", ":99", 1);
+    {
+        NerraTest::LogCapture log;
+        for (const char* refused : { "-version", "--help=x", "no scheme here", ":empty", "9p://x" })
+            EXPECT_FALSE(app.openURL(refused)) << refused;
+        EXPECT_TRUE(log.Has(LogType_Warning, "OpenURL: not a URL: -version"));
+    }
+    EXPECT_TRUE(app.openedURLs.empty());
     OpenURL(url);
-    std::ifstream in(record);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), std::string("1\n") + url + "\n");
+    ASSERT_TRUE(WriteBytesToFile("", 0, go));
+    std::string text;
+    for (int i = 0; i < 400 && !IsFileCreated(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ReadStringFromFile(&text, record));
+    EXPECT_EQ(text, std::string("1\n") + url + "\n");
 
     unsetenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

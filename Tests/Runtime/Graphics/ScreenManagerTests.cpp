@@ -1,3 +1,4 @@
+#include "Classes/Platform/Platform.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
@@ -16,7 +17,7 @@ namespace
         {
             ScreenManagerIPhone::ResetPlatformState();
             SetScreenDeviceCalls(ScreenDeviceCalls());
-            SetIdleTimerEnabled(true);
+            ::SetIdleTimerEnabled(true);
             CreateScreenManager();
         }
         void TearDown() override { ReleaseScreenManager(); }
@@ -151,16 +152,32 @@ TEST(ScreenManagerBase, ApplyingRequestsCallsTheImmediateChangeOnlyWhenNeeded)
     EXPECT_EQ(screen.GetSleepTimeout(), -1);
 }
 
-TEST_F(ScreenManagerTest, SleepTimeoutFollowsTheIdleTimer)
+TEST_F(ScreenManagerTest, SleepTimeoutAndDensityComeFromThePlatform)
 {
     ScreenManagerIPhone& screen = GetScreenManager();
-    EXPECT_EQ(screen.GetSleepTimeout(), 15);
-    screen.SetSleepTimeout(-1);
-    EXPECT_FALSE(IsIdleTimerEnabled());
+    // Nothing installed: no idle timer to switch, no density.
     EXPECT_EQ(screen.GetSleepTimeout(), -1);
     screen.SetSleepTimeout(0);
-    EXPECT_TRUE(IsIdleTimerEnabled());
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    EXPECT_EQ(screen.GetDPI(), 0.f);
+
+    ScreenDeviceCalls calls;
+    calls.isIdleTimerEnabled = &::IsIdleTimerEnabled;
+    calls.setIdleTimerEnabled = &::SetIdleTimerEnabled;
+    calls.deviceDPI = &::GetDeviceDPI;
+    SetScreenDeviceCalls(calls);
     EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    screen.SetSleepTimeout(-1);
+    EXPECT_FALSE(::IsIdleTimerEnabled());
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    screen.SetSleepTimeout(0);
+    EXPECT_TRUE(::IsIdleTimerEnabled());
+    EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    ::SetIdleTimerEnabled(false);
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    ::SetIdleTimerEnabled(true);
+    EXPECT_EQ(screen.GetDPI(), ::GetDeviceDPI());
+    EXPECT_GT(screen.GetDPI(), 0.f);
 }
 
 TEST_F(ScreenManagerTest, SettingTheOrientationDirectlyOnlyWarns)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -392,6 +393,16 @@ TEST(LevelPathNameTest, ResolvesNamesAndIndicesThroughTheBuildSettings)
     settings->AwakeAfterLoad(0);
     SetManagerInContext(ManagerContext::kBuildSettings, settings);
 
+    // The level files sit in the data folder; the build's third level was never written.
+    NerraTest::TemporaryFolder data;
+    const std::string previousBase = GetBaseFolder();
+    SetBaseFolder(data.Path());
+    ASSERT_TRUE(WriteBytesToFile("x", 1, data.Join("mainData")));
+    ASSERT_TRUE(WriteBytesToFile("x", 1, data.Join("level0")));
+    ASSERT_TRUE(CreateDirectoryRecursive(data.Join("level1")));
+    settings->levels.push_back("Assets/Credits.unity");
+    settings->AwakeAfterLoad(0);
+
     std::string path, assets;
     int index = 5;
     EXPECT_TRUE(GetLevelPathName("arena", -1, path, assets, index));
@@ -408,8 +419,19 @@ TEST(LevelPathNameTest, ResolvesNamesAndIndicesThroughTheBuildSettings)
     EXPECT_EQ(index, -1);
     EXPECT_TRUE(log.HasError("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build "
                              "settings.\nTo add a level to the build settings use the menu File->Build Settings..."));
+    EXPECT_FALSE(GetLevelPathName("", 3, path, assets, index));
+
+    // In the build but without a regular file: refused with the same error, by name and by index.
+    log.Clear();
+    EXPECT_FALSE(GetLevelPathName("Credits", -1, path, assets, index));
+    EXPECT_TRUE(path.empty());
+    EXPECT_TRUE(assets.empty());
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(log.HasError("Level 'Credits' (-1) couldn't be loaded because it has not been added to the build "
+                             "settings.\nTo add a level to the build settings use the menu File->Build Settings..."));
     EXPECT_FALSE(GetLevelPathName("", 2, path, assets, index));
 
+    SetBaseFolder(previousBase);
     DeleteObject(settings);
     SetManagerInContext(ManagerContext::kBuildSettings, before);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Tests/Runtime/Network/FakeMasterServer.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
@@ -16,82 +17,6 @@ namespace
 {
     int s_Now = 1000;
     int FakeClock() { return s_Now; }
-
-    // A master server on loopback: answers table queries with the hosts it was given and row updates
-    // with identifier 42, and records what it received.
-    class FakeMasterServer
-    {
-    public:
-        Table hosts;
-        std::vector<DatabaseQuery> queries;
-        std::vector<DatabaseRowUpdate> updates;
-
-        FakeMasterServer()
-        {
-            SocketDescriptor local(0, "127.0.0.1");
-            EXPECT_TRUE(peer.Startup(4, 2, &local, 1));
-            const char* names[] = {"__addr", "__id", "__time", "__ping", "NAT", "Game name", "Connected players",
-                                   "Player limit", "Password protected", "IP address", "Port", "Comment", "guid"};
-            const Table::ColumnType types[] = {Table::BINARY, Table::NUMERIC, Table::NUMERIC, Table::NUMERIC,
-                                               Table::NUMERIC, Table::STRING, Table::NUMERIC, Table::NUMERIC,
-                                               Table::NUMERIC, Table::BINARY, Table::NUMERIC, Table::STRING,
-                                               Table::STRING};
-            for (int i = 0; i < 13; ++i)
-                hosts.AddColumn(names[i], types[i]);
-        }
-        SystemAddress Address() const
-        {
-            SystemAddress address;
-            address.SetBinaryAddress("127.0.0.1");
-            address.port = peer.GetInternalID().port;
-            return address;
-        }
-        Table::Row& AddHost(const std::string& name, const std::string& addresses, const char* guid)
-        {
-            Table::Row& row = hosts.AddRow(static_cast<unsigned>(hosts.GetRows().size()));
-            row.cells[4].Set(1.0);
-            row.cells[5].Set(name);
-            row.cells[6].Set(3.0);
-            row.cells[7].Set(8.0);
-            row.cells[8].Set(1.0);
-            row.cells[9].Set(addresses.data(), static_cast<int>(addresses.size()));
-            row.cells[10].Set(25000.0);
-            if (guid)
-                row.cells[12].Set(std::string(guid));
-            return row;
-        }
-        void Step()
-        {
-            while (Packet* packet = peer.Receive())
-            {
-                BitStream in(packet->data, packet->length);
-                in.IgnoreBytes(1);
-                if (packet->data[0] == ID_DATABASE_QUERY_REQUEST)
-                {
-                    DatabaseQuery query;
-                    EXPECT_TRUE(DatabaseQuery::Read(in, query));
-                    queries.push_back(query);
-                    BitStream out;
-                    out.Write(uint8_t(ID_DATABASE_QUERY_REPLY));
-                    TableSerializer::SerializeTable(&hosts, &out);
-                    peer.Send(&out, HIGH_PRIORITY, RELIABLE_ORDERED, 0, packet->systemAddress, false);
-                }
-                else if (packet->data[0] == ID_DATABASE_UPDATE_ROW)
-                {
-                    DatabaseRowUpdate update;
-                    EXPECT_TRUE(DatabaseRowUpdate::Read(in, update));
-                    updates.push_back(update);
-                    BitStream out;
-                    out.Write(uint8_t(200));
-                    out.Write(uint32_t(42));
-                    peer.Send(&out, HIGH_PRIORITY, RELIABLE_ORDERED, 0, packet->systemAddress, false);
-                }
-                peer.DeallocatePacket(packet);
-            }
-        }
-
-        RakPeerInterface peer;
-    };
 
     // The hosting connection a network manager would own: its peer's packets go to the client.
     class FakeHost : public MasterServerNetworkHost
@@ -125,7 +50,7 @@ namespace
     protected:
         NerraTest::OwnedGameObjects owned;
         MasterServerInterface* client = nullptr;
-        FakeMasterServer master;
+        NerraTest::FakeMasterServer master;
 
         void SetUp() override
         {

@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/BehaviourTestSupport.h"
+#include "Tests/Common/SettingsTestSupport.h"
+#include "Tests/Runtime/Network/FakeMasterServer.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 
 namespace
@@ -278,6 +285,87 @@ namespace
         g_Now = 30.0;
         PlayerLoop();
         EXPECT_NEAR(0.02, m_Time->GetCurTime() - before, 1e-6);
+    }
+
+    // The client in the player's slot gets its packets only from the frames the player runs.
+    TEST_F(PlayerLoopTest, PlayerFramesDriveTheMasterServerClient)
+    {
+        NerraTest::FakeMasterServer master;
+        std::string address(16, '\0');
+        address.replace(0, 8, "10.0.0.7");
+        master.AddHost("Arena", address, "guid-7");
+        GameManager* before = GetManagerFromContext(ManagerContext::kMasterServerInterface);
+        MasterServerInterface* client = static_cast<MasterServerInterface*>(
+            Object::Produce(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
+        client->Reset();
+        SetManagerInContext(ManagerContext::kMasterServerInterface, client);
+        client->SetMasterServerAddress(master.Address());
+
+        client->QueryHostList("fighting");
+        for (int frame = 0; frame < 400 && client->GetHostList().empty(); ++frame)
+        {
+            master.Step();
+            PlayerLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(1u, master.queries.size());
+        EXPECT_EQ("fighting", master.queries[0].tableName);
+        ASSERT_EQ(1u, client->GetHostList().size());
+        EXPECT_EQ("Arena", client->GetHostList()[0].gameName);
+        EXPECT_EQ(std::vector<std::string>{ "10.0.0.7" }, client->GetHostList()[0].IP);
+
+        SetManagerInContext(ManagerContext::kMasterServerInterface, before);
+        DeleteObject(client);
+    }
+
+    // Counts the network hooks the player calls on the manager in the network manager's slot.
+    class CountingNetworkManager : public GlobalGameManager
+    {
+    public:
+        explicit CountingNetworkManager(MemoryLabel label) : GlobalGameManager(label) {}
+        void NetworkUpdateHook() override { ++updates; }
+        void NetworkShutdownHook() override { ++shutdowns; }
+        int updates = 0;
+        int shutdowns = 0;
+    };
+
+    TEST_F(PlayerLoopTest, AQuitIsCancelledByAScriptUnlessForcedAndTellsTheNetworkManagers)
+    {
+        NerraTest::ScopedPlayerSettings settings;   // the engine counts as started
+        GameManager* previousInput = GetManagerFromContext(ManagerContext::kInputManager);
+        InputManager* input = static_cast<InputManager*>(
+            Object::Produce(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
+        input->Reset();
+        SetManagerInContext(ManagerContext::kInputManager, input);
+        CountingNetworkManager* network =
+            static_cast<CountingNetworkManager*>(ProduceObjectOfClass<CountingNetworkManager>(kMemBaseObject, 0));
+        network->AssignNewInstanceID();
+        SetManagerInContext(ManagerContext::kNetworkManager, network);
+        Nerra::GameObject* listener = PlayerTest::NewRecordedGameObject("listener");
+        PlayerTest::ReceivedMessages().clear();
+
+        PlayerLoop();
+        EXPECT_EQ(1, network->updates);
+
+        PlayerTest::CancelQuitOnNotice() = true;
+        EXPECT_FALSE(NotifyPlayerQuit(false));
+        EXPECT_FALSE(input->GetShouldQuit());
+        EXPECT_EQ(0, network->shutdowns);
+        EXPECT_TRUE(NotifyPlayerQuit(true));
+        EXPECT_EQ(1, network->shutdowns);
+        PlayerTest::CancelQuitOnNotice() = false;
+        input->SetShouldQuit(false);
+        EXPECT_TRUE(NotifyPlayerQuit(false));
+        EXPECT_TRUE(input->GetShouldQuit());
+        EXPECT_EQ(2, network->shutdowns);
+        EXPECT_EQ(3u, PlayerTest::MessagesNamed("OnApplicationQuit").size());
+
+        // A quit stops the preload manager; the next one is made on first use.
+        ReleasePreloadManager();
+        DestroyObjectChecked(listener);
+        SetManagerInContext(ManagerContext::kInputManager, previousInput);
+        DeleteObject(input);
+        DeleteObject(network);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -31,6 +32,13 @@ namespace PlayerTest
         return received;
     }
 
+    // Set: the recorder answers "OnApplicationQuit" by cancelling the quit, as a script may.
+    inline bool& CancelQuitOnNotice()
+    {
+        static bool cancel = false;
+        return cancel;
+    }
+
     // Stands in for a script behaviour: records the messages the player sends to game objects.
     class Recorder : public Nerra::Component
     {
@@ -44,6 +52,9 @@ namespace PlayerTest
             Recorder& self = *static_cast<Recorder*>(receiver);
             ReceivedMessages().push_back(
                 { self.GetGameObject().GetInstanceID(), GetMessageHandler().MessageIDToName(messageID), int(data.data) });
+            InputManager* input = GetInputManagerPtr();
+            if (CancelQuitOnNotice() && messageID == Messages::kOnApplicationQuit.messageID && input)
+                input->SetShouldQuit(false);
         }
     };
 

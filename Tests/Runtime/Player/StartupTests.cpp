@@ -14,6 +14,7 @@
 #include <mono/metadata/tokentype.h>
 #include <mono/jit/jit.h>
 
+#include "Runtime/Files/File.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -72,19 +73,30 @@ namespace
         EXPECT_LT(missing, failed);
     }
 
+    // A sample bundle in a temporary folder, for runs of the player process.
+    struct SampleBundle
+    {
+        SampleBundle()
+        {
+            options.dataFolder = bundle.Join("Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            std::string error;
+            EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        }
+        ProcessResult Run(const std::string& arguments)
+        {
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            return RunProcess("cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " " + arguments, true);
+        }
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+    };
+
     // Also the sample script's messages in order, and a clean exit (a leak report would end it with 1).
     TEST(PlayerStartup, APlayerGivenARelativeDataFolderRunsItsFramesAndQuits)
     {
-        NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-
-        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const ProcessResult result =
-            RunProcess("cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " --data Data --frames 2", true);
+        SampleBundle sample;
+        const ProcessResult result = sample.Run("--data Data --frames 2");
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("Initialize engine version: 4.5.5z1 (7684ad0c5a44)"))
             << result.output;
@@ -98,6 +110,45 @@ namespace
         EXPECT_LT(awake, start);
         EXPECT_LT(start, update);
         EXPECT_NE(std::string::npos, result.output.find(script + ": Update 2")) << result.output;
+    }
+
+    TEST(PlayerStartup, BadCommandLinesAreRefusedWithTheUsageText)
+    {
+        SampleBundle sample;
+        const char* const commandLines[] = {
+            "--data Data --frames 0",
+            "--data Data --frames abc",
+            "--data Data --frames 99999999999",
+            "--data Data --frames -3",
+            "--data Data --frames 5x",
+            "--data Data --frames",
+            "--data Data --screenshot-dir",
+            "--data Data --fast",
+            "--frames 2",
+        };
+        for (const char* arguments : commandLines)
+        {
+            const ProcessResult result = sample.Run(arguments);
+            EXPECT_EQ(2, result.status) << arguments << "\n" << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("usage: nerra-player --data <folder>")) << arguments;
+            EXPECT_EQ(std::string::npos, result.output.find("applicationDidFinishLaunching")) << arguments;
+        }
+    }
+
+    TEST(PlayerStartup, AMissingScreenshotFolderIsCreatedAndTheShotStored)
+    {
+        SampleBundle sample;
+        const ProcessResult result = sample.Run("--data Data --frames 2 --screenshot-dir shots/first/");
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Failed to store screen shot")) << result.output;
+        EXPECT_TRUE(IsFileCreated(sample.bundle.Join("shots/first/screenshot.png"))) << result.output;
+
+        // A folder that cannot be made (a file stands in its way) stops the player before it starts.
+        ASSERT_TRUE(WriteBytesToFile("x", 1, sample.bundle.Join("blocked")));
+        const ProcessResult blocked = sample.Run("--data Data --frames 2 --screenshot-dir blocked/shots");
+        EXPECT_EQ(2, blocked.status) << blocked.output;
+        EXPECT_NE(std::string::npos, blocked.output.find("cannot create the screenshot folder: ")) << blocked.output;
+        EXPECT_EQ(std::string::npos, blocked.output.find("applicationDidFinishLaunching")) << blocked.output;
     }
 
     TEST(PlayerStartup, TheVersionLineIsPrintedOnce)
