@@ -33,11 +33,12 @@ namespace
         static std::mutex mutex;
         return mutex;
     }
-    // Records whose clean-up is done and that wait for their managed object's finaliser.
+    // Records whose clean-up is done and that wait for their managed object's finaliser. Never destroyed: a
+    // finaliser may run while the process exits, and records still waiting then stay reachable.
     std::unordered_set<Coroutine*>& AwaitingFinalizer()
     {
-        static std::unordered_set<Coroutine*> records;
-        return records;
+        static auto* records = new std::unordered_set<Coroutine*>();
+        return *records;
     }
     std::atomic<int> s_LiveCount{ 0 };
 
