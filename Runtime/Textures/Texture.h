@@ -139,6 +139,28 @@ protected:
     dynamic_array<Prismal::TexEnv*> m_TexEnvs;
 };
 
+// The typeless "image data" block of a texture class: its tree node, the bytes written (the writer's byte
+// count), or a block read into memory from the owner's AllocateImageBlock and handed to its
+// AdoptReadImageData with the count read.
+template<class TransferFunction, class Owner>
+void TransferImageData(TransferFunction& transfer, Owner& owner, const uint8_t* data, int32_t byteCount)
+{
+    if constexpr (TransferFunction::IsTypeTreeTransfer())
+        transfer.TransferTypelessData("image data", 0);
+    else if constexpr (TransferFunction::IsReading())
+    {
+        transfer.TransferTypelessDataSize(byteCount);
+        uint8_t* block = byteCount > 0 ? owner.AllocateImageBlock(size_t(byteCount) + 16) : nullptr;
+        transfer.TransferTypelessData(uint32_t(byteCount), block);
+        owner.AdoptReadImageData(block, byteCount);
+    }
+    else
+    {
+        transfer.TransferTypelessDataSize(byteCount);
+        transfer.TransferTypelessData(uint32_t(byteCount), data);
+    }
+}
+
 // A device texture id from the current device (the override device when one is set); a fresh id from
 // the process-wide counter while there is no device.
 Nerra::TextureID CreateTextureIDFromDevice();

@@ -100,12 +100,13 @@ public:
 
     NERRA_DECLARE_OBJECT_TRANSFERS
 
-protected:
+    // The read side of the image data (TransferImageData).
+    uint8_t* AllocateImageBlock(size_t bytes);
     // Takes a block of image data read from a file: validates it against the fields and keeps it, or
     // reports the texture and frees it.
     void AdoptReadImageData(uint8_t* data, int32_t byteCount);
-    // A block for the CPU copy under the texture's data label, 32-byte aligned.
-    uint8_t* AllocateImageBlock(size_t bytes);
+
+protected:
     void FreeCPUCopy();
     // Power-of-two flag, GL size and texel size from the current fields.
     void UpdateSizeDerivedState();
@@ -163,21 +164,6 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TextureSettings, "m_TextureSettings", 0);
         transfer.Transfer(m_UsageMode, "m_LightmapFormat", 0);
         transfer.Transfer(m_ColorSpace, "m_ColorSpace", 0);
-        if constexpr (TransferFunction::IsTypeTreeTransfer())
-            transfer.TransferTypelessData("image data", 0);
-        else if constexpr (TransferFunction::IsReading())
-        {
-            int32_t byteCount = 0;
-            transfer.TransferTypelessDataSize(byteCount);
-            uint8_t* data = byteCount > 0 ? AllocateImageBlock(size_t(byteCount) + 16) : nullptr;
-            transfer.TransferTypelessData(uint32_t(byteCount), data);
-            AdoptReadImageData(data, byteCount);
-        }
-        else
-        {
-            int32_t byteCount = m_TexData ? m_CompleteImageSize * m_ImageCount : 0;
-            transfer.TransferTypelessDataSize(byteCount);
-            transfer.TransferTypelessData(uint32_t(byteCount), m_TexData);
-        }
+        TransferImageData(transfer, *this, m_TexData, m_TexData ? m_CompleteImageSize * m_ImageCount : 0);
     }
 }

@@ -40,7 +40,7 @@ Texture3D::~Texture3D()
     DeleteGfxTexture();
 }
 
-uint8_t* Texture3D::AllocateData(size_t bytes)
+uint8_t* Texture3D::AllocateImageBlock(size_t bytes)
 {
     return static_cast<uint8_t*>(AllocateMemory(bytes, kMemTexture, 32, "", __LINE__));
 }
@@ -108,7 +108,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, int format, bool m
     if (size < 0)
         return false;
     const size_t bytes = size_t(size) + size_t(GetBytesPerPixel(format));
-    uint8_t* data = AllocateData(bytes);
+    uint8_t* data = AllocateImageBlock(bytes);
     if (data == nullptr)
         return false;
     memset(data, 0xCD, bytes);
@@ -127,8 +127,9 @@ bool Texture3D::InitTexture(int width, int height, int depth, int format, bool m
     return true;
 }
 
-void Texture3D::AdoptReadData(uint8_t* data, uint32_t byteCount)
+void Texture3D::AdoptReadImageData(uint8_t* data, int32_t count)
 {
+    const uint32_t byteCount = uint32_t(count);
     FreeData();
     DeleteGfxTexture();
     m_Data = data;

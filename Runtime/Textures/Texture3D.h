@@ -53,12 +53,14 @@ public:
 
     NERRA_DECLARE_OBJECT_TRANSFERS
 
+    // The read side of the image data (TransferImageData): a block read from a file is kept when it holds
+    // the levels the fields describe.
+    uint8_t* AllocateImageBlock(size_t bytes);
+    void AdoptReadImageData(uint8_t* data, int32_t byteCount);
+
 private:
     void DeleteGfxTexture();
     void FreeData();
-    uint8_t* AllocateData(size_t bytes);
-    // Keeps a block read from a file when it holds the levels the fields describe.
-    void AdoptReadData(uint8_t* data, uint32_t byteCount);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -86,21 +88,6 @@ void Texture3D::Transfer(TransferFunction& transfer)
         transfer.Align();
         transfer.Transfer(m_DataSize, "m_DataSize", 16);
         transfer.Transfer(m_TextureSettings, "m_TextureSettings", 0);
-        if constexpr (TransferFunction::IsTypeTreeTransfer())
-            transfer.TransferTypelessData("image data", 0);
-        else if constexpr (TransferFunction::IsReading())
-        {
-            int32_t byteCount = 0;
-            transfer.TransferTypelessDataSize(byteCount);
-            uint8_t* data = byteCount > 0 ? AllocateData(size_t(byteCount) + 16) : nullptr;
-            transfer.TransferTypelessData(uint32_t(byteCount), data);
-            AdoptReadData(data, uint32_t(byteCount));
-        }
-        else
-        {
-            int32_t byteCount = m_Data ? int32_t(m_DataSize) : 0;
-            transfer.TransferTypelessDataSize(byteCount);
-            transfer.TransferTypelessData(uint32_t(byteCount), m_Data);
-        }
+        TransferImageData(transfer, *this, m_Data, m_Data ? int32_t(m_DataSize) : 0);
     }
 }
