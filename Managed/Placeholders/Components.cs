@@ -39,15 +39,4 @@ namespace NerraEngine
         {
         }
     }
-
-    public sealed class Display
-    {
-        private static void RecreateDisplayList(System.IntPtr[] nativeDisplay)
-        {
-        }
-
-        private static void FireDisplaysUpdated()
-        {
-        }
-    }
 }

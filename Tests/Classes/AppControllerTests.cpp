@@ -8,7 +8,9 @@
 #include "Classes/RunLoop.h"
 #include "Classes/Services/Notifications.h"
 #include "Classes/UI/NerraView.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -529,6 +531,70 @@ TEST_F(AppControllerTest, SecondDisplayConnectsOnDemandAndTakesItsResolutionAfte
     EXPECT_FALSE(IsDisplayAvailable(&external));
     EXPECT_TRUE(ShellTakeDisplaysUpdated());
     app->turn();
+    app->turn();
+}
+
+// Cameras that draw into a display that goes away return to the back buffer; the others keep their target.
+TEST_F(AppControllerTest, ADisconnectedDisplaysCamerasReturnToTheBackBuffer)
+{
+    NerraTest::EnsureObjectModel();
+    Launch();
+    app->turn();
+    UIScreen external(32.f, 24.f, 1.f);
+    UIScreen::connect(&external);
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    GetDisplayRenderBuffers(&external, &color, &depth);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    RenderSurfaceHandle otherColor = nullptr, otherDepth = nullptr;
+    UIScreen second(16.f, 16.f, 1.f);
+    UIScreen::connect(&second);
+    GetDisplayRenderBuffers(&second, &otherColor, &otherDepth);
+
+    GfxDevice& device = GetGfxDevice();
+    struct Case
+    {
+        const char* name;
+        std::vector<RenderSurfaceBase*> colors;
+        RenderSurfaceBase* depth;
+        bool detached;
+    };
+    const Case cases[] = {
+        {"both buffers", {color}, depth, true},
+        {"its colour buffer as the second target", {otherColor, color}, otherDepth, true},
+        {"its depth buffer only", {otherColor}, depth, true},
+        {"another display", {otherColor}, otherDepth, false},
+        {"the back buffer", {device.GetBackBufferColorSurface()}, device.GetBackBufferDepthSurface(), false},
+    };
+    std::vector<Camera*> cameras;
+    for (const Case& c : cases)
+    {
+        Camera* camera = NerraTest::NewObject<Camera>();
+        camera->SetTargetBuffers(int(c.colors.size()), c.colors.data(), c.depth);
+        cameras.push_back(camera);
+    }
+
+    UIScreen::disconnect(&external);
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        const Case& c = cases[i];
+        Camera& camera = *cameras[i];
+        if (c.detached)
+        {
+            EXPECT_EQ(camera.GetTargetColorSurfaceCount(), 1) << c.name;
+            EXPECT_EQ(camera.GetTargetColorSurface(0), device.GetBackBufferColorSurface()) << c.name;
+            EXPECT_EQ(camera.GetTargetColorSurface(1), nullptr) << c.name;
+            EXPECT_EQ(camera.GetTargetDepthSurface(), device.GetBackBufferDepthSurface()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(camera.GetTargetColorSurface(0), c.colors[0]) << c.name;
+            EXPECT_EQ(camera.GetTargetDepthSurface(), c.depth) << c.name;
+        }
+    }
+    for (Camera* camera : cameras)
+        DeleteObject(camera);
+    UIScreen::disconnect(&second);
     app->turn();
 }
 
