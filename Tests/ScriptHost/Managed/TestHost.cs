@@ -25,6 +25,17 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);
 
+        // The host's screens by native address: the main one (made on first use), and others plugged in
+        // and out as a monitor is, which rebuilds the display list.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long MainScreen();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long ConnectScreen(int width, int height);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DisconnectScreen(long address);
+
         // The engine's internal-call tables in registration order: names and native function addresses.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] InternalCallNames();
