@@ -13,6 +13,7 @@ extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kTextAssetBindings;
+extern const InternalCallTable kApplicationBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
@@ -33,6 +34,7 @@ namespace
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
         &kTextAssetBindings,
+        &kApplicationBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
         &kInputBindings,
