@@ -133,6 +133,23 @@ namespace
         return &display;
     }
 
+    // A windowed application of the size in points (scale 1) after its first turns; null when it did not
+    // launch, with the reason.
+    std::unique_ptr<NerraApplication> LaunchWindowed(float width, float height, std::string& error)
+    {
+        NerraApplicationOptions options;
+        options.windowed = true;
+        options.screenWidth = width;
+        options.screenHeight = height;
+        options.screenScale = 1.f;
+        auto app = std::make_unique<NerraApplication>(std::make_unique<NerraAppController>(), options);
+        if (!app->launch(error))
+            return nullptr;
+        for (int i = 0; i < 6; ++i)
+            app->turn();
+        return app;
+    }
+
     // A frame that draws one white triangle with a slanted edge over black into the back buffer.
     void TriangleFrame()
     {
@@ -201,17 +218,10 @@ TEST(Window, OpensAnSDLWindowAndPresentsFramesToIt)
     ScreenManagerIPhone::ResetPlatformState();
     SetDefaultClearColor(0.f, 0.5f, 1.f, 1.f);
     {
-        NerraApplicationOptions options;
-        options.windowed = true;
-        options.screenWidth = 80.f;
-        options.screenHeight = 120.f;
-        options.screenScale = 1.f;
-        NerraApplication app(std::make_unique<NerraAppController>(), options);
         std::string error;
-        ASSERT_TRUE(app.launch(error)) << error;
-        for (int i = 0; i < 6; ++i)
-            app.turn();
-
+        std::unique_ptr<NerraApplication> launched = LaunchWindowed(80.f, 120.f, error);
+        ASSERT_NE(launched, nullptr) << error;
+        NerraApplication& app = *launched;
         NerraAppController& controller = app.controller();
         ASSERT_NE(controller.window(), nullptr);
         EXPECT_NE(controller.window()->sdlWindow(), nullptr);
@@ -251,18 +261,10 @@ TEST(Window, FourSamplesOfTheQualityLevelResolveIntoTheWindow)
     ScreenManagerIPhone::ResetPlatformState();
     SetPlayerLoopFunction(&TriangleFrame);
     {
-        NerraApplicationOptions options;
-        options.windowed = true;
-        options.screenWidth = 64.f;
-        options.screenHeight = 64.f;
-        options.screenScale = 1.f;
-        NerraApplication app(std::make_unique<NerraAppController>(), options);
         std::string error;
-        ASSERT_TRUE(app.launch(error)) << error;
-        for (int i = 0; i < 6; ++i)
-            app.turn();
-
-        NerraAppController& controller = app.controller();
+        std::unique_ptr<NerraApplication> app = LaunchWindowed(64.f, 64.f, error);
+        ASSERT_NE(app, nullptr) << error;
+        NerraAppController& controller = app->controller();
         const NerraRenderingSurface& surface = controller.mainDisplay()->surface;
         ASSERT_TRUE(surface.layer->presentsToWindow());
         ASSERT_EQ(surface.context->API(), 3);
