@@ -172,8 +172,9 @@ namespace SampleData
             error = "cannot create " + (data / "Managed").string() + ": " + code.message();
             return false;
         }
-        std::vector<fs::path> assemblies = { fs::path(options.managedSource) / "NerraEngine.dll",
-            fs::path(options.managedSource) / "Assembly-CSharp.dll" };
+        std::vector<fs::path> assemblies;
+        for (const char* assembly : kSampleAssemblies)
+            assemblies.push_back(fs::path(options.managedSource) / assembly);
         if (!options.scriptAssembly.empty())
             assemblies.push_back(options.scriptAssembly);
         for (const fs::path& from : assemblies)
