@@ -12,6 +12,7 @@ extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kApplicationBindings;
 extern const InternalCallTable kDebugBindings;
@@ -26,7 +27,8 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Texture, Texture2D, Texture3D, ... TextAsset,
+    // ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -36,6 +38,7 @@ namespace
         &kGradientBindings,
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
+        &kTextureBindings,
         &kTextAssetBindings,
         &kApplicationBindings,
         &kDebugBindings,
