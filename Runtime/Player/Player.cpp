@@ -35,6 +35,7 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -224,6 +225,7 @@ bool InitializeEngineGraphics()
     CallPostInitClassCallbacks();
     BuildMessageTables();
     RegisterBuiltinResources(GetBuiltinResources());
+    Prismal::InitializeGlobals();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -311,6 +313,7 @@ void CleanupEngine()
     DestroyWorld();
     CleanupMessageRegistry();
     CallClassCleanupCallbacks();
+    Prismal::CleanupGlobals();
     DestroyJobScheduler();
     if (GetScreenManagerPtr() != nullptr)
         ReleaseScreenManager();

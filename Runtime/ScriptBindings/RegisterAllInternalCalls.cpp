@@ -12,6 +12,7 @@ extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
@@ -22,7 +23,7 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... TextAsset, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -32,6 +33,7 @@ namespace
         &kGradientBindings,
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
+        &kShaderBindings,
         &kTextAssetBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
