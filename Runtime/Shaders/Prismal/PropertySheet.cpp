@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Log.h"
@@ -519,6 +520,7 @@ namespace Prismal
             env = nullptr;
         }
         CleanupNameTables();
+        CleanupShaderParser();
         s_GlobalsInitialized = false;
     }
 

@@ -291,7 +291,9 @@ TEST_F(PropertySheetTest, TexturesResolveThroughTheDefaultNameAndTheGlobalSheet)
         EXPECT_EQ(env.GetTextureID(), Nerra::TextureID(c.id)) << c.dimension;
         EXPECT_EQ(source, c.source);
         if (c.source == kPropertySourceNotFound)
+        {
             EXPECT_EQ(&env, &GetDefaultTexEnv(c.dimension));
+        }
     }
     // Assigning none shows the default name's texture.
     sheet.SetTexture(name, nullptr);
