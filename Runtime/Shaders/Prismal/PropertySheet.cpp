@@ -27,50 +27,34 @@ namespace Prismal
 
         const Vector4f kZeroVector;
 
-        bool IsBuiltinName(int name) { return name != -1 && uint32_t(name) >= Nerra::kShaderPropBuiltinVectorTag; }
-        int BuiltinIndex(int name) { return int(uint32_t(name) & Nerra::kShaderPropBuiltinIndexMask); }
-        uint32_t BuiltinTag(int name) { return uint32_t(name) & ~Nerra::kShaderPropBuiltinIndexMask; }
-
         void Report(int* source, int value)
         {
             if (source != nullptr)
                 *source = value;
         }
 
-        // The device's values, or null without a device.
-        Nerra::BuiltinShaderParamValues* BuiltinValues()
+        // The table index a built-in name of the tag selects, or -1 (also without a device).
+        int BuiltinIndex(int name, uint32_t tag, int count)
         {
-            return Nerra::IsGfxDevice() ? &Nerra::GetGfxDevice().GetBuiltinParamValues() : nullptr;
+            const int index = int(uint32_t(name) & Nerra::kShaderPropBuiltinIndexMask);
+            if (!Nerra::IsGfxDevice() || (uint32_t(name) & ~Nerra::kShaderPropBuiltinIndexMask) != tag ||
+                index >= count)
+                return -1;
+            return index;
         }
+
+        Nerra::BuiltinShaderParamValues& BuiltinValues() { return Nerra::GetGfxDevice().GetBuiltinParamValues(); }
 
         const Vector4f* BuiltinVector(int name)
         {
-            Nerra::BuiltinShaderParamValues* values = BuiltinValues();
-            const int index = BuiltinIndex(name);
-            if (values == nullptr || BuiltinTag(name) != Nerra::kShaderPropBuiltinVectorTag ||
-                index >= Nerra::kShaderVecCount)
-                return nullptr;
-            return &values->GetVectorParam(index);
+            const int index = BuiltinIndex(name, Nerra::kShaderPropBuiltinVectorTag, Nerra::kShaderVecCount);
+            return index < 0 ? nullptr : &BuiltinValues().GetVectorParam(index);
         }
 
         const Matrix4x4f* BuiltinMatrix(int name)
         {
-            Nerra::BuiltinShaderParamValues* values = BuiltinValues();
-            const int index = BuiltinIndex(name);
-            if (values == nullptr || BuiltinTag(name) != Nerra::kShaderPropBuiltinMatrixTag ||
-                index >= Nerra::kShaderMatCount)
-                return nullptr;
-            return &values->GetMatrixParam(index);
-        }
-
-        TexEnv* BuiltinTexEnv(int name)
-        {
-            Nerra::BuiltinShaderParamValues* values = BuiltinValues();
-            const int index = BuiltinIndex(name);
-            if (values == nullptr || BuiltinTag(name) != Nerra::kShaderPropBuiltinTexEnvTag ||
-                index >= Nerra::kShaderTexEnvCount)
-                return nullptr;
-            return &values->GetWritableTexEnvParam(index);
+            const int index = BuiltinIndex(name, Nerra::kShaderPropBuiltinMatrixTag, Nerra::kShaderMatCount);
+            return index < 0 ? nullptr : &BuiltinValues().GetMatrixParam(index);
         }
 
         // A sheet's array under the name when it can serve a request for this many floats.
@@ -168,9 +152,8 @@ namespace Prismal
     float* PropertySheet::CompanionVector(const char* name, const Vector4f& initial)
     {
         int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index))
-            if (Nerra::BuiltinShaderParamValues* values = BuiltinValues())
-                return &values->GetWritableVectorParam(index).x;
+        if (Nerra::GetBuiltinVectorParamIndex(name, index) && Nerra::IsGfxDevice())
+            return &BuiltinValues().GetWritableVectorParam(index).x;
         // Without a device the sheet keeps the value itself.
         const auto inserted = m_Vectors.emplace(InternPropertyName(name), initial);
         return &inserted.first->second.x;
@@ -370,11 +353,22 @@ namespace Prismal
 
     // ---- resolution ----
 
+    bool IsBuiltinPropertyName(int name)
+    {
+        return name != -1 && uint32_t(name) >= Nerra::kShaderPropBuiltinVectorTag;
+    }
+
+    TexEnv* GetBuiltinTexEnv(int name)
+    {
+        const int index = BuiltinIndex(name, Nerra::kShaderPropBuiltinTexEnvTag, Nerra::kShaderTexEnvCount);
+        return index < 0 ? nullptr : &BuiltinValues().GetWritableTexEnvParam(index);
+    }
+
     float GetShaderPropertyValue(const PropertySheet* sheet, int name, int* source)
     {
         if (name == -1)
             return Report(source, kPropertySourceNoName), 0.0f;
-        if (IsBuiltinName(name))
+        if (IsBuiltinPropertyName(name))
         {
             if (const Vector4f* value = BuiltinVector(name))
                 return Report(source, kPropertySourceBuiltin), value->x;
@@ -391,7 +385,7 @@ namespace Prismal
     {
         if (name == -1)
             return Report(source, kPropertySourceNoName), kZeroVector;
-        if (IsBuiltinName(name))
+        if (IsBuiltinPropertyName(name))
         {
             if (const Vector4f* value = BuiltinVector(name))
                 return Report(source, kPropertySourceBuiltin), *value;
@@ -411,7 +405,7 @@ namespace Prismal
         delivered = std::clamp(requested, 0, 16);
         if (name == -1)
             return Report(source, kPropertySourceNoName), kIdentity.GetPtr();
-        if (IsBuiltinName(name))
+        if (IsBuiltinPropertyName(name))
         {
             if (const Matrix4x4f* value = BuiltinMatrix(name))
                 return Report(source, kPropertySourceBuiltin), value->GetPtr();
@@ -427,9 +421,9 @@ namespace Prismal
 
     TexEnv& GetShaderTextureEnv(const PropertySheet* sheet, int name, int dimension, int* source)
     {
-        if (IsBuiltinName(name))
+        if (IsBuiltinPropertyName(name))
         {
-            TexEnv* env = BuiltinTexEnv(name);
+            TexEnv* env = GetBuiltinTexEnv(name);
             if (Fits(env, dimension))
                 return Report(source, kPropertySourceBuiltin), *env;
         }
@@ -440,9 +434,9 @@ namespace Prismal
                 if (Fits(env, dimension))
                     return Report(source, kPropertySourceSheet), *env;
                 const int fallback = env->m_DefaultName;
-                if (IsBuiltinName(fallback))
+                if (IsBuiltinPropertyName(fallback))
                 {
-                    TexEnv* builtin = BuiltinTexEnv(fallback);
+                    TexEnv* builtin = GetBuiltinTexEnv(fallback);
                     if (Fits(builtin, dimension))
                         return Report(source, kPropertySourceBuiltin), *builtin;
                 }
@@ -464,8 +458,8 @@ namespace Prismal
     std::pair<int, int> GetShaderTextureInfo(const PropertySheet* sheet, int name)
     {
         const TexEnv* env = nullptr;
-        if (IsBuiltinName(name))
-            env = BuiltinTexEnv(name);
+        if (IsBuiltinPropertyName(name))
+            env = GetBuiltinTexEnv(name);
         else if (name != -1)
         {
             env = sheet ? sheet->FindTextureEnv(name) : nullptr;

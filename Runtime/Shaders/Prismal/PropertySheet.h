@@ -117,6 +117,11 @@ namespace Prismal
         Nerra::Material* m_Owner = nullptr;
     };
 
+    // Whether an id carries a device table tag; the device's built-in environment of a texture id (null
+    // for other ids, past the table or without a device).
+    bool IsBuiltinPropertyName(int name);
+    TexEnv* GetBuiltinTexEnv(int name);
+
     // Resolution of program parameters; each reports where the value came from when source is given.
     float GetShaderPropertyValue(const PropertySheet* sheet, int name, int* source = nullptr);
     const Vector4f& GetShaderVectorValue(const PropertySheet* sheet, int name, int* source = nullptr);

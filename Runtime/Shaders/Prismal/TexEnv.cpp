@@ -16,24 +16,15 @@ namespace Prismal
 {
     namespace
     {
-        bool IsBuiltinName(int name) { return name != -1 && uint32_t(name) >= Nerra::kShaderPropBuiltinVectorTag; }
-        int BuiltinIndex(int name) { return int(uint32_t(name) & Nerra::kShaderPropBuiltinIndexMask); }
-
         // The effective id a default texture name shows.
         Nerra::TextureID DefaultNameTextureID(int name)
         {
             if (name == -1)
                 return Nerra::TextureID();
-            if (IsBuiltinName(name))
-            {
-                const int index = BuiltinIndex(name);
-                if (uint32_t(name) < Nerra::kShaderPropBuiltinTexEnvTag || index >= Nerra::kShaderTexEnvCount ||
-                    !Nerra::IsGfxDevice())
-                    return Nerra::TextureID();
-                return Nerra::GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(index).m_EffectiveTextureID;
-            }
             const PropertySheet* global = GetGlobalProperties();
-            const TexEnv* env = global ? global->FindTextureEnv(name) : nullptr;
+            const TexEnv* env = IsBuiltinPropertyName(name) ? GetBuiltinTexEnv(name)
+                                : global                    ? global->FindTextureEnv(name)
+                                                            : nullptr;
             return env ? env->m_EffectiveTextureID : Nerra::TextureID();
         }
     }
@@ -93,34 +84,28 @@ namespace Prismal
                            GetTextureDimensionName(dimension), GetTextureDimensionName(m_PropDim));
     }
 
-    void TexEnv::SetScale(float x, float y)
+    void TexEnv::SetMatrixPair(float& fieldX, float& fieldY, int elementX, int elementY, float x, float y,
+                               float neutral)
     {
-        if (std::fabs(x - 1.0f) <= 1e-6f && std::fabs(y - 1.0f) <= 1e-6f)
+        // Within 1e-6 of the neutral value the pair is exactly that and the identity flag stays.
+        if (std::fabs(x - neutral) <= 1e-6f && std::fabs(y - neutral) <= 1e-6f)
         {
-            m_ScaleX = m_ScaleY = 1.0f;
-            m_Matrix[0] = m_Matrix[5] = 1.0f;
+            fieldX = fieldY = m_Matrix[elementX] = m_Matrix[elementY] = neutral;
             return;
         }
-        m_ScaleX = x;
-        m_ScaleY = y;
-        m_Matrix[0] = x;
-        m_Matrix[5] = y;
+        fieldX = m_Matrix[elementX] = x;
+        fieldY = m_Matrix[elementY] = y;
         m_Identity = false;
+    }
+
+    void TexEnv::SetScale(float x, float y)
+    {
+        SetMatrixPair(m_ScaleX, m_ScaleY, 0, 5, x, y, 1.0f);
     }
 
     void TexEnv::SetOffset(float x, float y)
     {
-        if (std::fabs(x) <= 1e-6f && std::fabs(y) <= 1e-6f)
-        {
-            m_OffsetX = m_OffsetY = 0.0f;
-            m_Matrix[12] = m_Matrix[13] = 0.0f;
-            return;
-        }
-        m_OffsetX = x;
-        m_OffsetY = y;
-        m_Matrix[12] = x;
-        m_Matrix[13] = y;
-        m_Identity = false;
+        SetMatrixPair(m_OffsetX, m_OffsetY, 12, 13, x, y, 0.0f);
     }
 
     void TexEnv::SetScaleOffsetComponent(int index, float value)

@@ -75,6 +75,8 @@ namespace Prismal
         int m_DefaultName = -1;                // property name of the texture shown while none is assigned
 
     private:
+        void SetMatrixPair(float& fieldX, float& fieldY, int elementX, int elementY, float x, float y,
+                           float neutral);
         void ChangeTexture(Texture* texture);
         void WriteScaleOffsetCompanion();
         void MarkOwnerChanged();
