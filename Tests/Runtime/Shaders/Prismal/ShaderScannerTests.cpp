@@ -137,12 +137,17 @@ TEST(ShaderScanner, LinesDirectivesAndComments)
         // The character that ends the number is consumed with the directive; the next line end counts.
         {"#line 1 2 3x\ny", "339:y@124"},
         {"#LINE\ty z", "339:z@0"},
+        // A directive that reaches the end of the text ends the tokens.
+        {"a #LINE 12", "339:a@1"},
+        {"a #line", "339:a@1 339:#line@1"},
         {"#LINE20 x", "339:#LINE20@1 339:x@1"},
         {"/* a /* b\n */ c\n */ x", "339:x@3"},
         {"/* a */* x */ y", "'*'@1 339:x@1 '*'@1 '/'@1 339:y@1"},
         // A "*" right after an inner close opens a new level.
         {"/* a /* b */* c */ d */ y", "339:y@1"},
         {"/*\r\r*/ x /*\r\n*/ y", "339:x@3 339:y@4"},
+        // A message directive's line end is consumed uncounted, in either two-byte form.
+        {"a\n#warning w\r\nb\n#error e\nc\n#warning w\n\rd", "339:a@1 339:b@2 339:c@3 339:d@4"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Scan(c.text, true), c.tokens) << c.text;
