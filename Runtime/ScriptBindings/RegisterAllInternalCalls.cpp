@@ -13,6 +13,7 @@ extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
+extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
@@ -26,7 +27,8 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... TextAsset, ... Debug, Display,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... Texture, Texture2D, Texture3D, ...
+    // TextAsset, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -37,6 +39,7 @@ namespace
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
+        &kTextureBindings,
         &kTextAssetBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,

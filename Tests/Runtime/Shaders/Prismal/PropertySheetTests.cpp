@@ -1,8 +1,12 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
@@ -460,4 +464,43 @@ TEST_F(PropertySheetTest, GlobalsStartOnceAndTheirCleanupEmptiesTheNameTables)
     InitializeGlobals();
     EXPECT_EQ(GetGlobalMaximumLOD(), INT_MAX);
     EXPECT_GT(InternPropertyName("_AfterCleanup"), name);
+}
+
+TEST_F(PropertySheetTest, AnUploadedTexture2DGivesItsTexelSizeAndBindingRecordAndDetachesWhenDestroyed)
+{
+    NerraTest::EnsureObjectModel();
+    Texture2D* texture = NerraTest::NewObject<Texture2D>();
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, 0, 1, 0));
+    texture->UploadTexture(false);
+    ASSERT_TRUE(texture->IsUploaded());
+    texture->SetUVScale(0.5f, 1.0f);
+
+    PropertySheet sheet;
+    const int name = InternPropertyName("_MainTex");
+    sheet.SetTexture(name, texture);
+    EXPECT_EQ(Named(sheet, "_MainTex_TexelSize"), Vector4f(1.0f / 64, 1.0f / 32, 64, 32));
+    EXPECT_EQ(Named(sheet, "_MainTex_ST"), Vector4f(0.5f, 1, 0, 0));
+
+    Nerra::TextureBindingRecord record;
+    PrepareTexEnvBinding(*sheet.FindTextureEnv(name), 0, -1, &sheet, record);
+    EXPECT_TRUE(record.textureID.IsValid());
+    EXPECT_EQ(record.textureID, texture->GetTextureID());
+    EXPECT_EQ(record.GetDimension(), Nerra::kTexDim2D);
+    EXPECT_FALSE(record.IsIdentityMatrix());
+    EXPECT_EQ(record.matrix[0], 0.5f);
+    EXPECT_EQ(record.matrix[5], 1.0f);
+
+    // The texture tells its users a new UV scale; a copy joins and leaves the users.
+    texture->SetUVScale(0.25f, 1.0f);
+    texture->NotifyTexEnvsUVScale();
+    EXPECT_EQ(Named(sheet, "_MainTex_ST"), Vector4f(0.25f, 1, 0, 0));
+    PropertySheet* copy = new PropertySheet(sheet);
+    EXPECT_EQ(texture->GetTexEnvUsers().size(), 2u);
+    copy->Release();
+    EXPECT_EQ(texture->GetTexEnvUsers().size(), 1u);
+
+    DeleteObject(texture);
+    EXPECT_EQ(sheet.FindTextureEnv(name)->GetTexture(), nullptr);
+    EXPECT_EQ(sheet.FindTextureEnv(name)->m_TextureUserIndex, -1);
 }

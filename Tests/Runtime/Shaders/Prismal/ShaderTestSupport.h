@@ -4,7 +4,7 @@
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -39,29 +39,30 @@ namespace NerraTest
         std::unique_ptr<Nerra::GfxDeviceGLES> device;
     };
 
-    // A texture with a given id, dimension, size and UV scale.
-    class StubTexture : public Texture2D
+    // A texture with a given id, dimension, size and UV scale and no pixels: only what the sheets read.
+    class StubTexture : public Texture
     {
     public:
-        StubTexture(uint32_t id, int dimension, int width, int height) : Texture2D(kMemTexture)
+        StubTexture(uint32_t id, int dimension, int width, int height)
+            : Texture(kMemTexture), m_AllocatedID(m_TexID), m_Dimension(dimension), m_Width(width), m_Height(height)
         {
             m_TexID = Nerra::TextureID(id);
-            m_Dimension = dimension;
-            m_Width = width;
-            m_Height = height;
-            m_TexelSizeX = 1.0f / float(width);
-            m_TexelSizeY = 1.0f / float(height);
+            SetTexelSize(1.0f / float(width), 1.0f / float(height));
         }
+        // The id the device handed out is the one given back.
+        ~StubTexture() override { m_TexID = m_AllocatedID; }
+
         int GetDimension() const override { return m_Dimension; }
-        int GetGLWidth() const override { return m_Width; }
-        int GetGLHeight() const override { return m_Height; }
-        void SetUVScale(float x, float y)
-        {
-            m_UVScaleX = x;
-            m_UVScaleY = y;
-        }
+        bool ExtractImage(ImageReference&, int) const override { return false; }
+        int GetDataWidth() const override { return m_Width; }
+        int GetDataHeight() const override { return m_Height; }
+        bool HasMipMap() const override { return false; }
+        int CountMipmaps() const override { return 1; }
+        void UnloadFromGfxDevice(bool) override {}
+        void UploadToGfxDevice() override {}
 
     private:
+        Nerra::TextureID m_AllocatedID;
         int m_Dimension;
         int m_Width;
         int m_Height;
