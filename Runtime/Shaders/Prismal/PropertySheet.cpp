@@ -175,7 +175,8 @@ namespace Prismal
         Textures::iterator found = m_Textures.find(name);
         if (found != m_Textures.end())
         {
-            AttachTextureCompanions(name, found->second);
+            if (found->second.scaleOffsetValue == nullptr || found->second.texelSizeValue == nullptr)
+                AttachTextureCompanions(name, found->second);
             return found->second;
         }
         return AddTexEnv(name, new TexEnv());
