@@ -99,6 +99,7 @@ void* StackAllocator::AllocateOverflow(size_t total, int align, size_t& prefix)
 
 void* StackAllocator::Allocate(size_t size, int align)
 {
+    align = HeaderAlignment(align);
     ReleasePendingFromOtherThreads();
     char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
     char* p = AlignUp(start, size_t(align));

@@ -29,6 +29,7 @@ public:
     // other threads waiting, overflow blocks).
     void* TryAllocateInBlock(size_t size, int align)
     {
+        align = HeaderAlignment(align);
         if (size >= m_Capacity || m_Pending.load(std::memory_order_relaxed) != nullptr)
             return nullptr;
         const char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
@@ -86,6 +87,8 @@ private:
     };
 
     static constexpr uint64_t kReleasedBit = 1;
+    // The header words sit right before an allocation: a smaller alignment would misalign them.
+    static int HeaderAlignment(int align) { return align < int(alignof(uint64_t)) ? int(alignof(uint64_t)) : align; }
     static uint64_t& SizeWord(char* ptr) { return *reinterpret_cast<uint64_t*>(ptr - 3 * sizeof(uint64_t)); }
     static const uint64_t& SizeWord(const char* ptr)
     {

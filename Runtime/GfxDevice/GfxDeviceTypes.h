@@ -71,6 +71,7 @@ namespace Nerra
     enum TextureDimension
     {
         kTexDimNone = 0,
+        kTexDim1D = 1,
         kTexDim2D = 2,
         kTexDim3D = 3,
         kTexDimCUBE = 4,

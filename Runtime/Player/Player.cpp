@@ -36,6 +36,7 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -241,6 +242,7 @@ bool InitializeEngineGraphics()
     CallPostInitClassCallbacks();
     BuildMessageTables();
     RegisterBuiltinResources(GetBuiltinResources());
+    Prismal::InitializeGlobals();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -328,6 +330,7 @@ void CleanupEngine()
     DestroyWorld();
     CleanupMessageRegistry();
     CallClassCleanupCallbacks();
+    Prismal::CleanupGlobals();
     DestroyJobScheduler();
     if (GetScreenManagerPtr() != nullptr)
         ReleaseScreenManager();

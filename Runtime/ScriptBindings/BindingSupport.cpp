@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include <mono/metadata/object.h>
+#include <mono/utils/mono-publib.h>
+
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 MonoArray* CreateByteArray(const void* bytes, size_t length)
 {
@@ -32,4 +36,31 @@ MonoArray* CreateEngineObjectArray(std::span<Object* const> objects, int classID
     for (size_t i = 0; i < objects.size(); ++i)
         SetScriptingArrayElementObject(array, int(i), GetOrCreateManagedWrapper(objects[i]));
     return array;
+}
+
+int ShaderPropertyIDFromScriptingString(MonoString* name)
+{
+    if (name == nullptr)
+        return -1;
+    const int length = mono_string_length(name);
+    const mono_unichar2* units = mono_string_chars(name);
+    if (length <= 255)
+    {
+        char buffer[256];
+        int i = 0;
+        while (i < length && units[i] < 128)
+        {
+            buffer[i] = char(units[i]);
+            ++i;
+        }
+        if (i == length)
+        {
+            buffer[length] = '\0';
+            return InternPropertyName(buffer);
+        }
+    }
+    char* text = mono_string_to_utf8(name);
+    const int id = InternPropertyName(text ? text : "");
+    mono_free(text);
+    return id;
 }

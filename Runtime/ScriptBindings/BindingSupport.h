@@ -44,3 +44,7 @@ void ReleaseHandleObjectRecord(MonoObject* handle)
 MonoArray* CreateByteArray(const void* bytes, size_t length);
 MonoArray* CreateStringArray(std::span<const std::string> strings);
 MonoArray* CreateEngineObjectArray(std::span<Object* const> objects, int classID);
+
+// The shader property id of a script string, interned when new; -1 for null. Short ASCII names are
+// interned from a stack copy, every other name from the runtime's UTF-8 conversion.
+int ShaderPropertyIDFromScriptingString(MonoString* name);

@@ -2,12 +2,17 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
+#include <zlib.h>
+
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace
 {
-    typedef std::map<std::string, int> NameMap;
+    // Keys compare as strcmp does; lookups take the caller's text without copying it.
+    typedef std::map<std::string, int, std::less<>> NameMap;
     NameMap* s_Names = nullptr;
     // Grows for the life of the process, across clean-ups.
     int s_NextOrdinaryID = 0;
@@ -31,13 +36,14 @@ int InternPropertyName(const char* name)
         return -1;
     if (s_Names == nullptr)
         s_Names = new NameMap();
-    NameMap::const_iterator found = s_Names->find(name);
+    const std::string_view key(name);
+    NameMap::const_iterator found = s_Names->find(key);
     if (found != s_Names->end())
         return found->second;
     int id = BuiltinID(name);
     if (id == -1)
         id = s_NextOrdinaryID++;
-    s_Names->emplace(name, id);
+    s_Names->emplace(std::string(key), id);
     return id;
 }
 
@@ -50,6 +56,22 @@ const char* GetPropertyNameString(int id)
             if (entry.second == id)
                 return entry.first.c_str();
     return "<noninit>";
+}
+
+int PropertyNameHash(const char* name)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name)));
+    return int(crc & 0x0FFFFFFFu);
+}
+
+int FindPropertyNameByHash(int hash)
+{
+    int id = -1;
+    if (s_Names)
+        for (const auto& entry : *s_Names)
+            if (PropertyNameHash(entry.first.c_str()) == hash)
+                id = entry.second;
+    return id;
 }
 
 void CleanupPropertyNames()

@@ -21,5 +21,9 @@ namespace Prismal
 int InternPropertyName(const char* name);
 // The canonical name of an id; "<noninit>" for -1 and for an id that no name holds.
 const char* GetPropertyNameString(int id);
+// The low 28 bits of the name's CRC-32.
+int PropertyNameHash(const char* name);
+// The id of an interned name with this hash (the last in name order on a collision), -1 when none.
+int FindPropertyNameByHash(int hash);
 // Frees the name table and the device's built-in name tables; ordinary ids are never reused.
 void CleanupPropertyNames();

@@ -1,42 +1,64 @@
 #pragma once
-// One texture environment: the value of a texture property (its texture, dimension and texture matrix).
-// This first form holds the fields and their defaults; the property sheets give it its setters.
+// One texture environment: the value of a texture property (its texture, dimension and texture matrix),
+// its links to the "_ST" companion vector and to the texture's list of users, and the binding record a
+// draw makes of it.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class Texture;
 
+namespace Nerra
+{
+    struct TextureBindingRecord;
+}
+
 namespace Prismal
 {
     class PropertySheet;
+
+    // The name of a texture dimension in messages: "NONE", "1D", "2D", "3D", "cubemap", "any".
+    const char* GetTextureDimensionName(int dimension);
 
     class TexEnv
     {
     public:
         TexEnv() { m_Matrix.SetIdentity(); }
+        // A copy holds the same texture and joins its users; owner and companion stay unset.
+        TexEnv(const TexEnv& source);
+        TexEnv& operator=(const TexEnv&) = delete;
+        // Leaves the texture's list of users.
+        ~TexEnv();
+
+        // Assigns a texture by id and dimension (the texture object when there is one) and the "_ST"
+        // companion to keep; an id of 0 shows the default texture name's texture.
+        void SetTexture(Nerra::TextureID id, int dimension, Texture* texture, float* scaleOffset);
+        void SetScale(float x, float y);
+        void SetOffset(float x, float y);
+        // 0, 1 scale x, y; 2, 3 offset x, y.
+        void SetScaleOffsetComponent(int index, float value);
+        void SetMatrix(const float matrix[16]);
+        void SetTexGen(int mode) { m_TexGen = mode; }
+        // Both mark the owning sheet's material changed; the UV scale also rewrites "_ST".
+        void SetMipBias(float bias);
+        void SetUVScale(float x, float y);
+        // Shows a raw id, without a texture object, mip bias or companion.
+        void SetRawTexture(Nerra::TextureID effectiveID, float uvScaleX, float uvScaleY);
 
         int GetTextureDimension() const { return m_TexDim; }
         int GetPropertyDimension() const { return m_PropDim; }
         Nerra::TextureID GetTextureID() const { return m_TextureID; }
+        Nerra::TextureID GetEffectiveTextureID() const { return m_EffectiveTextureID; }
+        Texture* GetTexture() const { return m_Texture; }
         const Matrix4x4f& GetMatrix() const { return m_Matrix; }
         bool IsIdentity() const { return m_Identity; }
-
-        // The texture's mip bias and UV scale, given by the texture to all its slots. (The property sheets
-        // add the companion rewrite and the change mark.)
-        void SetMipBias(float bias) { m_MipBias = bias; }
-        void SetUVScale(float x, float y)
-        {
-            m_UVScaleX = x;
-            m_UVScaleY = y;
-        }
 
         int m_TexDim = Nerra::kTexDimNone;     // dimension of the texture now assigned
         int m_PropDim = Nerra::kTexDimAny;     // dimension the property declares
         Nerra::TextureID m_TextureID;
         Nerra::TextureID m_EffectiveTextureID;
         Texture* m_Texture = nullptr;
-        int m_TextureUserIndex = -1;
+        int m_TextureUserIndex = -1;           // index in the texture's list of users
         PropertySheet* m_Owner = nullptr;
         float* m_ScaleOffsetCompanion = nullptr;
         float m_UVScaleX = 1.0f;
@@ -50,5 +72,31 @@ namespace Prismal
         float m_OffsetY = 0.0f;
         bool m_Identity = true;
         int m_TexGen = 0;
+        int m_DefaultName = -1;                // property name of the texture shown while none is assigned
+
+    private:
+        void SetMatrixPair(float& fieldX, float& fieldY, int elementX, int elementY, float x, float y,
+                           float neutral);
+        void ChangeTexture(Texture* texture);
+        void WriteScaleOffsetCompanion();
+        void MarkOwnerChanged();
     };
+
+    // A new environment for a texture property of shader text: its matrix property and default texture
+    // names (null or empty for none), dimension and coordinate-generation mode.
+    TexEnv* CreateTexEnvFromDeclaration(const char* matrixName, const char* defaultTextureName, int dimension,
+                                        int texGen);
+    // A new environment copied from the source; it joins the source's texture's users.
+    TexEnv* CopyTexEnv(const TexEnv& source);
+    void DestroyTexEnv(TexEnv* env);
+
+    // Fills the binding record a draw binds for the environment: the default texture when none shows,
+    // the matrix of the environment, of its matrix property or of the override property (-1 none).
+    void PrepareTexEnvBinding(TexEnv& env, uint32_t callerWord, int matrixOverride, const PropertySheet* sheet,
+                              Nerra::TextureBindingRecord& record);
+
+    // Puts a texture (or none) into one of the device's built-in environments; with a texture its
+    // (texel width, texel height, width, height) goes to texelSizeOut when given and to the built-in
+    // vector at the index when it is not -1.
+    void SetBuiltinTexEnvTexture(TexEnv& env, Texture* texture, float* texelSizeOut, int builtinVectorIndex);
 }

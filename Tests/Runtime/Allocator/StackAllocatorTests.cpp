@@ -36,6 +36,25 @@ TEST(StackAllocator, OutOfOrderReleasesComeBackWithTheTop)
     EXPECT_EQ(4096u, stack.GetReservedBytes());
 }
 
+TEST(StackAllocator, ByteAlignedStringsKeepTheirHeadersAligned)
+{
+    // Odd sizes at alignment 1, in the block and in overflow: the header words stay 8-aligned.
+    StackAllocator stack(64, "ALLOC_TEST_STRINGS");
+    std::vector<char*> strings;
+    for (size_t size : {3u, 5u, 1u, 7u, 40u, 9u})
+    {
+        char* text = static_cast<char*>(stack.Allocate(size, 1));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(text) % alignof(uint64_t), 0u);
+        std::memset(text, 'x', size);
+        strings.push_back(text);
+    }
+    for (char* text : strings)
+        stack.Deallocate(text);
+    EXPECT_EQ(nullptr, stack.GetTop());
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+}
+
 TEST(StackAllocator, AFullStackTakesOverflowBlocksFromTheHeap)
 {
     BaseAllocator* overflowHeap = GetMemoryManager().GetAllocator(kMemTempOverflow);

@@ -15,6 +15,9 @@ TEST(FastPropertyName, BuiltinNamesInternToTheirTaggedTableIndex)
         uint32_t id;
     };
     const Case cases[] = {
+        {"nerra_MatrixV", 0x80000000u},
+        {"white", 0xC0000000u},
+        {"nerra_LightColor0", 0x40000000u},
         {"glstate_light2_position", kShaderPropBuiltinVectorTag | 10},
         {"nerra_LightPosition2", kShaderPropBuiltinVectorTag | 10},
         {"glstate_light3_spotDirection", kShaderPropBuiltinVectorTag | 19},
@@ -81,4 +84,33 @@ TEST(FastPropertyName, CleanupKeepsOrdinaryIDsUnique)
     const int after = InternPropertyName("_CleanupAfter");
     EXPECT_GT(after, before);
     EXPECT_EQ(uint32_t(InternPropertyName("bump")), kShaderPropBuiltinTexEnvTag | 7);
+}
+
+TEST(FastPropertyName, HashIsTheLowBitsOfTheCRC32)
+{
+    struct Case
+    {
+        const char* name;
+        int hash;
+    };
+    // CRC-32 of "123456789" is 0xCBF43926, of "a" 0xE8B7BE43.
+    const Case cases[] = {
+        {"", 0},
+        {"123456789", 0x0BF43926},
+        {"a", 0x08B7BE43},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PropertyNameHash(c.name), c.hash) << c.name;
+    EXPECT_LT(PropertyNameHash("a property name long enough to need a heap key"), 0x10000000);
+}
+
+TEST(FastPropertyName, FindByHashAnswersAnInternedNameOrMinusOne)
+{
+    CleanupPropertyNames();
+    EXPECT_EQ(FindPropertyNameByHash(PropertyNameHash("_HashProbe")), -1);
+    const int probe = InternPropertyName("_HashProbe");
+    const int white = InternPropertyName("white");
+    EXPECT_EQ(FindPropertyNameByHash(PropertyNameHash("_HashProbe")), probe);
+    EXPECT_EQ(FindPropertyNameByHash(PropertyNameHash("white")), white);
+    EXPECT_EQ(FindPropertyNameByHash(PropertyNameHash("_NeverInterned")), -1);
 }
