@@ -7,6 +7,7 @@
 
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationCurveBindings;
+extern const InternalCallTable kLayerMaskBindings;
 extern const InternalCallTable kCoroutineBindings;
 extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
@@ -21,12 +22,13 @@ extern const InternalCallTable kObjectBindings;
 namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
-    // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
+    // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
     // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
+        &kLayerMaskBindings,
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kGradientBindings,

@@ -1,6 +1,7 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <mono/metadata/image.h>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -93,6 +95,75 @@ namespace
                 objects.push_back(object);
         }
         return CreateEngineObjectArray(objects, classID);
+    }
+
+    // The host's main view: 320 x 480 points over a surface of 640 x 960 pixels.
+    class HostTouchView : public TouchView
+    {
+    public:
+        Vector2f GetTouchBoundsSize() const override { return Vector2f(320, 480); }
+    };
+
+    // One finger as the OS reports it; the same object follows the finger from began to its end.
+    class HostTouch : public OSTouch
+    {
+    public:
+        const TouchView* GetView() const override { return &s_View; }
+        int GetPhase() const override { return phase; }
+        int GetTapCount() const override { return tapCount; }
+        double GetTimestamp() const override { return timestamp; }
+        Vector2f GetLocationInView(const TouchView&) const override { return location; }
+        Vector2f GetPreviousLocationInView(const TouchView&) const override { return previous; }
+
+        static HostTouchView s_View;
+        int phase = kTouchBegan;
+        int tapCount = 1;
+        double timestamp = 0.0;
+        Vector2f location;
+        Vector2f previous;
+    };
+    HostTouchView HostTouch::s_View;
+    HostTouch s_HostTouches[2];
+
+    // The shell's touch handling for one event of one of two fingers (view points, origin top left),
+    // then the slots aged as before a frame. Answers the fields of the slot the scripts now read
+    // first, in record order, as floats; empty when no touch counts.
+    MonoArray* Host_ShellTouchEvent(int finger, int phase, float x, float y, double timestamp, int tapCount)
+    {
+        if (finger < 0 || finger > 1)
+        {
+            RaiseArgumentException("finger %d: the host has fingers 0 and 1", finger);
+            return nullptr;
+        }
+        // The host has no GL view to report its surface: the size the shell would report for the view.
+        if (Nerra::ScreenManagerIPhone* screen = Nerra::GetScreenManagerPtr(); screen && screen->GetWidth() == 0)
+            Nerra::ScreenManagerIPhone::SetScreenSizeFromSurface(640, 960);
+        HostTouch& touch = s_HostTouches[finger];
+        touch.previous = phase == kTouchBegan ? Vector2f(x, y) : touch.location;
+        touch.location = Vector2f(x, y);
+        touch.phase = phase;
+        touch.timestamp = timestamp;
+        touch.tapCount = tapCount;
+        const OSTouch* changed[] = { &touch };
+        ProcessTouchEvents(changed, 1, changed, 1, &HostTouch::s_View);
+        UpdateTouchSlots();
+        TouchRecord record = {};
+        if (!GetTouch(0, record))
+            return CreateScriptingArray(mono_get_single_class(), 0);
+        const float fields[] = { float(record.fingerId), record.position.x, record.position.y, record.rawPosition.x,
+            record.rawPosition.y, record.positionDelta.x, record.positionDelta.y, record.timeDelta,
+            float(record.tapCount), float(record.phase) };
+        MonoArray* array = CreateScriptingArray(mono_get_single_class(), int(std::size(fields)));
+        for (size_t i = 0; i < std::size(fields); ++i)
+            GetScriptingArrayElement<float>(array, int(i)) = fields[i];
+        return array;
+    }
+
+    // A frame of the shell without touch events: the slots aged; answers the touches counted.
+    int Host_ShellTouchFrame()
+    {
+        UpdateTouchSlots();
+        return GetActiveTouchCount();
     }
 
     MonoArray* Host_InternalCallNames()
@@ -227,6 +298,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchFrame", Host_ShellTouchFrame),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallNames", Host_InternalCallNames),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallFunctions", Host_InternalCallFunctions),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::ScaleVector3", Probe_ScaleVector3),
@@ -253,4 +326,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
 {
     s_ScratchFolder = scratchFolder;
     RegisterInternalCallTable(kHostTable);
+    RegisterRecordLayoutCalls();
 }
