@@ -18,6 +18,9 @@ extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
+extern const InternalCallTable kTimeBindings;
+extern const InternalCallTable kRandomBindings;
+extern const InternalCallTable kPlayerPrefsBindings;
 
 namespace
 {
@@ -39,6 +42,9 @@ namespace
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
+        &kTimeBindings,
+        &kRandomBindings,
+        &kPlayerPrefsBindings,
     };
 }
 
