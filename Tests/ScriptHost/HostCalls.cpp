@@ -173,6 +173,8 @@ namespace
     {
         UpdateTouchSlots();
         return GetActiveTouchCount();
+    }
+
     // A new active game object with a transform and one behaviour of the script class (a class of any
     // loaded assembly), attached as a component added at run time is; answers the game object.
     MonoObject* Host_AddScriptObject(MonoString* name, MonoReflectionType* scriptType)
