@@ -14,10 +14,13 @@ extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kTextAssetBindings;
+extern const InternalCallTable kBehaviourBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
+extern const InternalCallTable kComponentBindings;
+extern const InternalCallTable kGameObjectBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
@@ -26,7 +29,7 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Behaviour, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -38,10 +41,13 @@ namespace
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
         &kTextAssetBindings,
+        &kBehaviourBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
+        &kComponentBindings,
+        &kGameObjectBindings,
         &kTimeBindings,
         &kRandomBindings,
         &kPlayerPrefsBindings,
