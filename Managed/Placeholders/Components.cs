@@ -11,15 +11,7 @@ namespace NerraEngine
     {
     }
 
-    public class Texture : Object
-    {
-    }
-
     public sealed class RenderTexture : Texture
-    {
-    }
-
-    public class Texture2D : Texture
     {
     }
 

@@ -13,6 +13,7 @@ extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kBehaviourBindings;
 extern const InternalCallTable kDebugBindings;
@@ -29,7 +30,8 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Behaviour, ... Debug, Display,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Texture, Texture2D, Texture3D, ... TextAsset,
+    // ... Behaviour, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -40,6 +42,7 @@ namespace
         &kGradientBindings,
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
+        &kTextureBindings,
         &kTextAssetBindings,
         &kBehaviourBindings,
         &kDebugBindings,
