@@ -7,6 +7,7 @@
 
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationCurveBindings;
+extern const InternalCallTable kLayerMaskBindings;
 extern const InternalCallTable kCoroutineBindings;
 extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
@@ -16,10 +17,13 @@ extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kApplicationBindings;
+extern const InternalCallTable kBehaviourBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
+extern const InternalCallTable kComponentBindings;
+extern const InternalCallTable kGameObjectBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
@@ -27,13 +31,14 @@ extern const InternalCallTable kPlayerPrefsBindings;
 namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
-    // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
+    // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
     // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... Texture, Texture2D, Texture3D, ...
-    // TextAsset, ... Debug, Display,
+    // TextAsset, ... Application, ... Behaviour, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
+        &kLayerMaskBindings,
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kGradientBindings,
@@ -43,10 +48,13 @@ namespace
         &kTextureBindings,
         &kTextAssetBindings,
         &kApplicationBindings,
+        &kBehaviourBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
+        &kComponentBindings,
+        &kGameObjectBindings,
         &kTimeBindings,
         &kRandomBindings,
         &kPlayerPrefsBindings,

@@ -1,6 +1,7 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -27,6 +30,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -136,6 +140,119 @@ namespace
     void Host_DisconnectScreen(int64_t address)
     {
         Nerra::UIScreen::disconnect(reinterpret_cast<Nerra::UIScreen*>(intptr_t(address)));
+    }
+
+    // The host's main view: 320 x 480 points over a surface of 640 x 960 pixels.
+    class HostTouchView : public TouchView
+    {
+    public:
+        Vector2f GetTouchBoundsSize() const override { return Vector2f(320, 480); }
+    };
+
+    // One finger as the OS reports it; the same object follows the finger from began to its end.
+    class HostTouch : public OSTouch
+    {
+    public:
+        const TouchView* GetView() const override { return &s_View; }
+        int GetPhase() const override { return phase; }
+        int GetTapCount() const override { return tapCount; }
+        double GetTimestamp() const override { return timestamp; }
+        Vector2f GetLocationInView(const TouchView&) const override { return location; }
+        Vector2f GetPreviousLocationInView(const TouchView&) const override { return previous; }
+
+        static HostTouchView s_View;
+        int phase = kTouchBegan;
+        int tapCount = 1;
+        double timestamp = 0.0;
+        Vector2f location;
+        Vector2f previous;
+    };
+    HostTouchView HostTouch::s_View;
+    HostTouch s_HostTouches[2];
+
+    // The shell's touch handling for one event of one of two fingers (view points, origin top left),
+    // then the slots aged as before a frame. Answers the fields of the slot the scripts now read
+    // first, in record order, as floats; empty when no touch counts.
+    MonoArray* Host_ShellTouchEvent(int finger, int phase, float x, float y, double timestamp, int tapCount)
+    {
+        if (finger < 0 || finger > 1)
+        {
+            RaiseArgumentException("finger %d: the host has fingers 0 and 1", finger);
+            return nullptr;
+        }
+        // The host has no GL view to report its surface: the size the shell would report for the view.
+        if (Nerra::ScreenManagerIPhone* screen = Nerra::GetScreenManagerPtr(); screen && screen->GetWidth() == 0)
+            Nerra::ScreenManagerIPhone::SetScreenSizeFromSurface(640, 960);
+        HostTouch& touch = s_HostTouches[finger];
+        touch.previous = phase == kTouchBegan ? Vector2f(x, y) : touch.location;
+        touch.location = Vector2f(x, y);
+        touch.phase = phase;
+        touch.timestamp = timestamp;
+        touch.tapCount = tapCount;
+        const OSTouch* changed[] = { &touch };
+        ProcessTouchEvents(changed, 1, changed, 1, &HostTouch::s_View);
+        UpdateTouchSlots();
+        TouchRecord record = {};
+        if (!GetTouch(0, record))
+            return CreateScriptingArray(mono_get_single_class(), 0);
+        const float fields[] = { float(record.fingerId), record.position.x, record.position.y, record.rawPosition.x,
+            record.rawPosition.y, record.positionDelta.x, record.positionDelta.y, record.timeDelta,
+            float(record.tapCount), float(record.phase) };
+        MonoArray* array = CreateScriptingArray(mono_get_single_class(), int(std::size(fields)));
+        for (size_t i = 0; i < std::size(fields); ++i)
+            GetScriptingArrayElement<float>(array, int(i)) = fields[i];
+        return array;
+    }
+
+    // The hierarchy, as the transform calls will show it to scripts.
+    Transform* TransformOf(MonoObject* gameObject)
+    {
+        Nerra::GameObject* native = ManagedWrapperToOrRaise<Nerra::GameObject>(gameObject);
+        return native ? native->GetTransformPtr() : nullptr;
+    }
+
+    void Host_SetParent(MonoObject* child, MonoObject* parent)
+    {
+        Transform* childTransform = TransformOf(child);
+        if (childTransform == nullptr)
+            return;
+        Transform* parentTransform = parent ? TransformOf(parent) : nullptr;
+        if (parent == nullptr || parentTransform != nullptr)
+            childTransform->SetParent(parentTransform);
+    }
+
+    MonoObject* Host_ParentOf(MonoObject* gameObject)
+    {
+        Transform* transform = TransformOf(gameObject);
+        Transform* parent = transform ? transform->GetParent() : nullptr;
+        return parent ? GetOrCreateManagedWrapper(parent->GetGameObjectPtr()) : nullptr;
+    }
+
+    MonoObject* Host_ChildOf(MonoObject* gameObject, int index)
+    {
+        Transform* transform = TransformOf(gameObject);
+        if (transform == nullptr || index < 0 || index >= transform->GetChildrenCount())
+            return nullptr;
+        return GetOrCreateManagedWrapper(transform->GetChild(index)->GetGameObjectPtr());
+    }
+
+    Vector3f Host_PositionOf(MonoObject* gameObject)
+    {
+        Transform* transform = TransformOf(gameObject);
+        return transform ? transform->GetPosition() : Vector3f(0, 0, 0);
+    }
+
+    Quaternionf Host_RotationOf(MonoObject* gameObject)
+    {
+        Transform* transform = TransformOf(gameObject);
+        return transform ? transform->GetRotation() : Quaternionf(0, 0, 0, 1);
+    }
+
+    // A frame of the shell without touch events: the slots aged; answers the touches counted.
+    int Host_ShellTouchFrame()
+    {
+        UpdateTouchSlots();
+        return GetActiveTouchCount();
     }
 
     // A new active game object with a transform and one behaviour of the script class (a class of any
@@ -376,6 +493,13 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainScreen", Host_MainScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ConnectScreen", Host_ConnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DisconnectScreen", Host_DisconnectScreen),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchFrame", Host_ShellTouchFrame),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetParent", Host_SetParent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ParentOf", Host_ParentOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ChildOf", Host_ChildOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PositionOf", Host_PositionOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::RotationOf", Host_RotationOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AddScriptObject", Host_AddScriptObject),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),
@@ -414,4 +538,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
 {
     s_ScratchFolder = scratchFolder;
     RegisterInternalCallTable(kHostTable);
+    RegisterRecordLayoutCalls();
 }

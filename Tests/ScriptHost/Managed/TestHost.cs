@@ -36,6 +36,48 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DisconnectScreen(long address);
 
+        // One event of finger 0 or 1 through the shell's touch handling (view points, origin top left,
+        // in a view of 320 x 480 points over a surface of 640 x 960 pixels), then the slots aged as
+        // before a frame. Answers the fields of the first counted slot as floats, in record order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] ShellTouchEvent(int finger, int phase, float x, float y, double timestamp,
+            int tapCount);
+
+        // A frame of the shell without touch events: the slots aged; answers the touches counted.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ShellTouchFrame();
+
+        // The hierarchy and the world pose, until scripts have the transform's own calls. A null parent
+        // makes the child a root.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetParent(GameObject child, GameObject parent);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject ParentOf(GameObject gameObject);
+
+        // Null outside 0 .. child count - 1.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject ChildOf(GameObject gameObject, int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector3 PositionOf(GameObject gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Quaternion RotationOf(GameObject gameObject);
+
+        // Lines naming each disagreement between a managed record of NerraEngine.dll and its native
+        // form (size, field count, field offsets and sizes); empty when all agree.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] RecordLayoutProblems();
+
+        // The records that comparison covers, as "Namespace.Name" and "Namespace.Outer/Inner".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] ComparedRecordNames();
+
+        // Whether the engine's start-up look-up found the class of that namespace and name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool CommonClassFound(string namespaceName, string className);
+
         // A new active game object with a transform and one behaviour of the script class (of any loaded
         // assembly), attached as a component added at run time is.
         [MethodImpl(MethodImplOptions.InternalCall)]
