@@ -24,6 +24,8 @@ find_file(NUNIT_FRAMEWORK nunit.framework.dll
 # SDL2: windows, input and game controllers.
 find_package(SDL2 REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Xlib: the window tests read back what reached a window.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # libcurl: the URL connections of web requests.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

@@ -3,6 +3,7 @@
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -351,12 +352,31 @@ namespace Nerra
         cameras.SetWindowRect(x, y, width, height);
     }
 
-    void ShellScreenDidDisconnect(RenderSurfaceHandle, RenderSurfaceHandle)
+    void ShellScreenDidDisconnect(RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
         glFinish();
+        std::vector<int> cameras;
+        Object::FindAllDerivedObjects(ClassID::Camera, &cameras, false);
+        for (int id : cameras)
+        {
+            Camera* camera = static_cast<Camera*>(Object::FindLoadedObject(id));
+            if (camera != nullptr && camera->DrawsIntoSurfaces(color, depth))
+                camera->SetTargetTexture(nullptr);
+        }
     }
 
-    void ShellUpdateDisplayList() { g_DisplaysUpdated = true; }
+    void ShellUpdateDisplayList()
+    {
+        g_DisplaysUpdated = true;
+        std::vector<void*> available;
+        for (UIScreen* screen : UIScreen::screens())
+        {
+            if (IsDisplayAvailable(screen))
+                available.push_back(screen);
+        }
+        if (g_Engine.recreateDisplayList)
+            g_Engine.recreateDisplayList(available.data(), int(available.size()));
+    }
 
     bool ShellTakeDisplaysUpdated()
     {

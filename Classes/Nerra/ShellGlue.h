@@ -93,6 +93,8 @@ namespace Nerra
         void (*syncPreferences)() = nullptr;
         // Ends the process after a script asked to quit; exit by default.
         void (*exitProcess)(int status) = nullptr;
+        // Hands the scripts the available screens, in the order of the screen list.
+        void (*recreateDisplayList)(void* const* screens, int count) = nullptr;
     };
     void SetShellEngineCalls(const ShellEngineCalls& calls);
     const ShellEngineCalls& GetShellEngineCalls();
@@ -132,6 +134,7 @@ namespace Nerra
     void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps);
     void ShellBlitToScreen(uint32_t texture, int textureW, int textureH, int screenW, int screenH);
     void ShellScreenDidDisconnect(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+    // The display manager rebuilt its list: raises the deferred event and gives the scripts the new list.
     void ShellUpdateDisplayList();
     bool ShellTakeDisplaysUpdated();   // the deferred display-list event: answers and clears it
 

@@ -169,10 +169,23 @@ namespace Nerra
     UIWindow::UIWindow(const CGRect& frame, UIScreen* screen) : UIView(frame), m_Screen(screen)
     {
         m_OwnWindow = this;
+        m_ServiceViews.size = {frame.width, frame.height};
+        m_ServiceViews.center = {frame.width * 0.5f, frame.height * 0.5f};
+    }
+
+    void UIWindow::setRootViewController(UIViewController* controller)
+    {
+        m_RootController = controller;
+        Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
+        if (application.isKeyWindow(&m_ServiceViews))
+            application.setKeyWindow(&m_ServiceViews, controller);
     }
 
     UIWindow::~UIWindow()
     {
+        Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
+        if (application.isKeyWindow(&m_ServiceViews))
+            application.setKeyWindow(nullptr, nullptr);
         if (m_SDLWindow)
             SDL_DestroyWindow(static_cast<SDL_Window*>(m_SDLWindow));
     }
@@ -181,6 +194,9 @@ namespace Nerra
     {
         m_KeyAndVisible = true;
         setHidden(false);
+        // The services show on the device's own screen: an external screen's window never becomes key.
+        if (m_Screen == nullptr || m_Screen == UIScreen::mainScreen())
+            Kit::UIApplication::sharedApplication().setKeyWindow(&m_ServiceViews, m_RootController);
         if (m_SDLWindow || m_Screen == nullptr || !m_Screen->windowed() || !g_SDLVideo)
             return;
         const int w = static_cast<int>(std::lround(bounds().width * m_Screen->scale()));

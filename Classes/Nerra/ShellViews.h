@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Kits/UIKit/UIKit.h"
 #include "Runtime/Input/TouchInput.h"
 
 namespace Nerra
@@ -146,10 +147,10 @@ namespace Nerra
         Vector2f m_Previous;
     };
 
-    class UIViewController
+    // The platform services present their controllers on it (the root controller presents the movie).
+    class UIViewController : public Kit::UIViewController
     {
     public:
-        virtual ~UIViewController() = default;
         UIView* view() const { return m_View; }
         void setView(UIView* view) { m_View = view; }
         int interfaceOrientation() const { return m_InterfaceOrientation; }
@@ -179,7 +180,10 @@ namespace Nerra
         void makeKeyAndVisible();
         bool isKeyAndVisible() const { return m_KeyAndVisible; }
         UIViewController* rootViewController() const { return m_RootController; }
-        void setRootViewController(UIViewController* controller) { m_RootController = controller; }
+        void setRootViewController(UIViewController* controller);
+        // The platform services' views in this window (the movie's touch catcher, the web view, banners),
+        // over the window's own views; while this window is key they are the application's key window.
+        Kit::UIView& serviceViews() { return m_ServiceViews; }
         // The native window (an X11 window id) once shown, 0 off-screen.
         uintptr_t nativeWindow() const { return m_NativeWindow; }
         void* sdlWindow() const { return m_SDLWindow; }
@@ -188,6 +192,7 @@ namespace Nerra
         UIScreen* m_Screen;
         bool m_KeyAndVisible = false;
         UIViewController* m_RootController = nullptr;
+        Kit::UIView m_ServiceViews;
         void* m_SDLWindow = nullptr;
         uintptr_t m_NativeWindow = 0;
     };

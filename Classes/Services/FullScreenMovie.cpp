@@ -72,16 +72,17 @@ namespace Nerra
             moviePlayer->onPlaybackDidFinish = [this] { moviePlayBackDidFinish(); };
             moviePlayer->onDidExitFullscreen = [this] { moviePlayBackDidFinish(); };
             moviePlayer->onAudioRouteChange = [this] { audioRouteChanged(); };
-            Kit::presentMoviePlayerViewControllerAnimated(app.rootViewController, movieController.get());
+            Kit::presentMoviePlayerViewControllerAnimated(app.rootViewController(), movieController.get());
         }
         // A movie that ended while it was being presented needs no touch catcher.
         if (cancelOnTouch && g_CurrentContext == this)
         {
             auxView = std::make_unique<CancelMovieView>();
-            auxView->size = app.keyWindow.size;
+            auxView->size = app.keyWindow().size;
+            auxView->center = {auxView->size.width * 0.5f, auxView->size.height * 0.5f};
             auxView->clearBackground = true;
             auxView->moviePlayerContext = this;
-            app.keyWindow.addSubview(auxView.get());
+            app.keyWindow().addSubview(auxView.get());
         }
     }
 
@@ -118,7 +119,7 @@ namespace Nerra
         if (movieController)
         {
             moviePlayer = nullptr;
-            Kit::dismissMoviePlayerViewControllerAnimated(Kit::UIApplication::sharedApplication().rootViewController);
+            Kit::dismissMoviePlayerViewControllerAnimated(Kit::UIApplication::sharedApplication().rootViewController());
             // The controller is released on the next turn: this may be running inside its player's callback.
             NSRunLoop::currentRunLoop().performAfterDelay(
                 [controller = std::shared_ptr<NerraVideoViewController>(movieController.release())] {});

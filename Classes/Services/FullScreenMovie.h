@@ -34,7 +34,8 @@ namespace Nerra
     {
     public:
         MoviePlayerContext* moviePlayerContext = nullptr;
-        void touchesEnded();
+        bool handlesTouches() const override { return true; }
+        void touchesEnded() override;
     };
 
     class MoviePlayerContext

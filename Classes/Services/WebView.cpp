@@ -28,8 +28,8 @@ namespace Nerra
     void WebViewController::load(const std::string& url)
     {
         Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
-        app.keyWindow.addSubview(&m_webView);
-        app.keyWindow.addSubview(&m_closeButton);
+        app.keyWindow().addSubview(&m_webView);
+        app.keyWindow().addSubview(&m_closeButton);
         app.statusBarHidden = false;
         m_webView.loadRequest(url);
     }

@@ -147,8 +147,47 @@ namespace Nerra
         }
         const int64_t kMouseTouch = -1;
 
+        // Touches that began on one of the window's service views (the movie's touch catcher, a button),
+        // by id: they go to that view, not to the game.
+        std::map<int64_t, Kit::UIView*>& CapturedTouches()
+        {
+            static std::map<int64_t, Kit::UIView*> touches;
+            return touches;
+        }
+
+        bool SendToServiceView(NerraView* view, int64_t id, int phase, Vector2f location)
+        {
+            UIWindow* window = view->window();
+            if (window == nullptr)
+                return false;
+            Kit::UIView& services = window->serviceViews();
+            std::map<int64_t, Kit::UIView*>& captured = CapturedTouches();
+            if (phase == kTouchBegan)
+            {
+                Kit::UIView* target = services.hidden ? nullptr : services.touchTarget({location.x, location.y});
+                if (target == nullptr)
+                    return false;
+                captured[id] = target;
+                return true;
+            }
+            auto found = captured.find(id);
+            if (found == captured.end())
+                return false;
+            Kit::UIView* target = found->second;
+            if (phase == kTouchEnded || phase == kTouchCanceled)
+            {
+                captured.erase(found);
+                // The view may have gone while the finger was down.
+                if (phase == kTouchEnded && services.hasDescendant(target))
+                    target->touchesEnded();
+            }
+            return true;
+        }
+
         void SendTouch(NerraView* view, int64_t id, int phase, Vector2f location, double timestamp, int taps)
         {
+            if (SendToServiceView(view, id, phase, location))
+                return;
             std::map<int64_t, std::unique_ptr<UITouch>>& active = ActiveTouches();
             auto found = active.find(id);
             if (found == active.end())

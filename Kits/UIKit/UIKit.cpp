@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +39,38 @@ namespace Kit
         m_Superview = nullptr;
     }
 
+    bool UIView::containsPoint(CGPoint point) const
+    {
+        return std::abs(point.x - center.x) <= size.width * 0.5f && std::abs(point.y - center.y) <= size.height * 0.5f;
+    }
+
+    UIView* UIView::touchTarget(CGPoint point)
+    {
+        for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+        {
+            UIView* child = *it;
+            if (child->hidden || !child->containsPoint(point))
+                continue;
+            const CGPoint inside{point.x - (child->center.x - child->size.width * 0.5f),
+                point.y - (child->center.y - child->size.height * 0.5f)};
+            if (UIView* deeper = child->touchTarget(inside))
+                return deeper;
+            if (child->handlesTouches())
+                return child;
+        }
+        return nullptr;
+    }
+
+    bool UIView::hasDescendant(const UIView* view) const
+    {
+        for (const UIView* child : m_Subviews)
+        {
+            if (child == view || child->hasDescendant(view))
+                return true;
+        }
+        return false;
+    }
+
     void UIViewController::present(void* controller)
     {
         presented.push_back(controller);
@@ -57,14 +90,20 @@ namespace Kit
         return application;
     }
 
+    void UIApplication::setKeyWindow(UIView* window, UIViewController* rootController)
+    {
+        m_KeyWindow = window;
+        m_RootController = window ? rootController : nullptr;
+    }
+
     void UIApplication::reset()
     {
         infoStatusBarHidden = false;
         statusBarHidden = false;
-        while (!keyWindow.subviews().empty())
-            keyWindow.subviews().back()->removeFromSuperview();
-        rootViewController.presented.clear();
-        rootViewController.presentCount = rootViewController.dismissCount = 0;
+        while (!keyWindow().subviews().empty())
+            keyWindow().subviews().back()->removeFromSuperview();
+        rootViewController().presented.clear();
+        rootViewController().presentCount = rootViewController().dismissCount = 0;
         registeredNotificationTypes = -1;
         unregisterCount = 0;
         urlOpener = "xdg-open";

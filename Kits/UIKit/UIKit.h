@@ -40,6 +40,15 @@ namespace Kit
         // A view that answers sizeThatFits: gives the size it wants inside a parent of the given size.
         virtual bool answersSizeThatFits() const { return false; }
         virtual CGSize sizeThatFits(CGSize parent) const { return parent; }
+        // A shown view that handles touches takes those that begin on it from the views below (the game's).
+        virtual bool handlesTouches() const { return false; }
+        virtual void touchesEnded() {}
+        // Whether the point (in the parent's coordinates) lies inside the view's frame.
+        bool containsPoint(CGPoint point) const;
+        // The topmost shown subview, at any depth, that handles touches and contains the point (in this
+        // view's coordinates); null when none does.
+        UIView* touchTarget(CGPoint point);
+        bool hasDescendant(const UIView* view) const;
 
     private:
         UIView* m_Superview = nullptr;
@@ -66,6 +75,7 @@ namespace Kit
         std::string loadedHTML;
         void loadRequest(const std::string& url) { requestedURL = url; }
         void loadHTMLString(const std::string& html) { loadedHTML = html; }
+        bool handlesTouches() const override { return true; }
         void failLoad(const std::string& description)
         {
             if (delegate)
@@ -84,6 +94,8 @@ namespace Kit
             if (touchUpInside)
                 touchUpInside();
         }
+        bool handlesTouches() const override { return true; }
+        void touchesEnded() override { tap(); }
     };
 
     // A view controller that presents others modally, as the application delegate's root controller does.
@@ -109,8 +121,12 @@ namespace Kit
         bool infoStatusBarHidden = false;
 
         bool statusBarHidden = false;
-        UIView keyWindow{320, 480};
-        UIViewController rootViewController;
+        // The key window's views and its root view controller: the shell's window and controller once the
+        // shell has shown its window; without one, a detached view of the default size and a controller.
+        UIView& keyWindow() { return m_KeyWindow ? *m_KeyWindow : m_DetachedWindow; }
+        UIViewController& rootViewController() { return m_RootController ? *m_RootController : m_DetachedController; }
+        void setKeyWindow(UIView* window, UIViewController* rootController);
+        bool isKeyWindow(const UIView* window) const { return window != nullptr && m_KeyWindow == window; }
 
         // Remote notification registration as asked: the type mask, and how often unregistration ran.
         int registeredNotificationTypes = -1;
@@ -124,5 +140,9 @@ namespace Kit
 
     private:
         UIApplication() = default;
+        UIView m_DetachedWindow{320, 480};
+        UIViewController m_DetachedController;
+        UIView* m_KeyWindow = nullptr;
+        UIViewController* m_RootController = nullptr;
     };
 }

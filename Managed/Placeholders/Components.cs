@@ -35,15 +35,4 @@ namespace NerraEngine
         {
         }
     }
-
-    public sealed class Display
-    {
-        private static void RecreateDisplayList(System.IntPtr[] nativeDisplay)
-        {
-        }
-
-        private static void FireDisplaysUpdated()
-        {
-        }
-    }
 }

@@ -2,6 +2,9 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <algorithm>
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(Camera, "Camera")
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(FlareLayer, "FlareLayer")
@@ -14,6 +17,11 @@ namespace
 Camera::Camera(MemoryLabel label) : Behaviour(label)
 {
     Camera::Reset();
+    if (Nerra::IsGfxDevice())
+    {
+        m_TargetColorSurfaces[0] = Nerra::GetGfxDevice().GetBackBufferColorSurface();
+        m_TargetDepthSurface = Nerra::GetGfxDevice().GetBackBufferDepthSurface();
+    }
 }
 
 void Camera::Reset()
@@ -79,6 +87,48 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
     std::erase_if(m_ImageFilters, [&](const ImageFilter& added) {
         return added.owner == filter.owner && added.callback == filter.callback;
     });
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    if (texture != nullptr)
+        return;
+    Nerra::RenderSurfaceBase* color = nullptr;
+    Nerra::RenderSurfaceBase* depth = nullptr;
+    if (Nerra::IsGfxDevice())
+    {
+        color = Nerra::GetGfxDevice().GetBackBufferColorSurface();
+        depth = Nerra::GetGfxDevice().GetBackBufferDepthSurface();
+    }
+    SetTargetBuffers(1, &color, depth);
+}
+
+void Camera::SetTargetBuffers(int count, Nerra::RenderSurfaceBase* const* color, Nerra::RenderSurfaceBase* depth)
+{
+    count = std::clamp(count, 1, kMaxTargetColorSurfaces);
+    const bool unchanged = count == m_TargetColorSurfaceCount && depth == m_TargetDepthSurface &&
+        std::equal(color, color + count, m_TargetColorSurfaces);
+    if (unchanged)
+        return;
+    std::fill(std::begin(m_TargetColorSurfaces), std::end(m_TargetColorSurfaces), nullptr);
+    std::copy(color, color + count, m_TargetColorSurfaces);
+    m_TargetColorSurfaceCount = count;
+    m_TargetDepthSurface = depth;
+    // The registry files cameras by their target.
+    if (IsAddedToManager())
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
+}
+
+bool Camera::DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const
+{
+    if (depth != nullptr && m_TargetDepthSurface == depth)
+        return true;
+    return color != nullptr &&
+        std::find(m_TargetColorSurfaces, m_TargetColorSurfaces + m_TargetColorSurfaceCount, color) !=
+            m_TargetColorSurfaces + m_TargetColorSurfaceCount;
 }
 
 void Camera::Render()

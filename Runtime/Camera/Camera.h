@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
@@ -57,6 +58,18 @@ public:
     void RemoveImageFilter(const ImageFilter& filter);
     const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
 
+    // Where the camera draws. Null returns it to the device's back buffer; render textures do not exist
+    // yet, so a texture's surfaces cannot be taken and only null changes the target for now.
+    void SetTargetTexture(RenderTexture* texture);
+    // Draws into count (1 to 4) colour surfaces and a depth surface, such as a display's buffers.
+    void SetTargetBuffers(int count, Nerra::RenderSurfaceBase* const* color, Nerra::RenderSurfaceBase* depth);
+    static constexpr int kMaxTargetColorSurfaces = 4;
+    int GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
+    Nerra::RenderSurfaceBase* GetTargetColorSurface(int index) const { return m_TargetColorSurfaces[index]; }
+    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const { return m_TargetDepthSurface; }
+    // Whether one of its colour surfaces is color or its depth surface is depth.
+    bool DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const;
+
     // Renders this camera through the render hook (none until the render pipeline exists).
     void Render();
     typedef void (*RenderHook)(Camera& camera);
@@ -91,6 +104,9 @@ private:
     bool m_ImplicitWorldToCameraMatrix;
     Matrix4x4f m_ProjectionMatrix;
     std::vector<ImageFilter> m_ImageFilters;
+    Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
+    int m_TargetColorSurfaceCount = 1;
+    Nerra::RenderSurfaceBase* m_TargetDepthSurface = nullptr;
 };
 
 // Draws lens flares for its camera; requires a Camera.

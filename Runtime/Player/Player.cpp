@@ -30,6 +30,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -66,6 +67,22 @@ namespace
             return;
         ScriptingMethod* scripting = GetScriptingManager().GetScriptingMethodRegistry().GetMethod(method);
         ScriptingInvocation invocation(scripting);
+        invocation.Invoke();
+    }
+
+    // The scripts' display list: one native pointer per available screen.
+    void RecreateScriptDisplayList(void* const* screens, int count)
+    {
+        if (!IsMonoManagerAvailable())
+            return;
+        ScriptingMethod* method = GetMonoManager().GetCommonClasses().displayRecreateDisplayList;
+        if (method == nullptr)
+            return;
+        MonoArray* array = CreateScriptingArray(mono_get_intptr_class(), count);
+        for (int i = 0; i < count; ++i)
+            GetScriptingArrayElement<void*>(array, i) = screens[i];
+        ScriptingInvocation invocation(method);
+        invocation.AddArray(array);
         invocation.Invoke();
     }
 
@@ -360,6 +377,7 @@ void InstallPlayerShellCalls()
     calls.staticDestroy = &PlayerStaticDestroy;
     calls.quitRequested = &QuitRequested;
     calls.syncPreferences = &SyncPreferences;
+    calls.recreateDisplayList = &RecreateScriptDisplayList;
     SetShellEngineCalls(calls);
     SetDeferredEventInvoker(&InvokeEngineStaticMethod);
 }

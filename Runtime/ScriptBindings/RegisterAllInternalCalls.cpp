@@ -14,6 +14,7 @@ extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kTextAssetBindings;
+extern const InternalCallTable kApplicationBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
@@ -39,6 +40,7 @@ namespace
         &kUnhandledExceptionHandlerBindings,
         &kTextureBindings,
         &kTextAssetBindings,
+        &kApplicationBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
         &kInputBindings,

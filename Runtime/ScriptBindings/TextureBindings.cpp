@@ -57,9 +57,10 @@ namespace
         output->y = t->GetTexelSizeY();
     }
 
-    // The new object for a wrapper, or null after raising (the object is gone then).
+    // A new object for the wrapper, initialised by init; raises (the object deleted) when init fails. A
+    // positive awake mode wakes the bound object with it.
     template<class T, class Init>
-    void CreateForWrapper(MonoObject* wrapper, Init&& init)
+    void CreateForWrapper(MonoObject* wrapper, int awakeMode, Init&& init)
     {
         T* texture = static_cast<T*>(ProduceObjectOfClass<T>(kMemBaseObject, kCreateObjectDefault));
         texture->AssignNewInstanceID();
@@ -71,13 +72,14 @@ namespace
             return;
         }
         BindManagedWrapper(wrapper, texture);
-        texture->AwakeAfterLoad(4);
+        if (awakeMode > 0)
+            texture->AwakeAfterLoad(awakeMode);
     }
 
     void Texture2D_Internal_Create(MonoObject* self, int width, int height, int format, bool mipmap, bool linear,
                                    intptr_t nativeTexture)
     {
-        CreateForWrapper<Texture2D>(self, [&](Texture2D& texture) {
+        CreateForWrapper<Texture2D>(self, 4, [&](Texture2D& texture) {
             if (!texture.InitTexture(width, height, format, mipmap ? Texture2D::kMipmapMask : 0, 1, nativeTexture))
                 return false;
             texture.SetStoredColorSpace(linear ? 0 : 1);
@@ -102,7 +104,7 @@ namespace
 
     void Texture3D_Internal_Create(MonoObject* self, int width, int height, int depth, int format, bool mipmap)
     {
-        CreateForWrapper<Texture3D>(self, [&](Texture3D& texture) {
+        CreateForWrapper<Texture3D>(self, 0, [&](Texture3D& texture) {
             return texture.InitTexture(width, height, depth, format, mipmap);
         });
     }

@@ -6,12 +6,18 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
+#include "Classes/Services/FullScreenMovie.h"
 #include "Classes/Services/Notifications.h"
+#include "Classes/Services/WebView.h"
 #include "Classes/UI/NerraView.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
 
 #include <GLES2/gl2.h>
 #include <GLES3/gl3.h>
@@ -530,6 +536,138 @@ TEST_F(AppControllerTest, SecondDisplayConnectsOnDemandAndTakesItsResolutionAfte
     EXPECT_TRUE(ShellTakeDisplaysUpdated());
     app->turn();
     app->turn();
+}
+
+// Cameras that draw into a display that goes away return to the back buffer; the others keep their target.
+TEST_F(AppControllerTest, ADisconnectedDisplaysCamerasReturnToTheBackBuffer)
+{
+    NerraTest::EnsureObjectModel();
+    Launch();
+    app->turn();
+    UIScreen external(32.f, 24.f, 1.f);
+    UIScreen::connect(&external);
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    GetDisplayRenderBuffers(&external, &color, &depth);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    RenderSurfaceHandle otherColor = nullptr, otherDepth = nullptr;
+    UIScreen second(16.f, 16.f, 1.f);
+    UIScreen::connect(&second);
+    GetDisplayRenderBuffers(&second, &otherColor, &otherDepth);
+
+    GfxDevice& device = GetGfxDevice();
+    struct Case
+    {
+        const char* name;
+        std::vector<RenderSurfaceBase*> colors;
+        RenderSurfaceBase* depth;
+        bool detached;
+    };
+    const Case cases[] = {
+        {"both buffers", {color}, depth, true},
+        {"its colour buffer as the second target", {otherColor, color}, otherDepth, true},
+        {"its depth buffer only", {otherColor}, depth, true},
+        {"another display", {otherColor}, otherDepth, false},
+        {"the back buffer", {device.GetBackBufferColorSurface()}, device.GetBackBufferDepthSurface(), false},
+    };
+    std::vector<Camera*> cameras;
+    for (const Case& c : cases)
+    {
+        Camera* camera = NerraTest::NewObject<Camera>();
+        camera->SetTargetBuffers(int(c.colors.size()), c.colors.data(), c.depth);
+        cameras.push_back(camera);
+    }
+
+    UIScreen::disconnect(&external);
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        const Case& c = cases[i];
+        Camera& camera = *cameras[i];
+        if (c.detached)
+        {
+            EXPECT_EQ(camera.GetTargetColorSurfaceCount(), 1) << c.name;
+            EXPECT_EQ(camera.GetTargetColorSurface(0), device.GetBackBufferColorSurface()) << c.name;
+            EXPECT_EQ(camera.GetTargetColorSurface(1), nullptr) << c.name;
+            EXPECT_EQ(camera.GetTargetDepthSurface(), device.GetBackBufferDepthSurface()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(camera.GetTargetColorSurface(0), c.colors[0]) << c.name;
+            EXPECT_EQ(camera.GetTargetDepthSurface(), c.depth) << c.name;
+        }
+    }
+    for (Camera* camera : cameras)
+        DeleteObject(camera);
+    UIScreen::disconnect(&second);
+    app->turn();
+}
+
+// The movie's touch catcher and the web view go into the shell's own window and the movie is presented on
+// its root controller; a touch that lands on them is theirs, the others reach the game.
+TEST_F(AppControllerTest, TheServicesViewsAreInTheShellsWindowAndTakeTheirTouches)
+{
+    Kit::UIApplication& kit = Kit::UIApplication::sharedApplication();
+    kit.reset();
+    Kit::GetMediaPlayerSettings() = Kit::MediaPlayerSettings();
+    Kit::GetMediaPlayerSettings().decoderAvailable = true;
+    Launch(320.f, 480.f);
+    app->turn();
+    ResetTouchSlots();
+    ASSERT_NE(controller().window(), nullptr);
+    EXPECT_EQ(&kit.keyWindow(), &controller().window()->serviceViews());
+    EXPECT_EQ(&kit.rootViewController(), static_cast<Kit::UIViewController*>(controller().rootViewController()));
+
+    auto tap = [&](int x, int y) {
+        SDL_Event event = {};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        event.button.clicks = 1;
+        ASSERT_TRUE(DispatchSDLTouchEvent(&event, controller().nerraView()));
+        event.type = SDL_MOUSEBUTTONUP;
+        ASSERT_TRUE(DispatchSDLTouchEvent(&event, controller().nerraView()));
+    };
+    auto gameTouches = [] {
+        ShellUpdateInput();
+        int count = 0;
+        TouchRecord record;
+        while (GetTouch(count, record))
+            ++count;
+        return count;
+    };
+
+    const Nerra::ColorRGBA32 black{0, 0, 0, 255};
+    ASSERT_TRUE(PlayFullScreenMovie("intro.mp4", black, 2, 0));
+    NSRunLoop::currentRunLoop().runOnce();
+    ASSERT_TRUE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(controller().rootViewController()->presentCount, 1);
+    ASSERT_EQ(controller().window()->serviceViews().subviews().size(), 1u);
+    tap(100, 300);
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    EXPECT_TRUE(controller().window()->serviceViews().subviews().empty());
+    EXPECT_EQ(gameTouches(), 0);
+    tap(100, 300);
+    EXPECT_EQ(gameTouches(), 1);
+
+    {
+        SetPlayerPause(2);
+        WebViewController web;
+        web.load("https://example.invalid/page");
+        ASSERT_EQ(controller().window()->serviceViews().subviews().size(), 2u);
+        tap(160, 200);   // on the page: nothing happens
+        EXPECT_EQ(controller().window()->serviceViews().subviews().size(), 2u);
+        tap(160, 464);   // the close button
+        EXPECT_TRUE(controller().window()->serviceViews().subviews().empty());
+        EXPECT_EQ(GetPlayerPause(), 0);
+        ShellUpdateInput();
+        EXPECT_EQ(gameTouches(), 0);
+    }
+    NSRunLoop::currentRunLoop().runOnce();
+    // The window goes with the application; the services are not left with it as their key window.
+    const Kit::UIView* services = &controller().window()->serviceViews();
+    app.reset();
+    EXPECT_NE(&kit.keyWindow(), services);
 }
 
 TEST_F(AppControllerTest, ReleasingSystemBuffersKeepsDepthWhileATargetUsesIt)

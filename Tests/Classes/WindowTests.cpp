@@ -4,17 +4,24 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Classes/Nerra/GlesHelper.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <GLES2/gl2.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <string>
+#include <vector>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +78,8 @@ namespace
             m_Pid = fork();
             if (m_Pid == 0)
             {
+                // The server goes with the test, also when the test dies.
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
                 execl(program.c_str(), program.c_str(), m_Name.c_str(), "-screen", "0", "320x480x24", "-nolisten",
                       "tcp", static_cast<char*>(nullptr));
                 _exit(127);
@@ -107,34 +116,112 @@ namespace
         pid_t m_Pid = -1;
         std::string m_Name;
     };
+
+    // One X server for every window test of this process: the GL driver keeps state of the first server it
+    // talked to, so each test reuses it. Skips the test when there is no Xvfb.
+    VirtualDisplay* SharedDisplay()
+    {
+        static VirtualDisplay display;
+        static const bool started = [] {
+            const std::string xvfb = FindXvfb();
+            return !xvfb.empty() && display.Start(xvfb);
+        }();
+        if (!started)
+            return nullptr;
+        setenv("DISPLAY", display.Name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return &display;
+    }
+
+    // A windowed application of the size in points (scale 1) after its first turns; null when it did not
+    // launch, with the reason.
+    std::unique_ptr<NerraApplication> LaunchWindowed(float width, float height, std::string& error)
+    {
+        NerraApplicationOptions options;
+        options.windowed = true;
+        options.screenWidth = width;
+        options.screenHeight = height;
+        options.screenScale = 1.f;
+        auto app = std::make_unique<NerraApplication>(std::make_unique<NerraAppController>(), options);
+        if (!app->launch(error))
+            return nullptr;
+        for (int i = 0; i < 6; ++i)
+            app->turn();
+        return app;
+    }
+
+    // A frame that draws one white triangle with a slanted edge over black into the back buffer.
+    void TriangleFrame()
+    {
+        GfxDeviceGLES& device = GetGfxDeviceGLES();
+        device.BeginFrame();
+        device.SetActiveRenderSurfacesGLES(device.GetBackBufferColor(), device.GetBackBufferDepth());
+        const float black[4] = {0.f, 0.f, 0.f, 1.f};
+        device.Clear(kGfxClearAll, black, 1.f, 0);
+        static GLuint program = 0;
+        if (program == 0)
+        {
+            const char* vertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+            const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+            program = glCreateProgram();
+            for (const auto& [kind, text] : { std::pair{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment} })
+            {
+                GLuint shader = glCreateShader(kind);
+                glShaderSource(shader, 1, &text, nullptr);
+                glCompileShader(shader);
+                glAttachShader(program, shader);
+                glDeleteShader(shader);
+            }
+            glBindAttribLocation(program, 0, "p");
+            glLinkProgram(program);
+        }
+        const float corners[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 0.7f};
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+        glEnableVertexAttribArray(0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisableVertexAttribArray(0);
+        glUseProgram(0);
+        device.EndFrame();
+        device.PresentFrame();
+    }
+
+    // The red channel of every pixel that reached the window, top row first.
+    std::vector<int> WindowRed(const std::string& displayName, uintptr_t window, int w, int h)
+    {
+        std::vector<int> red;
+        Display* display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr)
+            return red;
+        XImage* image = XGetImage(display, Window(window), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (image != nullptr)
+        {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    red.push_back(int((XGetPixel(image, x, y) & image->red_mask) * 255 / image->red_mask));
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return red;
+    }
 }
 
 TEST(Window, OpensAnSDLWindowAndPresentsFramesToIt)
 {
-    const std::string xvfb = FindXvfb();
-    if (xvfb.empty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_TRUE(display.Start(xvfb)) << "Xvfb did not start";
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    VirtualDisplay* display = SharedDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no Xvfb could be started";
 
     NerraTest::ScopedPlayerSettings settings;
     settings->defaultScreenOrientation = 0;
     ScreenManagerIPhone::ResetPlatformState();
     SetDefaultClearColor(0.f, 0.5f, 1.f, 1.f);
     {
-        NerraApplicationOptions options;
-        options.windowed = true;
-        options.screenWidth = 80.f;
-        options.screenHeight = 120.f;
-        options.screenScale = 1.f;
-        NerraApplication app(std::make_unique<NerraAppController>(), options);
         std::string error;
-        ASSERT_TRUE(app.launch(error)) << error;
-        for (int i = 0; i < 6; ++i)
-            app.turn();
-
+        std::unique_ptr<NerraApplication> launched = LaunchWindowed(80.f, 120.f, error);
+        ASSERT_NE(launched, nullptr) << error;
+        NerraApplication& app = *launched;
         NerraAppController& controller = app.controller();
         ASSERT_NE(controller.window(), nullptr);
         EXPECT_NE(controller.window()->sdlWindow(), nullptr);
@@ -155,4 +242,44 @@ TEST(Window, OpensAnSDLWindowAndPresentsFramesToIt)
         EXPECT_TRUE(app.isTerminated());
     }
     SetDefaultClearColor(0.f, 0.f, 0.f, 1.f);
+}
+
+// The quality level's four samples render into a multisample buffer that is resolved into the window: the
+// triangle's slanted edge reaches the window with coverage shades between black and white.
+TEST(Window, FourSamplesOfTheQualityLevelResolveIntoTheWindow)
+{
+    VirtualDisplay* display = SharedDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no Xvfb could be started";
+
+    NerraTest::ScopedPlayerSettings settings;
+    settings->defaultScreenOrientation = 0;
+    settings->targetGlesGraphics = -1;
+    NerraTest::ScopedQualitySettings quality;
+    quality->Reset();
+    quality->GetQualitySettings()[size_t(quality->GetCurrentIndex())].antiAliasing = 4;
+    ScreenManagerIPhone::ResetPlatformState();
+    SetPlayerLoopFunction(&TriangleFrame);
+    {
+        std::string error;
+        std::unique_ptr<NerraApplication> app = LaunchWindowed(64.f, 64.f, error);
+        ASSERT_NE(app, nullptr) << error;
+        NerraAppController& controller = app->controller();
+        const NerraRenderingSurface& surface = controller.mainDisplay()->surface;
+        ASSERT_TRUE(surface.layer->presentsToWindow());
+        ASSERT_EQ(surface.context->API(), 3);
+        EXPECT_EQ(surface.msaaSamples, 4);
+        EXPECT_NE(surface.msaaFB, 0u);
+        EXPECT_EQ(surface.nerraColorBuffer->samples, 4);
+
+        const std::vector<int> red = WindowRed(display->Name(), controller.window()->nativeWindow(), 64, 64);
+        ASSERT_EQ(red.size(), 64u * 64u);
+        EXPECT_GE(red[63 * 64 + 2], 250) << "inside the triangle (bottom left)";
+        EXPECT_LE(red[0 * 64 + 62], 5) << "outside it (top right)";
+        int shades = 0;
+        for (int value : red)
+            shades += value > 20 && value < 235;
+        EXPECT_GE(shades, 20) << "the slanted edge has coverage shades";
+    }
+    SetPlayerLoopFunction(nullptr);
 }

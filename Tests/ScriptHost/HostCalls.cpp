@@ -10,6 +10,8 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/reflection.h>
 
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/ShellViews.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -103,6 +105,37 @@ namespace
                 objects.push_back(object);
         }
         return CreateEngineObjectArray(objects, classID);
+    }
+
+    // Screens plugged in by tests; the first call also gives the host its main screen.
+    std::vector<std::unique_ptr<Nerra::UIScreen>>& HostScreens()
+    {
+        static std::vector<std::unique_ptr<Nerra::UIScreen>> screens;
+        return screens;
+    }
+
+    int64_t Host_MainScreen()
+    {
+        if (Nerra::UIScreen::mainScreen() == nullptr)
+        {
+            HostScreens().push_back(std::make_unique<Nerra::UIScreen>(320.f, 480.f, 1.f));
+            Nerra::UIScreen::setMainScreen(HostScreens().back().get());
+        }
+        Nerra::DisplayManager::Instance();
+        return int64_t(reinterpret_cast<intptr_t>(Nerra::UIScreen::mainScreen()));
+    }
+
+    int64_t Host_ConnectScreen(int width, int height)
+    {
+        Host_MainScreen();
+        HostScreens().push_back(std::make_unique<Nerra::UIScreen>(float(width), float(height), 1.f));
+        Nerra::UIScreen::connect(HostScreens().back().get());
+        return int64_t(reinterpret_cast<intptr_t>(HostScreens().back().get()));
+    }
+
+    void Host_DisconnectScreen(int64_t address)
+    {
+        Nerra::UIScreen::disconnect(reinterpret_cast<Nerra::UIScreen*>(intptr_t(address)));
     }
 
     // A new active game object with a transform and one behaviour of the script class (a class of any
@@ -340,6 +373,9 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainScreen", Host_MainScreen),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ConnectScreen", Host_ConnectScreen),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DisconnectScreen", Host_DisconnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AddScriptObject", Host_AddScriptObject),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),

@@ -27,7 +27,13 @@ namespace SampleData
     namespace
     {
         // Every global manager whose class can be made, in slot order.
-        void AddGlobalManagers(FileBuilder& file)
+        std::string ScriptAssemblyName(const Options& options)
+        {
+            return options.scriptAssembly.empty() ? "Assembly-CSharp.dll"
+                                                  : std::filesystem::path(options.scriptAssembly).filename().string();
+        }
+
+        void AddGlobalManagers(FileBuilder& file, const Options& options)
         {
             for (int slot = 0; slot <= ManagerContext::kLastGlobalManagerSlot; ++slot)
             {
@@ -47,6 +53,8 @@ namespace SampleData
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
                     names = { "NerraEngine.dll", "", "Assembly-CSharp.dll" };
+                    if (!options.scriptAssembly.empty())
+                        names.push_back(ScriptAssemblyName(options));
                 }
             }
         }
@@ -56,7 +64,7 @@ namespace SampleData
             return 0;
         }
 
-        void AddLevelObjects(FileBuilder& file)
+        void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
             file.MakeGameObject("Fighter", root->GetTransformPtr());
@@ -64,8 +72,8 @@ namespace SampleData
 
             // The sample script on the root object.
             MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
-            script->SetName(kSampleScriptClass);
-            script->Init(std::string(), kSampleScriptClass, std::string(), "Assembly-CSharp.dll", false);
+            script->SetName(options.scriptClass.c_str());
+            script->Init(std::string(), options.scriptClass, std::string(), ScriptAssemblyName(options), false);
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
             // Without a script runtime here the behaviour cannot find its class and would warn; the player
             // finds it.
@@ -164,10 +172,14 @@ namespace SampleData
             error = "cannot create " + (data / "Managed").string() + ": " + code.message();
             return false;
         }
+        std::vector<fs::path> assemblies;
         for (const char* assembly : kSampleAssemblies)
+            assemblies.push_back(fs::path(options.managedSource) / assembly);
+        if (!options.scriptAssembly.empty())
+            assemblies.push_back(options.scriptAssembly);
+        for (const fs::path& from : assemblies)
         {
-            const fs::path from = fs::path(options.managedSource) / assembly;
-            fs::copy_file(from, data / "Managed" / assembly, fs::copy_options::overwrite_existing, code);
+            fs::copy_file(from, data / "Managed" / from.filename(), fs::copy_options::overwrite_existing, code);
             if (code)
             {
                 error = "cannot copy " + from.string() + ": " + code.message();
@@ -184,8 +196,8 @@ namespace SampleData
         {
             FileBuilder shared(*manager, "sharedassets0.assets");
             FileBuilder main(*manager, "mainData");
-            AddGlobalManagers(main);
-            AddLevelObjects(main);
+            AddGlobalManagers(main, options);
+            AddLevelObjects(main, options);
             written = shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error);
         }

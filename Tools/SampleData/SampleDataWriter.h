@@ -26,6 +26,10 @@ namespace SampleData
         std::string dataFolder;      // the folder written, named Data inside the bundle
         std::string managedSource;   // where the compiled assemblies are
         bool writeMainData = true;   // false: a folder with Managed/ only
+        // The behaviour on level 0's root object, and the path of a further assembly that holds it
+        // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
+        std::string scriptClass = kSampleScriptClass;
+        std::string scriptAssembly;
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

@@ -72,9 +72,9 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     EXPECT_TRUE(MoviePlayerContext::isPlaying());
     EXPECT_FALSE(KeyboardIsActive());
     // Presented on the next turn, not inside the call.
-    EXPECT_EQ(app.rootViewController.presentCount, 0);
+    EXPECT_EQ(app.rootViewController().presentCount, 0);
     NSRunLoop::currentRunLoop().runOnce();
-    ASSERT_EQ(app.rootViewController.presentCount, 1);
+    ASSERT_EQ(app.rootViewController().presentCount, 1);
     Kit::MPMoviePlayerController* player = Kit::GetMediaPlayerSettings().lastPlayer;
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->contentURL(), "file:///opt/game.app/Data/Raw/intro.mp4");
@@ -86,7 +86,7 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     // A second request while playing changes nothing.
     EXPECT_TRUE(PlayFullScreenMovie("other.mp4", kRed, 0, 0));
     NSRunLoop::currentRunLoop().runOnce();
-    EXPECT_EQ(app.rootViewController.presentCount, 1);
+    EXPECT_EQ(app.rootViewController().presentCount, 1);
     // A route change pauses the movie; the context plays it again.
     player->changeAudioRoute();
     EXPECT_TRUE(player->isPlaying());
@@ -96,7 +96,7 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     EXPECT_EQ(GetPlayerPause(), 0);
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
     EXPECT_EQ(MoviePlayerContext::currentPlayingContext(), nullptr);
-    EXPECT_EQ(app.rootViewController.dismissCount, 1);
+    EXPECT_EQ(app.rootViewController().dismissCount, 1);
     EXPECT_TRUE(app.statusBarHidden);
     KeyboardDelegate::Destroy();
 }
@@ -109,9 +109,9 @@ TEST_F(FullScreenMovieTest, WithoutDecoderTheMovieEndsAtOnce)
     NSRunLoop::currentRunLoop().runOnce();
     EXPECT_EQ(GetPlayerPause(), 0);
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
-    EXPECT_TRUE(app.rootViewController.presented.empty());
+    EXPECT_TRUE(app.rootViewController().presented.empty());
     // The ended movie leaves no touch catcher behind.
-    EXPECT_TRUE(app.keyWindow.subviews().empty());
+    EXPECT_TRUE(app.keyWindow().subviews().empty());
 }
 
 TEST_F(FullScreenMovieTest, FailedControllerLeavesPlayerRunning)
@@ -122,7 +122,7 @@ TEST_F(FullScreenMovieTest, FailedControllerLeavesPlayerRunning)
     NSRunLoop::currentRunLoop().runOnce();
     EXPECT_EQ(GetPlayerPause(), 0);
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
-    EXPECT_EQ(Kit::UIApplication::sharedApplication().rootViewController.presentCount, 0);
+    EXPECT_EQ(Kit::UIApplication::sharedApplication().rootViewController().presentCount, 0);
 }
 
 TEST_F(FullScreenMovieTest, ControlModesAndTouches)
@@ -142,10 +142,10 @@ TEST_F(FullScreenMovieTest, ControlModesAndTouches)
         NSRunLoop::currentRunLoop().runOnce();
         ASSERT_TRUE(MoviePlayerContext::isPlaying());
         EXPECT_EQ(Kit::GetMediaPlayerSettings().lastPlayer->controlStyle, c.style);
-        ASSERT_EQ(app.keyWindow.subviews().size(), c.cancelOnTouch ? 1u : 0u);
+        ASSERT_EQ(app.keyWindow().subviews().size(), c.cancelOnTouch ? 1u : 0u);
         if (c.cancelOnTouch)
         {
-            static_cast<CancelMovieView*>(app.keyWindow.subviews()[0])->touchesEnded();
+            static_cast<CancelMovieView*>(app.keyWindow().subviews()[0])->touchesEnded();
             EXPECT_FALSE(MoviePlayerContext::isPlaying());
             EXPECT_EQ(GetPlayerPause(), 0);
         }
@@ -155,7 +155,7 @@ TEST_F(FullScreenMovieTest, ControlModesAndTouches)
             StopCurrentMovie();
             EXPECT_FALSE(MoviePlayerContext::isPlaying());
         }
-        EXPECT_TRUE(app.keyWindow.subviews().empty());
+        EXPECT_TRUE(app.keyWindow().subviews().empty());
     }
     // Modes out of range are refused.
     EXPECT_FALSE(PlayFullScreenMovie("m.mp4", kRed, 4, 0));

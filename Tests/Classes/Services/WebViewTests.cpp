@@ -25,8 +25,8 @@ TEST(WebViewController, LoadFailAndClose)
         controller.load("https://example.invalid/page");
         EXPECT_EQ(controller.m_webView.requestedURL, "https://example.invalid/page");
         EXPECT_FALSE(app.statusBarHidden);
-        ASSERT_EQ(app.keyWindow.subviews().size(), 2u);
-        EXPECT_EQ(app.keyWindow.subviews()[0], &controller.m_webView);
+        ASSERT_EQ(app.keyWindow().subviews().size(), 2u);
+        EXPECT_EQ(app.keyWindow().subviews()[0], &controller.m_webView);
         EXPECT_EQ(controller.m_closeButton.normalTitle, "Close");
 
         controller.m_webView.failLoad("The network <b>is</b> down & 'out'");
@@ -35,13 +35,13 @@ TEST(WebViewController, LoadFailAndClose)
                   "down &amp; &#39;out&#39;</font></center></html>");
 
         controller.m_closeButton.tap();
-        EXPECT_TRUE(app.keyWindow.subviews().empty());
+        EXPECT_TRUE(app.keyWindow().subviews().empty());
         EXPECT_TRUE(app.statusBarHidden);
         EXPECT_EQ(GetPlayerPause(), 0);
         controller.load("https://example.invalid/again");
     }
     // Destroying the controller takes its views away.
-    EXPECT_TRUE(app.keyWindow.subviews().empty());
+    EXPECT_TRUE(app.keyWindow().subviews().empty());
 }
 
 // The URL reaches the opener as its one argument, shell characters and all, without the caller waiting for

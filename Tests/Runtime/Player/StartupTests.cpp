@@ -114,6 +114,30 @@ namespace
             EXPECT_TRUE(IsFileCreated(sample.bundle.Join(std::string("Data/Managed/") + assembly))) << assembly;
     }
 
+    // The frame limit is far away: the script's request ends the run, after the frame that asked.
+    TEST(PlayerStartup, AScriptsQuitEndsThePlayerWithStatusZeroAfterThatFrame)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "QuitOnSecondUpdate";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t second = result.output.find("QuitOnSecondUpdate: Update 2");
+        const size_t notice = result.output.find("QuitOnSecondUpdate: OnApplicationQuit");
+        ASSERT_NE(std::string::npos, second) << result.output;
+        ASSERT_NE(std::string::npos, notice) << result.output;
+        EXPECT_LT(second, notice);
+        EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
+    }
+
     TEST(PlayerStartup, BadCommandLinesAreRefusedWithTheUsageText)
     {
         SampleBundle sample;

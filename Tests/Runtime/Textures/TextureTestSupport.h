@@ -55,54 +55,25 @@ namespace NerraTest
                              int height, int format, int mipCount, uint32_t flags, int skipLevels, int usageMode,
                              int colorSpace) override
         {
-            TextureUpload u;
-            u.texture = texture;
+            TextureUpload& u = Record(TextureUpload::k2D, texture, data, dataSize, width, height, format, mipCount, flags);
             u.dimension = dimension;
-            u.data.assign(data, data + dataSize);
-            u.dataSize = dataSize;
-            u.width = width;
-            u.height = height;
-            u.format = format;
-            u.mipCount = mipCount;
-            u.flags = flags;
             u.skipLevels = skipLevels;
             u.usageMode = usageMode;
             u.colorSpace = colorSpace;
-            uploads.push_back(std::move(u));
             if (onUpload)
                 onUpload();
         }
         void UploadTextureCube(Nerra::TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                int format, int mipCount, uint32_t flags, int colorSpace) override
         {
-            TextureUpload u;
-            u.kind = TextureUpload::kCube;
-            u.texture = texture;
-            u.data.assign(data, data + dataSize);
-            u.dataSize = dataSize;
+            TextureUpload& u = Record(TextureUpload::kCube, texture, data, dataSize, size, size, format, mipCount, flags);
             u.faceDataSize = faceDataSize;
-            u.width = u.height = size;
-            u.format = format;
-            u.mipCount = mipCount;
-            u.flags = flags;
             u.colorSpace = colorSpace;
-            uploads.push_back(std::move(u));
         }
         void UploadTexture3D(Nerra::TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                              int depth, int format, int mipCount, uint32_t flags) override
         {
-            TextureUpload u;
-            u.kind = TextureUpload::k3D;
-            u.texture = texture;
-            u.data.assign(data, data + dataSize);
-            u.dataSize = dataSize;
-            u.width = width;
-            u.height = height;
-            u.depth = depth;
-            u.format = format;
-            u.mipCount = mipCount;
-            u.flags = flags;
-            uploads.push_back(std::move(u));
+            Record(TextureUpload::k3D, texture, data, dataSize, width, height, format, mipCount, flags).depth = depth;
         }
         void SetTextureParams(Nerra::TextureID texture, int dimension, int filter, int wrap, int aniso, bool hasMipMap,
                               int colorSpace) override
@@ -129,6 +100,22 @@ namespace NerraTest
                 if (uploads[i].texture == texture)
                     return &uploads[i];
             return nullptr;
+        }
+
+        TextureUpload& Record(TextureUpload::Kind kind, Nerra::TextureID texture, const uint8_t* data, int dataSize,
+                              int width, int height, int format, int mipCount, uint32_t flags)
+        {
+            TextureUpload& u = uploads.emplace_back();
+            u.kind = kind;
+            u.texture = texture;
+            u.data.assign(data, data + dataSize);
+            u.dataSize = dataSize;
+            u.width = width;
+            u.height = height;
+            u.format = format;
+            u.mipCount = mipCount;
+            u.flags = flags;
+            return u;
         }
 
         std::vector<TextureUpload> uploads;

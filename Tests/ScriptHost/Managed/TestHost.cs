@@ -25,6 +25,17 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);
 
+        // The host's screens by native address: the main one (made on first use), and others plugged in
+        // and out as a monitor is, which rebuilds the display list.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long MainScreen();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long ConnectScreen(int width, int height);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DisconnectScreen(long address);
+
         // A new active game object with a transform and one behaviour of the script class (of any loaded
         // assembly), attached as a component added at run time is.
         [MethodImpl(MethodImplOptions.InternalCall)]
