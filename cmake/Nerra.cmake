@@ -57,7 +57,8 @@ function(nerra_component target)
     # Every run goes through the runner that requires GoogleTest's own success line.
     set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON
       CROSSCOMPILING_EMULATOR ${NERRA_GTEST_RUNNER})
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+    # Listing a sanitized binary can take longer than the default 5 s on a loaded machine.
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS ${target})
     # The whole binary once in one process, so that a test that leaves state behind for the next shows.

@@ -1,7 +1,8 @@
 #pragma once
-// Wall-clock timing shared by the benchmarks that measure a baseline in the same run.
+// Timing shared by the benchmarks that measure a baseline in the same run.
 
 #include <chrono>
+#include <ctime>
 
 namespace NerraBench
 {
@@ -16,4 +17,23 @@ namespace NerraBench
     {
         return Seconds(since, Clock::now());
     }
+
+    // CPU time of the calling thread.
+    inline double ThreadCpuNanoseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    }
+
+    // Wall clock and the thread's CPU time since it was made. On a shared machine the wall clock also
+    // counts the time the thread waited for a core; the CPU time does not.
+    struct Stopwatch
+    {
+        Clock::time_point wall = Clock::now();
+        double cpu = ThreadCpuNanoseconds();
+
+        double WallNanoseconds() const { return Seconds(wall) * 1e9; }
+        double CpuNanoseconds() const { return ThreadCpuNanoseconds() - cpu; }
+    };
 }

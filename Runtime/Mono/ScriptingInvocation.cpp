@@ -47,6 +47,37 @@ namespace
         return boxed[value ? 1 : 0];
     }
 
+    // Shared boxes for the small int results of thunk calls (counts, indices, enum values): a box per
+    // call and the collections it brings cost more than the call. Callers only read result boxes.
+    constexpr int32_t kFirstSharedInt = -128;
+    constexpr int32_t kLastSharedInt = 1023;
+
+    MonoObject* BoxedInt(int32_t value)
+    {
+        if (value < kFirstSharedInt || value > kLastSharedInt)
+            return mono_value_box(mono_domain_get(), mono_get_int32_class(), &value);
+        constexpr int kCount = kLastSharedInt - kFirstSharedInt + 1;
+        struct SharedInts
+        {
+            MonoObject* boxes[kCount];
+        };
+        // The root domain outlives script reloads; one pinned array keeps every box.
+        static const SharedInts shared = [] {
+            SharedInts made;
+            MonoDomain* root = mono_get_root_domain();
+            MonoArray* keep = mono_array_new(root, mono_get_object_class(), kCount);
+            ScriptingGCHandleNewPinned(reinterpret_cast<MonoObject*>(keep));
+            for (int i = 0; i < kCount; ++i)
+            {
+                int32_t boxedValue = kFirstSharedInt + i;
+                made.boxes[i] = mono_value_box(root, mono_get_int32_class(), &boxedValue);
+                mono_array_setref(keep, i, made.boxes[i]);
+            }
+            return made;
+        }();
+        return shared.boxes[value - kFirstSharedInt];
+    }
+
     // The test in front of every entry into managed code: the runtime aborts a thread it does not know
     // at its first call, so nothing of it may run before this.
     bool RefuseUnattachedThread()
@@ -181,7 +212,8 @@ namespace
         if (signature == nullptr)
             return false;
         const uint32_t count = mono_signature_get_param_count(signature);
-        if (count == 0 || count > ScriptingArguments::kMaxArguments)
+        // A parameterless instance method has its direct entry (or the runtime's invoke).
+        if ((count == 0 && method->isInstance) || count > ScriptingArguments::kMaxArguments)
             return false;
         if (method->isInstance && mono_class_is_valuetype(mono_method_get_class(method->method)))
             return false;
@@ -261,16 +293,8 @@ namespace
         {
             case ArgumentEntry::kVoid: return nullptr;
             case ArgumentEntry::kReference: return reinterpret_cast<MonoObject*>(raw);
-            case ArgumentEntry::kBoolean:
-            {
-                uint8_t value = uint8_t(raw) != 0 ? 1 : 0;
-                return mono_value_box(mono_domain_get(), mono_get_boolean_class(), &value);
-            }
-            default:
-            {
-                int32_t value = int32_t(raw);
-                return mono_value_box(mono_domain_get(), mono_get_int32_class(), &value);
-            }
+            case ArgumentEntry::kBoolean: return BoxedBoolean(uint8_t(raw) != 0);
+            default: return BoxedInt(int32_t(raw));
         }
     }
 
@@ -279,7 +303,9 @@ namespace
     bool InvokeThroughArgumentEntry(ScriptingMethod* method, MonoObject* object, ScriptingArguments& arguments,
         MonoObject** exceptionOut, MonoObject*& result)
     {
-        if (arguments.count == 0 || (method->isInstance && object == nullptr) || !IsCurrentThreadAttachedToScripting())
+        if (method->isInstance && (arguments.count == 0 || object == nullptr))
+            return false;
+        if (!IsCurrentThreadAttachedToScripting())
             return false;
         const ArgumentEntry* entry = GetArgumentEntry(method);
         if (entry == nullptr || arguments.count != entry->parameterCount)

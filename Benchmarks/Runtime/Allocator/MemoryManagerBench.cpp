@@ -2,7 +2,6 @@
 // malloc/free, each measured in the same run, on one thread and on eight.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -12,9 +11,7 @@
 
 namespace
 {
-    using NerraBench::Seconds;
     constexpr int kBatch = 64;
-
 
     size_t SizeAt(int i, size_t base) { return base + size_t((i * 37) % 64) * 8; }
 
@@ -35,16 +32,19 @@ namespace
                 for (int i = 0; i < kBatch; ++i)
                     dealloc(held[i]);
         };
-        auto start = std::chrono::steady_clock::now();
+        NerraBench::Stopwatch start;
         for (auto _ : state)
             run(allocate, release);
-        const double ours = Seconds(start, std::chrono::steady_clock::now());
-        start = std::chrono::steady_clock::now();
+        const double ours = start.WallNanoseconds(), oursCpu = start.CpuNanoseconds();
+        start = NerraBench::Stopwatch();
         for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
             run([](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
-        const double baseline = Seconds(start, std::chrono::steady_clock::now());
+        const double baseline = start.WallNanoseconds(), baselineCpu = start.CpuNanoseconds();
         state.counters["ours_over_malloc_time"] =
             benchmark::Counter(baseline > 0 ? ours / baseline : 0, benchmark::Counter::kAvgThreads);
+        // The same with each thread's CPU time: the time a thread waited for a core is left out.
+        state.counters["ours_over_malloc_cpu"] =
+            benchmark::Counter(baselineCpu > 0 ? oursCpu / baselineCpu : 0, benchmark::Counter::kAvgThreads);
         state.SetItemsProcessed(state.iterations() * kBatch);
     }
 

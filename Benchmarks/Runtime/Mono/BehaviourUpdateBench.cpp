@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -180,28 +181,30 @@ namespace
 
         // The baseline: the native search for the same components by class id.
         constexpr int kRounds = 100000;
-        const auto nativeStart = std::chrono::steady_clock::now();
+        const NerraBench::Stopwatch nativeStart;
         for (int i = 0; i < kRounds; ++i)
         {
             benchmark::DoNotOptimize(gameObject->GetComponentDerived(ClassID::MonoBehaviour));
             benchmark::DoNotOptimize(gameObject->GetComponentExact(ClassID::Transform));
         }
-        const double native =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - nativeStart).count() / kRounds;
+        const double native = nativeStart.WallNanoseconds() / kRounds;
+        const double nativeCpu = nativeStart.CpuNanoseconds() / kRounds;
 
-        const auto start = std::chrono::steady_clock::now();
+        const NerraBench::Stopwatch start;
         for (auto _ : state)
         {
             benchmark::DoNotOptimize(GetComponentOfType(*gameObject, type));
             benchmark::DoNotOptimize(GetComponentOfType(*gameObject, transformType));
         }
-        const double ours = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-            double(state.iterations());
+        const double ours = start.WallNanoseconds() / double(state.iterations());
+        const double oursCpu = start.CpuNanoseconds() / double(state.iterations());
         state.counters["ours_ns"] = ours;
         state.counters["native_ns"] = native;
         state.counters["ratio"] = ours / native;
-        std::printf("GetComponent by type (script and Transform): %.0f ns, native by class id %.0f ns, ratio %.2f\n",
-            ours, native, ours / native);
+        state.counters["cpu_ratio"] = oursCpu / nativeCpu;
+        std::printf("GetComponent by type (script and Transform): %.0f ns, native by class id %.0f ns, ratio %.2f "
+                    "(CPU time: %.1f ns, %.1f ns, ratio %.2f)\n",
+            ours, native, ours / native, oursCpu, nativeCpu, oursCpu / nativeCpu);
     }
     BENCHMARK(BM_GetComponentByType);
 }

@@ -3,8 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
+#include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
@@ -36,36 +35,45 @@ namespace
     // The managed baseline, timed in the same run: one invocation runs a managed loop of kBatch calls.
     constexpr int kBatch = 100000;
 
-    double ManagedNanosecondsPerCall(ScriptingMethod* loop)
+    struct PerCall
     {
-        double best = 0;
+        double wall;
+        double cpu;
+    };
+
+    PerCall ManagedNanosecondsPerCall(ScriptingMethod* loop)
+    {
+        PerCall best{ 0, 0 };
         for (int round = 0; round < 5; ++round)
         {
             ScriptingInvocation invocation(loop);
             invocation.AddInt(kBatch);
-            const auto start = std::chrono::steady_clock::now();
+            const NerraBench::Stopwatch start;
             benchmark::DoNotOptimize(invocation.Invoke());
-            const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-            if (round == 0 || ns < best)
-                best = ns;
+            const double wall = start.WallNanoseconds(), cpu = start.CpuNanoseconds();
+            if (round == 0 || wall < best.wall)
+                best.wall = wall;
+            if (round == 0 || cpu < best.cpu)
+                best.cpu = cpu;
         }
-        return best / kBatch;
+        return PerCall{ best.wall / kBatch, best.cpu / kBatch };
     }
 
-    // Our figure (ns per call through ScriptingInvocation) beside the managed loop's, as a ratio.
+    // Our figure (ns per call through ScriptingInvocation) beside the managed loop's, as a ratio of
+    // wall-clock times and one of CPU times.
     template<class Call>
     void MeasureAgainstManagedLoop(benchmark::State& state, ScriptingMethod* loop, Call call)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const NerraBench::Stopwatch start;
         for (auto _ : state)
             call();
-        const double ours =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-            double(state.iterations());
-        const double managed = ManagedNanosecondsPerCall(loop);
-        state.counters["ns_per_invocation"] = ours;
-        state.counters["ns_per_managed_call"] = managed;
-        state.counters["ratio"] = managed > 0 ? ours / managed : 0;
+        const double iterations = double(state.iterations());
+        const PerCall ours{ start.WallNanoseconds() / iterations, start.CpuNanoseconds() / iterations };
+        const PerCall managed = ManagedNanosecondsPerCall(loop);
+        state.counters["ns_per_invocation"] = ours.wall;
+        state.counters["ns_per_managed_call"] = managed.wall;
+        state.counters["ratio"] = managed.wall > 0 ? ours.wall / managed.wall : 0;
+        state.counters["cpu_ratio"] = managed.cpu > 0 ? ours.cpu / managed.cpu : 0;
     }
 
     void InvokeNoArguments(benchmark::State& state)

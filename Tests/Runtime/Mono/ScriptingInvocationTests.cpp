@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <limits>
 
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/mono-gc.h>
 
 namespace
 {
@@ -119,6 +122,30 @@ TEST(ScriptingInvocation, InvokesStaticAndInstanceMethodsAndReadsBooleans)
     // By class and name: any overload, base classes included.
     ScriptingInvocation byName(NerraTest::TestScriptClass("DerivedProbe"), "OnlyInBase");
     EXPECT_EQ(Unboxed(byName.CheckAndInvoke()), 1);
+}
+
+// Int results of the argument thunks: small ones share boxes, others are boxed per call; every
+// result keeps its value after later calls and a collection.
+TEST(ScriptingInvocation, IntResultsKeepTheirValuesAcrossLaterCallsAndACollection)
+{
+    ScriptingMethod* add = Method("ScriptProbe", "Add3");
+    const int values[] = { std::numeric_limits<int>::min(), -129, -128, -1, 0, 6, 1023, 1024, 70000,
+        std::numeric_limits<int>::max() };
+    // On the stack, where the collector sees them.
+    MonoObject* results[2 * std::size(values)] = {};
+    for (size_t i = 0; i < std::size(results); ++i)
+    {
+        ScriptingInvocation invocation(add);
+        invocation.AddInt(values[i % std::size(values)]);
+        invocation.AddInt(0);
+        invocation.AddInt(0);
+        results[i] = invocation.Invoke();
+        ASSERT_NE(results[i], nullptr);
+        EXPECT_EQ(mono_object_get_class(results[i]), mono_get_int32_class());
+    }
+    mono_gc_collect(0);
+    for (size_t i = 0; i < std::size(results); ++i)
+        EXPECT_EQ(Unboxed(results[i]), values[i % std::size(values)]) << i;
 }
 
 // Parameterless instance methods go through their compiled entries; callers see what the
