@@ -5,6 +5,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -31,8 +32,6 @@ namespace Nerra
         int g_TargetFrameRate = -1;
         float g_ClearColor[4] = {0.f, 0.f, 0.f, 1.f};
         bool g_DisplaysUpdated = false;
-        bool g_ExtensionsRead = false;
-        std::string g_Extensions;
 
         void StartFailure(const char* reason)
         {
@@ -290,31 +289,9 @@ namespace Nerra
         return api == 2;
     }
 
-    bool ShellIsGLExtensionSupported(const char* name)
-    {
-        if (!g_ExtensionsRead)
-        {
-            const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-            g_Extensions = extensions ? extensions : "";
-            g_ExtensionsRead = extensions != nullptr;
-        }
-        // Whole names only: one extension's name can begin another's.
-        const size_t length = std::strlen(name);
-        for (size_t at = g_Extensions.find(name); at != std::string::npos; at = g_Extensions.find(name, at + 1))
-        {
-            const bool starts = at == 0 || g_Extensions[at - 1] == ' ';
-            const bool ends = at + length == g_Extensions.size() || g_Extensions[at + length] == ' ';
-            if (starts && ends)
-                return true;
-        }
-        return false;
-    }
+    bool ShellIsGLExtensionSupported(const char* name) { return HasGLExtension(name); }
 
-    void ShellResetGLExtensions()
-    {
-        g_ExtensionsRead = false;
-        g_Extensions.clear();
-    }
+    void ShellResetGLExtensions() { ResetGLExtensionCache(); }
 
     void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps)
     {

@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/GLCopyProgram.h"
+#include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -55,26 +57,15 @@ namespace Nerra
         for (TextureUnit& unit : m_Units)
             unit.matrix.SetIdentity();
 
-        GraphicsCaps& caps = GetGraphicsCaps();
-        GLint value = 0;
-        gGL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
-        if (value > 0)
-            caps.maxTextureSize = caps.maxRenderTextureSize = value;
-        value = 0;
-        gGL.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
-        if (value > 0)
-            caps.maxTexUnits = std::min<int>(value, kMaxTextureUnits);
-        caps.maxLights = kMaxSupportedVertexLights;
-        caps.hasBlendMinMax = renderer == kGfxRendererOpenGLES30;
-        value = 0;
-        gGL.GetIntegerv(GL_DEPTH_BITS, &value);
-        m_BackBufferDepthClass = value == 0 ? 0 : (value <= 16 ? 1 : 2);
-        gGL.GetError();   // the depth-bit query is not core in every context
+        ReadDefaultDepthBits(*this);
         InvalidateState();
     }
 
     GfxDeviceGLES::~GfxDeviceGLES()
     {
+        DeviceStateGLES20& state = GetDeviceStateGLES20();
+        state.constantBuffers.Clear();
+        state.activeProgram = -1;
         if (m_BlitProgram)
             gGL.DeleteProgram(m_BlitProgram);
         if (m_BlitBuffer)
@@ -84,6 +75,7 @@ namespace Nerra
     void GfxDeviceGLES::InvalidateState()
     {
         ResetFixedFunctionBuiltinValues();
+        GetDeviceStateGLES20().activeProgram = -1;
         m_MatricesDirty = true;
         m_WorldViewDirty = true;
         m_CurrentBlend = nullptr;
@@ -404,24 +396,13 @@ namespace Nerra
         state.dim = dim;
     }
 
-    uint32_t GfxDeviceGLES::GetOrCreateTextureName(TextureID texture)
-    {
-        uint32_t name = TextureIdMap::QueryNativeTexture(texture);
-        if (name == 0)
-        {
-            gGL.GenTextures(1, &name);
-            TextureIdMap::UpdateTexture(texture, name);
-        }
-        return name;
-    }
-
     void GfxDeviceGLES::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
                                          bool hasMipMap, int)
     {
         if (!texture.IsValid())
             return;
         const GLenum target = texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-        const uint32_t name = GetOrCreateTextureName(texture);
+        const uint32_t name = GetOrCreateGLTextureName(texture);
         ActivateUnit(0);
         gGL.BindTexture(target, name);
         const int maxAniso = GetGraphicsCaps().maxAnisoLevel;
@@ -495,6 +476,12 @@ namespace Nerra
             m_FogParams.mode = kFogDisabled;
             m_FogParams.density = 0.0f;
         }
+    }
+
+    void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+    {
+        // Destruction unlinks it from the live list.
+        delete vbo;
     }
 
     void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
@@ -688,8 +675,21 @@ namespace Nerra
         ErrorString("3D textures are not supported by OpenGLES!");
     }
 
-    GfxDeviceGLES* CreateGfxDeviceGLES20() { return new GfxDeviceGLES20(); }
-    GfxDeviceGLES* CreateGfxDeviceGLES30() { return new GfxDeviceGLES30(); }
+    GfxDeviceGLES* CreateGfxDeviceGLES20()
+    {
+        LoadGLESFunctions();
+        InitGLES20Capabilities(GetGraphicsCaps());
+        ApplyGraphicsCapsOverride(GetGraphicsCaps());
+        return new GfxDeviceGLES20();
+    }
+
+    GfxDeviceGLES* CreateGfxDeviceGLES30()
+    {
+        LoadGLESFunctions();
+        InitGLES30Capabilities(GetGraphicsCaps());
+        ApplyGraphicsCapsOverride(GetGraphicsCaps());
+        return new GfxDeviceGLES30();
+    }
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
 }

@@ -88,7 +88,7 @@ namespace Nerra
         void DisableFog() override;
 
         VBO* CreateVBO() override { return nullptr; }
-        void DeleteVBO(VBO*) override {}
+        void DeleteVBO(VBO* vbo) override;
         DynamicVBO* GetDynamicVBO() override { return nullptr; }
 
         GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
@@ -169,6 +169,9 @@ namespace Nerra
         int GetActiveTextureUnit() const { return m_ActiveUnit; }
         uint32_t GetBoundTextureName(int unit) const { return m_Units[unit].name; }
         float GetAlphaReference() const { return m_AlphaRef; }
+        // Whether the next draw supplies per-vertex colour (the fixed-function programs read it).
+        void SetVertexColorPresent(bool present) { m_VertexColorPresent = present; }
+        bool IsVertexColorPresent() const { return m_VertexColorPresent; }
 
     private:
         struct TextureUnit
@@ -183,7 +186,6 @@ namespace Nerra
         bool EnsureBlitProgram();
         void ApplyFrontFace();
         void ActivateUnit(int unit);
-        uint32_t GetOrCreateTextureName(TextureID texture);
         void ForceDepthState(bool write, bool test);
 
         std::map<GfxBlendState, DeviceBlendState> m_BlendStates;
@@ -231,6 +233,8 @@ namespace Nerra
 
         RenderSurfaceBase* m_ActiveColor = nullptr;
         RenderSurfaceBase* m_ActiveDepth = nullptr;
+
+        bool m_VertexColorPresent = false;
 
         uint32_t m_BlitProgram = 0;
         uint32_t m_BlitBuffer = 0;
