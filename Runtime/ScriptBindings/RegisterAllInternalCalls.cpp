@@ -17,6 +17,9 @@ extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
+extern const InternalCallTable kTimeBindings;
+extern const InternalCallTable kRandomBindings;
+extern const InternalCallTable kPlayerPrefsBindings;
 
 namespace
 {
@@ -37,6 +40,9 @@ namespace
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
+        &kTimeBindings,
+        &kRandomBindings,
+        &kPlayerPrefsBindings,
     };
 }
 

@@ -1,28 +1,37 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/reflection.h>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Common/TestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
     double s_HostClock = 0.0;
     std::string s_ScratchFolder;
+    std::unique_ptr<NerraTest::LogCapture> s_LogCapture;
 
     double HostClock()
     {
@@ -93,6 +102,52 @@ namespace
                 objects.push_back(object);
         }
         return CreateEngineObjectArray(objects, classID);
+    }
+
+    // A new active game object with a transform and one behaviour of the script class (a class of any
+    // loaded assembly), attached as a component added at run time is; answers the game object.
+    MonoObject* Host_AddScriptObject(MonoString* name, MonoReflectionType* scriptType)
+    {
+        MonoClass* klass = scriptType ? mono_class_from_mono_type(mono_reflection_type_get_type(scriptType)) : nullptr;
+        MonoScript* script = CreateMonoScriptForClass(klass);
+        if (script == nullptr)
+        {
+            RaiseArgumentException("no script class");
+            return nullptr;
+        }
+        Nerra::GameObject* gameObject = CreateGameObjectForScript(ScriptingStringToCpp(name).c_str());
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        gameObject->AttachComponent(*behaviour);
+        return GetOrCreateManagedWrapper(gameObject);
+    }
+
+    // The messages reported between the two calls, as log listeners see them.
+    void Host_BeginLogCapture()
+    {
+        s_LogCapture.reset();
+        s_LogCapture = std::make_unique<NerraTest::LogCapture>(true);
+    }
+
+    MonoArray* Host_EndLogCapture()
+    {
+        std::vector<std::string> texts;
+        if (s_LogCapture)
+        {
+            for (const NerraTest::LogCapture::Message& message : s_LogCapture->Messages())
+                texts.push_back(message.text);
+        }
+        s_LogCapture.reset();
+        return CreateStringArray(texts);
+    }
+
+    // Points the preferences store at a file; the values in memory are dropped and the file is read on
+    // the next use, so setting the same path again reloads the store.
+    void Host_UsePlayerPrefsFile(MonoString* path)
+    {
+        PlayerPrefs::SetFilePath(ScriptingStringToCpp(path));
     }
 
     MonoArray* Host_InternalCallNames()
@@ -227,6 +282,10 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AddScriptObject", Host_AddScriptObject),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UsePlayerPrefsFile", Host_UsePlayerPrefsFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallNames", Host_InternalCallNames),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallFunctions", Host_InternalCallFunctions),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::ScaleVector3", Probe_ScaleVector3),

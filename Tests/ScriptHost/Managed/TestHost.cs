@@ -25,6 +25,23 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);
 
+        // A new active game object with a transform and one behaviour of the script class (of any loaded
+        // assembly), attached as a component added at run time is.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject AddScriptObject(string name, Type scriptType);
+
+        // The messages the engine logs between the two calls.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLogCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] EndLogCapture();
+
+        // Points the preferences store at a file: the values in memory are dropped and the file is read on
+        // the next use, so naming the same file again reloads the store.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UsePlayerPrefsFile(string path);
+
         // The engine's internal-call tables in registration order: names and native function addresses.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] InternalCallNames();
