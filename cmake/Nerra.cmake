@@ -6,10 +6,11 @@
 #   The tests in Tests/<same relative folder> become the GoogleTest executable <target>_tests,
 #   the benchmarks in Benchmarks/<same relative folder> the executable <target>_bench.
 #
-# nerra_csharp_library(<name> SOURCES_DIR <dir> [REFS <assemblies...>] [DEPENDS <targets...>])
-#   Compiles every .cs file below <dir> with mcs into ${NERRA_MANAGED_DIR}/<name>.dll; the
-#   custom target is named <name>. REFS names assemblies of this build (or absolute paths),
-#   SYSTEM_REFS framework assemblies such as System.Core.
+# nerra_csharp_library(<name> SOURCES_DIR <dir> [EXCLUDE_DIRS <dirs...>] [REFS <assemblies...>]
+#                      [DEPENDS <targets...>])
+#   Compiles every .cs file below <dir> (except below the EXCLUDE_DIRS) with mcs into
+#   ${NERRA_MANAGED_DIR}/<name>.dll; the custom target is named <name>. REFS names assemblies of this
+#   build (or absolute paths), SYSTEM_REFS framework assemblies such as System.Core.
 #
 # nerra_nunit_test(<name> SOURCES_DIR <dir> [REFS ...] [DEPENDS ...])
 #   A managed test assembly run by nunit-console through ctest.
@@ -29,7 +30,7 @@ function(_nerra_relative_dir out)
 endfunction()
 
 function(nerra_component target)
-  cmake_parse_arguments(ARG "NO_WHOLE_RUN" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;BENCH_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;BENCH_DEPS" ${ARGN})
   _nerra_relative_dir(rel)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(sources)
@@ -60,12 +61,9 @@ function(nerra_component target)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS ${target})
     # The whole binary once in one process, so that a test that leaves state behind for the next shows.
-    # NO_WHOLE_RUN: a binary whose whole run still fails for a known open fault (see its CMakeLists).
-    if(NOT ARG_NO_WHOLE_RUN)
-      add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
-    endif()
+    add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
   endif()
 
   set(bench_dir ${CMAKE_SOURCE_DIR}/Benchmarks/${rel})
@@ -81,11 +79,14 @@ function(nerra_component target)
 endfunction()
 
 function(nerra_csharp_library name)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR;TARGET_KIND" "REFS;SYSTEM_REFS;DEPENDS;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;TARGET_KIND" "EXCLUDE_DIRS;REFS;SYSTEM_REFS;DEPENDS;FLAGS" ${ARGN})
   if(NOT ARG_TARGET_KIND)
     set(ARG_TARGET_KIND library)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cs)
+  foreach(excluded ${ARG_EXCLUDE_DIRS})
+    list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+  endforeach()
   set(out ${NERRA_MANAGED_DIR}/${name}.dll)
   set(refs)
   set(ref_files)

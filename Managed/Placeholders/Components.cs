@@ -25,10 +25,6 @@ namespace NerraEngine
     {
     }
 
-    public class Texture : Object
-    {
-    }
-
     public sealed class RenderTexture : Texture
     {
     }

@@ -262,7 +262,9 @@ namespace Nerra
         caps.hasMipLevelBias = HasGLExtension("GL_EXT_texture_lod_bias");
         caps.hasMipMaxLevel = HasGLExtension("GL_APPLE_texture_max_level");
         caps.hasBlendMinMax = HasGLExtension("GL_EXT_blend_minmax");
-        caps.npot = HasGLExtension("GL_OES_texture_npot") || HasGLExtension("GL_ARB_texture_non_power_of_two") ? 2 : 1;
+        caps.npotSupport = HasGLExtension("GL_OES_texture_npot") || HasGLExtension("GL_ARB_texture_non_power_of_two")
+                               ? kNPOTFull : kNPOTRestricted;
+        caps.has3DTexture = false;
         caps.hasRenderToTexture = true;
         caps.hasRenderToCubemap = true;
 
@@ -392,7 +394,8 @@ namespace Nerra
         caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
         caps.hasNativeDepthTexture = true;
         caps.hasPackedDepthStencil = caps.hasSeparateStencil = true;
-        caps.npot = 2;
+        caps.npotSupport = kNPOTFull;
+        caps.has3DTexture = true;
         gGL.GetError();
     }
 

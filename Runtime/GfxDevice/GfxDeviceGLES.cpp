@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE

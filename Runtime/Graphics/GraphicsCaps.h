@@ -14,6 +14,14 @@ namespace Nerra
         kCapsRenderTextureFormatCount = 21,  // render texture format codes 0..20
     };
 
+    // How far the device takes texture sizes that are not powers of two.
+    enum NPOTSupport
+    {
+        kNPOTNone = 0,
+        kNPOTRestricted = 1,   // no mip chain (and clamped addressing)
+        kNPOTFull = 2,
+    };
+
     struct GraphicsCaps
     {
         std::string rendererString;
@@ -41,7 +49,7 @@ namespace Nerra
         int maxSamples = 0;
         unsigned maxSamplesEnum = 0;   // the GL query of the sample maximum, 0 until chosen
         unsigned halfFloatType = 0;    // GL type of half floats
-        int npot = 0;                  // non-power-of-two textures: 1 restricted, 2 full
+        int npotSupport = kNPOTNone;
 
         // Set until a device's set-up says otherwise.
         bool hasAnisoFilter = true;
@@ -77,6 +85,7 @@ namespace Nerra
         bool hasKHRDebug = false;
         bool hasTransformFeedbackSkinning = false;
         bool isEmulator = false;
+        bool has3DTexture = false;
 
         bool supportsTextureFormat[kCapsTextureFormatCount] = {};
         bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};
@@ -97,6 +106,11 @@ namespace Nerra
 
         // Shader level 30, the four render flags and enough memory (set by ComputeDerivedCaps).
         bool hasFullFeatureSet = false;
+    };
+
+        bool hasBlendMinMax = false;
+        int npotSupport = kNPOTNone;
+        bool has3DTexture = false;
     };
 
     GraphicsCaps& GetGraphicsCaps();

@@ -12,6 +12,7 @@ extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
@@ -25,7 +26,8 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Texture, Texture2D, Texture3D, ... TextAsset,
+    // ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -35,6 +37,7 @@ namespace
         &kGradientBindings,
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
+        &kTextureBindings,
         &kTextAssetBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,

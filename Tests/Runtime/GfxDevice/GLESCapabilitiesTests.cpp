@@ -61,7 +61,7 @@ TEST_F(CapabilitiesTest, TheHeadlessContextFillsTheRecord)
     LogCapture console;
     device.reset(CreateGfxDeviceGLES20());
     const GraphicsCaps& caps = GetGraphicsCaps();
-    EXPECT_EQ(caps.npot, 2);
+    EXPECT_EQ(caps.npotSupport, 2);
     EXPECT_TRUE(caps.supportsTextureFormat[10]);   // DXT1
     EXPECT_TRUE(caps.supportsTextureFormat[12]);   // DXT5
     EXPECT_TRUE(caps.supportsTextureFormat[34]);   // ETC1
@@ -134,7 +134,7 @@ TEST_F(CapabilitiesTest, HiddenExtensionsTurnTheirFeaturesOff)
         MakeDevice(c.hidden);
         const GraphicsCaps& caps = GetGraphicsCaps();
         SCOPED_TRACE(c.hidden[0]);
-        EXPECT_EQ(caps.npot, c.npot);
+        EXPECT_EQ(caps.npotSupport, c.npot);
         EXPECT_EQ(caps.hasNativeDepthTexture, c.depthTextures);
         EXPECT_EQ(caps.supportsRenderTextureFormat[1], c.depthTextures);
         EXPECT_EQ(caps.hasProgramBinary, c.programBinary);
@@ -152,13 +152,13 @@ TEST_F(CapabilitiesTest, HiddenExtensionsTurnTheirFeaturesOff)
 TEST_F(CapabilitiesTest, TheOverrideChangesTheRecordBeforeTheDeviceIsMade)
 {
     SetGraphicsCapsOverride([](GraphicsCaps& caps) {
-        caps.npot = 0;
+        caps.npotSupport = 0;
         caps.supportsTextureFormat[10] = false;
         caps.hasMapBufferRange = false;
     });
     MakeDevice();
     const GraphicsCaps& caps = GetGraphicsCaps();
-    EXPECT_EQ(caps.npot, 0);
+    EXPECT_EQ(caps.npotSupport, 0);
     EXPECT_FALSE(caps.supportsTextureFormat[10]);
     EXPECT_FALSE(caps.hasMapBufferRange);
     EXPECT_TRUE(caps.supportsTextureFormat[34]);
