@@ -5,6 +5,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -342,44 +343,74 @@ namespace Nerra
         return updated;
     }
 
-    RenderSurfaceHandle ShellCreateColorSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t texture,
-                                                    uint32_t renderbuffer, int w, int h, bool use32bit, int samples)
+    namespace
     {
-        return GetGfxDeviceGLES().CreateColorSurfaceGLES(previous, texture, renderbuffer, w, h, use32bit, samples);
+        RenderSurfaceGLES* AsLeast(RenderSurfaceHandle surface) { return static_cast<RenderSurfaceGLES*>(surface); }
+        RenderSurfaceGLES2* AsGLES2(RenderSurfaceHandle surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
+        bool DeviceIsGLES2() { return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20; }
     }
 
-    RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
+    RenderSurfaceHandle ShellCreateColorSurfaceGLES(int api, RenderSurfaceHandle previous, uint32_t texture,
+                                                    uint32_t renderbuffer, int w, int h, bool use32bit, int samples)
+    {
+        if (api == 2)
+            return CreateExternalColorSurfaceGLES2(AsGLES2(previous), texture, renderbuffer, w, h, use32bit, samples,
+                                                   false);
+        return GetGfxDeviceGLES().CreateColorSurfaceGLES(AsLeast(previous), texture, renderbuffer, w, h, use32bit,
+                                                         samples);
+    }
+
+    RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int api, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
                                                     int h, bool use24bit, int samples)
     {
-        return GetGfxDeviceGLES().CreateDepthSurfaceGLES(previous, renderbuffer, w, h, use24bit, samples);
+        if (api == 2)
+            return CreateExternalDepthSurfaceGLES2(AsGLES2(previous), 0, renderbuffer, w, h, use24bit, samples, false);
+        return GetGfxDeviceGLES().CreateDepthSurfaceGLES(AsLeast(previous), renderbuffer, w, h, use24bit, samples);
     }
 
     void ShellDestroyColorSurfaceGLES(int api, RenderSurfaceHandle surface)
     {
+        if (api == 2)
+        {
+            DestroyExternalSurfaceGLES2(AsGLES2(surface));
+            return;
+        }
         RenderSurfaceBase* base = surface;
         if (IsGfxDevice())
             GetGfxDevice().DestroyRenderSurface(base);
         else
             delete base;
-        (void)api;
     }
 
     void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface) { ShellDestroyColorSurfaceGLES(api, surface); }
 
-    void ShellRegisterFramebufferGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
+    void ShellRegisterFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
     {
-        GetGfxDeviceGLES().RegisterFramebufferGLES(color, depth, fb);
+        if (api == 2)
+            RegisterExternalFramebufferGLES2(AsGLES2(color), AsGLES2(depth), fb);
+        else
+            GetGfxDeviceGLES().RegisterFramebufferGLES(AsLeast(color), AsLeast(depth), fb);
     }
 
-    void ShellSetActiveRenderSurfacesGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void ShellSetActiveRenderSurfacesGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        GetGfxDeviceGLES().SetActiveRenderSurfacesGLES(color, depth);
+        if (api == 2)
+        {
+            RenderSurfaceBase* colors[1] = {color};
+            GetGfxDevice().SetRenderTargets(color ? 1 : 0, colors, depth, 0, -1);
+        }
+        else
+            GetGfxDeviceGLES().SetActiveRenderSurfacesGLES(AsLeast(color), AsLeast(depth));
     }
 
     void ShellSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        if (IsGfxDevice())
-            GetGfxDeviceGLES().SetBackBufferSurfaces(color, depth);
+        if (!IsGfxDevice())
+            return;
+        if (DeviceIsGLES2())
+            SetBackBufferSurfacesGLES2(AsGLES2(color), AsGLES2(depth));
+        else
+            GetGfxDeviceGLES().SetBackBufferSurfaces(AsLeast(color), AsLeast(depth));
     }
 
     void ShellRequestResolution(unsigned width, unsigned height)

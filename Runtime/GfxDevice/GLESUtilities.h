@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
 
@@ -57,6 +58,8 @@ namespace Nerra
     // The ES 2 device's state record that the shared code reads and writes.
     struct DeviceStateGLES20
     {
+        Matrix4x4f world;
+        Matrix4x4f projection;
         int activeProgram = -1;   // the GL program in use; -1 unknown
         int topology = 0;         // of the next draw (5 = points)
         ConstantBufferPool constantBuffers;

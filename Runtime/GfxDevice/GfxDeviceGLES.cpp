@@ -581,13 +581,13 @@ namespace Nerra
         InvalidateState();
     }
 
-    RenderSurfaceHandle GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceHandle previous, uint32_t texture,
+    RenderSurfaceGLES* GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceGLES* previous, uint32_t texture,
                                                               uint32_t renderbuffer, int width, int height,
                                                               bool use32bitColor, int samples)
     {
-        RenderSurfaceHandle surface = previous ? previous : new RenderSurfaceGLES();
+        RenderSurfaceGLES* surface = previous ? previous : new RenderSurfaceGLES();
         surface->colorSurface = true;
-        surface->textureID = texture;
+        surface->glTexture = texture;
         surface->buffer = renderbuffer;
         surface->width = width;
         surface->height = height;
@@ -596,12 +596,12 @@ namespace Nerra
         return surface;
     }
 
-    RenderSurfaceHandle GfxDeviceGLES::CreateDepthSurfaceGLES(RenderSurfaceHandle previous, uint32_t renderbuffer,
+    RenderSurfaceGLES* GfxDeviceGLES::CreateDepthSurfaceGLES(RenderSurfaceGLES* previous, uint32_t renderbuffer,
                                                               int width, int height, bool use24bitDepth, int samples)
     {
-        RenderSurfaceHandle surface = previous ? previous : new RenderSurfaceGLES();
+        RenderSurfaceGLES* surface = previous ? previous : new RenderSurfaceGLES();
         surface->colorSurface = false;
-        surface->textureID = 0;
+        surface->glTexture = 0;
         surface->buffer = renderbuffer;
         surface->width = width;
         surface->height = height;
@@ -610,7 +610,7 @@ namespace Nerra
         return surface;
     }
 
-    void GfxDeviceGLES::RegisterFramebufferGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth,
+    void GfxDeviceGLES::RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth,
                                                 uint32_t framebuffer)
     {
         if (color)
@@ -619,13 +619,13 @@ namespace Nerra
             depth->framebuffer = framebuffer;
     }
 
-    void GfxDeviceGLES::SetActiveRenderSurfacesGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void GfxDeviceGLES::SetActiveRenderSurfacesGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
     {
         RenderSurfaceBase* colors[1] = {color};
         SetRenderTargets(color ? 1 : 0, colors, depth, 0, 0);
     }
 
-    void GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
     {
         SetBackBufferColorSurface(color);
         SetBackBufferDepthSurface(depth);
@@ -665,23 +665,16 @@ namespace Nerra
         SetDepthState(CreateDepthState(depth));
         DisableScissor();
         DrawTextureCopy(m_BlitProgram, m_BlitTextureLocation, m_BlitBuffer, name);
-        // The copy leaves unit 0 active with no texture bound.
-        m_ActiveUnit = 0;
-        m_Units[0].name = 0;
+        AfterDirectGLDraw();
         m_Stats.AddDrawCall(4, kPrimitiveTriangleStrip, 4, 0);
     }
 
-    void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+    void GfxDeviceGLES::AfterDirectGLDraw()
     {
-        ErrorString("3D textures are not supported by OpenGLES!");
-    }
-
-    GfxDeviceGLES* CreateGfxDeviceGLES20()
-    {
-        LoadGLESFunctions();
-        InitGLES20Capabilities(GetGraphicsCaps());
-        ApplyGraphicsCapsOverride(GetGraphicsCaps());
-        return new GfxDeviceGLES20();
+        // The copy leaves unit 0 active with no texture bound, and its own program in use.
+        m_ActiveUnit = 0;
+        m_Units[0].name = 0;
+        GetDeviceStateGLES20().activeProgram = -1;
     }
 
     GfxDeviceGLES* CreateGfxDeviceGLES30()

@@ -108,11 +108,6 @@ namespace Nerra
         bool hasFullFeatureSet = false;
     };
 
-        bool hasBlendMinMax = false;
-        int npotSupport = kNPOTNone;
-        bool has3DTexture = false;
-    };
-
     GraphicsCaps& GetGraphicsCaps();
 
     // Whether the current context's extension string lists the name whole. The string is read once and
