@@ -1,5 +1,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 
+#include "Runtime/Graphics/GraphicsCaps.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -117,6 +119,8 @@ namespace Nerra
             return nullptr;
         const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, major, EGL_NONE};
         EGLContext context = eglCreateContext(g_Display, config, share ? share : EGL_NO_CONTEXT, attributes);
+        // A new context may list other extensions.
+        ResetGLExtensionCache();
         return context == EGL_NO_CONTEXT ? nullptr : context;
     }
 

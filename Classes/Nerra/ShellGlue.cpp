@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -32,8 +34,6 @@ namespace Nerra
         int g_TargetFrameRate = -1;
         float g_ClearColor[4] = {0.f, 0.f, 0.f, 1.f};
         bool g_DisplaysUpdated = false;
-        bool g_ExtensionsRead = false;
-        std::string g_Extensions;
 
         void StartFailure(const char* reason)
         {
@@ -291,31 +291,9 @@ namespace Nerra
         return api == 2;
     }
 
-    bool ShellIsGLExtensionSupported(const char* name)
-    {
-        if (!g_ExtensionsRead)
-        {
-            const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-            g_Extensions = extensions ? extensions : "";
-            g_ExtensionsRead = extensions != nullptr;
-        }
-        // Whole names only: one extension's name can begin another's.
-        const size_t length = std::strlen(name);
-        for (size_t at = g_Extensions.find(name); at != std::string::npos; at = g_Extensions.find(name, at + 1))
-        {
-            const bool starts = at == 0 || g_Extensions[at - 1] == ' ';
-            const bool ends = at + length == g_Extensions.size() || g_Extensions[at + length] == ' ';
-            if (starts && ends)
-                return true;
-        }
-        return false;
-    }
+    bool ShellIsGLExtensionSupported(const char* name) { return HasGLExtension(name); }
 
-    void ShellResetGLExtensions()
-    {
-        g_ExtensionsRead = false;
-        g_Extensions.clear();
-    }
+    void ShellResetGLExtensions() { ResetGLExtensionCache(); }
 
     void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps)
     {
@@ -385,44 +363,74 @@ namespace Nerra
         return updated;
     }
 
-    RenderSurfaceHandle ShellCreateColorSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t texture,
-                                                    uint32_t renderbuffer, int w, int h, bool use32bit, int samples)
+    namespace
     {
-        return GetGfxDeviceGLES().CreateColorSurfaceGLES(previous, texture, renderbuffer, w, h, use32bit, samples);
+        RenderSurfaceGLES* AsLeast(RenderSurfaceHandle surface) { return static_cast<RenderSurfaceGLES*>(surface); }
+        RenderSurfaceGLES2* AsGLES2(RenderSurfaceHandle surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
+        bool DeviceIsGLES2() { return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20; }
     }
 
-    RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
+    RenderSurfaceHandle ShellCreateColorSurfaceGLES(int api, RenderSurfaceHandle previous, uint32_t texture,
+                                                    uint32_t renderbuffer, int w, int h, bool use32bit, int samples)
+    {
+        if (api == 2)
+            return CreateExternalColorSurfaceGLES2(AsGLES2(previous), texture, renderbuffer, w, h, use32bit, samples,
+                                                   false);
+        return GetGfxDeviceGLES().CreateColorSurfaceGLES(AsLeast(previous), texture, renderbuffer, w, h, use32bit,
+                                                         samples);
+    }
+
+    RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int api, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
                                                     int h, bool use24bit, int samples)
     {
-        return GetGfxDeviceGLES().CreateDepthSurfaceGLES(previous, renderbuffer, w, h, use24bit, samples);
+        if (api == 2)
+            return CreateExternalDepthSurfaceGLES2(AsGLES2(previous), 0, renderbuffer, w, h, use24bit, samples, false);
+        return GetGfxDeviceGLES().CreateDepthSurfaceGLES(AsLeast(previous), renderbuffer, w, h, use24bit, samples);
     }
 
     void ShellDestroyColorSurfaceGLES(int api, RenderSurfaceHandle surface)
     {
+        if (api == 2)
+        {
+            DestroyExternalSurfaceGLES2(AsGLES2(surface));
+            return;
+        }
         RenderSurfaceBase* base = surface;
         if (IsGfxDevice())
             GetGfxDevice().DestroyRenderSurface(base);
         else
             delete base;
-        (void)api;
     }
 
     void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface) { ShellDestroyColorSurfaceGLES(api, surface); }
 
-    void ShellRegisterFramebufferGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
+    void ShellRegisterFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
     {
-        GetGfxDeviceGLES().RegisterFramebufferGLES(color, depth, fb);
+        if (api == 2)
+            RegisterExternalFramebufferGLES2(AsGLES2(color), AsGLES2(depth), fb);
+        else
+            GetGfxDeviceGLES().RegisterFramebufferGLES(AsLeast(color), AsLeast(depth), fb);
     }
 
-    void ShellSetActiveRenderSurfacesGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void ShellSetActiveRenderSurfacesGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        GetGfxDeviceGLES().SetActiveRenderSurfacesGLES(color, depth);
+        if (api == 2)
+        {
+            RenderSurfaceBase* colors[1] = {color};
+            GetGfxDevice().SetRenderTargets(color ? 1 : 0, colors, depth, 0, -1);
+        }
+        else
+            GetGfxDeviceGLES().SetActiveRenderSurfacesGLES(AsLeast(color), AsLeast(depth));
     }
 
     void ShellSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        if (IsGfxDevice())
-            GetGfxDeviceGLES().SetBackBufferSurfaces(color, depth);
+        if (!IsGfxDevice())
+            return;
+        if (DeviceIsGLES2())
+            SetBackBufferSurfacesGLES2(AsGLES2(color), AsGLES2(depth));
+        else
+            GetGfxDeviceGLES().SetBackBufferSurfaces(AsLeast(color), AsLeast(depth));
     }
 
     void ShellRequestResolution(unsigned width, unsigned height)

@@ -6,6 +6,12 @@ namespace Nerra
 {
     GLESFunctions gGL;
 
+    namespace
+    {
+        GLExtensionFunctions s_NoExtensions;
+    }
+    GLExtensionFunctions* gGLExt = &s_NoExtensions;
+
     void LoadGLESFunctions()
     {
 #define NERRA_GLES_LOAD_ENTRY(name, type) \

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Classes/Platform/Platform.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/LoadTiming.h"
 #include "Runtime/Utilities/Log.h"
@@ -42,6 +44,13 @@ namespace Nerra
         // Buffers still alive leave the list; the list head goes with the device.
         while (m_VBOList.IsInList())
             m_VBOList.GetNext()->RemoveFromList();
+    }
+
+    VBO* GfxDevice::RegisterVBO(VBO* vbo)
+    {
+        if (vbo)
+            vbo->InsertAfter(m_VBOList);
+        return vbo;
     }
 
     void GfxDevice::SetInvertProjectionMatrix(bool invert)
@@ -179,7 +188,11 @@ namespace Nerra
     bool InitializeGfxDevice()
     {
         if (g_Device == nullptr && g_ShellCalls.createDevice)
+        {
             SetGfxDevice(g_ShellCalls.createDevice());
+            if (g_Device)
+                ComputeDerivedCaps(GetGraphicsCaps(), GetPhysicalMemoryMB());
+        }
         return IsGfxDevice();
     }
 

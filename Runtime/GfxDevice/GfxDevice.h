@@ -312,6 +312,7 @@ namespace Nerra
         bool IsRecording() const { return m_IsRecording; }
         bool IsThreadable() const { return m_IsThreadable; }
         int GetBackBufferDepthClass() const { return m_BackBufferDepthClass; }
+        void SetBackBufferDepthClass(int depthClass) { m_BackBufferDepthClass = depthClass; }
         RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
         void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
 
@@ -328,6 +329,8 @@ namespace Nerra
         }
         const dynamic_array<float>& GetMaterialPropertyBuffer() const { return m_MaterialPropertyBuffer; }
         ListElement& GetLiveVBOList() { return m_VBOList; }
+        // Links a buffer that CreateVBO made into the live list (destroying the buffer unlinks it).
+        VBO* RegisterVBO(VBO* vbo);
 
     protected:
         // Resets the fixed-function built-in values and the fog record (InvalidateState of the devices).

@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/GLCopyProgram.h"
+#include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -56,33 +58,15 @@ namespace Nerra
         for (TextureUnit& unit : m_Units)
             unit.matrix.SetIdentity();
 
-        GraphicsCaps& caps = GetGraphicsCaps();
-        GLint value = 0;
-        gGL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
-        if (value > 0)
-            caps.maxTextureSize = caps.maxRenderTextureSize = value;
-        value = 0;
-        gGL.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
-        if (value > 0)
-            caps.maxTexUnits = std::min<int>(value, kMaxTextureUnits);
-        caps.maxLights = kMaxSupportedVertexLights;
-        caps.hasBlendMinMax = renderer == kGfxRendererOpenGLES30;
-        caps.has3DTexture = renderer == kGfxRendererOpenGLES30;
-        caps.npotSupport = kNPOTRestricted;
-        const char* extensions = reinterpret_cast<const char*>(gGL.GetString(GL_EXTENSIONS));
-        if (renderer == kGfxRendererOpenGLES30 ||
-            (extensions != nullptr && (strstr(extensions, "GL_OES_texture_npot") != nullptr ||
-                                       strstr(extensions, "GL_ARB_texture_non_power_of_two") != nullptr)))
-            caps.npotSupport = kNPOTFull;
-        value = 0;
-        gGL.GetIntegerv(GL_DEPTH_BITS, &value);
-        m_BackBufferDepthClass = value == 0 ? 0 : (value <= 16 ? 1 : 2);
-        gGL.GetError();   // the depth-bit query is not core in every context
+        ReadDefaultDepthBits(*this);
         InvalidateState();
     }
 
     GfxDeviceGLES::~GfxDeviceGLES()
     {
+        DeviceStateGLES20& state = GetDeviceStateGLES20();
+        state.constantBuffers.Clear();
+        state.activeProgram = -1;
         if (m_BlitProgram)
             gGL.DeleteProgram(m_BlitProgram);
         if (m_BlitBuffer)
@@ -92,6 +76,7 @@ namespace Nerra
     void GfxDeviceGLES::InvalidateState()
     {
         ResetFixedFunctionBuiltinValues();
+        GetDeviceStateGLES20().activeProgram = -1;
         m_MatricesDirty = true;
         m_WorldViewDirty = true;
         m_CurrentBlend = nullptr;
@@ -412,24 +397,13 @@ namespace Nerra
         state.dim = dim;
     }
 
-    uint32_t GfxDeviceGLES::GetOrCreateTextureName(TextureID texture)
-    {
-        uint32_t name = TextureIdMap::QueryNativeTexture(texture);
-        if (name == 0)
-        {
-            gGL.GenTextures(1, &name);
-            TextureIdMap::UpdateTexture(texture, name);
-        }
-        return name;
-    }
-
     void GfxDeviceGLES::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
                                          bool hasMipMap, int)
     {
         if (!texture.IsValid())
             return;
         const GLenum target = texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-        const uint32_t name = GetOrCreateTextureName(texture);
+        const uint32_t name = GetOrCreateGLTextureName(texture);
         ActivateUnit(0);
         gGL.BindTexture(target, name);
         const int maxAniso = GetGraphicsCaps().maxAnisoLevel;
@@ -503,6 +477,12 @@ namespace Nerra
             m_FogParams.mode = kFogDisabled;
             m_FogParams.density = 0.0f;
         }
+    }
+
+    void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+    {
+        // Destruction unlinks it from the live list.
+        delete vbo;
     }
 
     void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
@@ -601,13 +581,13 @@ namespace Nerra
         InvalidateState();
     }
 
-    RenderSurfaceHandle GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceHandle previous, uint32_t texture,
+    RenderSurfaceGLES* GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceGLES* previous, uint32_t texture,
                                                               uint32_t renderbuffer, int width, int height,
                                                               bool use32bitColor, int samples)
     {
-        RenderSurfaceHandle surface = previous ? previous : new RenderSurfaceGLES();
+        RenderSurfaceGLES* surface = previous ? previous : new RenderSurfaceGLES();
         surface->colorSurface = true;
-        surface->textureID = texture;
+        surface->glTexture = texture;
         surface->buffer = renderbuffer;
         surface->width = width;
         surface->height = height;
@@ -616,12 +596,12 @@ namespace Nerra
         return surface;
     }
 
-    RenderSurfaceHandle GfxDeviceGLES::CreateDepthSurfaceGLES(RenderSurfaceHandle previous, uint32_t renderbuffer,
+    RenderSurfaceGLES* GfxDeviceGLES::CreateDepthSurfaceGLES(RenderSurfaceGLES* previous, uint32_t renderbuffer,
                                                               int width, int height, bool use24bitDepth, int samples)
     {
-        RenderSurfaceHandle surface = previous ? previous : new RenderSurfaceGLES();
+        RenderSurfaceGLES* surface = previous ? previous : new RenderSurfaceGLES();
         surface->colorSurface = false;
-        surface->textureID = 0;
+        surface->glTexture = 0;
         surface->buffer = renderbuffer;
         surface->width = width;
         surface->height = height;
@@ -630,7 +610,7 @@ namespace Nerra
         return surface;
     }
 
-    void GfxDeviceGLES::RegisterFramebufferGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth,
+    void GfxDeviceGLES::RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth,
                                                 uint32_t framebuffer)
     {
         if (color)
@@ -639,13 +619,13 @@ namespace Nerra
             depth->framebuffer = framebuffer;
     }
 
-    void GfxDeviceGLES::SetActiveRenderSurfacesGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void GfxDeviceGLES::SetActiveRenderSurfacesGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
     {
         RenderSurfaceBase* colors[1] = {color};
         SetRenderTargets(color ? 1 : 0, colors, depth, 0, 0);
     }
 
-    void GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
     {
         SetBackBufferColorSurface(color);
         SetBackBufferDepthSurface(depth);
@@ -685,19 +665,25 @@ namespace Nerra
         SetDepthState(CreateDepthState(depth));
         DisableScissor();
         DrawTextureCopy(m_BlitProgram, m_BlitTextureLocation, m_BlitBuffer, name);
-        // The copy leaves unit 0 active with no texture bound.
-        m_ActiveUnit = 0;
-        m_Units[0].name = 0;
+        AfterDirectGLDraw();
         m_Stats.AddDrawCall(4, kPrimitiveTriangleStrip, 4, 0);
     }
 
-    void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+    void GfxDeviceGLES::AfterDirectGLDraw()
     {
-        ErrorString("3D textures are not supported by OpenGLES!");
+        // The copy leaves unit 0 active with no texture bound, and its own program in use.
+        m_ActiveUnit = 0;
+        m_Units[0].name = 0;
+        GetDeviceStateGLES20().activeProgram = -1;
     }
 
-    GfxDeviceGLES* CreateGfxDeviceGLES20() { return new GfxDeviceGLES20(); }
-    GfxDeviceGLES* CreateGfxDeviceGLES30() { return new GfxDeviceGLES30(); }
+    GfxDeviceGLES* CreateGfxDeviceGLES30()
+    {
+        LoadGLESFunctions();
+        InitGLES30Capabilities(GetGraphicsCaps());
+        ApplyGraphicsCapsOverride(GetGraphicsCaps());
+        return new GfxDeviceGLES30();
+    }
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
 }

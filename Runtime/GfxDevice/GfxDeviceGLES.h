@@ -13,12 +13,13 @@ namespace Nerra
     // A render surface around GL objects that the shell owns.
     struct RenderSurfaceGLES : RenderSurfaceBase
     {
-        uint32_t textureID = 0;      // GL texture of a colour surface, 0 when it is a renderbuffer
+        uint32_t glTexture = 0;      // GL texture of a colour surface, 0 when it is a renderbuffer
         uint32_t buffer = 0;         // GL renderbuffer (colour or depth), 0 when none
         uint32_t framebuffer = 0;    // framebuffer registered for the surface
         bool highPrecision = false;  // 32-bit colour or 24-bit depth
     };
-    typedef RenderSurfaceGLES* RenderSurfaceHandle;
+    // What the shell holds for a surface of either device kind.
+    typedef RenderSurfaceBase* RenderSurfaceHandle;
 
     class GfxDeviceGLES : public GfxThreadableDevice
     {
@@ -88,7 +89,7 @@ namespace Nerra
         void DisableFog() override;
 
         VBO* CreateVBO() override { return nullptr; }
-        void DeleteVBO(VBO*) override {}
+        void DeleteVBO(VBO* vbo) override;
         DynamicVBO* GetDynamicVBO() override { return nullptr; }
 
         GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
@@ -152,23 +153,28 @@ namespace Nerra
         uint32_t GetNativeTexturePointer(TextureID texture) override { return GetTextureGLName(texture); }
 
         // The shell's surfaces; a non-null previous handle is updated in place.
-        RenderSurfaceHandle CreateColorSurfaceGLES(RenderSurfaceHandle previous, uint32_t texture, uint32_t renderbuffer,
+        RenderSurfaceGLES* CreateColorSurfaceGLES(RenderSurfaceGLES* previous, uint32_t texture, uint32_t renderbuffer,
                                                    int width, int height, bool use32bitColor, int samples);
-        RenderSurfaceHandle CreateDepthSurfaceGLES(RenderSurfaceHandle previous, uint32_t renderbuffer, int width,
+        RenderSurfaceGLES* CreateDepthSurfaceGLES(RenderSurfaceGLES* previous, uint32_t renderbuffer, int width,
                                                    int height, bool use24bitDepth, int samples);
-        void RegisterFramebufferGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer);
-        void SetActiveRenderSurfacesGLES(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+        void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
+        void SetActiveRenderSurfacesGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
         // Makes the pair the back buffer and binds it.
-        void SetBackBufferSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth);
-        RenderSurfaceHandle GetBackBufferColor() const { return static_cast<RenderSurfaceHandle>(m_BackBufferColor); }
-        RenderSurfaceHandle GetBackBufferDepth() const { return static_cast<RenderSurfaceHandle>(m_BackBufferDepth); }
+        void SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+        RenderSurfaceGLES* GetBackBufferColor() const { return static_cast<RenderSurfaceGLES*>(m_BackBufferColor); }
+        RenderSurfaceGLES* GetBackBufferDepth() const { return static_cast<RenderSurfaceGLES*>(m_BackBufferDepth); }
 
         // Draws a registered texture over the viewport (0, 0, width, height) of the bound framebuffer.
         void BlitTexture(TextureID texture, int width, int height);
+        // After GL calls made outside the device's setters: the caches they touched are forgotten.
+        virtual void AfterDirectGLDraw();
 
         int GetActiveTextureUnit() const { return m_ActiveUnit; }
         uint32_t GetBoundTextureName(int unit) const { return m_Units[unit].name; }
         float GetAlphaReference() const { return m_AlphaRef; }
+        // Whether the next draw supplies per-vertex colour (the fixed-function programs read it).
+        void SetVertexColorPresent(bool present) { m_VertexColorPresent = present; }
+        bool IsVertexColorPresent() const { return m_VertexColorPresent; }
 
     private:
         struct TextureUnit
@@ -183,7 +189,6 @@ namespace Nerra
         bool EnsureBlitProgram();
         void ApplyFrontFace();
         void ActivateUnit(int unit);
-        uint32_t GetOrCreateTextureName(TextureID texture);
         void ForceDepthState(bool write, bool test);
 
         std::map<GfxBlendState, DeviceBlendState> m_BlendStates;
@@ -232,16 +237,11 @@ namespace Nerra
         RenderSurfaceBase* m_ActiveColor = nullptr;
         RenderSurfaceBase* m_ActiveDepth = nullptr;
 
+        bool m_VertexColorPresent = false;
+
         uint32_t m_BlitProgram = 0;
         uint32_t m_BlitBuffer = 0;
         int m_BlitTextureLocation = -1;
-    };
-
-    class GfxDeviceGLES20 : public GfxDeviceGLES
-    {
-    public:
-        GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20) {}
-        void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
     };
 
     class GfxDeviceGLES30 : public GfxDeviceGLES
@@ -250,7 +250,7 @@ namespace Nerra
         GfxDeviceGLES30() : GfxDeviceGLES(kGfxRendererOpenGLES30) {}
     };
 
-    // Both need the matching OpenGL ES context current.
+    // Both need the matching OpenGL ES context current (the ES 2 device is in GfxDeviceGLES20).
     GfxDeviceGLES* CreateGfxDeviceGLES20();
     GfxDeviceGLES* CreateGfxDeviceGLES30();
     // The current device as an OpenGL ES device (every device of this player is one).

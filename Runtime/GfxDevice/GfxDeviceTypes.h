@@ -255,14 +255,28 @@ namespace Nerra
         int32_t type = kLightDirectional;
     };
 
+    // Creation flags of render surfaces.
+    enum
+    {
+        kSurfaceCreateMipmap = 0x2,
+        kSurfaceCreateSRGB = 0x4,
+        kSurfaceCreateShadowMap = 0x8,
+        kSurfaceCreateNeverUsed = 0x40,
+        kSurfaceCreateAutoGenMips = 0x80,
+    };
+
     // A surface the device renders into; the concrete devices keep their GL objects in it.
     struct RenderSurfaceBase
     {
+        TextureID textureID;   // none for a surface without a texture
         int width = 0;
         int height = 0;
         int samples = 1;
+        uint32_t flags = 0;    // creation flags
         bool colorSurface = true;
         bool backBuffer = false;
+        bool shouldDiscard = false;   // discard-pending
+        bool shouldClear = false;     // clear-pending
 
         virtual ~RenderSurfaceBase() = default;
     };

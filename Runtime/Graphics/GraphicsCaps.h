@@ -1,10 +1,19 @@
 #pragma once
-// What the graphics device reports about itself. A first form: the device fills it when it starts.
+// What the graphics context offers: one process-wide record, filled by the device's capability set-up
+// before the device is made and read by every rendering path. Also the extension-string search and the
+// checks that graphics start-up runs on the record.
 
 #include <string>
+#include <vector>
 
 namespace Nerra
 {
+    enum
+    {
+        kCapsTextureFormatCount = 64,        // texture format codes 0..63
+        kCapsRenderTextureFormatCount = 21,  // render texture format codes 0..20
+    };
+
     // How far the device takes texture sizes that are not powers of two.
     enum NPOTSupport
     {
@@ -17,22 +26,108 @@ namespace Nerra
     {
         std::string rendererString;
         std::string vendorString;
-        std::string driverVersionString;
         std::string fixedVersionString;   // the version text, e.g. "OpenGL ES 2.0 <driver>"
+        std::string versionCopyString;    // the same text, kept apart
+        std::string driverVersionString;  // what follows the version number, or "n/a"
         float videoMemoryMB = 0.0f;
-        bool hasNativeDepthTexture = false;
-        bool hasNativeShadowMap = false;
-        bool hasLinearColor = false;   // sRGB reads and writes, so rendering may be in linear colour
+
+        int shaderCaps = 20;   // shader capability level
         int maxLights = 8;
+        int maxRenderTextureSize = 128;
         int maxTexUnits = 8;
         int maxTextureSize = 256;
-        int maxRenderTextureSize = 256;
+        int maxCubeMapSize = 64;
+        int maxTexCoords = 1;
+        int maxMRTs = 1;
         int maxAnisoLevel = 1;
-        bool hasSeparateStencil = true;
-        bool hasBlendMinMax = false;
+        float maxLODBias = 16.0f;
+        int maxTexImageUnits = 0;   // combined texture image units, clamped to 1..16
+        int maxVertexTextureUnits = 0;
+        int maxVertexAttribs = 0;
+        int maxVaryings = 0;
+        int maxRenderbufferSize = 0;
+        int maxSamples = 0;
+        unsigned maxSamplesEnum = 0;   // the GL query of the sample maximum, 0 until chosen
+        unsigned halfFloatType = 0;    // GL type of half floats
         int npotSupport = kNPOTNone;
+
+        // Set until a device's set-up says otherwise.
+        bool hasAnisoFilter = true;
+        bool hasMipLevelBias = true;
+        bool hasMipMaxLevel = true;
+        bool hasBlendMinMax = true;
+        bool hasRenderToTexture = true;
+        bool hasRenderToCubemap = true;
+        bool hasSeparateStencil = true;
+        bool hasPackedDepthStencil = true;
+        bool hasNativeDepthTexture = true;
+        bool hasNativeShadowMap = true;
+        bool has24BitDepth = true;
+        bool hasHalfFloatVertex = true;
+        bool hasMapBuffer = true;
+        bool hasDrawBuffers = true;
+        bool hasDiscardFramebuffer = true;
+        bool hasStencilInDepthTexture = true;
+        bool hasDepthStencilTexture = true;
+        bool hasMultisampleRenderbuffers = true;
+        bool hasHighPrecisionFragment = true;
+        bool hasGroupMarkers = true;
+        bool hasMapBufferRange = true;
+
+        bool hasLinearColor = false;   // sRGB reads and writes, so rendering may be in linear colour
+        bool hasNonLinearDepth = false;
+        bool hasHalfFloatLinearFilter = false;
+        bool hasProgramBinary = false;
+        bool hasUniformBuffers = false;
+        bool hasAppleMSAAResolve = false;
+        bool hasMSAARenderToTexture = false;
+        bool hasQCOMAlphaTest = false;
+        bool hasKHRDebug = false;
+        bool hasTransformFeedbackSkinning = false;
+        bool isEmulator = false;
         bool has3DTexture = false;
+
+        bool supportsTextureFormat[kCapsTextureFormatCount] = {};
+        bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};
+
+        // GPU families (the PowerVR flag is forced on: its work-arounds are the original device's).
+        bool isPVR = false;
+        bool isMali = false;
+        bool isAdreno = false;
+        bool isTegra = false;
+
+        // Work-arounds.
+        bool clearDiscardedSurfaceOnBind = false;  // a discarded render surface is cleared when next bound
+        bool widenColorMaskForMSAA = false;
+        bool skipTrivialGreaterAlphaTest = false;
+        bool useBufferOffsets = false;             // draws address the dynamic buffer with offsets
+        bool flushAfterTextureUpload = false;
+        bool isMaliCopy = false;
+
+        // Shader level 30, the four render flags and enough memory (set by ComputeDerivedCaps).
+        bool hasFullFeatureSet = false;
     };
 
     GraphicsCaps& GetGraphicsCaps();
+
+    // Whether the current context's extension string lists the name whole. The string is read once and
+    // kept until ResetGLExtensionCache (called whenever a context is made).
+    bool HasGLExtension(const char* name);
+    // The same search in a given extension string.
+    bool HasGLExtensionIn(const char* extensions, const char* name);
+    void ResetGLExtensionCache();
+    // Test hook: names that HasGLExtension answers false for, whatever the context lists.
+    void SetHiddenGLExtensions(const std::vector<std::string>& names);
+
+    // What the record may be changed by between the capability set-up and the device's construction
+    // (fallback paths run on drivers that have the real feature); null for none.
+    typedef void (*GraphicsCapsOverride)(GraphicsCaps& caps);
+    void SetGraphicsCapsOverride(GraphicsCapsOverride override);
+    // Runs the override on the record, when one is set.
+    void ApplyGraphicsCapsOverride(GraphicsCaps& caps);
+
+    // physicalMemoryMB 0 means unknown.
+    void ComputeDerivedCaps(GraphicsCaps& caps, int physicalMemoryMB);
+    // Empty when the GPU is supported, else why not.
+    std::string CheckGpuSupported(const GraphicsCaps& caps);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
@@ -218,6 +219,12 @@ bool InitializeEngine()
 
 bool PlayerInitEngineGraphics()
 {
+    const std::string unsupported = Nerra::CheckGpuSupported(Nerra::GetGraphicsCaps());
+    if (!unsupported.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
     if (!InitializeEngineGraphics())
     {
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");

@@ -42,18 +42,17 @@ namespace
 
     void ClearHalves(const Colour& left, const Colour& right)
     {
-        GfxDeviceGLES& device = GetGfxDeviceGLES();
-        RenderSurfaceHandle color = device.GetBackBufferColor();
-        device.SetActiveRenderSurfacesGLES(color, device.GetBackBufferDepth());
+        GfxDevice& device = GetGfxDevice();
+        RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+        device.SetRenderTargets(1, &color, device.GetBackBufferDepthSurface(), 0, -1);
         const int w = color->width, h = color->height;
-        glEnable(GL_SCISSOR_TEST);
         const float l[4] = {left.r / 255.f, left.g / 255.f, left.b / 255.f, 1.f};
-        glScissor(0, 0, w / 2, h);
+        device.SetScissorRect(0, 0, w / 2, h);
         device.Clear(kGfxClearAll, l, 1.f, 0);
         const float r[4] = {right.r / 255.f, right.g / 255.f, right.b / 255.f, 1.f};
-        glScissor(w / 2, 0, w - w / 2, h);
+        device.SetScissorRect(w / 2, 0, w - w / 2, h);
         device.Clear(kGfxClearAll, r, 1.f, 0);
-        glDisable(GL_SCISSOR_TEST);
+        device.DisableScissor();
     }
 
     void TestPlayerLoop()
@@ -180,7 +179,7 @@ TEST_F(AppControllerTest, StartsOnTheNextTurnAndNeverPresentsTheFirstFrame)
     EXPECT_EQ(s.msaaFB, 0u);
     EXPECT_EQ(s.systemColorBuffer, nullptr);
     EXPECT_EQ(s.systemDepthBuffer, nullptr);
-    EXPECT_EQ(s.nerraColorBuffer->framebuffer, s.systemFB);
+    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(s.nerraColorBuffer)->framebuffer, s.systemFB);
     EXPECT_TRUE(s.allowScreenshot);
 
     // The display link fires every second refresh.
@@ -232,7 +231,7 @@ TEST_F(AppControllerTest, HalfSizeTargetIsBlittedUpToTheScreen)
     ASSERT_NE(s.systemColorBuffer, nullptr);
     EXPECT_EQ(s.systemColorBuffer->width, 64);
     EXPECT_EQ(s.nerraColorBuffer->width, 32);
-    EXPECT_EQ(s.nerraColorBuffer->textureID, s.targetColorRT);
+    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(s.nerraColorBuffer)->glTexture, s.targetColorRT);
     EXPECT_EQ(GetScreenManager().GetWidth(), 32);
     EXPECT_EQ(GetScreenManager().GetHeight(), 48);
 
@@ -270,7 +269,7 @@ TEST_F(AppControllerTest, FourSamplesResolveOnAnES3Context)
     EXPECT_EQ(s.msaaSamples, 4);
     ASSERT_NE(s.msaaFB, 0u);
     EXPECT_EQ(s.depthFormat, 0x88F0u);
-    EXPECT_EQ(s.nerraColorBuffer->framebuffer, s.msaaFB);
+    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(s.nerraColorBuffer)->framebuffer, s.msaaFB);
     EXPECT_EQ(s.nerraColorBuffer->samples, 4);
 
     EAGLContextScope scope(s.context);

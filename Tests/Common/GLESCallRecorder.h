@@ -1,7 +1,8 @@
 #pragma once
-// Records the graphics device's GL calls while alive: every entry of the device's call table is swapped
-// for a recorder that notes the name and the arguments, then makes the real call. The table is put back
-// on destruction. One recorder at a time, main thread only.
+// Records the graphics device's GL calls while alive: every entry of the device's call table, and every
+// present entry of the active optional-entry table, is swapped for a recorder that notes the name and the
+// arguments, then makes the real call. The tables are put back on destruction (an optional entry only
+// when it still holds the recorder). One recorder at a time, main thread only.
 
 #include "Runtime/GfxDevice/GLESFunctions.h"
 
@@ -29,10 +30,22 @@ namespace NerraTest
 #define NERRA_GLES_RECORD_ENTRY(name, type) Nerra::gGL.name = &Recorded<Tag_##name, type>::Call;
             NERRA_GLES_FUNCTIONS(NERRA_GLES_RECORD_ENTRY)
 #undef NERRA_GLES_RECORD_ENTRY
+            m_Extensions = Nerra::gGLExt;
+            RealExt() = *m_Extensions;
+#define NERRA_GLEXT_RECORD_ENTRY(name, type) \
+            if (m_Extensions->name) \
+                m_Extensions->name = &RecordedExt<ExtTag_##name, type>::Call;
+            NERRA_GL_EXTENSION_FUNCTIONS(NERRA_GLEXT_RECORD_ENTRY)
+#undef NERRA_GLEXT_RECORD_ENTRY
         }
         ~GLESCallRecorder()
         {
             Nerra::gGL = Real();
+#define NERRA_GLEXT_RESTORE_ENTRY(name, type) \
+            if (m_Extensions->name == &RecordedExt<ExtTag_##name, type>::Call) \
+                m_Extensions->name = RealExt().name;
+            NERRA_GL_EXTENSION_FUNCTIONS(NERRA_GLEXT_RESTORE_ENTRY)
+#undef NERRA_GLEXT_RESTORE_ENTRY
             Current() = nullptr;
         }
         GLESCallRecorder(const GLESCallRecorder&) = delete;
@@ -67,6 +80,11 @@ namespace NerraTest
             static Nerra::GLESFunctions real;
             return real;
         }
+        static Nerra::GLExtensionFunctions& RealExt()
+        {
+            static Nerra::GLExtensionFunctions real;
+            return real;
+        }
 
         template<class T>
         static std::string Format(T value)
@@ -96,6 +114,28 @@ namespace NerraTest
             }
         };
 
+        template<class Tag, class F>
+        struct RecordedExt;
+        template<class Tag, class R, class... A>
+        struct RecordedExt<Tag, R (*)(A...)>
+        {
+            static R Call(A... args)
+            {
+                if (GLESCallRecorder* recorder = Current())
+                    recorder->m_Calls.push_back(GLCall{Tag::Name(), {Format(args)...}});
+                return (RealExt().*Tag::Member())(args...);
+            }
+        };
+
+#define NERRA_GLEXT_RECORD_TAG(name, type) \
+        struct ExtTag_##name \
+        { \
+            static const char* Name() { return "gl" #name; } \
+            static constexpr type Nerra::GLExtensionFunctions::*Member() { return &Nerra::GLExtensionFunctions::name; } \
+        };
+        NERRA_GL_EXTENSION_FUNCTIONS(NERRA_GLEXT_RECORD_TAG)
+#undef NERRA_GLEXT_RECORD_TAG
+
 #define NERRA_GLES_RECORD_TAG(name, type) \
         struct Tag_##name \
         { \
@@ -106,5 +146,6 @@ namespace NerraTest
 #undef NERRA_GLES_RECORD_TAG
 
         std::vector<GLCall> m_Calls;
+        Nerra::GLExtensionFunctions* m_Extensions = nullptr;
     };
 }

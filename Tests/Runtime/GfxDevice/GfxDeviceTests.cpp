@@ -137,7 +137,7 @@ TEST_F(DeviceTest, ClearReadsBackAndTheRecorderShowsItsCalls)
 {
     GLuint texture = 0;
     const GLuint fb = MakeTarget(4, 4, texture);
-    RenderSurfaceHandle color = device->CreateColorSurfaceGLES(nullptr, texture, 0, 4, 4, true, 1);
+    RenderSurfaceGLES* color = device->CreateColorSurfaceGLES(nullptr, texture, 0, 4, 4, true, 1);
     device->RegisterFramebufferGLES(color, nullptr, fb);
     device->SetBackBufferSurfaces(color, nullptr);
 
@@ -390,8 +390,8 @@ TEST_F(DeviceTest, ClearOfTheActiveSurfaceReadsBack)
 {
     GLuint texture = 0;
     const GLuint fb = MakeTarget(16, 8, texture);
-    RenderSurfaceHandle color = device->CreateColorSurfaceGLES(nullptr, texture, 0, 16, 8, true, 1);
-    RenderSurfaceHandle depth = device->CreateDepthSurfaceGLES(nullptr, 0, 16, 8, true, 1);
+    RenderSurfaceGLES* color = device->CreateColorSurfaceGLES(nullptr, texture, 0, 16, 8, true, 1);
+    RenderSurfaceGLES* depth = device->CreateDepthSurfaceGLES(nullptr, 0, 16, 8, true, 1);
     device->RegisterFramebufferGLES(color, depth, fb);
     device->SetBackBufferSurfaces(color, depth);
     EXPECT_EQ(device->GetBackBufferColor(), color);

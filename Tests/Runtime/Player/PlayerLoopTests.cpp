@@ -10,6 +10,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"

@@ -3,7 +3,8 @@
 // (the upload bodies come with the devices' upload code) and passes every other call to the real device.
 
 #include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 
@@ -138,6 +139,11 @@ namespace NerraTest
             EXPECT_TRUE(created) << error;
             if (!created)
                 return;
+            // The record is filled before the device is made, as the player's device creation does.
+            if (es3)
+                Nerra::InitGLES30Capabilities(Nerra::GetGraphicsCaps());
+            else
+                Nerra::InitGLES20Capabilities(Nerra::GetGraphicsCaps());
             if (es3)
             {
                 auto* d = new RecordingTextureDevice<Nerra::GfxDeviceGLES30>();

@@ -1,0 +1,96 @@
+#pragma once
+// Pieces both OpenGL ES devices and the program code share: the cached program binding, the draw-time
+// flags for the fixed-function key, the pool of uniform buffers, the lookup of optional entry points,
+// GL texture names of texture ids and framebuffer names made on demand. Main thread only.
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstdint>
+
+namespace Nerra
+{
+    // Uniform buffers behind uniform blocks, one record per (name id, size).
+    class ConstantBufferPool
+    {
+    public:
+        enum { kBindingSlots = 16 };
+
+        struct Record
+        {
+            uint8_t* data = nullptr;   // CPU copy, the buffer's size
+            GLuint buffer = 0;
+            int16_t bindIndex = -1;    // -1: not bound
+            bool dirty = false;
+        };
+
+        ConstantBufferPool() = default;
+        ~ConstantBufferPool();
+        ConstantBufferPool(const ConstantBufferPool&) = delete;
+        ConstantBufferPool& operator=(const ConstantBufferPool&) = delete;
+
+        static uint32_t MakeKey(int nameID, int size) { return (uint32_t(nameID) & 0xFFFFu) | (uint32_t(size) << 16); }
+
+        // The key of the record for (name id, size), made with its GL buffer when new.
+        uint32_t Get(int nameID, int size);
+        // The index of the record for (name id, size), or -1; a bind index of 0 or more is stored in it.
+        int Find(int nameID, int bindIndex, int size);
+        void ResetBindings();
+        // Copies into the CPU copy; the record turns dirty only when the bytes change. Out-of-range
+        // writes are ignored.
+        void SetData(int index, int offset, const void* source, int length);
+        // Uploads dirty records and binds bound ones whose slot holds another buffer.
+        void Commit();
+        // Frees every record and deletes its GL buffer.
+        void Clear();
+        size_t GetCount() const { return m_Records.size(); }
+        uint32_t GetKey(size_t index) const { return m_Keys[index]; }
+        const Record& GetRecord(size_t index) const { return m_Records[index]; }
+
+    private:
+        dynamic_array<uint32_t> m_Keys;
+        dynamic_array<Record> m_Records;
+        GLuint m_Bound[kBindingSlots] = {};
+    };
+
+    // The ES 2 device's state record that the shared code reads and writes.
+    struct DeviceStateGLES20
+    {
+        Matrix4x4f world;
+        Matrix4x4f projection;
+        int activeProgram = -1;   // the GL program in use; -1 unknown
+        int topology = 0;         // of the next draw (5 = points)
+        ConstantBufferPool constantBuffers;
+    };
+    // The process-wide state of the OpenGL ES 2 device.
+    DeviceStateGLES20& GetDeviceStateGLES20();
+
+    void UseProgramCached(DeviceStateGLES20& state, GLuint program);
+    void SetTopologyForKey(DeviceStateGLES20& state, int topology);
+    // Whether the next draw on the active device supplies per-vertex colour.
+    void SetVertexColorPresent(bool present);
+
+    typedef void* (*GLEntryPointLookup)(const char* name);
+    // An entry point by name through eglGetProcAddress, or null. Mesa answers a stub for any "gl" name, so
+    // an optional entry counts only together with its extension.
+    void* LookupGLEntryPoint(const char* name);
+    // One entry of a table by name; null when the lookup has none.
+    template<class T>
+    void ResolveGLEntryPoint(T& entry, GLEntryPointLookup lookup, const char* name)
+    {
+        entry = reinterpret_cast<T>(lookup(name));
+    }
+    // The group marker, QCOM alpha test, debug output and timer entries of the table.
+    void LoadGLExtensionEntryPoints(GLExtensionFunctions& table, GLEntryPointLookup lookup = &LookupGLEntryPoint);
+
+    // The GL name of a texture id, generated and registered when it has none.
+    GLuint GetOrCreateGLTextureName(TextureID texture);
+    // The name, generated first when it is 0 and render textures are supported.
+    GLuint EnsureFramebufferName(GLuint& name);
+
+    // The interned names of the fixed-function shaders' uniform blocks ("_ffTransform", "_ffUVTransform").
+    int GetFFTransformBlockNameID();
+    int GetFFUVTransformBlockNameID();
+}

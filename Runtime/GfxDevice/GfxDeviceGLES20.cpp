@@ -1,0 +1,624 @@
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Utilities/Log.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Nerra
+{
+    namespace
+    {
+        // Compare code 0 (disabled) is GL_ALWAYS where a GL function is needed.
+        const GLenum kCompareGL[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        const GLenum kBlendGL[] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                   GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+        const GLenum kBlendOpGL[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
+        const GLenum kStencilOpGL[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
+                                       GL_INCR_WRAP, GL_DECR_WRAP};
+
+        template<size_t N>
+        int ToGL(const GLenum (&table)[N], int code)
+        {
+            return int(table[code >= 0 && size_t(code) < N ? code : 0]);
+        }
+
+        const float kNoBias = std::numeric_limits<float>::infinity();
+
+        // Descriptors as map keys: padding zeroed, so that equal fields give equal bytes.
+        GfxBlendState ZeroPadded(const GfxBlendState& s)
+        {
+            GfxBlendState key;
+            std::memset(static_cast<void*>(&key), 0, sizeof(key));
+            key.srcBlend = s.srcBlend, key.dstBlend = s.dstBlend;
+            key.srcBlendAlpha = s.srcBlendAlpha, key.dstBlendAlpha = s.dstBlendAlpha;
+            key.blendOp = s.blendOp, key.blendOpAlpha = s.blendOpAlpha;
+            key.renderTargetWriteMask = s.renderTargetWriteMask, key.alphaTest = s.alphaTest;
+            key.alphaToMask = s.alphaToMask;
+            return key;
+        }
+        GfxDepthState ZeroPadded(const GfxDepthState& s)
+        {
+            GfxDepthState key;
+            std::memset(static_cast<void*>(&key), 0, sizeof(key));
+            key.depthWrite = s.depthWrite, key.depthFunc = s.depthFunc;
+            return key;
+        }
+        GfxStencilState ZeroPadded(const GfxStencilState& s)
+        {
+            GfxStencilState key;
+            std::memset(static_cast<void*>(&key), 0, sizeof(key));
+            key.stencilEnable = s.stencilEnable, key.readMask = s.readMask, key.writeMask = s.writeMask;
+            key.stencilFuncFront = s.stencilFuncFront, key.stencilPassOpFront = s.stencilPassOpFront;
+            key.stencilFailOpFront = s.stencilFailOpFront, key.stencilZFailOpFront = s.stencilZFailOpFront;
+            key.stencilFuncBack = s.stencilFuncBack, key.stencilPassOpBack = s.stencilPassOpBack;
+            key.stencilFailOpBack = s.stencilFailOpBack, key.stencilZFailOpBack = s.stencilZFailOpBack;
+            return key;
+        }
+        GfxRasterState ZeroPadded(const GfxRasterState& s)
+        {
+            GfxRasterState key;
+            std::memset(static_cast<void*>(&key), 0, sizeof(key));
+            key.cullMode = s.cullMode, key.depthBias = s.depthBias, key.slopeScaledDepthBias = s.slopeScaledDepthBias;
+            return key;
+        }
+
+        template<class Map, class T>
+        typename Map::mapped_type* Intern(Map& map, const T& state)
+        {
+            const T key = ZeroPadded(state);
+            return &map.emplace(key, key).first->second;
+        }
+
+        RenderSurfaceGLES2* AsGLES2(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
+    }
+
+    void TextureUnitStateGLES20::Reset()
+    {
+        matrix.SetIdentity();
+        std::fill(envColor, envColor + 4, -1.0f);
+        texture = -1;
+        colorCombiner = alphaCombiner = -1;
+        dim = 0;
+        texGen = -1;
+        identity = true;
+        projected = false;
+        needsPosition = needsNormal = false;
+    }
+
+    GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20), m_State(GetDeviceStateGLES20())
+    {
+        m_State.constantBuffers.Clear();
+        m_State.world.SetIdentity();
+        m_State.projection.SetIdentity();
+        m_WorldViewCache.SetIdentity();
+        PrintConsole("Creating OpenGLES2.0 graphics device\n");
+        InvalidateState();
+        m_Renderer = kGfxRendererOpenGLES20;
+        m_IsThreadable = true;
+        m_UsesOpenGLTextureCoords = true;
+        m_Cache.blend = nullptr;
+        m_Cache.stencil = nullptr;
+        m_Cache.raster = nullptr;
+        m_Framebuffers[0] = m_Framebuffers[1] = 0;
+        InitBackBufferSurfacesGLES2(*this);
+        m_TargetsReady = true;
+    }
+
+    GfxDeviceGLES20::~GfxDeviceGLES20()
+    {
+        ShutdownRenderTargetsGLES2();
+        SetBackBufferColorSurface(nullptr);
+        SetBackBufferDepthSurface(nullptr);
+    }
+
+    void GfxDeviceGLES20::ForgetCache()
+    {
+        const DeviceBlendState* blend = m_Cache.blend;
+        const DeviceStencilState* stencil = m_Cache.stencil;
+        const DeviceRasterState* raster = m_Cache.raster;
+        m_Cache = GLCache();
+        // The state pointers survive invalidation; the constructor, a target change and a colour clear drop
+        // the blend state.
+        m_Cache.blend = blend;
+        m_Cache.stencil = stencil;
+        m_Cache.raster = raster;
+    }
+
+    void GfxDeviceGLES20::InvalidateState()
+    {
+        GfxDeviceGLES::InvalidateState();
+        ForgetCache();
+        for (TextureUnitStateGLES20& unit : m_Units)
+            unit.Reset();
+        m_UnitsInUse = 0;
+        m_NeedsPositionMask = m_NeedsNormalMask = 0;
+        m_ScaleKind = -1;
+        m_OddNegativeScale = false;
+        m_InvertedCulling = false;
+        gGL.FrontFace(GL_CW);
+        SetVertexColorPresent(true);
+        std::fill(m_ViewportRect, m_ViewportRect + 4, 0);
+        std::fill(m_ScissorRect, m_ScissorRect + 4, 0);
+        m_State.activeProgram = -1;
+        m_MatrixFlags = 7;
+        if (m_TargetsReady)
+            BindPendingRenderTargetsGLES2();
+        GfxDepthState off;
+        off.depthWrite = false;
+        off.depthFunc = kFuncDisabled;
+        m_Cache.depth = CreateDepthState(off);
+        gGL.DepthFunc(GL_NEVER);
+        gGL.Disable(GL_DEPTH_TEST);
+        gGL.DepthMask(GL_FALSE);
+    }
+
+    DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state) { return Intern(m_BlendMap, state); }
+    DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state) { return Intern(m_DepthMap, state); }
+    DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
+    {
+        return Intern(m_StencilMap, state);
+    }
+    DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
+    {
+        return Intern(m_RasterMap, state);
+    }
+
+    void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+    {
+        if (state == m_Cache.blend && alphaRef == m_Cache.alphaRef)
+            return;
+        m_Cache.blend = state;
+        if (state == nullptr)
+            return;
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        const bool blending = state->BlendingEnabled();
+
+        int mask = ActiveTargetHasColorGLES2() ? int(state->renderTargetWriteMask & 15) : 0;
+        if (mask != 0 && mask != 15 && blending && caps.widenColorMaskForMSAA && ActiveTargetIsMultisampledGLES2())
+            mask = 15;
+        if (mask != m_Cache.colorMask)
+        {
+            gGL.ColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                          (mask & kColorWriteA) != 0);
+            m_Cache.colorMask = mask;
+        }
+
+        if (!blending)
+        {
+            if (m_Cache.blendEnabled != 0)
+                gGL.Disable(GL_BLEND);
+            m_Cache.blendEnabled = 0;
+        }
+        else
+        {
+            const int src = ToGL(kBlendGL, state->srcBlend), dst = ToGL(kBlendGL, state->dstBlend);
+            const int srcA = ToGL(kBlendGL, state->srcBlendAlpha), dstA = ToGL(kBlendGL, state->dstBlendAlpha);
+            if (src != m_Cache.srcBlend || dst != m_Cache.dstBlend || srcA != m_Cache.srcBlendAlpha ||
+                dstA != m_Cache.dstBlendAlpha)
+            {
+                gGL.BlendFuncSeparate(GLenum(src), GLenum(dst), GLenum(srcA), GLenum(dstA));
+                m_Cache.srcBlend = src, m_Cache.dstBlend = dst, m_Cache.srcBlendAlpha = srcA, m_Cache.dstBlendAlpha = dstA;
+            }
+            const int op = ToGL(kBlendOpGL, state->blendOp), opA = ToGL(kBlendOpGL, state->blendOpAlpha);
+            const bool minMax = state->blendOp == kBlendOpMin || state->blendOp == kBlendOpMax ||
+                                state->blendOpAlpha == kBlendOpMin || state->blendOpAlpha == kBlendOpMax;
+            if ((op != m_Cache.blendOp || opA != m_Cache.blendOpAlpha) && (!minMax || caps.hasBlendMinMax))
+            {
+                gGL.BlendEquationSeparate(GLenum(op), GLenum(opA));
+                m_Cache.blendOp = op, m_Cache.blendOpAlpha = opA;
+            }
+            if (m_Cache.blendEnabled != 1)
+                gGL.Enable(GL_BLEND);
+            m_Cache.blendEnabled = 1;
+        }
+
+        int alphaFunc = state->alphaTest;
+        if (caps.skipTrivialGreaterAlphaTest && alphaFunc == kFuncGreater && double(alphaRef) <= 0.01)
+            alphaFunc = kFuncDisabled;
+        if (caps.hasQCOMAlphaTest && gGLExt->AlphaFuncQCOM &&
+            (uint8_t(alphaFunc) != m_Cache.alphaFunc || alphaRef != m_Cache.alphaRef))
+        {
+            if (alphaFunc != kFuncDisabled)
+            {
+                gGLExt->AlphaFuncQCOM(GLenum(ToGL(kCompareGL, alphaFunc)), alphaRef);
+                gGL.Enable(GL_ALPHA_TEST_QCOM);
+            }
+            else
+                gGL.Disable(GL_ALPHA_TEST_QCOM);
+        }
+        m_Cache.alphaFunc = uint8_t(alphaFunc);
+        m_Cache.alphaRef = alphaRef;
+    }
+
+    void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+    {
+        m_Cache.raster = state;
+        if (state == nullptr)
+            return;
+        if (state->cullMode != m_Cache.cullMode)
+        {
+            if (state->cullMode == kCullBack || state->cullMode == kCullFront)
+            {
+                gGL.CullFace(state->cullMode == kCullBack ? GL_BACK : GL_FRONT);
+                gGL.Enable(GL_CULL_FACE);
+            }
+            else
+                gGL.Disable(GL_CULL_FACE);
+            m_Cache.cullMode = state->cullMode;
+        }
+        const float factor = state->slopeScaledDepthBias;
+        const float units = float(state->depthBias);
+        if (factor != m_Cache.polygonOffsetFactor || units != m_Cache.polygonOffsetUnits)
+        {
+            gGL.PolygonOffset(factor, units);
+            if (factor == 0.0f && units == 0.0f)
+                gGL.Disable(GL_POLYGON_OFFSET_FILL);
+            else
+                gGL.Enable(GL_POLYGON_OFFSET_FILL);
+            m_Cache.polygonOffsetFactor = factor;
+            m_Cache.polygonOffsetUnits = units;
+        }
+    }
+
+    void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+    {
+        if (state == m_Cache.depth || state == nullptr)
+            return;
+        const DeviceDepthState* previous = m_Cache.depth;
+        m_Cache.depth = state;
+        const int previousFunc = previous ? previous->depthFunc : -1;
+        if (state->depthFunc != previousFunc)
+        {
+            if (state->depthFunc != kFuncDisabled)
+            {
+                if (previousFunc == kFuncDisabled || previous == nullptr)
+                    gGL.Enable(GL_DEPTH_TEST);
+                gGL.DepthFunc(GLenum(ToGL(kCompareGL, state->depthFunc)));
+            }
+            else
+                gGL.Disable(GL_DEPTH_TEST);
+        }
+        if (previous == nullptr || state->depthWrite != previous->depthWrite)
+            gGL.DepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
+    }
+
+    void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+    {
+        if (state == m_Cache.stencil && stencilRef == m_Cache.stencilRef)
+            return;
+        m_Cache.stencil = state;
+        if (state == nullptr)
+            return;
+        if (state->stencilEnable)
+            gGL.Enable(GL_STENCIL_TEST);
+        else
+            gGL.Disable(GL_STENCIL_TEST);
+        const GfxStencilState& s = *state;
+        if (GetGraphicsCaps().hasSeparateStencil)
+        {
+            gGL.StencilFuncSeparate(GL_FRONT, GLenum(ToGL(kCompareGL, s.stencilFuncFront)), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_FRONT, GLenum(ToGL(kStencilOpGL, s.stencilFailOpFront)),
+                                  GLenum(ToGL(kStencilOpGL, s.stencilZFailOpFront)),
+                                  GLenum(ToGL(kStencilOpGL, s.stencilPassOpFront)));
+            gGL.StencilFuncSeparate(GL_BACK, GLenum(ToGL(kCompareGL, s.stencilFuncBack)), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_BACK, GLenum(ToGL(kStencilOpGL, s.stencilFailOpBack)),
+                                  GLenum(ToGL(kStencilOpGL, s.stencilZFailOpBack)),
+                                  GLenum(ToGL(kStencilOpGL, s.stencilPassOpBack)));
+        }
+        else
+        {
+            gGL.StencilFunc(GLenum(ToGL(kCompareGL, s.stencilFuncFront)), stencilRef, s.readMask);
+            gGL.StencilOp(GLenum(ToGL(kStencilOpGL, s.stencilFailOpFront)), GLenum(ToGL(kStencilOpGL, s.stencilZFailOpFront)),
+                          GLenum(ToGL(kStencilOpGL, s.stencilPassOpFront)));
+        }
+        gGL.StencilMask(s.writeMask);
+        m_Cache.stencilRef = stencilRef;
+    }
+
+    void GfxDeviceGLES20::ApplyFrontFace()
+    {
+        gGL.FrontFace(m_OddNegativeScale == m_InvertedCulling ? GL_CW : GL_CCW);
+    }
+
+    void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
+    {
+        if (enable == m_InvertedCulling)
+            return;
+        m_InvertedCulling = enable;
+        ApplyFrontFace();
+    }
+
+    void GfxDeviceGLES20::SetNormalizationBackface(int mode, bool backface)
+    {
+        m_ScaleKind = mode;
+        if (backface == m_OddNegativeScale)
+            return;
+        m_OddNegativeScale = backface;
+        ApplyFrontFace();
+    }
+
+    void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+    {
+        CaptureDefaultFramebufferGLES2();
+        BindPendingRenderTargetsGLES2();
+        if (!ActiveTargetHasColorGLES2())
+            clearFlags &= ~uint32_t(kGfxClearColor);
+        GLbitfield mask = 0;
+        if (clearFlags & kGfxClearColor)
+        {
+            if (m_Cache.colorMask != 15)
+            {
+                gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                m_Cache.colorMask = 15;
+                m_Cache.blend = nullptr;
+            }
+            gGL.ClearColor(color[0], color[1], color[2], color[3]);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (clearFlags & kGfxClearDepth)
+        {
+            GfxDepthState write;
+            write.depthWrite = true;
+            write.depthFunc = kFuncDisabled;
+            m_Cache.depth = CreateDepthState(write);
+            gGL.DepthFunc(GL_NEVER);
+            gGL.Disable(GL_DEPTH_TEST);
+            gGL.DepthMask(GL_TRUE);
+            gGL.ClearDepthf(depth);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (clearFlags & kGfxClearStencil)
+        {
+            gGL.ClearStencil(stencil);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        gGL.Clear(mask);
+    }
+
+    void GfxDeviceGLES20::SetWorldMatrix(const float matrix[16])
+    {
+        std::copy(matrix, matrix + 16, m_State.world.m_Data);
+        m_MatrixFlags |= 1;
+    }
+
+    void GfxDeviceGLES20::SetViewMatrix(const float matrix[16])
+    {
+        m_MatrixFlags |= 3;
+        BuiltinShaderParamValues& values = m_BuiltinParamValues;
+        Matrix4x4f& view = values.GetWritableMatrixParam(kShaderMatView);
+        std::copy(matrix, matrix + 16, view.m_Data);
+        values.GetWritableMatrixParam(kShaderMatViewProj) = values.GetMatrixParam(kShaderMatProj) * view;
+        m_State.world.SetIdentity();
+    }
+
+    void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+    {
+        m_State.projection = matrix;
+        m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj) = matrix;
+        m_MatrixFlags |= 4;
+    }
+
+    const float* GfxDeviceGLES20::GetViewMatrix() const
+    {
+        return m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr();
+    }
+
+    void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& matrix) const
+    {
+        if (m_MatrixFlags & 3)
+        {
+            m_WorldViewCache = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_State.world;
+            m_MatrixFlags &= ~3;
+        }
+        matrix = m_WorldViewCache;
+    }
+
+    void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
+    {
+        m_ViewportRect[0] = x, m_ViewportRect[1] = y, m_ViewportRect[2] = width, m_ViewportRect[3] = height;
+        SetViewportGLES2(x, y, width, height);
+    }
+
+    void GfxDeviceGLES20::GetViewport(int* values) const { std::copy(m_ViewportRect, m_ViewportRect + 4, values); }
+
+    void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
+    {
+        if (m_Cache.scissorEnabled != 1)
+        {
+            gGL.Enable(GL_SCISSOR_TEST);
+            m_Cache.scissorEnabled = 1;
+        }
+        m_ScissorRect[0] = x, m_ScissorRect[1] = y, m_ScissorRect[2] = width, m_ScissorRect[3] = height;
+        SetScissorGLES2(x, y, width, height);
+    }
+
+    void GfxDeviceGLES20::DisableScissor()
+    {
+        if (m_Cache.scissorEnabled != 0)
+        {
+            gGL.Disable(GL_SCISSOR_TEST);
+            m_Cache.scissorEnabled = 0;
+        }
+    }
+
+    void GfxDeviceGLES20::GetScissorRect(int values[4]) const { std::copy(m_ScissorRect, m_ScissorRect + 4, values); }
+
+    void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dim, float)
+    {
+        if (unit < 0 || unit >= kMaxUnits)
+            return;
+        const int name = int(TextureIdMap::QueryNativeTexture(texture));
+        if (unit != m_Cache.activeUnit)
+        {
+            gGL.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            m_Cache.activeUnit = unit;
+        }
+        TextureUnitStateGLES20& state = m_Units[unit];
+        if (unit < m_UnitsInUse && state.texture == name)
+            return;
+        if (dim == kTexDimCUBE)
+            gGL.BindTexture(GL_TEXTURE_CUBE_MAP, GLuint(name));
+        else if (dim == kTexDim2D)
+            gGL.BindTexture(GL_TEXTURE_2D, GLuint(name));
+        m_UnitsInUse = std::max(m_UnitsInUse, unit + 1);
+        state.texture = name;
+        state.dim = dim;
+        if (state.texGen == -1)
+            state.texGen = 0;
+        const uint32_t bit = 1u << unit;
+        m_NeedsPositionMask = state.needsPosition ? (m_NeedsPositionMask | bit) : (m_NeedsPositionMask & ~bit);
+        m_NeedsNormalMask = state.needsNormal ? (m_NeedsNormalMask | bit) : (m_NeedsNormalMask & ~bit);
+    }
+
+    void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
+                                           bool hasMipMap, int)
+    {
+        GetOrCreateGLTextureName(texture);
+        SetTexture(kShaderFragment, 0, 0, texture, texDim, kNoBias);
+        const GLenum target = texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        if (caps.hasAnisoFilter)
+            gGL.TexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, caps.maxAnisoLevel));
+        const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        gGL.TexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+        gGL.TexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
+        if (filter == kTexFilterTrilinear && !hasMipMap)
+            filter = kTexFilterBilinear;
+        const GLint mag = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+        gGL.TexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+        GLint minFilter = mag;
+        if (hasMipMap)
+            minFilter = filter == kTexFilterNearest ? GL_NEAREST_MIPMAP_NEAREST
+                      : filter == kTexFilterBilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        gGL.TexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+        SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, kNoBias);
+    }
+
+    void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+    {
+        const GLuint name = TextureIdMap::QueryNativeTexture(texture);
+        if (name == 0)
+            return;
+        UnregisterExternalAllocation(reinterpret_cast<void*>(uintptr_t(texture.m_ID)));
+        gGL.DeleteTextures(1, &name);
+        const int units = std::min(int(kMaxUnits), GetGraphicsCaps().maxTexUnits);
+        for (int i = 0; i < units; ++i)
+            if (m_Units[i].texture == int(name))
+                m_Units[i].Reset();
+        TextureIdMap::RemoveTexture(texture);
+    }
+
+    RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                                 int samples, int, int dim, int format,
+                                                                 uint32_t createFlags)
+    {
+        return CreateColorSurfaceGLES2(textureID, 0, width, height, dim, createFlags, format, samples);
+    }
+
+    RenderSurfaceBase* GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                                 int samples, int, int depthFormat,
+                                                                 uint32_t createFlags)
+    {
+        return CreateDepthSurfaceGLES2(textureID, 0, width, height, createFlags, depthFormat, samples);
+    }
+
+    void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
+    {
+        if (surface == nullptr)
+            return;
+        RenderSurfaceGLES2* gles = AsGLES2(surface);
+        DestroySurfaceGLES2(gles);
+        surface = gles;
+        InvalidateState();
+    }
+
+    void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+                                           int mipLevel, int face)
+    {
+        EnsureFramebufferName(m_Framebuffers[1]);
+        RenderSurfaceGLES2* colors[4] = {};
+        for (int i = 0; i < std::clamp(count, 0, 4); ++i)
+            colors[i] = colorSurfaces ? AsGLES2(colorSurfaces[i]) : nullptr;
+        if (SetRenderTargetsGLES2(count, colors, AsGLES2(depthSurface), mipLevel, face))
+            m_Cache.blend = nullptr;
+    }
+
+    void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+    {
+        EnsureFramebufferName(m_Framebuffers[0]);
+        EnsureFramebufferName(m_Framebuffers[1]);
+        ResolveColorSurfaceGLES2(AsGLES2(source), AsGLES2(destination));
+    }
+
+    void GfxDeviceGLES20::DiscardContents(RenderSurfaceBase*& surface) { DiscardSurfaceContentsGLES2(AsGLES2(surface)); }
+
+    RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int index)
+    {
+        return index == 0 ? GetActiveColorSurfaceGLES2() : nullptr;
+    }
+
+    void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
+                                                int height)
+    {
+        EnsureFramebufferName(m_Framebuffers[0]);
+        EnsureFramebufferName(m_Framebuffers[1]);
+        BindPendingRenderTargetsGLES2();
+        GrabIntoRenderTextureGLES2(AsGLES2(color), x, y, width, height);
+    }
+
+    bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+    {
+        BindPendingRenderTargetsGLES2();
+        return GfxDeviceGLES::CaptureScreenshot(left, bottom, width, height, rgba32);
+    }
+
+    void GfxDeviceGLES20::BeginFrame()
+    {
+        m_InsideFrame = true;
+        BeginFrameTargetsGLES2(true);
+    }
+
+    void GfxDeviceGLES20::EndFrame()
+    {
+        DiscardBackBufferDepthGLES2();
+        m_InsideFrame = false;
+    }
+
+    void GfxDeviceGLES20::ReloadResources()
+    {
+        for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
+            static_cast<VBO*>(e)->MarkBuffersLost();
+        RecreateGfxResources(kRecreateAll);
+        ClearFramebufferCacheGLES2();
+        m_Framebuffers[0] = m_Framebuffers[1] = 0;
+        InvalidateState();
+    }
+
+    void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+    {
+        ErrorString("3D textures are not supported by OpenGLES!");
+    }
+
+    GfxDeviceGLES* CreateGfxDeviceGLES20()
+    {
+        LoadGLESFunctions();
+        InitGLES20Capabilities(GetGraphicsCaps());
+        ApplyGraphicsCapsOverride(GetGraphicsCaps());
+        return new GfxDeviceGLES20();
+    }
+
+    void GfxDeviceGLES20::AfterDirectGLDraw()
+    {
+        GfxDeviceGLES::AfterDirectGLDraw();
+        m_Cache.activeUnit = 0;
+        m_Units[0].Reset();
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The OpenGL ES 2.0 device: state objects interned by their descriptor's bytes and applied against a
+// cache of the GL state, clears, matrices, viewport and scissor through the render-target module, texture
+// units, frames and render surfaces. What the per-draw issues add (programs, lights, fixed-function
+// values, immediate mode, uploads) keeps the shared least device's bodies meanwhile.
+
+#include "Runtime/GfxDevice/GLESUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
+
+#include <cstring>
+#include <map>
+
+namespace Nerra
+{
+    // Byte-wise order of a descriptor whose padding is zeroed (see ZeroPadded).
+    template<class T>
+    struct BytewiseLess
+    {
+        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+    };
+
+    struct TextureUnitStateGLES20
+    {
+        Matrix4x4f matrix;
+        float envColor[4] = {-1, -1, -1, -1};
+        int texture = -1;      // GL name bound on the unit; -1 unknown
+        int colorCombiner = -1;
+        int alphaCombiner = -1;
+        int dim = 0;
+        int texGen = -1;
+        bool identity = true;
+        bool projected = false;
+        bool needsPosition = false;
+        bool needsNormal = false;
+
+        void Reset();
+    };
+
+    class GfxDeviceGLES20 : public GfxDeviceGLES
+    {
+    public:
+        enum { kMaxUnits = 16 };
+
+        GfxDeviceGLES20();
+        ~GfxDeviceGLES20() override;
+
+        void InvalidateState() override;
+        void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+
+        DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+        DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+        DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+        DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+        void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+        void SetRasterState(const DeviceRasterState* state) override;
+        void SetDepthState(const DeviceDepthState* state) override;
+        void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+        void SetUserBackfaceMode(bool enable) override;
+        void SetNormalizationBackface(int mode, bool backface) override;
+
+        void SetWorldMatrix(const float matrix[16]) override;
+        void SetViewMatrix(const float matrix[16]) override;
+        void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+        void GetWorldViewMatrix(Matrix4x4f& matrix) const override;
+        const float* GetWorldMatrix() const override { return m_State.world.GetPtr(); }
+        const float* GetViewMatrix() const override;
+        const float* GetProjectionMatrix() const override { return m_State.projection.GetPtr(); }
+        const float* GetDeviceProjectionMatrix() const override { return m_State.projection.GetPtr(); }
+
+        void SetViewport(int x, int y, int width, int height) override;
+        void GetViewport(int* values) const override;
+        void SetScissorRect(int x, int y, int width, int height) override;
+        void DisableScissor() override;
+        bool IsScissorEnabled() const override { return m_Cache.scissorEnabled == 1; }
+        void GetScissorRect(int values[4]) const override;
+
+        void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dim, float bias) override;
+        void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                              int colorSpace) override;
+        void DeleteTexture(TextureID texture) override;
+
+        RenderSurfaceBase* CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                    int dim, int format, uint32_t createFlags) override;
+        RenderSurfaceBase* CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dim,
+                                                    int depthFormat, uint32_t createFlags) override;
+        void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
+        void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+                              int mipLevel, int face) override;
+        void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+        void DiscardContents(RenderSurfaceBase*& surface) override;
+        RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+        RenderSurfaceBase* GetActiveRenderDepthSurface() override { return GetActiveDepthSurfaceGLES2(); }
+        void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                   int height) override;
+        bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+
+        void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
+
+        void BeginFrame() override;
+        void EndFrame() override;
+        void ReloadResources() override;
+        void AfterDirectGLDraw() override;
+
+        const DeviceStateGLES20& GetState() const { return m_State; }
+        // Test view of the GL cache.
+        struct GLCache
+        {
+            int blendEnabled = -1;
+            int srcBlend = -1, dstBlend = -1, srcBlendAlpha = -1, dstBlendAlpha = -1;
+            int blendOp = -1, blendOpAlpha = -1;
+            int cullMode = -1;
+            float polygonOffsetFactor = -1000.0f, polygonOffsetUnits = -1000.0f;
+            int colorMask = -1;
+            int scissorEnabled = -1;
+            int activeUnit = -1;
+            uint8_t alphaFunc = 255;
+            float alphaRef = -1.0f;
+            int stencilRef = -1;
+            const DeviceBlendState* blend = nullptr;
+            const DeviceDepthState* depth = nullptr;
+            const DeviceStencilState* stencil = nullptr;
+            const DeviceRasterState* raster = nullptr;
+        };
+        const GLCache& GetGLCache() const { return m_Cache; }
+        const TextureUnitStateGLES20& GetTextureUnit(int unit) const { return m_Units[unit]; }
+
+    private:
+        void ApplyFrontFace();
+        void ForgetCache();
+
+        DeviceStateGLES20& m_State;
+        GLCache m_Cache;
+        TextureUnitStateGLES20 m_Units[kMaxUnits];
+        int m_UnitsInUse = 0;
+        uint32_t m_NeedsPositionMask = 0;
+        uint32_t m_NeedsNormalMask = 0;
+        mutable int m_MatrixFlags = 7;   // bits 0-1: world-view stale; bit 2: projection changed
+        mutable Matrix4x4f m_WorldViewCache;
+        int m_ScaleKind = -1;
+        bool m_OddNegativeScale = false;
+        bool m_InvertedCulling = false;
+        int m_ViewportRect[4] = {};
+        int m_ScissorRect[4] = {};
+        GLuint m_Framebuffers[2] = {};
+        bool m_TargetsReady = false;   // the render-target module is set up for this device
+
+        std::map<GfxBlendState, DeviceBlendState, BytewiseLess<GfxBlendState>> m_BlendMap;
+        std::map<GfxDepthState, DeviceDepthState, BytewiseLess<GfxDepthState>> m_DepthMap;
+        std::map<GfxStencilState, DeviceStencilState, BytewiseLess<GfxStencilState>> m_StencilMap;
+        std::map<GfxRasterState, DeviceRasterState, BytewiseLess<GfxRasterState>> m_RasterMap;
+    };
+}
