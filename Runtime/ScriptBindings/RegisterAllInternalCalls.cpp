@@ -12,6 +12,7 @@ extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
@@ -22,8 +23,8 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... TextAsset, ... Debug, Display,
-    // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset,
+    // ... Debug, Display, MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
@@ -32,6 +33,7 @@ namespace
         &kGradientBindings,
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
+        &kMathBindings,
         &kTextAssetBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
