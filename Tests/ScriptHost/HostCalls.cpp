@@ -17,6 +17,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Log.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -93,6 +94,31 @@ namespace
                 objects.push_back(object);
         }
         return CreateEngineObjectArray(objects, classID);
+    }
+
+    // The log while a capture runs: "Type: text" per message.
+    std::vector<std::string> s_CapturedLog;
+
+    void CaptureLogMessage(LogType type, const char* format, va_list args)
+    {
+        static const char* const kTypeNames[] = { "Error", "Assert", "Warning", "Log", "Exception" };
+        const char* name = type >= LogType_Error && type <= LogType_Exception ? kTypeNames[type] : "Unknown";
+        s_CapturedLog.push_back(std::string(name) + ": " + FormatStringV(format, args));
+    }
+
+    void Host_BeginLogCapture()
+    {
+        s_CapturedLog.clear();
+        RemoveLogListener(&CaptureLogMessage);
+        AddLogListener(&CaptureLogMessage);
+    }
+
+    MonoArray* Host_EndLogCapture()
+    {
+        RemoveLogListener(&CaptureLogMessage);
+        MonoArray* messages = CreateStringArray(s_CapturedLog);
+        s_CapturedLog.clear();
+        return messages;
     }
 
     MonoArray* Host_InternalCallNames()
@@ -227,6 +253,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallNames", Host_InternalCallNames),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallFunctions", Host_InternalCallFunctions),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::ScaleVector3", Probe_ScaleVector3),

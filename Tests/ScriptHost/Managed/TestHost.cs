@@ -25,6 +25,14 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);
 
+        // Collects every message the engine reports until EndLogCapture, which answers them as
+        // "Type: text" (Error, Assert, Warning, Log or Exception) and ends the capture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLogCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] EndLogCapture();
+
         // The engine's internal-call tables in registration order: names and native function addresses.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] InternalCallNames();
