@@ -103,7 +103,11 @@ namespace
     {
         static const char* const kTypeNames[] = { "Error", "Assert", "Warning", "Log", "Exception" };
         const char* name = type >= LogType_Error && type <= LogType_Exception ? kTypeNames[type] : "Unknown";
-        s_CapturedLog.push_back(std::string(name) + ": " + FormatStringV(format, args));
+        std::string text = FormatStringV(format, args);
+        // Listeners see the message with its two closing newlines.
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        s_CapturedLog.push_back(std::string(name) + ": " + text);
     }
 
     void Host_BeginLogCapture()

@@ -122,7 +122,8 @@ namespace Nerra.Tests.ScriptBindings
 
             // The round trip lands on the same rotation; the angles come back in 0..360.
             Vector3 back = q.eulerAngles;
-            Assert.IsTrue(Quaternion.Euler(back) == q, back.ToString());
+            Vector3 probe = new Vector3(0.3f, -1.2f, 2.0f);
+            Assert.IsTrue(Quaternion.Euler(back) * probe == q * probe, back.ToString());
             Assert.AreEqual(10.0f, back.x, 1e-3f);
             Assert.AreEqual(200.0f, back.y, 1e-3f);
             Assert.AreEqual(330.0f, back.z, 1e-3f);

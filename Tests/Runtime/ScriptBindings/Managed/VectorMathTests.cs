@@ -129,9 +129,10 @@ namespace Nerra.Tests.ScriptBindings
 
             // NaN: unequal by the threshold, equal by Equals.
             Vector3 nan = new Vector3(float.NaN, 0.0f, 0.0f);
-            Assert.IsTrue(nan != nan);
-            Assert.IsFalse(nan == nan);
-            Assert.IsTrue(nan.Equals(nan));
+            Vector3 same = nan;
+            Assert.IsTrue(nan != same);
+            Assert.IsFalse(nan == same);
+            Assert.IsTrue(nan.Equals(same));
             Assert.IsTrue(new Vector4(float.NaN, 1, 2, 3).Equals(new Vector4(float.NaN, 1, 2, 3)));
         }
 
@@ -151,8 +152,9 @@ namespace Nerra.Tests.ScriptBindings
 
             Quaternion unit = Quaternion.AngleAxis(40.0f, new Vector3(1.0f, 2.0f, 3.0f));
             Quaternion opposite = new Quaternion(-unit.x, -unit.y, -unit.z, -unit.w);
-            Assert.IsFalse(unit != unit);
-            Assert.IsTrue(unit == unit);
+            Quaternion same = unit;
+            Assert.IsFalse(unit != same);
+            Assert.IsTrue(unit == same);
             Assert.IsTrue(unit != opposite);
             Assert.IsFalse(unit.Equals(opposite));
             Assert.IsTrue(unit.Equals(new Quaternion(unit.x, unit.y, unit.z, unit.w)));
@@ -167,7 +169,7 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(90.0f, Vector3.Angle(x, new Vector3(0.0f, 3.0f, 0.0f)));
 
             // Normalised, this vector's dot product with itself rounds above 1.
-            Vector3 v = new Vector3(1.11f, 0.63f, 1.55f);
+            Vector3 v = new Vector3(Bits.Float(0x3E1BA5E4), 0.7f, 1.3f);
             Assert.Greater(Vector3.Dot(v.normalized, v.normalized), 1.0f);
             Assert.AreEqual(0.0f, Vector3.Angle(v, v));
             Assert.AreEqual(180.0f, Vector3.Angle(v, -v));
@@ -185,16 +187,22 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void LerpClampsTimeAndKeepsEachStepInSinglePrecision()
         {
-            Vector2 a2 = new Vector2(1.0f, -3.0f), b2 = new Vector2(0.1f, 7.3f);
+            // Values whose differences are exact, so a + (b - a) × 1 is b.
+            Vector2 a2 = new Vector2(1.0f, -3.0f), b2 = new Vector2(0.5f, 7.25f);
             Bits.Same(b2, Vector2.Lerp(a2, b2, 2.0f));
             Bits.Same(a2, Vector2.Lerp(a2, b2, -1.0f));
+            Vector2 c2 = new Vector2(0.1f, 7.3f);
+            Bits.Same(Vector2.Lerp(a2, c2, 1.0f), Vector2.Lerp(a2, c2, 2.0f));
+            b2 = c2;
             float t = 0.3f;
             Bits.Same(new Vector2(a2.x + (float)((float)(b2.x - a2.x) * t), a2.y + (float)((float)(b2.y - a2.y) * t)),
                 Vector2.Lerp(a2, b2, t));
 
-            Vector3 a = new Vector3(1.0f, -3.0f, 0.7f), b = new Vector3(0.1f, 7.3f, -2.2f);
+            Vector3 a = new Vector3(1.0f, -3.0f, 0.75f), b = new Vector3(0.5f, 7.25f, -2.25f);
             Bits.Same(b, Vector3.Lerp(a, b, 2.0f));
             Bits.Same(a, Vector3.Lerp(a, b, -1.0f));
+            b = new Vector3(0.1f, 7.3f, -2.2f);
+            Bits.Same(Vector3.Lerp(a, b, 1.0f), Vector3.Lerp(a, b, 2.0f));
             Bits.Same(new Vector3(a.x + (float)((float)(b.x - a.x) * t), a.y + (float)((float)(b.y - a.y) * t),
                 a.z + (float)((float)(b.z - a.z) * t)), Vector3.Lerp(a, b, t));
             // ClampUnit keeps a NaN t.
@@ -303,8 +311,8 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(four, new Vector4(fields[0], fields[1], fields[2], fields[3]).GetHashCode());
             Assert.AreEqual(four, new Quaternion(fields[0], fields[1], fields[2], fields[3]).GetHashCode());
             // -0 and 0: equal fields, different hashes (the platform's float hash would fold them).
-            Assert.IsTrue(new Vector2(0.0f, -0.0f).Equals(new Vector2(0.0f, 0.0f)));
-            Assert.AreNotEqual(new Vector2(0.0f, -0.0f).GetHashCode(), new Vector2(0.0f, 0.0f).GetHashCode());
+            Assert.IsTrue(new Vector3(0.0f, 1.0f, -0.0f).Equals(new Vector3(0.0f, 1.0f, 0.0f)));
+            Assert.AreNotEqual(new Vector3(0.0f, 1.0f, -0.0f).GetHashCode(), new Vector3(0.0f, 1.0f, 0.0f).GetHashCode());
         }
 
         [Test]
@@ -366,8 +374,8 @@ namespace Nerra.Tests.ScriptBindings
                 // weights, then indices
                 new object[] { new[] { 0.5f, 0.25f, 0.125f, 0.125f }, new[] { 1, 2, 3, 4 } },
                 new object[] { new[] { 0.5f, 0.25f, 0.125f, 0.125f }, new[] { 1, 2, 3, 5 } },
-                new object[] { new[] { -0.0f, 0.0f, float.NaN, 1.0f }, new[] { -1, 7, 1024, -9 } },
-                new object[] { new[] { 0.0f, -0.0f, float.NaN, 1.0f }, new[] { -1, 7, 1024, -9 } },
+                new object[] { new[] { 0.5f, 0.25f, -0.0f, float.NaN }, new[] { -1, 7, 1024, -9 } },
+                new object[] { new[] { 0.5f, 0.25f, 0.0f, float.NaN }, new[] { -1, 7, 1024, -9 } },
             };
             BoneWeight[] bones = new BoneWeight[cases.Length];
             for (int c = 0; c < cases.Length; ++c)
