@@ -33,6 +33,20 @@ namespace NerraEngine
     {
     }
 
+    public class Texture2D : Texture
+    {
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Collider : Component
+    {
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Collider2D : Component
+    {
+    }
+
     public sealed class Font : Object
     {
         private static void InvokeFontTextureRebuildCallback_Internal(Font font)

@@ -63,10 +63,6 @@ namespace NerraEngine
         }
     }
 
-    internal class SendMouseEvents
-    {
-        private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
-        {
-        }
-    }
+    public sealed class TextGenerator { }
+    public sealed class AnimationEvent { }
 }

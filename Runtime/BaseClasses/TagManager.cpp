@@ -125,6 +125,9 @@ const std::string& TagToString(uint32_t tag)
 
 int LayerNameToIndex(const std::string& name)
 {
+    // Unnamed layers are registered under "": that names none of them.
+    if (name.empty())
+        return -1;
     TagTables& tables = Tables();
     auto it = tables.layerIndices.find(name);
     return it == tables.layerIndices.end() ? -1 : it->second;

@@ -58,7 +58,7 @@ private:
     int m_DefaultSortingLayerIndex;
 };
 
-// Tag ids and names; -1 and the empty string for unknown ones.
+// Tag ids and names; -1 and the empty string for unknown ones (the empty layer name is unknown).
 int StringToTag(const std::string& name);
 const std::string& TagToString(uint32_t tag);
 int LayerNameToIndex(const std::string& name);

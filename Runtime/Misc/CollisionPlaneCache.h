@@ -8,13 +8,8 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Math/Plane.h"
 #include "Runtime/Math/Vector3.h"
-
-struct Plane
-{
-    Vector3f normal;
-    float distance;
-};
 
 class CollisionPlaneCache
 {

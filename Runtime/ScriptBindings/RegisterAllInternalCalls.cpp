@@ -7,6 +7,7 @@
 
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationCurveBindings;
+extern const InternalCallTable kLayerMaskBindings;
 extern const InternalCallTable kCoroutineBindings;
 extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
@@ -18,16 +19,21 @@ extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
+extern const InternalCallTable kTimeBindings;
+extern const InternalCallTable kRandomBindings;
+extern const InternalCallTable kPlayerPrefsBindings;
 
 namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
-    // AnimationClip, AnimationCurve, ... Coroutine, ScriptableObject, ... Gradient, Handheld,
+    // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
     // TouchScreenKeyboard, ... UnhandledExceptionHandler, Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset,
-    // ... Debug, Display, MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
+    // ... Debug, Display, MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random,
+    // PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
+        &kLayerMaskBindings,
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kGradientBindings,
@@ -39,6 +45,9 @@ namespace
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
+        &kTimeBindings,
+        &kRandomBindings,
+        &kPlayerPrefsBindings,
     };
 }
 

@@ -6,17 +6,11 @@
 
 #include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/ScriptBindings/ScriptRecords.h"
 
 namespace
 {
-    struct ConstructorArguments
-    {
-        int32_t keyboardType;
-        int32_t autocorrection;
-        int32_t multiline;
-        int32_t secure;
-        int32_t alert;
-    };
+    typedef ScriptRecords::TouchScreenKeyboard_InternalConstructorHelperArguments ConstructorArguments;
 
     OnScreenKeyboard* GetKeyboard(MonoObject* self)
     {

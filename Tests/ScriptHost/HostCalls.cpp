@@ -1,29 +1,39 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/reflection.h>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/Log.h"
+#include "Tests/Common/TestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
     double s_HostClock = 0.0;
     std::string s_ScratchFolder;
+    std::unique_ptr<NerraTest::LogCapture> s_LogCapture;
 
     double HostClock()
     {
@@ -96,33 +106,119 @@ namespace
         return CreateEngineObjectArray(objects, classID);
     }
 
-    // The log while a capture runs: "Type: text" per message.
-    std::vector<std::string> s_CapturedLog;
-
-    void CaptureLogMessage(LogType type, const char* format, va_list args)
+    // The host's main view: 320 x 480 points over a surface of 640 x 960 pixels.
+    class HostTouchView : public TouchView
     {
-        static const char* const kTypeNames[] = { "Error", "Assert", "Warning", "Log", "Exception" };
-        const char* name = type >= LogType_Error && type <= LogType_Exception ? kTypeNames[type] : "Unknown";
-        std::string text = FormatStringV(format, args);
-        // Listeners see the message with its two closing newlines.
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        s_CapturedLog.push_back(std::string(name) + ": " + text);
+    public:
+        Vector2f GetTouchBoundsSize() const override { return Vector2f(320, 480); }
+    };
+
+    // One finger as the OS reports it; the same object follows the finger from began to its end.
+    class HostTouch : public OSTouch
+    {
+    public:
+        const TouchView* GetView() const override { return &s_View; }
+        int GetPhase() const override { return phase; }
+        int GetTapCount() const override { return tapCount; }
+        double GetTimestamp() const override { return timestamp; }
+        Vector2f GetLocationInView(const TouchView&) const override { return location; }
+        Vector2f GetPreviousLocationInView(const TouchView&) const override { return previous; }
+
+        static HostTouchView s_View;
+        int phase = kTouchBegan;
+        int tapCount = 1;
+        double timestamp = 0.0;
+        Vector2f location;
+        Vector2f previous;
+    };
+    HostTouchView HostTouch::s_View;
+    HostTouch s_HostTouches[2];
+
+    // The shell's touch handling for one event of one of two fingers (view points, origin top left),
+    // then the slots aged as before a frame. Answers the fields of the slot the scripts now read
+    // first, in record order, as floats; empty when no touch counts.
+    MonoArray* Host_ShellTouchEvent(int finger, int phase, float x, float y, double timestamp, int tapCount)
+    {
+        if (finger < 0 || finger > 1)
+        {
+            RaiseArgumentException("finger %d: the host has fingers 0 and 1", finger);
+            return nullptr;
+        }
+        // The host has no GL view to report its surface: the size the shell would report for the view.
+        if (Nerra::ScreenManagerIPhone* screen = Nerra::GetScreenManagerPtr(); screen && screen->GetWidth() == 0)
+            Nerra::ScreenManagerIPhone::SetScreenSizeFromSurface(640, 960);
+        HostTouch& touch = s_HostTouches[finger];
+        touch.previous = phase == kTouchBegan ? Vector2f(x, y) : touch.location;
+        touch.location = Vector2f(x, y);
+        touch.phase = phase;
+        touch.timestamp = timestamp;
+        touch.tapCount = tapCount;
+        const OSTouch* changed[] = { &touch };
+        ProcessTouchEvents(changed, 1, changed, 1, &HostTouch::s_View);
+        UpdateTouchSlots();
+        TouchRecord record = {};
+        if (!GetTouch(0, record))
+            return CreateScriptingArray(mono_get_single_class(), 0);
+        const float fields[] = { float(record.fingerId), record.position.x, record.position.y, record.rawPosition.x,
+            record.rawPosition.y, record.positionDelta.x, record.positionDelta.y, record.timeDelta,
+            float(record.tapCount), float(record.phase) };
+        MonoArray* array = CreateScriptingArray(mono_get_single_class(), int(std::size(fields)));
+        for (size_t i = 0; i < std::size(fields); ++i)
+            GetScriptingArrayElement<float>(array, int(i)) = fields[i];
+        return array;
     }
 
+    // A frame of the shell without touch events: the slots aged; answers the touches counted.
+    int Host_ShellTouchFrame()
+    {
+        UpdateTouchSlots();
+        return GetActiveTouchCount();
+    }
+
+    // A new active game object with a transform and one behaviour of the script class (a class of any
+    // loaded assembly), attached as a component added at run time is; answers the game object.
+    MonoObject* Host_AddScriptObject(MonoString* name, MonoReflectionType* scriptType)
+    {
+        MonoClass* klass = scriptType ? mono_class_from_mono_type(mono_reflection_type_get_type(scriptType)) : nullptr;
+        MonoScript* script = CreateMonoScriptForClass(klass);
+        if (script == nullptr)
+        {
+            RaiseArgumentException("no script class");
+            return nullptr;
+        }
+        Nerra::GameObject* gameObject = CreateGameObjectForScript(ScriptingStringToCpp(name).c_str());
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        gameObject->AttachComponent(*behaviour);
+        return GetOrCreateManagedWrapper(gameObject);
+    }
+
+    // The messages reported between the two calls, as log listeners see them.
     void Host_BeginLogCapture()
     {
-        s_CapturedLog.clear();
-        RemoveLogListener(&CaptureLogMessage);
-        AddLogListener(&CaptureLogMessage);
+        s_LogCapture.reset();
+        s_LogCapture = std::make_unique<NerraTest::LogCapture>(true);
     }
 
     MonoArray* Host_EndLogCapture()
     {
-        RemoveLogListener(&CaptureLogMessage);
-        MonoArray* messages = CreateStringArray(s_CapturedLog);
-        s_CapturedLog.clear();
-        return messages;
+        std::vector<std::string> texts;
+        if (s_LogCapture)
+        {
+            for (const NerraTest::LogCapture::Message& message : s_LogCapture->Messages())
+                texts.push_back(message.text);
+        }
+        s_LogCapture.reset();
+        return CreateStringArray(texts);
+    }
+
+    // Points the preferences store at a file; the values in memory are dropped and the file is read on
+    // the next use, so setting the same path again reloads the store.
+    void Host_UsePlayerPrefsFile(MonoString* path)
+    {
+        PlayerPrefs::SetFilePath(ScriptingStringToCpp(path));
     }
 
     MonoArray* Host_InternalCallNames()
@@ -257,8 +353,12 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchFrame", Host_ShellTouchFrame),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AddScriptObject", Host_AddScriptObject),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UsePlayerPrefsFile", Host_UsePlayerPrefsFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallNames", Host_InternalCallNames),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallFunctions", Host_InternalCallFunctions),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::ScaleVector3", Probe_ScaleVector3),
@@ -285,4 +385,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
 {
     s_ScratchFolder = scratchFolder;
     RegisterInternalCallTable(kHostTable);
+    RegisterRecordLayoutCalls();
 }

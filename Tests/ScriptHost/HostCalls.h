@@ -8,3 +8,5 @@
 void InstallHostClock();
 // Generated files go below the scratch folder.
 void RegisterHostInternalCalls(const std::string& scratchFolder);
+// The comparison of the managed records with their native forms.
+void RegisterRecordLayoutCalls();

@@ -121,6 +121,7 @@ TEST_F(TagManagerTest, BuiltinLayerNamesAlwaysWinAndDuplicatesAreLogged)
     EXPECT_EQ(LayerNameToIndex("Water"), 4);
     EXPECT_EQ(LayerNameToIndex("Enemies"), 9);
     EXPECT_EQ(LayerNameToIndex("Renamed"), -1);
+    EXPECT_EQ(LayerNameToIndex(""), -1) << "the unnamed layers";
     EXPECT_EQ(LayerToString(32), "");
     EXPECT_TRUE(log.HasError("Layer index out of bounds"));
 }

@@ -25,13 +25,45 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);
 
-        // Collects every message the engine reports until EndLogCapture, which answers them as
-        // "Type: text" (Error, Assert, Warning, Log or Exception) and ends the capture.
+        // One event of finger 0 or 1 through the shell's touch handling (view points, origin top left,
+        // in a view of 320 x 480 points over a surface of 640 x 960 pixels), then the slots aged as
+        // before a frame. Answers the fields of the first counted slot as floats, in record order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] ShellTouchEvent(int finger, int phase, float x, float y, double timestamp,
+            int tapCount);
+
+        // A frame of the shell without touch events: the slots aged; answers the touches counted.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ShellTouchFrame();
+
+        // Lines naming each disagreement between a managed record of NerraEngine.dll and its native
+        // form (size, field count, field offsets and sizes); empty when all agree.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] RecordLayoutProblems();
+
+        // The records that comparison covers, as "Namespace.Name" and "Namespace.Outer/Inner".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] ComparedRecordNames();
+
+        // Whether the engine's start-up look-up found the class of that namespace and name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool CommonClassFound(string namespaceName, string className);
+        // A new active game object with a transform and one behaviour of the script class (of any loaded
+        // assembly), attached as a component added at run time is.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject AddScriptObject(string name, Type scriptType);
+
+        // The messages the engine logs between the two calls.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void BeginLogCapture();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] EndLogCapture();
+
+        // Points the preferences store at a file: the values in memory are dropped and the file is read on
+        // the next use, so naming the same file again reloads the store.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UsePlayerPrefsFile(string path);
 
         // The engine's internal-call tables in registration order: names and native function addresses.
         [MethodImpl(MethodImplOptions.InternalCall)]

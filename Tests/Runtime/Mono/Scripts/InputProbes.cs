@@ -9,15 +9,23 @@ namespace Nerra.Tests
     // What a script reads of this frame's touches.
     public static class TouchProbe
     {
+        // Touch shows scripts only four of its fields; the others are read as native code writes them.
+        static object Hidden(Touch touch, string name)
+        {
+            return typeof(Touch).GetField(name, BindingFlags.Instance | BindingFlags.NonPublic).GetValue(touch);
+        }
+
         public static string Describe()
         {
             StringBuilder text = new StringBuilder();
             text.Append(Input.touchCount);
             foreach (Touch touch in Input.touches)
             {
+                Vector2 raw = (Vector2)Hidden(touch, "m_RawPosition");
+                Vector2 delta = (Vector2)Hidden(touch, "m_PositionDelta");
                 text.AppendFormat(";{0} {1} {2},{3} {4},{5} {6},{7} {8} {9}", touch.touchId, (int)touch.phase,
-                    touch.position.x, touch.position.y, touch.viewPosition.x, touch.viewPosition.y, touch.movement.x,
-                    touch.movement.y, touch.interval.ToString("R"), touch.tapCount);
+                    touch.position.x, touch.position.y, raw.x, raw.y, delta.x, delta.y,
+                    ((float)Hidden(touch, "m_TimeDelta")).ToString("R"), touch.tapCount);
             }
             return text.ToString();
         }

@@ -191,10 +191,10 @@ namespace Nerra.Tests
             v2.x = 1; v2.y = 2; v3.x = 3; v3.y = 4; v3.z = 5; v4.x = 6; v4.w = 7;
             rect.x = 8; rect.height = 9; rotation.y = 0.25f; rotation.w = 1;
             matrix.m01 = 2; matrix.m10 = 4; matrix.m33 = 15;
-            bounds.center.x = 1; bounds.extents.z = 2; color.r = 0.5f; color.a = 1;
-            color32.r = 1; color32.g = 2; color32.b = 3; color32.a = 4; mask.value = 0x101;
+            bounds.center = new Vector3(1, 0, 0); bounds.extents = new Vector3(0, 0, 2); color.r = 0.5f; color.a = 1;
+            color32.r = 1; color32.g = 2; color32.b = 3; color32.a = 4; mask = 0x101;
             plain = PlainEnum.Second; tiny = ByteEnum.High;
-            Keyframe key = new Keyframe(); key.time = 1; key.value = 2;
+            Keyframe key = new Keyframe(1, 2);
             curve = new AnimationCurve(key, key);
             gradient = new Gradient(); offset = new RectOffset(); style = new GUIStyle();
             styles = new GUIStyle[] { null, new GUIStyle() };

@@ -192,25 +192,20 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(1.5f, value.x);
 
             Touch touch = new Touch();
-            touch.touchId = 3;
-            touch.position.x = 10;
-            touch.position.y = 20;
-            touch.viewPosition.x = 30;
-            touch.viewPosition.y = 40;
-            touch.movement.x = 50;
-            touch.movement.y = 60;
-            touch.interval = 0.5f;
-            touch.tapCount = 2;
-            touch.phase = TouchPhase.Moved;
+            touch = Records.With(touch, "m_FingerId", 3);
+            touch = Records.With(touch, "m_Position", new Vector2(10, 20));
+            touch = Records.With(touch, "m_RawPosition", new Vector2(30, 40));
+            touch = Records.With(touch, "m_PositionDelta", new Vector2(50, 60));
+            touch = Records.With(touch, "m_TimeDelta", 0.5f);
+            touch = Records.With(touch, "m_TapCount", 2);
+            touch = Records.With(touch, "m_Phase", (int)TouchPhase.Moved);
             Touch shifted = Probe.ShiftTouch(ref touch, 1);
             Assert.AreEqual(4, shifted.touchId);
             Assert.AreEqual(11.0f, shifted.position.x);
             Assert.AreEqual(19.0f, shifted.position.y);
-            Assert.AreEqual(31.0f, shifted.viewPosition.x);
-            Assert.AreEqual(39.0f, shifted.viewPosition.y);
-            Assert.AreEqual(51.0f, shifted.movement.x);
-            Assert.AreEqual(59.0f, shifted.movement.y);
-            Assert.AreEqual(1.5f, shifted.interval);
+            Assert.AreEqual(new Vector2(31, 39), Records.Field(shifted, "m_RawPosition"));
+            Assert.AreEqual(new Vector2(51, 59), Records.Field(shifted, "m_PositionDelta"));
+            Assert.AreEqual(1.5f, Records.Field(shifted, "m_TimeDelta"));
             Assert.AreEqual(3, shifted.tapCount);
             Assert.AreEqual(TouchPhase.Stationary, shifted.phase);
         }

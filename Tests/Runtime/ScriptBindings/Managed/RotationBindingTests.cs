@@ -83,7 +83,7 @@ namespace Nerra.Tests.ScriptBindings
             Quaternion zero = Quaternion.LookRotation(Vector3.zero);
             string[] log = TestHost.EndLogCapture();
             Bits.Same(Quaternion.identity, zero);
-            Assert.AreEqual(new[] { "Log: Look rotation viewing vector is zero" }, log);
+            Assert.AreEqual(new[] { "Look rotation viewing vector is zero" }, log);
 
             // A forward along up falls back to the turn from z, without a message.
             TestHost.BeginLogCapture();

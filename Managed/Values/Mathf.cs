@@ -1,0 +1,7 @@
+namespace NerraEngine
+{
+    // The scalar functions of the engine API.
+    public struct Mathf
+    {
+    }
+}

@@ -1,0 +1,60 @@
+// Native code reads and writes the fields of these records.
+#pragma warning disable 169, 414, 649
+
+namespace NerraEngine
+{
+    // A 3D ray-cast hit.
+    public struct RaycastHit
+    {
+        private Vector3 m_Point;
+        private Vector3 m_Normal;
+        private uint m_FaceID;       // the hit triangle of a mesh collider
+        private float m_Distance;    // from the ray origin
+        private Vector2 m_UV;        // barycentric u, v inside the triangle
+        private Collider m_Collider;
+
+        public Vector3 point
+        {
+            get { return m_Point; }
+        }
+
+        public Collider collider
+        {
+            get { return m_Collider; }
+        }
+    }
+
+    // A 2D ray-cast hit.
+    public struct RaycastHit2D
+    {
+        private Vector2 m_Centroid;
+        private Vector2 m_Point;
+        private Vector2 m_Normal;
+        private float m_Distance;
+        private float m_Fraction;
+        private Collider2D m_Collider;
+
+        public Collider2D collider
+        {
+            get { return m_Collider; }
+        }
+    }
+
+    // One contact of a collision; the engine negates the normal in the copy for the other object.
+    public struct ContactPoint
+    {
+        public Vector3 point;
+        public Vector3 normal;
+        public Collider firstCollider;   // the collider of the object that receives the collision
+        public Collider secondCollider;
+    }
+
+    // One contact of a 2D collision.
+    public struct ContactPoint2D
+    {
+        public Vector2 point;
+        public Vector2 normal;
+        public Collider2D collider;
+        public Collider2D otherCollider;
+    }
+}
