@@ -77,8 +77,7 @@ namespace NerraEngine
         {
             if (!(other is Color))
                 return false;
-            Color c = (Color)other;
-            return r.Equals(c.r) && g.Equals(c.g) && b.Equals(c.b) && a.Equals(c.a);
+            return ((Vector4)this).Equals((Vector4)(Color)other);
         }
 
         public override int GetHashCode()
