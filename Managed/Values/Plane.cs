@@ -44,7 +44,7 @@ namespace NerraEngine
         public bool Raycast(Ray ray, out float enter)
         {
             float vdot = Vector3.Dot(ray.direction, m_Normal);
-            float ndot = (float)(-Vector3.Dot(ray.origin, m_Normal)) - m_Distance;
+            float ndot = (float)(-Vector3.Dot(ray.origin, m_Normal) - m_Distance);
             if (Mathf.NearlyEqual(vdot, 0.0f))
             {
                 enter = 0.0f;
