@@ -6,10 +6,11 @@
 #   The tests in Tests/<same relative folder> become the GoogleTest executable <target>_tests,
 #   the benchmarks in Benchmarks/<same relative folder> the executable <target>_bench.
 #
-# nerra_csharp_library(<name> SOURCES_DIR <dir> [REFS <assemblies...>] [DEPENDS <targets...>])
-#   Compiles every .cs file below <dir> with mcs into ${NERRA_MANAGED_DIR}/<name>.dll; the
-#   custom target is named <name>. REFS names assemblies of this build (or absolute paths),
-#   SYSTEM_REFS framework assemblies such as System.Core.
+# nerra_csharp_library(<name> SOURCES_DIR <dir> [EXCLUDE_DIRS <dirs...>] [REFS <assemblies...>]
+#                      [DEPENDS <targets...>])
+#   Compiles every .cs file below <dir> (except below the EXCLUDE_DIRS) with mcs into
+#   ${NERRA_MANAGED_DIR}/<name>.dll; the custom target is named <name>. REFS names assemblies of this
+#   build (or absolute paths), SYSTEM_REFS framework assemblies such as System.Core.
 #
 # nerra_nunit_test(<name> SOURCES_DIR <dir> [REFS ...] [DEPENDS ...])
 #   A managed test assembly run by nunit-console through ctest.
@@ -81,11 +82,14 @@ function(nerra_component target)
 endfunction()
 
 function(nerra_csharp_library name)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR;TARGET_KIND" "REFS;SYSTEM_REFS;DEPENDS;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;TARGET_KIND" "EXCLUDE_DIRS;REFS;SYSTEM_REFS;DEPENDS;FLAGS" ${ARGN})
   if(NOT ARG_TARGET_KIND)
     set(ARG_TARGET_KIND library)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cs)
+  foreach(excluded ${ARG_EXCLUDE_DIRS})
+    list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+  endforeach()
   set(out ${NERRA_MANAGED_DIR}/${name}.dll)
   set(refs)
   set(ref_files)

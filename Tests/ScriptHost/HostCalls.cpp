@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/PlayerPrefs.h"
@@ -221,6 +222,63 @@ namespace
         PlayerPrefs::SetFilePath(ScriptingStringToCpp(path));
     }
 
+    // Input fed as the shell feeds it between frames.
+
+    void TestInput_SetKey(int code, MonoBoolean down)
+    {
+        GetInputManager().SetKeyState(code, down != 0);
+    }
+
+    // The value of the nth axis (from 0) that carries the name; false when there is none.
+    MonoBoolean TestInput_SetAxisValue(MonoString* name, int nth, float value)
+    {
+        const std::string axisName = ScriptingStringToCpp(name);
+        for (InputAxis& axis : GetInputManager().GetAxes())
+        {
+            if (axis.m_Name == axisName && nth-- == 0)
+            {
+                axis.value = value;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    void TestInput_SetMousePosition(float x, float y)
+    {
+        GetInputManager().SetMousePosition(Vector2f(x, y));
+    }
+
+    void TestInput_SetInputString(MonoString* text)
+    {
+        GetInputManager().SetInputString(ScriptingStringToCpp(text));
+    }
+
+    void TestInput_SetCompositionString(MonoString* text)
+    {
+        GetInputManager().SetCompositionString(ScriptingStringToCpp(text));
+    }
+
+    Vector2f TestInput_GetCompositionCursorPos()
+    {
+        return GetInputManager().GetCompositionCursorPos();
+    }
+
+    int TestInput_GetIMECompositionMode()
+    {
+        return GetInputManager().GetIMECompositionMode();
+    }
+
+    // Every key up, every axis at rest, no text.
+    void TestInput_Reset()
+    {
+        InputManager& input = GetInputManager();
+        input.ResetInput();
+        input.SetInputString(std::string());
+        input.SetCompositionString(std::string());
+        input.SetMousePosition(Vector2f(0.0f, 0.0f));
+    }
+
     MonoArray* Host_InternalCallNames()
     {
         std::vector<std::string> names;
@@ -361,6 +419,14 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UsePlayerPrefsFile", Host_UsePlayerPrefsFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallNames", Host_InternalCallNames),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallFunctions", Host_InternalCallFunctions),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::SetKey", TestInput_SetKey),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::SetAxisValue", TestInput_SetAxisValue),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::SetMousePosition", TestInput_SetMousePosition),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::SetInputString", TestInput_SetInputString),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::SetCompositionString", TestInput_SetCompositionString),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::GetCompositionCursorPos", TestInput_GetCompositionCursorPos),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::GetIMECompositionMode", TestInput_GetIMECompositionMode),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::Reset", TestInput_Reset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::ScaleVector3", Probe_ScaleVector3),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::ShiftTouch", Probe_ShiftTouch),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.Probe::SumRequired", Probe_SumRequired),

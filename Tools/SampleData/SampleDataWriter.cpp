@@ -164,7 +164,7 @@ namespace SampleData
             error = "cannot create " + (data / "Managed").string() + ": " + code.message();
             return false;
         }
-        for (const char* assembly : { "NerraEngine.dll", "Assembly-CSharp.dll" })
+        for (const char* assembly : kSampleAssemblies)
         {
             const fs::path from = fs::path(options.managedSource) / assembly;
             fs::copy_file(from, data / "Managed" / assembly, fs::copy_options::overwrite_existing, code);

@@ -17,6 +17,9 @@ namespace SampleData
 {
     // The class of Assembly-CSharp whose behaviour sits on level 0's root object.
     constexpr const char* kSampleScriptClass = "SampleGreeter";
+    // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game.
+    constexpr const char* kSampleAssemblies[] = { "NerraEngine.dll", "NerraScript.Lang.dll", "NerraUtilitiesWP8.dll",
+        "Assembly-CSharp.dll" };
 
     struct Options
     {

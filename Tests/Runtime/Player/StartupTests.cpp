@@ -110,6 +110,8 @@ namespace
         EXPECT_LT(awake, start);
         EXPECT_LT(start, update);
         EXPECT_NE(std::string::npos, result.output.find(script + ": Update 2")) << result.output;
+        for (const char* assembly : SampleData::kSampleAssemblies)
+            EXPECT_TRUE(IsFileCreated(sample.bundle.Join(std::string("Data/Managed/") + assembly))) << assembly;
     }
 
     TEST(PlayerStartup, BadCommandLinesAreRefusedWithTheUsageText)

@@ -73,6 +73,37 @@ namespace Nerra.Tests.Host
         public static extern long[] InternalCallFunctions();
     }
 
+    // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.
+    public static class TestInput
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetKey(int code, bool down);
+
+        // The value of the nth axis (from 0) that carries the name, until the next frame moves it;
+        // false when there is no such axis.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetAxisValue(string name, int nth, float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetMousePosition(float x, float y);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetInputString(string text);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCompositionString(string text);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector2 GetCompositionCursorPos();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetIMECompositionMode();
+
+        // Every key up, every axis at rest, no text, the mouse at the origin.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Reset();
+    }
+
     // Calls that show how values cross between managed and native code.
     public static class Probe
     {
