@@ -30,7 +30,7 @@ function(_nerra_relative_dir out)
 endfunction()
 
 function(nerra_component target)
-  cmake_parse_arguments(ARG "NO_WHOLE_RUN" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;BENCH_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;BENCH_DEPS" ${ARGN})
   _nerra_relative_dir(rel)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(sources)
@@ -61,12 +61,9 @@ function(nerra_component target)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS ${target})
     # The whole binary once in one process, so that a test that leaves state behind for the next shows.
-    # NO_WHOLE_RUN: a binary whose whole run still fails for a known open fault (see its CMakeLists).
-    if(NOT ARG_NO_WHOLE_RUN)
-      add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
-    endif()
+    add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
   endif()
 
   set(bench_dir ${CMAKE_SOURCE_DIR}/Benchmarks/${rel})

@@ -3,20 +3,6 @@ using System.Runtime.InteropServices;
 namespace NerraEngine
 {
     // First forms of the engine classes the engine looks up by name; their own issues fill them in.
-    [StructLayout(LayoutKind.Sequential)]
-    public class Component : Object
-    {
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public class Behaviour : Component
-    {
-    }
-
-    public sealed class GameObject : Object
-    {
-    }
-
     public class Transform : Component
     {
     }
@@ -25,15 +11,7 @@ namespace NerraEngine
     {
     }
 
-    public class Texture : Object
-    {
-    }
-
     public sealed class RenderTexture : Texture
-    {
-    }
-
-    public class Texture2D : Texture
     {
     }
 
@@ -53,6 +31,22 @@ namespace NerraEngine
         {
         }
     }
+
+    // The component classes the typed getters answer with; their subsystems fill them.
+    public class Rigidbody : Component { }
+    public sealed class Rigidbody2D : Component { }
+    public sealed class Light : Behaviour { }
+    public sealed class Animation : Behaviour { }
+    public class Renderer : Component { }
+    public sealed class AudioSource : Behaviour { }
+    public sealed class ConstantForce : Behaviour { }
+    public class GUIElement : Behaviour { }
+    public sealed class GUIText : GUIElement { }
+    public sealed class GUITexture : GUIElement { }
+    public sealed class NetworkView : Behaviour { }
+    public class Joint : Component { }
+    public sealed class HingeJoint : Joint { }
+    public class ParticleEmitter : Component { }
 
     public sealed class Display
     {

@@ -116,6 +116,7 @@ namespace ClassID
     inline constexpr int NavMeshSettings = 196;
     inline constexpr int ParticleSystem = 198;
     inline constexpr int ParticleSystemRenderer = 199;
+    inline constexpr int ProceduralTexture = 186;   // not registered in this player
     inline constexpr int LODGroup = 205;
     inline constexpr int Motion = 207;
     inline constexpr int NavMeshObstacle = 208;

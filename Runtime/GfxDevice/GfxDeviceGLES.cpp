@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
@@ -66,6 +67,13 @@ namespace Nerra
             caps.maxTexUnits = std::min<int>(value, kMaxTextureUnits);
         caps.maxLights = kMaxSupportedVertexLights;
         caps.hasBlendMinMax = renderer == kGfxRendererOpenGLES30;
+        caps.has3DTexture = renderer == kGfxRendererOpenGLES30;
+        caps.npotSupport = kNPOTRestricted;
+        const char* extensions = reinterpret_cast<const char*>(gGL.GetString(GL_EXTENSIONS));
+        if (renderer == kGfxRendererOpenGLES30 ||
+            (extensions != nullptr && (strstr(extensions, "GL_OES_texture_npot") != nullptr ||
+                                       strstr(extensions, "GL_ARB_texture_non_power_of_two") != nullptr)))
+            caps.npotSupport = kNPOTFull;
         value = 0;
         gGL.GetIntegerv(GL_DEPTH_BITS, &value);
         m_BackBufferDepthClass = value == 0 ? 0 : (value <= 16 ? 1 : 2);

@@ -5,6 +5,14 @@
 
 namespace Nerra
 {
+    // How far the device takes texture sizes that are not powers of two.
+    enum NPOTSupport
+    {
+        kNPOTNone = 0,
+        kNPOTRestricted = 1,   // no mip chain (and clamped addressing)
+        kNPOTFull = 2,
+    };
+
     struct GraphicsCaps
     {
         std::string rendererString;
@@ -22,6 +30,8 @@ namespace Nerra
         int maxAnisoLevel = 1;
         bool hasSeparateStencil = true;
         bool hasBlendMinMax = false;
+        int npotSupport = kNPOTNone;
+        bool has3DTexture = false;
     };
 
     GraphicsCaps& GetGraphicsCaps();

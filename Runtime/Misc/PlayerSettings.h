@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
 
 struct AspectRatios

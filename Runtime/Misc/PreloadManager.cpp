@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -89,6 +90,8 @@ void PreloadManager::UpdateMainThread(bool force)
 
     const float budget = float(IntegrationBudgetMilliseconds(GetThreadPriority())) / 1000.0f;
     m_LastIntegrationBudget = budget;
+    // Textures the loading thread read reach the device before their objects are woken.
+    Texture2D::UploadPendingTextures();
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->IntegrateThreadedObjects(budget);
 

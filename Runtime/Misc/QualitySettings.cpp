@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 
 namespace
@@ -173,7 +173,7 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     if (m_QualitySettings.empty())
         return;
     const QualitySetting& current = GetCurrent();
-    Texture::SetAnisoLimit(current.anisotropicTextures);
+    Texture::SetAnisotropicFiltering(current.anisotropicTextures);
     Texture::SetMasterTextureLimit(current.textureQuality, true);
 
     // The LOD group manager takes the bias and the maximum level when it exists.

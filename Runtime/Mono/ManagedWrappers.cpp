@@ -156,7 +156,8 @@ void DestroyFromScript(MonoObject* object, float delay)
                     "Since this will destroy objects permanently.");
         return;
     }
-    Object* native = NativeObjectOfWrapper(object);
+    // By instance id, without loading: an object that is not in memory is not destroyed.
+    Object* native = Object::FindLoadedObject(ManagedWrapperGetInstanceID(object));
     if (native == nullptr)
         return;
     if (delay <= 0.0f)

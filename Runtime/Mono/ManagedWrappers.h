@@ -82,7 +82,8 @@ bool IsNativeObjectAlive(MonoObject* wrapper);
 // The managed equality: a wrapper whose engine object is gone equals null.
 bool CompareBaseObjects(MonoObject* left, MonoObject* right);
 
-// Script destruction. Destroy: refused outside play mode; a delay of 0 or less first disables the
+// Script destruction. Destroy: refused outside play mode; by instance id, without loading (an object
+// not in memory is left alone); a delay of 0 or less first disables the
 // behaviour, or every behaviour of the game object and of its direct children; then the destruction
 // is queued. DestroyImmediate destroys at once, as the engine's checked destruction does.
 void DestroyFromScript(MonoObject* object, float delay);

@@ -11,6 +11,8 @@
 #include <mono/metadata/exception.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/row-indexes.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -113,6 +115,24 @@ namespace
                !(implementationFlags & (MONO_METHOD_IMPL_ATTR_INTERNAL_CALL | MONO_METHOD_IMPL_ATTR_RUNTIME |
                                            MONO_METHOD_IMPL_ATTR_NATIVE));
     }
+
+    // A method with type parameters of its own (GetComponent<T>): the runtime has no thunk for the
+    // open definition. Its generic parameters name it as their owner (a TypeOrMethodDef index).
+    bool IsGenericMethodDefinition(MonoMethod* method)
+    {
+        MonoImage* image = mono_class_get_image(mono_method_get_class(method));
+        const MonoTableInfo* table = image ? mono_image_get_table_info(image, MONO_TABLE_GENERICPARAM) : nullptr;
+        if (table == nullptr)
+            return false;
+        const uint32_t owner = ((mono_method_get_token(method) & 0x00FFFFFFu) << 1) | 1u;
+        const int rows = mono_table_info_get_rows(table);
+        for (int row = 0; row < rows; ++row)
+        {
+            if (mono_metadata_decode_row_col(table, row, MONO_GENERICPARAM_OWNER) == owner)
+                return true;
+        }
+        return false;
+    }
 }
 
 ScriptingMethod* ScriptingMethodFactory_Mono::GetMethod(MonoMethod* method)
@@ -137,7 +157,7 @@ ScriptingMethod* ScriptingMethodFactory_Mono::GetMethod(MonoMethod* method)
     made->directEntry = nullptr;
     if (made->isInstance && mono_signature_get_param_count(signature) == 0 && GetScriptingDirectCallsEnabled() &&
         HasManagedBody(method) && !mono_class_is_valuetype(mono_method_get_class(method)) &&
-        DirectResultOf(mono_signature_get_return_type(signature), &made->directResult))
+        !IsGenericMethodDefinition(method) && DirectResultOf(mono_signature_get_return_type(signature), &made->directResult))
         made->directEntry = mono_method_get_unmanaged_thunk(method);
     return made;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/ScriptLivenessHooks.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include <mono/jit/jit.h>
@@ -89,6 +90,11 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
         joined += assemblyFolders[i];
     }
     PrintConsole("Mono config path = '%s'\n", configFolder.c_str());
+
+    // The collector we link stops the world with signals only. Under the runtime's default hybrid
+    // suspension the main thread sits in a blocking state while native code runs, and the first
+    // collection an unwrapped runtime call starts from there (a string made from native code) aborts.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
 
     // The core library and the runtime configuration stay those of the installed runtime: the
     // player's folders hold only the engine and game assemblies, searched through the path list.

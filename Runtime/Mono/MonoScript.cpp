@@ -98,5 +98,8 @@ MonoScript* CreateMonoScriptForClass(MonoClass* klass)
     script->Init(std::string(), mono_class_get_name(klass), mono_class_get_namespace(klass),
         std::string(GetScriptingClassImageName(klass)) + ".dll", false);
     script->AwakeAfterLoad(4);
+    // Known to the manager from now on: the class's next lookup finds this script.
+    if (IsMonoManagerAvailable())
+        GetMonoManager().GetScripts().insert(PPtr<MonoScript>(script));
     return script;
 }

@@ -54,5 +54,5 @@ private:
     bool m_IsEditorScript = false;
 };
 
-// A new script for a class added by type at run time.
+// A new script for a class added by type at run time, entered in the script manager's set.
 MonoScript* CreateMonoScriptForClass(MonoClass* klass);

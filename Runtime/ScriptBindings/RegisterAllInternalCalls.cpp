@@ -13,12 +13,16 @@ extern const InternalCallTable kScriptableObjectBindings;
 extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
+extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
+extern const InternalCallTable kBehaviourBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
+extern const InternalCallTable kComponentBindings;
+extern const InternalCallTable kGameObjectBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
@@ -27,9 +31,9 @@ namespace
 {
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset,
-    // ... Debug, Display, MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random,
-    // PlayerPrefs, WWW.
+    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Texture, Texture2D, Texture3D, ... Vector3, Quaternion,
+    // Matrix4x4, Mathf, ... TextAsset, ... Behaviour, ... Debug, Display,
+    // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
@@ -39,12 +43,16 @@ namespace
         &kGradientBindings,
         &kTouchScreenKeyboardBindings,
         &kUnhandledExceptionHandlerBindings,
+        &kTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,
+        &kBehaviourBindings,
         &kDebugBindings,
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
+        &kComponentBindings,
+        &kGameObjectBindings,
         &kTimeBindings,
         &kRandomBindings,
         &kPlayerPrefsBindings,

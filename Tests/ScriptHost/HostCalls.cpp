@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -167,6 +169,50 @@ namespace
         for (size_t i = 0; i < std::size(fields); ++i)
             GetScriptingArrayElement<float>(array, int(i)) = fields[i];
         return array;
+    }
+
+    // The hierarchy, as the transform calls will show it to scripts.
+    Transform* TransformOf(MonoObject* gameObject)
+    {
+        Nerra::GameObject* native = ManagedWrapperToOrRaise<Nerra::GameObject>(gameObject);
+        return native ? native->GetTransformPtr() : nullptr;
+    }
+
+    void Host_SetParent(MonoObject* child, MonoObject* parent)
+    {
+        Transform* childTransform = TransformOf(child);
+        if (childTransform == nullptr)
+            return;
+        Transform* parentTransform = parent ? TransformOf(parent) : nullptr;
+        if (parent == nullptr || parentTransform != nullptr)
+            childTransform->SetParent(parentTransform);
+    }
+
+    MonoObject* Host_ParentOf(MonoObject* gameObject)
+    {
+        Transform* transform = TransformOf(gameObject);
+        Transform* parent = transform ? transform->GetParent() : nullptr;
+        return parent ? GetOrCreateManagedWrapper(parent->GetGameObjectPtr()) : nullptr;
+    }
+
+    MonoObject* Host_ChildOf(MonoObject* gameObject, int index)
+    {
+        Transform* transform = TransformOf(gameObject);
+        if (transform == nullptr || index < 0 || index >= transform->GetChildrenCount())
+            return nullptr;
+        return GetOrCreateManagedWrapper(transform->GetChild(index)->GetGameObjectPtr());
+    }
+
+    Vector3f Host_PositionOf(MonoObject* gameObject)
+    {
+        Transform* transform = TransformOf(gameObject);
+        return transform ? transform->GetPosition() : Vector3f(0, 0, 0);
+    }
+
+    Quaternionf Host_RotationOf(MonoObject* gameObject)
+    {
+        Transform* transform = TransformOf(gameObject);
+        return transform ? transform->GetRotation() : Quaternionf(0, 0, 0, 1);
     }
 
     // A frame of the shell without touch events: the slots aged; answers the touches counted.
@@ -413,6 +459,11 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchFrame", Host_ShellTouchFrame),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetParent", Host_SetParent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ParentOf", Host_ParentOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ChildOf", Host_ChildOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PositionOf", Host_PositionOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::RotationOf", Host_RotationOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AddScriptObject", Host_AddScriptObject),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),

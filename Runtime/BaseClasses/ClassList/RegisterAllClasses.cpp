@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -82,7 +84,10 @@ namespace
         { ClassID::TagManager, &ProduceObjectOfClass<TagManager>, int(sizeof(TagManager)), nullptr, nullptr, nullptr },
         { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), nullptr, nullptr, nullptr },
         { ClassID::FlareLayer, &ProduceObjectOfClass<FlareLayer>, int(sizeof(FlareLayer)), nullptr, nullptr, nullptr },
-        { ClassID::Texture, &AbstractClassFactory, int(sizeof(Texture)), nullptr, nullptr, nullptr },
+        { ClassID::Texture, &AbstractClassFactory, int(sizeof(Texture)), &Texture::InitializeClass, nullptr, nullptr },
+        { ClassID::Texture2D, &ProduceObjectOfClass<Texture2D>, int(sizeof(Texture2D)), nullptr, nullptr, nullptr },
+        { ClassID::Cubemap, &ProduceObjectOfClass<Cubemap>, int(sizeof(Cubemap)), nullptr, nullptr, nullptr },
+        { ClassID::Texture3D, &ProduceObjectOfClass<Texture3D>, int(sizeof(Texture3D)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },

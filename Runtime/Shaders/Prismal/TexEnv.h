@@ -22,6 +22,15 @@ namespace Prismal
         const Matrix4x4f& GetMatrix() const { return m_Matrix; }
         bool IsIdentity() const { return m_Identity; }
 
+        // The texture's mip bias and UV scale, given by the texture to all its slots. (The property sheets
+        // add the companion rewrite and the change mark.)
+        void SetMipBias(float bias) { m_MipBias = bias; }
+        void SetUVScale(float x, float y)
+        {
+            m_UVScaleX = x;
+            m_UVScaleY = y;
+        }
+
         int m_TexDim = Nerra::kTexDimNone;     // dimension of the texture now assigned
         int m_PropDim = Nerra::kTexDimAny;     // dimension the property declares
         Nerra::TextureID m_TextureID;

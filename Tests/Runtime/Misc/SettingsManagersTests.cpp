@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/SerializationRenames.h"
@@ -313,7 +313,7 @@ TEST_F(QualitySettingsTest, TheCurrentLevelComesFromThePreference)
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 0);
     quality->SetCurrentIndex(0, false);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
-    EXPECT_EQ(Texture::GetAnisoLimit(), 0);
+    EXPECT_EQ(Texture::GetAnisotropicFiltering(), 0);
 
     quality->SetCurrentIndex(-3, false);
     EXPECT_EQ(quality->GetCurrentIndex(), 0);
@@ -321,7 +321,7 @@ TEST_F(QualitySettingsTest, TheCurrentLevelComesFromThePreference)
     quality->SetCurrentIndex(8, false);
     EXPECT_EQ(quality->GetCurrentIndex(), 5);
     EXPECT_EQ(PlayerPrefs::GetInt("NerraGraphicsQuality", -1), 5);
-    EXPECT_EQ(Texture::GetAnisoLimit(), 2);
+    EXPECT_EQ(Texture::GetAnisotropicFiltering(), 2);
 
     quality->SetStrippedMaximumLODLevel(3);
     quality->ApplySettings(-1, false);

@@ -180,7 +180,8 @@ TEST(MonoManager, FillsTheCommonClassesTable)
     EXPECT_NE(common.extractStringFromExceptionInternal, nullptr);
     EXPECT_NE(common.iEnumeratorMoveNext, nullptr);
     // Optional members that the engine assembly does not have stay null without a message.
-    EXPECT_EQ(common.raycastHit, nullptr);
+    EXPECT_EQ(common.terrain, nullptr);
+    EXPECT_NE(common.raycastHit, nullptr);
     EXPECT_EQ(common.adBannerViewFireBannerWasClicked, nullptr);
     EXPECT_STREQ(mono_class_get_name(common.systemString), "String");
     EXPECT_STREQ(GetScriptingMethodName(common.postprocessStacktrace), "PostprocessStacktrace");

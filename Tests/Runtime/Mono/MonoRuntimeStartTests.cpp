@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
 namespace
@@ -270,4 +272,32 @@ TEST(MonoRuntimeStart, AScopedAttachLeavesTheMainThreadAsItIs)
     });
     EXPECT_TRUE(inside);
     EXPECT_FALSE(after);
+}
+
+// Native code makes managed objects between calls into scripts; a collection it starts that way
+// must not abort the process, on the main thread nor on an attached one.
+TEST(MonoRuntimeStart, NativeCodeOnAnAttachedThreadCanStartACollection)
+{
+    ASSERT_TRUE(NerraTest::StartScriptingRuntime().started);
+    // Strings made until the collector has run twice (each is 8 KB, so that is a few hundred at most).
+    auto allocateThroughTwoCollections = [] {
+        const std::string text(4096, 'x');
+        const int start = mono_gc_collection_count(0);
+        int made = 0;
+        while (mono_gc_collection_count(0) < start + 2 && made < 1000000)
+        {
+            ASSERT_NE(ScriptingStringNew(text.c_str()), nullptr);
+            ++made;
+        }
+        EXPECT_GE(mono_gc_collection_count(0), start + 2);
+        const int before = mono_gc_collection_count(0);
+        mono_gc_collect(0);
+        EXPECT_GT(mono_gc_collection_count(0), before);
+    };
+    allocateThroughTwoCollections();
+    OnOtherThread([&] {
+        ScopedThreadAttach attach;
+        allocateThroughTwoCollections();
+    });
+    allocateThroughTwoCollections();
 }

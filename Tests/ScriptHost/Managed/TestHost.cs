@@ -36,6 +36,24 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ShellTouchFrame();
 
+        // The hierarchy and the world pose, until scripts have the transform's own calls. A null parent
+        // makes the child a root.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetParent(GameObject child, GameObject parent);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject ParentOf(GameObject gameObject);
+
+        // Null outside 0 .. child count - 1.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject ChildOf(GameObject gameObject, int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector3 PositionOf(GameObject gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Quaternion RotationOf(GameObject gameObject);
+
         // Lines naming each disagreement between a managed record of NerraEngine.dll and its native
         // form (size, field count, field offsets and sizes); empty when all agree.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -15,9 +15,9 @@ namespace Nerra.Tests.ScriptBindings
     static class Wrappers
     {
         static readonly FieldInfo s_InstanceID =
-            typeof(NerraEngine.Object).GetField("m_InstanceID", BindingFlags.NonPublic | BindingFlags.Instance);
+            typeof(NerraEngine.Object).GetField("instanceId", BindingFlags.NonPublic | BindingFlags.Instance);
         static readonly FieldInfo s_CachedPtr =
-            typeof(NerraEngine.Object).GetField("m_CachedPtr", BindingFlags.NonPublic | BindingFlags.Instance);
+            typeof(NerraEngine.Object).GetField("cachedPtr", BindingFlags.NonPublic | BindingFlags.Instance);
 
         // A managed engine object that no engine code made: its two fields as given.
         public static T Unbound<T>(int instanceID, IntPtr cachedPtr) where T : NerraEngine.Object

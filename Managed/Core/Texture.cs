@@ -1,0 +1,175 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace NerraEngine
+{
+    public enum FilterMode
+    {
+        Point = 0,
+        Bilinear = 1,
+        Trilinear = 2,
+    }
+
+    public enum TextureWrapMode
+    {
+        Repeat = 0,
+        Clamp = 1,
+    }
+
+    public enum TextureFormat
+    {
+        Alpha8 = 1,
+        ARGB4444 = 2,
+        RGB24 = 3,
+        RGBA32 = 4,
+        ARGB32 = 5,
+        RGB565 = 7,
+        DXT1 = 10,
+        DXT5 = 12,
+        RGBA4444 = 13,
+        BGRA32 = 14,
+        PVRTC_RGB2 = 30,
+        PVRTC_RGBA2 = 31,
+        PVRTC_RGB4 = 32,
+        PVRTC_RGBA4 = 33,
+        ETC_RGB4 = 34,
+        ATC_RGB4 = 35,
+        ATC_RGBA8 = 36,
+        EAC_R = 41,
+        EAC_R_SIGNED = 42,
+        EAC_RG = 43,
+        EAC_RG_SIGNED = 44,
+        ETC2_RGB = 45,
+        ETC2_RGBA1 = 46,
+        ETC2_RGBA8 = 47,
+        ASTC_RGB_4x4 = 48,
+        ASTC_RGB_5x5 = 49,
+        ASTC_RGB_6x6 = 50,
+        ASTC_RGB_8x8 = 51,
+        ASTC_RGB_10x10 = 52,
+        ASTC_RGB_12x12 = 53,
+        ASTC_RGBA_4x4 = 54,
+        ASTC_RGBA_5x5 = 55,
+        ASTC_RGBA_6x6 = 56,
+        ASTC_RGBA_8x8 = 57,
+        ASTC_RGBA_10x10 = 58,
+        ASTC_RGBA_12x12 = 59,
+    }
+
+    public class Texture : Object
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetWidth(Texture mono);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetHeight(Texture mono);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_GetTexelSize(Texture tex, out Vector2 output);
+
+        public virtual int width
+        {
+            get { return Internal_GetWidth(this); }
+        }
+
+        public virtual int height
+        {
+            get { return Internal_GetHeight(this); }
+        }
+
+        public extern FilterMode filterMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int anisoLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern TextureWrapMode wrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public Vector2 texelSize
+        {
+            get
+            {
+                Vector2 size;
+                Internal_GetTexelSize(this, out size);
+                return size;
+            }
+        }
+    }
+
+    public sealed class Texture2D : Texture
+    {
+        public Texture2D(int width, int height)
+        {
+            Internal_Create(this, width, height, TextureFormat.ARGB32, true, false, IntPtr.Zero);
+        }
+
+        public Texture2D(int width, int height, TextureFormat format, bool mipmap)
+        {
+            Internal_Create(this, width, height, format, mipmap, false, IntPtr.Zero);
+        }
+
+        public Texture2D(int width, int height, TextureFormat format, bool mipmap, bool linear)
+        {
+            Internal_Create(this, width, height, format, mipmap, linear, IntPtr.Zero);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_Create(Texture2D mono, int width, int height, TextureFormat format,
+                                                   bool mipmap, bool linear, IntPtr nativeTex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
+        public void Apply(bool updateMipmaps)
+        {
+            Apply(updateMipmaps, false);
+        }
+
+        public void Apply()
+        {
+            Apply(true, false);
+        }
+    }
+
+    public sealed class Texture3D : Texture
+    {
+        public Texture3D(int width, int height, int depth, TextureFormat format, bool mipmap)
+        {
+            Internal_Create(this, width, height, depth, format, mipmap);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_Create(Texture3D mono, int width, int height, int depth,
+                                                   TextureFormat format, bool mipmap);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetPixels(Color[] colors, int miplevel);
+
+        public void SetPixels(Color[] colors)
+        {
+            SetPixels(colors, 0);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Apply(bool updateMipmaps);
+
+        public void Apply()
+        {
+            Apply(true);
+        }
+    }
+
+    public sealed class Cubemap : Texture
+    {
+    }
+}

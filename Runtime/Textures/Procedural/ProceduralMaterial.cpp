@@ -1,0 +1,3 @@
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+
+void ReloadProceduralMaterials(bool, bool) {}

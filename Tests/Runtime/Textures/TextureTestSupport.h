@@ -1,0 +1,201 @@
+#pragma once
+// An OpenGL ES device over a headless context that records what the textures hand to its upload calls
+// (the upload bodies come with the devices' upload code) and passes every other call to the real device.
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace NerraTest
+{
+    struct TextureUpload
+    {
+        enum Kind { k2D, kCube, k3D } kind = k2D;
+        Nerra::TextureID texture;
+        int dimension = 0;
+        std::vector<uint8_t> data;
+        int dataSize = 0;
+        int faceDataSize = 0;
+        int width = 0, height = 0, depth = 0;
+        int format = 0;
+        int mipCount = 0;
+        uint32_t flags = 0;
+        int skipLevels = 0;
+        int usageMode = 0;
+        int colorSpace = 0;
+        // RGBA32 / RGB24 pixel at (x, y) of level 0.
+        const uint8_t* Pixel(int x, int y, int bytesPerPixel) const
+        {
+            return &data[(size_t(y) * size_t(width) + size_t(x)) * size_t(bytesPerPixel)];
+        }
+    };
+
+    struct TextureParams
+    {
+        Nerra::TextureID texture;
+        int dimension, filter, wrap, aniso;
+        bool hasMipMap;
+        int colorSpace;
+    };
+
+    template<class Device>
+    class RecordingTextureDevice : public Device
+    {
+    public:
+        void UploadTexture2D(Nerra::TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                             int height, int format, int mipCount, uint32_t flags, int skipLevels, int usageMode,
+                             int colorSpace) override
+        {
+            TextureUpload u;
+            u.texture = texture;
+            u.dimension = dimension;
+            u.data.assign(data, data + dataSize);
+            u.dataSize = dataSize;
+            u.width = width;
+            u.height = height;
+            u.format = format;
+            u.mipCount = mipCount;
+            u.flags = flags;
+            u.skipLevels = skipLevels;
+            u.usageMode = usageMode;
+            u.colorSpace = colorSpace;
+            uploads.push_back(std::move(u));
+            if (onUpload)
+                onUpload();
+        }
+        void UploadTextureCube(Nerra::TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                               int format, int mipCount, uint32_t flags, int colorSpace) override
+        {
+            TextureUpload u;
+            u.kind = TextureUpload::kCube;
+            u.texture = texture;
+            u.data.assign(data, data + dataSize);
+            u.dataSize = dataSize;
+            u.faceDataSize = faceDataSize;
+            u.width = u.height = size;
+            u.format = format;
+            u.mipCount = mipCount;
+            u.flags = flags;
+            u.colorSpace = colorSpace;
+            uploads.push_back(std::move(u));
+        }
+        void UploadTexture3D(Nerra::TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                             int depth, int format, int mipCount, uint32_t flags) override
+        {
+            TextureUpload u;
+            u.kind = TextureUpload::k3D;
+            u.texture = texture;
+            u.data.assign(data, data + dataSize);
+            u.dataSize = dataSize;
+            u.width = width;
+            u.height = height;
+            u.depth = depth;
+            u.format = format;
+            u.mipCount = mipCount;
+            u.flags = flags;
+            uploads.push_back(std::move(u));
+        }
+        void SetTextureParams(Nerra::TextureID texture, int dimension, int filter, int wrap, int aniso, bool hasMipMap,
+                              int colorSpace) override
+        {
+            params.push_back({ texture, dimension, filter, wrap, aniso, hasMipMap, colorSpace });
+            Device::SetTextureParams(texture, dimension, filter, wrap, aniso, hasMipMap, colorSpace);
+        }
+        void DeleteTexture(Nerra::TextureID texture) override
+        {
+            deleted.push_back(texture);
+            Device::DeleteTexture(texture);
+        }
+
+        size_t UploadsOf(Nerra::TextureID texture) const
+        {
+            size_t n = 0;
+            for (const TextureUpload& u : uploads)
+                n += u.texture == texture ? 1 : 0;
+            return n;
+        }
+        const TextureUpload* LastUploadOf(Nerra::TextureID texture) const
+        {
+            for (size_t i = uploads.size(); i-- > 0;)
+                if (uploads[i].texture == texture)
+                    return &uploads[i];
+            return nullptr;
+        }
+
+        std::vector<TextureUpload> uploads;
+        std::vector<TextureParams> params;
+        std::vector<Nerra::TextureID> deleted;
+        std::function<void()> onUpload;
+    };
+
+    // A headless context with either device installed as the current one; the capabilities are put back
+    // afterwards.
+    class TextureDeviceFixture
+    {
+    public:
+        explicit TextureDeviceFixture(bool es3)
+        {
+            EnsureObjectModel();
+            savedCaps = Nerra::GetGraphicsCaps();
+            std::string error;
+            created = Nerra::CreateHeadlessGLContext(context, 8, 8, true, error);
+            EXPECT_TRUE(created) << error;
+            if (!created)
+                return;
+            if (es3)
+            {
+                auto* d = new RecordingTextureDevice<Nerra::GfxDeviceGLES30>();
+                es3Device = d;
+                device.reset(d);
+            }
+            else
+            {
+                auto* d = new RecordingTextureDevice<Nerra::GfxDeviceGLES20>();
+                es2Device = d;
+                device.reset(d);
+            }
+            Nerra::SetGfxDevice(device.get());
+        }
+        ~TextureDeviceFixture()
+        {
+            Nerra::SetGfxDevice(nullptr);
+            device.reset();
+            if (created)
+                Nerra::DestroyHeadlessGLContext(context);
+            Nerra::GetGraphicsCaps() = savedCaps;
+        }
+
+        // Calls made through whichever device is installed.
+        std::vector<TextureUpload>& Uploads() { return es3Device ? es3Device->uploads : es2Device->uploads; }
+        std::vector<TextureParams>& Params() { return es3Device ? es3Device->params : es2Device->params; }
+        std::vector<Nerra::TextureID>& Deleted() { return es3Device ? es3Device->deleted : es2Device->deleted; }
+        std::function<void()>& OnUpload() { return es3Device ? es3Device->onUpload : es2Device->onUpload; }
+        size_t UploadsOf(Nerra::TextureID id) { return es3Device ? es3Device->UploadsOf(id) : es2Device->UploadsOf(id); }
+        const TextureUpload* LastUploadOf(Nerra::TextureID id)
+        {
+            return es3Device ? es3Device->LastUploadOf(id) : es2Device->LastUploadOf(id);
+        }
+        void Clear()
+        {
+            Uploads().clear();
+            Params().clear();
+            Deleted().clear();
+        }
+
+        Nerra::HeadlessGLContext context;
+        bool created = false;
+        std::unique_ptr<Nerra::GfxDeviceGLES> device;
+        RecordingTextureDevice<Nerra::GfxDeviceGLES30>* es3Device = nullptr;
+        RecordingTextureDevice<Nerra::GfxDeviceGLES20>* es2Device = nullptr;
+        Nerra::GraphicsCaps savedCaps;
+    };
+}
