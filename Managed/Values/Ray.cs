@@ -1,6 +1,3 @@
-// Native code reads and writes the fields of these records.
-#pragma warning disable 169, 414, 649
-
 namespace NerraEngine
 {
     // A half line: its origin and its direction.
@@ -17,6 +14,23 @@ namespace NerraEngine
         public Vector3 direction
         {
             get { return m_Direction; }
+        }
+
+        // The direction is stored normalised; a zero direction stays zero.
+        public Ray(Vector3 origin, Vector3 direction)
+        {
+            m_Origin = origin;
+            m_Direction = Vector3.Normalize(direction);
+        }
+
+        public Vector3 GetPoint(float distance)
+        {
+            return m_Origin + m_Direction * distance;
+        }
+
+        public override string ToString()
+        {
+            return TextFormat.Format("Origin: {0}, Dir: {1}", m_Origin, m_Direction);
         }
     }
 }

@@ -15,8 +15,7 @@ Quaternionf QuaternionSlerp(const Quaternionf& a, const Quaternionf& b, float t)
     if (d < 0.95f)
     {
         float angle = std::acos(d);
-        float sinInverse = 1.0f / std::sin(angle);
-        return (a * std::sin((1.0f - t) * angle) + target * std::sin(t * angle)) * sinInverse;
+        return (a * std::sin((1.0f - t) * angle) + target * std::sin(t * angle)) / std::sin(angle);
     }
     Quaternionf r = a + t * (target - a);
     return r / Magnitude(r);

@@ -15,6 +15,7 @@ extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kTextureBindings;
+extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kApplicationBindings;
 extern const InternalCallTable kBehaviourBindings;
@@ -33,7 +34,7 @@ namespace
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
     // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... Texture, Texture2D, Texture3D, ...
-    // TextAsset, ... Application, ... Behaviour, ... Debug, Display,
+    // Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset, ... Application, ... Behaviour, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -46,6 +47,7 @@ namespace
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
         &kTextureBindings,
+        &kMathBindings,
         &kTextAssetBindings,
         &kApplicationBindings,
         &kBehaviourBindings,

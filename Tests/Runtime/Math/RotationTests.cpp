@@ -193,6 +193,17 @@ TEST(Rotation, QuaternionSlerp)
     EXPECT_NEAR(r.w, 1.5f * std::sin(kPI / 4.0f), 1e-5f);
     EXPECT_NEAR(r.y, 0.6f * std::sin(kPI / 4.0f), 1e-5f);
 
+    // The blend is divided by sin(angle), not multiplied by its inverse: the two round apart here.
+    Quaternionf p(0.1f, 0.2f, 0.3f, 0.9f), s(0.7f, -0.1f, 0.2f, 0.4f);
+    const float ps = Dot(p, s);
+    ASSERT_LT(ps, 0.95f);
+    const float angle = std::acos(ps);
+    const float wa = std::sin((1.0f - 0.3f) * angle), wb = std::sin(0.3f * angle), sine = std::sin(angle);
+    const Quaternionf divided = (p * wa + s * wb) / sine;
+    const Quaternionf multiplied = (p * wa + s * wb) * (1.0f / sine);
+    ASSERT_NE(divided, multiplied);
+    EXPECT_EQ(QuaternionSlerp(p, s, 0.3f), divided);
+
     EXPECT_NEAR(AngleBetweenQuaternions(a, b), 1.6f, 1e-5f);
     EXPECT_NEAR(AngleBetweenQuaternions(a, -b), 1.6f, 1e-5f);
     EXPECT_EQ(AngleBetweenQuaternions(a, a * 1.01f), 0.0f);
