@@ -369,8 +369,14 @@ void DestroyWorld()
 
 void ShellDeliverDeferredScriptEvents()
 {
-    if (ShellTakeDisplaysUpdated())
-        InvokeEngineStaticMethod("Display", "FireDisplaysUpdated");
+    if (ShellTakeDisplaysUpdated() && IsMonoManagerAvailable())
+    {
+        if (ScriptingMethod* method = GetMonoManager().GetCommonClasses().displayFireDisplaysUpdated)
+        {
+            ScriptingInvocation invocation(method);
+            invocation.Invoke();
+        }
+    }
     DeliverDeferredAdEvents();
 }
 
