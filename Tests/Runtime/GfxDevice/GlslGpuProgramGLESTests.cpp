@@ -548,3 +548,24 @@ TEST_F(GlslProgramTest, PendingPropertiesReachTheProgramThenEmpty)
     EXPECT_EQ(device->GetTextureUnit(1).texture, int(TextureIdMap::QueryNativeTexture(texel)));
     EXPECT_EQ(device->GetTextureUnit(1).dim, kTexDim2D);
 }
+
+TEST_F(GlslProgramTest, ArraysAbove99ElementsAreClamped)
+{
+    const std::string text =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform vec4 big[120];\n"
+        "void main() { gl_Position = _glesVertex + big[int(_glesVertex.w)]; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    GpuProgramCreateStatus status;
+    LogCapture log;
+    auto program = Make(text, status);
+    ASSERT_TRUE(program->IsSupported()) << log.ConsoleText();
+    EXPECT_TRUE(log.HasError("GLSL: array sizes larger than 99 not supported"));
+    GpuProgramParameters& params = status.GetParameters();
+    EXPECT_EQ(params.GetValueParams().size(), 99u);
+    params.MakeReady();
+    const GLuint name = program->GetVariant(0).program;
+    const auto* last = params.FindParam(InternPropertyName("big98"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->location, ::glGetUniformLocation(name, "big[98]"));
+    EXPECT_EQ(params.FindParam(InternPropertyName("big99")), nullptr);
+}
