@@ -211,6 +211,8 @@ namespace Nerra.Tests.ScriptBindings
         {
             string[] log = Logged.During(() => Assert.IsNull(routines.StartCoroutine("Nope")));
             CollectionAssert.Contains(log, "Coroutine 'Nope' couldn't be started!");
+            log = Logged.During(() => Assert.IsNull(routines.StartCoroutine("Zähler\u4e2d")));
+            CollectionAssert.Contains(log, "Coroutine 'Zähler\u4e2d' couldn't be started!");
 
             Assert.IsNotNull(routines.StartCoroutine("Counting"));
             Assert.IsNotNull(routines.StartCoroutine("Counting", null));
@@ -395,6 +397,23 @@ namespace Nerra.Tests.ScriptBindings
             RequiredComponentsAttribute three = new RequiredComponentsAttribute(typeof(Light), null, typeof(Camera));
             CollectionAssert.AreEqual(new[] { typeof(Light), null, typeof(Camera) },
                 new[] { three.type0, three.type1, three.type2 });
+        }
+    }
+
+    public class FloatCallReceiverTests
+    {
+        [Test]
+        public void ANullReceiverRaisesBeforeTheEngineAndALiveOnePasses()
+        {
+            MethodInfo test = typeof(MonoBehaviour).Assembly.GetType("NerraEngine.FloatCallReceiver", true)
+                .GetMethod("Test", BindingFlags.Static | BindingFlags.NonPublic);
+            TargetInvocationException raised =
+                Assert.Throws<TargetInvocationException>(() => test.Invoke(null, new object[] { null }));
+            Assert.IsInstanceOf<NullReferenceException>(raised.InnerException);
+            Assert.AreEqual(new NullReferenceException().Message, raised.InnerException.Message);
+            GameObject live = new GameObject("Receiver of a float call");
+            test.Invoke(null, new object[] { live });
+            NerraEngine.Object.DestroyImmediate(live);
         }
     }
 
