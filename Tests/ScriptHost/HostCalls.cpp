@@ -551,4 +551,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     s_ScratchFolder = scratchFolder;
     RegisterInternalCallTable(kHostTable);
     RegisterRecordLayoutCalls();
+    RegisterShellHostCalls();
 }
