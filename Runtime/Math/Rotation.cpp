@@ -37,6 +37,9 @@ void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& q)
 
 namespace
 {
+    // The float threshold, compared exactly as a float length would be.
+    const double kLengthThreshold = 1e-5f;
+
     // Lengths in double: the squared length of a float vector overflows once a component passes about 1.8e19.
     double LengthOf(const Vector3f& v)
     {
@@ -52,7 +55,7 @@ namespace
 bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* out)
 {
     const double viewLength = LengthOf(view);
-    if (viewLength < 1e-5)
+    if (viewLength < kLengthThreshold)
     {
         out->SetIdentity();
         return false;
@@ -60,7 +63,7 @@ bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* 
     Vector3f z = DividedBy(view, viewLength);
     Vector3f x = Cross(up, z);
     const double xLength = LengthOf(x);
-    if (xLength < 1e-5)
+    if (xLength < kLengthThreshold)
     {
         out->SetIdentity();
         return false;
@@ -91,7 +94,7 @@ Quaternionf FromToQuaternion(const Vector3f& from, const Vector3f& to)
 {
     const double fromLength = LengthOf(from);
     const double toLength = LengthOf(to);
-    if (fromLength < 1e-5 || toLength < 1e-5)
+    if (fromLength < kLengthThreshold || toLength < kLengthThreshold)
         return Quaternionf::identity();
     Matrix3x3f m;
     m.SetFromToRotation(DividedBy(from, fromLength), DividedBy(to, toLength));
