@@ -35,23 +35,40 @@ void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& q)
     q /= Magnitude(q);
 }
 
+namespace
+{
+    // The float threshold, compared exactly as a float length would be.
+    const double kLengthThreshold = 1e-5f;
+
+    // Lengths in double: the squared length of a float vector overflows once a component passes about 1.8e19.
+    double LengthOf(const Vector3f& v)
+    {
+        return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    }
+
+    Vector3f DividedBy(const Vector3f& v, double length)
+    {
+        return Vector3f(float(v.x / length), float(v.y / length), float(v.z / length));
+    }
+}
+
 bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* out)
 {
-    float viewLength = Magnitude(view);
-    if (viewLength < 1e-5f)
+    const double viewLength = LengthOf(view);
+    if (viewLength < kLengthThreshold)
     {
         out->SetIdentity();
         return false;
     }
-    Vector3f z = view / viewLength;
+    Vector3f z = DividedBy(view, viewLength);
     Vector3f x = Cross(up, z);
-    float xLength = Magnitude(x);
-    if (xLength < 1e-5f)
+    const double xLength = LengthOf(x);
+    if (xLength < kLengthThreshold)
     {
         out->SetIdentity();
         return false;
     }
-    x /= xLength;
+    x = DividedBy(x, xLength);
     Vector3f y = Cross(z, x);
     if (!(std::fabs(SqrMagnitude(y) - 1.0f) < 1e-6f))
         return false;
@@ -75,12 +92,12 @@ bool LookRotationToQuaternion(const Vector3f& view, const Vector3f& up, Quaterni
 
 Quaternionf FromToQuaternion(const Vector3f& from, const Vector3f& to)
 {
-    float fromLength = Magnitude(from);
-    float toLength = Magnitude(to);
-    if (fromLength < 1e-5f || toLength < 1e-5f)
+    const double fromLength = LengthOf(from);
+    const double toLength = LengthOf(to);
+    if (fromLength < kLengthThreshold || toLength < kLengthThreshold)
         return Quaternionf::identity();
     Matrix3x3f m;
-    m.SetFromToRotation(from / fromLength, to / toLength);
+    m.SetFromToRotation(DividedBy(from, fromLength), DividedBy(to, toLength));
     Quaternionf q;
     MatrixToQuaternion(m, q);
     return q;

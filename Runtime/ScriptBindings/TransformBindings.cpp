@@ -171,13 +171,9 @@ namespace
             transform->SetRotation(rotation);
             return;
         }
-        const float length = Magnitude(forward);
-        if (!(length > kLookLengthThreshold))
+        if (!(Magnitude(forward) > kLookLengthThreshold))
             return;
-        Matrix3x3f turn;
-        turn.SetFromToRotation(Vector3f::zAxis(), forward / length);
-        MatrixToQuaternion(turn, rotation);
-        transform->SetRotation(rotation);
+        transform->SetRotation(FromToQuaternion(Vector3f::zAxis(), forward));
     }
 
     // The hierarchy.

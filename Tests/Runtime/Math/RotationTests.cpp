@@ -165,6 +165,36 @@ TEST(Rotation, LookRotation)
     EXPECT_TRUE(CompareApproximately(m, Matrix3x3f::Identity(), 0.0f + 1e-9f));
 }
 
+// Directions far beyond the range where a float's squared length overflows give the rotations of their
+// unit directions, not NaN.
+TEST(Rotation, HugeDirectionsGiveTheRotationsOfTheirUnitDirections)
+{
+    struct Case
+    {
+        Vector3f huge, unit;
+    };
+    const Case kCases[] = {
+        { Vector3f(1e30f, 0, 1e30f), Vector3f(1, 0, 1) },
+        { Vector3f(0, 0, -3e38f), Vector3f(0, 0, -1) },
+        { Vector3f(-2e20f, 1e20f, 2e20f), Vector3f(-2, 1, 2) },
+    };
+    for (const Case& c : kCases)
+    {
+        Quaternionf expected, actual;
+        ASSERT_TRUE(LookRotationToQuaternion(c.unit, Vector3f(0, 1, 0), &expected));
+        ASSERT_TRUE(LookRotationToQuaternion(c.huge, Vector3f(0, 1, 0), &actual)) << c.huge.x;
+        EXPECT_TRUE(SameRotation(actual, expected, 1e-6f)) << c.huge.x;
+        // A huge up vector only gives the direction of up.
+        ASSERT_TRUE(LookRotationToQuaternion(c.unit, Vector3f(0, 1e30f, 0), &actual));
+        EXPECT_TRUE(SameRotation(actual, expected, 1e-6f)) << c.huge.x;
+        const Quaternionf turn = FromToQuaternion(Vector3f(0, 0, 1), c.huge);
+        EXPECT_TRUE(SameRotation(turn, FromToQuaternion(Vector3f(0, 0, 1), c.unit), 1e-6f)) << c.huge.x;
+    }
+    // Along up there is no frame; the plain turn of a huge vector is still finite.
+    const Quaternionf up = FromToQuaternion(Vector3f(0, 0, 1), Vector3f(0, 1e30f, 0));
+    EXPECT_TRUE(SameRotation(up, FromToQuaternion(Vector3f(0, 0, 1), Vector3f(0, 1, 0)), 1e-6f));
+}
+
 TEST(Rotation, QuaternionSlerp)
 {
     Quaternionf a = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.2f);

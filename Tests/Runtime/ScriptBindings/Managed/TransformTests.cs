@@ -316,6 +316,12 @@ namespace Nerra.Tests.ScriptBindings
             t.LookAt(target, Vector3.right);
             Near.Same(Vector3.back, t.forward, "a transform with up");
             Near.Same(Vector3.right, t.up, "a transform with up");
+
+            // Points far away turn the transform as their directions do.
+            t.LookAt(new Vector3(1e30f, 1, 1e30f));
+            Near.Same(new Vector3(0.70710677f, 0, 0.70710677f), t.forward, "a far point");
+            t.LookAt(new Vector3(1, 1e30f, 1));
+            Near.Same(Vector3.up, t.forward, "a far point along up");
         }
     }
 
