@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GLSLFogPatch.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -45,12 +46,6 @@ namespace Nerra
                 return t;
             }();
             return table;
-        }
-
-        bool EndsWith(const std::string& text, const char* suffix)
-        {
-            const size_t n = std::strlen(suffix);
-            return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
         }
 
         // Appends k (at most two digits).
@@ -270,14 +265,15 @@ namespace Nerra
             }
 
             std::string base = registered;
-            if (arraySize > 1 || (registered.size() >= 4 && EndsWith(registered, "[0]")))
+            bool endsWithFirstIndex = false;
+            if (IsUniformArrayName(registered.c_str(), registered.size(), arraySize, endsWithFirstIndex))
             {
                 if (arraySize > 99)
                 {
                     ErrorString("GLSL: array sizes larger than 99 not supported");
                     arraySize = 99;
                 }
-                if (EndsWith(registered, "[0]"))
+                if (endsWithFirstIndex)
                 {
                     base = registered.substr(0, registered.size() - 3);
                     registered = base + "0";

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -72,6 +73,8 @@ namespace Nerra
         if (m_BlitBuffer)
             gGL.DeleteBuffers(1, &m_BlitBuffer);
     }
+
+    void GfxDeviceGLES::DestroySubProgram(Prismal::SubProgram* subprogram) { delete subprogram; }
 
     void GfxDeviceGLES::InvalidateState()
     {

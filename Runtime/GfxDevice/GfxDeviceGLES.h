@@ -79,7 +79,8 @@ namespace Nerra
         void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
 
         bool IsShaderActive(int) const override { return false; }
-        void DestroySubProgram(Prismal::SubProgram*) override {}
+        // Deletes the variant, whose GPU program goes back through DestroyGpuProgram.
+        void DestroySubProgram(Prismal::SubProgram* subprogram) override;
         void RegisterConstantBuffer(int, int) override {}
 
         void DisableLights(int startLight) override;

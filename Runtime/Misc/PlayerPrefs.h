@@ -33,3 +33,7 @@ public:
     typedef void (*BeforeReplaceHook)();
     static void SetBeforeReplaceHook(BeforeReplaceHook hook);
 };
+
+// A yes/no preference kept as the string "yes" or "no"; any other stored text reads as the default.
+bool GetBoolPreference(const std::string& key, bool defaultValue);
+void SetBoolPreference(const std::string& key, bool value);

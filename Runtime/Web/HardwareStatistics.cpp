@@ -138,9 +138,9 @@ namespace Nerra
         const ::PlayerSettings* player = ::GetPlayerSettings();
         if (IsBatchmode() || IsAutomated() || (player != nullptr && !player->enableHWStatistics))
             return;
-        if (PlayerPrefs::GetString(kStatsDoneKey, "no") == "yes")
+        if (GetBoolPreference(kStatsDoneKey, false))
             return;
-        PlayerPrefs::SetString(kStatsDoneKey, "yes");
+        SetBoolPreference(kStatsDoneKey, true);
 
         const std::string body = BuildHardwareStatisticsForm(GatherHardwareStatisticsValues(), settings.hashText);
         WWWHeaders headers;

@@ -9,6 +9,7 @@
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -109,9 +110,13 @@ namespace
             return id;
         }
         // Applies the lit program with colour (1, 0.5, 0.25, 1) and a texel of (128, 255, 64), draws a
-        // client-array quad over the whole target and reads the pixel back.
-        std::vector<uint8_t> DrawLit(GlslGpuProgramGLES& program, GpuProgramParameters& params)
+        // client-array quad over the whole target at clip depth z and reads the pixel back; the program
+        // variant bound is expected to be fogVariant.
+        std::vector<uint8_t> DrawLit(GlslGpuProgramGLES& program, GpuProgramParameters& params, float z = 0.0f,
+                                     int fogVariant = 0)
         {
+            // Making the textures invalidates the device state, fog included.
+            const GfxFogParams fog = device->GetFogParams();
             Prismal::PropertySheet sheet;
             const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
             sheet.SetVector(InternPropertyName("_Color"), color);
@@ -119,16 +124,17 @@ namespace
             sheet.SetTextureByID(InternPropertyName("_Second"), Texel(255, 255, 255, 255), 1, 1, 1, 1, 1, 1);
             std::vector<uint8_t> values(size_t(params.GetValuesSize()));
             params.PrepareValues(&sheet, values.data(), values.data(), nullptr, nullptr);
+            device->SetFog(fog);
 
             const float black[4] = {0, 0, 0, 0};
             device->Clear(kGfxClearAll, black, 1.0f, 0);
             device->SetViewport(0, 0, 16, 16);
-            EXPECT_EQ(ApplyGlslProgram(program, params, values.data()), 0);
+            EXPECT_EQ(ApplyGlslProgram(program, params, values.data()), fogVariant);
             // The per-object matrix is the per-draw set-up's; here it is set by hand.
             const BuiltinShaderParamIndex& mvp = params.GetBuiltinParams().entries[0];
             EXPECT_TRUE(mvp.IsPresent());
             gGL.UniformMatrix4fv(mvp.gpuIndex, 1, GL_FALSE, Matrix4x4f::Identity().GetPtr());
-            const float corners[] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
+            const float corners[] = {-1, -1, z, 1, 1, -1, z, 1, -1, 1, z, 1, 1, 1, z, 1};
             const float uvs[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
             gGL.Disable(GL_CULL_FACE);
             gGL.Disable(GL_DEPTH_TEST);
@@ -407,8 +413,12 @@ TEST_F(GlslProgramTest, TangentTakesTheFirstFreeInput)
 
 TEST_F(GlslProgramTest, AFogVariantThatCannotBePatchedIsTriedOnce)
 {
+    // The fragment stage writes no colour output, so there is nothing to put fog on.
+    std::string text = kLitProgram;
+    const std::string write = "gl_FragColor = _Color * texture2D(_MainTex, uv) * texture2D(_Second, uv);";
+    text.replace(text.find(write), write.size(), "if (texture2D(_MainTex, uv).r < _Color.a * texture2D(_Second, uv).r) discard;");
     GpuProgramCreateStatus status;
-    auto program = Make(kLitProgram, status);
+    auto program = Make(text, status);
     ASSERT_TRUE(program->IsSupported());
     LogCapture log;
     EXPECT_EQ(CreateGlslFogVariant(*program, 0, status.GetParameters(), &status.GetChannels()), 0);
@@ -421,11 +431,60 @@ TEST_F(GlslProgramTest, AFogVariantThatCannotBePatchedIsTriedOnce)
     EXPECT_TRUE(program->GetVariant(2).failed);
     EXPECT_EQ(program->GetVariant(2).program, 0u);
 
-    // With fog mode 2 on the device the fog-less program is bound.
+    // With fog mode 2 on the device the fog-less program is bound (it discards: the target stays clear).
     GfxFogParams fog;
     fog.mode = kFogExp;
     device->SetFog(fog);
-    EXPECT_TRUE(NearRGBA(DrawLit(*program, status.GetParameters()), 128, 128, 16, 255));
+    EXPECT_TRUE(NearRGBA(DrawLit(*program, status.GetParameters()), 0, 0, 0, 0));
+}
+
+TEST_F(GlslProgramTest, EachFogModeInBothFormsDrawsTheFogFormula)
+{
+    const float z = 0.5f, density = 0.8f;
+    struct Case
+    {
+        FogMode mode;
+        float factor; // 1 is no fog
+    } const modes[] = {
+        {kFogLinear, 1.0f - z},                                  // start 0, end 1
+        {kFogExp, std::exp(-density * z)},                       // 2^-(density / ln 2 * z)
+        {kFogExp2, std::exp(-(density * z) * (density * z))},    // 2^-((density / sqrt(ln 2) * z)^2)
+    };
+    const int maxVaryings = GetGraphicsCaps().maxVaryings;
+    for (bool twoVaryings : {true, false})
+        for (const Case& c : modes)
+        {
+            SCOPED_TRACE(std::to_string(c.mode) + (twoVaryings ? " two varyings" : " one varying"));
+            // The lit text has one varying: a limit of 2 leaves no room for two more.
+            GetGraphicsCaps().maxVaryings = twoVaryings ? maxVaryings : 2;
+            GpuProgramCreateStatus status;
+            LogCapture log;
+            auto program = Make(kLitProgram, status);
+            ASSERT_TRUE(program->IsSupported());
+            ASSERT_EQ(CreateGlslFogVariant(*program, c.mode, status.GetParameters(), &status.GetChannels()), c.mode)
+                << log.ConsoleText();
+            EXPECT_EQ(log.Count(LogType_Error), 0u) << log.ConsoleText();
+            const GLuint name = program->GetVariant(c.mode).program;
+            EXPECT_NE(::glGetUniformLocation(name, "_nerra_FogParams"), -1);
+            EXPECT_EQ(::glGetUniformLocation(name, "_nerra_FogColorPreMul") == -1, true);
+
+            GfxFogParams fog;
+            fog.mode = c.mode;
+            fog.start = 0.0f;
+            fog.end = 1.0f;
+            fog.density = density;
+            fog.color = ColorRGBAf(0.0f, 1.0f, 1.0f, 0.0f);
+            device->SetFog(fog);
+            const std::vector<uint8_t> pixel = DrawLit(*program, status.GetParameters(), z, c.mode);
+            // Lit colour (128, 128, 16, 255) mixed with the fog colour; the alpha is kept.
+            const float f = c.factor;
+            EXPECT_TRUE(NearRGBA(pixel, int(std::lround(128 * f)), int(std::lround(128 * f + 255 * (1 - f))),
+                                 int(std::lround(16 * f + 255 * (1 - f))), 255, 3))
+                << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]) << " " << int(pixel[3]);
+            fog.mode = kFogDisabled;
+            device->SetFog(fog);
+        }
+    GetGraphicsCaps().maxVaryings = maxVaryings;
 }
 
 TEST_F(GlslProgramTest, TheValueCacheSkipsUnchangedValuesAndTruncatesIntegers)

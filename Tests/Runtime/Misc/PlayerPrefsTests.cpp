@@ -169,3 +169,32 @@ TEST_F(PlayerPrefsTest, ADamagedFileKeepsTheRecordsBeforeTheDamage)
     PlayerPrefs::SetFilePath(path);
     EXPECT_FALSE(PlayerPrefs::HasKey("a"));
 }
+
+TEST_F(PlayerPrefsTest, YesNoPreferencesCompareTheStoredTextExactly)
+{
+    struct Case
+    {
+        const char* stored;
+        bool defaultValue;
+        bool expected;
+    } const cases[] = {
+        {"yes", false, true}, {"no", true, false}, {"YES", false, false}, {"Yes", true, true},
+        {"no ", false, false}, {"", true, true},   {nullptr, true, true},  {nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerPrefs::DeleteKey("k");
+        if (c.stored)
+            PlayerPrefs::SetString("k", c.stored);
+        EXPECT_EQ(GetBoolPreference("k", c.defaultValue), c.expected) << (c.stored ? c.stored : "(absent)");
+    }
+    // A value of another type is not a yes/no text.
+    PlayerPrefs::SetInt("k", 1);
+    EXPECT_FALSE(GetBoolPreference("k", false));
+
+    SetBoolPreference("k", true);
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "yes");
+    SetBoolPreference("k", false);
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "no");
+    EXPECT_FALSE(GetBoolPreference("k", true));
+}
