@@ -162,8 +162,16 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void AMissingPathGivesNullAndAnEmptyArrayWithoutALog()
         {
+            // Entries whose object is gone, or was never in any file, are passed over.
+            TextAsset destroyed = TestHost.CreateTextAsset("destroyed");
+            TestShell.AddResource("present", destroyed.GetInstanceID());
+            Object.DestroyImmediate(destroyed);
             TestShell.AddResource("present", TestHost.CreateTextAsset("here").GetInstanceID());
+            TestShell.AddResource("present/missing", 987654321);
             TestHost.BeginLogCapture();
+            Assert.AreEqual("here", ((TextAsset)Resources.Load("present", typeof(TextAsset))).text);
+            Assert.AreEqual(1, Resources.LoadAll("present", typeof(Object)).Length);
+            Assert.IsNull(Resources.Load("present/missing", typeof(Object)));
             Assert.IsNull(Resources.Load("absent", typeof(Object)));
             Assert.IsNull(Resources.Load("present", typeof(GameObject)));
             Object[] none = Resources.LoadAll("absent", typeof(Object));
