@@ -21,20 +21,6 @@ namespace NerraEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Gradient
-    {
-        internal IntPtr m_Ptr;
-
-        public Gradient() { Init(); }
-        ~Gradient() { Cleanup(); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Init();
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Cleanup();
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
         internal IntPtr m_Ptr;

@@ -324,9 +324,9 @@ TEST(ScriptingInvocation, AManagedExceptionIsLoggedWithItsFileAndLineAndTheCalle
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(invocation.exception, exception);
     EXPECT_TRUE(capture.Has(LogType_Exception, "InvalidOperationException: broken on purpose"));
-    EXPECT_NE(capture.ConsoleText().find("Nerra.Tests.Thrower:Deeper(String) (at " + path + ":" +
-                                         std::to_string(throwLine) + ")"),
-        std::string::npos);
+    // The console shows the runtime's own trace.
+    EXPECT_NE(capture.ConsoleText().find("at Nerra.Tests.Thrower.Deeper (System.String message) [0x"), std::string::npos);
+    EXPECT_NE(capture.ConsoleText().find(" in " + path + ":" + std::to_string(throwLine)), std::string::npos);
 
     ScriptingExceptionInfo info;
     ExtractExceptionMessageAndStackTrace(exception, info);
@@ -334,8 +334,9 @@ TEST(ScriptingInvocation, AManagedExceptionIsLoggedWithItsFileAndLineAndTheCalle
     EXPECT_EQ(info.file, path);
     EXPECT_EQ(info.line, throwLine);
     EXPECT_EQ(info.errorNumber, 0);
-    EXPECT_EQ(info.strippedStackTrace.rfind("Nerra.Tests.Thrower:Deeper(String)", 0), 0u);
-    EXPECT_NE(info.stackTrace.find("Nerra.Tests.Thrower:Throws(String)"), std::string::npos);
+    EXPECT_EQ(info.strippedStackTrace.rfind("Nerra.Tests.Thrower.Deeper (System.String message)", 0), 0u);
+    EXPECT_EQ(info.strippedStackTrace.find("wrapper"), std::string::npos) << "it stops at the engine's invocation";
+    EXPECT_NE(info.stackTrace.find("Nerra.Tests.Thrower.Throws (System.String message)"), std::string::npos);
 
     // Without logging the exception is still kept.
     capture.Clear();
