@@ -1,8 +1,15 @@
 #include "Runtime/Textures/RenderTexture.h"
 
+#include "Runtime/Graphics/GraphicsCaps.h"
+
 namespace
 {
     RenderTexture* s_Active = nullptr;
+}
+
+bool RenderTexture::IsEnabled()
+{
+    return Nerra::GetGraphicsCaps().hasRenderToTexture;
 }
 
 RenderTexture* RenderTexture::GetActive()

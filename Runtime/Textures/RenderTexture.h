@@ -4,6 +4,8 @@
 class RenderTexture
 {
 public:
+    // The device renders into textures (its capability record says so).
+    static bool IsEnabled();
     // The render texture drawn into, or null while drawing into the back buffer.
     static RenderTexture* GetActive();
 };
