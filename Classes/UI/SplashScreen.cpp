@@ -2,7 +2,7 @@
 
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/UI/NerraView.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include <algorithm>

@@ -1,48 +1,46 @@
-// Image data as it arrives from files: PNG files, PVRTC and ETC2 texture data decoded in software, and block
+// Image data as it arrives from files: PNG and JPEG files, PVRTC and ETC2 texture data decoded in software, and block
 // reads of texture pixels. The first byte chooses the reader.
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Textures/Image/DecompressTexture.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace
 {
-    uint32_t BigEndian(const uint8_t* at)
+    // Decodes as a texture load does: JPEG first, then PNG, into an image of the size the file gives.
+    class CappedImage : public ImageFileTarget
     {
-        return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
-    }
-
-    void ReadPNG(const uint8_t* data, size_t size)
-    {
-        // Images the reader would legitimately allocate gigabytes for are left out.
-        if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
-            uint64_t(BigEndian(data + 16)) * BigEndian(data + 20) > (uint64_t(1) << 22))
-            return;
-        // The PNG reader takes a path: the bytes go to an in-memory file.
-        static const int fd = memfd_create("fuzz.png", 0);
-        static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-            __builtin_trap();
-        std::vector<uint8_t> rgba;
-        int width = -1, height = -1;
-        std::string error;
-        if (Nerra::ReadPNGFile(path, rgba, width, height, error))
+    public:
+        bool AcceptsSize(int width, int height) const override
         {
-            if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
+            // Images the decoders would legitimately allocate gigabytes for are left out.
+            return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= (uint64_t(1) << 22);
+        }
+        bool Prepare(int width, int height, int format, ImageReference& view) override
+        {
+            if (!AcceptsSize(width, height) || (format != kTexFormatRGB24 && format != kTexFormatARGB32))
+                __builtin_trap();
+            image.ReformatImage(width, height, format, true);
+            view = image;
+            return true;
+        }
+        Image image;
+    };
+
+    void LoadImageBytes(const uint8_t* data, size_t size)
+    {
+        CappedImage target;
+        if (DecodeJPEG(data, size, target) || DecodePNG(data, size, target))
+        {
+            if (!target.image.HasPixels())
                 __builtin_trap();
         }
-        else if (error.empty())
-            __builtin_trap();
     }
 
     // Two bytes of size, one of format; the texture data is exactly as long as the blocks of that size.
@@ -103,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 4)
     {
         case 0:
-            ReadPNG(data + 1, size - 1);
+            LoadImageBytes(data + 1, size - 1);
             break;
         case 1:
             DecodePVRTC(data + 1, size - 1);

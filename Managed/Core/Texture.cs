@@ -139,6 +139,45 @@ namespace NerraEngine
         {
             Apply(true, false);
         }
+
+        public void SetPixel(int x, int y, Color color)
+        {
+            INTERNAL_CALL_SetPixel(this, x, y, ref color);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetPixel(Texture2D self, int x, int y, ref Color color);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color GetPixel(int x, int y);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight, int miplevel);
+
+        public Color[] GetPixels(int x, int y, int blockWidth, int blockHeight)
+        {
+            return GetPixels(x, y, blockWidth, blockHeight, 0);
+        }
+
+        public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)
+        {
+            INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, recalculateMipMaps);
+        }
+
+        public void ReadPixels(Rect source, int destX, int destY)
+        {
+            ReadPixels(source, destX, destY, true);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_ReadPixels(Texture2D self, ref Rect source, int destX, int destY,
+                                                            bool recalculateMipMaps);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern byte[] EncodeToPNG();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool LoadImage(byte[] data);
     }
 
     public sealed class Texture3D : Texture

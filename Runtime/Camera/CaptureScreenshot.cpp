@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -70,8 +70,8 @@ namespace
             image.format = kFormatRGB24;
             image.rowBytes = image.width * 3;
         }
-        std::string error;
-        if (!Nerra::WritePNGFileRGB(job->path, image.pixels.data(), image.width, image.height, true, error))
+        if (!WritePNGFile(ImageReference(image.width, image.height, image.width * 3, kTexFormatRGB24, image.pixels.data()),
+                          job->path))
             ErrorString("Failed to store screen shot");
         delete job->image;
         delete job;

@@ -1,7 +1,11 @@
-// NerraEngine.Texture, Texture2D and Texture3D: sizes, sampler settings, creation and upload.
+// NerraEngine.Texture, Texture2D and Texture3D: sizes, sampler settings, creation, upload, pixels and image files.
 
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -87,19 +91,96 @@ namespace
         });
     }
 
-    void Texture2D_Apply(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+    // The texture of a call that needs its CPU copy; raises when the texture is not readable.
+    Texture2D* ReadableTexture2DOrRaise(MonoObject* self)
     {
         Texture2D* texture = ManagedWrapperToTexture2DOrRaise(self);
         if (texture == nullptr)
-            return;
+            return nullptr;
         if (!texture->IsReadable())
         {
             RaiseNerraException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
                                 "You can make the texture readable in the Texture Import Settings.",
                                 texture->GetName());
+            return nullptr;
+        }
+        return texture;
+    }
+
+    void Texture2D_Apply(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+    {
+        if (Texture2D* texture = ReadableTexture2DOrRaise(self))
+            texture->Apply(updateMipmaps, makeNoLongerReadable);
+    }
+
+    void Texture2D_INTERNAL_CALL_SetPixel(MonoObject* self, int x, int y, const ColorRGBAf* colour)
+    {
+        if (Texture2D* texture = ReadableTexture2DOrRaise(self))
+            texture->SetPixel(0, x, y, *colour);
+    }
+
+    ColorRGBAf Texture2D_GetPixel(MonoObject* self, int x, int y)
+    {
+        Texture2D* texture = ReadableTexture2DOrRaise(self);
+        return texture ? texture->GetPixel(0, x, y) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+
+    MonoArray* Texture2D_GetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight, int mipLevel)
+    {
+        Texture2D* texture = ReadableTexture2DOrRaise(self);
+        if (texture == nullptr)
+            return nullptr;
+        // A rectangle no texture can hold gets an empty array; the read reports it.
+        int64_t count = int64_t(blockWidth) * int64_t(blockHeight);
+        if (blockWidth < 0 || blockHeight < 0 || count > INT32_MAX)
+            count = 0;
+        MonoArray* colours = CreateScriptingArray(GetMonoManager().GetCommonClasses().color, int(count));
+        ColorRGBAf* first =
+            count > 0 ? static_cast<ColorRGBAf*>(ScriptingArrayElementPtr(colours, sizeof(ColorRGBAf), 0)) : nullptr;
+        texture->GetPixels(x, y, blockWidth, blockHeight, mipLevel, first, 0);
+        return colours;
+    }
+
+    void Texture2D_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* source, int destinationX, int destinationY,
+                                            bool recalculateMipMaps)
+    {
+        Texture2D* texture = ReadableTexture2DOrRaise(self);
+        if (texture == nullptr)
+            return;
+        if (!Texture2D::IsScreenReadAllowed())
+        {
+            RaiseNerraException("Reading from the screen is not allowed when you have used a downloaded texture "
+                                "without proper crossdomain.xml authorization");
             return;
         }
-        texture->Apply(updateMipmaps, makeNoLongerReadable);
+        float windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+        GetCameraRegistry().GetWindowRect(windowX, windowY, windowWidth, windowHeight);
+        texture->ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destinationX,
+                            destinationY, Nerra::GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps,
+                            int(windowX), int(windowY));
+    }
+
+    MonoArray* Texture2D_EncodeToPNG(MonoObject* self)
+    {
+        Texture2D* texture = ReadableTexture2DOrRaise(self);
+        if (texture == nullptr)
+            return nullptr;
+        dynamic_array<uint8_t> buffer(kMemTexture);
+        if (!texture->EncodeTo(buffer, 0, 0))
+            return nullptr;
+        return CreateByteArray(buffer.data(), buffer.size());
+    }
+
+    bool Texture2D_LoadImage(MonoObject* self, MonoArray* data)
+    {
+        Texture2D* texture = ManagedWrapperToTexture2DOrRaise(self);
+        if (texture == nullptr)
+            return false;
+        const int format = texture->GetTextureFormat();
+        const bool compress = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+        const int length = GetScriptingArrayLengthChecked(data);
+        const uint8_t* bytes = length > 0 ? static_cast<const uint8_t*>(ScriptingArrayElementPtr(data, 1, 0)) : nullptr;
+        return texture->LoadImage(bytes, size_t(length), compress, false);
     }
 
     void Texture3D_Internal_Create(MonoObject* self, int width, int height, int depth, int format, bool mipmap)
@@ -135,6 +216,12 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Texture::Internal_GetTexelSize", Texture_Internal_GetTexelSize),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::Internal_Create", Texture2D_Internal_Create),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::Apply", Texture2D_Apply),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::INTERNAL_CALL_SetPixel", Texture2D_INTERNAL_CALL_SetPixel),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::GetPixel", Texture2D_GetPixel),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::GetPixels", Texture2D_GetPixels),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::INTERNAL_CALL_ReadPixels", Texture2D_INTERNAL_CALL_ReadPixels),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::EncodeToPNG", Texture2D_EncodeToPNG),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::LoadImage", Texture2D_LoadImage),
         NERRA_INTERNAL_CALL("NerraEngine.Texture3D::Internal_Create", Texture3D_Internal_Create),
         NERRA_INTERNAL_CALL("NerraEngine.Texture3D::SetPixels", Texture3D_SetPixels),
         NERRA_INTERNAL_CALL("NerraEngine.Texture3D::Apply", Texture3D_Apply),

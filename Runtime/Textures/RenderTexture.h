@@ -1,9 +1,11 @@
 #pragma once
-// Render textures: whether this device may render into textures at all.
+// Render textures: colour and depth surfaces that cameras and scripts draw into.
 
 class RenderTexture
 {
 public:
     // The device renders into textures (its capability record says so).
     static bool IsEnabled();
+    // The render texture drawn into, or null while drawing into the back buffer.
+    static RenderTexture* GetActive();
 };

@@ -4,6 +4,8 @@
 // cannot take their size or format; loaded textures are queued on the loading thread and uploaded by the
 // main thread's preload step.
 
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Textures/Texture.h"
 
 #include <cstdint>
@@ -78,6 +80,35 @@ public:
     bool ExtractCompressedImage(uint8_t* destination, int destinationWidth, int destinationHeight,
                                 int imageIndex) const;
 
+    // PNG or JPEG bytes into the texture, which is then uploaded with mipmaps. Bytes that are neither give
+    // the 8 x 8 placeholder (still uploaded) and false. No device here compresses at run time: compress
+    // has no effect.
+    bool LoadImage(const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
+
+    // Pixel access to the CPU copy; every call reports what stops it. Writes reach the device at the
+    // next Apply.
+    bool CheckReadable() const;
+    void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& colour);
+    // (1, 1, 1, 1) on any failure.
+    ColorRGBAf GetPixel(int imageIndex, int x, int y) const;
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* colours,
+                   int imageIndex) const;
+    // One level as RGBA32 pixels; compressed levels are decoded. False without a CPU copy.
+    bool GetPixels32(int mipLevel, ColorRGBA32* destination) const;
+    // The rectangle of the current render target into the CPU copy at (destinationX, destinationY),
+    // clipped. windowX and windowY are the back buffer's origin in the window, added when no render
+    // texture is active.
+    void ReadPixels(int imageIndex, int sourceX, int sourceY, int width, int height, int destinationX,
+                    int destinationY, bool flip, bool recalculateMipMaps, int windowX, int windowY);
+    // Type 0 PNG, 1 JPEG at the quality; appends to the buffer.
+    bool EncodeTo(dynamic_array<uint8_t>& buffer, int type, int quality) const;
+    // A new size and format; the pixels are not kept.
+    bool Resize(int width, int height, int format, bool hasMipMap);
+
+    // Withdrawn for the process once content without read permission was downloaded.
+    static bool IsScreenReadAllowed();
+    static void SetScreenReadAllowed(bool allowed);
+
     uint8_t* GetRawImageData() const { return m_TexData; }
     int GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
@@ -85,6 +116,7 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }
     bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }
@@ -138,6 +170,11 @@ protected:
 // The GL size of one dimension: aligned to the format's blocks, then raised to a power of two where the
 // device needs it.
 int TextureGLSize(int size, bool mipMapped, int format);
+
+// Decode into level 0 of image 0, re-initialising the texture (keeping its mip setting) unless it already
+// has the file's size and the decoder's format (RGB24 for JPEG, ARGB32 for PNG).
+bool LoadJPEGIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length);
+bool LoadPNGIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length);
 
 // A texture created from code: constructed with the label, given an instance id, reset, then woken with
 // the mode.

@@ -3,7 +3,7 @@
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,8 @@ TEST(SplashScreen, LoadsTheLaunchImageFromTheBundle)
     NerraTest::TemporaryFolder bundle;
     const uint8_t rgba[] = {1, 2, 3, 255, 4, 5, 6, 255};
     std::string error;
-    ASSERT_TRUE(WritePNGFile(bundle.Join("LaunchImage-700-568h@2x.png"), rgba, 2, 1, false, error)) << error;
+    ASSERT_TRUE(WritePNGFile(ImageReference(2, 1, 8, kTexFormatRGBA32, const_cast<uint8_t*>(rgba)),
+                             bundle.Join("LaunchImage-700-568h@2x.png")));
     UIScreen screen(320.f, 568.f, 2.f);
     UIScreen::resetScreens();
     UIScreen::setMainScreen(&screen);

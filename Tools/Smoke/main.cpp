@@ -2,7 +2,7 @@
 // clears a headless GL frame and writes it as a PNG.
 
 #include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 
 #include <mono/jit/jit.h>
@@ -54,9 +54,9 @@ int main(int argc, char** argv)
     std::vector<uint8_t> pixels(320 * 240 * 4);
     glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     Nerra::DestroyHeadlessGLContext(context);
-    if (!Nerra::WritePNGFile(out, pixels.data(), 320, 240, true, error))
+    if (!WritePNGFile(ImageReference(320, 240, 320 * 4, kTexFormatRGBA32, pixels.data()), out))
     {
-        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(), error.c_str());
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
         return 1;
     }
     std::printf("Frame written to %s\n", out.c_str());

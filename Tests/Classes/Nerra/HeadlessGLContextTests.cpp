@@ -1,5 +1,5 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,10 @@ TEST(HeadlessGLContext, ClearColourReadsBackAndRoundTripsThroughPNG)
 
     NerraTest::TemporaryFolder folder;
     const std::string path = folder.Join("clear.png");
-    ASSERT_TRUE(Nerra::WritePNGFile(path, pixels.data(), 64, 32, true, error)) << error;
+    ASSERT_TRUE(WritePNGFile(ImageReference(64, 32, 64 * 4, kTexFormatRGBA32, pixels.data()), path));
     std::vector<uint8_t> read;
     int width = 0, height = 0;
-    ASSERT_TRUE(Nerra::ReadPNGFile(path, read, width, height, error)) << error;
+    ASSERT_TRUE(ReadPNGFile(path, read, width, height, error)) << error;
     EXPECT_EQ(width, 64);
     EXPECT_EQ(height, 32);
     EXPECT_EQ(read, pixels);  // a uniform image reads the same whichever way the rows run

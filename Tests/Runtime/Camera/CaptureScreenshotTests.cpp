@@ -10,7 +10,7 @@
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
@@ -69,7 +69,7 @@ namespace
         bool ReadBack(const char* name, std::vector<uint8_t>& rgba, int& width, int& height)
         {
             std::string error;
-            return Nerra::ReadPNGFile(GetDocumentsPath() + "/" + name, rgba, width, height, error);
+            return ReadPNGFile(GetDocumentsPath() + "/" + name, rgba, width, height, error);
         }
 
         NerraTest::TemporaryFolder folder;

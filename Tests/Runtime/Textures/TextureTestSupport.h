@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,11 @@ namespace NerraTest
         {
             return &data[(size_t(y) * size_t(width) + size_t(x)) * size_t(bytesPerPixel)];
         }
+    };
+
+    struct TextureReadback
+    {
+        int left, bottom, width, height, destX, destY;
     };
 
     struct TextureParams
@@ -88,6 +95,20 @@ namespace NerraTest
             Device::DeleteTexture(texture);
         }
 
+        // The read-back as the device's read-back call will do it: the frame's pixels (read through the
+        // real screenshot path) converted into the image rectangle at (destX, destY).
+        bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                           int destY) override
+        {
+            readbacks.push_back({left, bottom, width, height, destX, destY});
+            std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+            if (!Device::CaptureScreenshot(left, bottom, width, height, rgba.data()))
+                return false;
+            image.ClipImage(destX, destY, width, height)
+                .BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, rgba.data()), kBlitCopy);
+            return true;
+        }
+
         size_t UploadsOf(Nerra::TextureID texture) const
         {
             size_t n = 0;
@@ -122,6 +143,7 @@ namespace NerraTest
         std::vector<TextureUpload> uploads;
         std::vector<TextureParams> params;
         std::vector<Nerra::TextureID> deleted;
+        std::vector<TextureReadback> readbacks;
         std::function<void()> onUpload;
     };
 
@@ -171,6 +193,7 @@ namespace NerraTest
         std::vector<TextureUpload>& Uploads() { return es3Device ? es3Device->uploads : es2Device->uploads; }
         std::vector<TextureParams>& Params() { return es3Device ? es3Device->params : es2Device->params; }
         std::vector<Nerra::TextureID>& Deleted() { return es3Device ? es3Device->deleted : es2Device->deleted; }
+        std::vector<TextureReadback>& Readbacks() { return es3Device ? es3Device->readbacks : es2Device->readbacks; }
         std::function<void()>& OnUpload() { return es3Device ? es3Device->onUpload : es2Device->onUpload; }
         size_t UploadsOf(Nerra::TextureID id) { return es3Device ? es3Device->UploadsOf(id) : es2Device->UploadsOf(id); }
         const TextureUpload* LastUploadOf(Nerra::TextureID id)

@@ -27,6 +27,42 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
+        public void PixelsAndImageFilesFromAScript()
+        {
+            Texture2D texture = new Texture2D(4, 2, TextureFormat.ARGB32, false);
+            texture.SetPixel(1, 1, new Color(1f, 0f, 0f, 1f));
+            Assert.AreEqual(new Color(1f, 0f, 0f, 1f), texture.GetPixel(1, 1));
+            Color[] block = texture.GetPixels(0, 1, 2, 1);
+            Assert.AreEqual(2, block.Length);
+            Assert.AreEqual(1f, block[1].r);
+            Assert.AreEqual(0, texture.GetPixels(0, 0, 0, 3).Length);
+
+            byte[] png = texture.EncodeToPNG();
+            Assert.IsNotNull(png);
+            Assert.AreEqual(0x89, png[0]);
+            Texture2D copy = new Texture2D(1, 1);
+            Assert.IsTrue(copy.LoadImage(png));
+            Assert.AreEqual(4, copy.width);
+            Assert.AreEqual(new Color(1f, 0f, 0f, 1f), copy.GetPixel(1, 1));
+
+            // Bytes that are no image: false, and the 8 x 8 placeholder with its white corner.
+            Assert.IsFalse(copy.LoadImage(new byte[] { 1, 2, 3 }));
+            Assert.IsFalse(copy.LoadImage(null));
+            Assert.AreEqual(8, copy.width);
+            Assert.AreEqual(8, copy.height);
+            Assert.AreEqual(Color.white, copy.GetPixel(0, 0));
+
+            texture.Apply(false, true);
+            Assert.Throws<NerraException>(() => texture.GetPixel(0, 0));
+            Assert.Throws<NerraException>(() => texture.SetPixel(0, 0, Color.white));
+            Assert.Throws<NerraException>(() => texture.GetPixels(0, 0, 1, 1));
+            Assert.Throws<NerraException>(() => texture.EncodeToPNG());
+            Assert.Throws<NerraException>(() => texture.ReadPixels(new Rect(0, 0, 1, 1), 0, 0));
+            NerraEngine.Object.DestroyImmediate(texture);
+            NerraEngine.Object.DestroyImmediate(copy);
+        }
+
+        [Test]
         public void InvalidParametersRaise()
         {
             NerraException raised = Assert.Throws<NerraException>(() => new Texture2D(20000, 4));
