@@ -10,6 +10,11 @@ namespace NerraEngine
     {
         internal IntPtr m_Ptr;
 
+        ~AsyncOperation()
+        {
+            InternalDestroy();
+        }
+
         // Gives back the operation; quiet when there is none (made by a script, or released already).
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void InternalDestroy();

@@ -15,6 +15,7 @@
 #include <mono/metadata/reflection.h>
 
 #include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/ShellGlue.h"
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -631,7 +632,20 @@ namespace
         worker.join();
     }
 
+    // The shell's pause as the system's notifications set it, and the player's pause state.
+    void Host_ShellPause(MonoBoolean paused)
+    {
+        Nerra::ShellPause(paused != 0);
+    }
+
+    int Host_PlayerPause()
+    {
+        return Nerra::GetPlayerPause();
+    }
+
     const InternalCallEntry kHostCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellPause", Host_ShellPause),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PlayerPause", Host_PlayerPause),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QuitRequested", Host_QuitRequested),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationState", Host_AsyncOperationState),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationReferences", Host_AsyncOperationReferences),

@@ -130,6 +130,13 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] OpenedURLs();
 
+        // The shell's pause, as the system's notifications set it; the player's pause state (0 running).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ShellPause(bool paused);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PlayerPause();
+
         // Logs the message from a new thread, attached to the script runtime or not; waits for it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LogFromThread(string message, bool attach);

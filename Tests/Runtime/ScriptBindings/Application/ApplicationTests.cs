@@ -167,6 +167,27 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
+        public void TurningRunInBackgroundOnResumesAPausedPlayer()
+        {
+            bool background = Application.runInBackground;
+            try
+            {
+                Application.runInBackground = false;
+                TestHost.ShellPause(true);
+                Assert.AreNotEqual(0, TestHost.PlayerPause());
+                Application.runInBackground = false;
+                Assert.AreNotEqual(0, TestHost.PlayerPause());
+                Application.runInBackground = true;
+                Assert.AreEqual(0, TestHost.PlayerPause());
+            }
+            finally
+            {
+                TestHost.ShellPause(false);
+                Application.runInBackground = background;
+            }
+        }
+
+        [Test]
         public void AnExternalCallIsLoggedAndNotRun()
         {
             TestHost.BeginLogCapture();
@@ -413,6 +434,17 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(1, Application.loadedLevel);
             Assert.AreEqual("Arena", Application.loadedLevelName);
             Assert.IsTrue(ApplicationCalls.HasGameObject("Arena"));
+        }
+
+        [Test]
+        public void ALoadThatMustCompleteNextFrameIsDoneAfterOneFrame()
+        {
+            AsyncOperation operation = (AsyncOperation)ApplicationCalls.Call("LoadLevelAsync", null, 2, false, true);
+            Assert.IsNotNull(operation);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.AreEqual(1, TestHost.AsyncOperationState(operation));
+            Assert.AreEqual("Bonus", Application.loadedLevelName);
+            Load(operation);
         }
 
         [Test]
