@@ -3,6 +3,7 @@
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Platform/Platform.h"
+#include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
@@ -17,6 +18,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -503,4 +505,18 @@ namespace Nerra
     }
 
     void RequestScreenshot(const std::string& path) { QueueScreenshotAtPath(path, 0); }
+
+    bool OpenURLWithSystem(const std::string& url)
+    {
+        const size_t colon = url.find(':');
+        std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+            [](unsigned char c) { return char(std::tolower(c)); });
+        if (scheme != "http" && scheme != "https" && scheme != "mailto")
+        {
+            WarningStringMsg("OpenURL: only web and mail addresses are opened, not %s", url.c_str());
+            return false;
+        }
+        return Kit::UIApplication::sharedApplication().openURL(url);
+    }
 }

@@ -165,4 +165,7 @@ namespace Nerra
     int ShellTargetFrameRate();
     // Asks for the next presented frame of the main surface to be written to path as PNG.
     void RequestScreenshot(const std::string& path);
+    // Hands a web or mail address ("http", "https", "mailto", in any case) to the system's opener;
+    // other schemes (files, desktop handlers) are logged and not opened. True when it was handed on.
+    bool OpenURLWithSystem(const std::string& url);
 }

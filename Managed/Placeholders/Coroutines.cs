@@ -27,7 +27,6 @@ namespace NerraEngine
     {
         internal IntPtr m_Ptr;
     }
-    public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
     public sealed class AssetBundleRequest : AsyncOperation { }
     public sealed class ResourceRequest : AsyncOperation { }
 

@@ -2,20 +2,6 @@ using System;
 
 namespace NerraEngine
 {
-    public sealed class Application
-    {
-        // Ends the program after this frame.
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern void Quit();
-
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern void CancelQuit();
-
-        private static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread)
-        {
-        }
-    }
-
     public sealed class Event
     {
         private static void Internal_MakeMasterEventCurrent()

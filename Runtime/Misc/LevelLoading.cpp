@@ -120,12 +120,36 @@ void DontDestroyOnLoad(Object* object)
     GetLevelState().dontDestroyList.push_back(object ? object->GetInstanceID() : 0);
 }
 
+bool CanStreamedLevelBeLoaded(const std::string& levelName)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsMemoryStream(FormatString("BuildPlayer-%s", levelName.c_str()));
+}
+
+std::string GetLoadedLevelName()
+{
+    const LevelState& state = GetLevelState();
+    if (state.loadedLevelIndex >= 0)
+    {
+        BuildSettings* settings = GetBuildSettings();
+        return settings ? settings->GetLevelName(state.loadedLevelIndex) : std::string();
+    }
+    return state.streamed ? state.loadedLevelName : std::string();
+}
+
 bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
     int& outIndex)
 {
     levelPath.clear();
     assetsPath.clear();
     outIndex = -1;
+    if (levelIndex == -1 && CanStreamedLevelBeLoaded(levelName))
+    {
+        levelPath = FormatString("BuildPlayer-%s", levelName.c_str());
+        assetsPath = FormatString("BuildPlayer-%s.sharedAssets", levelName.c_str());
+        GetLevelState().pendingStreamedName = levelName;
+        return true;
+    }
     BuildSettings* settings = GetBuildSettings();
     int index = levelIndex;
     if (index == -1 && settings != nullptr)

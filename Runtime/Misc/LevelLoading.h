@@ -33,8 +33,13 @@ void ResetLevelState(int index);
 // The index of the level loaded last by a single load (or the first); -1 before the first load.
 int GetLoadedLevelIndex();
 
-// The level file and its shared-assets file for a level name (index -1) or index, from the build
-// settings; false after logging when they name no level of the build.
+// Whether a streamed level of that name was opened from memory: the file "BuildPlayer-<name>".
+bool CanStreamedLevelBeLoaded(const std::string& levelName);
+// The build settings' name of the loaded level's index; for a streamed level its name; else "".
+std::string GetLoadedLevelName();
+
+// The level file and its shared-assets file for a level name (index -1) or index: a streamed level of
+// the name first, then the build settings; false after logging when they name no level.
 bool GetLevelPathName(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
     int& outIndex);
 

@@ -119,6 +119,9 @@ public:
     std::string iPhoneBundleIdentifier;
     bool metroEnableIndependentInputSource;
     bool metroEnableLowLatencyPresentationAPI;
+    // The page values of a browser-hosted player; not stored, empty in this player.
+    std::string srcValue;
+    std::string absoluteURL;
 
 private:
     void ApplyTargetResolutionMapping();

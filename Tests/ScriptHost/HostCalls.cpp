@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <iterator>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,14 @@
 #include <mono/metadata/reflection.h>
 
 #include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/ShellGlue.h"
+#include "Kits/UIKit/UIKit.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/WebArchive/WebArchiveLoader.h"
+#include "Tools/WebArchiveWriter/WebArchiveWriter.h"
 #include "Classes/Nerra/ShellViews.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -496,7 +507,164 @@ namespace
         return handle;
     }
 
+    // The application calls' surroundings: the quit request, native operations, a streamed level,
+    // screenshots, the URL opener and messages logged from other threads.
+
+    MonoBoolean Host_QuitRequested()
+    {
+        InputManager* input = GetInputManagerPtr();
+        return input && input->GetShouldQuit() ? 1 : 0;
+    }
+
+    // -1 for no native operation.
+    int Host_AsyncOperationState(MonoObject* operation)
+    {
+        AsyncOperation* native = static_cast<AsyncOperation*>(GetHandleObjectAddress(operation));
+        return native == nullptr ? -1 : native->IsDone() ? 1 : 0;
+    }
+
+    int Host_AsyncOperationReferences(MonoObject* operation)
+    {
+        AsyncOperation* native = static_cast<AsyncOperation*>(GetHandleObjectAddress(operation));
+        return native ? native->GetRefCount() : 0;
+    }
+
+    bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return bool(in) || in.eof();
+    }
+
+    // A downloaded web archive kept in memory, holding the streamed level "BuildPlayer-<name>" (one
+    // root game object) and its shared assets; its files are opened from memory as a downloaded
+    // level's are. The archive stays for the run.
+    MonoBoolean Host_OpenStreamedLevelArchive(MonoString* levelName, MonoString* rootName)
+    {
+        const std::string name = ScriptingStringToCpp(levelName);
+        const std::string levelFile = "BuildPlayer-" + name;
+        const std::string assetsFile = levelFile + ".sharedAssets";
+        PersistentManager& manager = GetPersistentManager();
+        std::vector<NerraTools::WebArchiveFile> files(2);
+        std::string error;
+        {
+            SampleData::FileBuilder level(manager, levelFile);
+            level.MakeGameObject(ScriptingStringToCpp(rootName).c_str(), nullptr);
+            SampleData::FileBuilder assets(manager, assetsFile);
+            const std::string levelPath = s_ScratchFolder + "/" + levelFile;
+            const std::string assetsPath = s_ScratchFolder + "/" + assetsFile;
+            if (!level.Write(levelPath, error) || !assets.Write(assetsPath, error) ||
+                !ReadWholeFile(levelPath, files[0].data) || !ReadWholeFile(assetsPath, files[1].data))
+            {
+                RaiseNerraException("cannot write the streamed level: %s", error.c_str());
+                return 0;
+            }
+        }
+        files[0].name = levelFile;
+        files[1].name = assetsFile;
+        NerraTools::WebArchiveOptions options;
+        options.compressed = false;
+        const NerraTools::WebArchive archive = NerraTools::WriteWebArchive(files, options);
+
+        Nerra::WebArchiveLoader* loader = new Nerra::WebArchiveLoader(nullptr, 0, 0);
+        loader->Retain();
+        loader->FeedData(archive.bytes.data(), archive.bytes.size(), true);
+        loader->BlockUntilLoaded();
+        if (loader->HasFailed() || loader->GetStream() == nullptr || !loader->GetStream()->IsMemoryStream())
+            return 0;
+        for (const Nerra::DirectoryEntry& entry : loader->GetStream()->GetEntries())
+        {
+            if (entry.blocks == nullptr)
+                return 0;
+            uint8_t** blocks = const_cast<uint8_t**>(entry.blocks->blocks.data());
+            // The length is that of the whole block table; the file starts at its offset.
+            if (!manager.LoadExternalStream(entry.name, blocks, entry.begin, entry.end))
+                return 0;
+        }
+        return 1;
+    }
+
+    int s_ScreenshotReads = 0;
+
+    bool HostReadFrame(int, int, int width, int height, uint8_t* rgba)
+    {
+        for (size_t i = 0; i < size_t(width) * size_t(height) * 4; ++i)
+            rgba[i] = uint8_t(i * 7 + s_ScreenshotReads);
+        ++s_ScreenshotReads;
+        return true;
+    }
+
+    // The screenshot step of a presented frame over a window of the size, with a frame read-back of our
+    // own; waits for the file and answers how many read-backs it took (0 when nothing was queued).
+    int Host_CaptureQueuedScreenshot(int width, int height)
+    {
+        s_ScreenshotReads = 0;
+        ScreenshotCalls calls;
+        calls.readFrame = &HostReadFrame;
+        SetScreenshotCalls(calls);
+        const Rectf window = GetRenderManager().GetWindowRect();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, float(width), float(height)));
+        CaptureScreenshotIfQueued();
+        WaitForScreenshotWriter();
+        GetRenderManager().SetWindowRect(window);
+        SetScreenshotCalls(ScreenshotCalls());
+        return s_ScreenshotReads;
+    }
+
+    void Host_UseURLOpener(MonoString* program)
+    {
+        Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
+        application.urlOpener = ScriptingStringToCpp(program);
+        application.openedURLs.clear();
+    }
+
+    MonoArray* Host_OpenedURLs()
+    {
+        return CreateStringArray(Kit::UIApplication::sharedApplication().openedURLs);
+    }
+
+    // Logs the message from a new thread, attached to the script runtime for the message or not, and
+    // waits for it.
+    void Host_LogFromThread(MonoString* message, MonoBoolean attach)
+    {
+        const std::string text = ScriptingStringToCpp(message);
+        const bool attached = attach != 0;
+        std::thread worker([&text, attached] {
+            if (attached)
+            {
+                ScopedThreadAttach scope;
+                LogString(text);
+            }
+            else
+            {
+                LogString(text);
+            }
+        });
+        worker.join();
+    }
+
+    // The shell's pause as the system's notifications set it, and the player's pause state.
+    void Host_ShellPause(MonoBoolean paused)
+    {
+        Nerra::ShellPause(paused != 0);
+    }
+
+    int Host_PlayerPause()
+    {
+        return Nerra::GetPlayerPause();
+    }
+
     const InternalCallEntry kHostCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellPause", Host_ShellPause),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PlayerPause", Host_PlayerPause),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QuitRequested", Host_QuitRequested),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationState", Host_AsyncOperationState),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationReferences", Host_AsyncOperationReferences),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::OpenStreamedLevelArchive", Host_OpenStreamedLevelArchive),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CaptureQueuedScreenshot", Host_CaptureQueuedScreenshot),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UseURLOpener", Host_UseURLOpener),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::OpenedURLs", Host_OpenedURLs),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogFromThread", Host_LogFromThread),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),

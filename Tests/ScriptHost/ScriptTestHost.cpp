@@ -39,6 +39,8 @@ namespace
             SampleData::Options options;
             options.dataFolder = dataFolder;
             options.managedSource = NERRA_MANAGED_DIR;
+            // Levels 1 and 2 for the level-loading calls.
+            options.levels = { "Arena", "Bonus" };
             std::string error;
             const bool written = SampleData::WriteSampleDataFolder(options, error);
             if (!written)

@@ -48,7 +48,12 @@ namespace SampleData
                     continue;
                 manager->SetName(Object::ClassIDToName(classID));
                 if (classID == ClassID::BuildSettings)
-                    static_cast<BuildSettings*>(manager)->levels = { "Assets/Sample.nerra" };
+                {
+                    std::vector<std::string>& levels = static_cast<BuildSettings*>(manager)->levels;
+                    levels = { "Assets/Sample.nerra" };
+                    for (const std::string& level : options.levels)
+                        levels.push_back("Assets/" + level + ".nerra");
+                }
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
@@ -200,6 +205,13 @@ namespace SampleData
             AddLevelObjects(main, options);
             written = shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error);
+        }
+        for (size_t i = 0; written && i < options.levels.size(); ++i)
+        {
+            const std::string file = "level" + std::to_string(i);
+            FileBuilder level(*manager, file);
+            level.MakeGameObject(options.levels[i].c_str(), nullptr);
+            written = level.Write((data / file).string(), error);
         }
         delete manager;
         SetPersistentManager(previous);

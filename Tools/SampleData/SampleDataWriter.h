@@ -30,6 +30,9 @@ namespace SampleData
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
         std::string scriptClass = kSampleScriptClass;
         std::string scriptAssembly;
+        // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
+        // object named after the level.
+        std::vector<std::string> levels;
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

@@ -54,10 +54,11 @@ namespace
         std::vector<StaticField> staticFields;
     };
 
+    // Kept for the whole process: a collection during exit may still ask after the table is gone.
     std::unordered_map<MonoClass*, ClassInfo>& ClassInfos()
     {
-        static std::unordered_map<MonoClass*, ClassInfo> infos;
-        return infos;
+        static std::unordered_map<MonoClass*, ClassInfo>* const infos = new std::unordered_map<MonoClass*, ClassInfo>();
+        return *infos;
     }
 
     std::atomic<int> s_SecurityLevel{ 0 };

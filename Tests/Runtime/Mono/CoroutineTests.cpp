@@ -314,8 +314,10 @@ TEST_F(Coroutines, AnAsyncOperationContinuesItsCoroutineWhenDoneAndRefusesASecon
     NerraTest::LogCapture log;
     ManualOperation* operation = new ManualOperation();
     MonoBehaviour* behaviour = Add("OperationWaiter");
-    SetScriptField(*behaviour, "operation",
-        NewManagedWithPointer(GetMonoManager().GetCommonClasses().asyncOperation, operation));
+    // The managed object owns a reference of its own.
+    operation->Retain();
+    MonoObject* managed = NewManagedWithPointer(GetMonoManager().GetCommonClasses().asyncOperation, operation);
+    SetScriptField(*behaviour, "operation", managed);
     Frames(2);
     behaviour->CallMethodByName("StartSecond");
     EXPECT_TRUE(Logged(log, "This asynchronous operation is already being yielded from another coroutine. An "
@@ -336,7 +338,9 @@ TEST_F(Coroutines, AnAsyncOperationContinuesItsCoroutineWhenDoneAndRefusesASecon
                       "go:after done operation\n"
                       "-- frame 5\n");
     EXPECT_EQ(LiveRecords(), 0);
-    EXPECT_EQ(operation->GetRefCount(), 1);
+    // The test's reference and the managed object's, which it gives back as its release call does.
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    static_cast<AsyncOperation*>(TakeHandleObjectAddress(managed))->Release();
     operation->Release();
 }
 

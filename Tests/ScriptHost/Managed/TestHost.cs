@@ -105,6 +105,45 @@ namespace Nerra.Tests.Host
         // The coroutines in the behaviour's list, running or waiting.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ActiveCoroutineCount(MonoBehaviour behaviour);
+
+        // Whether the player loop will end the program after this frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool QuitRequested();
+
+        // The native operation of an AsyncOperation: 1 done, 0 running, -1 none; and its reference count.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int AsyncOperationState(AsyncOperation operation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int AsyncOperationReferences(AsyncOperation operation);
+
+        // Opens a web archive kept in memory with the streamed level of the name (one root game object)
+        // and its shared assets, as a downloaded level is opened; false when that failed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool OpenStreamedLevelArchive(string levelName, string rootName);
+
+        // The screenshot step of a frame over a window of width x height, with a stand-in frame read-back;
+        // waits for the file. Answers the read-backs it took: 0 when nothing was queued.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CaptureQueuedScreenshot(int width, int height);
+
+        // The program URLs are handed to (the list of handed URLs is emptied), and that list.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseURLOpener(string program);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] OpenedURLs();
+
+        // The shell's pause, as the system's notifications set it; the player's pause state (0 running).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ShellPause(bool paused);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PlayerPause();
+
+        // Logs the message from a new thread, attached to the script runtime or not; waits for it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void LogFromThread(string message, bool attach);
     }
 
     // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.
