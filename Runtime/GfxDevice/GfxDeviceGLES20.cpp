@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TexturesGLES2.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
@@ -600,6 +601,32 @@ namespace Nerra
         ClearFramebufferCacheGLES2();
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
         InvalidateState();
+    }
+
+    void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int, int width,
+                                          int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                          int, int colorSpace)
+    {
+        UploadTexture2DGLES2(texture, dimension, data, width, height, format, mipCount, uploadFlags, skipMipLevels,
+                             colorSpace);
+    }
+
+    void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x,
+                                                 int y, int width, int height, int format, int colorSpace)
+    {
+        UploadTextureSubData2DGLES2(texture, data, mipLevel, x, y, width, height, format, colorSpace);
+    }
+
+    void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
+                                            int format, int mipCount, uint32_t uploadFlags, int colorSpace)
+    {
+        UploadTextureCubeGLES2(texture, data, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    }
+
+    bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                        int destY)
+    {
+        return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
     void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)

@@ -95,7 +95,16 @@ namespace Nerra
                                    int height) override;
         bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
 
+        void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                             int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                             int colorSpace) override;
+        void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                    int width, int height, int format, int colorSpace) override;
+        void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                               int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
         void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
+        bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                           int destY) override;
 
         void BeginFrame() override;
         void EndFrame() override;

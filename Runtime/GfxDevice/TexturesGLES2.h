@@ -1,0 +1,37 @@
+#pragma once
+// Texture upload and read-back of the OpenGL ES 2.0 device: the GL form of each texture format, the
+// fallbacks the GPU cannot take (software decompression and the pixel blitter), 2D, sub-image and cube
+// uploads, and reading a rectangle of the current target into an image.
+
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstdint>
+
+class ImageReference;
+
+namespace Nerra
+{
+    struct TextureFormatGL
+    {
+        GLint linearFormat;
+        GLint srgbFormat;
+        GLint type;
+        int fallback;
+    };
+    // The row of a texture format code; all zero past the codes.
+    const TextureFormatGL& GetTextureFormatGL(int format);
+
+    // The format that goes to GL for a source format, and whether it goes compressed or is decompressed.
+    int ChooseUploadFormatGLES2(int format, bool& uploadCompressed, bool& decompress);
+    // The GL internal format of a compressed level and its byte size.
+    void GetCompressedFormatAndSizeGLES2(int format, bool srgb, int width, int height, GLint& glFormat, int& size);
+
+    void UploadTexture2DGLES2(TextureID texture, int dimension, const uint8_t* data, int width, int height,
+                              int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int colorSpace);
+    void UploadTextureSubData2DGLES2(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                                     int height, int format, int colorSpace);
+    void UploadTextureCubeGLES2(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
+                                int mipCount, uint32_t uploadFlags, int colorSpace);
+    bool ReadbackImageGLES2(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
+}
