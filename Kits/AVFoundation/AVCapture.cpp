@@ -297,7 +297,8 @@ namespace Kit
     void AVCaptureVideoDataOutput::setSampleBufferDelegate(AVCaptureVideoDataOutputSampleBufferDelegate* delegate,
                                                            DispatchQueueRef queue)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_DelegateLock);
+        std::lock_guard<std::recursive_mutex> calls(m_CallLock);
+        std::lock_guard<std::mutex> lock(m_StateLock);
         m_Delegate = delegate;
         m_Queue = std::move(queue);
     }
@@ -306,7 +307,7 @@ namespace Kit
     {
         DispatchQueueRef queue;
         {
-            std::lock_guard<std::recursive_mutex> lock(m_DelegateLock);
+            std::lock_guard<std::mutex> lock(m_StateLock);
             if (m_Delegate == nullptr || m_Queue == nullptr)
                 return;
             queue = m_Queue;
@@ -329,9 +330,14 @@ namespace Kit
 
     void AVCaptureVideoDataOutput::Invoke(const CMSampleBuffer& sample)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_DelegateLock);
-        if (m_Delegate)
-            m_Delegate->captureOutputDidOutputSampleBuffer(sample);
+        std::lock_guard<std::recursive_mutex> calls(m_CallLock);
+        AVCaptureVideoDataOutputSampleBufferDelegate* delegate;
+        {
+            std::lock_guard<std::mutex> lock(m_StateLock);
+            delegate = m_Delegate;
+        }
+        if (delegate)
+            delegate->captureOutputDidOutputSampleBuffer(sample);
     }
 
     // Sessions

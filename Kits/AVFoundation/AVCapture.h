@@ -248,7 +248,10 @@ namespace Kit
         AVCaptureVideoDataOutput() = default;
         void Invoke(const CMSampleBuffer& sample);
 
-        std::recursive_mutex m_DelegateLock;
+        // Held for each delegate call (the delegate may clear itself from inside one).
+        std::recursive_mutex m_CallLock;
+        // Guards the delegate and the queue; never held across a call.
+        std::mutex m_StateLock;
         AVCaptureVideoDataOutputSampleBufferDelegate* m_Delegate = nullptr;
         DispatchQueueRef m_Queue;
         std::atomic<int> m_Waiting{0};

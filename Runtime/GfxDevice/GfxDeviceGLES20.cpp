@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
 #include <limits>
@@ -600,6 +602,69 @@ namespace Nerra
         ClearFramebufferCacheGLES2();
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
         InvalidateState();
+    }
+
+    namespace
+    {
+        bool IsRGBA32UploadFormat(int format)
+        {
+            return format == kTexFormatRGBA32 || format == kTexFormatARGB32 || format == kTexFormatBGRA32;
+        }
+
+        // The pixels as RGBA32: as given, or converted into scratch.
+        const uint8_t* AsRGBA32(const uint8_t* pixels, int width, int height, int format,
+                                dynamic_array<uint8_t>& scratch)
+        {
+            if (format == kTexFormatRGBA32)
+                return pixels;
+            scratch.resize_uninitialized(size_t(width) * size_t(height) * 4);
+            const ImageReference source(width, height, width * 4, format, const_cast<uint8_t*>(pixels));
+            ImageReference(width, height, width * 4, kTexFormatRGBA32, scratch.data()).BlitImage(source, kBlitCopy);
+            return scratch.data();
+        }
+    }
+
+    void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize,
+                                          int width, int height, int format, int mipCount, uint32_t, int skipMipLevels,
+                                          int, int)
+    {
+        if (dimension != kTexDim2D)
+        {
+            ErrorStringMsg("Incorrect texture dimension! (dimension = %d)", dimension);
+            return;
+        }
+        if (!IsRGBA32UploadFormat(format) || data == nullptr || width <= 0 || height <= 0)
+            return;
+        GetOrCreateGLTextureName(texture);
+        SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, kNoBias);
+        dynamic_array<uint8_t> scratch(kMemTempAlloc);
+        size_t offset = 0;
+        for (int level = 0; level < mipCount; ++level)
+        {
+            const int levelWidth = std::max(width >> level, 1);
+            const int levelHeight = std::max(height >> level, 1);
+            const size_t bytes = size_t(levelWidth) * size_t(levelHeight) * 4;
+            if (offset + bytes > size_t(std::max(dataSize, 0)))
+                break;
+            if (level >= skipMipLevels)
+                gGL.TexImage2D(GL_TEXTURE_2D, level - skipMipLevels, GL_RGBA, levelWidth, levelHeight, 0, GL_RGBA,
+                               GL_UNSIGNED_BYTE, AsRGBA32(data + offset, levelWidth, levelHeight, format, scratch));
+            offset += bytes;
+        }
+        SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, kNoBias);
+    }
+
+    void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                                 int x, int y, int width, int height, int format, int)
+    {
+        if (!IsRGBA32UploadFormat(format) || data == nullptr || width <= 0 || height <= 0 ||
+            int64_t(width) * height * 4 > int64_t(dataSize) || TextureIdMap::QueryNativeTexture(texture) == 0)
+            return;
+        SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, kNoBias);
+        dynamic_array<uint8_t> scratch(kMemTempAlloc);
+        gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          AsRGBA32(data, width, height, format, scratch));
+        SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, kNoBias);
     }
 
     void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)

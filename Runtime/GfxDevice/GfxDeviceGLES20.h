@@ -95,6 +95,13 @@ namespace Nerra
                                    int height) override;
         bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
 
+        // 2D uploads of the 32-bit formats (RGBA32, ARGB32, BGRA32), sent as RGBA; other formats are not
+        // uploaded yet.
+        void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                             int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                             int colorSpace) override;
+        void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                    int width, int height, int format, int colorSpace) override;
         void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
 
         void BeginFrame() override;

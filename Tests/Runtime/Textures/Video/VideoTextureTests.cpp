@@ -3,6 +3,8 @@
 
 #include "Kits/AVFoundation/AVCapture.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/GfxDevice/GLCopyProgram.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
@@ -541,4 +543,100 @@ TEST_F(VideoTextureTest, PlayerLoopUpdatesThroughTheAudioModuleAndItsHooksPauseA
     made.pop_back();
     EXPECT_EQ(std::count(BaseVideoTexture::GetVideoTextures().begin(), BaseVideoTexture::GetVideoTextures().end(),
                          static_cast<BaseVideoTexture*>(second)), 0);
+}
+
+// Drawn on the real device and read back
+
+TEST(VideoTextureOnTheDevice, PlayerFramesShowTheLatestCameraFrameInTheDrawnTexture)
+{
+    NerraTest::EnsureObjectModel();
+    const Nerra::GraphicsCaps savedCaps = Nerra::GetGraphicsCaps();
+    Nerra::HeadlessGLContext context;
+    std::string error;
+    ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 128, 64, false, error)) << error;
+    Nerra::InitGLES20Capabilities(Nerra::GetGraphicsCaps());
+    Nerra::GetGraphicsCaps().npotSupport = Nerra::kNPOTNone;
+    auto device = std::make_unique<Nerra::GfxDeviceGLES20>();
+    Nerra::SetGfxDevice(device.get());
+    InitializeAudioModule();
+    Kit::GetCaptureDeviceLibrary().reset();
+    AddCamera("Camera")->setFrameSize(100, 60);
+
+    WebCamTexture* texture = NerraTest::NewObject<WebCamTexture>();
+    texture->Reset();
+    texture->Play();
+    const GLuint program = Nerra::CreateTextureCopyProgram();
+    const GLuint quad = Nerra::CreateFullScreenQuadBuffer();
+    ASSERT_NE(program, 0u);
+
+    // Player frames until the texture took a copied frame; then the texture drawn over a 128 x 64
+    // viewport, texel for pixel, and read back (row 0 the bottom row, as the texture's).
+    const auto frameAndReadBack = [&](std::vector<uint8_t>& rgba) {
+        int copied = 0;
+        for (int i = 0; i < 4000 && copied < 2; ++i)
+        {
+            PlayerLoop();
+            if (texture->IsUpdatedThisFrame())
+                ++copied;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(copied, 2);
+        const GLuint name = Nerra::TextureIdMap::QueryNativeTexture(texture->GetTextureID());
+        ASSERT_NE(name, 0u);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, 128, 64);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        Nerra::DrawTextureCopy(program, glGetUniformLocation(program, "u_tex"), quad, name);
+        rgba.assign(128 * 64 * 4, 0);
+        glReadPixels(0, 0, 128, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        device->InvalidateState();
+    };
+
+    // The frame's index follows from its first blue value (7 is odd, so it has an inverse modulo 256).
+    const auto checkFrame = [&](const std::vector<uint8_t>& rgba) -> int {
+        const auto texel = [&](int x, int y) { return &rgba[(size_t(y) * 128 + size_t(x)) * 4]; };
+        const uint32_t index = (uint32_t(texel(0, 59)[2]) * 183u) & 255u;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+            {
+                uint8_t bgra[4];
+                Kit::MovingTestPatternPixel(index, x, 59 - y, bgra);
+                const uint8_t* got = texel(x, y);
+                if (got[0] != bgra[2] || got[1] != bgra[1] || got[2] != bgra[0] || got[3] != 255)
+                {
+                    ADD_FAILURE() << "texel " << x << ", " << y << " is not frame " << index << "'s";
+                    return -1;
+                }
+            }
+        // The padding repeats the last column and row; the rest keeps the cleared value (blue 255 here).
+        for (int y = 0; y < 61; ++y)
+            EXPECT_EQ(std::memcmp(texel(100, y), texel(99, std::min(y, 59)), 4), 0) << y;
+        for (int x = 0; x < 100; ++x)
+            EXPECT_EQ(std::memcmp(texel(x, 60), texel(x, 59), 4), 0) << x;
+        EXPECT_EQ(texel(101, 0)[2], 255);
+        EXPECT_EQ(texel(0, 61)[2], 255);
+        return int(index);
+    };
+
+    std::vector<uint8_t> first, later;
+    frameAndReadBack(first);
+    const int firstIndex = checkFrame(first);
+    frameAndReadBack(later);
+    const int laterIndex = checkFrame(later);
+    EXPECT_GE(firstIndex, 0);
+    EXPECT_NE(laterIndex, firstIndex);   // the picture moved on with the camera
+
+    glDeleteProgram(program);
+    glDeleteBuffers(1, &quad);
+    DeleteObject(texture);
+    Kit::GetCaptureDeviceLibrary().reset();
+    Nerra::SetGfxDevice(nullptr);
+    device.reset();
+    Nerra::DestroyHeadlessGLContext(context);
+    Nerra::GetGraphicsCaps() = savedCaps;
 }
