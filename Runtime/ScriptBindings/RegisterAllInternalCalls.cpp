@@ -25,6 +25,7 @@ extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
 extern const InternalCallTable kComponentBindings;
 extern const InternalCallTable kGameObjectBindings;
+extern const InternalCallTable kTransformBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
@@ -57,6 +58,7 @@ namespace
         &kObjectBindings,
         &kComponentBindings,
         &kGameObjectBindings,
+        &kTransformBindings,
         &kTimeBindings,
         &kRandomBindings,
         &kPlayerPrefsBindings,

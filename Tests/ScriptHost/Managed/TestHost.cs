@@ -47,8 +47,8 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ShellTouchFrame();
 
-        // The hierarchy and the world pose, until scripts have the transform's own calls. A null parent
-        // makes the child a root.
+        // The hierarchy and the world pose, read and set natively beside the transform's own calls. A null
+        // parent makes the child a root.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetParent(GameObject child, GameObject parent);
 
