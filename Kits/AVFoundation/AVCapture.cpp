@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace Kit
 {
@@ -297,10 +298,15 @@ namespace Kit
     void AVCaptureVideoDataOutput::setSampleBufferDelegate(AVCaptureVideoDataOutputSampleBufferDelegate* delegate,
                                                            DispatchQueueRef queue)
     {
-        std::lock_guard<std::recursive_mutex> calls(m_CallLock);
-        std::lock_guard<std::mutex> lock(m_StateLock);
-        m_Delegate = delegate;
-        m_Queue = std::move(queue);
+        // The old queue goes after the locks: releasing the last reference waits for its thread, whose
+        // queued frames take the call lock.
+        DispatchQueueRef old;
+        {
+            std::lock_guard<std::recursive_mutex> calls(m_CallLock);
+            std::lock_guard<std::mutex> lock(m_StateLock);
+            m_Delegate = delegate;
+            old = std::exchange(m_Queue, std::move(queue));
+        }
     }
 
     void AVCaptureVideoDataOutput::deliver(CMSampleBuffer sample)
