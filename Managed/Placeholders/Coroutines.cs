@@ -28,7 +28,6 @@ namespace NerraEngine
         internal IntPtr m_Ptr;
     }
     public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
-    public sealed class AssetBundleCreateRequest : AsyncOperation { }
     public sealed class AssetBundleRequest : AsyncOperation { }
     public sealed class ResourceRequest : AsyncOperation { }
 

@@ -29,6 +29,15 @@ extern const InternalCallTable kTransformBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
+extern const InternalCallTable kAssetBundleCreateRequestBindings;
+extern const InternalCallTable kSystemInfoBindings;
+extern const InternalCallTable kResourcesBindings;
+extern const InternalCallTable kHandheldBindings;
+extern const InternalCallTable kIPhoneBindings;
+extern const InternalCallTable kGizmosBindings;
+extern const InternalCallTable kIPhoneKeyboardBindings;
+extern const InternalCallTable kRemoteNotificationBindings;
+extern const InternalCallTable kNotificationServicesBindings;
 
 namespace
 {
@@ -40,11 +49,20 @@ namespace
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
+        &kAssetBundleCreateRequestBindings,
         &kLayerMaskBindings,
+        &kSystemInfoBindings,
         &kCoroutineBindings,
         &kScriptableObjectBindings,
+        &kResourcesBindings,
         &kGradientBindings,
+        &kHandheldBindings,
         &kTouchScreenKeyboardBindings,
+        &kIPhoneBindings,
+        &kGizmosBindings,
+        &kIPhoneKeyboardBindings,
+        &kRemoteNotificationBindings,
+        &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
         &kTextureBindings,

@@ -10,3 +10,6 @@ void InstallHostClock();
 void RegisterHostInternalCalls(const std::string& scratchFolder);
 // The comparison of the managed records with their native forms.
 void RegisterRecordLayoutCalls();
+// The resource container, asset-bundle requests and the shell's keyboard, movies and notifications;
+// installs the shell's keyboard and device calls.
+void RegisterShellHostCalls();

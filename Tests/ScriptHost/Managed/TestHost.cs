@@ -101,6 +101,10 @@ namespace Nerra.Tests.Host
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long[] InternalCallFunctions();
+
+        // The coroutines in the behaviour's list, running or waiting.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ActiveCoroutineCount(MonoBehaviour behaviour);
     }
 
     // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.
