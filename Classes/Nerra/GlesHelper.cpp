@@ -417,6 +417,11 @@ namespace Nerra
             ShellSetBackBuffer(surface->nerraColorBuffer, surface->nerraDepthBuffer);
     }
 
+    bool IsCVTextureCacheSupported() { return false; }
     void* CreateVideoTextureCache() { return nullptr; }
     void FlushVideoTextureCache(void*) {}
+    void* CreateCVTextureFromImage(void*, void*, uint32_t, int, int, uint32_t, uint32_t) { return nullptr; }
+    uint32_t GetCVTextureName(void*) { return 0; }
+    bool IsCVTextureFlipped(void*) { return false; }
+    void ReleaseCVTexture(void*) {}
 }

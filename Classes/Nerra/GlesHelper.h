@@ -95,6 +95,13 @@ namespace Nerra
     void DetachLayerStorage(EAGLContext* context);
 
     // Video texture cache: there is none on this platform, so these answer none.
+    bool IsCVTextureCacheSupported();
     void* CreateVideoTextureCache();
     void FlushVideoTextureCache(void* cache);
+    // A texture of the cache over a frame's image buffer, its GL name and its flip; none, 0 and false here.
+    void* CreateCVTextureFromImage(void* cache, void* imageBuffer, uint32_t internalFormat, int width, int height,
+                                   uint32_t format, uint32_t type);
+    uint32_t GetCVTextureName(void* cacheTexture);
+    bool IsCVTextureFlipped(void* cacheTexture);
+    void ReleaseCVTexture(void* cacheTexture);
 }

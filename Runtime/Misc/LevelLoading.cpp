@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Classes/Platform/Platform.h"
@@ -243,6 +244,8 @@ void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int leve
         }
     }
 
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     UnloadPreviousLevel();
 
     for (int id : marked)

@@ -6,6 +6,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
@@ -209,6 +210,7 @@ bool InitializeEngine()
 {
     Thread::RecordMainThread();
     RegisterAllClasses();
+    InitializeAudioModule();
     InitializeMessageRegistry();
     InitializeManagerContextClassIDs();
     if (GetScreenManagerPtr() == nullptr)
@@ -295,6 +297,8 @@ bool NotifyPlayerQuit(bool forced)
     SendMessageToAllActiveGameObjects(Messages::kOnApplicationQuit, 0, 0);
     if (!forced && input && !input->GetShouldQuit())
         return false;
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     ShutdownNetworkManagers();
     if (ScreenManager* screen = GetScreenManagerPtr())
     {

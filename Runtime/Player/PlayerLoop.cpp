@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -280,6 +281,9 @@ int PlayerLoop()
 
     DequeueAndDeliverSendMessages(GetSendMessageQueue());
     Phase(phases.updateManagerUpdate);
+
+    if (IAudio* audio = GetIAudio(); audio && DeviceValid())
+        audio->UpdateVideoTextures();
 
     Hook(hooks.canvasBeforeRender);
 

@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Video/WebCamTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -88,6 +89,7 @@ namespace
         { ClassID::Texture2D, &ProduceObjectOfClass<Texture2D>, int(sizeof(Texture2D)), nullptr, nullptr, nullptr },
         { ClassID::Cubemap, &ProduceObjectOfClass<Cubemap>, int(sizeof(Cubemap)), nullptr, nullptr, nullptr },
         { ClassID::Texture3D, &ProduceObjectOfClass<Texture3D>, int(sizeof(Texture3D)), nullptr, nullptr, nullptr },
+        { ClassID::WebCamTexture, &ProduceObjectOfClass<WebCamTexture>, int(sizeof(WebCamTexture)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
         { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },

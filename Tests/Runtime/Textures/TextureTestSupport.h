@@ -22,13 +22,14 @@ namespace NerraTest
 {
     struct TextureUpload
     {
-        enum Kind { k2D, kCube, k3D } kind = k2D;
+        enum Kind { k2D, kCube, k3D, kSub2D } kind = k2D;
         Nerra::TextureID texture;
         int dimension = 0;
         std::vector<uint8_t> data;
         int dataSize = 0;
         int faceDataSize = 0;
         int width = 0, height = 0, depth = 0;
+        int x = 0, y = 0, mipLevel = 0;   // sub-image offset and level
         int format = 0;
         int mipCount = 0;
         uint32_t flags = 0;
@@ -68,6 +69,17 @@ namespace NerraTest
             u.skipLevels = skipLevels;
             u.usageMode = usageMode;
             u.colorSpace = colorSpace;
+            if (onUpload)
+                onUpload();
+        }
+        void UploadTextureSubData2D(Nerra::TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                    int y, int width, int height, int format, int colorSpace) override
+        {
+            TextureUpload& u = Record(TextureUpload::kSub2D, texture, data, dataSize, width, height, format, 1, 0);
+            u.mipLevel = mipLevel;
+            u.colorSpace = colorSpace;
+            u.x = x;
+            u.y = y;
             if (onUpload)
                 onUpload();
         }
