@@ -49,11 +49,9 @@ namespace
 
     Quaternionf Quaternion_INTERNAL_CALL_LookRotation(const Vector3f* forward, const Vector3f* up)
     {
-        Quaternionf result = Quaternionf::identity();
-        if (LookRotationToQuaternion(*forward, *up, &result))
+        Quaternionf result;
+        if (LookRotationOrTurnToQuaternion(*forward, *up, &result))
             return result;
-        if (Magnitude(*forward) > kLengthThreshold)
-            return FromToQuaternion(Vector3f::zAxis(), *forward);
         LogString("Look rotation viewing vector is zero");
         return Quaternionf::identity();
     }
