@@ -11,41 +11,22 @@ extern "C" {
 int NerraMemoryManagerLinked = 1;
 }
 
-namespace
-{
-    // The manager once made; a thread has a temporary stack only after that.
-    constinit MemoryManager* s_Manager = nullptr;
-}
-
 MemoryManager& GetMemoryManager()
 {
     // Never destroyed: memory is freed during static destruction too.
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* manager = s_Manager = new (storage) MemoryManager();
+    static MemoryManager* manager = new (storage) MemoryManager();
     return *manager;
 }
 
-// Temporary memory is served inline, with no call; the rest is passed on as a tail call.
-namespace
+void* AllocateMemoryRouted(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
-    __attribute__((noinline)) void* AllocateMemoryRouted(size_t size, MemoryLabel label, int align, const char* file,
-        int line)
-    {
-        return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
-    }
-
-    __attribute__((noinline)) void FreeMemoryRouted(void* ptr, MemoryLabel label)
-    {
-        GetMemoryManager().Deallocate(ptr, label);
-    }
+    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
 }
 
-void* AllocateMemory(size_t size, MemoryLabel label, int align, const char* file, int line)
+void FreeMemoryRouted(void* ptr, MemoryLabel label)
 {
-    if (label.identifier == kMemTempAllocId && s_Manager != nullptr)
-        if (void* ptr = s_Manager->TryAllocateTemporary(size, align))
-            return ptr;
-    return AllocateMemoryRouted(size, label, align, file, line);
+    GetMemoryManager().Deallocate(ptr, label);
 }
 
 void* AllocateMemoryWithOptions(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
@@ -56,13 +37,6 @@ void* AllocateMemoryWithOptions(size_t size, int align, MemoryLabel label, int o
 void* ReallocateMemory(void* ptr, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
-}
-
-void FreeMemory(void* ptr, MemoryLabel label)
-{
-    if (label.identifier == kMemTempAllocId && s_Manager != nullptr && s_Manager->TryDeallocateTemporary(ptr))
-        return;
-    FreeMemoryRouted(ptr, label);
 }
 
 namespace

@@ -25,8 +25,8 @@ public:
     MemoryManager(const MemoryManager&) = delete;
     MemoryManager& operator=(const MemoryManager&) = delete;
 
-    // Temporary memory inside the calling thread's stack is taken and released inline: a pointer
-    // bump without lock, atomic read-modify-write or table; everything else goes the routed way.
+    // Temporary memory inside the calling thread's stack is taken and released inline
+    // (TryAllocateTemporaryMemory); everything else goes the routed way.
     void* Allocate(size_t size, int align, MemoryLabel label, int options = kAllocateOptionNone, const char* file = "",
         int line = 0)
     {
@@ -40,24 +40,17 @@ public:
         if (label.identifier != kMemTempAllocId || !TryDeallocateTemporary(ptr))
             DeallocateRouted(ptr, label);
     }
-    // The inline part of the two above for label TempAlloc: null and false when the request
-    // needs the routed way.
+    // The inline part of the two above for label TempAlloc, while this manager is active.
     void* TryAllocateTemporary(size_t size, int align)
     {
-        StackAllocator* stack = t_ThreadTemporaryStack;
-        return stack != nullptr && IsActive() ? stack->TryAllocateInBlock(size, RoundAlignment(align)) : nullptr;
+        return IsActive() ? TryAllocateTemporaryMemory(size, align) : nullptr;
     }
-    bool TryDeallocateTemporary(void* ptr)
-    {
-        StackAllocator* stack = t_ThreadTemporaryStack;
-        return stack != nullptr && IsActive() && stack->TryReleaseInBlock(ptr);
-    }
+    bool TryDeallocateTemporary(void* ptr) { return IsActive() && TryFreeTemporaryMemory(ptr); }
     void* Reallocate(void* ptr, size_t size, int align, MemoryLabel label, int options = kAllocateOptionNone,
         const char* file = "", int line = 0);
     void DeallocateAnyLabel(void* ptr);
 
-    // Alignments are multiples of 16: ((align - 1) | 15) + 1.
-    static int RoundAlignment(int align) { return align < 1 ? 16 : ((align - 1) | 15) + 1; }
+    static int RoundAlignment(int align) { return RoundMemoryAlignment(align); }
 
     // Creates the allocators and activates the manager; ThreadInitialize does it on the main thread.
     void InitializeAllocators();

@@ -61,7 +61,7 @@ namespace
 
 StackAllocator::StackAllocator(size_t capacity, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(capacity))),
-      m_Capacity(m_Block != nullptr ? capacity : 0)
+      m_Capacity(m_Block != nullptr ? capacity : 0), m_Free(m_Block)
 {
 }
 
@@ -101,8 +101,7 @@ void* StackAllocator::Allocate(size_t size, int align)
 {
     align = HeaderAlignment(align);
     ReleasePendingFromOtherThreads();
-    char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
-    char* p = AlignUp(start, size_t(align));
+    char* p = AlignUp(m_Free, size_t(align));
     const size_t header = AlignUp(kHeaderBytes, size_t(align));
     size_t total = 0;
     if (!TotalBytes(size, align, total))
@@ -133,7 +132,7 @@ void* StackAllocator::Allocate(size_t size, int align)
 void StackAllocator::Pop()
 {
     char* top = m_Top;
-    m_Top = Link(top);
+    SetTop(Link(top));
     m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - SizeOf(top), std::memory_order_relaxed);
     m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     if (!InBlock(top))
@@ -187,6 +186,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
         {
             SizeWord(block) = (uint64_t(size) << 1) | (SizeWord(block) & kReleasedBit);
             m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size - oldSize, std::memory_order_relaxed);
+            if (block == m_Top)
+                SetTop(block);
             return block;
         }
         // Move it; the old block stays untouched when no new one can be had.
@@ -231,7 +232,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
     m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size - oldSize, std::memory_order_relaxed);
     if (block == m_Top)
     {
-        m_Top = result;
+        SetTop(result);
         return result;
     }
     for (char* a = m_Top; a != nullptr && !InBlock(a); a = Link(a))

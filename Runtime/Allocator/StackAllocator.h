@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
 
-class StackAllocator final : public BaseAllocator
+// Aligned to a cache line: the stacks of two threads never share one.
+class alignas(64) StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t capacity, const char* name);
@@ -30,16 +30,21 @@ public:
     void* TryAllocateInBlock(size_t size, int align)
     {
         align = HeaderAlignment(align);
-        if (size >= m_Capacity || m_Pending.load(std::memory_order_relaxed) != nullptr)
+        if (m_Pending.load(std::memory_order_relaxed) != nullptr)
             return nullptr;
-        const char* start = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
         const uintptr_t mask = uintptr_t(align) - 1;
-        const uintptr_t p = (reinterpret_cast<uintptr_t>(start) + mask) & ~mask;
-        const size_t header = (kHeaderBytes + mask) & ~mask;
-        const size_t total = (size + header + mask) & ~mask;
         const uintptr_t block = reinterpret_cast<uintptr_t>(m_Block);
-        const uintptr_t end = block + m_Capacity;
-        if (p < block || p >= end || total >= end - p)
+        const uintptr_t p = (reinterpret_cast<uintptr_t>(m_Free) + mask) & ~mask;
+        const size_t header = (kHeaderBytes + mask) & ~mask;
+        // p - block wraps for a start below the block; the room left bounds size before the sum.
+        const size_t offset = p - block;
+        if (offset >= m_Capacity)
+            return nullptr;
+        const size_t room = m_Capacity - offset;
+        if (size >= room)
+            return nullptr;
+        const size_t total = (size + header + mask) & ~mask;
+        if (total >= room)
             return nullptr;
         char* result = reinterpret_cast<char*>(p + header);
         Push(result, size, reinterpret_cast<char*>(p));
@@ -48,15 +53,17 @@ public:
     bool TryReleaseInBlock(void* ptr)
     {
         char* block = static_cast<char*>(ptr);
-        if (m_Top == nullptr || !InBlock(block) || m_Pending.load(std::memory_order_relaxed) != nullptr)
+        if (m_Pending.load(std::memory_order_relaxed) != nullptr || !InBlock(block))
             return false;
         if (block != m_Top)
         {
+            if (m_Top == nullptr)
+                return false;
             SizeWord(block) |= kReleasedBit;
             return true;
         }
         char* below = Link(block);
-        m_Top = below;
+        SetTop(below);
         m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - SizeOf(block), std::memory_order_relaxed);
         m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         if (below != nullptr && IsReleased(below))
@@ -99,6 +106,12 @@ private:
     static size_t SizeOf(const char* ptr) { return size_t(SizeWord(ptr) >> 1); }
     static bool IsReleased(const char* ptr) { return (SizeWord(ptr) & kReleasedBit) != 0; }
 
+    // The top and the start of the free space after it.
+    void SetTop(char* top)
+    {
+        m_Top = top;
+        m_Free = top != nullptr ? top + SizeOf(top) : m_Block;
+    }
     // Writes the header of a new top.
     void Push(char* result, size_t size, char* memory)
     {
@@ -106,6 +119,7 @@ private:
         Link(result) = m_Top;
         Start(result) = memory;
         m_Top = result;
+        m_Free = result + size;
         m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
         m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
@@ -119,7 +133,13 @@ private:
     char* m_Block;
     size_t m_Capacity;
     char* m_Top = nullptr;
+    // top + its size, or the block's start when empty: where the next allocation may begin.
+    char* m_Free = nullptr;
     std::atomic<size_t> m_UsedBytes{ 0 };
     std::atomic<size_t> m_AllocationCount{ 0 };
     std::atomic<PendingRelease*> m_Pending{ nullptr };
 };
+
+// The calling thread's stack: the temporary allocator's thread-local key, read inline by the
+// memory entry points.
+extern constinit thread_local StackAllocator* t_ThreadTemporaryStack;

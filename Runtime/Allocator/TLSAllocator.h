@@ -3,10 +3,8 @@
 // thread-local key. Only one instance may exist, as the key is process-wide.
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Threads/Mutex.h"
-
-// The calling thread's stack: the allocator's thread-local key, read inline by the memory manager.
-extern constinit thread_local StackAllocator* t_ThreadTemporaryStack;
 
 template<class UnderlyingAllocator>
 class TLSAllocator final : public BaseAllocator

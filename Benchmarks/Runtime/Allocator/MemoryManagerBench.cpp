@@ -32,10 +32,22 @@ namespace
                 for (int i = 0; i < kBatch; ++i)
                     dealloc(held[i]);
         };
+        // Timed from the first iteration to the last, so that the waits of the threads for each
+        // other at the loop's start and end (which the baseline has not) are left out.
         NerraBench::Stopwatch start;
+        double ours = 0, oursCpu = 0;
+        benchmark::IterationCount done = 0;
         for (auto _ : state)
+        {
+            if (done == 0)
+                start = NerraBench::Stopwatch();
             run(allocate, release);
-        const double ours = start.WallNanoseconds(), oursCpu = start.CpuNanoseconds();
+            if (++done == state.max_iterations)
+            {
+                ours = start.WallNanoseconds();
+                oursCpu = start.CpuNanoseconds();
+            }
+        }
         start = NerraBench::Stopwatch();
         for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
             run([](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
