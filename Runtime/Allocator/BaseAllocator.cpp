@@ -35,42 +35,6 @@ size_t BaseAllocator::GetUsedBytesWithOverhead() const
 void BaseAllocator::CountFreeBlocksBySize(int*, int) {}
 void BaseAllocator::CountUsedBlocksBySize(int*, int) {}
 
-// Callers hold their allocator's lock (or are its only thread), so plain loads and stores do.
-namespace
-{
-    void Add(std::atomic<size_t>& value, size_t amount)
-    {
-        value.store(value.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
-    }
-}
-
-void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
-{
-    const size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
-    m_UsedBytes.store(used, std::memory_order_relaxed);
-    Add(m_OverheadBytes, overhead);
-    Add(m_AllocationCount, 1);
-    if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
-        m_PeakUsedBytes.store(used, std::memory_order_relaxed);
-}
-
-void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
-{
-    Add(m_UsedBytes, 0 - size);
-    Add(m_OverheadBytes, 0 - overhead);
-    Add(m_AllocationCount, size_t(0) - 1);
-}
-
-void BaseAllocator::AddReservedBytes(ptrdiff_t bytes)
-{
-    Add(m_ReservedBytes, size_t(bytes));
-}
-
-void BaseAllocator::AddOverheadBytes(ptrdiff_t bytes)
-{
-    Add(m_OverheadBytes, size_t(bytes));
-}
-
 void* LowLevelAllocator::Malloc(size_t size)
 {
     if (size > SIZE_MAX - kLowLevelHeader)

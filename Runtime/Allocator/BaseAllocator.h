@@ -44,13 +44,32 @@ public:
     size_t GetAllocationCount() const { return m_AllocationCount.load(std::memory_order_relaxed); }
 
 protected:
-    // Statistics are written by one thread at a time (under the allocator's lock); any thread may read them.
-    void RegisterAllocation(size_t size, size_t overhead);
-    void RegisterDeallocation(size_t size, size_t overhead);
-    void AddReservedBytes(ptrdiff_t bytes);
-    void AddOverheadBytes(ptrdiff_t bytes);
+    // Statistics are written by one thread at a time (under the allocator's lock), so plain loads
+    // and stores do; any thread may read them.
+    void RegisterAllocation(size_t size, size_t overhead)
+    {
+        const size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        Add(m_OverheadBytes, overhead);
+        Add(m_AllocationCount, 1);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+    }
+    void RegisterDeallocation(size_t size, size_t overhead)
+    {
+        Add(m_UsedBytes, 0 - size);
+        Add(m_OverheadBytes, 0 - overhead);
+        Add(m_AllocationCount, size_t(0) - 1);
+    }
+    void AddReservedBytes(ptrdiff_t bytes) { Add(m_ReservedBytes, size_t(bytes)); }
+    void AddOverheadBytes(ptrdiff_t bytes) { Add(m_OverheadBytes, size_t(bytes)); }
 
 private:
+    static void Add(std::atomic<size_t>& value, size_t amount)
+    {
+        value.store(value.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+    }
+
     const char* m_Name;
     int m_AllocatorIdentifier;
     std::atomic<size_t> m_UsedBytes{ 0 };

@@ -23,14 +23,15 @@ bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size)
     size_t tableBytes = 0;
     for (;;)
     {
-        const bool reserved = m_Table.Reserve(ptr, tableBytes);
+        PointerOwnershipTable::LeafSlot* slot = m_Table.Reserve(ptr, tableBytes);
         MutexAutoLock lock(m_Mutex);
-        AddOverheadBytes(ptrdiff_t(tableBytes));
+        if (tableBytes != 0)
+            AddOverheadBytes(ptrdiff_t(tableBytes));
         tableBytes = 0;
-        if (!reserved)
+        if (slot == nullptr)
             return false;
         // Another thread may have released the leaf in between: reserve it again.
-        if (!m_Table.Mark(ptr))
+        if (!m_Table.Mark(ptr, *slot))
             continue;
         RegisterAllocation(size, kAllocationOverheadBytes);
         AddReservedBytes(ptrdiff_t(size + kAllocationOverheadBytes));
@@ -41,10 +42,14 @@ bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size)
 template<class LLAlloc>
 bool NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr)
 {
+    // The tables above the leaves stay: the slot is looked up before the lock is taken.
+    PointerOwnershipTable::LeafSlot* slot = m_Table.FindSlot(ptr);
+    if (slot == nullptr)
+        return false;
     PointerOwnershipTable::Leaf* released = nullptr;
     {
         MutexAutoLock lock(m_Mutex);
-        if (!m_Table.Clear(ptr, &released))
+        if (!m_Table.Clear(ptr, &released, slot))
             return false;
         const size_t size = AllocationHeader::GetSize(ptr);
         if (released != nullptr)

@@ -45,24 +45,25 @@ T* PointerOwnershipTable::GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_
     return table;
 }
 
-bool PointerOwnershipTable::Reserve(const void* ptr, size_t& tableBytes)
+PointerOwnershipTable::LeafSlot* PointerOwnershipTable::Reserve(const void* ptr, size_t& tableBytes)
 {
     Index index;
     if (!MakeIndex(ptr, index))
-        return false;
+        return nullptr;
     Level1* level1 = GetOrCreate(m_Root, sizeof(Level1), tableBytes);
     if (level1 == nullptr)
-        return false;
+        return nullptr;
     Level2* level2 = GetOrCreate(level1->tables[index.level1], sizeof(Level2), tableBytes);
     if (level2 == nullptr)
-        return false;
+        return nullptr;
     Level3* level3 = GetOrCreate(level2->tables[index.level2], sizeof(Level3), tableBytes);
     if (level3 == nullptr)
-        return false;
-    return GetOrCreate(level3->leaves[index.level3], sizeof(Leaf), tableBytes) != nullptr;
+        return nullptr;
+    LeafSlot& slot = level3->leaves[index.level3];
+    return GetOrCreate(slot, sizeof(Leaf), tableBytes) != nullptr ? &slot : nullptr;
 }
 
-std::atomic<PointerOwnershipTable::Leaf*>* PointerOwnershipTable::FindLeafSlot(const void* ptr, Index& index) const
+PointerOwnershipTable::LeafSlot* PointerOwnershipTable::FindLeafSlot(const void* ptr, Index& index) const
 {
     if (!MakeIndex(ptr, index))
         return nullptr;
@@ -78,19 +79,17 @@ std::atomic<PointerOwnershipTable::Leaf*>* PointerOwnershipTable::FindLeafSlot(c
     return &level3->leaves[index.level3];
 }
 
-PointerOwnershipTable::Leaf* PointerOwnershipTable::FindLeaf(const void* ptr, Index& index,
-    std::atomic<Leaf*>** slotOut) const
-{
-    std::atomic<Leaf*>* slot = FindLeafSlot(ptr, index);
-    if (slotOut != nullptr)
-        *slotOut = slot;
-    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
-}
-
-bool PointerOwnershipTable::Mark(const void* ptr)
+PointerOwnershipTable::LeafSlot* PointerOwnershipTable::FindSlot(const void* ptr) const
 {
     Index index;
-    Leaf* leaf = FindLeaf(ptr, index);
+    return FindLeafSlot(ptr, index);
+}
+
+bool PointerOwnershipTable::Mark(const void* ptr, LeafSlot& slot)
+{
+    Index index;
+    MakeIndex(ptr, index);
+    Leaf* leaf = slot.load(std::memory_order_acquire);
     if (leaf == nullptr)
         return false;
     std::atomic<uint32_t>& word = leaf->words[index.word];
@@ -110,14 +109,18 @@ bool PointerOwnershipTable::Set(const void* ptr, size_t& tableBytes)
 {
     // An unlocked table keeps its leaves; a locked one is under its lock here. Either way the
     // reserved leaf is still there to mark.
-    return Reserve(ptr, tableBytes) && Mark(ptr);
+    LeafSlot* slot = Reserve(ptr, tableBytes);
+    return slot != nullptr && Mark(ptr, *slot);
 }
 
-bool PointerOwnershipTable::Clear(const void* ptr, Leaf** releasedLeaf)
+bool PointerOwnershipTable::Clear(const void* ptr, Leaf** releasedLeaf, LeafSlot* slot)
 {
     Index index;
-    std::atomic<Leaf*>* slot = nullptr;
-    Leaf* leaf = FindLeaf(ptr, index, &slot);
+    if (slot == nullptr)
+        slot = FindLeafSlot(ptr, index);
+    else
+        MakeIndex(ptr, index);
+    Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
     if (leaf == nullptr)
         return false;
     std::atomic<uint32_t>& word = leaf->words[index.word];
@@ -145,7 +148,8 @@ void PointerOwnershipTable::FreeLeaf(Leaf* leaf)
 bool PointerOwnershipTable::Test(const void* ptr) const
 {
     Index index;
-    const Leaf* leaf = FindLeaf(ptr, index);
+    const LeafSlot* slot = FindLeafSlot(ptr, index);
+    const Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
     if (leaf == nullptr)
         return false;
     return (leaf->words[index.word].load(std::memory_order_acquire) & index.bit) != 0;

@@ -20,18 +20,26 @@ public:
     struct Leaf;
     struct Index;
 
+    // Where the leaf of a granule hangs. Tables above the leaves are never released, so a slot
+    // found once stays valid (its leaf may come and go).
+    using LeafSlot = std::atomic<Leaf*>;
+
     // Marks ptr's granule. Answers false (nothing marked) for an address beyond 48 bits or when a
     // table cannot be had. tableBytes grows by the size of the tables made for it.
     bool Set(const void* ptr, size_t& tableBytes);
     // The two halves of Set for a locked allocator: Reserve makes the tables ptr's granule needs
-    // and may run before the lock is taken (it never reads a leaf); Mark, under the lock, sets the
-    // bit and answers false when the leaf was released in between (reserve again).
-    bool Reserve(const void* ptr, size_t& tableBytes);
-    bool Mark(const void* ptr);
+    // and may run before the lock is taken (it never reads a leaf) and answers its slot, or null;
+    // Mark, under the lock, sets the bit and answers false when the leaf was released in between
+    // (reserve again).
+    LeafSlot* Reserve(const void* ptr, size_t& tableBytes);
+    bool Mark(const void* ptr, LeafSlot& slot);
+    // The slot of ptr's granule, or null when no granule near it was ever marked; any thread may
+    // look it up without the lock.
+    LeafSlot* FindSlot(const void* ptr) const;
     // Clears ptr's granule and answers whether it was set. With releasedLeaf the caller excludes
     // every other access to the table: a leaf left empty is unlinked and handed back, to be freed
-    // with FreeLeaf once the lock is released.
-    bool Clear(const void* ptr, Leaf** releasedLeaf = nullptr);
+    // with FreeLeaf once the lock is released. slot, when given, is FindSlot(ptr).
+    bool Clear(const void* ptr, Leaf** releasedLeaf = nullptr, LeafSlot* slot = nullptr);
     static void FreeLeaf(Leaf* leaf);
     bool Test(const void* ptr) const;
 
@@ -59,9 +67,7 @@ private:
     template<typename T>
     static T* GetOrCreate(std::atomic<T*>& slot, size_t bytes, size_t& tableBytes);
     // The leaf slot of ptr's granule, or null when a table above it is missing.
-    std::atomic<Leaf*>* FindLeafSlot(const void* ptr, Index& index) const;
-    // Its leaf, or null; slotOut receives the slot.
-    Leaf* FindLeaf(const void* ptr, Index& index, std::atomic<Leaf*>** slotOut = nullptr) const;
+    LeafSlot* FindLeafSlot(const void* ptr, Index& index) const;
 
     std::atomic<Level1*> m_Root{ nullptr };
     bool m_Locked;

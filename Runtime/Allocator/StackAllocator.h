@@ -72,7 +72,10 @@ public:
     }
 
     // Whether ptr lies inside the stack's own block (not its overflow blocks).
-    bool InBlock(const void* ptr) const { return ptr >= m_Block && ptr < m_Block + m_Capacity; }
+    bool InBlock(const void* ptr) const
+    {
+        return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Block) < m_Capacity;
+    }
     // A block of this stack released by another thread: the owner releases it on its next call.
     void ReleaseFromOtherThread(void* ptr);
     // The owner's side: releases what other threads handed back.

@@ -296,6 +296,51 @@ TEST(MemoryManager, EngineThreadsOverflowTheirStack)
     });
 }
 
+TEST(MemoryManager, TemporaryMemoryStartsRightAfterTheTopWhateverChangedIt)
+{
+    // The entry points' inline path and the stack's own operations take turns on one stack.
+    OnEngineThread([] {
+        StackAllocator* stack = GetMemoryManager().GetTemporaryAllocator()->GetCurrentAllocator();
+        ASSERT_NE(nullptr, stack);
+        auto allocate = [](size_t size, char fill) {
+            char* p = static_cast<char*>(AllocateMemory(size, kMemTempAlloc));
+            std::memset(p, fill, size);
+            return p;
+        };
+        char* a = allocate(1000, 'a');
+        // A shrunk top gives its tail back to the next allocation.
+        ASSERT_EQ(a, ReallocateMemory(a, 100, 16, kMemTempAlloc));
+        char* b = allocate(16, 'b');
+        EXPECT_TRUE(stack->InBlock(b));
+        EXPECT_LT(b, a + 1000);
+        // A top grown in place pushes the next allocation past its new end.
+        ASSERT_EQ(b, ReallocateMemory(b, 3000, 16, kMemTempAlloc));
+        std::memset(b, 'b', 3000);
+        char* c = allocate(64, 'c');
+        EXPECT_GE(c, b + 3000);
+        EXPECT_EQ(std::string(3000, 'b'), std::string(b, 3000));
+        EXPECT_EQ(std::string(100, 'a'), std::string(a, 100));
+        // Above an overflow top everything overflows; once it is gone the block serves again.
+        char* overflow = allocate(MemoryManager::kThreadStackSize, 'o');
+        char* above = allocate(32, 'x');
+        EXPECT_FALSE(stack->InBlock(overflow));
+        EXPECT_FALSE(stack->InBlock(above));
+        FreeMemory(overflow, kMemTempAlloc);
+        FreeMemory(above, kMemTempAlloc);
+        EXPECT_EQ(c, stack->GetTop());
+        char* d = allocate(32, 'd');
+        EXPECT_TRUE(stack->InBlock(d));
+        EXPECT_GE(d, c + 64);
+        // Released out of order by the inline path, everything unwinds with the last release.
+        for (char* p : { b, d, a, c })
+            FreeMemory(p, kMemTempAlloc);
+        EXPECT_EQ(nullptr, stack->GetTop());
+        EXPECT_EQ(0u, stack->GetUsedBytes());
+        EXPECT_EQ(a, AllocateMemory(16, kMemTempAlloc));
+        FreeMemory(a, kMemTempAlloc);
+    });
+}
+
 TEST(MemoryManager, TemporaryRequestsTooLargeToCountAnswerNull)
 {
     OnEngineThread([] {
