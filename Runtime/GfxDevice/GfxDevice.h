@@ -365,12 +365,19 @@ namespace Nerra
         BuiltinShaderParamIndices m_DefaultParamIndices;
     };
 
-    // The base of both OpenGL ES devices; it adds nothing of its own.
+    // The base of both OpenGL ES devices: programs arrive with their values already laid out.
     class GfxThreadableDevice : public GfxDevice
     {
     public:
         void SetShadersMainThread(Prismal::SubProgram* programs[kShaderTypeCount],
                                   const Prismal::PropertySheet* props) override;
+        // Per stage: the GPU program, its parameters and their prepared values (null where none). The
+        // device keeps the values for BeforeDrawCall.
+        virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                          const GpuProgramParameters* const params[kShaderTypeCount],
+                                          const uint8_t* const values[kShaderTypeCount]) = 0;
+        // Compiles and links the variant's program for the fog mode and fills its parameter block.
+        virtual void CreateShaderParameters(Prismal::SubProgram& program, int fogMode) = 0;
     };
 
     // The device every engine call site uses; the same object as GetRealGfxDevice.

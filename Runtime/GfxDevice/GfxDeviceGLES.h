@@ -78,9 +78,19 @@ namespace Nerra
                               int colorSpace) override;
         void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
 
-        bool IsShaderActive(int) const override { return false; }
+        // A bound GLSL program serves both the vertex and the fragment stage.
+        bool IsShaderActive(int shaderType) const override
+        {
+            return m_BoundProgram != nullptr && (shaderType == kShaderVertex || shaderType == kShaderFragment);
+        }
         // Deletes the variant, whose GPU program goes back through DestroyGpuProgram.
         void DestroySubProgram(Prismal::SubProgram* subprogram) override;
+        void DestroyGpuProgram(GpuProgram* program) override;
+        void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                  const GpuProgramParameters* const params[kShaderTypeCount],
+                                  const uint8_t* const values[kShaderTypeCount]) override;
+        void CreateShaderParameters(Prismal::SubProgram& program, int fogMode) override;
+        GpuProgram* GetBoundProgram() const { return m_BoundProgram; }
         void RegisterConstantBuffer(int, int) override {}
 
         void DisableLights(int startLight) override;
@@ -239,6 +249,11 @@ namespace Nerra
         RenderSurfaceBase* m_ActiveDepth = nullptr;
 
         bool m_VertexColorPresent = false;
+
+        // The GLSL program of the vertex stage and a copy of its prepared values, applied before a draw.
+        GpuProgram* m_BoundProgram = nullptr;
+        const GpuProgramParameters* m_BoundParams = nullptr;
+        dynamic_array<uint8_t> m_BoundValues{kMemDynamicArray};
 
         uint32_t m_BlitProgram = 0;
         uint32_t m_BlitBuffer = 0;
