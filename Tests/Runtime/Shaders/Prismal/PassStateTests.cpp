@@ -62,17 +62,10 @@ namespace
         Prismal::Program* MakeProgram(const char* text, int slot = Prismal::kPassVertexSlot)
         {
             NerraTest::LogCapture quiet;
-            GpuProgramCreateStatus status;
-            GpuProgram* gpuProgram = device->CreateGpuProgram(text, status);
-            auto* subProgram = new Prismal::SubProgram(status.flag == 1);
-            if (status.GetParametersIfAny())
-                subProgram->GetParams(0) = *status.GetParametersIfAny();
-            if (status.GetChannelsIfAny())
-                subProgram->GetChannels() = *status.GetChannelsIfAny();
-            subProgram->SetGpuProgram(gpuProgram);
-            auto* program = new Prismal::Program(slot, -1, 1);
-            program->AddSubProgram(subProgram, ShaderKeywordSet());
-            return program;
+            Prismal::ParserProgram parsed;
+            parsed.subPrograms.push_back(new Prismal::ParserSubProgram());
+            parsed.subPrograms.back()->programText = text;
+            return Prismal::CreateProgram(parsed, slot, -1, nullptr, nullptr);
         }
         // Attaches the program to its slot, dropping the creator's reference.
         void Attach(Prismal::Program* program)
