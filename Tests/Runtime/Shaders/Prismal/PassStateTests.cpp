@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,7 @@ TEST_F(PassStateTest, PropertyValuesAreClampedIntoTheDescriptions)
     } const cases[] = {
         {&PassState::srcBlend, 12.7f, 10},
         {&PassState::srcBlend, -3.0f, 0},
+        {&PassState::srcBlend, std::numeric_limits<float>::quiet_NaN(), 0},
         {&PassState::dstBlendAlpha, 4.9f, 4},
         {&PassState::blendOp, 25.0f, 20},
         {&PassState::blendOpAlpha, -1.0f, 0},
@@ -134,6 +136,7 @@ TEST_F(PassStateTest, PropertyValuesAreClampedIntoTheDescriptions)
         {&PassState::cull, 5.0f, 2},
         {&PassState::depthBiasUnits, -2.9f, -2},
         {&PassState::depthBiasUnits, 1e12f, 2147483647},
+        {&PassState::depthBiasUnits, std::numeric_limits<float>::quiet_NaN(), 0},
         {&PassState::stencilReadMask, 511.0f, 255},
         {&PassState::stencilWriteMask, 258.0f, 2},
     };

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -323,5 +324,58 @@ TEST_F(ProgramVariants, TextureChannelsFollowTheCoordinateGeneration)
     EXPECT_EQ(channels.GetSource(7), 255) << "mode 2 binds nothing";
     EXPECT_EQ(channels.GetSource(8), kShaderChannelTexCoord0);
     EXPECT_EQ(channels.GetSource(6), 255);
+    program->Release();
+}
+
+namespace
+{
+    // The device of the newest context the driver gives (OpenGL ES 3.0 on Mesa).
+    class ES3ProgramVariants : public NerraTest::ShaderDeviceTest
+    {
+    };
+
+    const char* const kES3Text = "!!GLES3\n#version 300 es\n"
+                                 "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                                 "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                 "#ifdef FRAGMENT\nout lowp vec4 color;\n"
+                                 "void main() { color = vec4(1.0); }\n#endif\n";
+    const char* const kES3InvalidText = "!!GLES3\n#version 300 es\n"
+                                        "#ifdef VERTEX\nvoid main() { gl_Position = undeclared; }\n#endif\n"
+                                        "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n";
+}
+
+TEST_F(ES3ProgramVariants, VersionThreeTextIsPickedByKeywords)
+{
+    if (context.majorVersion != 3)
+        GTEST_SKIP() << "no OpenGL ES 3.0 context";
+    enum { A = 20, B = 21, X = 23 };
+    Prismal::ParserProgram parsed;
+    const ShaderKeywordSet sets[] = {Keywords({A, B, X}), Keywords({A}), Keywords({})};
+    for (ShaderKeywordSet set : sets)
+    {
+        auto* variant = new Prismal::ParserSubProgram();
+        variant->programText = kES3Text;
+        variant->keywords = set.GetMask();
+        parsed.subPrograms.push_back(variant);
+    }
+    // Version 1.00 text belongs to the other device; an invalid variant beside a valid one goes.
+    auto* other = new Prismal::ParserSubProgram();
+    other->programText = kValidText;
+    parsed.subPrograms.push_back(other);
+    auto* invalid = new Prismal::ParserSubProgram();
+    invalid->programText = kES3InvalidText;
+    invalid->keywords = Keywords({A}).GetMask();
+    parsed.subPrograms.push_back(invalid);
+
+    NerraTest::LogCapture quiet;
+    Prismal::Program* program = Prismal::CreateProgram(parsed, 1, -1, nullptr, nullptr);
+    ASSERT_EQ(program->GetSubProgramCount(), 3u) << quiet.ConsoleText();
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(program->FindSubProgram(Keywords({A, B})), program->GetSubProgram(1)) << "-14 against 1";
+    EXPECT_EQ(program->FindSubProgram(Keywords({})), program->GetSubProgram(2));
+    ShaderKeywordSet all;
+    all.low = all.high = ~0u;
+    EXPECT_EQ(program->FindSubProgram(all), program->GetSubProgram(0));
+    EXPECT_EQ(program->FindSubProgram(all), program->GetSubProgram(0));
     program->Release();
 }
