@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
+#include "Runtime/GfxDevice/VBOGLES2.h"
 
 #include <cstring>
 #include <map>
@@ -125,6 +126,11 @@ namespace Nerra
         bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                            int destY) override;
 
+        // A new GLES2VBO in the device's buffer list (DeleteVBO of the base unlinks and deletes it).
+        VBO* CreateVBO() override;
+        // The device's DynamicGLES2VBO, made on the first call.
+        DynamicVBO* GetDynamicVBO() override;
+
         void BeginFrame() override;
         void EndFrame() override;
         void ReloadResources() override;
@@ -175,6 +181,7 @@ namespace Nerra
         int m_ScissorRect[4] = {};
         GLuint m_Framebuffers[2] = {};
         bool m_TargetsReady = false;   // the render-target module is set up for this device
+        DynamicGLES2VBO* m_DynamicVBO = nullptr;
 
         GlslGpuProgramGLES* m_GlslProgram = nullptr;   // null: the fixed-function path
         const GpuProgramParameters* m_GlslParams = nullptr;
