@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
@@ -592,7 +593,7 @@ TEST_F(FixedFunctionTest, DeviceStateTables)
               GetGraphicsCaps().supportsRenderTextureFormat[2] ? 2 : device->GetDefaultRTFormat());
 }
 
-TEST_F(FixedFunctionTest, ALitCubeShowsEachVisibleFaceFromNDotL)
+TEST_F(FixedFunctionTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL)
 {
     StartFrame();
     // A unit cube turned 45 degrees about y: the +x and +z faces face the camera.
@@ -647,8 +648,33 @@ TEST_F(FixedFunctionTest, ALitCubeShowsEachVisibleFaceFromNDotL)
             corner(-1, -1), corner(1, 1), corner(1, -1);
             corner(-1, -1), corner(-1, 1), corner(1, 1);
         }
-    Draw(positions, normals);
+    // Drawn from a device vertex buffer: position and normal interleaved, stride 24.
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < positions.size(); i += 3)
+    {
+        interleaved.insert(interleaved.end(), positions.begin() + long(i), positions.begin() + long(i) + 3);
+        interleaved.insert(interleaved.end(), normals.begin() + long(i), normals.begin() + long(i) + 3);
+    }
+    VertexBufferData data;
+    data.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
+    data.channels[kVertexChannelNormal] = {0, 12, kVertexChannelFormatFloat, 3};
+    data.streams[0].channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal);
+    data.streams[0].stride = 24;
+    data.vertexCount = 36;
+    data.buffer = reinterpret_cast<const uint8_t*>(interleaved.data());
+    std::vector<uint16_t> indices(36);
+    for (uint16_t i = 0; i < 36; ++i)
+        indices[i] = i;
+    std::unique_ptr<VBO> vbo(device->CreateVBO());
+    ASSERT_NE(vbo, nullptr);
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData({indices.data(), 36});
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, 1);
+    bindings.Bind(kShaderChannelNormal, 3);
+    vbo->DrawVBO(bindings, 0, 36, kPrimitiveTriangles, 0, 36);
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(device->IsVertexColorPresent());
 
     // The two faces in view space: +x turns to (c, 0, c), +z to (-c, 0, c).
     auto expected = [&](float nx, float nz, int channel) {
