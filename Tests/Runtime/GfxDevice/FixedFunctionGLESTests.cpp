@@ -275,6 +275,8 @@ TEST(FixedFunctionCombiners, StatementsByOperationOperandAndScale)
         {0x01090400u, 2, "        color.a = ((vec4(1.0) - texture).a - (prev).a);\n"},
         {0x010D0000u, 0, "        color = (vec4(1.0) - texture).aaaa;\n"},
         {0x01100000u, 0, "        color = (prev);\n"},
+        // A plain operand in a colour statement keeps the statement's type.
+        {0x01100000u, 1, "        color.rgb = (prev).rgb;\n"},
         // Two-operand lerp: C is the texture alpha.
         {0x01030502u, 1, "        color.rgb = mix((_glesTextureEnvColor3).rgb, (v_color).rgb, (texture).a);\n"},
         // Three-operand forms: C from bits 8-9 and 11-12, function in bits 13-14.
@@ -803,4 +805,45 @@ TEST_F(FixedFunctionTest, AGlslProgramDrawsItsColourAndGetsTheUnscaledInverseWor
     device->SetShadersThreadable(programs, parameters, buffers);
     EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
     device->InvalidateState();
+}
+
+TEST_F(FixedFunctionTest, EveryCombinerFormCompilesOnEveryUnitKind)
+{
+    // Operations 0-9 as two-operand words and the three-operand functions 0, 1 and 3, over the four
+    // sources and the five operand kinds, as one statement and split into colour and alpha.
+    std::vector<uint32_t> operations;
+    for (uint32_t op = 0; op <= 9; ++op)
+        operations.push_back(op << 8);
+    for (uint32_t function : {0u, 1u, 3u})
+        operations.push_back((0x80u | (function << 5) | (1u << 3) | 2u) << 8);
+    int compiled = 0;
+    for (uint32_t operation : operations)
+        for (uint32_t source = 0; source < 4; ++source)
+            for (uint32_t operand : {0u, 1u, 2u, 3u, 4u})
+            {
+                const uint32_t a = source | (operand << 2);
+                const uint32_t b = ((source + 1) & 3u) | (((operand + 1) % 5) << 2);
+                const uint32_t word = 0x01000000u | (a << 16) | operation | b;
+                for (int dim : {int(kTexDim2D), int(kTexDimCUBE)})
+                {
+                    const FixedFunctionKey key =
+                        MakeKey({{dim, 0, true, word, word}, {kTexDim2D, 2, true, word, kReplaceTextureAlpha}});
+                    const std::string fragment = GenerateFixedFunctionFragmentShader(key, 200);
+                    std::string log;
+                    ASSERT_TRUE(Compiles(GL_FRAGMENT_SHADER, fragment, log)) << std::hex << word << "\n" << log << fragment;
+                    ++compiled;
+                }
+            }
+    EXPECT_EQ(compiled, int(operations.size()) * 4 * 5 * 2);
+
+    // Every texgen mode on 2D and cube units, projected or not, lit with each light type.
+    for (int texGen = 0; texGen <= 5; ++texGen)
+        for (int dim : {int(kTexDim2D), int(kTexDimCUBE)})
+        {
+            const FixedFunctionKey key = MakeKey({{dim, texGen, false}, {kTexDim2D, texGen, true}}, texGen % 4, 0, true,
+                                                 {kLightSpot, kLightDirectional, kLightPoint});
+            std::string log;
+            EXPECT_TRUE(Compiles(GL_VERTEX_SHADER, GenerateFixedFunctionVertexShader(key, 200), log)) << texGen << log;
+            EXPECT_TRUE(Compiles(GL_FRAGMENT_SHADER, GenerateFixedFunctionFragmentShader(key, 200), log)) << texGen << log;
+        }
 }
