@@ -847,3 +847,66 @@ TEST_F(FixedFunctionTest, EveryCombinerFormCompilesOnEveryUnitKind)
             EXPECT_TRUE(Compiles(GL_FRAGMENT_SHADER, GenerateFixedFunctionFragmentShader(key, 200), log)) << texGen << log;
         }
 }
+
+TEST_F(FixedFunctionTest, TextureMatricesFollowEachUnitsTexGenMode)
+{
+    const TextureID texel = Texel(255, 255, 255, 255);
+    StartFrame();
+    Matrix4x4f world, view, shift;
+    world.SetIdentity();
+    world.m_Data[0] = world.m_Data[5] = world.m_Data[10] = 2.0f;
+    world.m_Data[12] = 1.0f;
+    view.SetIdentity();
+    view.m_Data[14] = -5.0f;
+    shift.SetIdentity();
+    shift.m_Data[12] = 0.5f;
+    device->SetViewMatrix(view.GetPtr());
+    device->SetWorldMatrix(world.GetPtr());
+    struct
+    {
+        int texGen;
+        float diagonal[3];
+        float translation[3];
+    } const units[] = {
+        {0, {1, 1, 1}, {0.5f, 0, 0}},         // the unit matrix
+        {3, {2, 2, 2}, {1.5f, 0, -5}},        // unit matrix x world-view
+        {4, {1, 1, 1}, {0, 0, 0}},            // world-view over the world's scale, no translation
+        {1, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},   // sphere map of a world-view scaled by 2
+        {7, {1, 1, 1}, {0, 0, 0}},            // unknown: reported, identity
+    };
+    // Five stages that sample their texture, applied through the binding records.
+    ShaderTextureStage stages[5];
+    TextureBindingRecord bindings[5];
+    Vector4f colors[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        stages[i].colorCombiner = stages[i].alphaCombiner = i == 0 ? kModulateTexturePrimary : 0x01010100u;   // x prev
+        bindings[i].textureID = texel;
+        bindings[i].flags = uint32_t(kTexDim2D) | (uint32_t(units[i].texGen) << TextureBindingRecord::kTexGenShift) |
+                            (i == 3 ? TextureBindingRecord::kIdentityMatrix : 0u);
+        std::memcpy(bindings[i].matrix, shift.GetPtr(), sizeof(bindings[i].matrix));
+    }
+    TextureCombinersHandle* combiners = device->CreateTextureCombiners(5, stages);
+    ASSERT_NE(combiners, nullptr);
+    device->SetTextureCombinersThreadable(combiners, bindings, colors);
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(device->GetUnitsInUse(), 5);
+    EXPECT_EQ(device->GetGLCache().activeUnit, 0);
+    EXPECT_TRUE(device->IsTextureUnitNormalTexGen(3));
+    LogCapture log;
+    device->BeforeDrawCall(false);
+    EXPECT_TRUE(log.HasError("Unknown TexGen mode 7"));
+    const GLuint program = GLuint(GetDeviceStateGLES20().activeProgram);
+    for (int i = 0; i < 5; ++i)
+    {
+        const GLint location = gGL.GetUniformLocation(program, ("glstate_matrix_texture" + std::to_string(i)).c_str());
+        ASSERT_NE(location, -1) << i;
+        float m[16] = {};
+        ::glGetUniformfv(program, location, m);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_FLOAT_EQ(m[k * 5], units[i].diagonal[k]) << "unit " << i << " element " << k * 5;
+            EXPECT_FLOAT_EQ(m[12 + k], units[i].translation[k]) << "unit " << i << " element " << 12 + k;
+        }
+    }
+}
