@@ -3,97 +3,29 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/Prismal/Program.h"
+#include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Nerra
 {
     namespace
     {
-        // Compare code 0 (disabled) is GL_ALWAYS where a GL function is needed.
-        const GLenum kCompareGL[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-        const GLenum kBlendGL[] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
-                                   GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
-                                   GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
-        const GLenum kBlendOpGL[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
-        const GLenum kStencilOpGL[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
-                                       GL_INCR_WRAP, GL_DECR_WRAP};
-
-        template<size_t N>
-        int ToGL(const GLenum (&table)[N], int code)
-        {
-            return int(table[code >= 0 && size_t(code) < N ? code : 0]);
-        }
-
         const float kNoBias = std::numeric_limits<float>::infinity();
 
-        // Descriptors as map keys: padding zeroed, so that equal fields give equal bytes.
-        GfxBlendState ZeroPadded(const GfxBlendState& s)
-        {
-            GfxBlendState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.srcBlend = s.srcBlend, key.dstBlend = s.dstBlend;
-            key.srcBlendAlpha = s.srcBlendAlpha, key.dstBlendAlpha = s.dstBlendAlpha;
-            key.blendOp = s.blendOp, key.blendOpAlpha = s.blendOpAlpha;
-            key.renderTargetWriteMask = s.renderTargetWriteMask, key.alphaTest = s.alphaTest;
-            key.alphaToMask = s.alphaToMask;
-            return key;
-        }
-        GfxDepthState ZeroPadded(const GfxDepthState& s)
-        {
-            GfxDepthState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.depthWrite = s.depthWrite, key.depthFunc = s.depthFunc;
-            return key;
-        }
-        GfxStencilState ZeroPadded(const GfxStencilState& s)
-        {
-            GfxStencilState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.stencilEnable = s.stencilEnable, key.readMask = s.readMask, key.writeMask = s.writeMask;
-            key.stencilFuncFront = s.stencilFuncFront, key.stencilPassOpFront = s.stencilPassOpFront;
-            key.stencilFailOpFront = s.stencilFailOpFront, key.stencilZFailOpFront = s.stencilZFailOpFront;
-            key.stencilFuncBack = s.stencilFuncBack, key.stencilPassOpBack = s.stencilPassOpBack;
-            key.stencilFailOpBack = s.stencilFailOpBack, key.stencilZFailOpBack = s.stencilZFailOpBack;
-            return key;
-        }
-        GfxRasterState ZeroPadded(const GfxRasterState& s)
-        {
-            GfxRasterState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.cullMode = s.cullMode, key.depthBias = s.depthBias, key.slopeScaledDepthBias = s.slopeScaledDepthBias;
-            return key;
-        }
-
-        template<class Map, class T>
-        typename Map::mapped_type* Intern(Map& map, const T& state)
-        {
-            const T key = ZeroPadded(state);
-            return &map.emplace(key, key).first->second;
-        }
-
         RenderSurfaceGLES2* AsGLES2(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
-    }
-
-    void TextureUnitStateGLES20::Reset()
-    {
-        matrix.SetIdentity();
-        std::fill(envColor, envColor + 4, -1.0f);
-        texture = -1;
-        colorCombiner = alphaCombiner = -1;
-        dim = 0;
-        texGen = -1;
-        identity = true;
-        projected = false;
-        needsPosition = needsNormal = false;
     }
 
     GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20), m_State(GetDeviceStateGLES20())
@@ -114,6 +46,8 @@ namespace Nerra
 
     GfxDeviceGLES20::~GfxDeviceGLES20()
     {
+        ClearFixedFunctionCache();
+        delete m_DynamicVBO;
         ShutdownRenderTargetsGLES2();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
@@ -145,6 +79,7 @@ namespace Nerra
         m_InvertedCulling = false;
         gGL.FrontFace(GL_CW);
         SetVertexColorPresent(true);
+        ResetVertexAttributesGLES2();
         std::fill(m_ViewportRect, m_ViewportRect + 4, 0);
         std::fill(m_ScissorRect, m_ScissorRect + 4, 0);
         m_State.activeProgram = -1;
@@ -158,17 +93,6 @@ namespace Nerra
         gGL.DepthFunc(GL_NEVER);
         gGL.Disable(GL_DEPTH_TEST);
         gGL.DepthMask(GL_FALSE);
-    }
-
-    DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state) { return Intern(m_BlendMap, state); }
-    DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state) { return Intern(m_DepthMap, state); }
-    DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
-    {
-        return Intern(m_StencilMap, state);
-    }
-    DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
-    {
-        return Intern(m_RasterMap, state);
     }
 
     void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -199,15 +123,15 @@ namespace Nerra
         }
         else
         {
-            const int src = ToGL(kBlendGL, state->srcBlend), dst = ToGL(kBlendGL, state->dstBlend);
-            const int srcA = ToGL(kBlendGL, state->srcBlendAlpha), dstA = ToGL(kBlendGL, state->dstBlendAlpha);
+            const int src = BlendFactorToGL(state->srcBlend), dst = BlendFactorToGL(state->dstBlend);
+            const int srcA = BlendFactorToGL(state->srcBlendAlpha), dstA = BlendFactorToGL(state->dstBlendAlpha);
             if (src != m_Cache.srcBlend || dst != m_Cache.dstBlend || srcA != m_Cache.srcBlendAlpha ||
                 dstA != m_Cache.dstBlendAlpha)
             {
                 gGL.BlendFuncSeparate(GLenum(src), GLenum(dst), GLenum(srcA), GLenum(dstA));
                 m_Cache.srcBlend = src, m_Cache.dstBlend = dst, m_Cache.srcBlendAlpha = srcA, m_Cache.dstBlendAlpha = dstA;
             }
-            const int op = ToGL(kBlendOpGL, state->blendOp), opA = ToGL(kBlendOpGL, state->blendOpAlpha);
+            const int op = BlendOpToGL(state->blendOp), opA = BlendOpToGL(state->blendOpAlpha);
             const bool minMax = state->blendOp == kBlendOpMin || state->blendOp == kBlendOpMax ||
                                 state->blendOpAlpha == kBlendOpMin || state->blendOpAlpha == kBlendOpMax;
             if ((op != m_Cache.blendOp || opA != m_Cache.blendOpAlpha) && (!minMax || caps.hasBlendMinMax))
@@ -228,7 +152,7 @@ namespace Nerra
         {
             if (alphaFunc != kFuncDisabled)
             {
-                gGLExt->AlphaFuncQCOM(GLenum(ToGL(kCompareGL, alphaFunc)), alphaRef);
+                gGLExt->AlphaFuncQCOM(CompareFunctionToGL(alphaFunc), alphaRef);
                 gGL.Enable(GL_ALPHA_TEST_QCOM);
             }
             else
@@ -281,7 +205,7 @@ namespace Nerra
             {
                 if (previousFunc == kFuncDisabled || previous == nullptr)
                     gGL.Enable(GL_DEPTH_TEST);
-                gGL.DepthFunc(GLenum(ToGL(kCompareGL, state->depthFunc)));
+                gGL.DepthFunc(CompareFunctionToGL(state->depthFunc));
             }
             else
                 gGL.Disable(GL_DEPTH_TEST);
@@ -304,20 +228,20 @@ namespace Nerra
         const GfxStencilState& s = *state;
         if (GetGraphicsCaps().hasSeparateStencil)
         {
-            gGL.StencilFuncSeparate(GL_FRONT, GLenum(ToGL(kCompareGL, s.stencilFuncFront)), stencilRef, s.readMask);
-            gGL.StencilOpSeparate(GL_FRONT, GLenum(ToGL(kStencilOpGL, s.stencilFailOpFront)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilZFailOpFront)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilPassOpFront)));
-            gGL.StencilFuncSeparate(GL_BACK, GLenum(ToGL(kCompareGL, s.stencilFuncBack)), stencilRef, s.readMask);
-            gGL.StencilOpSeparate(GL_BACK, GLenum(ToGL(kStencilOpGL, s.stencilFailOpBack)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilZFailOpBack)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilPassOpBack)));
+            gGL.StencilFuncSeparate(GL_FRONT, CompareFunctionToGL(s.stencilFuncFront), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_FRONT, StencilOpToGL(s.stencilFailOpFront),
+                                  StencilOpToGL(s.stencilZFailOpFront),
+                                  StencilOpToGL(s.stencilPassOpFront));
+            gGL.StencilFuncSeparate(GL_BACK, CompareFunctionToGL(s.stencilFuncBack), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_BACK, StencilOpToGL(s.stencilFailOpBack),
+                                  StencilOpToGL(s.stencilZFailOpBack),
+                                  StencilOpToGL(s.stencilPassOpBack));
         }
         else
         {
-            gGL.StencilFunc(GLenum(ToGL(kCompareGL, s.stencilFuncFront)), stencilRef, s.readMask);
-            gGL.StencilOp(GLenum(ToGL(kStencilOpGL, s.stencilFailOpFront)), GLenum(ToGL(kStencilOpGL, s.stencilZFailOpFront)),
-                          GLenum(ToGL(kStencilOpGL, s.stencilPassOpFront)));
+            gGL.StencilFunc(CompareFunctionToGL(s.stencilFuncFront), stencilRef, s.readMask);
+            gGL.StencilOp(StencilOpToGL(s.stencilFailOpFront), StencilOpToGL(s.stencilZFailOpFront),
+                          StencilOpToGL(s.stencilPassOpFront));
         }
         gGL.StencilMask(s.writeMask);
         m_Cache.stencilRef = stencilRef;
@@ -381,6 +305,12 @@ namespace Nerra
             mask |= GL_STENCIL_BUFFER_BIT;
         }
         gGL.Clear(mask);
+    }
+
+    void GfxDeviceGLES20::SetColor(const float color[4])
+    {
+        GfxDeviceGLES::SetColor(color);
+        ImmediateColor(color[0], color[1], color[2], color[3]);
     }
 
     void GfxDeviceGLES20::SetWorldMatrix(const float matrix[16])
@@ -473,9 +403,317 @@ namespace Nerra
         state.dim = dim;
         if (state.texGen == -1)
             state.texGen = 0;
+        UpdateTexGenMasks(unit);
+    }
+
+    void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
+    {
+        const TextureUnitStateGLES20& state = m_Units[unit];
         const uint32_t bit = 1u << unit;
         m_NeedsPositionMask = state.needsPosition ? (m_NeedsPositionMask | bit) : (m_NeedsPositionMask & ~bit);
         m_NeedsNormalMask = state.needsNormal ? (m_NeedsNormalMask | bit) : (m_NeedsNormalMask & ~bit);
+    }
+
+    void GfxDeviceGLES20::SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16])
+    {
+        if (unit < 0 || unit >= kMaxUnits)
+            return;
+        m_Units[unit].SetTransform(dim, texGen, identity, matrix);
+        UpdateTexGenMasks(unit);
+    }
+
+    bool GfxDeviceGLES20::IsTextureUnitPositionTexGen(int unit) const
+    {
+        return unit >= 0 && unit < m_UnitsInUse && m_GlslProgram == nullptr && m_Units[unit].needsPosition;
+    }
+
+    bool GfxDeviceGLES20::IsTextureUnitNormalTexGen(int unit) const
+    {
+        return unit >= 0 && unit < m_UnitsInUse && m_GlslProgram == nullptr && m_Units[unit].needsNormal;
+    }
+
+    TextureCombinersHandle* GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderTextureStage* stages)
+    {
+        // Position, colour and normal take three attributes; every stage takes one more.
+        if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+            return nullptr;
+        TextureCombinersHandle* combiners = new TextureCombinersHandle();
+        combiners->count = count;
+        combiners->stages = stages;
+        return combiners;
+    }
+
+    void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners)
+    {
+        delete textureCombiners;
+        textureCombiners = nullptr;
+    }
+
+    void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Prismal::PropertySheet* props)
+    {
+        if (combiners == nullptr)
+            return;
+        const int count = std::clamp(std::min(combiners->count, GetGraphicsCaps().maxTexUnits), 0, int(kMaxUnits));
+        TextureBindingRecord bindings[kMaxUnits];
+        Vector4f colors[kMaxUnits];
+        for (int i = 0; i < count; ++i)
+        {
+            Prismal::PrepareTextureStageBinding(combiners->stages[i], props, bindings[i]);
+            ResolveCombinerConstantColor(combiners->stages[i], props, &colors[i].x);
+        }
+        SetTextureCombinersThreadable(combiners, bindings, colors);
+    }
+
+    void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle* combiners,
+                                                        const TextureBindingRecord* bindings, const Vector4f* colors)
+    {
+        if (combiners == nullptr)
+            return;
+        const int count = std::clamp(std::min(combiners->count, GetGraphicsCaps().maxTexUnits), 0, int(kMaxUnits));
+        m_UnitsInUse = count;
+        for (int i = 0; i < count; ++i)
+        {
+            ApplyTextureBinding(*this, i, i, bindings[i]);
+            TextureUnitStateGLES20& unit = m_Units[i];
+            std::copy(&colors[i].x, &colors[i].x + 4, unit.envColor);
+            unit.colorCombiner = int(combiners->stages[i].colorCombiner);
+            unit.alphaCombiner = int(combiners->stages[i].alphaCombiner);
+        }
+        const uint32_t kept = count >= 32 ? ~0u : (1u << count) - 1u;
+        m_NeedsPositionMask &= kept;
+        m_NeedsNormalMask &= kept;
+        m_GlslProgram = nullptr;
+        m_GlslParams = nullptr;
+        if (m_Cache.activeUnit != 0)
+        {
+            gGL.ActiveTexture(GL_TEXTURE0);
+            m_Cache.activeUnit = 0;
+        }
+    }
+
+    void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                               const GpuProgramParameters* const params[kShaderTypeCount],
+                                               const uint8_t* const values[kShaderTypeCount])
+    {
+        GpuProgram* program = programs ? programs[kShaderVertex] : nullptr;
+        const GpuProgramParameters* parameters = params ? params[kShaderVertex] : nullptr;
+        if (program == nullptr || program->GetImplType() != kGpuProgramGLSL || parameters == nullptr)
+        {
+            m_GlslProgram = nullptr;
+            m_GlslParams = nullptr;
+            m_GlslValues.clear();
+            return;
+        }
+        m_GlslProgram = static_cast<GlslGpuProgramGLES*>(program);
+        m_GlslParams = parameters;
+        const int size = std::max(parameters->GetValuesSize(), 0);
+        const uint8_t* source = values ? values[kShaderVertex] : nullptr;
+        m_GlslValues.resize_uninitialized(size_t(size));
+        if (size > 0)
+        {
+            if (source)
+                std::memcpy(m_GlslValues.data(), source, size_t(size));
+            else
+                std::memset(m_GlslValues.data(), 0, size_t(size));
+        }
+    }
+
+    int GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram* program, int fogMode)
+    {
+        if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
+            return 0;
+        GpuProgram* gpu = program->GetGpuProgram();
+        if (gpu == nullptr || gpu->GetImplType() != kGpuProgramGLSL)
+            return 0;
+        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program->GetParams(fogMode),
+                                    &program->GetChannels());
+    }
+
+    int GfxDeviceGLES20::GetDefaultRTFormat() const
+    {
+        const int format = GetActiveColorFormatGLES2();
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        return format >= 0 && format < kCapsRenderTextureFormatCount && caps.supportsRenderTextureFormat[format] ? format : 0;
+    }
+
+    int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
+    {
+        const int kHalfFloat = 2;
+        return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloat] ? kHalfFloat : GetDefaultRTFormat();
+    }
+
+    FixedFunctionKey GfxDeviceGLES20::BuildCurrentFixedFunctionKey() const
+    {
+        FixedFunctionState state;
+        state.lighting = m_Lighting;
+        state.separateSpecular = m_SeparateSpecular;
+        state.colorMaterial = m_ColorMaterial;
+        state.lightCount = m_LightCount;
+        state.lightTypes = m_LightTypes;
+        state.unitsInUse = m_UnitsInUse;
+        state.units = m_Units;
+        state.vertexColorPresent = IsVertexColorPresent();
+        state.alphaTest = m_Cache.alphaFunc;
+        state.topology = m_State.topology;
+        return BuildFixedFunctionKey(state, m_FogParams.mode);
+    }
+
+    namespace
+    {
+        // The upper-left 3x3 scaled: X' of a uniformly scaled world.
+        Matrix4x4f ScaledRotation(const Matrix4x4f& m, float scale)
+        {
+            Matrix4x4f out = m;
+            for (int column = 0; column < 3; ++column)
+                for (int row = 0; row < 3; ++row)
+                    out.m_Data[column * 4 + row] *= scale;
+            return out;
+        }
+
+        float ColumnLength(const Matrix4x4f& m)
+        {
+            return std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
+        }
+
+        void ClearTranslation(Matrix4x4f& m) { m.m_Data[12] = m.m_Data[13] = m.m_Data[14] = 0.0f; }
+
+        void UploadMatrix(const BuiltinShaderParamIndices& locations, int index, const Matrix4x4f& value)
+        {
+            const int location = locations.entries[index].gpuIndex;
+            if (location >= 0)
+                gGL.UniformMatrix4fv(location, 1, GL_FALSE, value.GetPtr());
+        }
+
+        enum
+        {
+            kMatrixMVP = 0,
+            kMatrixModelView,
+            kMatrixObject2World,
+            kMatrixWorld2Object,
+            kMatrixTransposeModelView,
+            kMatrixInvTransModelView,
+            kMatrixTexture0,
+            kMatrixNormal = 14,
+            kVectorScale = 15,
+        };
+    }
+
+    void GfxDeviceGLES20::UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache)
+    {
+        const Matrix4x4f& world = m_State.world;
+        const Matrix4x4f& worldView = m_WorldViewCache;
+        const Vector4f& scale = m_BuiltinParamValues.GetInstanceVectorParam();
+        const bool uniform = m_ScaleKind == 1;
+        const auto primed = [&](const Matrix4x4f& m) { return uniform ? ScaledRotation(m, scale.w) : m; };
+        const BuiltinShaderParamIndex* entries = locations.entries;
+
+        if (entries[kMatrixMVP].IsPresent())
+            UploadMatrix(locations, kMatrixMVP, m_State.projection * worldView);
+        UploadMatrix(locations, kMatrixModelView, worldView);
+        if (entries[kMatrixTransposeModelView].IsPresent())
+        {
+            Matrix4x4f transposed = worldView;
+            UploadMatrix(locations, kMatrixTransposeModelView, transposed.Transpose());
+        }
+        if (entries[kMatrixInvTransModelView].IsPresent())
+        {
+            Matrix4x4f inverse;
+            primed(worldView).InvertAffine(inverse);
+            UploadMatrix(locations, kMatrixInvTransModelView, inverse.Transpose());
+        }
+        UploadMatrix(locations, kMatrixObject2World, world);
+        if (entries[kMatrixWorld2Object].IsPresent())
+        {
+            Matrix4x4f inverse;
+            primed(world).InvertAffine(inverse);
+            UploadMatrix(locations, kMatrixWorld2Object, inverse);
+        }
+        if (entries[kMatrixNormal].IsPresent())
+        {
+            const Matrix4x4f m = primed(worldView);
+            const float normal[9] = {m.m_Data[0], m.m_Data[1], m.m_Data[2], m.m_Data[4], m.m_Data[5],
+                                     m.m_Data[6], m.m_Data[8], m.m_Data[9], m.m_Data[10]};
+            gGL.UniformMatrix3fv(entries[kMatrixNormal].gpuIndex, 1, GL_FALSE, normal);
+        }
+        if (entries[kVectorScale].IsPresent())
+            SetUniformVectorByCount(cache, false, entries[kVectorScale].gpuIndex, std::clamp<int>(entries[kVectorScale].cols, 1, 4),
+                                    &scale.x);
+
+        for (int n = 0; n < kFixedFunctionMaxUnits; ++n)
+        {
+            if (!entries[kMatrixTexture0 + n].IsPresent())
+                continue;
+            Matrix4x4f texture;
+            texture.SetIdentity();
+            if (n < m_UnitsInUse)
+            {
+                const TextureUnitStateGLES20& unit = m_Units[n];
+                switch (unit.texGen)
+                {
+                    case 0:
+                    case 2:
+                        if (!unit.identity)
+                            texture = unit.matrix;
+                        break;
+                    case 1:
+                    {
+                        Matrix4x4f rotation = worldView;
+                        ClearTranslation(rotation);
+                        const float length = ColumnLength(worldView);
+                        const float s = length > 0.0f ? 0.5f / length : 0.0f;
+                        Matrix4x4f sphere;
+                        sphere.SetIdentity();
+                        sphere.m_Data[0] = s, sphere.m_Data[5] = s, sphere.m_Data[10] = 0.0f;
+                        sphere.m_Data[12] = 0.5f, sphere.m_Data[13] = 0.5f;
+                        texture = unit.matrix * (sphere * rotation);
+                        break;
+                    }
+                    case 3: texture = unit.matrix * worldView; break;
+                    case 4:
+                    case 5:
+                    {
+                        const float length = ColumnLength(world);
+                        texture = ScaledRotation(worldView, length > 0.0f ? 1.0f / length : 0.0f);
+                        ClearTranslation(texture);
+                        break;
+                    }
+                    default: ErrorStringMsg("Unknown TexGen mode %d", unit.texGen); break;
+                }
+            }
+            UploadMatrix(locations, kMatrixTexture0 + n, texture);
+        }
+    }
+
+    void GfxDeviceGLES20::BeforeDrawCall(bool)
+    {
+        BindPendingRenderTargetsGLES2();
+        if (m_MatrixFlags & 3)
+            GetWorldViewMatrix(m_WorldViewCache);
+        UploadFixedFunctionValues(m_Cache.alphaRef);
+
+        BuiltinShaderParamValues& values = m_BuiltinParamValues;
+        const GpuProgramParameters* params = nullptr;
+        UniformValueCache* cache = nullptr;
+        if (m_GlslProgram)
+        {
+            const int mode = ApplyGlslProgram(*m_GlslProgram, *m_GlslParams, m_GlslValues.data());
+            params = m_GlslParams;
+            cache = &m_GlslProgram->GetVariant(mode).cache;
+        }
+        else
+        {
+            values.SetVectorParam(kShaderVecFFColor, m_Color);
+            for (int n = 0; n < std::min<int>(m_UnitsInUse, kFixedFunctionMaxUnits); ++n)
+                values.SetVectorParam(kShaderVecFFTextureEnvColor0 + n, Vector4f(m_Units[n].envColor[0], m_Units[n].envColor[1],
+                                                                                  m_Units[n].envColor[2], m_Units[n].envColor[3]));
+            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), 200);
+            ApplyFixedFunctionProgram(program, values, m_State.constantBuffers);
+            params = &program.GetParams();
+            cache = &program.GetValueCache();
+        }
+        m_BuiltinParamIndices[kShaderVertex] = &params->GetBuiltinParams();
+        UploadPerDrawMatrices(params->GetBuiltinParams(), *cache);
+        ApplyPendingPropertyBlock(*this, m_GlslProgram != nullptr, *params, *cache);
     }
 
     void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
@@ -596,8 +834,11 @@ namespace Nerra
     {
         for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
             static_cast<VBO*>(e)->MarkBuffersLost();
+        if (m_DynamicVBO)
+            m_DynamicVBO->Recreate();
         RecreateGfxResources(kRecreateAll);
         ClearFramebufferCacheGLES2();
+        ClearFixedFunctionCache();
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
         InvalidateState();
     }
@@ -628,6 +869,15 @@ namespace Nerra
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
+    VBO* GfxDeviceGLES20::CreateVBO() { return RegisterVBO(new GLES2VBO()); }
+
+    DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
+    {
+        if (m_DynamicVBO == nullptr)
+            m_DynamicVBO = new DynamicGLES2VBO();
+        return m_DynamicVBO;
+    }
+
     void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
     {
         ErrorString("3D textures are not supported by OpenGLES!");
@@ -644,6 +894,8 @@ namespace Nerra
     void GfxDeviceGLES20::AfterDirectGLDraw()
     {
         GfxDeviceGLES::AfterDirectGLDraw();
+        // The copy draw turns attribute 0 off behind the remembered set.
+        ResetVertexAttributesGLES2();
         m_Cache.activeUnit = 0;
         m_Units[0].Reset();
     }

@@ -213,6 +213,14 @@ namespace Nerra
         return true;
     }
 
+    void BindAllAttributeLocations(GLuint program)
+    {
+        const int maxAttributes = GetGraphicsCaps().maxVertexAttribs;
+        for (const AttributeBinding& attribute : kAttributes)
+            if (attribute.location >= 0 && attribute.location < maxAttributes)
+                gGL.BindAttribLocation(program, GLuint(attribute.location), attribute.attribute);
+    }
+
     void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram)
     {
         GLint count = 0;
@@ -346,13 +354,7 @@ namespace Nerra
         variant.program = gGL.CreateProgram();
         if (!CompileAndLinkGlslProgram(program, fogMode, vertex, fragment, bindings))
         {
-            if (variant.vertexShader)
-                gGL.DeleteShader(variant.vertexShader);
-            if (variant.fragmentShader)
-                gGL.DeleteShader(variant.fragmentShader);
-            ForgetActiveProgram(variant.program);
-            gGL.DeleteProgram(variant.program);
-            variant.vertexShader = variant.fragmentShader = variant.program = 0;
+            program.DeleteVariant(fogMode);
             variant.failed = true;
             return 0;
         }

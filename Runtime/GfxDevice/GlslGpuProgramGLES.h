@@ -39,8 +39,10 @@ namespace Nerra
         Variant& GetVariant(int index) { return m_Variants[index]; }
         const Variant& GetVariant(int index) const { return m_Variants[index]; }
 
-    private:
+        // Deletes the GL objects of a variant and its uniform cache; the failed mark stays.
         void DeleteVariant(int index);
+
+    private:
 
         std::string m_VertexSource;
         Variant m_Variants[kFogModeCount];
@@ -59,6 +61,8 @@ namespace Nerra
     bool PrintShaderLog(GLuint object, int kind, const char* text);
     // Binds the fixed attribute locations the vertex text uses and records their channels.
     bool BindGlslAttributes(const std::string& vertex, ChannelBindings* bindings, GLuint program);
+    // Every fixed attribute location the device has, without channels.
+    void BindAllAttributeLocations(GLuint program);
     void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram);
 
     // The variant of fog mode 1..3, built on the first request; 0 means the fog-less program.
