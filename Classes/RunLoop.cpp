@@ -1,5 +1,6 @@
 #include "Classes/RunLoop.h"
 
+#include "Kits/Foundation/MainThreadQueue.h"
 #include "Kits/Foundation/URLConnection.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ namespace Nerra
     {
         // URL connections deliver their callbacks here, between frames.
         Kit::PumpURLConnections();
+        // Then what other threads handed over (the releases of web requests among them).
+        Kit::RunMainThreadCalls();
         // A link added by one of this turn's calls waits for the next refresh.
         const std::vector<CADisplayLink*> links = m_Links;
         std::vector<std::function<void()>> due;

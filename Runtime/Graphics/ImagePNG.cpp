@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ImagePNG.h"
 
+#include "Runtime/Files/File.h"
+
 #include <png.h>
 
 #include <cstring>
@@ -45,34 +47,54 @@ namespace Nerra
         return WritePixels(path, rgb, width, height, flipRows, PNG_FORMAT_RGB, 3, error);
     }
 
-    bool ReadPNGFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error)
+    bool ReadPNGMemory(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
+                       std::string& error, int maxSide)
     {
+        if (data == nullptr || size == 0)
+        {
+            error = "no data";
+            return false;
+        }
         png_image image;
         std::memset(&image, 0, sizeof(image));
         image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str()))
+        if (!png_image_begin_read_from_memory(&image, data, size))
         {
             error = image.message;
             return false;
         }
         image.format = PNG_FORMAT_RGBA;
         // PNG_IMAGE_SIZE wraps in 32 bits; the reader refuses what does not fit them anyway.
-        const uint64_t size = uint64_t(image.width) * image.height * 4;
-        if (size > 0xFFFFFFFFu)
+        const uint64_t bytes = uint64_t(image.width) * image.height * 4;
+        if (bytes > 0xFFFFFFFFu ||
+            (maxSide > 0 && (image.width > png_uint_32(maxSide) || image.height > png_uint_32(maxSide))))
         {
             error = "image too large";
             png_image_free(&image);
             return false;
         }
-        rgba.resize(size_t(size));
+        rgba.resize(size_t(bytes));
         if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
         {
             error = image.message;
             png_image_free(&image);
+            rgba.clear();
             return false;
         }
         width = static_cast<int>(image.width);
         height = static_cast<int>(image.height);
         return true;
+    }
+
+    bool ReadPNGFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error)
+    {
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path))
+        {
+            error = "cannot read " + path;
+            return false;
+        }
+        return ReadPNGMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), rgba, width, height,
+                             error);
     }
 }

@@ -19,4 +19,9 @@ namespace Nerra
     // Reads a PNG file as RGBA pixels, first row at the top.
     bool ReadPNGFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
                      std::string& error);
+
+    // The same from PNG bytes in memory. A maxSide above 0 refuses wider or taller images before any
+    // pixel memory is allocated ("image too large").
+    bool ReadPNGMemory(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
+                       std::string& error, int maxSide = 0);
 }

@@ -65,6 +65,10 @@ public:
     virtual void ApplyWithoutMipmaps();
     virtual void RebuildMipMap();
 
+    // PNG or JPEG bytes (JPEG tried first) into a readable image; anything else, or no bytes, gives the
+    // 8 x 8 placeholder image. markNonReadable makes the texture unreadable and unreloadable. Answers true.
+    // (Defined with the image-file decoders.)
+    bool LoadImage(const uint8_t* data, size_t length, bool compress, bool markNonReadable);
     // Drops the CPU copy first when makeNoLongerReadable is set (after this upload).
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     // Deletes the device textures.

@@ -10,3 +10,6 @@ void InstallHostClock();
 void RegisterHostInternalCalls(const std::string& scratchFolder);
 // The comparison of the managed records with their native forms.
 void RegisterRecordLayoutCalls();
+// The web, image, log and build-settings calls; the server stops before the engine does.
+void RegisterWebHostCalls();
+void StopWebHostServer();
