@@ -1,11 +1,10 @@
-// Image data as it arrives from files: PNG files, PVRTC and ETC2 texture data decoded in software, and block
-// reads of texture pixels. The first byte chooses the reader.
+// Image data as it arrives from files: PNG files, PVRTC and ETC2 texture data decoded in software, block
+// reads of texture pixels, and downloaded bytes loaded into a texture (JPEG, then PNG, else the
+// placeholder). The first byte chooses the reader.
 #include "Runtime/Graphics/ImagePNG.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Image/DecompressTexture.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -28,15 +27,10 @@ namespace
         if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
             uint64_t(BigEndian(data + 16)) * BigEndian(data + 20) > (uint64_t(1) << 22))
             return;
-        // The PNG reader takes a path: the bytes go to an in-memory file.
-        static const int fd = memfd_create("fuzz.png", 0);
-        static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-            __builtin_trap();
         std::vector<uint8_t> rgba;
         int width = -1, height = -1;
         std::string error;
-        if (Nerra::ReadPNGFile(path, rgba, width, height, error))
+        if (Nerra::ReadPNGMemory(data, size, rgba, width, height, error))
         {
             if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
                 __builtin_trap();
@@ -94,13 +88,26 @@ namespace
         std::vector<ColorRGBAf> colours(size_t(std::max(blockWidth, 0)) * size_t(std::max(blockHeight, 0)));
         GetImagePixels(pixels.data(), width, height, format, x, y, blockWidth, blockHeight, colours.data());
     }
+
+    // One texture for every input, as a texture reloaded with new downloads is: the result is always a
+    // readable image within the size limit, the 8 x 8 placeholder when nothing decoded.
+    void LoadIntoTexture(const uint8_t* data, size_t size)
+    {
+        static Texture2D* texture = new Texture2D(kMemBaseObject);
+        if (!texture->LoadImage(size ? data : nullptr, size, false, false))
+            __builtin_trap();
+        const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+        if (texture->GetRawImageData() == nullptr || width <= 0 || height <= 0 ||
+            uint32_t(width) > Texture2D::kMaxTextureSize || uint32_t(height) > Texture2D::kMaxTextureSize)
+            __builtin_trap();
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    switch (data[0] % 4)
+    switch (data[0] % 8)
     {
         case 0:
             ReadPNG(data + 1, size - 1);
@@ -111,8 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2:
             DecodeETC2(data + 1, size - 1);
             break;
-        default:
+        case 3:
             ReadPixels(data + 1, size - 1);
+            break;
+        default:
+            LoadIntoTexture(data + 1, size - 1);
             break;
     }
     return 0;
