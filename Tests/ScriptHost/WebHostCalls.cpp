@@ -2,13 +2,7 @@
 // set by the test, the main run loop turned until a request is done, images encoded for serving, a
 // texture's pixels read natively, and the log's reports with their mode and instance id.
 
-#include <png.h>
-
 #include <chrono>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <jpeglib.h>
 #include <mono/metadata/object.h>
 
 #include "Classes/RunLoop.h"
@@ -28,6 +21,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Web/WWW.h"
+#include "Tests/Common/ImageFileTestSupport.h"
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/ScriptHost/HostCalls.h"
@@ -142,50 +136,21 @@ namespace
     // RGBA rows, top first, as a PNG file.
     MonoArray* Image_EncodePNG(MonoArray* rgba, int width, int height)
     {
-        png_image image;
-        std::memset(&image, 0, sizeof(image));
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(width);
-        image.height = png_uint_32(height);
-        image.format = PNG_FORMAT_RGBA;
-        const void* pixels = ScriptingArrayElementPtr(rgba, 1, 0);
-        png_alloc_size_t size = 0;
-        if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr))
+        if (GetScriptingArrayLengthChecked(rgba) < width * height * 4)
             return nullptr;
-        std::vector<uint8_t> bytes(size);
-        if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, nullptr))
-            return nullptr;
-        return CreateByteArray(bytes.data(), size);
+        const std::vector<uint8_t> bytes =
+            NerraTest::EncodePNG(static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgba, 1, 0)), width, height);
+        return bytes.empty() ? nullptr : CreateByteArray(bytes.data(), bytes.size());
     }
 
     // RGB rows, top first, as a JPEG file of that quality.
     MonoArray* Image_EncodeJPEG(MonoArray* rgb, int width, int height, int quality)
     {
-        jpeg_compress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* output = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &output, &size);
-        info.image_width = JDIMENSION(width);
-        info.image_height = JDIMENSION(height);
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, quality, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        const uint8_t* pixels = static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgb, 1, 0));
-        while (info.next_scanline < info.image_height)
-        {
-            JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline) * size_t(width) * 3);
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        MonoArray* result = CreateByteArray(output, size);
-        std::free(output);
-        return result;
+        if (GetScriptingArrayLengthChecked(rgb) < width * height * 3)
+            return nullptr;
+        const std::vector<uint8_t> bytes = NerraTest::EncodeJPEG(
+            static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgb, 1, 0)), width, height, 3, JCS_RGB, quality);
+        return CreateByteArray(bytes.data(), bytes.size());
     }
 
     // Level 0 of image 0 as stored, rows bottom first.

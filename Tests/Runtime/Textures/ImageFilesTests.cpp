@@ -1,67 +1,27 @@
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/ImageFiles.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/ImageFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace
 {
-    // Rows top first.
     std::vector<uint8_t> EncodeJPEG(const std::vector<uint8_t>& samples, int width, int height, int components,
                                     J_COLOR_SPACE space)
     {
-        jpeg_compress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* output = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &output, &size);
-        info.image_width = JDIMENSION(width);
-        info.image_height = JDIMENSION(height);
-        info.input_components = components;
-        info.in_color_space = space;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 100, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height)
-        {
-            JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t(info.next_scanline) * size_t(width * components)]);
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        std::vector<uint8_t> bytes(output, output + size);
-        std::free(output);
-        return bytes;
+        return NerraTest::EncodeJPEG(samples.data(), width, height, components, space, 100);
     }
 
     std::vector<uint8_t> EncodePNG(const std::vector<uint8_t>& rgba, int width, int height)
     {
-        png_image image;
-        std::memset(&image, 0, sizeof(image));
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(width);
-        image.height = png_uint_32(height);
-        image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-        std::vector<uint8_t> bytes(size);
-        EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr));
-        bytes.resize(size);
-        return bytes;
+        return NerraTest::EncodePNG(rgba.data(), width, height);
     }
 
     struct TextureDeleter
