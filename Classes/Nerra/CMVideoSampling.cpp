@@ -1,5 +1,6 @@
 #include "Classes/Nerra/CMVideoSampling.h"
 
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <GLES2/gl2.h>
@@ -22,11 +23,7 @@ namespace Nerra
 
         bool HasBGRAUpload()
         {
-            static const bool has = [] {
-                const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-                return extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888") != nullptr;
-            }();
-            return has;
+            return HasGLExtension("GL_EXT_texture_format_BGRA8888");
         }
     }
 
