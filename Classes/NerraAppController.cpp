@@ -6,6 +6,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
+#include "Classes/Services/DeviceServices.h"
 #include "Classes/Services/Notifications.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
@@ -55,6 +56,7 @@ namespace Nerra
         g_AppController = this;
         SetShellApplicationDelegate(this);
         InstallKeyboardShellCalls();
+        InstallDeviceShellCalls();
         ScreenDeviceCalls calls;
         calls.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
         calls.setWindowRect = &SetCameraWindowRect;

@@ -32,17 +32,19 @@ namespace Nerra
     bool MoviePlayerContext::isPlaying() { return g_IsPlaying; }
     MoviePlayerContext* MoviePlayerContext::currentPlayingContext() { return g_CurrentContext; }
 
-    void MoviePlayerContext::initAndPlay(const std::string& url, bool isFileURL, ColorRGBAf color, int controlMode,
+    void MoviePlayerContext::initAndPlay(const std::string& address, bool fileURL, ColorRGBAf color, int controlMode,
                                          int scaling, bool cancel)
     {
         g_IsPlaying = true;
         g_CurrentContext = this;
         SetPlayerPause(2);
+        url = address;
+        isFileURL = fileURL;
         movieControlMode = controlMode;
         backgroundColor = color;
         scalingMode = scaling;
         cancelOnTouch = cancel;
-        NSRunLoop::currentRunLoop().performAfterDelay([this, url, isFileURL] { actuallyStartTheMovie(url, isFileURL); });
+        NSRunLoop::currentRunLoop().performAfterDelay([this, address, fileURL] { actuallyStartTheMovie(address, fileURL); });
     }
 
     void MoviePlayerContext::actuallyStartTheMovie(const std::string& url, bool)

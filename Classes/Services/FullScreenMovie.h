@@ -57,6 +57,8 @@ namespace Nerra
         Kit::MPMoviePlayerController* moviePlayer = nullptr;
         std::unique_ptr<NerraVideoViewController> movieController;
         std::unique_ptr<CancelMovieView> auxView;
+        std::string url;           // the address the movie plays from
+        bool isFileURL = false;    // a file of the bundle rather than a URL
         int movieControlMode = 0;
         ColorRGBAf backgroundColor{0, 0, 0, 1};
         int scalingMode = 0;

@@ -51,6 +51,27 @@ namespace NerraEngine
             return GetComponent(typeof(T)) as T;
         }
 
+        // The walks through the hierarchy: those of the game object.
+        public Component GetComponentInChildren(Type t)
+        {
+            return gameObject.GetComponentInChildren(t);
+        }
+
+        public T GetComponentInChildren<T>() where T : Component
+        {
+            return (T)GetComponentInChildren(typeof(T));
+        }
+
+        public Component GetComponentInParent(Type t)
+        {
+            return gameObject.GetComponentInParent(t);
+        }
+
+        public T GetComponentInParent<T>() where T : Component
+        {
+            return (T)GetComponentInParent(typeof(T));
+        }
+
         public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
         {
             return gameObject.GetComponentsInChildren<T>(includeInactive);

@@ -58,6 +58,58 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component GetComponentByName(string type);
 
+        // The walks through the hierarchy. Only objects active in the hierarchy answer; a destroyed
+        // component counts as none. Children: depth first, an object before its children, children in
+        // sibling order.
+        public Component GetComponentInChildren(Type type)
+        {
+            Component own = ActiveComponent(type);
+            if (own != null)
+                return own;
+            Transform t = transform;
+            if (t == null)
+                return null;
+            foreach (Transform child in t)
+            {
+                Component found = child.gameObject.GetComponentInChildren(type);
+                if (found != null)
+                    return found;
+            }
+            return null;
+        }
+
+        public T GetComponentInChildren<T>() where T : Component
+        {
+            return GetComponentInChildren(typeof(T)) as T;
+        }
+
+        // Parents: upwards, past those inactive in the hierarchy.
+        public Component GetComponentInParent(Type type)
+        {
+            Component own = ActiveComponent(type);
+            if (own != null)
+                return own;
+            Transform t = transform;
+            for (Transform p = t != null ? t.parent : null; p != null; p = p.parent)
+            {
+                Component found = p.gameObject.ActiveComponent(type);
+                if (found != null)
+                    return found;
+            }
+            return null;
+        }
+
+        // The own component of the type while this object is active in the hierarchy.
+        private Component ActiveComponent(Type type)
+        {
+            return activeInHierarchy ? GetComponent(type) : null;
+        }
+
+        public T GetComponentInParent<T>() where T : Component
+        {
+            return GetComponentInParent(typeof(T)) as T;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component[] GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType,
             bool recursive, bool includeInactive, bool reverse);

@@ -8,15 +8,17 @@ namespace NerraEngine
     [StructLayout(LayoutKind.Sequential)]
     public class MonoBehaviour : Behaviour
     {
-        // Calls the method of that name after time seconds.
+        // Does nothing: the engine makes script components and binds them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        // Calls the method of that name once, after time seconds.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Invoke(string methodName, float time);
 
-        // Calls it after time seconds, then every repeatRate seconds.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void InvokeRepeating(string methodName, float time, float repeatRate);
-
-        // Starts the coroutine the method of that name returns; value is its one argument.
+        // Starts the coroutine the method of that name returns; value is its one argument. A null name
+        // raises NullReferenceException "(null)"; an inactive game object or an unknown name is logged
+        // and answers null, as does a coroutine that ends in its first step.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Coroutine StartCoroutine(string methodName, object value);
 

@@ -3,10 +3,6 @@ using System.Runtime.InteropServices;
 namespace NerraEngine
 {
     // First forms of the engine classes the engine looks up by name; their own issues fill them in.
-    public class Transform : Component
-    {
-    }
-
     public sealed class Camera : Behaviour
     {
     }

@@ -23,7 +23,6 @@ namespace NerraEngine
     }
 
     public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
-    public sealed class AssetBundleCreateRequest : AsyncOperation { }
     public sealed class AssetBundleRequest : AsyncOperation { }
     public sealed class ResourceRequest : AsyncOperation { }
 

@@ -2,24 +2,6 @@ using System;
 
 namespace NerraEngine
 {
-    internal sealed class AttributeHelperEngine
-    {
-        public static Type GetParentTypeDisallowingMultipleInclusion(Type type)
-        {
-            return null;
-        }
-
-        public static Type[] GetRequiredComponents(Type klass)
-        {
-            return null;
-        }
-
-        public static bool CheckIsEditorScript(Type klass)
-        {
-            return false;
-        }
-    }
-
     public sealed class Application
     {
         // Ends the program after this frame.

@@ -145,6 +145,14 @@ namespace Nerra
     bool GetBuiltinVectorParamIndex(const char* name, int& index) { return Find(Tables().vectors, name, index); }
     bool GetBuiltinMatrixParamIndex(const char* name, int& index) { return Find(Tables().matrices, name, index); }
     bool GetBuiltinTexEnvParamIndex(const char* name, int& index) { return Find(Tables().texEnvs, name, index); }
+    bool GetShaderInstanceMatrixParamIndex(const char* name, int& index)
+    {
+        return Find(Tables().instanceMatrices, name, index);
+    }
+    bool GetShaderInstanceVectorParamIndex(const char* name, int& index)
+    {
+        return Find(Tables().instanceVectors, name, index);
+    }
 
     void CleanupBuiltinShaderParamNames()
     {

@@ -63,6 +63,9 @@ namespace Nerra
     bool GetBuiltinVectorParamIndex(const char* name, int& index);
     bool GetBuiltinMatrixParamIndex(const char* name, int& index);
     bool GetBuiltinTexEnvParamIndex(const char* name, int& index);
+    // The per-object names: matrices 0-14 and the vector (index 0, entry 15 of a program's table).
+    bool GetShaderInstanceMatrixParamIndex(const char* name, int& index);
+    bool GetShaderInstanceVectorParamIndex(const char* name, int& index);
     // Frees the tables; a later lookup builds them again.
     void CleanupBuiltinShaderParamNames();
 

@@ -264,6 +264,7 @@ namespace Nerra
         caps.hasBlendMinMax = HasGLExtension("GL_EXT_blend_minmax");
         caps.npotSupport = HasGLExtension("GL_OES_texture_npot") || HasGLExtension("GL_ARB_texture_non_power_of_two")
                                ? kNPOTFull : kNPOTRestricted;
+        caps.npotRenderTextureSupport = caps.npotSupport;
         caps.has3DTexture = false;
         caps.hasRenderToTexture = true;
         caps.hasRenderToCubemap = true;
@@ -394,8 +395,18 @@ namespace Nerra
         caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
         caps.hasNativeDepthTexture = true;
         caps.hasPackedDepthStencil = caps.hasSeparateStencil = true;
-        caps.npotSupport = kNPOTFull;
+        caps.npotSupport = caps.npotRenderTextureSupport = kNPOTFull;
         caps.has3DTexture = true;
+        caps.hasComputeShaders = false;
+
+        // Render support by render texture format code.
+        bool* render = caps.supportsRenderTextureFormat;
+        const bool colorBufferFloat = HasGLExtension("GL_EXT_color_buffer_float");
+        for (int format = 0; format < kCapsRenderTextureFormatCount; ++format)
+            render[format] = (format <= 8 && format != 2) || (format >= 16 && format <= 19);
+        for (int format : {2, 9, 11, 12, 13, 14, 15})
+            render[format] = colorBufferFloat;
+        render[10] = false;
         gGL.GetError();
     }
 

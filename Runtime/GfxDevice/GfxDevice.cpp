@@ -101,10 +101,9 @@ namespace Nerra
         m_MaterialPropertyBuffer = block.GetBuffer();
     }
 
-    GpuProgram* GfxDevice::CreateGpuProgram(const char*, GpuProgramCreateStatus&)
+    GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateStatus& status)
     {
-        // The program factory comes with the GPU program objects.
-        return nullptr;
+        return CreateGpuProgramForRenderer(int(m_Renderer), source, status);
     }
 
     void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }

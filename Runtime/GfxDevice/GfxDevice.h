@@ -28,7 +28,7 @@ namespace Nerra
     class DynamicVBO;
     class GpuProgram;
     class GpuProgramParameters;
-    struct GpuProgramCreateStatus;
+    class GpuProgramCreateStatus;
     struct TextureCombinersHandle;
     struct ShaderTextureStage;
     struct TextureBindingRecord;
@@ -328,6 +328,11 @@ namespace Nerra
             return m_MaterialProperties;
         }
         const dynamic_array<float>& GetMaterialPropertyBuffer() const { return m_MaterialPropertyBuffer; }
+        void ClearMaterialProperties()
+        {
+            m_MaterialProperties.clear();
+            m_MaterialPropertyBuffer.clear();
+        }
         ListElement& GetLiveVBOList() { return m_VBOList; }
         // Links a buffer that CreateVBO made into the live list (destroying the buffer unlinks it).
         VBO* RegisterVBO(VBO* vbo);

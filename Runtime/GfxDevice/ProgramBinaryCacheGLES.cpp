@@ -4,6 +4,10 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Utilities/Digest.h"
+
+#include <cstring>
+#include <vector>
 
 namespace Nerra
 {
@@ -37,5 +41,67 @@ namespace Nerra
             return false;
         s_ProgramBinaryCacheFolder = folder;
         return true;
+    }
+
+    std::string GetProgramBinaryCachePath(const std::string& vertex, const std::string& fragment, int variant)
+    {
+        if (s_ProgramBinaryCacheFolder.empty())
+            return std::string();
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        std::string key;
+        for (const std::string* part : {&caps.rendererString, &caps.fixedVersionString, &vertex, &fragment})
+        {
+            key += *part;
+            key += '\0';
+        }
+        key += std::to_string(variant);
+        unsigned char digest[16];
+        ComputeMD5(key.data(), key.size(), digest);
+        static const char kHex[] = "0123456789abcdef";
+        std::string name;
+        for (unsigned char byte : digest)
+        {
+            name += kHex[byte >> 4];
+            name += kHex[byte & 15];
+        }
+        return s_ProgramBinaryCacheFolder + name;
+    }
+
+    bool LoadProgramBinary(GLuint program, const std::string& path)
+    {
+        if (gGLExt->ProgramBinary == nullptr)
+            return false;
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path) || bytes.size() < 5)
+            return false;
+        GLenum format = 0;
+        std::memcpy(&format, bytes.data(), 4);
+        gGLExt->ProgramBinary(program, format, bytes.data() + 4, GLint(bytes.size() - 4));
+        GLint linked = 0;
+        gGL.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked)
+            return true;
+        while (gGL.GetError() != GL_NO_ERROR)
+        {
+        }
+        return false;
+    }
+
+    void StoreProgramBinary(GLuint program, const std::string& path)
+    {
+        if (gGLExt->GetProgramBinary == nullptr || path.empty())
+            return;
+        GLint length = 0;
+        gGL.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH_OES, &length);
+        if (length <= 0)
+            return;
+        std::vector<uint8_t> buffer(size_t(length) + 4);
+        GLenum format = 0;
+        GLsizei written = 0;
+        gGLExt->GetProgramBinary(program, length, &written, &format, buffer.data() + 4);
+        if (written <= 0)
+            return;
+        std::memcpy(buffer.data(), &format, 4);
+        WriteBytesToFile(buffer.data(), size_t(written) + 4, path);
     }
 }

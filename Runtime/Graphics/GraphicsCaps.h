@@ -50,6 +50,7 @@ namespace Nerra
         unsigned maxSamplesEnum = 0;   // the GL query of the sample maximum, 0 until chosen
         unsigned halfFloatType = 0;    // GL type of half floats
         int npotSupport = kNPOTNone;
+        int npotRenderTextureSupport = kNPOTNone;   // the same level for render textures; above 0 when usable
 
         // Set until a device's set-up says otherwise.
         bool hasAnisoFilter = true;
@@ -86,6 +87,7 @@ namespace Nerra
         bool hasTransformFeedbackSkinning = false;
         bool isEmulator = false;
         bool has3DTexture = false;
+        bool hasComputeShaders = false;
 
         bool supportsTextureFormat[kCapsTextureFormatCount] = {};
         bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};

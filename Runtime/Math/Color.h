@@ -54,3 +54,18 @@ struct ColorRGBA32
     bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };
+
+// A float channel as a byte: clamp(v, 0, 1) * 255 + 0.5, truncated; NaN counts as 0.
+inline uint8_t FloatToColorByte(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v > 1.0f)
+        return 255;
+    return (uint8_t)(v * 255.0f + 0.5f);
+}
+
+inline ColorRGBA32 ToColorRGBA32(const ColorRGBAf& c)
+{
+    return ColorRGBA32(FloatToColorByte(c.r), FloatToColorByte(c.g), FloatToColorByte(c.b), FloatToColorByte(c.a));
+}

@@ -7,12 +7,7 @@ static_assert(sizeof(Gradient) == 66, "a gradient is 66 bytes of data");
 
 uint8_t Gradient::FloatToChannel(float v)
 {
-    // NaN counts as 0.
-    if (!(v > 0.0f))
-        return 0;
-    if (v > 1.0f)
-        return 255;
-    return (uint8_t)(v * 255.0f + 0.5f);
+    return FloatToColorByte(v);
 }
 
 uint16_t Gradient::FloatToTime(float t)

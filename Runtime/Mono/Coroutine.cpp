@@ -316,6 +316,12 @@ void StopCoroutineRecord(Coroutine* coroutine)
 {
     coroutine->RemoveFromList();
     coroutine->m_Behaviour = nullptr;
+    if (coroutine->m_HeldByList)
+    {
+        coroutine->m_HeldByList = false;
+        Coroutine::Release(coroutine);
+        return;
+    }
     if (Coroutine* waitedFor = coroutine->m_WaitingFor)
     {
         waitedFor->m_ContinueWhenFinished = nullptr;
@@ -444,26 +450,53 @@ MonoObject* MonoBehaviour::StartCoroutineManagedAuto(MonoObject* enumerator)
 
 namespace
 {
-    bool CoroutineStartedByName(void* callUserData, void* name)
+    bool CoroutineStartedByName(const Coroutine& coroutine, const char* name)
+    {
+        return coroutine.m_CoroutineMethod != nullptr &&
+               std::strcmp(GetScriptingMethodName(coroutine.m_CoroutineMethod), name) == 0;
+    }
+
+    struct StopByName
+    {
+        const char* name;
+        Coroutine* first;
+    };
+
+    // A continuation of a coroutine of that name goes; every such coroutine but the first stays listed,
+    // its list taking over the continuation's reference.
+    bool ContinuationToStop(void* callUserData, void* stopUserData)
     {
         Coroutine* coroutine = static_cast<Coroutine*>(callUserData);
-        return coroutine->m_CoroutineMethod != nullptr &&
-               std::strcmp(GetScriptingMethodName(coroutine->m_CoroutineMethod), static_cast<const char*>(name)) == 0;
+        const StopByName* stop = static_cast<const StopByName*>(stopUserData);
+        if (!CoroutineStartedByName(*coroutine, stop->name))
+            return false;
+        if (coroutine != stop->first && coroutine->IsInList() && !coroutine->m_HeldByList)
+        {
+            ++coroutine->m_RefCount;
+            coroutine->m_HeldByList = true;
+        }
+        return true;
     }
 }
 
 void MonoBehaviour::StopCoroutine(const char* name)
 {
-    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &CoroutineStartedByName,
-            const_cast<char*>(name));
-    Coroutine* found = nullptr;
+    StopByName stop{ name, nullptr };
     m_ActiveCoroutines.ForEach([&](Coroutine& coroutine) {
-        if (found == nullptr && CoroutineStartedByName(&coroutine, const_cast<char*>(name)))
-            found = &coroutine;
+        if (stop.first == nullptr && CoroutineStartedByName(coroutine, name))
+            stop.first = &coroutine;
     });
-    if (found != nullptr)
-        StopCoroutineRecord(found);
+    // Kept alive while its continuation's clean-up runs.
+    if (stop.first != nullptr)
+        ++stop.first->m_RefCount;
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &ContinuationToStop, &stop);
+    if (stop.first != nullptr)
+    {
+        if (stop.first->IsInList())
+            StopCoroutineRecord(stop.first);
+        Coroutine::Release(stop.first);
+    }
 }
 
 void MonoBehaviour::StopAllCoroutines()

@@ -70,6 +70,8 @@ struct Coroutine : CoroutineListNode
     int m_RefCount = 1;
     bool m_IsReferencedByMono = false;
     bool m_DoneRunning = false;
+    // A stop by name took its continuation without ending it: the list holds that reference.
+    bool m_HeldByList = false;
     // Set under the release lock when the clean-up is complete.
     bool m_CleanedUp = false;
     Coroutine* m_ContinueWhenFinished = nullptr;

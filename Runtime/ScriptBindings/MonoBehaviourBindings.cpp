@@ -8,25 +8,41 @@ namespace
 {
     NERRA_BINDING_CONVERSIONS(MonoBehaviour, MonoBehaviour)
 
-    void InvokeByName(MonoObject* self, MonoString* methodName, float time, float repeatRate)
-    {
-        if (MonoBehaviour* behaviour = ManagedWrapperToMonoBehaviourOrRaise(self))
-            InvokeDelayedByName(*behaviour, ScriptingStringToCpp(methodName).c_str(), time, repeatRate);
-    }
+    // Script components are made and bound by the engine, never by a managed constructor.
+    void MonoBehaviour_ctor(MonoObject*) {}
 
     void MonoBehaviour_Invoke(MonoObject* self, MonoString* methodName, float time)
     {
-        InvokeByName(self, methodName, time, 0.0f);
+        if (MonoBehaviour* behaviour = ManagedWrapperToMonoBehaviourOrRaise(self))
+            InvokeDelayedByName(*behaviour, ScriptingStringToCpp(methodName).c_str(), time, 0.0f);
     }
 
-    void MonoBehaviour_InvokeRepeating(MonoObject* self, MonoString* methodName, float time, float repeatRate)
+    // The receiver of a coroutine start, after its argument was found not null. A set cached pointer
+    // is answered untested by the conversion, so the class is tested here.
+    MonoBehaviour* CoroutineReceiverOrRaise(MonoObject* self)
     {
-        InvokeByName(self, methodName, time, repeatRate);
+        Object* object = ManagedWrapperToObjectOfClass(self, MonoBehaviour::kClassID);
+        if (object == nullptr)
+        {
+            RaiseNullExceptionForObject();
+            return nullptr;
+        }
+        if (object->GetInstanceID() == 0 || !object->IsDerivedFromClassID(MonoBehaviour::kClassID))
+        {
+            RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
+            return nullptr;
+        }
+        return static_cast<MonoBehaviour*>(object);
     }
 
     MonoObject* MonoBehaviour_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
     {
-        MonoBehaviour* behaviour = ManagedWrapperToMonoBehaviourOrRaise(self);
+        if (methodName == nullptr)
+        {
+            RaiseNullException("(null)");
+            return nullptr;
+        }
+        MonoBehaviour* behaviour = CoroutineReceiverOrRaise(self);
         if (behaviour == nullptr)
             return nullptr;
         return behaviour->StartCoroutineManaged(ScriptingStringToCpp(methodName).c_str(), value);
@@ -34,7 +50,12 @@ namespace
 
     MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
     {
-        MonoBehaviour* behaviour = ManagedWrapperToMonoBehaviourOrRaise(self);
+        if (routine == nullptr)
+        {
+            RaiseNullException("(null)");
+            return nullptr;
+        }
+        MonoBehaviour* behaviour = CoroutineReceiverOrRaise(self);
         if (behaviour == nullptr)
             return nullptr;
         return behaviour->StartCoroutineManagedAuto(routine);
@@ -53,8 +74,8 @@ namespace
     }
 
     const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.MonoBehaviour::.ctor", MonoBehaviour_ctor),
         NERRA_INTERNAL_CALL("NerraEngine.MonoBehaviour::Invoke", MonoBehaviour_Invoke),
-        NERRA_INTERNAL_CALL("NerraEngine.MonoBehaviour::InvokeRepeating", MonoBehaviour_InvokeRepeating),
         NERRA_INTERNAL_CALL("NerraEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_StartCoroutine),
         NERRA_INTERNAL_CALL("NerraEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_StartCoroutine_Auto),
         NERRA_INTERNAL_CALL("NerraEngine.MonoBehaviour::StopCoroutine", MonoBehaviour_StopCoroutine),

@@ -28,10 +28,20 @@ extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
 extern const InternalCallTable kComponentBindings;
 extern const InternalCallTable kGameObjectBindings;
+extern const InternalCallTable kTransformBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
 extern const InternalCallTable kWWWTextureBindings;
+extern const InternalCallTable kAssetBundleCreateRequestBindings;
+extern const InternalCallTable kSystemInfoBindings;
+extern const InternalCallTable kResourcesBindings;
+extern const InternalCallTable kHandheldBindings;
+extern const InternalCallTable kIPhoneBindings;
+extern const InternalCallTable kGizmosBindings;
+extern const InternalCallTable kIPhoneKeyboardBindings;
+extern const InternalCallTable kRemoteNotificationBindings;
+extern const InternalCallTable kNotificationServicesBindings;
 
 namespace
 {
@@ -43,11 +53,20 @@ namespace
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
+        &kAssetBundleCreateRequestBindings,
         &kLayerMaskBindings,
+        &kSystemInfoBindings,
         &kCoroutineBindings,
         &kScriptableObjectBindings,
+        &kResourcesBindings,
         &kGradientBindings,
+        &kHandheldBindings,
         &kTouchScreenKeyboardBindings,
+        &kIPhoneBindings,
+        &kGizmosBindings,
+        &kIPhoneKeyboardBindings,
+        &kRemoteNotificationBindings,
+        &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
         &kTextureBindings,
@@ -64,6 +83,7 @@ namespace
         &kObjectBindings,
         &kComponentBindings,
         &kGameObjectBindings,
+        &kTransformBindings,
         &kTimeBindings,
         &kRandomBindings,
         &kPlayerPrefsBindings,

@@ -79,6 +79,13 @@ namespace
         return OnScreenKeyboard::IsVisible() ? 1 : 0;
     }
 
+    // The older keyboard class: its finaliser passes itself, so a null object is refused.
+    void iPhoneKeyboard_Destroy(MonoObject* self)
+    {
+        if (CheckNotNullOrRaise(self) != nullptr)
+            TouchScreenKeyboard_Destroy(self);
+    }
+
     const InternalCallEntry kCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
             TouchScreenKeyboard_InternalConstructorHelper),
@@ -92,6 +99,11 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_wasCanceled", TouchScreenKeyboard_get_wasCanceled),
         NERRA_INTERNAL_CALL("NerraEngine.TouchScreenKeyboard::get_visible", TouchScreenKeyboard_get_visible),
     };
+
+    const InternalCallEntry kIPhoneKeyboardCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.iPhoneKeyboard::Destroy", iPhoneKeyboard_Destroy),
+    };
 }
 
 NERRA_INTERNAL_CALL_TABLE(kTouchScreenKeyboardBindings, kCalls);
+NERRA_INTERNAL_CALL_TABLE(kIPhoneKeyboardBindings, kIPhoneKeyboardCalls);

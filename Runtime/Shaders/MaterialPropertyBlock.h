@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 
 #include <cstdint>
+#include <cstring>
 
 class MaterialPropertyBlock
 {
@@ -35,6 +36,15 @@ public:
     }
     void AddFloat(int name, float value) { AddProperty(name, &value, 1, 1, 1); }
     void AddVector(int name, const float vector[4]) { AddProperty(name, vector, 1, 4, 1); }
+    // A texture of a dimension: one value word holding its id.
+    void AddTexture(int name, uint32_t textureID, uint8_t dimension)
+    {
+        float word;
+        static_assert(sizeof(word) == sizeof(textureID), "an id fits a value word");
+        std::memcpy(&word, &textureID, sizeof(word));
+        AddProperty(name, &word, 1, 1, 1);
+        m_Properties.back().texDim = dimension;
+    }
 
     // The value words of the first property with this name and shape, or null.
     const float* FindProperty(int name, int rows, int cols) const

@@ -320,6 +320,17 @@ namespace
         PlayerPrefs::SetFilePath(ScriptingStringToCpp(path));
     }
 
+    // The coroutines in a script behaviour's list, running or waiting.
+    int Host_ActiveCoroutineCount(MonoObject* behaviour)
+    {
+        MonoBehaviour* native = ManagedWrapperToOrRaise<MonoBehaviour>(behaviour);
+        if (native == nullptr)
+            return 0;
+        int count = 0;
+        native->GetActiveCoroutines().ForEach([&count](Coroutine&) { ++count; });
+        return count;
+    }
+
     // Input fed as the shell feeds it between frames.
 
     void TestInput_SetKey(int code, MonoBoolean down)
@@ -524,6 +535,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::BeginLogCapture", Host_BeginLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::EndLogCapture", Host_EndLogCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UsePlayerPrefsFile", Host_UsePlayerPrefsFile),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ActiveCoroutineCount", Host_ActiveCoroutineCount),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallNames", Host_InternalCallNames),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::InternalCallFunctions", Host_InternalCallFunctions),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestInput::SetKey", TestInput_SetKey),
@@ -560,4 +572,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterInternalCallTable(kHostTable);
     RegisterRecordLayoutCalls();
     RegisterWebHostCalls();
+    RegisterShellHostCalls();
 }

@@ -3,40 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Benchmarks/Common/BenchES2Device.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 
 #include <chrono>
-#include <memory>
-#include <string>
 
 namespace
 {
     using namespace Nerra;
     using NerraBench::Seconds;
 
-    struct ES2Fixture
-    {
-        ES2Fixture()
-        {
-            std::string error;
-            if (CreateHeadlessGLContext(context, 8, 8, false, error))
-                device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
-        }
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES20> device;
-    };
-
-    ES2Fixture& Fixture()
-    {
-        static ES2Fixture fixture;
-        return fixture;
-    }
-
     void BM_UnchangedStateSetters(benchmark::State& state)
     {
-        GfxDeviceGLES20* device = Fixture().device.get();
+        GfxDeviceGLES20* device = NerraBench::GetES2Device().device.get();
         if (device == nullptr)
         {
             state.SkipWithError("no OpenGL ES context");

@@ -79,6 +79,11 @@ namespace Prismal
         const float* GetFloatArray(int name, int& count) const;
         // The zero handle when absent.
         int GetBuffer(int name) const;
+        const int* FindBuffer(int name) const
+        {
+            Buffers::const_iterator found = m_Buffers.find(name);
+            return found == m_Buffers.end() ? nullptr : &found->second;
+        }
         bool IsColorProperty(int name) const { return m_ColorProperties.count(name) != 0; }
         // Among floats, vectors, float arrays or textures.
         bool HasProperty(int name) const;

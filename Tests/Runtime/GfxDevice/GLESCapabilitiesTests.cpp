@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,53 @@ TEST_F(CapabilitiesTest, HiddenExtensionsTurnTheirFeaturesOff)
         EXPECT_EQ(gGLExt->UnmapBuffer != nullptr, c.mapping);
         EXPECT_FALSE(HasGLExtension(c.hidden[0].c_str()));
         device.reset();
+    }
+}
+
+// What scripts read of the record: render textures and their level, volume textures, compute, and
+// render support by format, for both devices.
+TEST(GLCapabilityRecord, BothDevicesFillWhatScriptsRead)
+{
+    for (const bool es3 : {false, true})
+    {
+        SCOPED_TRACE(es3 ? "ES 3" : "ES 2");
+        TemporaryFolder home;
+        ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
+        GetGraphicsCaps() = GraphicsCaps();
+        HeadlessGLContext context;
+        std::string error;
+        ASSERT_TRUE(CreateHeadlessGLContext(context, 8, 8, es3, error)) << error;
+        if (es3 && context.majorVersion != 3)
+        {
+            DestroyHeadlessGLContext(context);
+            GTEST_SKIP() << "no ES 3 context";
+        }
+        {
+            LogCapture quiet;
+            std::unique_ptr<GfxDeviceGLES> device(es3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            EXPECT_EQ(caps.shaderCaps, 30);
+            EXPECT_TRUE(RenderTexture::IsEnabled());
+            EXPECT_EQ(caps.npotRenderTextureSupport, caps.npotSupport);
+            EXPECT_GT(caps.npotRenderTextureSupport, 0);
+            EXPECT_EQ(caps.has3DTexture, es3);
+            EXPECT_FALSE(caps.hasComputeShaders);
+            EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+            EXPECT_TRUE(caps.supportsRenderTextureFormat[1]);
+            EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);
+            EXPECT_FALSE(caps.supportsRenderTextureFormat[10]);
+            EXPECT_FALSE(caps.supportsRenderTextureFormat[20]);
+            if (es3)
+            {
+                for (int format : {3, 5, 6, 7, 8, 16, 17, 18, 19})
+                    EXPECT_TRUE(caps.supportsRenderTextureFormat[format]) << format;
+                const bool floats = HasGLExtension("GL_EXT_color_buffer_float");
+                for (int format : {2, 9, 11, 12, 13, 14, 15})
+                    EXPECT_EQ(caps.supportsRenderTextureFormat[format], floats) << format;
+            }
+        }
+        DestroyHeadlessGLContext(context);
+        GetGraphicsCaps() = GraphicsCaps();
     }
 }
 

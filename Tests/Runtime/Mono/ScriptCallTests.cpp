@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptQueries.h"
 #include "Tests/Common/BehaviourTestSupport.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/loader.h>
 
 namespace
 {
@@ -52,12 +54,20 @@ namespace
         return std::find(list.begin(), list.end(), object) != list.end();
     }
 
+    void InvokeByNameNatively(MonoObject* behaviour, MonoString* methodName, float time, float repeatRate)
+    {
+        InvokeDelayedByName(*ManagedWrapperTo<MonoBehaviour>(behaviour), ScriptingStringToCpp(methodName).c_str(),
+            time, repeatRate);
+    }
+
     class ScriptCalls : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
             ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+            mono_add_internal_call("Nerra.Tests.MessageReceiver::InvokeByNameNatively",
+                reinterpret_cast<const void*>(&InvokeByNameNatively));
             NerraTest::Journal().Clear();
         }
         void TearDown() override

@@ -51,8 +51,8 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ShellTouchFrame();
 
-        // The hierarchy and the world pose, until scripts have the transform's own calls. A null parent
-        // makes the child a root.
+        // The hierarchy and the world pose, read and set natively beside the transform's own calls. A null
+        // parent makes the child a root.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetParent(GameObject child, GameObject parent);
 
@@ -105,6 +105,10 @@ namespace Nerra.Tests.Host
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long[] InternalCallFunctions();
+
+        // The coroutines in the behaviour's list, running or waiting.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ActiveCoroutineCount(MonoBehaviour behaviour);
     }
 
     // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.

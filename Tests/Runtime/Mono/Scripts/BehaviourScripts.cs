@@ -102,11 +102,15 @@ namespace Nerra.Tests
 
         void ScheduleOnce() { Invoke("NoArguments", 0.05f); }
 
+        // The engine's delayed call by name with a repeat rate, which scripts cannot reach.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void InvokeByNameNatively(MonoBehaviour behaviour, string methodName, float time, float repeatRate);
+
         void TryBadRepeat()
         {
             try
             {
-                InvokeRepeating("NoArguments", 0f, 0.000005f);
+                InvokeByNameNatively(this, "NoArguments", 0f, 0.000005f);
                 Journal.Note(this, "scheduled");
             }
             catch (Exception e)

@@ -1,0 +1,69 @@
+#pragma once
+// The ES 2 device over a 16x16 headless context, as the player makes it, with the program binary cache
+// in a folder of the test's own; the shader system's globals are set up for property sheets.
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Tests/Common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace NerraTest
+{
+    class ES2ProgramTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            // The driver's own shader cache lives there too.
+            CreateDirectory(home.Join("cache"));
+            Prismal::InitializeGlobals();
+            std::string error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, false, error)) << error;
+            MakeDevice();
+        }
+        void TearDown() override
+        {
+            Nerra::SetGfxDevice(nullptr);
+            device.reset();
+            Nerra::DestroyHeadlessGLContext(context);
+            Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
+        }
+        // A new device on the same context (the capability record is filled again).
+        void MakeDevice()
+        {
+            Nerra::SetGfxDevice(nullptr);
+            device.reset();
+            LogCapture quiet;
+            device.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
+            Nerra::SetGfxDevice(device.get());
+            device->BeginFrame();
+        }
+        // The pixel at (x, y) of the current target, RGBA.
+        std::vector<uint8_t> Pixel(int x = 0, int y = 0)
+        {
+            std::vector<uint8_t> rgba(4);
+            device->CaptureScreenshot(x, y, 1, 1, rgba.data());
+            return rgba;
+        }
+
+        TemporaryFolder home;
+        ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
+        Nerra::HeadlessGLContext context;
+        std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+    };
+
+    inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)
+    {
+        auto close = [&](int x, int y) { return x - y <= tolerance && y - x <= tolerance; };
+        return close(rgba[0], r) && close(rgba[1], g) && close(rgba[2], b) && close(rgba[3], a);
+    }
+}

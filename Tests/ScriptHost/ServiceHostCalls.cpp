@@ -1,0 +1,178 @@
+// The host calls of class Nerra.Tests.Host.TestShell: the resource container, asset-bundle requests, and
+// the shell's keyboard, movies and notifications as the shell itself drives them.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Classes/RunLoop.h"
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/Services/DeviceServices.h"
+#include "Classes/Services/FullScreenMovie.h"
+#include "Classes/Services/Notifications.h"
+#include "Classes/UI/Keyboard.h"
+#include "Kits/UIKit/Foundation.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/AssetBundleCreateRequest.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Tests/ScriptHost/HostCalls.h"
+
+namespace
+{
+    ResourceManager& HostResources()
+    {
+        if (ResourceManager* resources = GetResourceManager())
+            return *resources;
+        auto* resources = static_cast<ResourceManager*>(
+            ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreateObjectDefault));
+        SetManagerInContext(ManagerContext::kResourceManager, resources);
+        return *resources;
+    }
+
+    void Shell_AddResource(MonoString* path, int instanceID)
+    {
+        HostResources().GetContainer().emplace(ScriptingStringToCpp(path), PPtr<Object>(instanceID));
+    }
+
+    void Shell_AddResourceDependency(int instanceID, int dependencyID)
+    {
+        ResourceManager& resources = HostResources();
+        for (ResourceManager_Dependency& entry : resources.GetDependentAssets())
+        {
+            if (entry.m_Object.GetInstanceID() == instanceID)
+            {
+                entry.m_Dependencies.push_back(PPtr<Object>(dependencyID));
+                return;
+            }
+        }
+        ResourceManager_Dependency entry;
+        entry.m_Object = PPtr<Object>(instanceID);
+        entry.m_Dependencies.push_back(PPtr<Object>(dependencyID));
+        resources.GetDependentAssets().push_back(entry);
+        resources.SortDependencies();
+    }
+
+    void Shell_ClearResources()
+    {
+        ResourceManager& resources = HostResources();
+        resources.GetContainer().clear();
+        resources.GetDependentAssets().clear();
+    }
+
+    MonoBoolean Shell_IsLoaded(int instanceID)
+    {
+        return Object::FindLoadedObject(instanceID) != nullptr ? 1 : 0;
+    }
+
+    // A finished request naming the object of the id as its bundle.
+    MonoObject* Shell_MakeAssetBundleRequest(int bundleInstanceID)
+    {
+        MonoObject* request =
+            InstantiateScriptingObject(GetMonoManager().GetEngineClass("AssetBundleCreateRequest", false));
+        if (request != nullptr)
+            SetHandleObjectAddress(request, new AssetBundleCreateRequest(bundleInstanceID));
+        return request;
+    }
+
+    MonoBoolean Shell_ChecksCompatibility(MonoObject* request)
+    {
+        auto* native = HandleObjectToNativeOrRaise<AssetBundleCreateRequest>(request);
+        return native && native->GetCompatibilityChecks() ? 1 : 0;
+    }
+
+    void Shell_RunLoopOnce()
+    {
+        Nerra::NSRunLoop::currentRunLoop().runOnce();
+    }
+
+    void Shell_KeyboardType(MonoString* text)
+    {
+        Nerra::SystemKeyboard::shared().typeText(ScriptingStringToCpp(text));
+    }
+
+    // 0 Done, 1 Cancel; false when no keyboard shows that item.
+    MonoBoolean Shell_KeyboardTap(int item)
+    {
+        Nerra::KeyboardDelegate* keyboard = Nerra::KeyboardDelegate::ExistingInstance();
+        return keyboard && keyboard->toolbar()->tapSystemItem(item) ? 1 : 0;
+    }
+
+    // "address|file or url|r,g,b,a" of the movie playing, the colour as bytes; null when none plays.
+    MonoString* Shell_PlayingMovie()
+    {
+        const Nerra::MoviePlayerContext* movie = Nerra::MoviePlayerContext::currentPlayingContext();
+        if (movie == nullptr)
+            return nullptr;
+        const Nerra::ColorRGBAf& c = movie->backgroundColor;
+        const auto byte = [](float value) { return std::to_string(int(std::lround(value * 255.0f))); };
+        return StdStringToScriptingString(movie->url + "|" + (movie->isFileURL ? "file" : "url") + "|" + byte(c.r) +
+                                          "," + byte(c.g) + "," + byte(c.b) + "," + byte(c.a));
+    }
+
+    // Ends the movie before it starts, and lets the player run again.
+    void Shell_StopMovie()
+    {
+        Nerra::StopCurrentMovie();
+        Nerra::SetPlayerPause(0);
+    }
+
+    // A payload as the system delivers it: "aps" with the alert, badge and sound (each left out when
+    // null, or 0 for the badge), and one more key with a string value when key is not null.
+    void Shell_ReceiveRemoteNotification(MonoString* alert, int badge, MonoString* sound, MonoString* key,
+        MonoString* value)
+    {
+        using namespace Kit;
+        std::vector<std::pair<NSObjectRef, NSObjectRef>> aps;
+        if (alert)
+            aps.emplace_back(MakeString("alert"), MakeString(ScriptingStringToCpp(alert)));
+        if (badge != 0)
+            aps.emplace_back(MakeString("badge"), MakeNumber("i", badge));
+        if (sound)
+            aps.emplace_back(MakeString("sound"), MakeString(ScriptingStringToCpp(sound)));
+        std::vector<std::pair<NSObjectRef, NSObjectRef>> payload;
+        payload.emplace_back(MakeString("aps"), MakeDictionary(std::move(aps)));
+        if (key)
+            payload.emplace_back(MakeString(ScriptingStringToCpp(key)), MakeString(ScriptingStringToCpp(value)));
+        Nerra::AppendRemoteNotification(MakeDictionary(std::move(payload)));
+    }
+
+    // The system's answer to a registration: a token, or an error when the token is null.
+    void Shell_AnswerRegistration(MonoArray* token, MonoString* error)
+    {
+        if (token == nullptr)
+        {
+            Nerra::SetRemoteNotificationRegistrationError(ScriptingStringToCpp(error));
+            return;
+        }
+        const int length = GetScriptingArrayLength(token);
+        const uint8_t* bytes = length ? &GetScriptingArrayElement<uint8_t>(token, 0) : nullptr;
+        Nerra::SetRemoteNotificationDeviceToken(std::vector<uint8_t>(bytes, bytes + length));
+    }
+
+    const InternalCallEntry kShellCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResource", Shell_AddResource),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResourceDependency", Shell_AddResourceDependency),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ClearResources", Shell_ClearResources),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::IsLoaded", Shell_IsLoaded),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::MakeAssetBundleRequest", Shell_MakeAssetBundleRequest),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ChecksCompatibility", Shell_ChecksCompatibility),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::RunLoopOnce", Shell_RunLoopOnce),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardType", Shell_KeyboardType),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardTap", Shell_KeyboardTap),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::PlayingMovie", Shell_PlayingMovie),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::StopMovie", Shell_StopMovie),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ReceiveRemoteNotification", Shell_ReceiveRemoteNotification),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AnswerRegistration", Shell_AnswerRegistration),
+    };
+    NERRA_INTERNAL_CALL_TABLE(kShellTable, kShellCalls);
+}
+
+void RegisterShellHostCalls()
+{
+    // The shell's own installers, as its app controller runs them.
+    Nerra::InstallKeyboardShellCalls();
+    Nerra::InstallDeviceShellCalls();
+    RegisterInternalCallTable(kShellTable);
+}
