@@ -22,11 +22,6 @@ namespace NerraEngine
         }
     }
 
-    // A web request as scripts hold it: the native request.
-    public sealed class WWW
-    {
-        internal IntPtr m_Ptr;
-    }
     public sealed class AssetBundleRequest : AsyncOperation { }
     public sealed class ResourceRequest : AsyncOperation { }
 

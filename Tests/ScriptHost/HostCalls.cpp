@@ -23,7 +23,9 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 #include "Tools/WebArchiveWriter/WebArchiveWriter.h"
+#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellViews.h"
+#include "Classes/UI/NerraView.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -133,11 +135,28 @@ namespace
     {
         if (Nerra::UIScreen::mainScreen() == nullptr)
         {
-            HostScreens().push_back(std::make_unique<Nerra::UIScreen>(320.f, 480.f, 1.f));
+            // 320 x 480 points over 640 x 960 pixels, as the host's touch view has it.
+            HostScreens().push_back(std::make_unique<Nerra::UIScreen>(320.f, 480.f, 2.f));
             Nerra::UIScreen::setMainScreen(HostScreens().back().get());
         }
-        Nerra::DisplayManager::Instance();
+        // The main display's view and GL surface, made when a display call first needs them.
+        static bool s_HasEGLDisplay = false;
+        if (!s_HasEGLDisplay)
+        {
+            std::string error;
+            s_HasEGLDisplay = Nerra::AcquireEGLDisplay(false, error);
+        }
+        Nerra::DisplayManager::Instance()->setMainViewFactory([] { return Nerra::NerraView::initFromMainScreen(); });
         return int64_t(reinterpret_cast<intptr_t>(Nerra::UIScreen::mainScreen()));
+    }
+
+    MonoArray* Host_MainDisplaySurfaces()
+    {
+        Nerra::DisplayConnection* main = Nerra::DisplayManager::Instance()->mainDisplay();
+        MonoArray* array = CreateScriptingArray(mono_get_int64_class(), 2);
+        GetScriptingArrayElement<int64_t>(array, 0) = main ? int64_t(reinterpret_cast<intptr_t>(main->surface.nerraColorBuffer)) : 0;
+        GetScriptingArrayElement<int64_t>(array, 1) = main ? int64_t(reinterpret_cast<intptr_t>(main->surface.nerraDepthBuffer)) : 0;
+        return array;
     }
 
     int64_t Host_ConnectScreen(int width, int height)
@@ -670,6 +689,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainScreen", Host_MainScreen),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainDisplaySurfaces", Host_MainDisplaySurfaces),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ConnectScreen", Host_ConnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DisconnectScreen", Host_DisconnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
@@ -719,5 +739,6 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     s_ScratchFolder = scratchFolder;
     RegisterInternalCallTable(kHostTable);
     RegisterRecordLayoutCalls();
+    RegisterWebHostCalls();
     RegisterShellHostCalls();
 }

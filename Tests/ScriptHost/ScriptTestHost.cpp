@@ -117,6 +117,7 @@ int main(int argc, char** argv)
 
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
+    StopWebHostServer();
     Nerra::ShellCleanup();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

@@ -30,6 +30,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long MainScreen();
 
+        // The engine colour and depth surfaces of the main display, as the display manager holds them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long[] MainDisplaySurfaces();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long ConnectScreen(int width, int height);
 
