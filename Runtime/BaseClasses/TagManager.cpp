@@ -125,9 +125,6 @@ const std::string& TagToString(uint32_t tag)
 
 int LayerNameToIndex(const std::string& name)
 {
-    // Unnamed layers are registered under "": that names none of them.
-    if (name.empty())
-        return -1;
     TagTables& tables = Tables();
     auto it = tables.layerIndices.find(name);
     return it == tables.layerIndices.end() ? -1 : it->second;
@@ -156,7 +153,8 @@ void RegisterTag(uint32_t tag, const std::string& name)
 void RegisterLayer(uint32_t index, const std::string& name)
 {
     TagTables& tables = Tables();
-    if (!tables.layerIndices.emplace(name, int32_t(index)).second && !name.empty())
+    // Unnamed layers are not looked up by name.
+    if (!name.empty() && !tables.layerIndices.emplace(name, int32_t(index)).second)
         LogStringObject("Default GameObject BitMask: " + name + " already registered", TagManagerInstanceID());
     if (index >= uint32_t(TagManager::kLayerCount))
         return;

@@ -104,9 +104,6 @@ namespace Nerra
         m_WorldViewCache.SetIdentity();
         PrintConsole("Creating OpenGLES2.0 graphics device\n");
         InvalidateState();
-        m_Renderer = kGfxRendererOpenGLES20;
-        m_IsThreadable = true;
-        m_UsesOpenGLTextureCoords = true;
         m_Cache.blend = nullptr;
         m_Cache.stencil = nullptr;
         m_Cache.raster = nullptr;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <cstring>
 
@@ -22,16 +23,11 @@ namespace Nerra
             "vs_360", "ps_360", "sce_vp_rsx", "sce_fp_rsx", "agal_vs", "agal_ps", "sce_vp_psp2", "sce_fp_psp2",
             "sce_vs", "sce_ps", "sce_hs", "sce_ds", "sce_gs"};
 
-        bool StartsWith(const char* text, const char* prefix)
-        {
-            return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-        }
-
         template<size_t N>
         bool StartsWithAny(const char* text, const char* const (&prefixes)[N])
         {
             for (const char* prefix : prefixes)
-                if (StartsWith(text, prefix))
+                if (BeginsWith(text, prefix))
                     return true;
             return false;
         }
@@ -52,11 +48,11 @@ namespace Nerra
         {
             if (StartsWithAny(source, kDesktopPrefixes))
                 return kSourceSkipped;
-            if (StartsWith(source, "!!GLES3"))
+            if (BeginsWith(source, "!!GLES3"))
                 return kSourceGLES3;
-            if (StartsWith(source, "!!GLES"))
+            if (BeginsWith(source, "!!GLES"))
                 return kSourceGLES;
-            if (StartsWith(source, "!!ATIfs1.0"))
+            if (BeginsWith(source, "!!ATIfs1.0"))
                 return kSourceATI;
             if (StartsWithAny(source, kOtherPrefixes))
                 return kSourceSkipped;
@@ -113,12 +109,8 @@ namespace Nerra
                                                                 "TEXCOORD1", "TANGENT"};
         if (name == nullptr)
             return kShaderChannelNone;
-        std::string upper(name);
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
         for (int i = 0; i < kShaderChannelCount; ++i)
-            if (upper == kNames[i])
+            if (StrICmp(name, kNames[i]) == 0)
                 return i;
         return kShaderChannelNone;
     }

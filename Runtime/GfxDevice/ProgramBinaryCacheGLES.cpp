@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Utilities/Digest.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <cstring>
 #include <vector>
@@ -57,14 +58,7 @@ namespace Nerra
         key += std::to_string(variant);
         unsigned char digest[16];
         ComputeMD5(key.data(), key.size(), digest);
-        static const char kHex[] = "0123456789abcdef";
-        std::string name;
-        for (unsigned char byte : digest)
-        {
-            name += kHex[byte >> 4];
-            name += kHex[byte & 15];
-        }
-        return s_ProgramBinaryCacheFolder + name;
+        return s_ProgramBinaryCacheFolder + BytesToHexString(digest, sizeof(digest));
     }
 
     bool LoadProgramBinary(GLuint program, const std::string& path)

@@ -103,6 +103,16 @@ Quaternionf FromToQuaternion(const Vector3f& from, const Vector3f& to)
     return q;
 }
 
+bool LookRotationOrTurnToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf* out)
+{
+    if (LookRotationToQuaternion(forward, up, out))
+        return true;
+    if (!(Magnitude(forward) > 1e-5f))
+        return false;
+    *out = FromToQuaternion(Vector3f::zAxis(), forward);
+    return true;
+}
+
 Quaternionf EulerToQuaternion(const Vector3f& euler)
 {
     float cx = std::cos(euler.x * 0.5f), sx = std::sin(euler.x * 0.5f);

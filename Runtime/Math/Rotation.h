@@ -16,6 +16,9 @@ bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* 
 bool LookRotationToQuaternion(const Vector3f& view, const Vector3f& up, Quaternionf* out);
 // Rotation turning from into to (any length); identity when either is shorter than 1e-5.
 Quaternionf FromToQuaternion(const Vector3f& from, const Vector3f& to);
+// The look rotation when forward and up make a frame; otherwise the turn of the z axis onto forward. False,
+// out untouched, when forward is no longer than 1e-5.
+bool LookRotationOrTurnToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf* out);
 
 Quaternionf EulerToQuaternion(const Vector3f& euler);
 // Angles in [-0.0001, 6.2830853]; false in the two gimbal-lock cases.

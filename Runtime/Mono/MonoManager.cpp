@@ -157,7 +157,8 @@ ScriptingMethod* ScriptingMethodFactory_Mono::GetMethod(MonoMethod* method)
     made->directEntry = nullptr;
     if (made->isInstance && mono_signature_get_param_count(signature) == 0 && GetScriptingDirectCallsEnabled() &&
         HasManagedBody(method) && !mono_class_is_valuetype(mono_method_get_class(method)) &&
-        !IsGenericMethodDefinition(method) && DirectResultOf(mono_signature_get_return_type(signature), &made->directResult))
+        DirectResultOf(mono_signature_get_return_type(signature), &made->directResult) &&
+        !IsGenericMethodDefinition(method))
         made->directEntry = mono_method_get_unmanaged_thunk(method);
     return made;
 }

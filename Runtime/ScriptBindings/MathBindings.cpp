@@ -49,11 +49,9 @@ namespace
 
     Quaternionf Quaternion_INTERNAL_CALL_LookRotation(const Vector3f* forward, const Vector3f* up)
     {
-        Quaternionf result = Quaternionf::identity();
-        if (LookRotationToQuaternion(*forward, *up, &result))
+        Quaternionf result;
+        if (LookRotationOrTurnToQuaternion(*forward, *up, &result))
             return result;
-        if (Magnitude(*forward) > kLengthThreshold)
-            return FromToQuaternion(Vector3f::zAxis(), *forward);
         LogString("Look rotation viewing vector is zero");
         return Quaternionf::identity();
     }
@@ -66,7 +64,7 @@ namespace
     // Linear blend along the shorter arc, then normalised; a zero blend divides by zero as it is.
     Quaternionf Quaternion_INTERNAL_CALL_Lerp(const Quaternionf* a, const Quaternionf* b, float t)
     {
-        const float clamped = t < 0.0f ? 0.0f : (t < 1.0f ? t : 1.0f);
+        const float clamped = ClampSlerpTime(t);
         Quaternionf target = *b;
         const float d = ((a->x * b->x + a->y * b->y) + a->z * b->z) + a->w * b->w;
         if (d < 0.0f)

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
@@ -16,11 +17,6 @@ namespace
     NERRA_BINDING_CONVERSIONS(Texture3D, Texture3D)
 
     constexpr const char* kInvalidCreation = "Failed to create texture because of invalid parameters.";
-
-    struct ScriptVector2
-    {
-        float x, y;
-    };
 
     int Texture_Internal_GetWidth(MonoObject* texture)
     {
@@ -52,7 +48,7 @@ namespace
             t->SetWrapMode(mode);
     }
 
-    void Texture_Internal_GetTexelSize(MonoObject* texture, ScriptVector2* output)
+    void Texture_Internal_GetTexelSize(MonoObject* texture, Vector2f* output)
     {
         Texture* t = ManagedWrapperToTextureOrRaise(texture);
         if (t == nullptr)

@@ -15,8 +15,6 @@ namespace
 {
     NERRA_BINDING_CONVERSIONS(Transform, Transform)
 
-    const float kLookLengthThreshold = 1e-5f;
-
     // Local values: the stored fields, copied as they are.
 
     void Transform_INTERNAL_get_localPosition(MonoObject* self, Vector3f* value)
@@ -164,16 +162,9 @@ namespace
         Transform* transform = ManagedWrapperToTransformOrRaise(self);
         if (transform == nullptr)
             return;
-        const Vector3f forward = *target - transform->GetPosition();
-        Quaternionf rotation = Quaternionf::identity();
-        if (LookRotationToQuaternion(forward, *up, &rotation))
-        {
+        Quaternionf rotation;
+        if (LookRotationOrTurnToQuaternion(*target - transform->GetPosition(), *up, &rotation))
             transform->SetRotation(rotation);
-            return;
-        }
-        if (!(Magnitude(forward) > kLookLengthThreshold))
-            return;
-        transform->SetRotation(FromToQuaternion(Vector3f::zAxis(), forward));
     }
 
     // The hierarchy.

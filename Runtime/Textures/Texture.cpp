@@ -211,10 +211,8 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
     if (limit == s_MasterTextureLimit)
         return;
     s_MasterTextureLimit = limit;
-    if (!reloadTextures)
-        return;
-    WalkLiveTextures(true, true, false);
-    ReloadProceduralMaterials(true, true);
+    if (reloadTextures)
+        ReloadAllTextures(true, true, false);
 }
 
 int Texture::GetMasterTextureLimit()

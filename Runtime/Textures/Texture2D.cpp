@@ -167,6 +167,12 @@ int Texture2D::CountMipmaps() const
     return m_MipMap ? CalculateMipCount(m_GLWidth, m_GLHeight, 1) : 1;
 }
 
+uint8_t* Texture2D::LevelData(int imageIndex, int level) const
+{
+    return m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) +
+           size_t(CalculateLevelsSize(m_Width, m_Height, m_TextureFormat, level));
+}
+
 int Texture2D::CountDataMipmaps() const
 {
     return m_MipMap ? CalculateMipCount(m_Width, m_Height, 1) : 1;
@@ -340,8 +346,7 @@ bool Texture2D::GetImageReference(ImageReference* image, int imageIndex, int mip
         return false;
     const int width = std::max(m_Width >> mipLevel, 1);
     const int height = std::max(m_Height >> mipLevel, 1);
-    uint8_t* pixels = m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) +
-                      size_t(CalculateLevelsSize(m_Width, m_Height, m_TextureFormat, mipLevel));
+    uint8_t* pixels = LevelData(imageIndex, mipLevel);
     *image = ImageReference(width, height, GetRowBytes(width, m_TextureFormat), m_TextureFormat, pixels);
     return true;
 }
@@ -393,8 +398,7 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool scale, in
         return true;
     }
 
-    const uint8_t* blocks = m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) +
-                            size_t(CalculateLevelsSize(m_Width, m_Height, m_TextureFormat, level));
+    const uint8_t* blocks = LevelData(imageIndex, level);
     const int bufferWidth = RoundUp(levelWidth, 4);
     const int bufferHeight = RoundUp(levelHeight, 4);
     // The decoder reads whole blocks; some size rules store fewer bytes than that for small levels.
@@ -426,8 +430,7 @@ bool Texture2D::ExtractCompressedImage(uint8_t* destination, int destinationWidt
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
         return false;
     const int level = BestSourceLevel(destinationWidth, destinationHeight);
-    const uint8_t* blocks = m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) +
-                            size_t(CalculateLevelsSize(m_Width, m_Height, m_TextureFormat, level));
+    const uint8_t* blocks = LevelData(imageIndex, level);
     CopyCompressedBlocks(m_TextureFormat, blocks, std::max(m_Width >> level, 1), std::max(m_Height >> level, 1),
                          destination, destinationWidth, destinationHeight, true);
     return true;

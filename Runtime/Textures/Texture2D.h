@@ -145,6 +145,8 @@ protected:
     // The level of the CPU copy that best fills a destination of that size.
     int BestSourceLevel(int destinationWidth, int destinationHeight) const;
     int CountDataMipmaps() const;
+    // Where a level of an image starts in the CPU copy.
+    uint8_t* LevelData(int imageIndex, int level) const;
     void RemoveFromPendingUploads();
 
     uint8_t* m_TexData = nullptr;

@@ -153,8 +153,7 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
     }
     if (!IsValidImageIndex(*this, imageIndex, "GetPixels"))
         return false;
-    const uint8_t* level = m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) +
-                           size_t(CalculateLevelsSize(m_Width, m_Height, m_TextureFormat, mipLevel));
+    const uint8_t* level = LevelData(imageIndex, mipLevel);
     return GetImagePixels(level, std::max(m_Width >> mipLevel, 1), std::max(m_Height >> mipLevel, 1),
                           m_TextureFormat, x, y, blockWidth, blockHeight, colours);
 }

@@ -76,11 +76,6 @@ int Texture3D::CountMipmaps() const
     return m_MipMap ? CalculateMipCount(m_Width, m_Height, m_Depth) : 1;
 }
 
-size_t Texture3D::LevelSize(int level) const
-{
-    return size_t(VolumeLevelsSize(m_Width >> level, m_Height >> level, m_Depth >> level, int(m_Format), 1));
-}
-
 size_t Texture3D::LevelOffset(int level) const
 {
     return size_t(VolumeLevelsSize(m_Width, m_Height, m_Depth, int(m_Format), level));

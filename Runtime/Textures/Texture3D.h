@@ -44,9 +44,8 @@ public:
     uint32_t GetDataSize() const { return m_DataSize; }
     const uint8_t* GetData() const { return m_Data; }
     bool IsUploaded() const { return m_TextureUploaded; }
-    // Byte offset and size of a level.
+    // Byte offset of a level.
     size_t LevelOffset(int level) const;
-    size_t LevelSize(int level) const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -153,8 +153,6 @@ namespace
         uint8_t* staging;
         size_t stagingSize;
         size_t leftOver;  // bytes in the last, partial staging buffer
-        size_t* total;
-        int flushCount;
         dynamic_array<uint8_t>* output;
     };
 
@@ -174,8 +172,6 @@ namespace
     {
         JPEGMemoryDestination* d = reinterpret_cast<JPEGMemoryDestination*>(info->dest);
         AppendBytes(*d->output, d->staging, d->stagingSize);
-        *d->total += d->stagingSize;
-        ++d->flushCount;
         d->pub.next_output_byte = d->staging;
         d->pub.free_in_buffer = d->stagingSize;
         return TRUE;
@@ -185,7 +181,6 @@ namespace
     {
         JPEGMemoryDestination* d = reinterpret_cast<JPEGMemoryDestination*>(info->dest);
         d->leftOver = d->stagingSize - d->pub.free_in_buffer;
-        *d->total += d->leftOver;
     }
 
     constexpr size_t kJPEGStagingSize = 0xFFFF;
@@ -195,7 +190,6 @@ namespace
         jpeg_compress_struct info;
         JPEGErrorManager error;
         JPEGMemoryDestination destination;
-        size_t total = 0;
     };
 
     bool EncodeJPEGTrapped(JPEGEncodeState& state, const ImageReference& rgb, dynamic_array<uint8_t>& buffer,
@@ -216,8 +210,6 @@ namespace
         d.pub.term_destination = JPEGTermDestination;
         d.stagingSize = kJPEGStagingSize;
         d.leftOver = 0;
-        d.total = &state.total;
-        d.flushCount = 0;
         d.output = &buffer;
         info.dest = &d.pub;
 

@@ -102,8 +102,6 @@ bool MyAVController::initCapture(int deviceIndex, int width, int height, int fps
     const CapturePreset* chosen = nullptr;
     for (const CapturePreset& entry : kCapturePresets)
     {
-        if (entry.preset == nullptr)
-            continue;
         if (chosen == nullptr || std::abs(entry.width - width) < std::abs(chosen->width - width))
         {
             if (m_CaptureSession->canSetSessionPreset(*entry.preset))
