@@ -30,6 +30,3 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # libcurl: the URL connections of web requests.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-
-# libjpeg (libjpeg-turbo): JPEG images loaded into textures.
-find_package(JPEG REQUIRED)

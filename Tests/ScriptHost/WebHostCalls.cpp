@@ -21,7 +21,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Web/WWW.h"
-#include "Tests/Common/ImageFileTestSupport.h"
+#include "Tests/Common/ImageFileFixtures.h"
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/ScriptHost/HostCalls.h"
@@ -138,8 +138,14 @@ namespace
     {
         if (GetScriptingArrayLengthChecked(rgba) < width * height * 4)
             return nullptr;
-        const std::vector<uint8_t> bytes =
-            NerraTest::EncodePNG(static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgba, 1, 0)), width, height);
+        // No gamma chunk: the decoder corrects only files that carry one.
+        NerraTest::PNGFixture png;
+        png.width = width;
+        png.height = height;
+        png.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        const uint8_t* pixels = static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgba, 1, 0));
+        png.rows.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
+        const std::vector<uint8_t> bytes = png.Encode();
         return bytes.empty() ? nullptr : CreateByteArray(bytes.data(), bytes.size());
     }
 
@@ -148,8 +154,9 @@ namespace
     {
         if (GetScriptingArrayLengthChecked(rgb) < width * height * 3)
             return nullptr;
-        const std::vector<uint8_t> bytes = NerraTest::EncodeJPEG(
-            static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgb, 1, 0)), width, height, 3, JCS_RGB, quality);
+        const uint8_t* pixels = static_cast<const uint8_t*>(ScriptingArrayElementPtr(rgb, 1, 0));
+        const std::vector<uint8_t> bytes = NerraTest::MakeJPEG(
+            width, height, 3, std::vector<uint8_t>(pixels, pixels + size_t(width) * size_t(height) * 3), quality);
         return CreateByteArray(bytes.data(), bytes.size());
     }
 

@@ -276,9 +276,9 @@ namespace Nerra.Tests.ScriptBindings
                 for (int x = 0; x < width; ++x)
                     Array.Copy(quarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)], 0, rgb,
                         (y * width + x) * 3, 3);
-            Texture2D texture = Served("/image.jpg", TestImages.EncodeJPEG(rgb, width, height, 100), true);
-            // Not readable as asked; the pixels are still held (no upload yet).
-            Assert.AreEqual(new[] { width, height, 3, 0 }, TestImages.TextureState(texture));
+            byte[] jpeg = TestImages.EncodeJPEG(rgb, width, height, 100);
+            Texture2D texture = Served("/image.jpg", jpeg, false);
+            Assert.AreEqual(new[] { width, height, 3, 1 }, TestImages.TextureState(texture));
             byte[] pixels = TestImages.TexturePixels(texture);
             var samples = new[]
             {
@@ -292,6 +292,12 @@ namespace Nerra.Tests.ScriptBindings
                     Assert.AreEqual(quarters[s.Quarter][c], pixels[at + c], 8.0, "quarter " + s.Quarter + " channel " + c);
             }
             NerraEngine.Object.DestroyImmediate(texture);
+
+            // Marked non-readable: the flag reaches the load, which keeps no CPU copy after the upload.
+            Texture2D onDevice = Served("/image.jpg", jpeg, true);
+            Assert.AreEqual(new[] { width, height, 3, 0 }, TestImages.TextureState(onDevice));
+            Assert.IsNull(TestImages.TexturePixels(onDevice));
+            NerraEngine.Object.DestroyImmediate(onDevice);
         }
 
         [Test]
