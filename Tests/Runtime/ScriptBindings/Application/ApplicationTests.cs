@@ -300,17 +300,6 @@ namespace Nerra.Tests.ScriptBindings
                 received.Add(entry);
         }
 
-        static void SetHandler(Application.LogCallback handler)
-        {
-            typeof(Application).GetField("s_LogCallback", BindingFlags.Static | BindingFlags.NonPublic)
-                .SetValue(null, handler);
-        }
-
-        static void Define(bool defined, bool threaded)
-        {
-            ApplicationCalls.Call("SetLogCallbackDefined", defined, threaded);
-        }
-
         List<string> Messages()
         {
             List<string> messages = new List<string>();
@@ -332,15 +321,13 @@ namespace Nerra.Tests.ScriptBindings
         [TearDown]
         public void Remove()
         {
-            Define(false, false);
-            SetHandler(null);
+            Application.SetLogCallback(null);
         }
 
         [Test]
         public void TheEngineCallsTheManagedCallbackWithMessageTraceAndType()
         {
-            SetHandler(Handler);
-            Define(true, false);
+            Application.SetLogCallback(Handler);
             Debug.Log("bridge: hello");
             Debug.LogWarning("bridge: careful");
             Assert.AreEqual(2, received.Count, string.Join("|", Messages().ToArray()));
@@ -349,18 +336,45 @@ namespace Nerra.Tests.ScriptBindings
             Assert.IsNotNull(received[0].stackTrace);
             Assert.AreEqual(LogType.Warning, received[1].type);
 
-            Define(false, false);
+            Application.SetLogCallback(null);
             Debug.Log("bridge: after removal");
             Assert.AreEqual(2, received.Count);
         }
 
         [Test]
+        public void ANativeWarningReachesTheHandlerWithItsTraceUntilTheHandlerIsRemoved()
+        {
+            Application.SetLogCallback(Handler);
+            TestHost.LogNativeWarning("bridge: low health");
+            Assert.AreEqual(1, received.Count, string.Join("|", Messages().ToArray()));
+            Assert.AreEqual("bridge: low health", received[0].message);
+            Assert.IsNotNull(received[0].stackTrace);
+            Assert.AreEqual(LogType.Warning, received[0].type);
+
+            Application.SetLogCallback(null);
+            TestHost.LogNativeWarning("bridge: after removal");
+            Assert.AreEqual(1, received.Count);
+        }
+
+        [Test]
+        public void TheEngineReachesTheStoredHandlerOnly()
+        {
+            MethodInfo call = typeof(Application).GetMethod("CallLogCallback", BindingFlags.Static | BindingFlags.NonPublic);
+            Application.SetLogCallback(Handler);
+            call.Invoke(null, new object[] { "bridge: direct", "trace", LogType.Exception });
+            Application.SetLogCallback(null);
+            call.Invoke(null, new object[] { "bridge: nobody", "trace", LogType.Exception });
+            CollectionAssert.AreEqual(new string[] { "bridge: direct" }, Messages());
+            Assert.AreEqual("trace", received[0].stackTrace);
+            Assert.AreEqual(LogType.Exception, received[0].type);
+        }
+
+        [Test]
         public void OtherThreadsReachTheCallbackOnlyWhenThreadedAndAttached()
         {
-            SetHandler(Handler);
-            Define(true, false);
+            Application.SetLogCallback(Handler);
             TestHost.LogFromThread("bridge: not threaded", true);
-            Define(true, true);
+            Application.SetLogCallbackThreaded(Handler);
             TestHost.LogFromThread("bridge: threaded", true);
             TestHost.LogFromThread("bridge: unattached", false);
             CollectionAssert.AreEqual(new string[] { "bridge: threaded" }, Messages());

@@ -9,7 +9,6 @@ using System.Threading;
 using Nerra.Tests.Host;
 using NerraEngine;
 using NUnit.Framework;
-using Debug = NerraEngine.Debug;
 
 namespace Nerra.Tests.ScriptBindings
 {
@@ -100,72 +99,6 @@ namespace Nerra.Tests.ScriptBindings
             for (int i = 0; i < scripts.Length; ++i)
                 Assert.AreEqual(sent[i], Logged(() => Application.ExternalScript(scripts[i])), scripts[i]);
             Assert.Throws<NullReferenceException>(() => Application.ExternalScript(null));
-        }
-    }
-
-    [TestFixture]
-    public class ScriptLogCallbackTests
-    {
-        readonly List<string> received = new List<string>();
-
-        void Handler(string message, string stackTrace, LogType type)
-        {
-            if (!message.StartsWith("callback:"))
-                return;
-            lock (received)
-                received.Add(type + "|" + message + "|" + (stackTrace != null));
-        }
-
-        string[] Received()
-        {
-            lock (received)
-                return received.ToArray();
-        }
-
-        [SetUp]
-        public void Forget()
-        {
-            lock (received)
-                received.Clear();
-        }
-
-        [TearDown]
-        public void Remove()
-        {
-            Application.SetLogCallback(null);
-        }
-
-        [Test]
-        public void ANativeWarningReachesTheHandlerUntilItIsRemoved()
-        {
-            Application.SetLogCallback(Handler);
-            TestHost.LogNativeWarning("callback: low health");
-            TestHost.LogFromThread("callback: from a thread", true);
-            Assert.AreEqual(new[] { "Warning|callback: low health|True" }, Received());
-
-            Application.SetLogCallback(null);
-            TestHost.LogNativeWarning("callback: after removal");
-            Debug.Log("callback: after removal");
-            Assert.AreEqual(1, Received().Length);
-        }
-
-        [Test]
-        public void AThreadedHandlerHearsAnAttachedEngineThread()
-        {
-            Application.SetLogCallbackThreaded(Handler);
-            TestHost.LogFromThread("callback: from a thread", true);
-            Assert.AreEqual(new[] { "Log|callback: from a thread|True" }, Received());
-        }
-
-        [Test]
-        public void TheStoredHandlerIsWhatTheEngineCalls()
-        {
-            MethodInfo call = typeof(Application).GetMethod("CallLogCallback", BindingFlags.Static | BindingFlags.NonPublic);
-            Application.SetLogCallback(Handler);
-            call.Invoke(null, new object[] { "callback: direct", "trace", LogType.Exception });
-            Application.SetLogCallback(null);
-            call.Invoke(null, new object[] { "callback: nobody", "trace", LogType.Exception });
-            Assert.AreEqual(new[] { "Exception|callback: direct|True" }, Received());
         }
     }
 

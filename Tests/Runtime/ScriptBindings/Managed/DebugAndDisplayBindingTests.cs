@@ -70,6 +70,7 @@ namespace Nerra.Tests.ScriptBindings
                 Vector3 start = new Vector3(0, 0, 0), end = new Vector3(1, 2, 3);
                 Color colour = new Color(1, 0, 0, 1);
                 s_DrawLine.Invoke(null, new object[] { start, end, colour, 2.0f, true });
+                Debug.DrawLine(start, end, colour);
                 Debug.Break();
             });
             Assert.AreEqual(new string[0], lines);
