@@ -3,13 +3,21 @@ using System.Collections;
 
 namespace NerraEngine
 {
-    // A rule's text on a member: given as text, or as the name of an enumeration value.
+    // The kinds of rule text that have a name of their own.
+    public enum RuleTextKind
+    {
+        Plain = 0,
+        Note = 1,
+        Warning = 2,
+    }
+
+    // A rule's text on a member: given as text, or as the name of a kind.
     [AttributeUsage(AttributeTargets.All, AllowMultiple = true)]
     public sealed class RuleTextAttribute : Attribute
     {
         public string text;
 
-        public RuleTextAttribute(Enum value)
+        public RuleTextAttribute(RuleTextKind value)
         {
             text = value.ToString();
         }

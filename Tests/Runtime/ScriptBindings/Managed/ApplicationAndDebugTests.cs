@@ -153,11 +153,17 @@ namespace Nerra.Tests.ScriptBindings
             Assert.IsFalse(none);
         }
 
+        [RuleText(RuleTextKind.Note)]
+        [RuleText("rule")]
         [Test]
-        public void RuleTextIsTheTextOrTheValuesName()
+        public void RuleTextIsTheTextOrTheKindsName()
         {
-            Assert.AreEqual("Warning", new RuleTextAttribute(LogType.Warning).ToString());
-            Assert.AreEqual("rule", new RuleTextAttribute("rule").text);
+            object[] rules = MethodBase.GetCurrentMethod().GetCustomAttributes(typeof(RuleTextAttribute), false);
+            List<string> texts = new List<string>();
+            foreach (object rule in rules)
+                texts.Add(rule.ToString());
+            texts.Sort(StringComparer.Ordinal);
+            Assert.AreEqual(new[] { "Note", "rule" }, texts.ToArray());
         }
     }
 
