@@ -330,30 +330,20 @@ namespace Nerra.Tests.ScriptBindings
             Application.SetLogCallback(Handler);
             Debug.Log("bridge: hello");
             Debug.LogWarning("bridge: careful");
-            Assert.AreEqual(2, received.Count, string.Join("|", Messages().ToArray()));
-            Assert.AreEqual("bridge: hello", received[0].message);
-            Assert.AreEqual(LogType.Log, received[0].type);
-            Assert.IsNotNull(received[0].stackTrace);
-            Assert.AreEqual(LogType.Warning, received[1].type);
+            TestHost.LogNativeWarning("bridge: low health");
+            CollectionAssert.AreEqual(new string[] { "bridge: hello", "bridge: careful", "bridge: low health" },
+                Messages());
+            LogType[] types = { LogType.Log, LogType.Warning, LogType.Warning };
+            for (int i = 0; i < types.Length; ++i)
+            {
+                Assert.AreEqual(types[i], received[i].type, received[i].message);
+                Assert.IsNotNull(received[i].stackTrace, received[i].message);
+            }
 
             Application.SetLogCallback(null);
             Debug.Log("bridge: after removal");
-            Assert.AreEqual(2, received.Count);
-        }
-
-        [Test]
-        public void ANativeWarningReachesTheHandlerWithItsTraceUntilTheHandlerIsRemoved()
-        {
-            Application.SetLogCallback(Handler);
-            TestHost.LogNativeWarning("bridge: low health");
-            Assert.AreEqual(1, received.Count, string.Join("|", Messages().ToArray()));
-            Assert.AreEqual("bridge: low health", received[0].message);
-            Assert.IsNotNull(received[0].stackTrace);
-            Assert.AreEqual(LogType.Warning, received[0].type);
-
-            Application.SetLogCallback(null);
             TestHost.LogNativeWarning("bridge: after removal");
-            Assert.AreEqual(1, received.Count);
+            Assert.AreEqual(3, received.Count);
         }
 
         [Test]
