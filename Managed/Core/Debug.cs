@@ -19,6 +19,12 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Break();
 
+        // A line for the frame it is drawn in, hidden by what is in front of it.
+        public static void DrawLine(Vector3 start, Vector3 end, Color color)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, 0.0f, true);
+        }
+
         // The development-build flag of the player's build settings.
         public static extern bool isDebugBuild
         {

@@ -52,11 +52,4 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Texture2D GetTexture(bool markNonReadable);
     }
-
-    // Script text to the engine console.
-    public sealed class NerraLogWriter
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void WriteStringToNerraLog(string s);
-    }
 }

@@ -19,7 +19,6 @@ namespace NerraEngine
         }
     }
 
-    public sealed class AssetBundleRequest : AsyncOperation { }
     public sealed class ResourceRequest : AsyncOperation { }
 
     internal sealed class SetupCoroutine

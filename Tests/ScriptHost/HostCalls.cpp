@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -662,6 +663,19 @@ namespace
         worker.join();
     }
 
+    // A warning of the engine's own, as native code reports one.
+    void Host_LogNativeWarning(MonoString* message)
+    {
+        WarningString(ScriptingStringToCpp(message));
+    }
+
+    // This process's executable, to start a child run of the same host.
+    MonoString* Host_HostExecutable()
+    {
+        std::error_code error;
+        return StdStringToScriptingString(std::filesystem::read_symlink("/proc/self/exe", error).string());
+    }
+
     // The shell's pause as the system's notifications set it, and the player's pause state.
     void Host_ShellPause(MonoBoolean paused)
     {
@@ -684,6 +698,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UseURLOpener", Host_UseURLOpener),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::OpenedURLs", Host_OpenedURLs),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogFromThread", Host_LogFromThread),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogNativeWarning", Host_LogNativeWarning),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HostExecutable", Host_HostExecutable),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),

@@ -13,9 +13,16 @@ namespace Nerra.Tests.ScriptBindings
     {
         const BindingFlags Static = BindingFlags.Static | BindingFlags.NonPublic | BindingFlags.Public;
 
+        // The internal call itself where a managed form of the same name takes fewer arguments.
         public static object Call(string name, params object[] arguments)
         {
-            MethodInfo method = typeof(Application).GetMethod(name, Static);
+            MethodInfo method = null;
+            foreach (MethodInfo candidate in typeof(Application).GetMethods(Static))
+            {
+                if (candidate.Name == name && candidate.GetParameters().Length == arguments.Length &&
+                    (method == null || !candidate.IsPublic))
+                    method = candidate;
+            }
             Assert.IsNotNull(method, name);
             try
             {
@@ -492,6 +499,88 @@ namespace Nerra.Tests.ScriptBindings
             Load(ApplicationCalls.LoadLevelAsync(null, 1, false));
             Assert.AreEqual("Arena", Application.loadedLevelName);
             Assert.IsFalse(ApplicationCalls.HasGameObject("StreamedRoot"));
+        }
+    }
+
+    [TestFixture]
+    public class LevelLoadingFormTests
+    {
+        struct Form
+        {
+            public string name;
+            public Func<AsyncOperation> load;
+            public bool additive;
+            public bool operation;
+
+            public Form(string name, Func<AsyncOperation> load, bool additive, bool operation)
+            {
+                this.name = name;
+                this.load = load;
+                this.additive = additive;
+                this.operation = operation;
+            }
+        }
+
+        static AsyncOperation None(Action load)
+        {
+            load();
+            return null;
+        }
+
+        [Test]
+        public void EachFormLoadsSingleOrAdditiveByTheNextFrameOrAsAnOperation()
+        {
+            Form[] forms =
+            {
+                new Form("LoadLevel(2)", () => None(() => Application.LoadLevel(2)), false, false),
+                new Form("LoadLevel(Bonus)", () => None(() => Application.LoadLevel("Bonus")), false, false),
+                new Form("LoadLevelAsync(2)", () => Application.LoadLevelAsync(2), false, true),
+                new Form("LoadLevelAsync(Bonus)", () => Application.LoadLevelAsync("Bonus"), false, true),
+                new Form("LoadLevelAdditiveAsync(2)", () => Application.LoadLevelAdditiveAsync(2), true, true),
+                new Form("LoadLevelAdditiveAsync(Bonus)", () => Application.LoadLevelAdditiveAsync("Bonus"), true, true),
+                new Form("LoadLevelAdditive(2)", () => None(() => Application.LoadLevelAdditive(2)), true, false),
+                new Form("LoadLevelAdditive(Bonus)", () => None(() => Application.LoadLevelAdditive("Bonus")), true, false),
+            };
+            foreach (Form form in forms)
+            {
+                AsyncOperation arena = ApplicationCalls.LoadLevelAsync(null, 1, false);
+                Assert.IsTrue(ApplicationCalls.RunUntilDone(arena), form.name);
+                ApplicationCalls.InternalDestroy(arena);
+                Assert.IsFalse(ApplicationCalls.HasGameObject("Bonus"), form.name);
+
+                AsyncOperation operation = form.load();
+                Assert.AreEqual(form.operation, operation != null, form.name);
+                if (form.operation)
+                {
+                    Assert.IsTrue(ApplicationCalls.RunUntilDone(operation), form.name);
+                    ApplicationCalls.InternalDestroy(operation);
+                }
+                else
+                {
+                    TestHost.DrivenFrameLoop(1, 0.02f);
+                    Assert.IsFalse(Application.isLoadingLevel, form.name + " is not done after one frame");
+                }
+                Assert.IsTrue(ApplicationCalls.HasGameObject("Bonus"), form.name);
+                Assert.AreEqual(form.additive, ApplicationCalls.HasGameObject("Arena"), form.name);
+                Assert.AreEqual(form.additive ? "Arena" : "Bonus", Application.loadedLevelName, form.name);
+            }
+        }
+
+        [Test]
+        public void IndexFormsPassNoNameAndNameFormsNoIndex()
+        {
+            string[] expected = { "Level '' (3) couldn't be loaded", "Level 'Nowhere' (-1) couldn't be loaded" };
+            Action[] loads = { () => Application.LoadLevel(3), () => Application.LoadLevelAdditive("Nowhere") };
+            for (int i = 0; i < loads.Length; ++i)
+            {
+                TestHost.BeginLogCapture();
+                loads[i]();
+                string[] messages = TestHost.EndLogCapture();
+                Assert.IsTrue(ApplicationCalls.Logged(messages, expected[i]), string.Join("|", messages));
+            }
+            Assert.IsNull(Application.LoadLevelAsync(3));
+            Assert.IsNull(Application.LoadLevelAdditiveAsync("Nowhere"));
+            Assert.IsFalse(Application.isLoadingLevel);
         }
     }
 }
