@@ -4,9 +4,6 @@ using System.Reflection;
 namespace NerraEngine
 {
     public class YieldInstruction { }
-    public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
-    public sealed class WaitForFixedUpdate : YieldInstruction { }
-    public sealed class WaitForEndOfFrame : YieldInstruction { }
     public sealed class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;

@@ -28,15 +28,56 @@
 
 namespace
 {
+    // How a gated route's response ended.
+    enum GateOutcome
+    {
+        kGateWaiting = 0,
+        kGateClientClosed = 1,
+        kGateBodySent = 2,
+        kGateTimedOut = -1,
+    };
+
     struct Route
     {
         int status = 200;
         std::string body;
+        // Gated: the head and the first half of the body go out, the rest once the test opens the gate.
+        bool gated = false;
+        bool open = false;
+        int outcome = kGateWaiting;
     };
 
     std::mutex s_RouteMutex;
     std::map<std::string, Route> s_Routes;
     std::unique_ptr<NerraTest::LoopbackHttpServer> s_Server;
+
+    void RespondThroughGate(const std::string& target, const std::string& body, NerraTest::HttpResponder& responder)
+    {
+        const size_t half = body.size() / 2;
+        responder.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\nConnection: close\r\n\r\n" + body.substr(0, half));
+        int outcome = kGateTimedOut;
+        for (int waited = 0; waited < 10000; waited += 20)
+        {
+            {
+                std::lock_guard<std::mutex> lock(s_RouteMutex);
+                if (s_Routes[target].open)
+                {
+                    outcome = kGateBodySent;
+                    break;
+                }
+            }
+            if (responder.WaitForPeerClose(20))
+            {
+                outcome = kGateClientClosed;
+                break;
+            }
+        }
+        if (outcome == kGateBodySent)
+            responder.Send(body.substr(half));
+        std::lock_guard<std::mutex> lock(s_RouteMutex);
+        s_Routes[target].outcome = outcome;
+    }
 
     NerraTest::LoopbackHttpServer& Server()
     {
@@ -51,7 +92,10 @@ namespace
                         if (found != s_Routes.end())
                             route = found->second;
                     }
-                    responder.Respond(route.status, route.status == 200 ? "OK" : "Not Found", route.body);
+                    if (route.gated)
+                        RespondThroughGate(request.target, route.body, responder);
+                    else
+                        responder.Respond(route.status, route.status == 200 ? "OK" : "Not Found", route.body);
                 });
         }
         return *s_Server;
@@ -71,6 +115,34 @@ namespace
             s_Routes[target] = route;
         }
         return StdStringToScriptingString(Server().Url(target));
+    }
+
+    MonoString* Web_ServeGated(MonoString* path, MonoArray* body)
+    {
+        const std::string target = ScriptingStringToCpp(path);
+        Route route;
+        route.gated = true;
+        if (body != nullptr && GetScriptingArrayLength(body) > 0)
+            route.body.assign(static_cast<const char*>(ScriptingArrayElementPtr(body, 1, 0)),
+                              size_t(GetScriptingArrayLength(body)));
+        {
+            std::lock_guard<std::mutex> lock(s_RouteMutex);
+            s_Routes[target] = route;
+        }
+        return StdStringToScriptingString(Server().Url(target));
+    }
+
+    void Web_OpenGate(MonoString* path)
+    {
+        std::lock_guard<std::mutex> lock(s_RouteMutex);
+        s_Routes[ScriptingStringToCpp(path)].open = true;
+    }
+
+    int Web_GateOutcome(MonoString* path)
+    {
+        std::lock_guard<std::mutex> lock(s_RouteMutex);
+        auto found = s_Routes.find(ScriptingStringToCpp(path));
+        return found == s_Routes.end() ? kGateWaiting : found->second.outcome;
     }
 
     // The last request for the path: its method, then its headers as "Name: value" in arrival order.
@@ -251,6 +323,9 @@ namespace
 
     const InternalCallEntry kCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::Serve", Web_Serve),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::ServeGated", Web_ServeGated),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::OpenGate", Web_OpenGate),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::GateOutcome", Web_GateOutcome),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestHeaders", Web_RequestHeaders),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestBody", Web_RequestBody),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RunUntilDone", Web_RunUntilDone),

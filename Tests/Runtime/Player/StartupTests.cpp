@@ -138,6 +138,88 @@ namespace
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
     }
 
+    // A game script compiled with symbols inside the data folder, as a game's own scripts are.
+    const char kThrowerSource[] =
+        "using System;\n"
+        "using System.Runtime.CompilerServices;\n"
+        "using NerraEngine;\n"
+        "\n"
+        "public class Thrower : MonoBehaviour\n"
+        "{\n"
+        "    [MethodImpl(MethodImplOptions.NoInlining)]\n"
+        "    static int Deep()\n"
+        "    {\n"
+        "        return int.Parse(\"not a number\");\n"  // line 10
+        "    }\n"
+        "\n"
+        "    [MethodImpl(MethodImplOptions.NoInlining)]\n"
+        "    static void Middle()\n"
+        "    {\n"
+        "        try { Deep(); }\n"
+        "        catch (Exception e) { throw new ArgumentException(\"middle\", e); }\n"  // line 17
+        "    }\n"
+        "\n"
+        "    void Update()\n"
+        "    {\n"
+        "        try { Middle(); }\n"
+        "        catch (Exception e) { throw new InvalidOperationException(\"outer\", e); }\n"  // line 23
+        "    }\n"
+        "}\n";
+
+    // The script's exception, logged from Update: the innermost message, the traces innermost first with a
+    // rethrow line before each outer one, frames in the engine's form relative to the data folder, and the
+    // log entry at the line of the innermost throw in the script.
+    TEST(PlayerStartup, AScriptsExceptionInUpdateIsLoggedAtItsOwnFileAndLine)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "Thrower";
+        options.scriptAssembly = bundle.Join("Thrower.dll");
+        const std::string source = options.dataFolder + "/Scripts/Thrower.cs";
+        ASSERT_TRUE(CreateDirectoryRecursive(options.dataFolder + "/Scripts"));
+        ASSERT_TRUE(WriteBytesToFile(kThrowerSource, sizeof(kThrowerSource) - 1, source));
+        const ProcessResult compiled = RunProcess(std::string(NERRA_MCS_PATH) + " -nologo -debug -target:library -r:'" +
+            NerraTest::ManagedDirectory() + "/NerraEngine.dll' -out:'" + options.scriptAssembly + "' '" + source + "'",
+            true);
+        ASSERT_EQ(0, compiled.status) << compiled.output;
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        // The symbols go beside the assembly.
+        std::string symbols;
+        ASSERT_TRUE(ReadStringFromFile(&symbols, options.scriptAssembly + ".mdb"));
+        ASSERT_TRUE(WriteBytesToFile(symbols.data(), symbols.size(), options.dataFolder + "/Managed/Thrower.dll.mdb"));
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const std::string& out = result.output;
+        const size_t message = out.find("FormatException: ");
+        const size_t deep = out.find("Thrower.Deep () (at Scripts/Thrower.cs:10)");
+        const size_t middleRethrow = out.find("Rethrow as ArgumentException: middle\n");
+        const size_t middle = out.find("Thrower.Middle () (at Scripts/Thrower.cs:17)");
+        const size_t outerRethrow = out.find("Rethrow as InvalidOperationException: outer\n");
+        const size_t update = out.find("Thrower.Update () (at Scripts/Thrower.cs:23)");
+        const size_t entry = out.find("(Filename: Scripts/Thrower.cs Line: 10)");
+        for (size_t at : { message, deep, middleRethrow, middle, outerRethrow, update, entry })
+            ASSERT_NE(std::string::npos, at) << out;
+        EXPECT_LT(message, deep);
+        EXPECT_LT(deep, middleRethrow);
+        EXPECT_LT(middleRethrow, middle);
+        EXPECT_LT(middle, outerRethrow);
+        EXPECT_LT(outerRethrow, update);
+        EXPECT_LT(update, entry);
+        // The base library's frame just above the script's keeps no location; the runtime's raw forms are gone.
+        const size_t parse = out.rfind("System.Int32.Parse (System.String s)", deep);
+        ASSERT_NE(std::string::npos, parse) << out;
+        EXPECT_EQ(out.find('\n', parse) + 1, out.find("Thrower.Deep ()", parse)) << out;
+        EXPECT_EQ(std::string::npos, out.find("Int32.Parse (System.String s) (at")) << out;
+        EXPECT_EQ(std::string::npos, out.find("[0x")) << out;
+        EXPECT_EQ(std::string::npos, out.find(options.dataFolder + "/Scripts")) << out;
+    }
+
     TEST(PlayerStartup, BadCommandLinesAreRefusedWithTheUsageText)
     {
         SampleBundle sample;

@@ -10,6 +10,18 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string Serve(string path, int status, byte[] body);
 
+        // Serves the body at the path with status 200, sending the first half at once and the rest once
+        // OpenGate is called; GateOutcome: 0 waiting, 1 the client closed first, 2 the body was sent, -1
+        // neither within ten seconds.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ServeGated(string path, byte[] body);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void OpenGate(string path);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GateOutcome(string path);
+
         // The last request for the path: its method, then each header as "Name: value".
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] RequestHeaders(string path);
