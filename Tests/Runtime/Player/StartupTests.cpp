@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -138,7 +139,8 @@ namespace
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
     }
 
-    // A game script compiled with symbols inside the data folder, as a game's own scripts are.
+    // A game script compiled with symbols inside the data folder, as a game's own scripts are. Its log
+    // callback prints what it receives.
     const char kThrowerSource[] =
         "using System;\n"
         "using System.Runtime.CompilerServices;\n"
@@ -149,26 +151,44 @@ namespace
         "    [MethodImpl(MethodImplOptions.NoInlining)]\n"
         "    static int Deep()\n"
         "    {\n"
-        "        return int.Parse(\"not a number\");\n"  // line 10
+        "        return int.Parse(\"not a number\");\n"
         "    }\n"
         "\n"
         "    [MethodImpl(MethodImplOptions.NoInlining)]\n"
         "    static void Middle()\n"
         "    {\n"
         "        try { Deep(); }\n"
-        "        catch (Exception e) { throw new ArgumentException(\"middle\", e); }\n"  // line 17
+        "        catch (Exception e) { throw new ArgumentException(\"middle\", e); }\n"
+        "    }\n"
+        "\n"
+        "    static void Report(string condition, string stackTrace, LogType type)\n"
+        "    {\n"
+        "        Console.Write(\"log callback: \" + condition + \"\\n\" + stackTrace + \"end of log callback\\n\");\n"
+        "    }\n"
+        "\n"
+        "    void Awake()\n"
+        "    {\n"
+        "        Application.SetLogCallback(Report);\n"
         "    }\n"
         "\n"
         "    void Update()\n"
         "    {\n"
         "        try { Middle(); }\n"
-        "        catch (Exception e) { throw new InvalidOperationException(\"outer\", e); }\n"  // line 23
+        "        catch (Exception e) { throw new InvalidOperationException(\"outer\", e); }\n"
         "    }\n"
         "}\n";
 
-    // The script's exception, logged from Update: the innermost message, the traces innermost first with a
-    // rethrow line before each outer one, frames in the engine's form relative to the data folder, and the
-    // log entry at the line of the innermost throw in the script.
+    // The number of the first source line holding the text.
+    std::string LineOf(const std::string& text)
+    {
+        const std::string source = kThrowerSource;
+        const size_t at = source.find(text);
+        return std::to_string(1 + std::count(source.begin(), source.begin() + std::ptrdiff_t(at), '\n'));
+    }
+
+    // The script's exception from Update, logged: the innermost message; the traces innermost first with a
+    // rethrow line before each outer one, in the engine's form, relative to the data folder; the entry at
+    // the script's line of the innermost throw.
     TEST(PlayerStartup, AScriptsExceptionInUpdateIsLoggedAtItsOwnFileAndLine)
     {
         NerraTest::TemporaryFolder bundle;
@@ -196,28 +216,37 @@ namespace
             RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1", true);
         EXPECT_EQ(0, result.status) << result.output;
         const std::string& out = result.output;
-        const size_t message = out.find("FormatException: ");
-        const size_t deep = out.find("Thrower.Deep () (at Scripts/Thrower.cs:10)");
-        const size_t middleRethrow = out.find("Rethrow as ArgumentException: middle\n");
-        const size_t middle = out.find("Thrower.Middle () (at Scripts/Thrower.cs:17)");
-        const size_t outerRethrow = out.find("Rethrow as InvalidOperationException: outer\n");
-        const size_t update = out.find("Thrower.Update () (at Scripts/Thrower.cs:23)");
-        const size_t entry = out.find("(Filename: Scripts/Thrower.cs Line: 10)");
-        for (size_t at : { message, deep, middleRethrow, middle, outerRethrow, update, entry })
-            ASSERT_NE(std::string::npos, at) << out;
-        EXPECT_LT(message, deep);
+        const std::string at = " (at Scripts/Thrower.cs:";
+        const size_t begin = out.find("log callback: FormatException: ");
+        ASSERT_NE(std::string::npos, begin) << out;
+        const size_t end = out.find("end of log callback\n", begin);
+        ASSERT_NE(std::string::npos, end) << out;
+        const std::string trace = out.substr(begin, end - begin);
+        // The base library's frame just above the script's keeps no location; the frames below the
+        // innermost throw come once, after their own rethrow line.
+        const size_t parse = trace.find("\nSystem.Int32.Parse (System.String s)\n");
+        const size_t deep = trace.find("\nThrower.Deep ()" + at + LineOf("int.Parse") + ")\n");
+        const size_t middleRethrow = trace.find("\nRethrow as ArgumentException: middle\n");
+        const size_t middle = trace.find("\nThrower.Middle ()" + at + LineOf("\"middle\"") + ")\n");
+        const size_t outerRethrow = trace.find("\nRethrow as InvalidOperationException: outer\n");
+        const size_t update = trace.find("\nThrower.Update ()" + at + LineOf("\"outer\"") + ")\n");
+        for (size_t found : { parse, deep, middleRethrow, middle, outerRethrow, update })
+            ASSERT_NE(std::string::npos, found) << trace;
+        EXPECT_EQ(parse + trace.substr(parse + 1).find('\n') + 1, deep) << trace;
         EXPECT_LT(deep, middleRethrow);
         EXPECT_LT(middleRethrow, middle);
         EXPECT_LT(middle, outerRethrow);
         EXPECT_LT(outerRethrow, update);
-        EXPECT_LT(update, entry);
-        // The base library's frame just above the script's keeps no location; the runtime's raw forms are gone.
-        const size_t parse = out.rfind("System.Int32.Parse (System.String s)", deep);
-        ASSERT_NE(std::string::npos, parse) << out;
-        EXPECT_EQ(out.find('\n', parse) + 1, out.find("Thrower.Deep ()", parse)) << out;
-        EXPECT_EQ(std::string::npos, out.find("Int32.Parse (System.String s) (at")) << out;
-        EXPECT_EQ(std::string::npos, out.find("[0x")) << out;
-        EXPECT_EQ(std::string::npos, out.find(options.dataFolder + "/Scripts")) << out;
+        // None of the runtime's raw forms, nor the engine's own invocation; base-library frames (they
+        // have no symbols) name no file.
+        for (const std::string& raw : { std::string("[0x"), std::string("  in "), std::string("(wrapper"),
+                                        std::string("\nat "), options.dataFolder })
+            EXPECT_EQ(std::string::npos, trace.find(raw)) << raw << "\n" << trace;
+        for (size_t line = trace.find("\nSystem."); line != std::string::npos; line = trace.find("\nSystem.", line + 1))
+            EXPECT_EQ(std::string::npos, trace.substr(line, trace.find('\n', line + 1) - line).find("(at ")) << trace;
+        // The log entry carries the script's file and the line of the innermost throw.
+        EXPECT_NE(std::string::npos, out.find("(Filename: Scripts/Thrower.cs Line: " + LineOf("int.Parse") + ")"))
+            << out;
     }
 
     TEST(PlayerStartup, BadCommandLinesAreRefusedWithTheUsageText)
