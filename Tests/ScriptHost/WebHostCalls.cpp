@@ -101,12 +101,13 @@ namespace
         return *s_Server;
     }
 
-    // Serves body with the status at path from now on; answers the URL.
-    MonoString* Web_Serve(MonoString* path, int status, MonoArray* body)
+    // Serves body with the status at path from now on (through the gate when gated); answers the URL.
+    MonoString* SetRoute(MonoString* path, int status, MonoArray* body, bool gated)
     {
         const std::string target = ScriptingStringToCpp(path);
         Route route;
         route.status = status;
+        route.gated = gated;
         if (body != nullptr && GetScriptingArrayLength(body) > 0)
             route.body.assign(static_cast<const char*>(ScriptingArrayElementPtr(body, 1, 0)),
                               size_t(GetScriptingArrayLength(body)));
@@ -117,19 +118,14 @@ namespace
         return StdStringToScriptingString(Server().Url(target));
     }
 
+    MonoString* Web_Serve(MonoString* path, int status, MonoArray* body)
+    {
+        return SetRoute(path, status, body, false);
+    }
+
     MonoString* Web_ServeGated(MonoString* path, MonoArray* body)
     {
-        const std::string target = ScriptingStringToCpp(path);
-        Route route;
-        route.gated = true;
-        if (body != nullptr && GetScriptingArrayLength(body) > 0)
-            route.body.assign(static_cast<const char*>(ScriptingArrayElementPtr(body, 1, 0)),
-                              size_t(GetScriptingArrayLength(body)));
-        {
-            std::lock_guard<std::mutex> lock(s_RouteMutex);
-            s_Routes[target] = route;
-        }
-        return StdStringToScriptingString(Server().Url(target));
+        return SetRoute(path, 200, body, true);
     }
 
     void Web_OpenGate(MonoString* path)
