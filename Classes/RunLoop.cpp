@@ -1,6 +1,7 @@
 #include "Classes/RunLoop.h"
 
 #include "Kits/AVFoundation/AVCapture.h"
+#include "Kits/Foundation/MainThreadQueue.h"
 #include "Kits/Foundation/URLConnection.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ namespace Nerra
         Kit::PumpURLConnections();
         // So do the blocks queued on the main dispatch queue (camera frames without a CPU copy).
         Kit::PumpMainDispatchQueue();
+        // Then what other threads handed over (the releases of web requests among them).
+        Kit::RunMainThreadCalls();
         // A link added by one of this turn's calls waits for the next refresh.
         const std::vector<CADisplayLink*> links = m_Links;
         std::vector<std::function<void()>> due;

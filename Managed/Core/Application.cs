@@ -1,4 +1,8 @@
+using System;
+using System.Collections;
+using System.Globalization;
 using System.Runtime.CompilerServices;
+using System.Text;
 
 namespace NerraEngine
 {
@@ -45,6 +49,48 @@ namespace NerraEngine
         private static extern AsyncOperation LoadLevelAsync(string monoLevelName, int index, bool additive,
             bool mustCompleteNextFrame);
 
+        // The level replaces the loaded ones by the start of the next frame.
+        public static void LoadLevel(int index)
+        {
+            LoadLevelAsync(null, index, false, true);
+        }
+
+        public static void LoadLevel(string name)
+        {
+            LoadLevelAsync(name, -1, false, true);
+        }
+
+        public static AsyncOperation LoadLevelAsync(int index)
+        {
+            return LoadLevelAsync(null, index, false, false);
+        }
+
+        public static AsyncOperation LoadLevelAsync(string levelName)
+        {
+            return LoadLevelAsync(levelName, -1, false, false);
+        }
+
+        public static AsyncOperation LoadLevelAdditiveAsync(int index)
+        {
+            return LoadLevelAsync(null, index, true, false);
+        }
+
+        public static AsyncOperation LoadLevelAdditiveAsync(string levelName)
+        {
+            return LoadLevelAsync(levelName, -1, true, false);
+        }
+
+        // The level joins the loaded ones by the start of the next frame.
+        public static void LoadLevelAdditive(int index)
+        {
+            LoadLevelAsync(null, index, true, true);
+        }
+
+        public static void LoadLevelAdditive(string name)
+        {
+            LoadLevelAsync(name, -1, true, true);
+        }
+
         public static extern bool isLoadingLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -60,6 +106,11 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern float GetStreamProgressForLevelByName(string levelName);
 
+        public static float GetStreamProgressForLevel(string levelName)
+        {
+            return GetStreamProgressForLevelByName(levelName);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetStreamProgressForLevel(int levelIndex);
 
@@ -71,6 +122,11 @@ namespace NerraEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CanStreamedLevelBeLoadedByName(string levelName);
+
+        public static bool CanStreamedLevelBeLoaded(string levelName)
+        {
+            return CanStreamedLevelBeLoadedByName(levelName);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool CanStreamedLevelBeLoaded(int levelIndex);
@@ -85,6 +141,11 @@ namespace NerraEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
+        }
+
+        public static bool isOutsideEditor
+        {
+            get { return !isEditor; }
         }
 
         public static extern bool isWebPlayer
@@ -103,6 +164,11 @@ namespace NerraEngine
         // The file goes to the documents folder; superSize renders that many times the screen size (0..16).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CaptureScreenshot(string filename, int superSize);
+
+        public static void CaptureScreenshot(string filename)
+        {
+            CaptureScreenshot(filename, 0);
+        }
 
         public static extern bool runInBackground
         {
@@ -149,6 +215,99 @@ namespace NerraEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
+        }
+
+        public static string absoluteUrl
+        {
+            get { return absoluteURL; }
+        }
+
+        // Calls a function of the page with the arguments as script literals.
+        public static void ExternalCall(string functionName, params object[] args)
+        {
+            Internal_ExternalCall(BuildCallText(functionName, args));
+        }
+
+        // Runs a script text on the page; a missing final ';' is added.
+        public static void ExternalScript(string script)
+        {
+            if (script.Length > 0 && script[script.Length - 1] != ';')
+                script += ";";
+            Internal_ExternalCall(script);
+        }
+
+        private const string NullLiteral = "null";
+        private const string EscapedQuoteLiteral = "\"\\\"\"";
+        private const string ListOpen = "[";
+        private const string ListSeparator = ",";
+        private const string ListClose = "]";
+
+        // In order: the backslash first, so that the later escapes are not escaped again.
+        private static readonly string[,] s_StringEscapes =
+        {
+            { "\\", "\\\\" },
+            { "\"", "\\\"" },
+            { "\n", "\\n" },
+            { "\r", "\\r" },
+        };
+
+        // Sequences that end or break a literal of the page's script: NUL and the two line separators.
+        private static readonly string[] s_RemovedFromStrings = { "\0", "\u2028", "\u2029" };
+
+        private static string BuildCallText(string functionName, object[] args)
+        {
+            StringBuilder text = new StringBuilder(functionName);
+            text.Append('(');
+            int count = args.Length;
+            for (int i = 0; i < count; ++i)
+            {
+                if (i != 0)
+                    text.Append(ListSeparator);
+                text.Append(ObjectToScriptLiteral(args[i]));
+            }
+            text.Append(");");
+            return text.ToString();
+        }
+
+        private static string ObjectToScriptLiteral(object value)
+        {
+            if (value == null)
+                return NullLiteral;
+            string text = value as string;
+            if (text != null)
+            {
+                for (int i = 0; i < s_StringEscapes.GetLength(0); ++i)
+                    text = text.Replace(s_StringEscapes[i, 0], s_StringEscapes[i, 1]);
+                foreach (string removed in s_RemovedFromStrings)
+                    text = text.Replace(removed, "");
+                return "\"" + text + "\"";
+            }
+            if (value is int || value is short || value is uint || value is ushort || value is byte)
+                return ((IFormattable)value).ToString(null, CultureInfo.InvariantCulture);
+            if (value is float)
+                return ((float)value).ToString(CultureInfo.InvariantCulture.NumberFormat);
+            if (value is double)
+                return ((double)value).ToString(CultureInfo.InvariantCulture.NumberFormat);
+            if (value is char)
+            {
+                char c = (char)value;
+                // Every other character goes through the string rule, so that '\\' and line ends stay escaped.
+                return c == '"' ? EscapedQuoteLiteral : ObjectToScriptLiteral(c.ToString());
+            }
+            IList list = value as IList;
+            if (list != null)
+            {
+                StringBuilder items = new StringBuilder(ListOpen);
+                for (int i = 0; i < list.Count; ++i)
+                {
+                    if (i != 0)
+                        items.Append(ListSeparator);
+                    items.Append(ObjectToScriptLiteral(list[i]));
+                }
+                items.Append(ListClose);
+                return items.ToString();
+            }
+            return ObjectToScriptLiteral(value.ToString());
         }
 
         // Logged, never run: there is no page here.
@@ -203,6 +362,20 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetLogCallbackDefined(bool defined, bool threaded);
 
+        // The handler is called on the main thread only; null removes it.
+        public static void SetLogCallback(LogCallback handler)
+        {
+            s_LogCallback = handler;
+            SetLogCallbackDefined(handler != null, false);
+        }
+
+        // The handler is called on whichever thread logs, when the runtime knows that thread.
+        public static void SetLogCallbackThreaded(LogCallback handler)
+        {
+            s_LogCallback = handler;
+            SetLogCallbackDefined(handler != null, true);
+        }
+
         public static extern int backgroundLoadingPriority
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -228,8 +401,18 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
 
+        public static void ReplyToUserAuthorizationRequest(bool reply)
+        {
+            ReplyToUserAuthorizationRequest(reply, false);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int GetUserAuthorizationRequestMode_Internal();
+
+        public static int GetUserAuthorizationRequestMode()
+        {
+            return GetUserAuthorizationRequestMode_Internal();
+        }
 
         // Called by the engine for every log message while a callback is defined.
         private static void CallLogCallback(string logString, string stackTrace, LogType type)

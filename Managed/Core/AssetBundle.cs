@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
@@ -30,5 +31,14 @@ namespace NerraEngine
         // The bundle is taken without checking that it was built for this player.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void DisableCompatibilityChecks();
+    }
+
+    // The request that loads one asset of a bundle.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleRequest : AsyncOperation
+    {
+        internal AssetBundle m_AssetBundle;
+        internal string m_Path;
+        internal Type m_Type;
     }
 }

@@ -10,6 +10,11 @@ namespace NerraEngine
     {
         internal IntPtr m_Ptr;
 
+        public AsyncOperation()
+        {
+        }
+
+        // Derived requests release through this one too.
         ~AsyncOperation()
         {
             InternalDestroy();

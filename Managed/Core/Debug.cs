@@ -10,6 +10,28 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Log(int level, string msg, Object obj);
 
+        // No effect in this player.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color,
+                                                          float duration, bool depthTest);
+
+        // No effect in this player.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Break();
+
+        // A line for the frame it is drawn in, hidden by what is in front of it.
+        public static void DrawLine(Vector3 start, Vector3 end, Color color)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, 0.0f, true);
+        }
+
+        // The development-build flag of the player's build settings.
+        public static extern bool isDebugBuild
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public static void Log(object message)
         {
             Internal_Log(0, message != null ? message.ToString() : NullMessage, null);

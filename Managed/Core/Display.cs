@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace NerraEngine
 {
@@ -37,6 +38,24 @@ namespace NerraEngine
                 displays[i] = new Display(nativeDisplay[i]);
             _mainDisplay = displays[0];
         }
+
+        // The native screen's surface size in pixels; zeros for a screen the engine does not know.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void GetSystemExtImpl(IntPtr nativeDisplay, out int w, out int h);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void GetRenderingExtImpl(IntPtr nativeDisplay, out int w, out int h);
+
+        // Writes the surfaces' buffer fields only.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void GetRenderingBuffersImpl(IntPtr nativeDisplay, out RenderBuffer color,
+                                                           out RenderBuffer depth);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void SetRenderingResolutionImpl(IntPtr nativeDisplay, int w, int h);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void ActivateDisplayImpl(IntPtr nativeDisplay, int width, int height, int refreshRate);
 
         private static void FireDisplaysUpdated()
         {

@@ -3,7 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace NerraEngine
 {
-    public enum TouchScreenKeyboardType
+    // The kind of on-screen keyboard; the native keyboard takes the value as it is.
+    public enum KeyboardType
     {
         Default = 0,
         ASCIICapable = 1,
@@ -29,7 +30,7 @@ namespace NerraEngine
     {
         internal IntPtr m_Ptr;
 
-        public TouchScreenKeyboard(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+        public TouchScreenKeyboard(string text, KeyboardType keyboardType, bool autocorrection,
             bool multiline, bool secure, bool alert, string textPlaceholder)
         {
             TouchScreenKeyboard_InternalConstructorHelperArguments arguments;
@@ -46,21 +47,18 @@ namespace NerraEngine
             Destroy();
         }
 
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+        public static TouchScreenKeyboard Open(string text, KeyboardType keyboardType, bool autocorrection,
             bool multiline, bool secure, bool alert, string textPlaceholder)
         {
             return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert,
                 textPlaceholder);
         }
 
-        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType)
+        // Without an alert and without a placeholder text.
+        public static TouchScreenKeyboard Open(string text, KeyboardType keyboardType, bool autocorrection,
+            bool multiline, bool secure)
         {
-            return Open(text, keyboardType, true, false, false, false, "");
-        }
-
-        public static TouchScreenKeyboard Open(string text)
-        {
-            return Open(text, TouchScreenKeyboardType.Default);
+            return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

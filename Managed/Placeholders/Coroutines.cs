@@ -4,9 +4,6 @@ using System.Reflection;
 namespace NerraEngine
 {
     public class YieldInstruction { }
-    public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
-    public sealed class WaitForFixedUpdate : YieldInstruction { }
-    public sealed class WaitForEndOfFrame : YieldInstruction { }
     public sealed class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
@@ -22,12 +19,6 @@ namespace NerraEngine
         }
     }
 
-    // A web request as scripts hold it: the native request.
-    public sealed class WWW
-    {
-        internal IntPtr m_Ptr;
-    }
-    public sealed class AssetBundleRequest : AsyncOperation { }
     public sealed class ResourceRequest : AsyncOperation { }
 
     internal sealed class SetupCoroutine

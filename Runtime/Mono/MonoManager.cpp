@@ -335,7 +335,11 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         }
     }
     if (engineAttempted)
+    {
         CallStaticMethodByClassName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
+        // Scripts' console output goes to the engine console.
+        CallStaticMethodByClassName("ConsoleOutputSetup", "Init", nullptr);
+    }
     return failed;
 }
 

@@ -1,5 +1,8 @@
 // NerraEngine.Debug: script messages to the central log.
 
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -15,8 +18,21 @@ namespace
             mode, ManagedWrapperGetInstanceID(context));
     }
 
+    // This player draws no debug lines and has no debugger to break into.
+    void Debug_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*, const ColorRGBAf*, float, MonoBoolean) {}
+    void Debug_Break() {}
+
+    MonoBoolean Debug_get_isDebugBuild()
+    {
+        const BuildSettings* settings = GetBuildSettings();
+        return settings != nullptr && settings->isDebugBuild;
+    }
+
     const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Debug::INTERNAL_CALL_DrawLine", Debug_INTERNAL_CALL_DrawLine),
+        NERRA_INTERNAL_CALL("NerraEngine.Debug::Break", Debug_Break),
         NERRA_INTERNAL_CALL("NerraEngine.Debug::Internal_Log", Debug_Internal_Log),
+        NERRA_INTERNAL_CALL("NerraEngine.Debug::get_isDebugBuild", Debug_get_isDebugBuild),
     };
 }
 

@@ -17,9 +17,12 @@ extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
+extern const InternalCallTable kWWWBindings;
+extern const InternalCallTable kNerraLogWriterBindings;
 extern const InternalCallTable kApplicationBindings;
 extern const InternalCallTable kBehaviourBindings;
 extern const InternalCallTable kDebugBindings;
+extern const InternalCallTable kDisplayBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
 extern const InternalCallTable kInputBindings;
 extern const InternalCallTable kObjectBindings;
@@ -29,6 +32,7 @@ extern const InternalCallTable kTransformBindings;
 extern const InternalCallTable kTimeBindings;
 extern const InternalCallTable kRandomBindings;
 extern const InternalCallTable kPlayerPrefsBindings;
+extern const InternalCallTable kWWWTextureBindings;
 extern const InternalCallTable kAssetBundleCreateRequestBindings;
 extern const InternalCallTable kSystemInfoBindings;
 extern const InternalCallTable kResourcesBindings;
@@ -44,7 +48,7 @@ namespace
     // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
     // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
     // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... Texture, Texture2D, Texture3D, ...
-    // Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset, ... Application, ... Behaviour, ... Debug, Display,
+    // Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset, ... WWW, NerraLogWriter, ... Application, ... Behaviour, ... Debug, Display,
     // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
@@ -68,9 +72,12 @@ namespace
         &kTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,
+        &kWWWBindings,
+        &kNerraLogWriterBindings,
         &kApplicationBindings,
         &kBehaviourBindings,
         &kDebugBindings,
+        &kDisplayBindings,
         &kMonoBehaviourBindings,
         &kInputBindings,
         &kObjectBindings,
@@ -80,6 +87,7 @@ namespace
         &kTimeBindings,
         &kRandomBindings,
         &kPlayerPrefsBindings,
+        &kWWWTextureBindings,
     };
 }
 

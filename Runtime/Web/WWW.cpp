@@ -1,6 +1,8 @@
 #include "Runtime/Web/WWW.h"
 
 #include "Classes/Platform/Platform.h"
+#include "Kits/Foundation/MainThreadQueue.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
 #include <algorithm>
@@ -57,6 +59,23 @@ namespace Nerra
     {
         if (referenceCount.fetch_sub(1, std::memory_order_seq_cst) - 1 == 0)
             delete this;
+    }
+
+    void WWW::ReleaseFromAnyThread()
+    {
+        if (Thread::CurrentThreadIsMainThread())
+        {
+            Release();
+            return;
+        }
+        // A reference that is not the last one goes here; the last one goes on the main thread.
+        int count = referenceCount.load();
+        while (count > 1)
+        {
+            if (referenceCount.compare_exchange_weak(count, count - 1))
+                return;
+        }
+        Kit::PerformOnMainThread([this] { Release(); });
     }
 
     bool WWW::IsDoneLoading()

@@ -58,6 +58,9 @@ namespace Nerra
         void Retain();
         // Deletes the request when the last reference goes.
         void Release();
+        // Release from any thread: off the main thread the last reference is handed to the main run loop,
+        // so that the deletion (which closes the connection) never runs beside the connection pump.
+        void ReleaseFromAnyThread();
         int GetReferenceCount() const { return referenceCount.load(); }
 
         // With a web archive the loader's completion, else the download's.

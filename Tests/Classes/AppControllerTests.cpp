@@ -12,6 +12,8 @@
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/ScriptBindings/InternalCallTable.h"
+#include "Runtime/ScriptBindings/ScriptRecords.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
@@ -828,4 +830,69 @@ TEST(AppControllerViewHierarchy, MissingPiecesFailTheirAssertions)
     {
         EXPECT_STREQ(failure.what(), "_nerraView should be inited at this point");
     }
+}
+
+namespace
+{
+    // An engine internal call by its full name, as the script runtime binds it.
+    template<class Function>
+    Function* InternalCall(const char* name)
+    {
+        for (const InternalCallTable* table : GetInternalCallTables())
+            for (const InternalCallEntry& entry : table->Entries())
+                if (std::string(entry.name) == name)
+                    return reinterpret_cast<Function*>(const_cast<void*>(entry.function));
+        ADD_FAILURE() << name << " is not an internal call";
+        return nullptr;
+    }
+}
+
+TEST_F(AppControllerTest, ScriptsReadTheMainDisplaysSizeAndSurfacesAndZerosForAnUnknownOne)
+{
+    Launch(40.f, 64.f, 2.f);
+    app->turn();
+    auto* systemExt = InternalCall<void(void*, int*, int*)>("NerraEngine.Display::GetSystemExtImpl");
+    auto* renderingExt = InternalCall<void(void*, int*, int*)>("NerraEngine.Display::GetRenderingExtImpl");
+    auto* buffers = InternalCall<void(void*, ScriptRecords::RenderBuffer*, ScriptRecords::RenderBuffer*)>(
+        "NerraEngine.Display::GetRenderingBuffersImpl");
+    auto* setResolution = InternalCall<void(void*, int, int)>("NerraEngine.Display::SetRenderingResolutionImpl");
+    ASSERT_TRUE(systemExt && renderingExt && buffers && setResolution);
+
+    UIScreen* screen = UIScreen::mainScreen();
+    int w = 0, h = 0;
+    systemExt(screen, &w, &h);
+    EXPECT_EQ(w, 80);
+    EXPECT_EQ(h, 128);
+    w = h = 0;
+    renderingExt(screen, &w, &h);
+    EXPECT_EQ(w, 80);
+    EXPECT_EQ(h, 128);
+    ScriptRecords::RenderBuffer color{11, nullptr}, depth{12, nullptr};
+    buffers(screen, &color, &depth);
+    EXPECT_EQ(color.bufferPtr, main().surface.nerraColorBuffer);
+    EXPECT_EQ(depth.bufferPtr, main().surface.nerraDepthBuffer);
+    EXPECT_NE(color.bufferPtr, nullptr);
+    EXPECT_NE(depth.bufferPtr, nullptr);
+    EXPECT_EQ(color.renderTextureInstanceId, 11);
+    EXPECT_EQ(depth.renderTextureInstanceId, 12);
+
+    // An address the display manager does not know: zeros, and nothing changes.
+    int bogus = 0;
+    w = h = 7;
+    systemExt(&bogus, &w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    ScriptRecords::RenderBuffer none{3, &bogus};
+    buffers(&bogus, &none, &none);
+    EXPECT_EQ(none.bufferPtr, nullptr);
+    EXPECT_EQ(none.renderTextureInstanceId, 3);
+    setResolution(&bogus, 8, 8);
+    EXPECT_EQ(main().surface.targetW, 80u);
+
+    // The main display's rendering resolution goes to the shell's request for the next frame.
+    setResolution(screen, 40, 64);
+    app->turn();
+    app->turn();
+    EXPECT_EQ(main().surface.targetW, 40u);
+    EXPECT_EQ(main().surface.targetH, 64u);
 }

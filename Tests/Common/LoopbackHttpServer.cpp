@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,6 +54,24 @@ namespace NerraTest
     }
 
     void HttpResponder::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    bool HttpResponder::WaitForPeerClose(int timeoutMilliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+        char discard[512];
+        for (;;)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd watched = {m_Socket, POLLIN, 0};
+            if (::poll(&watched, 1, int(left.count())) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_Socket, discard, sizeof(discard), 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return true;
+        }
+    }
 
     namespace
     {

@@ -34,6 +34,8 @@ namespace NerraTest
         void Respond(int status, const std::string& reason, const std::string& body,
                      const std::vector<std::pair<std::string, std::string>>& headers = {});
         void Sleep(int milliseconds);
+        // True once the client has closed its end (or reset it); false when the time runs out first.
+        bool WaitForPeerClose(int timeoutMilliseconds);
 
     private:
         int m_Socket;

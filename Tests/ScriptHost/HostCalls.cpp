@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,7 +24,9 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 #include "Tools/WebArchiveWriter/WebArchiveWriter.h"
+#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellViews.h"
+#include "Classes/UI/NerraView.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -133,11 +136,28 @@ namespace
     {
         if (Nerra::UIScreen::mainScreen() == nullptr)
         {
-            HostScreens().push_back(std::make_unique<Nerra::UIScreen>(320.f, 480.f, 1.f));
+            // 320 x 480 points over 640 x 960 pixels, as the host's touch view has it.
+            HostScreens().push_back(std::make_unique<Nerra::UIScreen>(320.f, 480.f, 2.f));
             Nerra::UIScreen::setMainScreen(HostScreens().back().get());
         }
-        Nerra::DisplayManager::Instance();
+        // The main display's view and GL surface, made when a display call first needs them.
+        static bool s_HasEGLDisplay = false;
+        if (!s_HasEGLDisplay)
+        {
+            std::string error;
+            s_HasEGLDisplay = Nerra::AcquireEGLDisplay(false, error);
+        }
+        Nerra::DisplayManager::Instance()->setMainViewFactory([] { return Nerra::NerraView::initFromMainScreen(); });
         return int64_t(reinterpret_cast<intptr_t>(Nerra::UIScreen::mainScreen()));
+    }
+
+    MonoArray* Host_MainDisplaySurfaces()
+    {
+        Nerra::DisplayConnection* main = Nerra::DisplayManager::Instance()->mainDisplay();
+        MonoArray* array = CreateScriptingArray(mono_get_int64_class(), 2);
+        GetScriptingArrayElement<int64_t>(array, 0) = main ? int64_t(reinterpret_cast<intptr_t>(main->surface.nerraColorBuffer)) : 0;
+        GetScriptingArrayElement<int64_t>(array, 1) = main ? int64_t(reinterpret_cast<intptr_t>(main->surface.nerraDepthBuffer)) : 0;
+        return array;
     }
 
     int64_t Host_ConnectScreen(int width, int height)
@@ -643,6 +663,19 @@ namespace
         worker.join();
     }
 
+    // A warning of the engine's own, as native code reports one.
+    void Host_LogNativeWarning(MonoString* message)
+    {
+        WarningString(ScriptingStringToCpp(message));
+    }
+
+    // This process's executable, to start a child run of the same host.
+    MonoString* Host_HostExecutable()
+    {
+        std::error_code error;
+        return StdStringToScriptingString(std::filesystem::read_symlink("/proc/self/exe", error).string());
+    }
+
     // The shell's pause as the system's notifications set it, and the player's pause state.
     void Host_ShellPause(MonoBoolean paused)
     {
@@ -665,11 +698,14 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UseURLOpener", Host_UseURLOpener),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::OpenedURLs", Host_OpenedURLs),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogFromThread", Host_LogFromThread),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogNativeWarning", Host_LogNativeWarning),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HostExecutable", Host_HostExecutable),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainScreen", Host_MainScreen),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainDisplaySurfaces", Host_MainDisplaySurfaces),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ConnectScreen", Host_ConnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DisconnectScreen", Host_DisconnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
@@ -719,5 +755,6 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     s_ScratchFolder = scratchFolder;
     RegisterInternalCallTable(kHostTable);
     RegisterRecordLayoutCalls();
+    RegisterWebHostCalls();
     RegisterShellHostCalls();
 }

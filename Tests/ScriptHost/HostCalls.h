@@ -10,6 +10,9 @@ void InstallHostClock();
 void RegisterHostInternalCalls(const std::string& scratchFolder);
 // The comparison of the managed records with their native forms.
 void RegisterRecordLayoutCalls();
+// The web, image, log and build-settings calls; the server stops before the engine does.
+void RegisterWebHostCalls();
+void StopWebHostServer();
 // The resource container, asset-bundle requests and the shell's keyboard, movies and notifications;
 // installs the shell's keyboard and device calls.
 void RegisterShellHostCalls();

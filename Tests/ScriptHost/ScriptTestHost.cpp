@@ -17,6 +17,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/debug-helpers.h>
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/Nerra/ShellGlue.h"
@@ -50,6 +51,42 @@ namespace
         }
         int status = 0;
         return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The engine made its log writer the console's output; nunit-console's own output (its progress
+    // marks come from another thread) goes straight to standard output instead, so that it never
+    // shows in the engine console a test reads. Tests of the log writer set it up again themselves.
+    bool ConsoleToStandardOutput()
+    {
+        MonoDomain* domain = mono_get_root_domain();
+        MonoImage* corlib = mono_get_corlib();
+        MonoClass* console = mono_class_from_name(corlib, "System", "Console");
+        MonoClass* writerClass = mono_class_from_name(corlib, "System.IO", "StreamWriter");
+        if (console == nullptr || writerClass == nullptr)
+            return false;
+        MonoMethod* open = mono_class_get_method_from_name(console, "OpenStandardOutput", 0);
+        MonoMethod* setOut = mono_class_get_method_from_name(console, "SetOut", 1);
+        MonoMethod* autoFlush = mono_class_get_method_from_name(writerClass, "set_AutoFlush", 1);
+        MonoMethodDesc* description = mono_method_desc_new(":.ctor(System.IO.Stream)", true);
+        MonoMethod* constructor = mono_method_desc_search_in_class(description, writerClass);
+        mono_method_desc_free(description);
+        if (open == nullptr || setOut == nullptr || autoFlush == nullptr || constructor == nullptr)
+            return false;
+        MonoObject* exception = nullptr;
+        MonoObject* stream = mono_runtime_invoke(open, nullptr, nullptr, &exception);
+        if (stream == nullptr || exception != nullptr)
+            return false;
+        MonoObject* writer = mono_object_new(domain, writerClass);
+        void* streamArgument[] = { stream };
+        mono_runtime_invoke(constructor, writer, streamArgument, &exception);
+        MonoBoolean on = 1;
+        void* flushArgument[] = { &on };
+        if (exception == nullptr)
+            mono_runtime_invoke(autoFlush, writer, flushArgument, &exception);
+        void* writerArgument[] = { writer };
+        if (exception == nullptr)
+            mono_runtime_invoke(setOut, nullptr, writerArgument, &exception);
+        return exception == nullptr;
     }
 
     int RunNUnit(const std::string& testAssembly, int argc, char** argv)
@@ -115,8 +152,14 @@ int main(int argc, char** argv)
     Nerra::ShellLoadFirstLevel();
     RegisterHostInternalCalls(scratch);
 
+    if (!ConsoleToStandardOutput())
+    {
+        std::fprintf(stderr, "cannot point the console at standard output\n");
+        return 1;
+    }
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
+    StopWebHostServer();
     Nerra::ShellCleanup();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

@@ -1,4 +1,5 @@
 #include "Classes/WWW/iPhoneWWW.h"
+#include "Kits/Foundation/MainThreadQueue.h"
 #include "Runtime/Cache/CachingManager.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Utilities/Digest.h"
@@ -601,4 +602,35 @@ TEST_F(WWWCoroutineWait, DoneRequestContinuesInTheNextFrame)
     EXPECT_TRUE(dropped.continuedInFrames.empty());
     EXPECT_EQ(1, dropped.cleanups);
     EXPECT_EQ(1, request->GetReferenceCount());
+}
+
+TEST(WWW, AReleaseOffTheMainThreadLeavesTheLastReferenceToTheMainRunLoop)
+{
+    LoopbackHttpServer server([](const HttpRequest&, HttpResponder& out) {
+        out.Sleep(200);
+        out.Respond(200, "OK", "late");
+    });
+    const int connections = Kit::GetActiveURLConnectionCount();
+    WWW* request = Get(server.Url("/slow"));
+    request->Retain();
+    NerraTest::PumpURLConnectionsUntil([] { return false; }, 20);
+    ASSERT_EQ(Kit::GetActiveURLConnectionCount(), connections + 1);
+
+    // Not the last reference: released at once, on the releasing thread.
+    std::thread([request] { request->ReleaseFromAnyThread(); }).join();
+    EXPECT_EQ(request->GetReferenceCount(), 1);
+    EXPECT_EQ(Kit::PendingMainThreadCalls(), 0u);
+
+    // The last one: the request, and its connection, stay until the main thread runs the hand-over.
+    std::thread([request] { request->ReleaseFromAnyThread(); }).join();
+    EXPECT_EQ(request->GetReferenceCount(), 1);
+    EXPECT_EQ(Kit::PendingMainThreadCalls(), 1u);
+    EXPECT_EQ(Kit::GetActiveURLConnectionCount(), connections + 1);
+    EXPECT_EQ(Kit::RunMainThreadCalls(), 1u);
+    EXPECT_EQ(Kit::GetActiveURLConnectionCount(), connections);
+
+    // On the main thread the release is immediate.
+    WWW* other = Get(server.Url("/other"));
+    other->ReleaseFromAnyThread();
+    EXPECT_EQ(Kit::PendingMainThreadCalls(), 0u);
 }

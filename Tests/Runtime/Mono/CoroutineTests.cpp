@@ -348,7 +348,10 @@ TEST_F(Coroutines, AWebRequestContinuesItsCoroutineAtTheFirstCheckThatFindsItDon
 {
     ManualRequest* request = new ManualRequest();
     MonoBehaviour* behaviour = Add("RequestWaiter");
-    SetScriptField(*behaviour, "request", NewManagedWithPointer(GetMonoManager().GetCommonClasses().www, request));
+    // The managed object owns a reference of its own, which its Dispose releases.
+    request->Retain();
+    MonoObject* managed = NewManagedWithPointer(GetMonoManager().GetCommonClasses().www, request);
+    SetScriptField(*behaviour, "request", managed);
     Frames(2);
     request->done = true;
     NerraTest::Journal().entries.push_back("-- request done");
@@ -362,6 +365,11 @@ TEST_F(Coroutines, AWebRequestContinuesItsCoroutineAtTheFirstCheckThatFindsItDon
                       "go:after request\n"
                       "-- frame 4\n");
     EXPECT_EQ(LiveRecords(), 0);
+    EXPECT_EQ(request->GetReferenceCount(), 2);
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(managed), "Dispose", 0), managed, nullptr,
+        &exception);
+    ASSERT_EQ(exception, nullptr);
     EXPECT_EQ(request->GetReferenceCount(), 1);
 
     // A request object without its native request ends the coroutine.

@@ -206,6 +206,19 @@ TEST(MonoManager, FindsEngineStaticMethodsAndCallsThemByClassName)
     EXPECT_TRUE(capture.HasError("Couldn't call method Run because the class NoSuchClass or method couldn't be found."));
 }
 
+TEST(MonoManager, AScriptsConsoleOutputReachesTheEngineConsoleOnceTheEngineAssemblyIsLoaded)
+{
+    Manager();
+    ScriptingMethod* write = NerraTest::TestScriptMethod("ScriptProbe", "WriteToConsole");
+    ASSERT_NE(write, nullptr);
+    NerraTest::LogCapture capture;
+    void* arguments[] = { mono_string_new(mono_get_root_domain(), "Shoryuken") };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(write->method, nullptr, arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(capture.ConsoleText(), "Shoryuken!\n");
+}
+
 TEST(MonoManager, TransfersItsScriptsAndAssemblyNames)
 {
     Manager();

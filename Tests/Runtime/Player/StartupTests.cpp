@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -136,6 +137,116 @@ namespace
         ASSERT_NE(std::string::npos, notice) << result.output;
         EXPECT_LT(second, notice);
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
+    }
+
+    // A game script compiled with symbols inside the data folder, as a game's own scripts are. Its log
+    // callback prints what it receives.
+    const char kThrowerSource[] =
+        "using System;\n"
+        "using System.Runtime.CompilerServices;\n"
+        "using NerraEngine;\n"
+        "\n"
+        "public class Thrower : MonoBehaviour\n"
+        "{\n"
+        "    [MethodImpl(MethodImplOptions.NoInlining)]\n"
+        "    static int Deep()\n"
+        "    {\n"
+        "        return int.Parse(\"not a number\");\n"
+        "    }\n"
+        "\n"
+        "    [MethodImpl(MethodImplOptions.NoInlining)]\n"
+        "    static void Middle()\n"
+        "    {\n"
+        "        try { Deep(); }\n"
+        "        catch (Exception e) { throw new ArgumentException(\"middle\", e); }\n"
+        "    }\n"
+        "\n"
+        "    static void Report(string condition, string stackTrace, LogType type)\n"
+        "    {\n"
+        "        Console.Write(\"log callback: \" + condition + \"\\n\" + stackTrace + \"end of log callback\\n\");\n"
+        "    }\n"
+        "\n"
+        "    void Awake()\n"
+        "    {\n"
+        "        Application.SetLogCallback(Report);\n"
+        "    }\n"
+        "\n"
+        "    void Update()\n"
+        "    {\n"
+        "        try { Middle(); }\n"
+        "        catch (Exception e) { throw new InvalidOperationException(\"outer\", e); }\n"
+        "    }\n"
+        "}\n";
+
+    // The number of the first source line holding the text.
+    std::string LineOf(const std::string& text)
+    {
+        const std::string source = kThrowerSource;
+        const size_t at = source.find(text);
+        return std::to_string(1 + std::count(source.begin(), source.begin() + std::ptrdiff_t(at), '\n'));
+    }
+
+    // The script's exception from Update, logged: the innermost message; the traces innermost first with a
+    // rethrow line before each outer one, in the engine's form, relative to the data folder; the entry at
+    // the script's line of the innermost throw.
+    TEST(PlayerStartup, AScriptsExceptionInUpdateIsLoggedAtItsOwnFileAndLine)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "Thrower";
+        options.scriptAssembly = bundle.Join("Thrower.dll");
+        const std::string source = options.dataFolder + "/Scripts/Thrower.cs";
+        ASSERT_TRUE(CreateDirectoryRecursive(options.dataFolder + "/Scripts"));
+        ASSERT_TRUE(WriteBytesToFile(kThrowerSource, sizeof(kThrowerSource) - 1, source));
+        const ProcessResult compiled = RunProcess(std::string(NERRA_MCS_PATH) + " -nologo -debug -target:library -r:'" +
+            NerraTest::ManagedDirectory() + "/NerraEngine.dll' -out:'" + options.scriptAssembly + "' '" + source + "'",
+            true);
+        ASSERT_EQ(0, compiled.status) << compiled.output;
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        // The symbols go beside the assembly.
+        std::string symbols;
+        ASSERT_TRUE(ReadStringFromFile(&symbols, options.scriptAssembly + ".mdb"));
+        ASSERT_TRUE(WriteBytesToFile(symbols.data(), symbols.size(), options.dataFolder + "/Managed/Thrower.dll.mdb"));
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const std::string& out = result.output;
+        const std::string at = " (at Scripts/Thrower.cs:";
+        const size_t begin = out.find("log callback: FormatException: ");
+        ASSERT_NE(std::string::npos, begin) << out;
+        const size_t end = out.find("end of log callback\n", begin);
+        ASSERT_NE(std::string::npos, end) << out;
+        const std::string trace = out.substr(begin, end - begin);
+        // The base library's frame just above the script's keeps no location; the frames below the
+        // innermost throw come once, after their own rethrow line.
+        const size_t parse = trace.find("\nSystem.Int32.Parse (System.String s)\n");
+        const size_t deep = trace.find("\nThrower.Deep ()" + at + LineOf("int.Parse") + ")\n");
+        const size_t middleRethrow = trace.find("\nRethrow as ArgumentException: middle\n");
+        const size_t middle = trace.find("\nThrower.Middle ()" + at + LineOf("\"middle\"") + ")\n");
+        const size_t outerRethrow = trace.find("\nRethrow as InvalidOperationException: outer\n");
+        const size_t update = trace.find("\nThrower.Update ()" + at + LineOf("\"outer\"") + ")\n");
+        for (size_t found : { parse, deep, middleRethrow, middle, outerRethrow, update })
+            ASSERT_NE(std::string::npos, found) << trace;
+        EXPECT_EQ(parse + trace.substr(parse + 1).find('\n') + 1, deep) << trace;
+        EXPECT_LT(deep, middleRethrow);
+        EXPECT_LT(middleRethrow, middle);
+        EXPECT_LT(middle, outerRethrow);
+        EXPECT_LT(outerRethrow, update);
+        // None of the runtime's raw forms, nor the engine's own invocation; base-library frames (they
+        // have no symbols) name no file.
+        for (const std::string& raw : { std::string("[0x"), std::string("  in "), std::string("(wrapper"),
+                                        std::string("\nat "), options.dataFolder })
+            EXPECT_EQ(std::string::npos, trace.find(raw)) << raw << "\n" << trace;
+        for (size_t line = trace.find("\nSystem."); line != std::string::npos; line = trace.find("\nSystem.", line + 1))
+            EXPECT_EQ(std::string::npos, trace.substr(line, trace.find('\n', line + 1) - line).find("(at ")) << trace;
+        // The log entry carries the script's file and the line of the innermost throw.
+        EXPECT_NE(std::string::npos, out.find("(Filename: Scripts/Thrower.cs Line: " + LineOf("int.Parse") + ")"))
+            << out;
     }
 
     TEST(PlayerStartup, BadCommandLinesAreRefusedWithTheUsageText)

@@ -2,7 +2,7 @@
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/TestSupport.h"
-#include "Tests/Runtime/Textures/Image/ImageFileFixtures.h"
+#include "Tests/Common/ImageFileFixtures.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +80,15 @@ TEST_P(Texture2DPixelsTest, BytesThatAreNoImageGiveTheUploadedPlaceholderAndFals
     const std::vector<uint8_t> cmyk = NerraTest::MakeJPEG(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 10));
     const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     const std::vector<uint8_t> tooLarge = GrayPNG(10001, 1, 3);
-    for (const std::vector<uint8_t>* bytes : {&cmyk, &text, &tooLarge, static_cast<const std::vector<uint8_t>*>(nullptr)})
+    const std::vector<uint8_t> signatureOnly(tooLarge.begin(), tooLarge.begin() + 8);
+    for (const std::vector<uint8_t>* bytes :
+         {&cmyk, &text, &tooLarge, &signatureOnly, static_cast<const std::vector<uint8_t>*>(nullptr)})
     {
         Texture2D* t = Make(32, 32, kTexFormatARGB32, true);
+        LogCapture log;
         EXPECT_FALSE(bytes ? t->LoadImage(bytes->data(), bytes->size(), false, false) : t->LoadImage(nullptr, 0, false, false));
+        // A size above the limit is refused from the header, before the texture is asked for it.
+        EXPECT_FALSE(log.HasError("out of range"));
         ASSERT_EQ(t->GetDataWidth(), 8);
         ASSERT_EQ(t->GetDataHeight(), 8);
         EXPECT_EQ(t->GetTextureFormat(), kTexFormatRGB24);

@@ -30,6 +30,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long MainScreen();
 
+        // The engine colour and depth surfaces of the main display, as the display manager holds them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern long[] MainDisplaySurfaces();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long ConnectScreen(int width, int height);
 
@@ -144,6 +148,14 @@ namespace Nerra.Tests.Host
         // Logs the message from a new thread, attached to the script runtime or not; waits for it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LogFromThread(string message, bool attach);
+
+        // Reports a warning from native code on this thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void LogNativeWarning(string message);
+
+        // The path of the running host executable.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string HostExecutable();
     }
 
     // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.

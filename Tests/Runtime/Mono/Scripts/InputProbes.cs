@@ -51,7 +51,7 @@ namespace Nerra.Tests
 
         public static string Open(string text)
         {
-            s_Keyboard = TouchScreenKeyboard.Open(text, TouchScreenKeyboardType.Default, true, false, false, false,
+            s_Keyboard = TouchScreenKeyboard.Open(text, KeyboardType.Default, true, false, false, false,
                 "Fighter name");
             s_Opened.Add(s_Keyboard);
             return State();

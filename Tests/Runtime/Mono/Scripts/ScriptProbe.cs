@@ -16,6 +16,13 @@ namespace Nerra.Tests
     {
         public int value;
 
+        // A script's console output.
+        public static void WriteToConsole(string text)
+        {
+            Console.Write(text);
+            Console.WriteLine("!");
+        }
+
         public static string Mixed(bool a, int b, float c, string d, object e, int[] f, bool g, int h, float i,
             string j)
         {

@@ -13,9 +13,16 @@ namespace Nerra.Tests.ScriptBindings
     {
         const BindingFlags Static = BindingFlags.Static | BindingFlags.NonPublic | BindingFlags.Public;
 
+        // The internal call itself where a managed form of the same name takes fewer arguments.
         public static object Call(string name, params object[] arguments)
         {
-            MethodInfo method = typeof(Application).GetMethod(name, Static);
+            MethodInfo method = null;
+            foreach (MethodInfo candidate in typeof(Application).GetMethods(Static))
+            {
+                if (candidate.Name == name && candidate.GetParameters().Length == arguments.Length &&
+                    (method == null || !candidate.IsPublic))
+                    method = candidate;
+            }
             Assert.IsNotNull(method, name);
             try
             {
@@ -293,17 +300,6 @@ namespace Nerra.Tests.ScriptBindings
                 received.Add(entry);
         }
 
-        static void SetHandler(Application.LogCallback handler)
-        {
-            typeof(Application).GetField("s_LogCallback", BindingFlags.Static | BindingFlags.NonPublic)
-                .SetValue(null, handler);
-        }
-
-        static void Define(bool defined, bool threaded)
-        {
-            ApplicationCalls.Call("SetLogCallbackDefined", defined, threaded);
-        }
-
         List<string> Messages()
         {
             List<string> messages = new List<string>();
@@ -325,35 +321,50 @@ namespace Nerra.Tests.ScriptBindings
         [TearDown]
         public void Remove()
         {
-            Define(false, false);
-            SetHandler(null);
+            Application.SetLogCallback(null);
         }
 
         [Test]
         public void TheEngineCallsTheManagedCallbackWithMessageTraceAndType()
         {
-            SetHandler(Handler);
-            Define(true, false);
+            Application.SetLogCallback(Handler);
             Debug.Log("bridge: hello");
             Debug.LogWarning("bridge: careful");
-            Assert.AreEqual(2, received.Count, string.Join("|", Messages().ToArray()));
-            Assert.AreEqual("bridge: hello", received[0].message);
-            Assert.AreEqual(LogType.Log, received[0].type);
-            Assert.IsNotNull(received[0].stackTrace);
-            Assert.AreEqual(LogType.Warning, received[1].type);
+            TestHost.LogNativeWarning("bridge: low health");
+            CollectionAssert.AreEqual(new string[] { "bridge: hello", "bridge: careful", "bridge: low health" },
+                Messages());
+            LogType[] types = { LogType.Log, LogType.Warning, LogType.Warning };
+            for (int i = 0; i < types.Length; ++i)
+            {
+                Assert.AreEqual(types[i], received[i].type, received[i].message);
+                Assert.IsNotNull(received[i].stackTrace, received[i].message);
+            }
 
-            Define(false, false);
+            Application.SetLogCallback(null);
             Debug.Log("bridge: after removal");
-            Assert.AreEqual(2, received.Count);
+            TestHost.LogNativeWarning("bridge: after removal");
+            Assert.AreEqual(3, received.Count);
+        }
+
+        [Test]
+        public void TheEngineReachesTheStoredHandlerOnly()
+        {
+            MethodInfo call = typeof(Application).GetMethod("CallLogCallback", BindingFlags.Static | BindingFlags.NonPublic);
+            Application.SetLogCallback(Handler);
+            call.Invoke(null, new object[] { "bridge: direct", "trace", LogType.Exception });
+            Application.SetLogCallback(null);
+            call.Invoke(null, new object[] { "bridge: nobody", "trace", LogType.Exception });
+            CollectionAssert.AreEqual(new string[] { "bridge: direct" }, Messages());
+            Assert.AreEqual("trace", received[0].stackTrace);
+            Assert.AreEqual(LogType.Exception, received[0].type);
         }
 
         [Test]
         public void OtherThreadsReachTheCallbackOnlyWhenThreadedAndAttached()
         {
-            SetHandler(Handler);
-            Define(true, false);
+            Application.SetLogCallback(Handler);
             TestHost.LogFromThread("bridge: not threaded", true);
-            Define(true, true);
+            Application.SetLogCallbackThreaded(Handler);
             TestHost.LogFromThread("bridge: threaded", true);
             TestHost.LogFromThread("bridge: unattached", false);
             CollectionAssert.AreEqual(new string[] { "bridge: threaded" }, Messages());
@@ -492,6 +503,88 @@ namespace Nerra.Tests.ScriptBindings
             Load(ApplicationCalls.LoadLevelAsync(null, 1, false));
             Assert.AreEqual("Arena", Application.loadedLevelName);
             Assert.IsFalse(ApplicationCalls.HasGameObject("StreamedRoot"));
+        }
+    }
+
+    [TestFixture]
+    public class LevelLoadingFormTests
+    {
+        struct Form
+        {
+            public string name;
+            public Func<AsyncOperation> load;
+            public bool additive;
+            public bool operation;
+
+            public Form(string name, Func<AsyncOperation> load, bool additive, bool operation)
+            {
+                this.name = name;
+                this.load = load;
+                this.additive = additive;
+                this.operation = operation;
+            }
+        }
+
+        static AsyncOperation None(Action load)
+        {
+            load();
+            return null;
+        }
+
+        [Test]
+        public void EachFormLoadsSingleOrAdditiveByTheNextFrameOrAsAnOperation()
+        {
+            Form[] forms =
+            {
+                new Form("LoadLevel(2)", () => None(() => Application.LoadLevel(2)), false, false),
+                new Form("LoadLevel(Bonus)", () => None(() => Application.LoadLevel("Bonus")), false, false),
+                new Form("LoadLevelAsync(2)", () => Application.LoadLevelAsync(2), false, true),
+                new Form("LoadLevelAsync(Bonus)", () => Application.LoadLevelAsync("Bonus"), false, true),
+                new Form("LoadLevelAdditiveAsync(2)", () => Application.LoadLevelAdditiveAsync(2), true, true),
+                new Form("LoadLevelAdditiveAsync(Bonus)", () => Application.LoadLevelAdditiveAsync("Bonus"), true, true),
+                new Form("LoadLevelAdditive(2)", () => None(() => Application.LoadLevelAdditive(2)), true, false),
+                new Form("LoadLevelAdditive(Bonus)", () => None(() => Application.LoadLevelAdditive("Bonus")), true, false),
+            };
+            foreach (Form form in forms)
+            {
+                AsyncOperation arena = ApplicationCalls.LoadLevelAsync(null, 1, false);
+                Assert.IsTrue(ApplicationCalls.RunUntilDone(arena), form.name);
+                ApplicationCalls.InternalDestroy(arena);
+                Assert.IsFalse(ApplicationCalls.HasGameObject("Bonus"), form.name);
+
+                AsyncOperation operation = form.load();
+                Assert.AreEqual(form.operation, operation != null, form.name);
+                if (form.operation)
+                {
+                    Assert.IsTrue(ApplicationCalls.RunUntilDone(operation), form.name);
+                    ApplicationCalls.InternalDestroy(operation);
+                }
+                else
+                {
+                    TestHost.DrivenFrameLoop(1, 0.02f);
+                    Assert.IsFalse(Application.isLoadingLevel, form.name + " is not done after one frame");
+                }
+                Assert.IsTrue(ApplicationCalls.HasGameObject("Bonus"), form.name);
+                Assert.AreEqual(form.additive, ApplicationCalls.HasGameObject("Arena"), form.name);
+                Assert.AreEqual(form.additive ? "Arena" : "Bonus", Application.loadedLevelName, form.name);
+            }
+        }
+
+        [Test]
+        public void IndexFormsPassNoNameAndNameFormsNoIndex()
+        {
+            string[] expected = { "Level '' (3) couldn't be loaded", "Level 'Nowhere' (-1) couldn't be loaded" };
+            Action[] loads = { () => Application.LoadLevel(3), () => Application.LoadLevelAdditive("Nowhere") };
+            for (int i = 0; i < loads.Length; ++i)
+            {
+                TestHost.BeginLogCapture();
+                loads[i]();
+                string[] messages = TestHost.EndLogCapture();
+                Assert.IsTrue(ApplicationCalls.Logged(messages, expected[i]), string.Join("|", messages));
+            }
+            Assert.IsNull(Application.LoadLevelAsync(3));
+            Assert.IsNull(Application.LoadLevelAdditiveAsync("Nowhere"));
+            Assert.IsFalse(Application.isLoadingLevel);
         }
     }
 }

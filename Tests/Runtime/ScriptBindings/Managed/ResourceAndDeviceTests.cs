@@ -292,7 +292,7 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void TheShellKeyboardsDoneAndCancelReachScripts()
         {
-            TouchScreenKeyboard first = TouchScreenKeyboard.Open("Ryu");
+            TouchScreenKeyboard first = TouchScreenKeyboard.Open("Ryu", KeyboardType.Default, true, false, false);
             TestShell.RunLoopOnce();
             Assert.IsTrue(first.active);
             Assert.IsTrue(TouchScreenKeyboard.visible);
@@ -304,7 +304,7 @@ namespace Nerra.Tests.ScriptBindings
             Assert.IsFalse(first.wasCanceled);
             Assert.IsFalse(first.active);
 
-            TouchScreenKeyboard second = TouchScreenKeyboard.Open("Ken", TouchScreenKeyboardType.Default, true, true,
+            TouchScreenKeyboard second = TouchScreenKeyboard.Open("Ken", KeyboardType.Default, true, true,
                 false, false, "name");
             TestShell.RunLoopOnce();
             TestShell.KeyboardType(" Masters");

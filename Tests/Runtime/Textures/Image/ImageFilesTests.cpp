@@ -1,7 +1,7 @@
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Tests/Common/TestSupport.h"
-#include "Tests/Runtime/Textures/Image/ImageFileFixtures.h"
+#include "Tests/Common/ImageFileFixtures.h"
 
 #include <gtest/gtest.h>
 
