@@ -93,7 +93,8 @@ namespace Nerra
             const uint32_t bit = GetShaderChannelBitForLocationGLES2(location);
             const int target = __builtin_ctz(bit);
             const int channel = channels.GetSource(target);
-            if ((active & bit) && channel < kVertexChannelCount)
+            // A lacking channel feeds no location, whatever input it is bound to.
+            if ((active & bit) && channel < kVertexChannelCount && (missingChannels & (1u << channel)) == 0)
             {
                 feeds[location] = channel;
                 wanted |= 1u << location;
@@ -103,7 +104,7 @@ namespace Nerra
         const GfxDevice& device = GetGfxDevice();
         const GraphicsCaps& caps = GetGraphicsCaps();
         const int units = std::min(caps.maxTexCoords, kMaxVertexAttributesGLES2 - 3);
-        const uint32_t required = channels.GetSourceMask();
+        const uint32_t required = channels.GetSourceMask() & ~missingChannels;
         const bool fromPositions = device.AnyPositionTexGen() && (required & (1u << kVertexChannelPosition));
         const bool fromNormals = device.AnyNormalTexGen() && (required & (1u << kVertexChannelNormal));
         for (int unit = 0; unit < units && (fromPositions || fromNormals); ++unit)
@@ -312,6 +313,8 @@ namespace Nerra
 
     void GLES2VBO::UnmapVertexStream(unsigned stream)
     {
+        if (!IsVertexStreamMapped(stream))
+            return;
         BufferedVBO::UnmapVertexStream(stream);
         if (!m_UsesVertexBuffer)
             return;
@@ -408,6 +411,9 @@ namespace Nerra
     void GLES2VBO::DrawBuffersGLES2(GLuint vertexBuffer, GLuint indexBuffer, const ChannelBindings& channels,
                                     const void* indices, int indexCount, int topology, int vertexCount)
     {
+        // Lost buffers, or no data yet: client pointers would be null.
+        if (vertexBuffer == 0 && GetVertexData() == nullptr)
+            return;
         uint32_t present = 0;
         for (const StreamInfo& stream : m_Streams)
             present |= stream.channelMask;
@@ -532,7 +538,7 @@ namespace Nerra
 
     void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     {
-        if (m_ChannelMask == 0 || m_PrimitiveKind < 0 || m_PrimitiveKind > 6)
+        if (m_Locked || m_ChannelMask == 0 || m_PrimitiveKind < 0 || m_PrimitiveKind > 6)
             return;
         const int kind = m_PrimitiveKind;
         if (kind == 2)

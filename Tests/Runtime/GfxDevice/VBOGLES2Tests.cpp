@@ -395,6 +395,10 @@ TEST_F(VBOGLES2Test, AttributeArraysChangeOnlyWhenTheSetChanges)
 
     vbo.DrawVBO(withNormal, 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);   // the missing normal leaves location 2 off
+    ChannelBindings uvElsewhere = PositionColourBindings();
+    uvElsewhere.Bind(kShaderChannelTexCoord0, 8);   // location 6, not the coordinate's own
+    vbo.DrawVBO(uvElsewhere, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);   // a lacking channel feeds no location
     {
         GLESCallRecorder recorder;
         vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
@@ -534,4 +538,33 @@ TEST_F(VBOGLES2Test, DynamicScratchGrowsToTheChunkAndNeverShrinks)
     EXPECT_EQ(dynamic.GetIndexScratchCapacity(), 10240u);
     dynamic.ReleaseChunk(4, 6);
     EXPECT_EQ(dynamic.GetChunkChannelMask(), 0x1u);
+}
+
+TEST_F(VBOGLES2Test, CallsOutOfOrderDrawNothingAndDoNotCrash)
+{
+    const ChannelBindings bindings = PositionColourBindings();
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateIndexData({indices, 6});
+    device->GetFrameStats().ResetFrame();
+    vbo.DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);          // no vertex data yet
+    vbo.DrawCustomIndexed(bindings, nullptr, 6, kPrimitiveTriangles, 0, 4, 4);
+    vbo.DrawVBO(bindings, 0, -3, kPrimitiveTriangles, 0, 4);
+    vbo.UnmapVertexStream(0);                                         // never mapped
+
+    std::vector<Vertex> vertices = ScreenQuad(1, 2, 3);
+    vbo.UpdateVertexData(PositionColourData(vertices));               // static: the copy is dropped
+    device->ReloadResources();
+    ::glUseProgram(program);
+    vbo.DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);           // lost and no copy
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
+
+    auto& dynamic = static_cast<DynamicGLES2VBO&>(*device->GetDynamicVBO());
+    void* out = nullptr;
+    void* outIndices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 4, 0, 1, &out, &outIndices));
+    dynamic.DrawChunk(bindings);                                      // still locked
+    dynamic.ReleaseChunk(4, 0);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
 }
