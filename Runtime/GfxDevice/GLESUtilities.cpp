@@ -34,6 +34,15 @@ namespace Nerra
             UnregisterExternalAllocation(BufferAllocationKey(buffer));
     }
 
+    void DeleteRegisteredGLBuffer(GLuint& buffer)
+    {
+        if (buffer == 0)
+            return;
+        UnregisterGLBufferAllocation(buffer);
+        gGL.DeleteBuffers(1, &buffer);
+        buffer = 0;
+    }
+
     int GetFFTransformBlockNameID() { return s_FFTransformBlockName; }
     int GetFFUVTransformBlockNameID() { return s_FFUVTransformBlockName; }
 
@@ -126,11 +135,7 @@ namespace Nerra
         {
             FreeMemory(record.data, kMemGfxDevice);
             record.data = nullptr;
-            if (record.buffer)
-            {
-                UnregisterGLBufferAllocation(record.buffer);
-                gGL.DeleteBuffers(1, &record.buffer);
-            }
+            DeleteRegisteredGLBuffer(record.buffer);
         }
         m_Records.clear();
         m_Keys.clear();

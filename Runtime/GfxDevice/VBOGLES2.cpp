@@ -157,30 +157,16 @@ namespace Nerra
 
     GLES2VBO::~GLES2VBO() { ReleaseBuffers(); }
 
-    void GLES2VBO::DeleteVertexBuffer(int index)
-    {
-        GLuint& name = m_VertexBuffers[index];
-        if (name == 0)
-            return;
-        UnregisterGLBufferAllocation(name);
-        gGL.DeleteBuffers(1, &name);
-        name = 0;
-    }
-
     void GLES2VBO::DeleteIndexBuffer()
     {
-        if (m_IndexBuffer == 0)
-            return;
-        UnregisterGLBufferAllocation(m_IndexBuffer);
-        gGL.DeleteBuffers(1, &m_IndexBuffer);
-        m_IndexBuffer = 0;
+        DeleteRegisteredGLBuffer(m_IndexBuffer);
         m_IndexBufferSize = 0;
     }
 
     void GLES2VBO::ReleaseBuffers()
     {
         for (int i = 0; i < 3; ++i)
-            DeleteVertexBuffer(i);
+            DeleteRegisteredGLBuffer(m_VertexBuffers[i]);
         DeleteIndexBuffer();
         m_VertexBufferSize = 0;
         gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -210,8 +196,8 @@ namespace Nerra
         }
         else if (!dynamic && m_VertexBuffers[1] != 0)
         {
-            DeleteVertexBuffer(1);
-            DeleteVertexBuffer(2);
+            DeleteRegisteredGLBuffer(m_VertexBuffers[1]);
+            DeleteRegisteredGLBuffer(m_VertexBuffers[2]);
         }
         m_VertexUsage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
         m_UsesVertexBuffer = !(dynamic && m_VertexDataSize <= kMaxClientDynamicBytesGLES2);
@@ -461,11 +447,7 @@ namespace Nerra
     {
         FreeMemory(m_Vertices, kMemGfxDevice);
         FreeMemory(m_Indices, kMemGfxDevice);
-        if (m_QuadIndexBuffer != 0)
-        {
-            UnregisterGLBufferAllocation(m_QuadIndexBuffer);
-            gGL.DeleteBuffers(1, &m_QuadIndexBuffer);
-        }
+        DeleteRegisteredGLBuffer(m_QuadIndexBuffer);
         FreeMemory(m_QuadIndices, kMemGfxDevice);
     }
 
