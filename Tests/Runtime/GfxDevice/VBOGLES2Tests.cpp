@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
@@ -567,4 +568,29 @@ TEST_F(VBOGLES2Test, CallsOutOfOrderDrawNothingAndDoNotCrash)
     dynamic.ReleaseChunk(4, 0);
     EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
     EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(VBOGLES2Test, ADirectCopyDrawMakesTheNextDrawEnableItsArraysAgain)
+{
+    std::vector<Vertex> vertices = ScreenQuad(255, 0, 0);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateVertexData(PositionColourData(vertices));
+    vbo.UpdateIndexData({indices, 6});
+    vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    ASSERT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);
+
+    const uint8_t texel[4] = {0, 255, 0, 255};
+    const TextureID texture = device->CreateTextureID();
+    device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device->BlitTexture(texture, 16, 16);   // its copy draw turns attribute 0 off
+    EXPECT_EQ(GetEnabledVertexAttributesGLES2(), 0u);
+
+    ::glUseProgram(program);
+    ClearScreen();
+    GLESCallRecorder recorder;
+    vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(recorder.CallsTo("glEnableVertexAttribArray").size(), 2u);
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(8, 8), 255, 0, 0, 255));
+    device->DeleteTexture(texture);
 }
