@@ -146,8 +146,17 @@ namespace Nerra
         gGL.DisableVertexAttribArray(2);
         gGL.DisableVertexAttribArray(1);
         const GraphicsCaps& caps = GetGraphicsCaps();
+        uint32_t disabled = 0x7;
         for (int unit = 0; unit < caps.maxTexCoords && 3 + unit < caps.maxVertexAttribs; ++unit)
+        {
             gGL.DisableVertexAttribArray(GLuint(3 + unit));
+            disabled |= 1u << (3 + unit);
+        }
+        // A location past the units may still be on from the last draw; left on, GL would keep reading
+        // client memory that may be gone.
+        for (int location = 3; location < kMaxVertexAttributesGLES2; ++location)
+            if ((s_EnabledAttributes & ~disabled) & (1u << location))
+                gGL.DisableVertexAttribArray(GLuint(location));
         s_EnabledAttributes = 0;
     }
 

@@ -594,3 +594,27 @@ TEST_F(VBOGLES2Test, ADirectCopyDrawMakesTheNextDrawEnableItsArraysAgain)
     EXPECT_TRUE(NerraTest::NearRGBA(Pixel(8, 8), 255, 0, 0, 255));
     device->DeleteTexture(texture);
 }
+
+TEST_F(VBOGLES2Test, ResetTurnsOffEveryArrayTheLastDrawLeftOn)
+{
+    std::vector<Vertex> vertices = ScreenQuad(1, 2, 3);
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateVertexData(PositionColourData(vertices));
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo.UpdateIndexData({indices, 6});
+    ChannelBindings colourAtTen = PositionColourBindings();
+    colourAtTen.Bind(kShaderChannelColor, 12);   // location 10
+    vbo.DrawVBO(colourAtTen, 0, 6, kPrimitiveTriangles, 0, 4);
+    ASSERT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u | (1u << 10));
+
+    GetGraphicsCaps().maxTexCoords = 2;   // the units cover locations 3 and 4 only
+    GLESCallRecorder recorder;
+    ResetVertexAttributesGLES2();
+    std::vector<std::string> disabled;
+    for (const GLCall& call : recorder.CallsTo("glDisableVertexAttribArray"))
+        disabled.push_back(call.args[0]);
+    EXPECT_EQ(disabled, (std::vector<std::string>{"0", "2", "1", "3", "4", "10"}));
+    GLint enabled = 1;
+    ::glGetVertexAttribiv(10, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+}
