@@ -113,6 +113,16 @@ namespace
             vbos.emplace_back(static_cast<GLES2VBO*>(vbo));
             return *vbos.back();
         }
+        // A static full-screen quad of one colour with two triangles' indices, in GL buffers.
+        GLES2VBO& NewScreenVBO(uint8_t r, uint8_t g, uint8_t b)
+        {
+            static const uint16_t kTriangles[6] = {0, 1, 2, 0, 2, 3};
+            GLES2VBO& vbo = NewVBO();
+            const std::vector<Vertex> vertices = ScreenQuad(r, g, b);
+            vbo.UpdateVertexData(PositionColourData(vertices));
+            vbo.UpdateIndexData({kTriangles, 6});
+            return vbo;
+        }
         void ClearScreen()
         {
             // Clearing binds the pending target, which applies the viewport.
@@ -386,11 +396,7 @@ TEST_F(VBOGLES2Test, ChannelsWithoutGLTypeReportEachDraw)
 
 TEST_F(VBOGLES2Test, AttributeArraysChangeOnlyWhenTheSetChanges)
 {
-    std::vector<Vertex> vertices = ScreenQuad(10, 20, 30);
-    GLES2VBO& vbo = NewVBO();
-    vbo.UpdateVertexData(PositionColourData(vertices));
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    vbo.UpdateIndexData({indices, 6});
+    GLES2VBO& vbo = NewScreenVBO(10, 20, 30);
     ChannelBindings withNormal = PositionColourBindings();
     withNormal.Bind(kShaderChannelNormal, 3);   // location 2; the mesh has no normals
 
@@ -572,11 +578,7 @@ TEST_F(VBOGLES2Test, CallsOutOfOrderDrawNothingAndDoNotCrash)
 
 TEST_F(VBOGLES2Test, ADirectCopyDrawMakesTheNextDrawEnableItsArraysAgain)
 {
-    std::vector<Vertex> vertices = ScreenQuad(255, 0, 0);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    GLES2VBO& vbo = NewVBO();
-    vbo.UpdateVertexData(PositionColourData(vertices));
-    vbo.UpdateIndexData({indices, 6});
+    GLES2VBO& vbo = NewScreenVBO(255, 0, 0);
     vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
     ASSERT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);
 
@@ -597,11 +599,7 @@ TEST_F(VBOGLES2Test, ADirectCopyDrawMakesTheNextDrawEnableItsArraysAgain)
 
 TEST_F(VBOGLES2Test, ResetTurnsOffEveryArrayTheLastDrawLeftOn)
 {
-    std::vector<Vertex> vertices = ScreenQuad(1, 2, 3);
-    GLES2VBO& vbo = NewVBO();
-    vbo.UpdateVertexData(PositionColourData(vertices));
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    vbo.UpdateIndexData({indices, 6});
+    GLES2VBO& vbo = NewScreenVBO(1, 2, 3);
     ChannelBindings colourAtTen = PositionColourBindings();
     colourAtTen.Bind(kShaderChannelColor, 12);   // location 10
     vbo.DrawVBO(colourAtTen, 0, 6, kPrimitiveTriangles, 0, 4);
