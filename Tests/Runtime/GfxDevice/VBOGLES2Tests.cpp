@@ -593,7 +593,12 @@ TEST_F(VBOGLES2Test, ADirectCopyDrawMakesTheNextDrawEnableItsArraysAgain)
     GLESCallRecorder recorder;
     vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(recorder.CallsTo("glEnableVertexAttribArray").size(), 2u);
-    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(8, 8), 255, 0, 0, 255));
+    for (GLuint location : {0u, 1u})
+    {
+        GLint enabled = 0;
+        ::glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, 1) << location;
+    }
     device->DeleteTexture(texture);
 }
 
