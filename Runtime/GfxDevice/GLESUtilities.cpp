@@ -34,15 +34,6 @@ namespace Nerra
             UnregisterExternalAllocation(BufferAllocationKey(buffer));
     }
 
-    void DeleteRegisteredGLBuffer(GLuint& buffer)
-    {
-        if (buffer == 0)
-            return;
-        UnregisterGLBufferAllocation(buffer);
-        gGL.DeleteBuffers(1, &buffer);
-        buffer = 0;
-    }
-
     int GetFFTransformBlockNameID() { return s_FFTransformBlockName; }
     int GetFFUVTransformBlockNameID() { return s_FFUVTransformBlockName; }
 
@@ -139,6 +130,15 @@ namespace Nerra
         }
         m_Records.clear();
         m_Keys.clear();
+    }
+
+    void DeleteRegisteredGLBuffer(GLuint& buffer)
+    {
+        if (buffer == 0)
+            return;
+        UnregisterGLBufferAllocation(buffer);
+        gGL.DeleteBuffers(1, &buffer);
+        buffer = 0;
     }
 
     DeviceStateGLES20& GetDeviceStateGLES20()
