@@ -5,8 +5,6 @@
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Utilities/Log.h"
 
-#include <cstring>
-
 namespace Nerra
 {
     void ClearRenderTarget(uint32_t clearFlags, const float color[4], float depth, int stencil)
@@ -71,7 +69,7 @@ namespace Nerra
             ErrorString("Matrix stack full depth reached");
             return;
         }
-        std::memcpy(m_Matrices[m_Depth - 1].m_Data, matrix, sizeof(float) * 16);
+        CopyMatrix(matrix, m_Matrices[m_Depth - 1].GetPtr());
         ++m_Depth;
     }
 
