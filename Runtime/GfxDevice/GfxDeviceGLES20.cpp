@@ -114,6 +114,7 @@ namespace Nerra
 
     GfxDeviceGLES20::~GfxDeviceGLES20()
     {
+        m_Immediate.Invalidate();
         ShutdownRenderTargetsGLES2();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
@@ -143,6 +144,7 @@ namespace Nerra
         m_ScaleKind = -1;
         m_OddNegativeScale = false;
         m_InvertedCulling = false;
+        m_Immediate.Invalidate();
         gGL.FrontFace(GL_CW);
         SetVertexColorPresent(true);
         std::fill(m_ViewportRect, m_ViewportRect + 4, 0);
@@ -625,6 +627,8 @@ namespace Nerra
     bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                         int destY)
     {
+        EnsureFramebufferName(m_Framebuffers[0]);
+        EnsureFramebufferName(m_Framebuffers[1]);
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
@@ -632,6 +636,43 @@ namespace Nerra
     {
         ErrorString("3D textures are not supported by OpenGLES!");
     }
+
+    void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
+    {
+        if (m_Immediate.NeedsFlush())
+        {
+            // The primitive starts again as the same kind (a strip is split there).
+            const int kind = m_Immediate.GetKind();
+            ImmediateEnd();
+            ImmediateBegin(kind);
+        }
+        m_Immediate.AddVertex(x, y, z);
+    }
+
+    void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z) { m_Immediate.SetNormal(x, y, z); }
+
+    void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a) { m_Immediate.SetColor(r, g, b, a); }
+
+    void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
+    {
+        const int units = std::clamp(GetGraphicsCaps().maxTexCoords, 0, 16);
+        for (int unit = 0; unit < units; ++unit)
+            m_Immediate.SetTexCoord(unit, x, y, z);
+    }
+
+    void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
+    {
+        if (unit < 0 || unit >= ImmediateBatchGLES20::kMaxTexCoordUnits)
+        {
+            ErrorString("Invalid unit for texcoord");
+            return;
+        }
+        m_Immediate.SetTexCoord(unit, x, y, z);
+    }
+
+    void GfxDeviceGLES20::ImmediateBegin(int kind) { m_Immediate.Begin(kind); }
+
+    void GfxDeviceGLES20::ImmediateEnd() { m_Immediate.Draw(*this); }
 
     GfxDeviceGLES* CreateGfxDeviceGLES20()
     {
