@@ -19,8 +19,19 @@ namespace Nerra
         const int s_FFTransformBlockName = InternPropertyName("_ffTransform");
         const int s_FFUVTransformBlockName = InternPropertyName("_ffUVTransform");
 
-        // GL buffers are registered as external allocations under their name with the two top bits set.
         void* BufferAllocationKey(GLuint buffer) { return reinterpret_cast<void*>(uintptr_t(buffer | 0xC0000000u)); }
+    }
+
+    void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line)
+    {
+        if (buffer != 0)
+            RegisterExternalAllocation(BufferAllocationKey(buffer), size, const_cast<void*>(owner), file, line);
+    }
+
+    void UnregisterGLBufferAllocation(GLuint buffer)
+    {
+        if (buffer != 0)
+            UnregisterExternalAllocation(BufferAllocationKey(buffer));
     }
 
     int GetFFTransformBlockNameID() { return s_FFTransformBlockName; }
@@ -47,7 +58,7 @@ namespace Nerra
         gGL.BufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
         record.bindIndex = -1;
         record.dirty = true;
-        RegisterExternalAllocation(BufferAllocationKey(record.buffer), size_t(size), this, __FILE__, __LINE__);
+        RegisterGLBufferAllocation(record.buffer, size_t(size), this, __FILE__, __LINE__);
         m_Records.push_back(record);
         m_Keys.push_back(key);
         return key;
@@ -117,7 +128,7 @@ namespace Nerra
             record.data = nullptr;
             if (record.buffer)
             {
-                UnregisterExternalAllocation(BufferAllocationKey(record.buffer));
+                UnregisterGLBufferAllocation(record.buffer);
                 gGL.DeleteBuffers(1, &record.buffer);
             }
         }

@@ -85,6 +85,11 @@ namespace Nerra
     // The group marker, QCOM alpha test, debug output and timer entries of the table.
     void LoadGLExtensionEntryPoints(GLExtensionFunctions& table, GLEntryPointLookup lookup = &LookupGLEntryPoint);
 
+    // GL buffers are registered as external GPU memory under their name with the two top bits set; name 0
+    // is never registered.
+    void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line);
+    void UnregisterGLBufferAllocation(GLuint buffer);
+
     // The GL name of a texture id, generated and registered when it has none.
     GLuint GetOrCreateGLTextureName(TextureID texture);
     // The name, generated first when it is 0 and render textures are supported.

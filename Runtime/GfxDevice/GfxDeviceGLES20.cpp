@@ -115,6 +115,7 @@ namespace Nerra
     GfxDeviceGLES20::~GfxDeviceGLES20()
     {
         m_Immediate.Invalidate();
+        delete m_DynamicVBO;
         ShutdownRenderTargetsGLES2();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
@@ -147,6 +148,7 @@ namespace Nerra
         m_Immediate.Invalidate();
         gGL.FrontFace(GL_CW);
         SetVertexColorPresent(true);
+        ResetVertexAttributesGLES2();
         std::fill(m_ViewportRect, m_ViewportRect + 4, 0);
         std::fill(m_ScissorRect, m_ScissorRect + 4, 0);
         m_State.activeProgram = -1;
@@ -598,6 +600,8 @@ namespace Nerra
     {
         for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
             static_cast<VBO*>(e)->MarkBuffersLost();
+        if (m_DynamicVBO)
+            m_DynamicVBO->Recreate();
         RecreateGfxResources(kRecreateAll);
         ClearFramebufferCacheGLES2();
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
@@ -630,6 +634,15 @@ namespace Nerra
         EnsureFramebufferName(m_Framebuffers[0]);
         EnsureFramebufferName(m_Framebuffers[1]);
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
+    }
+
+    VBO* GfxDeviceGLES20::CreateVBO() { return RegisterVBO(new GLES2VBO()); }
+
+    DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
+    {
+        if (m_DynamicVBO == nullptr)
+            m_DynamicVBO = new DynamicGLES2VBO();
+        return m_DynamicVBO;
     }
 
     void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
@@ -685,6 +698,8 @@ namespace Nerra
     void GfxDeviceGLES20::AfterDirectGLDraw()
     {
         GfxDeviceGLES::AfterDirectGLDraw();
+        // The copy draw turns attribute 0 off behind the remembered set.
+        ResetVertexAttributesGLES2();
         m_Cache.activeUnit = 0;
         m_Units[0].Reset();
     }

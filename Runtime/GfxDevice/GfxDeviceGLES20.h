@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/ImmediateGLES2.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
+#include "Runtime/GfxDevice/VBOGLES2.h"
 
 #include <cstring>
 #include <map>
@@ -116,6 +117,11 @@ namespace Nerra
         void ImmediateEnd() override;
         const ImmediateBatchGLES20& GetImmediateBatch() const { return m_Immediate; }
 
+        // A new GLES2VBO in the device's buffer list (DeleteVBO of the base unlinks and deletes it).
+        VBO* CreateVBO() override;
+        // The device's DynamicGLES2VBO, made on the first call.
+        DynamicVBO* GetDynamicVBO() override;
+
         void BeginFrame() override;
         void EndFrame() override;
         void ReloadResources() override;
@@ -164,6 +170,7 @@ namespace Nerra
         GLuint m_Framebuffers[2] = {};
         ImmediateBatchGLES20 m_Immediate;
         bool m_TargetsReady = false;   // the render-target module is set up for this device
+        DynamicGLES2VBO* m_DynamicVBO = nullptr;
 
         std::map<GfxBlendState, DeviceBlendState, BytewiseLess<GfxBlendState>> m_BlendMap;
         std::map<GfxDepthState, DeviceDepthState, BytewiseLess<GfxDepthState>> m_DepthMap;
