@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+namespace Prismal
+{
+    class PropertySheet;
+}
+
 namespace Nerra
 {
     // Uniform buffers behind uniform blocks, one record per (name id, size).
@@ -94,6 +99,11 @@ namespace Nerra
     GLuint GetOrCreateGLTextureName(TextureID texture);
     // The name, generated first when it is 0 and render textures are supported.
     GLuint EnsureFramebufferName(GLuint& name);
+
+    // The constant colour of a texture stage: its colour property, else each component's literal or
+    // float property.
+    void ResolveCombinerConstantColor(const ShaderTextureStage& stage, const Prismal::PropertySheet* sheet,
+                                      float color[4]);
 
     // The interned names of the fixed-function shaders' uniform blocks ("_ffTransform", "_ffUVTransform").
     int GetFFTransformBlockNameID();
