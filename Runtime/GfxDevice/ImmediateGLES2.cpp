@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/ImmediateGLES2.h"
 
+#include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -120,21 +121,21 @@ namespace Nerra
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_QuadIndexBuffer : 0);
 
         const GLsizei stride = GLsizei(sizeof(ImmediateVertexGLES20));
-        uint32_t enabled = 0;
         auto point = [&](GLuint location, GLint components, GLenum type, GLboolean normalized, size_t offset) {
             gGL.EnableVertexAttribArray(location);
             gGL.VertexAttribPointer(location, components, type, normalized, stride, scratch + offset);
-            enabled |= 1u << location;
         };
         point(kPositionLocation, 3, GL_FLOAT, GL_FALSE, offsetof(ImmediateVertexGLES20, position));
         point(kNormalLocation, 3, GL_FLOAT, GL_FALSE, offsetof(ImmediateVertexGLES20, normal));
         point(kColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(ImmediateVertexGLES20, color));
         const GraphicsCaps& caps = GetGraphicsCaps();
-        for (int unit = 0; unit < std::min(caps.maxTexUnits, 16) && kFirstTexCoordLocation + unit < caps.maxVertexAttribs;
+        for (int unit = 0; unit < std::min(caps.maxTexCoords, 16) && kFirstTexCoordLocation + unit < caps.maxVertexAttribs;
              ++unit)
             point(GLuint(kFirstTexCoordLocation + unit), 3, GL_FLOAT, GL_FALSE,
                   offsetof(ImmediateVertexGLES20, texCoords) + size_t(unit) * sizeof(float) * 3);
 
+        // Immediate vertices always carry their colour.
+        SetVertexColorPresent(true);
         device.BeforeDrawCall(true);
 
         const uint64_t start = GetAbsoluteTimeTicks();
@@ -166,9 +167,7 @@ namespace Nerra
 
         gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (GLuint location = 0; enabled != 0; ++location, enabled >>= 1)
-            if (enabled & 1)
-                gGL.DisableVertexAttribArray(location);
+        // Disables every array enabled above.
         ResetVertexAttributesGLES2();
         m_Vertices.clear();
     }

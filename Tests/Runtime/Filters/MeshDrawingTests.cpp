@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingES2Device.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ namespace
             mesh->SetIndices(indices, 6);
             mesh->AddSubMesh(0, 3, kPrimitiveTriangles, 0, 3);
             mesh->AddSubMesh(3, 3, kPrimitiveTriangles, 0, 4);
-            channels.Bind(kVertexChannelPosition, 0);
+            channels.Bind(kShaderChannelVertex, 1);
         }
         void TearDown() override
         {
@@ -195,4 +196,49 @@ TEST_F(MeshDrawingTest, DrawMeshNowSeesFromTheCameraBeingRendered)
     ASSERT_EQ(device->draws.size(), 1u);
     EXPECT_FLOAT_EQ(device->draws[0].viewX, -5.0f);
     EXPECT_EQ(device->GetViewMatrix()[12], 2.0f);
+}
+
+namespace
+{
+    // The player's ES 2 device drawing meshes through its own vertex buffers.
+    class MeshPixelTest : public NerraTest::ES2ProgramTest
+    {
+    };
+
+    struct ColoredVertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+}
+
+TEST_F(MeshPixelTest, DrawMeshNowOfEverySubMeshDrawsBoth)
+{
+    // The left half in red as submesh 0, the right half in green as submesh 1.
+    const ColoredVertex vertices[8] = {
+        {{-1, -1, 0}, {255, 0, 0, 255}}, {{-1, 1, 0}, {255, 0, 0, 255}}, {{0, 1, 0}, {255, 0, 0, 255}},
+        {{0, -1, 0}, {255, 0, 0, 255}},  {{0, -1, 0}, {0, 255, 0, 255}}, {{0, 1, 0}, {0, 255, 0, 255}},
+        {{1, 1, 0}, {0, 255, 0, 255}},   {{1, -1, 0}, {0, 255, 0, 255}},
+    };
+    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    Mesh mesh;
+    mesh.SetVertexData((1u << kVertexChannelPosition) | (1u << kVertexChannelColor), 8, vertices);
+    mesh.SetIndices(indices, 12);
+    mesh.AddSubMesh(0, 6, kPrimitiveTriangles, 0, 4);
+    mesh.AddSubMesh(6, 6, kPrimitiveTriangles, 4, 4);
+    ChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, 1);
+    channels.Bind(kShaderChannelColor, 2);
+
+    StartPlainFrame();
+    DrawMeshNow(channels, mesh, Matrix4x4f::Identity(), 0);
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(12, 8), 0, 0, 0, 0));
+
+    StartPlainFrame();
+    device->ResetFrameStats();
+    DrawMeshNow(channels, mesh, Matrix4x4f::Identity(), -1);
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(12, 8), 0, 255, 0, 255));
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 2);
 }

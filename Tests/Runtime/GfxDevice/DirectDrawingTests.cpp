@@ -218,7 +218,6 @@ TEST_F(DirectDrawingTest, PropertyDrivenSettersResolveConstantsAndProperties)
     alphaRef.property = alphaName;
     ApplyBlendStateWithProperties(*device, state, alphaRef, &sheet);
     EXPECT_EQ(device->GetGLCache().alphaRef, 0.5f);
-    Prismal::CleanupGlobals();
 }
 
 TEST_F(DirectDrawingTest, IndirectProceduralDrawsNeedTheCapabilitiesAndALiveBuffer)

@@ -32,6 +32,8 @@ namespace NerraTest
         }
         void TearDown() override
         {
+            if (device && m_NoTextures)
+                device->DeleteTextureCombiners(m_NoTextures);
             Nerra::SetGfxDevice(nullptr);
             device.reset();
             Nerra::DestroyHeadlessGLContext(context);
@@ -47,6 +49,28 @@ namespace NerraTest
             Nerra::SetGfxDevice(device.get());
             device->BeginFrame();
         }
+        // A cleared 16x16 frame with identity matrices, no culling, the depth test only when asked and a
+        // pass without textures (as a material pass sets its stages before drawing).
+        void StartPlainFrame(bool depthTest = false)
+        {
+            const float black[4] = {0, 0, 0, 0};
+            device->Clear(Nerra::kGfxClearAll, black, 1.0f, 0);
+            device->SetViewport(0, 0, 16, 16);
+            const Matrix4x4f identity = Matrix4x4f::Identity();
+            device->SetProjectionMatrix(identity);
+            device->SetViewMatrix(identity.GetPtr());
+            device->SetWorldMatrix(identity.GetPtr());
+            Nerra::GfxRasterState raster;
+            raster.cullMode = Nerra::kCullOff;
+            device->SetRasterState(device->CreateRasterState(raster));
+            Nerra::GfxDepthState depth;
+            depth.depthFunc = depthTest ? Nerra::kFuncLess : Nerra::kFuncDisabled;
+            depth.depthWrite = depthTest;
+            device->SetDepthState(device->CreateDepthState(depth));
+            if (m_NoTextures == nullptr)
+                m_NoTextures = device->CreateTextureCombiners(0, nullptr);
+            device->SetTextureCombiners(m_NoTextures, nullptr);
+        }
         // The pixel at (x, y) of the current target, RGBA.
         std::vector<uint8_t> Pixel(int x = 0, int y = 0)
         {
@@ -59,6 +83,9 @@ namespace NerraTest
         ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+
+    private:
+        Nerra::TextureCombinersHandle* m_NoTextures = nullptr;
     };
 
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)

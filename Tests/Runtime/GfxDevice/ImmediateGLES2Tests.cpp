@@ -1,9 +1,15 @@
+#include "Runtime/GfxDevice/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
 #include "Tests/Common/GLESCallRecorder.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingES2Device.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +17,7 @@ using namespace Nerra;
 using NerraTest::GLCall;
 using NerraTest::GLESCallRecorder;
 using NerraTest::LogCapture;
+using NerraTest::NearRGBA;
 
 namespace
 {
@@ -190,4 +197,197 @@ TEST_F(ImmediateTest, VerticesAreDrawnFromClientMemoryWithTheLayoutOffsets)
     }
     // Every array it enabled is disabled again.
     EXPECT_EQ(recorder.CallsTo("glDisableVertexAttribArray").size() >= pointers.size(), true);
+}
+
+namespace
+{
+    const uint32_t kModulateTexturePrimary = 0x01010103u;   // texture x primary colour
+
+    // The player's ES 2 device drawing immediate geometry over its 16x16 back buffer.
+    class ImmediatePixelTest : public NerraTest::ES2ProgramTest
+    {
+    protected:
+        void TearDown() override
+        {
+            for (GLuint texture : textures)
+                gGL.DeleteTextures(1, &texture);
+            ES2ProgramTest::TearDown();
+        }
+        // A texture of width x 1 texels (RGBA), nearest filtering, known to the device under a new id.
+        TextureID Texture(const std::vector<uint8_t>& rgba)
+        {
+            GLuint name = 0;
+            gGL.GenTextures(1, &name);
+            gGL.BindTexture(GL_TEXTURE_2D, name);
+            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rgba.size() / 4), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           rgba.data());
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGL.BindTexture(GL_TEXTURE_2D, 0);
+            textures.push_back(name);
+            const TextureID id = device->CreateTextureID();
+            device->RegisterNativeTexture(id, name);
+            device->InvalidateState();
+            return id;
+        }
+        // One modulating stage over the texture (the fixture keeps its description while the handle lives).
+        TextureCombinersHandle* ModulateWith(TextureID texture, Prismal::PropertySheet& sheet, int size = 1)
+        {
+            sheet.SetTextureByID(InternPropertyName("_MainTex"), texture, size, size, 1, 1, 1, 1);
+            stage.texture = InternPropertyName("_MainTex");
+            stage.colorCombiner = stage.alphaCombiner = kModulateTexturePrimary;
+            TextureCombinersHandle* combiners = device->CreateTextureCombiners(1, &stage);
+            device->SetTextureCombiners(combiners, &sheet);
+            return combiners;
+        }
+        // The rectangle as one quad: colours left and right, u from 0 to 1 across it.
+        void Quad(float x0, float y0, float x1, float y1, float z, const float left[4], const float right[4])
+        {
+            device->ImmediateBegin(kPrimitiveQuads);
+            const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+            for (const float* corner : corners)
+            {
+                const float* color = corner[0] == x0 ? left : right;
+                device->ImmediateColor(color[0], color[1], color[2], color[3]);
+                device->ImmediateTexCoordAll(corner[0] == x0 ? 0.0f : 1.0f, corner[1] == y0 ? 0.0f : 1.0f, 0.0f);
+                device->ImmediateVertex(corner[0], corner[1], z);
+            }
+            device->ImmediateEnd();
+        }
+
+        std::vector<GLuint> textures;
+        ShaderTextureStage stage;
+        const float red[4] = {1, 0, 0, 1};
+        const float green[4] = {0, 1, 0, 1};
+        const float blue[4] = {0, 0, 1, 1};
+        const float white[4] = {1, 1, 1, 1};
+    };
+
+    // The colour a linear ramp from a (left edge) to b (right edge) has at the centre of pixel column x.
+    int Ramp(int a, int b, int x) { return int(std::lround(a + (b - a) * ((x + 0.5) / 16.0))); }
+}
+
+TEST_F(ImmediatePixelTest, AQuadShowsItsInterpolatedColoursAndTextureCoordinates)
+{
+    StartPlainFrame();
+    Quad(-1, -1, 1, 1, 0, red, blue);
+    for (int x : {1, 4, 8, 14})
+        EXPECT_TRUE(NearRGBA(Pixel(x, 8), Ramp(255, 0, x), 0, Ramp(0, 255, x), 255)) << x;
+
+    // Modulated by a texture white on the left and black on the right, chosen by u.
+    Prismal::PropertySheet sheet;
+    const TextureID halves = Texture({255, 255, 255, 255, 0, 0, 0, 255});
+    StartPlainFrame();
+    TextureCombinersHandle* combiners = ModulateWith(halves, sheet, 2);
+    Quad(-1, -1, 1, 1, 0, red, blue);
+    EXPECT_TRUE(NearRGBA(Pixel(4, 8), Ramp(255, 0, 4), 0, Ramp(0, 255, 4), 255));
+    EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 0, 255));
+    device->DeleteTextureCombiners(combiners);
+}
+
+TEST_F(ImmediatePixelTest, LongPrimitivesSplitIntoBatchesStillCoverTheirPixels)
+{
+    // 3000 triangle vertices: the first 2046 cover the left half in red, the rest the right half in green.
+    StartPlainFrame();
+    device->ImmediateBegin(kPrimitiveTriangles);
+    auto half = [&](float x0, float x1, int triangles) {
+        const float corners[6][2] = {{x0, -1}, {x0, 1}, {x1, 1}, {x0, -1}, {x1, 1}, {x1, -1}};
+        for (int t = 0; t < triangles; ++t)
+            for (int k = 0; k < 3; ++k)
+                device->ImmediateVertex(corners[(t % 2) * 3 + k][0], corners[(t % 2) * 3 + k][1], 0);
+    };
+    device->ImmediateColor(1, 0, 0, 1);
+    half(-1, 0, 682);
+    device->ImmediateColor(0, 1, 0, 1);
+    half(0, 1, 318);
+    device->ImmediateEnd();
+    EXPECT_TRUE(NearRGBA(Pixel(1, 1), 255, 0, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(7, 14), 255, 0, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(8, 1), 0, 255, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(15, 15), 0, 255, 0, 255));
+
+    // A 3000-vertex strip across the screen, split after 2044 vertices, covers it from edge to edge.
+    StartPlainFrame();
+    device->ImmediateBegin(kPrimitiveTriangleStrip);
+    device->ImmediateColor(0, 0, 1, 1);
+    for (int i = 0; i < 3000; ++i)
+        device->ImmediateVertex(-1.0f + 2.0f * float(i / 2) / 1499.0f, i % 2 ? 1.0f : -1.0f, 0);
+    device->ImmediateEnd();
+    for (int x : {0, 5, 10, 11, 15})
+        for (int y : {0, 15})
+            EXPECT_TRUE(NearRGBA(Pixel(x, y), 0, 0, 255, 255)) << x << "," << y;
+}
+
+TEST_F(ImmediatePixelTest, TheCubeShapeCoversItsSquare)
+{
+    StartPlainFrame();
+    device->ImmediateColor(1, 1, 1, 1);
+    device->ImmediateShape(0, 0, 0, 0.5f, 0);
+    // Half-extent 0.5 in clip space: pixels 4 to 11 on both axes.
+    for (int p : {4, 8, 11})
+        EXPECT_TRUE(NearRGBA(Pixel(p, p), 255, 255, 255, 255)) << p;
+    for (int p : {3, 12})
+        EXPECT_TRUE(NearRGBA(Pixel(p, 8), 0, 0, 0, 0)) << p;
+}
+
+TEST_F(ImmediatePixelTest, ScreenshotsAndImageReadBacksMatchWhatWasDrawn)
+{
+    StartPlainFrame();
+    Quad(-1, -1, 0, 1, 0, red, red);
+    Quad(0, -1, 1, 1, 0, green, blue);
+    std::vector<uint8_t> rgba(16 * 16 * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 16, 16, rgba.data()));
+    EXPECT_TRUE(NearRGBA({rgba.begin(), rgba.begin() + 4}, 255, 0, 0, 255));
+
+    for (int format : {kTexFormatRGB24, kTexFormatARGB32})
+    {
+        SCOPED_TRACE(format);
+        const int bytes = format == kTexFormatRGB24 ? 3 : 4;
+        std::vector<uint8_t> pixels(16 * 16 * size_t(bytes), 0xEE);
+        ImageReference image(16, 16, 16 * bytes, format, pixels.data());
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+        for (size_t i = 0; i < 16 * 16; ++i)
+        {
+            const uint8_t* in = &rgba[i * 4];
+            const uint8_t* out = &pixels[i * size_t(bytes)];
+            if (format == kTexFormatRGB24)
+                ASSERT_TRUE(out[0] == in[0] && out[1] == in[1] && out[2] == in[2]) << i;
+            else
+                ASSERT_TRUE(out[0] == in[3] && out[1] == in[0] && out[2] == in[1] && out[3] == in[2]) << i;
+        }
+    }
+}
+
+TEST_F(ImmediatePixelTest, ARenderTextureRoundTripShowsWhatWasDrawnIntoIt)
+{
+    // Into a texture surface with depth: a far blue quad, then a near red one over its left half and a far
+    // green one over its right half that the depth test hides. The texture's GL name exists before its
+    // surface, as a render texture makes it.
+    const TextureID colorID = Texture(std::vector<uint8_t>(4, 0));
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(colorID, 16, 16, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    device->SetRenderTargets(1, &color, depth, 0, -1);
+    StartPlainFrame(true);
+    Quad(-1, -1, 1, 1, 0.5f, blue, blue);
+    Quad(-1, -1, 0, 1, 0.0f, red, red);
+    Quad(0, -1, 1, 1, 0.9f, green, green);
+    EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 255, 255));
+
+    // Back on the back buffer, the texture drawn over the whole of it.
+    RenderSurfaceBase* back[1] = {device->GetBackBufferColorSurface()};
+    device->SetRenderTargets(1, back, device->GetBackBufferDepthSurface(), 0, -1);
+    Prismal::PropertySheet sheet;
+    StartPlainFrame();
+    TextureCombinersHandle* combiners = ModulateWith(colorID, sheet, 16);
+    Quad(-1, -1, 1, 1, 0, white, white);
+    EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 255, 255));
+    device->DeleteTextureCombiners(combiners);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
 }
