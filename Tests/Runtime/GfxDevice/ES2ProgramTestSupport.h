@@ -34,6 +34,8 @@ namespace NerraTest
         {
             if (device && m_NoTextures)
                 device->DeleteTextureCombiners(m_NoTextures);
+            for (GLuint texture : m_Textures)
+                Nerra::gGL.DeleteTextures(1, &texture);
             Nerra::SetGfxDevice(nullptr);
             device.reset();
             Nerra::DestroyHeadlessGLContext(context);
@@ -71,6 +73,26 @@ namespace NerraTest
                 m_NoTextures = device->CreateTextureCombiners(0, nullptr);
             device->SetTextureCombiners(m_NoTextures, nullptr);
         }
+        // A texture of one row of RGBA texels, nearest filtering and clamped, known to the device under a
+        // new id; deleted with the fixture.
+        Nerra::TextureID RowTexture(const std::vector<uint8_t>& rgba)
+        {
+            GLuint name = 0;
+            Nerra::gGL.GenTextures(1, &name);
+            Nerra::gGL.BindTexture(GL_TEXTURE_2D, name);
+            Nerra::gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rgba.size() / 4), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba.data());
+            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            Nerra::gGL.BindTexture(GL_TEXTURE_2D, 0);
+            m_Textures.push_back(name);
+            const Nerra::TextureID id = device->CreateTextureID();
+            device->RegisterNativeTexture(id, name);
+            device->InvalidateState();
+            return id;
+        }
         // The pixel at (x, y) of the current target, RGBA.
         std::vector<uint8_t> Pixel(int x = 0, int y = 0)
         {
@@ -86,6 +108,7 @@ namespace NerraTest
 
     private:
         Nerra::TextureCombinersHandle* m_NoTextures = nullptr;
+        std::vector<GLuint> m_Textures;
     };
 
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)

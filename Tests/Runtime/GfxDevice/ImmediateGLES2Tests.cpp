@@ -207,31 +207,6 @@ namespace
     class ImmediatePixelTest : public NerraTest::ES2ProgramTest
     {
     protected:
-        void TearDown() override
-        {
-            for (GLuint texture : textures)
-                gGL.DeleteTextures(1, &texture);
-            ES2ProgramTest::TearDown();
-        }
-        // A texture of width x 1 texels (RGBA), nearest filtering, known to the device under a new id.
-        TextureID Texture(const std::vector<uint8_t>& rgba)
-        {
-            GLuint name = 0;
-            gGL.GenTextures(1, &name);
-            gGL.BindTexture(GL_TEXTURE_2D, name);
-            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rgba.size() / 4), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           rgba.data());
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            gGL.BindTexture(GL_TEXTURE_2D, 0);
-            textures.push_back(name);
-            const TextureID id = device->CreateTextureID();
-            device->RegisterNativeTexture(id, name);
-            device->InvalidateState();
-            return id;
-        }
         // One modulating stage over the texture (the fixture keeps its description while the handle lives).
         TextureCombinersHandle* ModulateWith(TextureID texture, Prismal::PropertySheet& sheet, int size = 1)
         {
@@ -257,7 +232,6 @@ namespace
             device->ImmediateEnd();
         }
 
-        std::vector<GLuint> textures;
         ShaderTextureStage stage;
         const float red[4] = {1, 0, 0, 1};
         const float green[4] = {0, 1, 0, 1};
@@ -278,7 +252,7 @@ TEST_F(ImmediatePixelTest, AQuadShowsItsInterpolatedColoursAndTextureCoordinates
 
     // Modulated by a texture white on the left and black on the right, chosen by u.
     Prismal::PropertySheet sheet;
-    const TextureID halves = Texture({255, 255, 255, 255, 0, 0, 0, 255});
+    const TextureID halves = RowTexture({255, 255, 255, 255, 0, 0, 0, 255});
     StartPlainFrame();
     TextureCombinersHandle* combiners = ModulateWith(halves, sheet, 2);
     Quad(-1, -1, 1, 1, 0, red, blue);
@@ -365,7 +339,7 @@ TEST_F(ImmediatePixelTest, ARenderTextureRoundTripShowsWhatWasDrawnIntoIt)
     // Into a texture surface with depth: a far blue quad, then a near red one over its left half and a far
     // green one over its right half that the depth test hides. The texture's GL name exists before its
     // surface, as a render texture makes it.
-    const TextureID colorID = Texture(std::vector<uint8_t>(4, 0));
+    const TextureID colorID = RowTexture(std::vector<uint8_t>(4, 0));
     RenderSurfaceBase* color = device->CreateRenderColorSurface(colorID, 16, 16, 1, 0, kTexDim2D, 0, 0);
     RenderSurfaceBase* depth = device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 2, 0);
     ASSERT_NE(color, nullptr);
