@@ -3,6 +3,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Runtime/GfxDevice/GLCopyProgram.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -382,6 +383,9 @@ namespace Nerra
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             DrawTextureCopy(m_CopyProgram, glGetUniformLocation(m_CopyProgram, "u_tex"), m_CopyBuffer, m_CopyTexture);
+            // The copy changed program, texture and attribute state behind the device's caches.
+            if (IsGfxDevice())
+                GetGfxDeviceGLES().AfterDirectGLDraw();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const bool swapped = SwapEGLBuffers(surface);

@@ -142,14 +142,19 @@ namespace Nerra
         {
             FreeMemory(record.data, kMemGfxDevice);
             record.data = nullptr;
-            if (record.buffer)
-            {
-                UnregisterGLBufferAllocation(record.buffer);
-                gGL.DeleteBuffers(1, &record.buffer);
-            }
+            DeleteRegisteredGLBuffer(record.buffer);
         }
         m_Records.clear();
         m_Keys.clear();
+    }
+
+    void DeleteRegisteredGLBuffer(GLuint& buffer)
+    {
+        if (buffer == 0)
+            return;
+        UnregisterGLBufferAllocation(buffer);
+        gGL.DeleteBuffers(1, &buffer);
+        buffer = 0;
     }
 
     DeviceStateGLES20& GetDeviceStateGLES20()

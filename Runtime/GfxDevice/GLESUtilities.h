@@ -94,6 +94,8 @@ namespace Nerra
     // is never registered.
     void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line);
     void UnregisterGLBufferAllocation(GLuint buffer);
+    // Unregisters and deletes a registered GL buffer and zeroes the name; nothing for name 0.
+    void DeleteRegisteredGLBuffer(GLuint& buffer);
 
     // The GL name of a texture id, generated and registered when it has none.
     GLuint GetOrCreateGLTextureName(TextureID texture);

@@ -62,11 +62,6 @@ namespace Nerra
             }
         };
 
-        bool IsCompressedCode(int code)
-        {
-            return (code >= 10 && code <= 12) || (code >= 30 && code <= 36) || (code >= 38 && code <= 59);
-        }
-
         void* TextureKey(TextureID texture) { return reinterpret_cast<void*>(uintptr_t(texture.m_ID)); }
 
         int RoundUp4(int value) { return (value + 3) & ~3; }
@@ -229,7 +224,7 @@ namespace Nerra
 
     int ChooseUploadFormatGLES2(int format, bool& uploadCompressed, bool& decompress)
     {
-        const bool compressed = IsCompressedCode(format);
+        const bool compressed = IsCompressedTextureFormat(format);
         decompress = false;
         const TextureFormatGL& row = GetTextureFormatGL(format);
         const GraphicsCaps& caps = GetGraphicsCaps();
@@ -260,15 +255,11 @@ namespace Nerra
 
     void GetCompressedFormatAndSizeGLES2(int format, bool srgb, int width, int height, GLint& glFormat, int& size)
     {
-        const int blocks = ((width + 3) / 4) * ((height + 3) / 4);
-        switch (format)
-        {
-            case 10: case 34: case 35: size = blocks * 8; break;
-            case 11: case 12: case 36: size = blocks * 16; break;
-            case 30: case 31: size = (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8; break;
-            case 32: case 33: size = (std::max(width, 8) * 4 * std::max(height, 8) + 7) / 8; break;
-            default: size = CalculateImageSize(width, height, format); break;
-        }
+        // GL sizes ETC1 by whole 4 x 4 blocks; the stored size of the other codes is what GL expects.
+        if (format == kTexFormatETC1_RGB4)
+            size = ((width + 3) / 4) * ((height + 3) / 4) * 8;
+        else
+            size = CalculateImageSize(width, height, format);
         const TextureFormatGL& row = GetTextureFormatGL(format);
         glFormat = srgb ? row.srgbFormat : row.linearFormat;
     }

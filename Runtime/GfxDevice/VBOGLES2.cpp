@@ -93,7 +93,8 @@ namespace Nerra
             const uint32_t bit = GetShaderChannelBitForLocationGLES2(location);
             const int target = __builtin_ctz(bit);
             const int channel = channels.GetSource(target);
-            if ((active & bit) && channel < kVertexChannelCount)
+            // A lacking channel feeds no location, whatever input it is bound to.
+            if ((active & bit) && channel < kVertexChannelCount && (missingChannels & (1u << channel)) == 0)
             {
                 feeds[location] = channel;
                 wanted |= 1u << location;
@@ -103,7 +104,7 @@ namespace Nerra
         const GfxDevice& device = GetGfxDevice();
         const GraphicsCaps& caps = GetGraphicsCaps();
         const int units = std::min(caps.maxTexCoords, kMaxVertexAttributesGLES2 - 3);
-        const uint32_t required = channels.GetSourceMask();
+        const uint32_t required = channels.GetSourceMask() & ~missingChannels;
         const bool fromPositions = device.AnyPositionTexGen() && (required & (1u << kVertexChannelPosition));
         const bool fromNormals = device.AnyNormalTexGen() && (required & (1u << kVertexChannelNormal));
         for (int unit = 0; unit < units && (fromPositions || fromNormals); ++unit)
@@ -145,8 +146,17 @@ namespace Nerra
         gGL.DisableVertexAttribArray(2);
         gGL.DisableVertexAttribArray(1);
         const GraphicsCaps& caps = GetGraphicsCaps();
+        uint32_t disabled = 0x7;
         for (int unit = 0; unit < caps.maxTexCoords && 3 + unit < caps.maxVertexAttribs; ++unit)
+        {
             gGL.DisableVertexAttribArray(GLuint(3 + unit));
+            disabled |= 1u << (3 + unit);
+        }
+        // A location past the units may still be on from the last draw; left on, GL would keep reading
+        // client memory that may be gone.
+        for (int location = 3; location < kMaxVertexAttributesGLES2; ++location)
+            if ((s_EnabledAttributes & ~disabled) & (1u << location))
+                gGL.DisableVertexAttribArray(GLuint(location));
         s_EnabledAttributes = 0;
     }
 
@@ -156,30 +166,16 @@ namespace Nerra
 
     GLES2VBO::~GLES2VBO() { ReleaseBuffers(); }
 
-    void GLES2VBO::DeleteVertexBuffer(int index)
-    {
-        GLuint& name = m_VertexBuffers[index];
-        if (name == 0)
-            return;
-        UnregisterGLBufferAllocation(name);
-        gGL.DeleteBuffers(1, &name);
-        name = 0;
-    }
-
     void GLES2VBO::DeleteIndexBuffer()
     {
-        if (m_IndexBuffer == 0)
-            return;
-        UnregisterGLBufferAllocation(m_IndexBuffer);
-        gGL.DeleteBuffers(1, &m_IndexBuffer);
-        m_IndexBuffer = 0;
+        DeleteRegisteredGLBuffer(m_IndexBuffer);
         m_IndexBufferSize = 0;
     }
 
     void GLES2VBO::ReleaseBuffers()
     {
         for (int i = 0; i < 3; ++i)
-            DeleteVertexBuffer(i);
+            DeleteRegisteredGLBuffer(m_VertexBuffers[i]);
         DeleteIndexBuffer();
         m_VertexBufferSize = 0;
         gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -209,8 +205,8 @@ namespace Nerra
         }
         else if (!dynamic && m_VertexBuffers[1] != 0)
         {
-            DeleteVertexBuffer(1);
-            DeleteVertexBuffer(2);
+            DeleteRegisteredGLBuffer(m_VertexBuffers[1]);
+            DeleteRegisteredGLBuffer(m_VertexBuffers[2]);
         }
         m_VertexUsage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
         m_UsesVertexBuffer = !(dynamic && m_VertexDataSize <= kMaxClientDynamicBytesGLES2);
@@ -312,6 +308,8 @@ namespace Nerra
 
     void GLES2VBO::UnmapVertexStream(unsigned stream)
     {
+        if (!IsVertexStreamMapped(stream))
+            return;
         BufferedVBO::UnmapVertexStream(stream);
         if (!m_UsesVertexBuffer)
             return;
@@ -408,6 +406,9 @@ namespace Nerra
     void GLES2VBO::DrawBuffersGLES2(GLuint vertexBuffer, GLuint indexBuffer, const ChannelBindings& channels,
                                     const void* indices, int indexCount, int topology, int vertexCount)
     {
+        // Lost buffers, or no data yet: client pointers would be null.
+        if (vertexBuffer == 0 && GetVertexData() == nullptr)
+            return;
         uint32_t present = 0;
         for (const StreamInfo& stream : m_Streams)
             present |= stream.channelMask;
@@ -455,11 +456,7 @@ namespace Nerra
     {
         FreeMemory(m_Vertices, kMemGfxDevice);
         FreeMemory(m_Indices, kMemGfxDevice);
-        if (m_QuadIndexBuffer != 0)
-        {
-            UnregisterGLBufferAllocation(m_QuadIndexBuffer);
-            gGL.DeleteBuffers(1, &m_QuadIndexBuffer);
-        }
+        DeleteRegisteredGLBuffer(m_QuadIndexBuffer);
         FreeMemory(m_QuadIndices, kMemGfxDevice);
     }
 
@@ -532,7 +529,7 @@ namespace Nerra
 
     void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     {
-        if (m_ChannelMask == 0 || m_PrimitiveKind < 0 || m_PrimitiveKind > 6)
+        if (m_Locked || m_ChannelMask == 0 || m_PrimitiveKind < 0 || m_PrimitiveKind > 6)
             return;
         const int kind = m_PrimitiveKind;
         if (kind == 2)

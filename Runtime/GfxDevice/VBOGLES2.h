@@ -83,7 +83,6 @@ namespace Nerra
     private:
         void UploadVertexBuffers(bool reallocate);
         void UploadIndexBuffer();
-        void DeleteVertexBuffer(int index);
         void DeleteIndexBuffer();
         // The draw core: attributes from the streams, then one glDrawElements.
         void DrawBuffersGLES2(GLuint vertexBuffer, GLuint indexBuffer, const ChannelBindings& channels,

@@ -209,7 +209,8 @@ TEST_F(TextureUploadTest, WrongDimensionAndCompressedSizes)
         int format, width, height, size;
     };
     const Case cases[] = {{11, 8, 8, 64}, {10, 8, 8, 32}, {10, 2, 2, 8}, {12, 5, 5, 64}, {34, 4, 4, 8},
-                          {30, 8, 8, 32}, {32, 4, 4, 32}, {33, 16, 16, 128}};
+                          {30, 8, 8, 32}, {32, 4, 4, 32}, {33, 16, 16, 128}, {34, 6, 6, 32}, {35, 2, 2, 8},
+                          {36, 5, 5, 64}, {31, 2, 2, 32}};
     for (const Case& c : cases)
     {
         GLint glFormat = 0;

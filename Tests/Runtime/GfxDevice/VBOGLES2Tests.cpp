@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
@@ -111,6 +112,16 @@ namespace
             VBO* vbo = device->CreateVBO();
             vbos.emplace_back(static_cast<GLES2VBO*>(vbo));
             return *vbos.back();
+        }
+        // A static full-screen quad of one colour with two triangles' indices, in GL buffers.
+        GLES2VBO& NewScreenVBO(uint8_t r, uint8_t g, uint8_t b)
+        {
+            static const uint16_t kTriangles[6] = {0, 1, 2, 0, 2, 3};
+            GLES2VBO& vbo = NewVBO();
+            const std::vector<Vertex> vertices = ScreenQuad(r, g, b);
+            vbo.UpdateVertexData(PositionColourData(vertices));
+            vbo.UpdateIndexData({kTriangles, 6});
+            return vbo;
         }
         void ClearScreen()
         {
@@ -385,16 +396,16 @@ TEST_F(VBOGLES2Test, ChannelsWithoutGLTypeReportEachDraw)
 
 TEST_F(VBOGLES2Test, AttributeArraysChangeOnlyWhenTheSetChanges)
 {
-    std::vector<Vertex> vertices = ScreenQuad(10, 20, 30);
-    GLES2VBO& vbo = NewVBO();
-    vbo.UpdateVertexData(PositionColourData(vertices));
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    vbo.UpdateIndexData({indices, 6});
+    GLES2VBO& vbo = NewScreenVBO(10, 20, 30);
     ChannelBindings withNormal = PositionColourBindings();
     withNormal.Bind(kShaderChannelNormal, 3);   // location 2; the mesh has no normals
 
     vbo.DrawVBO(withNormal, 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);   // the missing normal leaves location 2 off
+    ChannelBindings uvElsewhere = PositionColourBindings();
+    uvElsewhere.Bind(kShaderChannelTexCoord0, 8);   // location 6, not the coordinate's own
+    vbo.DrawVBO(uvElsewhere, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);   // a lacking channel feeds no location
     {
         GLESCallRecorder recorder;
         vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
@@ -534,4 +545,79 @@ TEST_F(VBOGLES2Test, DynamicScratchGrowsToTheChunkAndNeverShrinks)
     EXPECT_EQ(dynamic.GetIndexScratchCapacity(), 10240u);
     dynamic.ReleaseChunk(4, 6);
     EXPECT_EQ(dynamic.GetChunkChannelMask(), 0x1u);
+}
+
+TEST_F(VBOGLES2Test, CallsOutOfOrderDrawNothingAndDoNotCrash)
+{
+    const ChannelBindings bindings = PositionColourBindings();
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateIndexData({indices, 6});
+    device->GetFrameStats().ResetFrame();
+    vbo.DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);          // no vertex data yet
+    vbo.DrawCustomIndexed(bindings, nullptr, 6, kPrimitiveTriangles, 0, 4, 4);
+    vbo.DrawVBO(bindings, 0, -3, kPrimitiveTriangles, 0, 4);
+    vbo.UnmapVertexStream(0);                                         // never mapped
+
+    std::vector<Vertex> vertices = ScreenQuad(1, 2, 3);
+    vbo.UpdateVertexData(PositionColourData(vertices));               // static: the copy is dropped
+    device->ReloadResources();
+    ::glUseProgram(program);
+    vbo.DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);           // lost and no copy
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
+
+    auto& dynamic = static_cast<DynamicGLES2VBO&>(*device->GetDynamicVBO());
+    void* out = nullptr;
+    void* outIndices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 4, 0, 1, &out, &outIndices));
+    dynamic.DrawChunk(bindings);                                      // still locked
+    dynamic.ReleaseChunk(4, 0);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(VBOGLES2Test, ADirectCopyDrawMakesTheNextDrawEnableItsArraysAgain)
+{
+    GLES2VBO& vbo = NewScreenVBO(255, 0, 0);
+    vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    ASSERT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u);
+
+    const uint8_t texel[4] = {0, 255, 0, 255};
+    const TextureID texture = device->CreateTextureID();
+    device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device->BlitTexture(texture, 16, 16);   // its copy draw turns attribute 0 off
+    EXPECT_EQ(GetEnabledVertexAttributesGLES2(), 0u);
+
+    ::glUseProgram(program);
+    ClearScreen();
+    GLESCallRecorder recorder;
+    vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(recorder.CallsTo("glEnableVertexAttribArray").size(), 2u);
+    for (GLuint location : {0u, 1u})
+    {
+        GLint enabled = 0;
+        ::glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, 1) << location;
+    }
+    device->DeleteTexture(texture);
+}
+
+TEST_F(VBOGLES2Test, ResetTurnsOffEveryArrayTheLastDrawLeftOn)
+{
+    GLES2VBO& vbo = NewScreenVBO(1, 2, 3);
+    ChannelBindings colourAtTen = PositionColourBindings();
+    colourAtTen.Bind(kShaderChannelColor, 12);   // location 10
+    vbo.DrawVBO(colourAtTen, 0, 6, kPrimitiveTriangles, 0, 4);
+    ASSERT_EQ(GetEnabledVertexAttributesGLES2(), 0x3u | (1u << 10));
+
+    GetGraphicsCaps().maxTexCoords = 2;   // the units cover locations 3 and 4 only
+    GLESCallRecorder recorder;
+    ResetVertexAttributesGLES2();
+    std::vector<std::string> disabled;
+    for (const GLCall& call : recorder.CallsTo("glDisableVertexAttribArray"))
+        disabled.push_back(call.args[0]);
+    EXPECT_EQ(disabled, (std::vector<std::string>{"0", "2", "1", "3", "4", "10"}));
+    GLint enabled = 1;
+    ::glGetVertexAttribiv(10, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
 }
