@@ -694,6 +694,13 @@ namespace Nerra
         BuiltinShaderParamValues& values = m_BuiltinParamValues;
         const GpuProgramParameters* params = nullptr;
         UniformValueCache* cache = nullptr;
+        if (m_GlslProgram && m_GlslProgram->GetVariant(0).program == 0)
+        {
+            // A program that never linked has no uniforms to set; the draw is skipped by GL.
+            UseProgramCached(m_State, 0);
+            ApplyPendingPropertyBlock(*this, false, *m_GlslParams, m_GlslProgram->GetVariant(0).cache);
+            return;
+        }
         if (m_GlslProgram)
         {
             const int mode = ApplyGlslProgram(*m_GlslProgram, *m_GlslParams, m_GlslValues.data());

@@ -32,6 +32,8 @@ namespace NerraTest
         }
         void TearDown() override
         {
+            for (GLuint texture : textures)
+                Nerra::gGL.DeleteTextures(1, &texture);
             Nerra::SetGfxDevice(nullptr);
             device.reset();
             Nerra::DestroyHeadlessGLContext(context);
@@ -47,6 +49,24 @@ namespace NerraTest
             Nerra::SetGfxDevice(device.get());
             device->BeginFrame();
         }
+        // A 1x1 texture of the colour, known to the device under a new id (the device state is invalidated).
+        Nerra::TextureID Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+        {
+            using Nerra::gGL;
+            GLuint name = 0;
+            gGL.GenTextures(1, &name);
+            gGL.BindTexture(GL_TEXTURE_2D, name);
+            const uint8_t rgba[4] = {r, g, b, a};
+            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gGL.BindTexture(GL_TEXTURE_2D, 0);
+            textures.push_back(name);
+            const Nerra::TextureID id = device->CreateTextureID();
+            device->RegisterNativeTexture(id, name);
+            device->InvalidateState();
+            return id;
+        }
         // The pixel at (x, y) of the current target, RGBA.
         std::vector<uint8_t> Pixel(int x = 0, int y = 0)
         {
@@ -59,6 +79,7 @@ namespace NerraTest
         ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+        std::vector<GLuint> textures;
     };
 
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)

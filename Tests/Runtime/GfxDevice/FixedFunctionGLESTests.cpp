@@ -90,27 +90,8 @@ namespace
     protected:
         void TearDown() override
         {
-            for (GLuint texture : textures)
-                gGL.DeleteTextures(1, &texture);
             SetGraphicsCapsOverride(nullptr);
             ES2ProgramTest::TearDown();
-        }
-        // A 1x1 texture of the colour, known to the device under a new id.
-        TextureID Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-        {
-            GLuint name = 0;
-            gGL.GenTextures(1, &name);
-            gGL.BindTexture(GL_TEXTURE_2D, name);
-            const uint8_t rgba[4] = {r, g, b, a};
-            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            gGL.BindTexture(GL_TEXTURE_2D, 0);
-            textures.push_back(name);
-            const TextureID id = device->CreateTextureID();
-            device->RegisterNativeTexture(id, name);
-            device->InvalidateState();
-            return id;
         }
         void StartFrame()
         {
@@ -164,8 +145,6 @@ namespace
         {
             return {-1, -1, z, 1, -1, z, -1, 1, z, -1, 1, z, 1, -1, z, 1, 1, z};
         }
-
-        std::vector<GLuint> textures;
     };
 }
 
