@@ -21,19 +21,28 @@ namespace Nerra
         const int s_FFUVTransformBlockName = InternPropertyName("_ffUVTransform");
 
         void* BufferAllocationKey(GLuint buffer) { return reinterpret_cast<void*>(uintptr_t(buffer | 0xC0000000u)); }
+
+        const GLenum kCompareGL[kFuncCount] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        const GLenum kBlendGL[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                              GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
+                                              GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+        const GLenum kBlendOpGL[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
+                                                  GL_MAX};
+        const GLenum kStencilOpGL[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
+                                                      GL_INCR_WRAP, GL_DECR_WRAP};
+
+        template<size_t N>
+        GLenum CodeToGL(const GLenum (&table)[N], int code)
+        {
+            return table[code >= 0 && size_t(code) < N ? code : 0];
+        }
     }
 
-    void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line)
-    {
-        if (buffer != 0)
-            RegisterExternalAllocation(BufferAllocationKey(buffer), size, const_cast<void*>(owner), file, line);
-    }
-
-    void UnregisterGLBufferAllocation(GLuint buffer)
-    {
-        if (buffer != 0)
-            UnregisterExternalAllocation(BufferAllocationKey(buffer));
-    }
+    GLenum CompareFunctionToGL(int code) { return CodeToGL(kCompareGL, code); }
+    GLenum BlendFactorToGL(int code) { return CodeToGL(kBlendGL, code); }
+    GLenum BlendOpToGL(int code) { return CodeToGL(kBlendOpGL, code); }
+    GLenum StencilOpToGL(int code) { return CodeToGL(kStencilOpGL, code); }
 
     void ResolveCombinerConstantColor(const ShaderTextureStage& stage, const Prismal::PropertySheet* sheet,
                                       float color[4])
@@ -48,6 +57,18 @@ namespace Nerra
             color[i] = stage.constantColorComponents[i] != -1
                            ? Prismal::GetShaderPropertyValue(sheet, stage.constantColorComponents[i])
                            : stage.constantColor[i];
+    }
+
+    void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line)
+    {
+        if (buffer != 0)
+            RegisterExternalAllocation(BufferAllocationKey(buffer), size, const_cast<void*>(owner), file, line);
+    }
+
+    void UnregisterGLBufferAllocation(GLuint buffer)
+    {
+        if (buffer != 0)
+            UnregisterExternalAllocation(BufferAllocationKey(buffer));
     }
 
     int GetFFTransformBlockNameID() { return s_FFTransformBlockName; }

@@ -34,7 +34,7 @@ namespace NerraTest
         {
             if (device && m_NoTextures)
                 device->DeleteTextureCombiners(m_NoTextures);
-            for (GLuint texture : m_Textures)
+            for (GLuint texture : textures)
                 Nerra::gGL.DeleteTextures(1, &texture);
             Nerra::SetGfxDevice(nullptr);
             device.reset();
@@ -51,6 +51,29 @@ namespace NerraTest
             Nerra::SetGfxDevice(device.get());
             device->BeginFrame();
         }
+        // A texture of one row of RGBA texels, nearest filtering and clamped, known to the device under a
+        // new id (the device state is invalidated); deleted with the fixture.
+        Nerra::TextureID RowTexture(const std::vector<uint8_t>& rgba)
+        {
+            using Nerra::gGL;
+            GLuint name = 0;
+            gGL.GenTextures(1, &name);
+            gGL.BindTexture(GL_TEXTURE_2D, name);
+            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rgba.size() / 4), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           rgba.data());
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGL.BindTexture(GL_TEXTURE_2D, 0);
+            textures.push_back(name);
+            const Nerra::TextureID id = device->CreateTextureID();
+            device->RegisterNativeTexture(id, name);
+            device->InvalidateState();
+            return id;
+        }
+        // A 1x1 texture of the colour.
+        Nerra::TextureID Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return RowTexture({r, g, b, a}); }
         // A cleared 16x16 frame with identity matrices, no culling, the depth test only when asked and a
         // pass without textures (as a material pass sets its stages before drawing).
         void StartPlainFrame(bool depthTest = false)
@@ -73,26 +96,6 @@ namespace NerraTest
                 m_NoTextures = device->CreateTextureCombiners(0, nullptr);
             device->SetTextureCombiners(m_NoTextures, nullptr);
         }
-        // A texture of one row of RGBA texels, nearest filtering and clamped, known to the device under a
-        // new id; deleted with the fixture.
-        Nerra::TextureID RowTexture(const std::vector<uint8_t>& rgba)
-        {
-            GLuint name = 0;
-            Nerra::gGL.GenTextures(1, &name);
-            Nerra::gGL.BindTexture(GL_TEXTURE_2D, name);
-            Nerra::gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rgba.size() / 4), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         rgba.data());
-            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            Nerra::gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            Nerra::gGL.BindTexture(GL_TEXTURE_2D, 0);
-            m_Textures.push_back(name);
-            const Nerra::TextureID id = device->CreateTextureID();
-            device->RegisterNativeTexture(id, name);
-            device->InvalidateState();
-            return id;
-        }
         // The pixel at (x, y) of the current target, RGBA.
         std::vector<uint8_t> Pixel(int x = 0, int y = 0)
         {
@@ -105,10 +108,10 @@ namespace NerraTest
         ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+        std::vector<GLuint> textures;
 
     private:
         Nerra::TextureCombinersHandle* m_NoTextures = nullptr;
-        std::vector<GLuint> m_Textures;
     };
 
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)
