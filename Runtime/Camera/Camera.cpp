@@ -1,7 +1,10 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <algorithm>
@@ -36,6 +39,7 @@ void Camera::Reset()
     m_ImplicitProjectionMatrix = true;
     m_ImplicitWorldToCameraMatrix = true;
     m_ProjectionMatrix.SetIdentity();
+    m_WorldToCameraMatrix.SetIdentity();
 }
 
 void Camera::AddToManager()
@@ -133,8 +137,33 @@ bool Camera::DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerr
 
 void Camera::Render()
 {
+    CameraRegistry& registry = GetCameraRegistry();
+    Camera* previous = registry.GetCurrentCamera();
+    registry.SetCurrentCamera(this);
     if (s_RenderHook != nullptr)
         s_RenderHook(*this);
+    registry.SetCurrentCamera(previous);
+}
+
+Matrix4x4f Camera::GetWorldToCameraMatrix() const
+{
+    if (!m_ImplicitWorldToCameraMatrix)
+        return m_WorldToCameraMatrix;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Nerra::GameObject* owner = GetGameObjectPtr();
+    const Transform* transform = owner ? owner->GetTransformPtr() : nullptr;
+    if (transform == nullptr)
+        return flip;
+    Matrix4x4f worldToLocal;
+    transform->GetWorldToLocalMatrix(worldToLocal);
+    return flip.MultiplyInPlace(worldToLocal);
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
+{
+    m_ImplicitWorldToCameraMatrix = false;
+    m_WorldToCameraMatrix = matrix;
 }
 
 void Camera::SetRenderHook(RenderHook hook)

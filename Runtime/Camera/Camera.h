@@ -52,6 +52,10 @@ public:
     // Returns to the implicit projection and world-to-camera matrices.
     void ResetProjectionMatrix() { m_ImplicitProjectionMatrix = true; }
     void ResetWorldToCameraMatrix() { m_ImplicitWorldToCameraMatrix = true; }
+    // The explicit matrix when one is set, else the inverse of the camera's transform with z negated
+    // (cameras look down their forward axis, views down negative z).
+    Matrix4x4f GetWorldToCameraMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
 
     // The image effects, in the order they were added; removal matches owner and callback.
     void AddImageFilter(const ImageFilter& filter);
@@ -70,7 +74,8 @@ public:
     // Whether one of its colour surfaces is color or its depth surface is depth.
     bool DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const;
 
-    // Renders this camera through the render hook (none until the render pipeline exists).
+    // Renders this camera through the render hook (none until the render pipeline exists); the camera is
+    // the registry's current camera meanwhile.
     void Render();
     typedef void (*RenderHook)(Camera& camera);
     static void SetRenderHook(RenderHook hook);
@@ -103,6 +108,7 @@ private:
     bool m_ImplicitProjectionMatrix;
     bool m_ImplicitWorldToCameraMatrix;
     Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldToCameraMatrix;
     std::vector<ImageFilter> m_ImageFilters;
     Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
     int m_TargetColorSurfaceCount = 1;

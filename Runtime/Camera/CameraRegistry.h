@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 
+class Camera;
+
 class CameraRegistry
 {
 public:
@@ -21,9 +23,16 @@ public:
     void SetWindowRect(float x, float y, float width, float height);
     void GetWindowRect(float& x, float& y, float& width, float& height) const;
 
+    // The camera being rendered (set while Camera::Render runs), or null.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
 private:
     BehaviourList m_RenderObjects;
+    Camera* m_CurrentCamera = nullptr;
 };
 
 // Made on first use.
 CameraRegistry& GetCameraRegistry();
+// The registry's current camera.
+inline Camera* GetCurrentCamera() { return GetCameraRegistry().GetCurrentCamera(); }

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/Log.h"
 
 #include <atomic>
+#include <cmath>
 #include <cassert>
 
 namespace Nerra
@@ -148,6 +149,86 @@ namespace Nerra
             callbacks[i].eventFunction(eventID);
             AfterExternalRendering();
         }
+    }
+
+    namespace
+    {
+        // The dodecahedron's vertices on the unit sphere: rings of five at heights ±0.795 (radius 0.607)
+        // and ±0.188 (radius 0.982); the two lower rings turned by 36 degrees.
+        struct Dodecahedron
+        {
+            Vector3f vertices[20];
+            int faces[12][5];
+
+            Dodecahedron()
+            {
+                const float pi = 3.14159265358979f;
+                const float edgeRadius = 0.607062f, edgeHeight = 0.794654f;
+                const float midRadius = 0.982247f, midHeight = 0.187592f;
+                for (int i = 0; i < 5; ++i)
+                {
+                    const float a = 2.0f * pi * float(i) / 5.0f, b = a + pi / 5.0f;
+                    vertices[i] = Vector3f(edgeRadius * std::cos(a), edgeRadius * std::sin(a), edgeHeight);
+                    vertices[5 + i] = Vector3f(midRadius * std::cos(a), midRadius * std::sin(a), midHeight);
+                    vertices[10 + i] = Vector3f(midRadius * std::cos(b), midRadius * std::sin(b), -midHeight);
+                    vertices[15 + i] = Vector3f(edgeRadius * std::cos(b), edgeRadius * std::sin(b), -edgeHeight);
+                }
+                // Top and bottom, then the upper and lower belts; all wound the same way seen from outside.
+                for (int i = 0; i < 5; ++i)
+                {
+                    faces[0][i] = i;
+                    faces[1][i] = 19 - i;
+                    const int n = (i + 1) % 5;
+                    const int upper[5] = {i, 5 + i, 10 + i, 5 + n, n};
+                    const int lower[5] = {5 + n, 10 + i, 15 + i, 15 + n, 10 + n};
+                    for (int k = 0; k < 5; ++k)
+                    {
+                        faces[2 + i][k] = upper[k];
+                        faces[7 + i][k] = lower[k];
+                    }
+                }
+            }
+        };
+    }
+
+    void GfxDevice::ImmediateShape(float x, float y, float z, float size, int shape)
+    {
+        const Vector3f center(x, y, z);
+        if (shape == 0)
+        {
+            // Each face's corners in turn, wound like the dodecahedron's.
+            static const int8_t kCube[24][3] = {
+                {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1},   // -z
+                {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1},       // +z
+                {1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1},       // +x
+                {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1},   // -x
+                {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1},       // +y
+                {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1},   // -y
+            };
+            ImmediateBegin(kPrimitiveQuads);
+            ImmediateNormal(0, 0, 0);
+            for (const int8_t* corner : kCube)
+                ImmediateVertex(x + size * corner[0], y + size * corner[1], z + size * corner[2]);
+            ImmediateEnd();
+            return;
+        }
+        if (shape == 1)
+        {
+            static const Dodecahedron kShape;
+            const float radius = size * 1.258408f;
+            ImmediateBegin(kPrimitiveTriangles);
+            ImmediateNormal(0, 0, 0);
+            for (const int* face : kShape.faces)
+                for (int t = 1; t <= 3; ++t)
+                    for (int corner : {face[0], face[t], face[t + 1]})
+                    {
+                        const Vector3f p = center + kShape.vertices[corner] * radius;
+                        ImmediateVertex(p.x, p.y, p.z);
+                    }
+            ImmediateEnd();
+            return;
+        }
+        ErrorString("Unknown ImmediateShape");
     }
 
     ComputeBufferID GfxDevice::CreateComputeBufferID() { return s_ComputeBufferIDCounter.fetch_add(1) + 1; }

@@ -234,6 +234,8 @@ namespace Nerra
         virtual void ImmediateTexCoord(int unit, float x, float y, float z) = 0;
         virtual void ImmediateBegin(int primitiveType) = 0;
         virtual void ImmediateEnd() = 0;
+        // Debug shapes centred at (x, y, z): 0 a cube of half-extent size, 1 a dodecahedron.
+        void ImmediateShape(float x, float y, float z, float size, int shape);
 
         // Read-back: RGBA32 pixels of the current target, bottom row first.
         virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;

@@ -46,6 +46,7 @@ namespace Nerra
 
     GfxDeviceGLES20::~GfxDeviceGLES20()
     {
+        m_Immediate.Invalidate();
         ClearFixedFunctionCache();
         delete m_DynamicVBO;
         ShutdownRenderTargetsGLES2();
@@ -77,6 +78,7 @@ namespace Nerra
         m_ScaleKind = -1;
         m_OddNegativeScale = false;
         m_InvertedCulling = false;
+        m_Immediate.Invalidate();
         gGL.FrontFace(GL_CW);
         SetVertexColorPresent(true);
         ResetVertexAttributesGLES2();
@@ -694,6 +696,13 @@ namespace Nerra
         BuiltinShaderParamValues& values = m_BuiltinParamValues;
         const GpuProgramParameters* params = nullptr;
         UniformValueCache* cache = nullptr;
+        if (m_GlslProgram && m_GlslProgram->GetVariant(0).program == 0)
+        {
+            // A program that never linked has no uniforms to set; the draw is skipped by GL.
+            UseProgramCached(m_State, 0);
+            ApplyPendingPropertyBlock(*this, false, *m_GlslParams, m_GlslProgram->GetVariant(0).cache);
+            return;
+        }
         if (m_GlslProgram)
         {
             const int mode = ApplyGlslProgram(*m_GlslProgram, *m_GlslParams, m_GlslValues.data());
@@ -866,6 +875,8 @@ namespace Nerra
     bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                         int destY)
     {
+        EnsureFramebufferName(m_Framebuffers[0]);
+        EnsureFramebufferName(m_Framebuffers[1]);
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
@@ -882,6 +893,43 @@ namespace Nerra
     {
         ErrorString("3D textures are not supported by OpenGLES!");
     }
+
+    void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
+    {
+        if (m_Immediate.NeedsFlush())
+        {
+            // The primitive starts again as the same kind (a strip is split there).
+            const int kind = m_Immediate.GetKind();
+            ImmediateEnd();
+            ImmediateBegin(kind);
+        }
+        m_Immediate.AddVertex(x, y, z);
+    }
+
+    void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z) { m_Immediate.SetNormal(x, y, z); }
+
+    void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a) { m_Immediate.SetColor(r, g, b, a); }
+
+    void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
+    {
+        const int units = std::clamp(GetGraphicsCaps().maxTexCoords, 0, 16);
+        for (int unit = 0; unit < units; ++unit)
+            m_Immediate.SetTexCoord(unit, x, y, z);
+    }
+
+    void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
+    {
+        if (unit < 0 || unit >= ImmediateBatchGLES20::kMaxTexCoordUnits)
+        {
+            ErrorString("Invalid unit for texcoord");
+            return;
+        }
+        m_Immediate.SetTexCoord(unit, x, y, z);
+    }
+
+    void GfxDeviceGLES20::ImmediateBegin(int kind) { m_Immediate.Begin(kind); }
+
+    void GfxDeviceGLES20::ImmediateEnd() { m_Immediate.Draw(*this); }
 
     GfxDeviceGLES* CreateGfxDeviceGLES20()
     {

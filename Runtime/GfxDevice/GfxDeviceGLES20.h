@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/ImmediateGLES2.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 
@@ -113,6 +114,15 @@ namespace Nerra
         bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                            int destY) override;
 
+        void ImmediateVertex(float x, float y, float z) override;
+        void ImmediateNormal(float x, float y, float z) override;
+        void ImmediateColor(float r, float g, float b, float a) override;
+        void ImmediateTexCoordAll(float x, float y, float z) override;
+        void ImmediateTexCoord(int unit, float x, float y, float z) override;
+        void ImmediateBegin(int kind) override;
+        void ImmediateEnd() override;
+        const ImmediateBatchGLES20& GetImmediateBatch() const { return m_Immediate; }
+
         // A new GLES2VBO in the device's buffer list (DeleteVBO of the base unlinks and deletes it).
         VBO* CreateVBO() override;
         // The device's DynamicGLES2VBO, made on the first call.
@@ -167,6 +177,7 @@ namespace Nerra
         int m_ViewportRect[4] = {};
         int m_ScissorRect[4] = {};
         GLuint m_Framebuffers[2] = {};
+        ImmediateBatchGLES20 m_Immediate;
         bool m_TargetsReady = false;   // the render-target module is set up for this device
         DynamicGLES2VBO* m_DynamicVBO = nullptr;
 

@@ -92,6 +92,7 @@ namespace Nerra
         bool isEmulator = false;
         bool has3DTexture = false;
         bool hasComputeShaders = false;
+        bool hasDrawIndirect = false;
 
         bool supportsTextureFormat[kCapsTextureFormatCount] = {};
         bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};

@@ -32,6 +32,10 @@ namespace NerraTest
         }
         void TearDown() override
         {
+            if (device && m_NoTextures)
+                device->DeleteTextureCombiners(m_NoTextures);
+            for (GLuint texture : textures)
+                Nerra::gGL.DeleteTextures(1, &texture);
             Nerra::SetGfxDevice(nullptr);
             device.reset();
             Nerra::DestroyHeadlessGLContext(context);
@@ -47,6 +51,51 @@ namespace NerraTest
             Nerra::SetGfxDevice(device.get());
             device->BeginFrame();
         }
+        // A texture of one row of RGBA texels, nearest filtering and clamped, known to the device under a
+        // new id (the device state is invalidated); deleted with the fixture.
+        Nerra::TextureID RowTexture(const std::vector<uint8_t>& rgba)
+        {
+            using Nerra::gGL;
+            GLuint name = 0;
+            gGL.GenTextures(1, &name);
+            gGL.BindTexture(GL_TEXTURE_2D, name);
+            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rgba.size() / 4), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           rgba.data());
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGL.BindTexture(GL_TEXTURE_2D, 0);
+            textures.push_back(name);
+            const Nerra::TextureID id = device->CreateTextureID();
+            device->RegisterNativeTexture(id, name);
+            device->InvalidateState();
+            return id;
+        }
+        // A 1x1 texture of the colour.
+        Nerra::TextureID Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return RowTexture({r, g, b, a}); }
+        // A cleared 16x16 frame with identity matrices, no culling, the depth test only when asked and a
+        // pass without textures (as a material pass sets its stages before drawing).
+        void StartPlainFrame(bool depthTest = false)
+        {
+            const float black[4] = {0, 0, 0, 0};
+            device->Clear(Nerra::kGfxClearAll, black, 1.0f, 0);
+            device->SetViewport(0, 0, 16, 16);
+            const Matrix4x4f identity = Matrix4x4f::Identity();
+            device->SetProjectionMatrix(identity);
+            device->SetViewMatrix(identity.GetPtr());
+            device->SetWorldMatrix(identity.GetPtr());
+            Nerra::GfxRasterState raster;
+            raster.cullMode = Nerra::kCullOff;
+            device->SetRasterState(device->CreateRasterState(raster));
+            Nerra::GfxDepthState depth;
+            depth.depthFunc = depthTest ? Nerra::kFuncLess : Nerra::kFuncDisabled;
+            depth.depthWrite = depthTest;
+            device->SetDepthState(device->CreateDepthState(depth));
+            if (m_NoTextures == nullptr)
+                m_NoTextures = device->CreateTextureCombiners(0, nullptr);
+            device->SetTextureCombiners(m_NoTextures, nullptr);
+        }
         // The pixel at (x, y) of the current target, RGBA.
         std::vector<uint8_t> Pixel(int x = 0, int y = 0)
         {
@@ -59,6 +108,10 @@ namespace NerraTest
         ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+        std::vector<GLuint> textures;
+
+    private:
+        Nerra::TextureCombinersHandle* m_NoTextures = nullptr;
     };
 
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)

@@ -82,32 +82,9 @@ namespace
             ES2ProgramTest::SetUp();
             Prismal::GetCurrentShaderName() = "Tests/Lit";
         }
-        void TearDown() override
-        {
-            for (GLuint texture : textures)
-                gGL.DeleteTextures(1, &texture);
-            ES2ProgramTest::TearDown();
-        }
         std::unique_ptr<GlslGpuProgramGLES> Make(const std::string& text, GpuProgramCreateStatus& status)
         {
             return std::make_unique<GlslGpuProgramGLES>(text.c_str(), status);
-        }
-        // A 1x1 texture of the colour, known to the device under a new id.
-        TextureID Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-        {
-            GLuint name = 0;
-            gGL.GenTextures(1, &name);
-            gGL.BindTexture(GL_TEXTURE_2D, name);
-            const uint8_t rgba[4] = {r, g, b, a};
-            gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            gGL.BindTexture(GL_TEXTURE_2D, 0);
-            textures.push_back(name);
-            const TextureID id = device->CreateTextureID();
-            device->RegisterNativeTexture(id, name);
-            device->InvalidateState();
-            return id;
         }
         // Applies the lit program with colour (1, 0.5, 0.25, 1) and a texel of (128, 255, 64), draws a
         // client-array quad over the whole target at clip depth z and reads the pixel back; the program
@@ -158,8 +135,6 @@ namespace
             EXPECT_EQ(files.size(), 1u);
             return files.empty() ? std::string() : *files.begin();
         }
-
-        std::vector<GLuint> textures;
     };
 }
 

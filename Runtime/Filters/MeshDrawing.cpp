@@ -1,0 +1,63 @@
+#include "Runtime/Filters/MeshDrawing.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Filters/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+#include <algorithm>
+
+namespace Nerra
+{
+    namespace
+    {
+        void DrawMeshNowWithType(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix,
+                                 int transformType, int subMeshIndex)
+        {
+            GfxDevice& device = GetGfxDevice();
+            Matrix4x4f savedView, savedWorld;
+            CopyMatrix(device.GetViewMatrix(), savedView.GetPtr());
+            CopyMatrix(device.GetWorldMatrix(), savedWorld.GetPtr());
+            if (Camera* camera = GetCurrentCamera())
+                device.SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
+            device.SetWorldMatrixAndType(matrix.GetPtr(), transformType);
+            if (subMeshIndex == -1)
+            {
+                for (size_t i = 0; i < mesh.GetSubMeshCount(); ++i)
+                    DrawMesh(channels, mesh, int(i));
+            }
+            else
+                DrawMesh(channels, mesh, subMeshIndex);
+            device.SetViewMatrix(savedView.GetPtr());
+            device.SetWorldMatrix(savedWorld.GetPtr());
+        }
+    }
+
+    void DrawMesh(const ChannelBindings& channels, Mesh& mesh, int subMeshIndex)
+    {
+        // A mesh without submeshes has nothing to draw.
+        if (mesh.GetSubMeshCount() == 0)
+            return;
+        VBO* vbo = mesh.GetVBOForChannels(channels.GetSourceMask());
+        if (vbo == nullptr)
+            return;
+        const int last = int(mesh.GetSubMeshCount()) - 1;
+        const Mesh::SubMesh& subMesh = mesh.GetSubMesh(size_t(std::clamp(subMeshIndex, 0, last)));
+        vbo->DrawVBO(channels, subMesh.firstByte, subMesh.indexCount, subMesh.topology, subMesh.firstVertex,
+                     subMesh.vertexCount);
+    }
+
+    void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
+    {
+        DrawMeshNowWithType(channels, mesh, matrix, UniformScale, subMeshIndex);
+    }
+
+    void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Vector3f& position,
+                     const Quaternionf& rotation, int subMeshIndex)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTR(position, rotation);
+        DrawMeshNowWithType(channels, mesh, matrix, NoScale, subMeshIndex);
+    }
+}

@@ -1,0 +1,40 @@
+#include "Runtime/Sprites/PolygonPaths.h"
+
+#include "Runtime/Sprites/SpriteOutline.h"
+#include "Runtime/Utilities/Log.h"
+
+namespace Nerra
+{
+    PolygonPaths::PolygonPaths() { Reset(); }
+
+    void PolygonPaths::Reset()
+    {
+        m_Paths.assign(1, Path{Vector2f(-1, -1), Vector2f(-1, 1), Vector2f(1, 1), Vector2f(1, -1)});
+    }
+
+    void PolygonPaths::SetPathCount(size_t count) { m_Paths.resize(count); }
+
+    void PolygonPaths::SetPath(int index, const Vector2f* points, size_t count)
+    {
+        if (index == 0 && m_Paths.empty())
+            m_Paths.resize(1);
+        if (index < 0 || size_t(index) >= m_Paths.size())
+        {
+            ErrorString("Failed setting path. Index is out of bounds.");
+            return;
+        }
+        m_Paths[index].assign(points, points + count);
+    }
+
+    void PolygonPaths::SetPathsFromSprite(const Sprite* sprite, const Vector2f& offset, float detail,
+                                          int alphaTolerance, bool holeDetection)
+    {
+        m_Paths.clear();
+        GenerateSpriteOutlinePaths(sprite, detail, alphaTolerance, holeDetection, *this);
+        if (offset.x == 0.0f && offset.y == 0.0f)
+            return;
+        for (Path& path : m_Paths)
+            for (Vector2f& point : path)
+                point = Vector2f(point.x + offset.x, point.y + offset.y);
+    }
+}

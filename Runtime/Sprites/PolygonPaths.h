@@ -1,0 +1,40 @@
+#pragma once
+// A 2D shape as a list of closed paths of points: the polygon collider keeps its outline in one, and the
+// sprite outline generator can fill it from a sprite.
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Math/Vector2.h"
+
+#include <vector>
+
+namespace Nerra
+{
+    class Sprite;
+
+    class PolygonPaths
+    {
+    public:
+        typedef dynamic_array<Vector2f> Path;
+
+        // One square path of side 2 centred on the origin.
+        PolygonPaths();
+        void Reset();
+
+        size_t GetPathCount() const { return m_Paths.size(); }
+        const Path& GetPath(size_t index) const { return m_Paths[index]; }
+        // New paths are empty; surplus paths are dropped.
+        void SetPathCount(size_t count);
+        // Copies the points into path index; index 0 of an empty list adds the path. Reports an error for
+        // any other index outside the list.
+        void SetPath(int index, const Vector2f* points, size_t count);
+        // Replaces every path by the sprite's outline paths, moved by the offset.
+        void SetPathsFromSprite(const Sprite* sprite, const Vector2f& offset, float detail, int alphaTolerance,
+                                bool holeDetection);
+
+        // What the outline generator appends to.
+        std::vector<Path>& GetPaths() { return m_Paths; }
+
+    private:
+        std::vector<Path> m_Paths;
+    };
+}
