@@ -93,24 +93,6 @@ namespace
             SetGraphicsCapsOverride(nullptr);
             ES2ProgramTest::TearDown();
         }
-        void StartFrame()
-        {
-            const float black[4] = {0, 0, 0, 0};
-            device->Clear(kGfxClearAll, black, 1.0f, 0);
-            device->SetViewport(0, 0, 16, 16);
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            device->SetProjectionMatrix(identity);
-            device->SetViewMatrix(identity.GetPtr());
-            device->SetWorldMatrix(identity.GetPtr());
-            GfxRasterState raster;
-            raster.cullMode = kCullOff;
-            device->SetRasterState(device->CreateRasterState(raster));
-            GfxDepthState depth;
-            depth.depthFunc = kFuncDisabled;
-            depth.depthWrite = false;
-            device->SetDepthState(device->CreateDepthState(depth));
-        }
         // Client-array triangles: positions (x, y, z), optional normals and colours, uv 0.5 everywhere,
         // after the device's per-draw set-up.
         void Draw(const std::vector<float>& positions, const std::vector<float>& normals = {},
@@ -435,7 +417,7 @@ TEST_F(FixedFunctionTest, TheQCOMAlphaTestLeavesTheDiscardOut)
 
 TEST_F(FixedFunctionTest, ShadersCompileOncePerStateAndProgramsLinkOncePerKey)
 {
-    StartFrame();
+    StartPlainFrame();
     GLESCallRecorder recorder;
     auto count = [&](const char* name, GLenum type) {
         size_t n = 0;
@@ -470,7 +452,7 @@ TEST_F(FixedFunctionTest, ShadersCompileOncePerStateAndProgramsLinkOncePerKey)
 
 TEST_F(FixedFunctionTest, ABrokenShaderStaysCachedAndIsNotRetried)
 {
-    StartFrame();
+    StartPlainFrame();
     // A combiner word whose text GL cannot compile is not possible from the generator, so a failed
     // compile is made by hiding the shader compiler behind a failing one.
     GLESCallRecorder recorder;
@@ -514,7 +496,7 @@ TEST_F(FixedFunctionTest, DeviceStateTables)
     }
 
     // Linear fog from 10 to 10 has z = w = 0.
-    StartFrame();
+    StartPlainFrame();
     GfxFogParams fog;
     fog.mode = kFogLinear;
     fog.start = fog.end = 10.0f;
@@ -576,7 +558,7 @@ TEST_F(FixedFunctionTest, DeviceStateTables)
 
 TEST_F(FixedFunctionTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL)
 {
-    StartFrame();
+    StartPlainFrame();
     // A unit cube turned 45 degrees about y: the +x and +z faces face the camera.
     Matrix4x4f world;
     world.SetIdentity();
@@ -681,7 +663,7 @@ TEST_F(FixedFunctionTest, ModulatedTextureFogAndAlphaTestOnAQuad)
     TextureCombinersHandle* combiners = device->CreateTextureCombiners(1, &stage);
     ASSERT_NE(combiners, nullptr);
 
-    StartFrame();
+    StartPlainFrame();
     device->SetTextureCombiners(combiners, &sheet);
     EXPECT_EQ(device->GetUnitsInUse(), 1);
     const float half[4] = {0.5f, 1.0f, 1.0f, 1.0f};
@@ -689,7 +671,7 @@ TEST_F(FixedFunctionTest, ModulatedTextureFogAndAlphaTestOnAQuad)
     EXPECT_TRUE(NearRGBA(Pixel(8, 8), 100, 100, 50, 100)) << int(Pixel(8, 8)[0]);
 
     // Linear fog from -1 to 1 at clip depth 0.5: the fog factor is (1 - 0.5) / 2.
-    StartFrame();
+    StartPlainFrame();
     device->SetTextureCombiners(combiners, &sheet);
     GfxFogParams fog;
     fog.mode = kFogLinear;
@@ -710,7 +692,7 @@ TEST_F(FixedFunctionTest, ModulatedTextureFogAndAlphaTestOnAQuad)
     for (uint8_t alpha : {uint8_t(100), uint8_t(200)})
     {
         sheet.SetTextureByID(InternPropertyName("_MainTex"), Texel(255, 255, 255, alpha), 1, 1, 1, 1, 1, 1);
-        StartFrame();
+        StartPlainFrame();
         GfxBlendState blend;
         blend.alphaTest = kFuncGreater;
         device->SetBlendState(device->CreateBlendState(blend), 0.5f);
@@ -755,7 +737,7 @@ TEST_F(FixedFunctionTest, AGlslProgramDrawsItsColourAndGetsTheUnscaledInverseWor
     programs[kShaderVertex] = program.get();
     parameters[kShaderVertex] = &params;
     buffers[kShaderVertex] = values.data();
-    StartFrame();
+    StartPlainFrame();
     device->SetShadersThreadable(programs, parameters, buffers);
     std::fill(values.begin(), values.end(), 0);   // the device keeps its own copy
     EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
@@ -830,7 +812,7 @@ TEST_F(FixedFunctionTest, EveryCombinerFormCompilesOnEveryUnitKind)
 TEST_F(FixedFunctionTest, TextureMatricesFollowEachUnitsTexGenMode)
 {
     const TextureID texel = Texel(255, 255, 255, 255);
-    StartFrame();
+    StartPlainFrame();
     Matrix4x4f world, view, shift;
     world.SetIdentity();
     world.m_Data[0] = world.m_Data[5] = world.m_Data[10] = 2.0f;
