@@ -119,6 +119,10 @@ TEST_F(ImmediateTest, LongPrimitivesAreDrawnInBatchesOfWholePrimitives)
         {kPrimitiveLines, 2046, "glDrawArrays", 2, {"2044", "2"}, 2},
         {kPrimitiveQuads, 2048, "glDrawElements", 1, {"3066", "6"}, 2},
         {kPrimitiveTriangles, 2043, "glDrawArrays", 2, {"2043"}, 1},
+        // Only whole quads are indexed: the indices of a partial one would name vertices past the data.
+        {kPrimitiveQuads, 6, "glDrawElements", 1, {"6"}, 1},
+        // A kind the batch does not know draws nothing.
+        {99, 10, "glDrawArrays", 2, {}, 1},
     };
     for (const Case& c : cases)
     {
