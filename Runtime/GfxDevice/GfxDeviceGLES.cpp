@@ -689,4 +689,24 @@ namespace Nerra
     }
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
+
+    // The stage count and the caller's stage descriptions, read when the combiners are set.
+    struct TextureCombinersHandle
+    {
+        int count;
+        const ShaderTextureStage* stages;
+    };
+
+    TextureCombinersHandle* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderTextureStage* stages)
+    {
+        if (count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+            return nullptr;
+        return new TextureCombinersHandle{count, stages};
+    }
+
+    void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners)
+    {
+        delete textureCombiners;
+        textureCombiners = nullptr;
+    }
 }

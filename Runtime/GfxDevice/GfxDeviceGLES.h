@@ -70,8 +70,9 @@ namespace Nerra
         bool IsScissorEnabled() const override { return m_ScissorEnabled; }
         void GetScissorRect(int values[4]) const override;
 
-        TextureCombinersHandle* CreateTextureCombiners(int, const ShaderTextureStage*) override { return nullptr; }
-        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override { textureCombiners = nullptr; }
+        // Null when the stages and the three fixed inputs (position, colour, normal) exceed the attributes.
+        TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
+        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle*, const Prismal::PropertySheet*) override {}
         void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dim, float bias) override;
         void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,

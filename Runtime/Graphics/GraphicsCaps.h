@@ -89,6 +89,9 @@ namespace Nerra
         bool has3DTexture = false;
         bool hasComputeShaders = false;
 
+        bool hasFixedFunction = true;   // fixed-function passes run (emulated by generated programs)
+        bool hasGrabPass = true;        // the screen can be copied into a texture
+
         bool supportsTextureFormat[kCapsTextureFormatCount] = {};
         bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};
 
