@@ -364,7 +364,10 @@ namespace Nerra
     {
         const dynamic_array<MaterialPropertyBlock::Property>& entries = device.GetMaterialProperties();
         if (!glslProgramSet || entries.empty())
+        {
+            device.ClearMaterialProperties();
             return;
+        }
         const dynamic_array<float>& words = device.GetMaterialPropertyBuffer();
         for (const MaterialPropertyBlock::Property& entry : entries)
         {

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
 
 #include <EGL/egl.h>
 
@@ -19,8 +20,34 @@ namespace Nerra
         const int s_FFTransformBlockName = InternPropertyName("_ffTransform");
         const int s_FFUVTransformBlockName = InternPropertyName("_ffUVTransform");
 
-        // GL buffers are registered as external allocations under their name with the two top bits set.
         void* BufferAllocationKey(GLuint buffer) { return reinterpret_cast<void*>(uintptr_t(buffer | 0xC0000000u)); }
+    }
+
+    void ResolveCombinerConstantColor(const ShaderTextureStage& stage, const Prismal::PropertySheet* sheet,
+                                      float color[4])
+    {
+        if (stage.constantColorProperty != -1)
+        {
+            const Vector4f& value = Prismal::GetShaderVectorValue(sheet, stage.constantColorProperty);
+            color[0] = value.x, color[1] = value.y, color[2] = value.z, color[3] = value.w;
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            color[i] = stage.constantColorComponents[i] != -1
+                           ? Prismal::GetShaderPropertyValue(sheet, stage.constantColorComponents[i])
+                           : stage.constantColor[i];
+    }
+
+    void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line)
+    {
+        if (buffer != 0)
+            RegisterExternalAllocation(BufferAllocationKey(buffer), size, const_cast<void*>(owner), file, line);
+    }
+
+    void UnregisterGLBufferAllocation(GLuint buffer)
+    {
+        if (buffer != 0)
+            UnregisterExternalAllocation(BufferAllocationKey(buffer));
     }
 
     int GetFFTransformBlockNameID() { return s_FFTransformBlockName; }
@@ -47,7 +74,7 @@ namespace Nerra
         gGL.BufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
         record.bindIndex = -1;
         record.dirty = true;
-        RegisterExternalAllocation(BufferAllocationKey(record.buffer), size_t(size), this, __FILE__, __LINE__);
+        RegisterGLBufferAllocation(record.buffer, size_t(size), this, __FILE__, __LINE__);
         m_Records.push_back(record);
         m_Keys.push_back(key);
         return key;
@@ -117,7 +144,7 @@ namespace Nerra
             record.data = nullptr;
             if (record.buffer)
             {
-                UnregisterExternalAllocation(BufferAllocationKey(record.buffer));
+                UnregisterGLBufferAllocation(record.buffer);
                 gGL.DeleteBuffers(1, &record.buffer);
             }
         }

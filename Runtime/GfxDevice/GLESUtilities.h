@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+namespace Prismal
+{
+    class PropertySheet;
+}
+
 namespace Nerra
 {
     // Uniform buffers behind uniform blocks, one record per (name id, size).
@@ -85,10 +90,20 @@ namespace Nerra
     // The group marker, QCOM alpha test, debug output and timer entries of the table.
     void LoadGLExtensionEntryPoints(GLExtensionFunctions& table, GLEntryPointLookup lookup = &LookupGLEntryPoint);
 
+    // GL buffers are registered as external GPU memory under their name with the two top bits set; name 0
+    // is never registered.
+    void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line);
+    void UnregisterGLBufferAllocation(GLuint buffer);
+
     // The GL name of a texture id, generated and registered when it has none.
     GLuint GetOrCreateGLTextureName(TextureID texture);
     // The name, generated first when it is 0 and render textures are supported.
     GLuint EnsureFramebufferName(GLuint& name);
+
+    // The constant colour of a texture stage: its colour property, else each component's literal or
+    // float property.
+    void ResolveCombinerConstantColor(const ShaderTextureStage& stage, const Prismal::PropertySheet* sheet,
+                                      float color[4]);
 
     // The interned names of the fixed-function shaders' uniform blocks ("_ffTransform", "_ffUVTransform").
     int GetFFTransformBlockNameID();

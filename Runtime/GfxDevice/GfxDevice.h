@@ -365,12 +365,22 @@ namespace Nerra
         BuiltinShaderParamIndices m_DefaultParamIndices;
     };
 
-    // The base of both OpenGL ES devices; it adds nothing of its own.
+    // The base of both OpenGL ES devices: programs and texture stages arrive with their values already
+    // prepared by the pass code.
     class GfxThreadableDevice : public GfxDevice
     {
     public:
         void SetShadersMainThread(Prismal::SubProgram* programs[kShaderTypeCount],
                                   const Prismal::PropertySheet* props) override;
+        // Makes the fixed-function path current with one binding record and constant colour per stage.
+        virtual void SetTextureCombinersThreadable(TextureCombinersHandle* combiners,
+                                                   const TextureBindingRecord* bindings, const Vector4f* colors) = 0;
+        // Per stage: its GPU program, parameters and prepared value buffer (any may be null).
+        virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                          const GpuProgramParameters* const params[kShaderTypeCount],
+                                          const uint8_t* const values[kShaderTypeCount]) = 0;
+        // Builds the variant of the sub-program for the fog mode; the variant index to use.
+        virtual int CreateShaderParameters(Prismal::SubProgram* program, int fogMode) = 0;
     };
 
     // The device every engine call site uses; the same object as GetRealGfxDevice.

@@ -561,8 +561,13 @@ namespace Nerra
 
     void GfxDeviceGLES::BeforeDrawCall(bool)
     {
+        UploadFixedFunctionValues(m_AlphaRef);
+        m_MatricesDirty = false;
+    }
+
+    void GfxDeviceGLES::UploadFixedFunctionValues(float alphaRef)
+    {
         BuiltinShaderParamValues& values = m_BuiltinParamValues;
-        values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(m_AlphaRef, m_AlphaRef, m_AlphaRef, m_AlphaRef));
         if (m_Lighting)
         {
             values.SetVectorParam(kShaderVecFFMatEmission, m_MatEmissive);
@@ -575,7 +580,7 @@ namespace Nerra
         if (m_FogParams.mode >= kFogLinear)
             ComputeFogParams(m_FogParams, values.GetWritableVectorParam(kShaderVecFFFogColor),
                              values.GetWritableVectorParam(kShaderVecFFFogParams));
-        m_MatricesDirty = false;
+        values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
     }
 
     void GfxDeviceGLES::ReloadResources()

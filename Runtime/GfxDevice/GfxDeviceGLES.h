@@ -74,6 +74,9 @@ namespace Nerra
         TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
         void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle*, const Prismal::PropertySheet*) override {}
+        void SetTextureCombinersThreadable(TextureCombinersHandle*, const TextureBindingRecord*, const Vector4f*) override {}
+        void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
+        int CreateShaderParameters(Prismal::SubProgram*, int) override { return 0; }
         void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dim, float bias) override;
         void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                               int colorSpace) override;
@@ -178,6 +181,20 @@ namespace Nerra
         void SetVertexColorPresent(bool present) { m_VertexColorPresent = present; }
         bool IsVertexColorPresent() const { return m_VertexColorPresent; }
 
+    protected:
+        // Material (when lighting is on), fog and alpha-test values into the built-in vectors.
+        void UploadFixedFunctionValues(float alphaRef);
+
+        bool m_Lighting = false;
+        bool m_SeparateSpecular = false;
+        int m_ColorMaterial = 0;
+        Vector4f m_MatAmbient, m_MatDiffuse, m_MatSpecular, m_MatEmissive;
+        float m_MatShininess = 0.0f;
+        Vector4f m_Color;
+        Vector4f m_Ambient;
+        int m_LightCount = 0;
+        int m_LightTypes[kMaxSupportedVertexLights] = {};
+
     private:
         struct TextureUnit
         {
@@ -215,16 +232,6 @@ namespace Nerra
         bool m_Mirrored = false;
         bool m_UserBackface = false;
         int m_FrontFace = -1;   // the GL winding last set, -1 when unknown
-
-        bool m_Lighting = false;
-        bool m_SeparateSpecular = false;
-        int m_ColorMaterial = 0;
-        Vector4f m_MatAmbient, m_MatDiffuse, m_MatSpecular, m_MatEmissive;
-        float m_MatShininess = 0.0f;
-        Vector4f m_Color;
-        Vector4f m_Ambient;
-        int m_LightCount = 0;
-        int m_LightTypes[kMaxSupportedVertexLights] = {};
 
         int m_Viewport[4] = {0, 0, 0, 0};
         int m_Scissor[4] = {0, 0, 0, 0};

@@ -3,14 +3,19 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/Prismal/Program.h"
+#include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Nerra
@@ -83,19 +88,6 @@ namespace Nerra
         RenderSurfaceGLES2* AsGLES2(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
     }
 
-    void TextureUnitStateGLES20::Reset()
-    {
-        matrix.SetIdentity();
-        std::fill(envColor, envColor + 4, -1.0f);
-        texture = -1;
-        colorCombiner = alphaCombiner = -1;
-        dim = 0;
-        texGen = -1;
-        identity = true;
-        projected = false;
-        needsPosition = needsNormal = false;
-    }
-
     GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20), m_State(GetDeviceStateGLES20())
     {
         m_State.constantBuffers.Clear();
@@ -114,6 +106,8 @@ namespace Nerra
 
     GfxDeviceGLES20::~GfxDeviceGLES20()
     {
+        ClearFixedFunctionCache();
+        delete m_DynamicVBO;
         ShutdownRenderTargetsGLES2();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
@@ -145,6 +139,7 @@ namespace Nerra
         m_InvertedCulling = false;
         gGL.FrontFace(GL_CW);
         SetVertexColorPresent(true);
+        ResetVertexAttributesGLES2();
         std::fill(m_ViewportRect, m_ViewportRect + 4, 0);
         std::fill(m_ScissorRect, m_ScissorRect + 4, 0);
         m_State.activeProgram = -1;
@@ -383,6 +378,12 @@ namespace Nerra
         gGL.Clear(mask);
     }
 
+    void GfxDeviceGLES20::SetColor(const float color[4])
+    {
+        GfxDeviceGLES::SetColor(color);
+        ImmediateColor(color[0], color[1], color[2], color[3]);
+    }
+
     void GfxDeviceGLES20::SetWorldMatrix(const float matrix[16])
     {
         std::copy(matrix, matrix + 16, m_State.world.m_Data);
@@ -473,9 +474,317 @@ namespace Nerra
         state.dim = dim;
         if (state.texGen == -1)
             state.texGen = 0;
+        UpdateTexGenMasks(unit);
+    }
+
+    void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
+    {
+        const TextureUnitStateGLES20& state = m_Units[unit];
         const uint32_t bit = 1u << unit;
         m_NeedsPositionMask = state.needsPosition ? (m_NeedsPositionMask | bit) : (m_NeedsPositionMask & ~bit);
         m_NeedsNormalMask = state.needsNormal ? (m_NeedsNormalMask | bit) : (m_NeedsNormalMask & ~bit);
+    }
+
+    void GfxDeviceGLES20::SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16])
+    {
+        if (unit < 0 || unit >= kMaxUnits)
+            return;
+        m_Units[unit].SetTransform(dim, texGen, identity, matrix);
+        UpdateTexGenMasks(unit);
+    }
+
+    bool GfxDeviceGLES20::IsTextureUnitPositionTexGen(int unit) const
+    {
+        return unit >= 0 && unit < m_UnitsInUse && m_GlslProgram == nullptr && m_Units[unit].needsPosition;
+    }
+
+    bool GfxDeviceGLES20::IsTextureUnitNormalTexGen(int unit) const
+    {
+        return unit >= 0 && unit < m_UnitsInUse && m_GlslProgram == nullptr && m_Units[unit].needsNormal;
+    }
+
+    TextureCombinersHandle* GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderTextureStage* stages)
+    {
+        // Position, colour and normal take three attributes; every stage takes one more.
+        if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+            return nullptr;
+        TextureCombinersHandle* combiners = new TextureCombinersHandle();
+        combiners->count = count;
+        combiners->stages = stages;
+        return combiners;
+    }
+
+    void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners)
+    {
+        delete textureCombiners;
+        textureCombiners = nullptr;
+    }
+
+    void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Prismal::PropertySheet* props)
+    {
+        if (combiners == nullptr)
+            return;
+        const int count = std::clamp(std::min(combiners->count, GetGraphicsCaps().maxTexUnits), 0, int(kMaxUnits));
+        TextureBindingRecord bindings[kMaxUnits];
+        Vector4f colors[kMaxUnits];
+        for (int i = 0; i < count; ++i)
+        {
+            Prismal::PrepareTextureStageBinding(combiners->stages[i], props, bindings[i]);
+            ResolveCombinerConstantColor(combiners->stages[i], props, &colors[i].x);
+        }
+        SetTextureCombinersThreadable(combiners, bindings, colors);
+    }
+
+    void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle* combiners,
+                                                        const TextureBindingRecord* bindings, const Vector4f* colors)
+    {
+        if (combiners == nullptr)
+            return;
+        const int count = std::clamp(std::min(combiners->count, GetGraphicsCaps().maxTexUnits), 0, int(kMaxUnits));
+        m_UnitsInUse = count;
+        for (int i = 0; i < count; ++i)
+        {
+            ApplyTextureBinding(*this, i, i, bindings[i]);
+            TextureUnitStateGLES20& unit = m_Units[i];
+            std::copy(&colors[i].x, &colors[i].x + 4, unit.envColor);
+            unit.colorCombiner = int(combiners->stages[i].colorCombiner);
+            unit.alphaCombiner = int(combiners->stages[i].alphaCombiner);
+        }
+        const uint32_t kept = count >= 32 ? ~0u : (1u << count) - 1u;
+        m_NeedsPositionMask &= kept;
+        m_NeedsNormalMask &= kept;
+        m_GlslProgram = nullptr;
+        m_GlslParams = nullptr;
+        if (m_Cache.activeUnit != 0)
+        {
+            gGL.ActiveTexture(GL_TEXTURE0);
+            m_Cache.activeUnit = 0;
+        }
+    }
+
+    void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                               const GpuProgramParameters* const params[kShaderTypeCount],
+                                               const uint8_t* const values[kShaderTypeCount])
+    {
+        GpuProgram* program = programs ? programs[kShaderVertex] : nullptr;
+        const GpuProgramParameters* parameters = params ? params[kShaderVertex] : nullptr;
+        if (program == nullptr || program->GetImplType() != kGpuProgramGLSL || parameters == nullptr)
+        {
+            m_GlslProgram = nullptr;
+            m_GlslParams = nullptr;
+            m_GlslValues.clear();
+            return;
+        }
+        m_GlslProgram = static_cast<GlslGpuProgramGLES*>(program);
+        m_GlslParams = parameters;
+        const int size = std::max(parameters->GetValuesSize(), 0);
+        const uint8_t* source = values ? values[kShaderVertex] : nullptr;
+        m_GlslValues.resize_uninitialized(size_t(size));
+        if (size > 0)
+        {
+            if (source)
+                std::memcpy(m_GlslValues.data(), source, size_t(size));
+            else
+                std::memset(m_GlslValues.data(), 0, size_t(size));
+        }
+    }
+
+    int GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram* program, int fogMode)
+    {
+        if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
+            return 0;
+        GpuProgram* gpu = program->GetGpuProgram();
+        if (gpu == nullptr || gpu->GetImplType() != kGpuProgramGLSL)
+            return 0;
+        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program->GetParams(fogMode),
+                                    &program->GetChannels());
+    }
+
+    int GfxDeviceGLES20::GetDefaultRTFormat() const
+    {
+        const int format = GetActiveColorFormatGLES2();
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        return format >= 0 && format < kCapsRenderTextureFormatCount && caps.supportsRenderTextureFormat[format] ? format : 0;
+    }
+
+    int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
+    {
+        const int kHalfFloat = 2;
+        return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloat] ? kHalfFloat : GetDefaultRTFormat();
+    }
+
+    FixedFunctionKey GfxDeviceGLES20::BuildCurrentFixedFunctionKey() const
+    {
+        FixedFunctionState state;
+        state.lighting = m_Lighting;
+        state.separateSpecular = m_SeparateSpecular;
+        state.colorMaterial = m_ColorMaterial;
+        state.lightCount = m_LightCount;
+        state.lightTypes = m_LightTypes;
+        state.unitsInUse = m_UnitsInUse;
+        state.units = m_Units;
+        state.vertexColorPresent = IsVertexColorPresent();
+        state.alphaTest = m_Cache.alphaFunc;
+        state.topology = m_State.topology;
+        return BuildFixedFunctionKey(state, m_FogParams.mode);
+    }
+
+    namespace
+    {
+        // The upper-left 3x3 scaled: X' of a uniformly scaled world.
+        Matrix4x4f ScaledRotation(const Matrix4x4f& m, float scale)
+        {
+            Matrix4x4f out = m;
+            for (int column = 0; column < 3; ++column)
+                for (int row = 0; row < 3; ++row)
+                    out.m_Data[column * 4 + row] *= scale;
+            return out;
+        }
+
+        float ColumnLength(const Matrix4x4f& m)
+        {
+            return std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
+        }
+
+        void ClearTranslation(Matrix4x4f& m) { m.m_Data[12] = m.m_Data[13] = m.m_Data[14] = 0.0f; }
+
+        void UploadMatrix(const BuiltinShaderParamIndices& locations, int index, const Matrix4x4f& value)
+        {
+            const int location = locations.entries[index].gpuIndex;
+            if (location >= 0)
+                gGL.UniformMatrix4fv(location, 1, GL_FALSE, value.GetPtr());
+        }
+
+        enum
+        {
+            kMatrixMVP = 0,
+            kMatrixModelView,
+            kMatrixObject2World,
+            kMatrixWorld2Object,
+            kMatrixTransposeModelView,
+            kMatrixInvTransModelView,
+            kMatrixTexture0,
+            kMatrixNormal = 14,
+            kVectorScale = 15,
+        };
+    }
+
+    void GfxDeviceGLES20::UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache)
+    {
+        const Matrix4x4f& world = m_State.world;
+        const Matrix4x4f& worldView = m_WorldViewCache;
+        const Vector4f& scale = m_BuiltinParamValues.GetInstanceVectorParam();
+        const bool uniform = m_ScaleKind == 1;
+        const auto primed = [&](const Matrix4x4f& m) { return uniform ? ScaledRotation(m, scale.w) : m; };
+        const BuiltinShaderParamIndex* entries = locations.entries;
+
+        if (entries[kMatrixMVP].IsPresent())
+            UploadMatrix(locations, kMatrixMVP, m_State.projection * worldView);
+        UploadMatrix(locations, kMatrixModelView, worldView);
+        if (entries[kMatrixTransposeModelView].IsPresent())
+        {
+            Matrix4x4f transposed = worldView;
+            UploadMatrix(locations, kMatrixTransposeModelView, transposed.Transpose());
+        }
+        if (entries[kMatrixInvTransModelView].IsPresent())
+        {
+            Matrix4x4f inverse;
+            primed(worldView).InvertAffine(inverse);
+            UploadMatrix(locations, kMatrixInvTransModelView, inverse.Transpose());
+        }
+        UploadMatrix(locations, kMatrixObject2World, world);
+        if (entries[kMatrixWorld2Object].IsPresent())
+        {
+            Matrix4x4f inverse;
+            primed(world).InvertAffine(inverse);
+            UploadMatrix(locations, kMatrixWorld2Object, inverse);
+        }
+        if (entries[kMatrixNormal].IsPresent())
+        {
+            const Matrix4x4f m = primed(worldView);
+            const float normal[9] = {m.m_Data[0], m.m_Data[1], m.m_Data[2], m.m_Data[4], m.m_Data[5],
+                                     m.m_Data[6], m.m_Data[8], m.m_Data[9], m.m_Data[10]};
+            gGL.UniformMatrix3fv(entries[kMatrixNormal].gpuIndex, 1, GL_FALSE, normal);
+        }
+        if (entries[kVectorScale].IsPresent())
+            SetUniformVectorByCount(cache, false, entries[kVectorScale].gpuIndex, std::clamp<int>(entries[kVectorScale].cols, 1, 4),
+                                    &scale.x);
+
+        for (int n = 0; n < kFixedFunctionMaxUnits; ++n)
+        {
+            if (!entries[kMatrixTexture0 + n].IsPresent())
+                continue;
+            Matrix4x4f texture;
+            texture.SetIdentity();
+            if (n < m_UnitsInUse)
+            {
+                const TextureUnitStateGLES20& unit = m_Units[n];
+                switch (unit.texGen)
+                {
+                    case 0:
+                    case 2:
+                        if (!unit.identity)
+                            texture = unit.matrix;
+                        break;
+                    case 1:
+                    {
+                        Matrix4x4f rotation = worldView;
+                        ClearTranslation(rotation);
+                        const float length = ColumnLength(worldView);
+                        const float s = length > 0.0f ? 0.5f / length : 0.0f;
+                        Matrix4x4f sphere;
+                        sphere.SetIdentity();
+                        sphere.m_Data[0] = s, sphere.m_Data[5] = s, sphere.m_Data[10] = 0.0f;
+                        sphere.m_Data[12] = 0.5f, sphere.m_Data[13] = 0.5f;
+                        texture = unit.matrix * (sphere * rotation);
+                        break;
+                    }
+                    case 3: texture = unit.matrix * worldView; break;
+                    case 4:
+                    case 5:
+                    {
+                        const float length = ColumnLength(world);
+                        texture = ScaledRotation(worldView, length > 0.0f ? 1.0f / length : 0.0f);
+                        ClearTranslation(texture);
+                        break;
+                    }
+                    default: ErrorStringMsg("Unknown TexGen mode %d", unit.texGen); break;
+                }
+            }
+            UploadMatrix(locations, kMatrixTexture0 + n, texture);
+        }
+    }
+
+    void GfxDeviceGLES20::BeforeDrawCall(bool)
+    {
+        BindPendingRenderTargetsGLES2();
+        if (m_MatrixFlags & 3)
+            GetWorldViewMatrix(m_WorldViewCache);
+        UploadFixedFunctionValues(m_Cache.alphaRef);
+
+        BuiltinShaderParamValues& values = m_BuiltinParamValues;
+        const GpuProgramParameters* params = nullptr;
+        UniformValueCache* cache = nullptr;
+        if (m_GlslProgram)
+        {
+            const int mode = ApplyGlslProgram(*m_GlslProgram, *m_GlslParams, m_GlslValues.data());
+            params = m_GlslParams;
+            cache = &m_GlslProgram->GetVariant(mode).cache;
+        }
+        else
+        {
+            values.SetVectorParam(kShaderVecFFColor, m_Color);
+            for (int n = 0; n < std::min<int>(m_UnitsInUse, kFixedFunctionMaxUnits); ++n)
+                values.SetVectorParam(kShaderVecFFTextureEnvColor0 + n, Vector4f(m_Units[n].envColor[0], m_Units[n].envColor[1],
+                                                                                  m_Units[n].envColor[2], m_Units[n].envColor[3]));
+            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), 200);
+            ApplyFixedFunctionProgram(program, values, m_State.constantBuffers);
+            params = &program.GetParams();
+            cache = &program.GetValueCache();
+        }
+        m_BuiltinParamIndices[kShaderVertex] = &params->GetBuiltinParams();
+        UploadPerDrawMatrices(params->GetBuiltinParams(), *cache);
+        ApplyPendingPropertyBlock(*this, m_GlslProgram != nullptr, *params, *cache);
     }
 
     void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
@@ -596,8 +905,11 @@ namespace Nerra
     {
         for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
             static_cast<VBO*>(e)->MarkBuffersLost();
+        if (m_DynamicVBO)
+            m_DynamicVBO->Recreate();
         RecreateGfxResources(kRecreateAll);
         ClearFramebufferCacheGLES2();
+        ClearFixedFunctionCache();
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
         InvalidateState();
     }
@@ -628,6 +940,15 @@ namespace Nerra
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
+    VBO* GfxDeviceGLES20::CreateVBO() { return RegisterVBO(new GLES2VBO()); }
+
+    DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
+    {
+        if (m_DynamicVBO == nullptr)
+            m_DynamicVBO = new DynamicGLES2VBO();
+        return m_DynamicVBO;
+    }
+
     void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
     {
         ErrorString("3D textures are not supported by OpenGLES!");
@@ -644,6 +965,8 @@ namespace Nerra
     void GfxDeviceGLES20::AfterDirectGLDraw()
     {
         GfxDeviceGLES::AfterDirectGLDraw();
+        // The copy draw turns attribute 0 off behind the remembered set.
+        ResetVertexAttributesGLES2();
         m_Cache.activeUnit = 0;
         m_Units[0].Reset();
     }

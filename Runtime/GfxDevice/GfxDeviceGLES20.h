@@ -1,18 +1,23 @@
 #pragma once
 // The OpenGL ES 2.0 device: state objects interned by their descriptor's bytes and applied against a
 // cache of the GL state, clears, matrices, viewport and scissor through the render-target module, texture
-// units, frames and render surfaces. What the per-draw issues add (programs, lights, fixed-function
-// values, immediate mode, uploads) keeps the shared least device's bodies meanwhile.
+// units, texture stages, programs and the per-draw set-up (a GLSL program or one generated from the
+// fixed-function state, and the per-draw matrices), frames and render surfaces. Immediate mode keeps the
+// shared least device's bodies meanwhile.
 
+#include "Runtime/GfxDevice/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
+#include "Runtime/GfxDevice/VBOGLES2.h"
 
 #include <cstring>
 #include <map>
 
 namespace Nerra
 {
+    class GlslGpuProgramGLES;
+
     // Byte-wise order of a descriptor whose padding is zeroed (see ZeroPadded).
     template<class T>
     struct BytewiseLess
@@ -20,21 +25,11 @@ namespace Nerra
         bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
     };
 
-    struct TextureUnitStateGLES20
+    // The texture stages of a fixed-function pass (the caller keeps the descriptions).
+    struct TextureCombinersHandle
     {
-        Matrix4x4f matrix;
-        float envColor[4] = {-1, -1, -1, -1};
-        int texture = -1;      // GL name bound on the unit; -1 unknown
-        int colorCombiner = -1;
-        int alphaCombiner = -1;
-        int dim = 0;
-        int texGen = -1;
-        bool identity = true;
-        bool projected = false;
-        bool needsPosition = false;
-        bool needsNormal = false;
-
-        void Reset();
+        int count = 0;
+        const ShaderTextureStage* stages = nullptr;
     };
 
     class GfxDeviceGLES20 : public GfxDeviceGLES
@@ -59,6 +54,9 @@ namespace Nerra
         void SetUserBackfaceMode(bool enable) override;
         void SetNormalizationBackface(int mode, bool backface) override;
 
+        // Also the colour of the next immediate-mode vertices.
+        void SetColor(const float color[4]) override;
+
         void SetWorldMatrix(const float matrix[16]) override;
         void SetViewMatrix(const float matrix[16]) override;
         void SetProjectionMatrix(const Matrix4x4f& matrix) override;
@@ -79,6 +77,28 @@ namespace Nerra
         void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                               int colorSpace) override;
         void DeleteTexture(TextureID texture) override;
+        void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
+
+        TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
+        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
+        void SetTextureCombiners(TextureCombinersHandle* textureCombiners, const Prismal::PropertySheet* props) override;
+        void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBindingRecord* bindings,
+                                           const Vector4f* colors) override;
+        void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                  const GpuProgramParameters* const params[kShaderTypeCount],
+                                  const uint8_t* const values[kShaderTypeCount]) override;
+        int CreateShaderParameters(Prismal::SubProgram* program, int fogMode) override;
+        bool IsShaderActive(int) const override { return m_GlslProgram != nullptr; }
+
+        void BeforeDrawCall(bool immediateMode) override;
+        bool IsTextureUnitPositionTexGen(int unit) const override;
+        bool IsTextureUnitNormalTexGen(int unit) const override;
+        bool AnyPositionTexGen() const override { return m_NeedsPositionMask != 0 && m_GlslProgram == nullptr; }
+        bool AnyNormalTexGen() const override { return m_NeedsNormalMask != 0 && m_GlslProgram == nullptr; }
+        int GetDefaultRTFormat() const override;
+        int GetDefaultHDRRTFormat() const override;
+        // The key the next draw's fixed-function state reduces to.
+        FixedFunctionKey BuildCurrentFixedFunctionKey() const;
 
         RenderSurfaceBase* CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
                                                     int dim, int format, uint32_t createFlags) override;
@@ -105,6 +125,11 @@ namespace Nerra
         void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
         bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                            int destY) override;
+
+        // A new GLES2VBO in the device's buffer list (DeleteVBO of the base unlinks and deletes it).
+        VBO* CreateVBO() override;
+        // The device's DynamicGLES2VBO, made on the first call.
+        DynamicVBO* GetDynamicVBO() override;
 
         void BeginFrame() override;
         void EndFrame() override;
@@ -133,10 +158,13 @@ namespace Nerra
         };
         const GLCache& GetGLCache() const { return m_Cache; }
         const TextureUnitStateGLES20& GetTextureUnit(int unit) const { return m_Units[unit]; }
+        int GetUnitsInUse() const { return m_UnitsInUse; }
 
     private:
         void ApplyFrontFace();
         void ForgetCache();
+        void UpdateTexGenMasks(int unit);
+        void UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache);
 
         DeviceStateGLES20& m_State;
         GLCache m_Cache;
@@ -153,6 +181,11 @@ namespace Nerra
         int m_ScissorRect[4] = {};
         GLuint m_Framebuffers[2] = {};
         bool m_TargetsReady = false;   // the render-target module is set up for this device
+        DynamicGLES2VBO* m_DynamicVBO = nullptr;
+
+        GlslGpuProgramGLES* m_GlslProgram = nullptr;   // null: the fixed-function path
+        const GpuProgramParameters* m_GlslParams = nullptr;
+        dynamic_array<uint8_t> m_GlslValues{kMemGfxDevice};
 
         std::map<GfxBlendState, DeviceBlendState, BytewiseLess<GfxBlendState>> m_BlendMap;
         std::map<GfxDepthState, DeviceDepthState, BytewiseLess<GfxDepthState>> m_DepthMap;

@@ -243,6 +243,20 @@ namespace Nerra
         kLightPoint,
     };
 
+    // One texture stage of a fixed-function pass: the texture property it samples, its matrix property
+    // (-1 none), its colour and alpha combiner words and its constant colour, either a whole colour
+    // property or four components that are each a literal or a float property (-1 literal).
+    struct ShaderTextureStage
+    {
+        int texture = -1;
+        int matrix = -1;
+        uint32_t colorCombiner = 0x01010000u;
+        uint32_t alphaCombiner = 0x01050004u;
+        int constantColorProperty = -1;
+        float constantColor[4] = {0, 0, 0, 0};
+        int constantColorComponents[4] = {-1, -1, -1, -1};
+    };
+
     // What a light component hands the device for one fixed-function light.
     struct GfxVertexLight
     {

@@ -213,6 +213,14 @@ namespace Nerra
         return true;
     }
 
+    void BindAllAttributeLocations(GLuint program)
+    {
+        const int maxAttributes = GetGraphicsCaps().maxVertexAttribs;
+        for (const AttributeBinding& attribute : kAttributes)
+            if (attribute.location >= 0 && attribute.location < maxAttributes)
+                gGL.BindAttribLocation(program, GLuint(attribute.location), attribute.attribute);
+    }
+
     void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram)
     {
         GLint count = 0;

@@ -59,6 +59,8 @@ namespace Nerra
     bool PrintShaderLog(GLuint object, int kind, const char* text);
     // Binds the fixed attribute locations the vertex text uses and records their channels.
     bool BindGlslAttributes(const std::string& vertex, ChannelBindings* bindings, GLuint program);
+    // Every fixed attribute location the device has, without channels.
+    void BindAllAttributeLocations(GLuint program);
     void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram);
 
     // The variant of fog mode 1..3, built on the first request; 0 means the fog-less program.

@@ -26,7 +26,9 @@ namespace Nerra
     {
         kMaxVertexStreams = 4,
         kVertexChannelFormatFloat = 0,
-        kVertexChannelFormatColor = 2,
+        kVertexChannelFormatFloat16 = 1,
+        kVertexChannelFormatColor = 2,   // four unsigned bytes whatever the stored dimension
+        kVertexChannelFormatByte = 3,    // signed bytes
     };
 
     int GetDefaultChannelByteSize(int channel);
@@ -107,21 +109,21 @@ namespace Nerra
             if (stream < kMaxVertexStreams)
                 m_StreamModes[stream] = uint8_t(mode);
         }
-        virtual void SetFlagByte(uint8_t value) { m_FlagByte = value; }
+        virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
         virtual size_t GetRuntimeMemorySize() const = 0;
         virtual void MarkBuffersLost() {}
         virtual void AfterDrawHook() {}
 
         int GetVertexStreamMode(unsigned stream) const { return stream < kMaxVertexStreams ? m_StreamModes[stream] : 0; }
         const StreamInfo& GetStream(unsigned stream) const { return m_Streams[stream]; }
-        uint8_t GetFlagByte() const { return m_FlagByte; }
+        bool AreIndicesDynamic() const { return m_IndicesDynamic; }
 
     protected:
         StreamInfo m_Streams[kMaxVertexStreams];
         uint8_t m_StreamModes[kMaxVertexStreams] = {};
         uint8_t m_StreamMapped[kMaxVertexStreams] = {};
         uint8_t m_Reserved = 0;
-        uint8_t m_FlagByte = 0;
+        bool m_IndicesDynamic = false;
     };
 
     // A buffer that keeps a CPU copy of its vertex data, so that streams can be mapped, skinned into and

@@ -235,6 +235,13 @@ namespace Prismal
             record.flags |= Nerra::TextureBindingRecord::kIdentityMatrix;
     }
 
+    void PrepareTextureStageBinding(const Nerra::ShaderTextureStage& stage, const PropertySheet* sheet,
+                                    Nerra::TextureBindingRecord& record)
+    {
+        TexEnv& env = GetShaderTextureEnv(sheet, stage.texture, Nerra::kTexDimAny);
+        PrepareTexEnvBinding(env, 0, stage.matrix, sheet, record);
+    }
+
     void SetBuiltinTexEnvTexture(TexEnv& env, Texture* texture, float* texelSizeOut, int builtinVectorIndex)
     {
         if (texture == nullptr)

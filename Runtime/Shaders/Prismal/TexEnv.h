@@ -11,6 +11,7 @@ class Texture;
 namespace Nerra
 {
     struct TextureBindingRecord;
+    struct ShaderTextureStage;
 }
 
 namespace Prismal
@@ -94,6 +95,11 @@ namespace Prismal
     // the matrix of the environment, of its matrix property or of the override property (-1 none).
     void PrepareTexEnvBinding(TexEnv& env, uint32_t callerWord, int matrixOverride, const PropertySheet* sheet,
                               Nerra::TextureBindingRecord& record);
+
+    // The binding record of a fixed-function texture stage: the sheet's environment of the stage's
+    // texture property, with the stage's matrix property.
+    void PrepareTextureStageBinding(const Nerra::ShaderTextureStage& stage, const PropertySheet* sheet,
+                                    Nerra::TextureBindingRecord& record);
 
     // Puts a texture (or none) into one of the device's built-in environments; with a texture its
     // (texel width, texel height, width, height) goes to texelSizeOut when given and to the built-in

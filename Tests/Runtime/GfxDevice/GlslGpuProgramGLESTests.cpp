@@ -585,7 +585,10 @@ TEST_F(GlslProgramTest, PendingPropertiesReachTheProgramThenEmpty)
 
     GLESCallRecorder recorder;
     ApplyPendingPropertyBlock(*device, false, params, program->GetVariant(0).cache);
-    EXPECT_EQ(device->GetMaterialProperties().size(), 4u);   // no GLSL program: nothing happens
+    // No GLSL program: nothing reaches GL, and the block is emptied all the same.
+    EXPECT_TRUE(device->GetMaterialProperties().empty());
+    EXPECT_TRUE(recorder.CallsTo("glUniform4fv").empty());
+    device->SetMaterialProperties(block);
     ApplyPendingPropertyBlock(*device, true, params, program->GetVariant(0).cache);
     EXPECT_TRUE(device->GetMaterialProperties().empty());
     EXPECT_TRUE(device->GetMaterialPropertyBuffer().empty());
