@@ -695,18 +695,15 @@ namespace Nerra
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
 
-    // The stage count and the caller's stage descriptions, read when the combiners are set.
-    struct TextureCombinersHandle
-    {
-        int count;
-        const ShaderTextureStage* stages;
-    };
-
     TextureCombinersHandle* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderTextureStage* stages)
     {
-        if (count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+        // Position, colour and normal take three attributes; every stage takes one more.
+        if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
             return nullptr;
-        return new TextureCombinersHandle{count, stages};
+        TextureCombinersHandle* combiners = new TextureCombinersHandle();
+        combiners->count = count;
+        combiners->stages = stages;
+        return combiners;
     }
 
     void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners)

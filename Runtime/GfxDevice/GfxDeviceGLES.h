@@ -10,6 +10,13 @@
 
 namespace Nerra
 {
+    // The texture stages of a fixed-function pass (the caller keeps the descriptions).
+    struct TextureCombinersHandle
+    {
+        int count = 0;
+        const ShaderTextureStage* stages = nullptr;
+    };
+
     // A render surface around GL objects that the shell owns.
     struct RenderSurfaceGLES : RenderSurfaceBase
     {
@@ -70,7 +77,7 @@ namespace Nerra
         bool IsScissorEnabled() const override { return m_ScissorEnabled; }
         void GetScissorRect(int values[4]) const override;
 
-        // Null when the stages and the three fixed inputs (position, colour, normal) exceed the attributes.
+        // Null when the stages and the three fixed inputs (position, colour, normal) reach the attribute count.
         TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
         void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle*, const Prismal::PropertySheet*) override {}

@@ -25,13 +25,6 @@ namespace Nerra
         bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
     };
 
-    // The texture stages of a fixed-function pass (the caller keeps the descriptions).
-    struct TextureCombinersHandle
-    {
-        int count = 0;
-        const ShaderTextureStage* stages = nullptr;
-    };
-
     class GfxDeviceGLES20 : public GfxDeviceGLES
     {
     public:
@@ -79,8 +72,6 @@ namespace Nerra
         void DeleteTexture(TextureID texture) override;
         void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
 
-        TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
-        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle* textureCombiners, const Prismal::PropertySheet* props) override;
         void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBindingRecord* bindings,
                                            const Vector4f* colors) override;

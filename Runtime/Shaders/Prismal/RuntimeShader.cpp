@@ -144,9 +144,8 @@ namespace Prismal
         }
         if (m_TextureCombiners)
             return true;
-        // The device reads the stages in the parse tree's layout.
-        m_TextureCombiners = Nerra::GetGfxDevice().CreateTextureCombiners(
-            int(m_TextureStages.size()), reinterpret_cast<const Nerra::ShaderTextureStage*>(m_TextureStages.data()));
+        m_TextureCombiners =
+            Nerra::GetGfxDevice().CreateTextureCombiners(int(m_TextureStages.size()), m_TextureStages.data());
         if (m_TextureCombiners == nullptr)
         {
             PrintShaderWarning("Unsupported: '%s' - Invalid texture combiner\n", shaderName);

@@ -4,6 +4,7 @@
 // queue, tags, shadow passes, whether a pass runs on this device, and applies a pass before a draw.
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
@@ -100,7 +101,7 @@ namespace Prismal
         int m_ProgramChannelMask = 0;
         std::string m_Name;
         int m_Kind;
-        std::vector<ParserTextureStage> m_TextureStages;
+        std::vector<Nerra::ShaderTextureStage> m_TextureStages;
         Nerra::TextureCombinersHandle* m_TextureCombiners = nullptr;
         int m_RefCount = 1;
         int m_LightModeAndOptions = 0;

@@ -250,7 +250,7 @@ namespace Prismal
         pass->m_TextureStages.reserve(parsed.stages.size());
         for (const ParserTextureStage& stage : parsed.stages)
         {
-            ParserTextureStage out;
+            Nerra::ShaderTextureStage out;
             out.texture = stage.texture;
             out.matrix = stage.matrix;
             out.colorCombiner = stage.colorCombiner;
@@ -259,14 +259,20 @@ namespace Prismal
             copy.Reference(stage.matrix, 64);
             if (stage.hasConstantColor)
             {
-                out.hasConstantColor = true;
-                out.constantColor = stage.constantColor;
-                if (stage.constantColor.ref != -1)
-                    copy.Reference(stage.constantColor.ref, 16);
+                const ParserVector& color = stage.constantColor;
+                out.constantColorProperty = color.ref;
+                if (color.ref != -1)
+                    copy.Reference(color.ref, 16);
                 else
-                    for (const ParserValue* component : {&stage.constantColor.x, &stage.constantColor.y,
-                                                         &stage.constantColor.z, &stage.constantColor.w})
-                        copy.Reference(component->ref, 4);
+                {
+                    const ParserValue* components[4] = {&color.x, &color.y, &color.z, &color.w};
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        out.constantColor[i] = components[i]->ref == -1 ? components[i]->val : 0.0f;
+                        out.constantColorComponents[i] = components[i]->ref;
+                        copy.Reference(components[i]->ref, 4);
+                    }
+                }
             }
             pass->m_TextureStages.push_back(out);
         }
