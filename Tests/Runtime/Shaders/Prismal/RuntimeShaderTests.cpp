@@ -65,9 +65,16 @@ SubShader { Pass { Name "OTHER" } }
 })";
 }
 
-class RuntimeShaderBuild : public NerraTest::ShaderDeviceTest
+// On the ES 2 device (false) and the ES 3 device (true).
+class RuntimeShaderBuild : public NerraTest::ShaderDeviceTest, public ::testing::WithParamInterface<bool>
 {
 protected:
+    bool AllowES3() const override { return GetParam(); }
+    void SetUp() override
+    {
+        NerraTest::ShaderDeviceTest::SetUp();
+        ASSERT_EQ(context.majorVersion, GetParam() ? 3 : 2);
+    }
     void TearDown() override
     {
         Nerra::GetGraphicsCaps().hasFixedFunction = true;
@@ -126,7 +133,7 @@ TEST(RenderQueueText, NamesInAnyCaseWithASignedOffset)
     }
 }
 
-TEST_F(RuntimeShaderBuild, LevelOfDetailPicksTheActiveSubshader)
+TEST_P(RuntimeShaderBuild, LevelOfDetailPicksTheActiveSubshader)
 {
     RuntimeShaderPtr shader = Build(Subshaders({"LOD 300 Pass { }", "LOD 100 Pass { }"}));
     ASSERT_TRUE(shader);
@@ -139,7 +146,7 @@ TEST_F(RuntimeShaderBuild, LevelOfDetailPicksTheActiveSubshader)
     EXPECT_EQ(shader->m_ActiveSubShader, 0);   // none within: the first
 }
 
-TEST_F(RuntimeShaderBuild, RenderPathsFollowTheLightModesAndGiveWayToEarlierPaths)
+TEST_P(RuntimeShaderBuild, RenderPathsFollowTheLightModesAndGiveWayToEarlierPaths)
 {
     const struct
     {
@@ -163,7 +170,7 @@ TEST_F(RuntimeShaderBuild, RenderPathsFollowTheLightModesAndGiveWayToEarlierPath
     EXPECT_EQ(always->GetSubShader(0).m_RenderPathFlags, 5);
 }
 
-TEST_F(RuntimeShaderBuild, QueueIgnoreProjectorAndTagsOfTheActiveSubshader)
+TEST_P(RuntimeShaderBuild, QueueIgnoreProjectorAndTagsOfTheActiveSubshader)
 {
     NerraTest::LogCapture log;
     RuntimeShaderPtr shader = Build(Subshaders(
@@ -185,7 +192,7 @@ TEST_F(RuntimeShaderBuild, QueueIgnoreProjectorAndTagsOfTheActiveSubshader)
     EXPECT_TRUE(log.HasError("Undefined Queue: 'Foo'"));
 }
 
-TEST_F(RuntimeShaderBuild, LightModesShadowPassesAndOptions)
+TEST_P(RuntimeShaderBuild, LightModesShadowPassesAndOptions)
 {
     NerraTest::LogCapture log;
     RuntimeShaderPtr shader = Build(Subshaders(
@@ -207,7 +214,7 @@ TEST_F(RuntimeShaderBuild, LightModesShadowPassesAndOptions)
     EXPECT_EQ(sub.m_RenderPathFlags, 1);
 }
 
-TEST_F(RuntimeShaderBuild, UsePassTakesEveryPassOfThatNameFromTheFirstSubshader)
+TEST_P(RuntimeShaderBuild, UsePassTakesEveryPassOfThatNameFromTheFirstSubshader)
 {
     ShaderSet given;
     Shader* my = given.Add("MyShader", Build(kMyShader).release());
@@ -231,7 +238,18 @@ TEST_F(RuntimeShaderBuild, UsePassTakesEveryPassOfThatNameFromTheFirstSubshader)
     EXPECT_EQ(base->GetRefCount(), 1);
 }
 
-TEST_F(RuntimeShaderBuild, AUsePassOfTheShaderBeingBuiltFindsNothing)
+TEST_P(RuntimeShaderBuild, AUsePassShaderNameIsTakenAtFullLength)
+{
+    const std::string longName(300, 'L');
+    ShaderSet given;
+    given.Add(longName, Build("Shader \"" + longName + "\" { SubShader { Pass { Name \"P\" } } }").release());
+    ASSERT_NE(given.list[0]->GetRuntimeShader(), nullptr);
+    RuntimeShaderPtr shader = Build(Subshaders({"UsePass \"" + longName + "/P\""}), given.list);
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(shader->GetSubShader(0).GetPass(0)->GetName(), "P");
+}
+
+TEST_P(RuntimeShaderBuild, AUsePassOfTheShaderBeingBuiltFindsNothing)
 {
     // The shader's own runtime shader is already freed while it is rebuilt: it must not be read.
     ShaderSet given;
@@ -247,7 +265,7 @@ TEST_F(RuntimeShaderBuild, AUsePassOfTheShaderBeingBuiltFindsNothing)
     EXPECT_TRUE(shader->m_FallbackName.empty());   // its own name: refused with a warning
 }
 
-TEST_F(RuntimeShaderBuild, FallbackSubshadersAreSharedCopiesAndMissingOnesAreReported)
+TEST_P(RuntimeShaderBuild, FallbackSubshadersAreSharedCopiesAndMissingOnesAreReported)
 {
     ShaderSet given;
     Shader* my = given.Add("MyShader", Build(kMyShader).release());
@@ -276,7 +294,7 @@ TEST_F(RuntimeShaderBuild, FallbackSubshadersAreSharedCopiesAndMissingOnesAreRep
     EXPECT_TRUE(errors.IsEmpty());
 }
 
-TEST_F(RuntimeShaderBuild, WithoutFixedFunctionPassesWithoutProgramsAreRemoved)
+TEST_P(RuntimeShaderBuild, WithoutFixedFunctionPassesWithoutProgramsAreRemoved)
 {
     Nerra::GetGraphicsCaps().hasFixedFunction = false;
     NerraTest::LogCapture log;
@@ -304,7 +322,7 @@ TEST_F(RuntimeShaderBuild, WithoutFixedFunctionPassesWithoutProgramsAreRemoved)
     EXPECT_TRUE(errors.IsEmpty());
 }
 
-TEST_F(RuntimeShaderBuild, OnAFixedFunctionDeviceAnUnsupportedPassDropsItsSubshader)
+TEST_P(RuntimeShaderBuild, OnAFixedFunctionDeviceAnUnsupportedPassDropsItsSubshader)
 {
     // Too many texture stages for the device's combiners.
     std::string stages;
@@ -323,7 +341,7 @@ TEST_F(RuntimeShaderBuild, OnAFixedFunctionDeviceAnUnsupportedPassDropsItsSubsha
                                  "WARNING: Shader Unsupported: 'T' - Invalid texture combiner\n");
 }
 
-TEST_F(RuntimeShaderBuild, GrabPassesNeedRenderTexturesAndGrabbing)
+TEST_P(RuntimeShaderBuild, GrabPassesNeedRenderTexturesAndGrabbing)
 {
     RuntimeShaderPtr shader = Build(Subshaders({"GrabPass { \"_Behind\" } GrabPass { Name \"G\" }"}));
     ASSERT_TRUE(shader);
@@ -338,7 +356,7 @@ TEST_F(RuntimeShaderBuild, GrabPassesNeedRenderTexturesAndGrabbing)
     EXPECT_FALSE(Build(Subshaders({"GrabPass { }"}, "Fallback Off\n")));
 }
 
-TEST_F(RuntimeShaderBuild, DefaultsAndReferencedProperties)
+TEST_P(RuntimeShaderBuild, DefaultsAndReferencedProperties)
 {
     RuntimeShaderPtr shader = Build(R"(Shader "T" {
 Properties {
@@ -398,7 +416,7 @@ SubShader { Pass {
     sheet->Release();
 }
 
-TEST_F(RuntimeShaderBuild, StatePropertiesHashReadsTheSheetThenDefaults)
+TEST_P(RuntimeShaderBuild, StatePropertiesHashReadsTheSheetThenDefaults)
 {
     PropertySheet* sheet = new PropertySheet();
     const int names[2] = {InternPropertyName("_A"), InternPropertyName("_B")};
@@ -411,7 +429,7 @@ TEST_F(RuntimeShaderBuild, StatePropertiesHashReadsTheSheetThenDefaults)
     sheet->Release();
 }
 
-TEST_F(RuntimeShaderBuild, FailingTextsGiveTheirGoldenMessages)
+TEST_P(RuntimeShaderBuild, FailingTextsGiveTheirGoldenMessages)
 {
     const struct
     {
@@ -442,3 +460,6 @@ TEST_F(RuntimeShaderBuild, FailingTextsGiveTheirGoldenMessages)
         EXPECT_EQ(log.ConsoleText(), c.console) << c.text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, RuntimeShaderBuild, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });
