@@ -261,6 +261,8 @@ namespace Prismal
 
     void Pass::UnloadGpuResources()
     {
+        // Device state objects are made again for the next key that asks.
+        m_State.deviceStates.clear();
         if (m_TextureCombiners)
             Nerra::GetGfxDevice().DeleteTextureCombiners(m_TextureCombiners);
     }

@@ -341,6 +341,19 @@ TEST_P(RuntimeShaderBuild, OnAFixedFunctionDeviceAnUnsupportedPassDropsItsSubsha
                                  "WARNING: Shader Unsupported: 'T' - Invalid texture combiner\n");
 }
 
+TEST_P(RuntimeShaderBuild, UnloadingGpuResourcesKeepsTheModel)
+{
+    RuntimeShaderPtr shader = Build(Subshaders({"Pass { SetTexture [_MainTex] { combine texture } }"}));
+    ASSERT_TRUE(shader);
+    Pass& pass = *shader->GetSubShader(0).GetPass(0);
+    ASSERT_NE(pass.m_TextureCombiners, nullptr);   // made by the support check
+    shader->UnloadGpuResources();
+    EXPECT_EQ(pass.m_TextureCombiners, nullptr);
+    EXPECT_EQ(shader->GetSubShader(0).GetPassCount(), 1);
+    EXPECT_TRUE(pass.IsSupported(shader->m_DefaultProperties));
+    EXPECT_NE(pass.m_TextureCombiners, nullptr);
+}
+
 TEST_P(RuntimeShaderBuild, GrabPassesNeedRenderTexturesAndGrabbing)
 {
     RuntimeShaderPtr shader = Build(Subshaders({"GrabPass { \"_Behind\" } GrabPass { Name \"G\" }"}));
