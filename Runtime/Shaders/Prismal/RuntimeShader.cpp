@@ -76,10 +76,7 @@ namespace Prismal
             int queue;
         } kQueues[] = {{"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000},
                        {"OVERLAY", 4000}};
-        std::string upper(text ? text : "");
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
+        const std::string upper = ToUpper(text ? text : "");
         for (const auto& row : kQueues)
         {
             const size_t length = strlen(row.name);
@@ -174,11 +171,7 @@ namespace Prismal
         const ShaderTag required = GetTag(GetShaderTag("REQUIREOPTIONS"));
         if (required != -1)
         {
-            std::string upper(GetShaderTagName(required));
-            for (char& c : upper)
-                if (c >= 'a' && c <= 'z')
-                    c = char(c - 'a' + 'A');
-            if (upper.find("SOFTVEGETATION") != std::string::npos)
+            if (ToUpper(GetShaderTagName(required)).find("SOFTVEGETATION") != std::string::npos)
                 options = 1;
         }
         m_LightModeAndOptions = mode << 16 | options;
