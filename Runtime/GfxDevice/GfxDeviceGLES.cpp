@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -75,6 +77,51 @@ namespace Nerra
     }
 
     void GfxDeviceGLES::DestroySubProgram(Prismal::SubProgram* subprogram) { delete subprogram; }
+
+    void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+    {
+        if (program != nullptr && program == m_BoundProgram)
+        {
+            m_BoundProgram = nullptr;
+            m_BoundParams = nullptr;
+        }
+        GfxThreadableDevice::DestroyGpuProgram(program);
+    }
+
+    void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                             const GpuProgramParameters* const params[kShaderTypeCount],
+                                             const uint8_t* const values[kShaderTypeCount])
+    {
+        GpuProgram* vertex = programs[kShaderVertex];
+        const GpuProgramParameters* vertexParams = params[kShaderVertex];
+        if (vertex == nullptr || vertex->GetImplType() != kGpuProgramGLSL || vertexParams == nullptr)
+        {
+            m_BoundProgram = nullptr;
+            m_BoundParams = nullptr;
+            m_BoundValues.clear();
+            return;
+        }
+        m_BoundProgram = vertex;
+        m_BoundParams = vertexParams;
+        const size_t size = values[kShaderVertex] ? size_t(std::max(vertexParams->GetValuesSize(), 0)) : 0;
+        m_BoundValues.resize_uninitialized(size);
+        if (size != 0)
+            std::memcpy(m_BoundValues.data(), values[kShaderVertex], size);
+    }
+
+    void GfxDeviceGLES::CreateShaderParameters(Prismal::SubProgram& program, int fogMode)
+    {
+        GpuProgram* gpuProgram = program.GetGpuProgram();
+        if (gpuProgram != nullptr && gpuProgram->GetImplType() == kGpuProgramGLSL && fogMode > 0 &&
+            !program.HasSharedParams())
+        {
+            CreateGlslFogVariant(static_cast<GlslGpuProgramGLES&>(*gpuProgram), fogMode, program.GetParams(fogMode),
+                                 &program.GetChannels());
+            return;
+        }
+        // The fog-less variant was linked with the program; its block only needs its lookup table.
+        program.GetParams(0).MakeReady();
+    }
 
     void GfxDeviceGLES::InvalidateState()
     {
@@ -563,6 +610,9 @@ namespace Nerra
     {
         UploadFixedFunctionValues(m_AlphaRef);
         m_MatricesDirty = false;
+        if (m_BoundProgram != nullptr)
+            ApplyGlslProgram(static_cast<GlslGpuProgramGLES&>(*m_BoundProgram), *m_BoundParams,
+                             m_BoundValues.empty() ? nullptr : m_BoundValues.data());
     }
 
     void GfxDeviceGLES::UploadFixedFunctionValues(float alphaRef)

@@ -572,15 +572,18 @@ namespace Nerra
         }
     }
 
-    int GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram* program, int fogMode)
+    void GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram& program, int fogMode)
     {
-        if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
-            return 0;
-        GpuProgram* gpu = program->GetGpuProgram();
-        if (gpu == nullptr || gpu->GetImplType() != kGpuProgramGLSL)
-            return 0;
-        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program->GetParams(fogMode),
-                                    &program->GetChannels());
+        GpuProgram* gpu = program.GetGpuProgram();
+        if (gpu != nullptr && gpu->GetImplType() == kGpuProgramGLSL && fogMode >= 1 &&
+            fogMode < GlslGpuProgramGLES::kFogModeCount && !program.HasSharedParams())
+        {
+            CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program.GetParams(fogMode),
+                                 &program.GetChannels());
+            return;
+        }
+        // The fog-less variant was linked with the program; its block only needs its lookup table.
+        program.GetParams(0).MakeReady();
     }
 
     int GfxDeviceGLES20::GetDefaultRTFormat() const

@@ -78,7 +78,7 @@ namespace Nerra
         void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                   const GpuProgramParameters* const params[kShaderTypeCount],
                                   const uint8_t* const values[kShaderTypeCount]) override;
-        int CreateShaderParameters(Prismal::SubProgram* program, int fogMode) override;
+        void CreateShaderParameters(Prismal::SubProgram& program, int fogMode) override;
         bool IsShaderActive(int) const override { return m_GlslProgram != nullptr; }
 
         void BeforeDrawCall(bool immediateMode) override;

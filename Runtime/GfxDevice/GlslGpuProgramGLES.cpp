@@ -354,13 +354,7 @@ namespace Nerra
         variant.program = gGL.CreateProgram();
         if (!CompileAndLinkGlslProgram(program, fogMode, vertex, fragment, bindings))
         {
-            if (variant.vertexShader)
-                gGL.DeleteShader(variant.vertexShader);
-            if (variant.fragmentShader)
-                gGL.DeleteShader(variant.fragmentShader);
-            ForgetActiveProgram(variant.program);
-            gGL.DeleteProgram(variant.program);
-            variant.vertexShader = variant.fragmentShader = variant.program = 0;
+            program.DeleteVariant(fogMode);
             variant.failed = true;
             return 0;
         }

@@ -39,8 +39,10 @@ namespace Nerra
         Variant& GetVariant(int index) { return m_Variants[index]; }
         const Variant& GetVariant(int index) const { return m_Variants[index]; }
 
-    private:
+        // Deletes the GL objects of a variant and its uniform cache; the failed mark stays.
         void DeleteVariant(int index);
+
+    private:
 
         std::string m_VertexSource;
         Variant m_Variants[kFogModeCount];

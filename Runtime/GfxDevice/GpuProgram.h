@@ -104,6 +104,8 @@ namespace Nerra
         virtual bool IsSupported() const = 0;
 
         int GetImplType() const { return m_ImplType; }
+        // The device cannot run it after all (e.g. it samples more textures than there are units).
+        void MarkNotSupported() { m_NotSupported = true; }
 
     protected:
         int m_ImplType = kGpuProgramNone;

@@ -57,6 +57,9 @@ namespace Nerra
         bool hasMipLevelBias = true;
         bool hasMipMaxLevel = true;
         bool hasBlendMinMax = true;
+        bool hasBlendSquare = true;          // source colour as source factor, destination as destination
+        bool hasSeparateAlphaBlend = true;
+        bool hasBlendSub = true;             // subtract and reverse subtract
         bool hasRenderToTexture = true;
         bool hasRenderToCubemap = true;
         bool hasSeparateStencil = true;
@@ -75,6 +78,7 @@ namespace Nerra
         bool hasGroupMarkers = true;
         bool hasMapBufferRange = true;
 
+        bool hasBlendLogicOps = false;   // logical blend operations (none on OpenGL ES)
         bool hasLinearColor = false;   // sRGB reads and writes, so rendering may be in linear colour
         bool hasNonLinearDepth = false;
         bool hasHalfFloatLinearFilter = false;

@@ -1,26 +1,107 @@
 #include "Runtime/Shaders/Prismal/PassState.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace Prismal
 {
     namespace
     {
-        void AppendOnce(dynamic_array<int>& list, int name)
+        bool s_StencilAllowed = true;
+        int s_GlobalFogMode = Nerra::kFogDisabled;
+
+        const uint32_t kStateHashSeed = 0x9747B28Cu;
+        // Value buffers of all stages up to this size are laid out on the stack.
+        const size_t kStackValueBytes = 4096;
+
+        float Resolve(const ParserValue& value, const PropertySheet* sheet)
+        {
+            return value.ref == -1 ? value.val : GetShaderPropertyValue(sheet, value.ref);
+        }
+
+        int ResolveInt(const ParserValue& value, const PropertySheet* sheet, int low, int high)
+        {
+            // Truncated toward zero, then clamped; a float outside the int range clamps too.
+            const float resolved = Resolve(value, sheet);
+            if (!(resolved > float(low)))
+                return low;
+            if (!(resolved < float(high)))
+                return high;
+            return std::clamp(int(resolved), low, high);
+        }
+
+        int Truncate(float value)
+        {
+            if (!(value > -2147483648.0f))
+                return value != value ? 0 : INT32_MIN;
+            if (!(value < 2147483648.0f))
+                return INT32_MAX;
+            return int(value);
+        }
+
+        Vector4f ResolveVector(const PassVector& vector, const PropertySheet* sheet)
+        {
+            if (vector.ref != -1)
+                return GetShaderVectorValue(sheet, vector.ref);
+            return Vector4f(Resolve(vector.x, sheet), Resolve(vector.y, sheet), Resolve(vector.z, sheet),
+                            Resolve(vector.w, sheet));
+        }
+
+        bool IsOrdinaryProperty(int name) { return name != -1 && !IsBuiltinPropertyName(name); }
+
+        void AddOnce(dynamic_array<int>& list, int name)
         {
             if (std::find(list.begin(), list.end(), name) == list.end())
                 list.push_back(name);
         }
+
+        // The stencil face block in the order the device description lists its values.
+        void FillStencilFace(const PassStencilFace& face, const PropertySheet* sheet, int32_t& comparison,
+                             int32_t& passOp, int32_t& failOp, int32_t& depthFailOp)
+        {
+            comparison = ResolveInt(face.comparison, sheet, 0, 8);
+            passOp = ResolveInt(face.passOp, sheet, 0, 7);
+            failOp = ResolveInt(face.failOp, sheet, 0, 7);
+            depthFailOp = ResolveInt(face.depthFailOp, sheet, 0, 7);
+        }
+
+        const PassDeviceStates* FindEntry(const PassState& state, uint32_t key)
+        {
+            for (const PassDeviceStates& entry : state.deviceStates)
+                if (entry.key == key)
+                    return &entry;
+            return nullptr;
+        }
+
+        bool IsSubtract(int op) { return op == Nerra::kBlendOpSub || op == Nerra::kBlendOpRevSub; }
+        bool IsMinMax(int op) { return op == Nerra::kBlendOpMin || op == Nerra::kBlendOpMax; }
+    }
+
+    bool PassStencilFace::IsDefault() const
+    {
+        const ParserValue* values[4] = {&comparison, &passOp, &failOp, &depthFailOp};
+        for (int i = 0; i < 4; ++i)
+            if (values[i]->ref != -1 || values[i]->val != (i == 0 ? float(Nerra::kFuncAlways) : 0.0f))
+                return false;
+        return true;
     }
 
     PassState::~PassState() { ReleasePassPrograms(*this); }
 
     int AttachPassProgram(PassState& state, int stage, Program* program)
     {
-        if (program == nullptr)
+        if (program == nullptr || stage < 0 || stage >= kPassProgramSlots)
             return 0;
         if (!program->IsSupported())
         {
@@ -28,6 +109,7 @@ namespace Prismal
             return 0;
         }
         program->AddRef();
+        ThreadSharedObject::Release(state.programs[stage]);
         state.programs[stage] = program;
         return program->GetChannelMask();
     }
@@ -36,10 +118,17 @@ namespace Prismal
     {
         for (Program*& program : state.programs)
         {
-            if (program)
-                program->Release();
+            ThreadSharedObject::Release(program);
             program = nullptr;
         }
+    }
+
+    bool PassUsesShadowKeywords(const PassState& state)
+    {
+        for (const Program* program : state.programs)
+            if (program != nullptr && program->UsesShadowKeywords())
+                return true;
+        return false;
     }
 
     void CollectStateProperties(PassState& state, const PropertySheet* defaultSheet,
@@ -47,39 +136,284 @@ namespace Prismal
     {
         state.stateProperties.clear();
         state.needsPerDrawKey = false;
-        const ParserValue* values[] = {&state.alphaTest,  &state.srcBlend,       &state.dstBlend,
-                                       &state.srcBlendAlpha, &state.dstBlendAlpha, &state.colorMask,
-                                       &state.alphaToMask, &state.blendOp,       &state.blendOpAlpha,
-                                       &state.depthWrite, &state.depthTest,      &state.cull,
-                                       &state.depthBiasUnits, &state.slopeDepthBias, &state.stencilReadMask,
-                                       &state.stencilWriteMask};
-        auto visit = [&](const ParserValue& value) {
-            if (value.ref == -1 || IsBuiltinPropertyName(value.ref))
-                return;
-            AppendOnce(state.stateProperties, value.ref);
-            if (defaultSheet == nullptr || defaultSheet->FindFloat(value.ref) == nullptr)
-                state.needsPerDrawKey = true;
+        const PassStencilFace* faces = state.stencilFaces;
+        const ParserValue* values[] = {
+            &state.alphaTest, &state.srcBlend, &state.dstBlend, &state.srcBlendAlpha, &state.dstBlendAlpha,
+            &state.colorMask, &state.alphaToMask, &state.blendOp, &state.blendOpAlpha, &state.depthWrite,
+            &state.depthTest, &state.cull, &state.depthBiasUnits, &state.slopeDepthBias, &state.stencilReadMask,
+            &state.stencilWriteMask,
+            &faces[0].comparison, &faces[0].passOp, &faces[0].failOp, &faces[0].depthFailOp,
+            &faces[1].comparison, &faces[1].passOp, &faces[1].failOp, &faces[1].depthFailOp,
+            &faces[2].comparison, &faces[2].passOp, &faces[2].failOp, &faces[2].depthFailOp,
         };
+        static_assert(sizeof(values) / sizeof(values[0]) == 28, "28 device-state values");
         for (const ParserValue* value : values)
-            visit(*value);
-        for (const PassStencilFace& face : state.stencilFaces)
         {
-            visit(face.comparison);
-            visit(face.passOp);
-            visit(face.failOp);
-            visit(face.depthFailOp);
+            if (!IsOrdinaryProperty(value->ref))
+                continue;
+            AddOnce(state.stateProperties, value->ref);
+            if (defaultSheet == nullptr || defaultSheet->FindFloat(value->ref) == nullptr)
+                state.needsPerDrawKey = true;
         }
         for (int name : state.stateProperties)
-            AppendOnce(shaderProperties, name);
+            AddOnce(shaderProperties, name);
     }
 
-    bool PassUsesShadowKeywords(const PassState& state)
+    void MakePassStateDescriptions(const PassState& state, const PropertySheet* sheet,
+                                   PassStateDescriptions& descriptions)
     {
-        for (Program* program : state.programs)
-            if (program && program->UsesShadowKeywords())
-                return true;
-        return false;
+        Nerra::GfxBlendState& blend = descriptions.blend;
+        blend.srcBlend = ResolveInt(state.srcBlend, sheet, 0, 10);
+        blend.dstBlend = ResolveInt(state.dstBlend, sheet, 0, 10);
+        blend.srcBlendAlpha = ResolveInt(state.srcBlendAlpha, sheet, 0, 10);
+        blend.dstBlendAlpha = ResolveInt(state.dstBlendAlpha, sheet, 0, 10);
+        blend.blendOp = ResolveInt(state.blendOp, sheet, 0, 20);
+        blend.blendOpAlpha = ResolveInt(state.blendOpAlpha, sheet, 0, 20);
+        blend.renderTargetWriteMask = uint32_t(ResolveInt(state.colorMask, sheet, 0, 15));
+        blend.alphaTest = ResolveInt(state.alphaTest, sheet, 0, 8);
+        blend.alphaToMask = Resolve(state.alphaToMask, sheet) != 0.0f;
+
+        descriptions.depth.depthWrite = Resolve(state.depthWrite, sheet) != 0.0f;
+        descriptions.depth.depthFunc = ResolveInt(state.depthTest, sheet, 0, 8);
+
+        Nerra::GfxRasterState& raster = descriptions.raster;
+        raster.cullMode = ResolveInt(state.cull, sheet, 0, 2);
+        raster.depthBias = Truncate(Resolve(state.depthBiasUnits, sheet));
+        raster.slopeScaledDepthBias = Resolve(state.slopeDepthBias, sheet);
+
+        Nerra::GfxStencilState& stencil = descriptions.stencil;
+        stencil = Nerra::GfxStencilState();
+        stencil.stencilEnable = false;
+        stencil.readMask = uint8_t(uint32_t(Truncate(Resolve(state.stencilReadMask, sheet))) & 0xFFu);
+        stencil.writeMask = uint8_t(uint32_t(Truncate(Resolve(state.stencilWriteMask, sheet))) & 0xFFu);
+        const PassStencilFace* front = &state.stencilFaces[PassState::kStencilFront];
+        const PassStencilFace* back = &state.stencilFaces[PassState::kStencilBack];
+        const PassStencilFace& both = state.stencilFaces[PassState::kStencilBothFaces];
+        if (!both.IsDefault())
+        {
+            if (raster.cullMode == Nerra::kCullFront || raster.cullMode == Nerra::kCullOff)
+                back = &both;
+            if (raster.cullMode == Nerra::kCullBack || raster.cullMode == Nerra::kCullOff)
+                front = &both;
+        }
+        if (!front->IsDefault())
+        {
+            stencil.stencilEnable = true;
+            FillStencilFace(*front, sheet, stencil.stencilFuncFront, stencil.stencilPassOpFront,
+                            stencil.stencilFailOpFront, stencil.stencilZFailOpFront);
+        }
+        if (!back->IsDefault())
+        {
+            stencil.stencilEnable = true;
+            FillStencilFace(*back, sheet, stencil.stencilFuncBack, stencil.stencilPassOpBack,
+                            stencil.stencilFailOpBack, stencil.stencilZFailOpBack);
+        }
     }
 
-    bool IsPassBlendSupported(PassState& state) { return !state.programFailed; }
+    void EnsurePassDeviceStates(PassState& state, uint32_t key, const PropertySheet* sheet)
+    {
+        if (FindEntry(state, key) != nullptr)
+            return;
+        PassStateDescriptions descriptions;
+        MakePassStateDescriptions(state, sheet, descriptions);
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        PassDeviceStates entry;
+        entry.key = key;
+        entry.blend = device.CreateBlendState(descriptions.blend);
+        entry.depth = device.CreateDepthState(descriptions.depth);
+        entry.raster = device.CreateRasterState(descriptions.raster);
+        entry.stencil = device.CreateStencilState(descriptions.stencil);
+        state.deviceStates.push_back(entry);
+    }
+
+    bool IsPassBlendSupported(PassState& state)
+    {
+        if (state.programFailed)
+            return false;
+        if (state.deviceStates.empty())
+            EnsurePassDeviceStates(state, 0, GetGlobalProperties());
+        const Nerra::GfxBlendState& blend = *state.deviceStates[0].blend;
+        const Nerra::GraphicsCaps& caps = Nerra::GetGraphicsCaps();
+        const bool squared = blend.srcBlend == Nerra::kBlendSrcColor || blend.srcBlend == Nerra::kBlendOneMinusSrcColor ||
+                             blend.dstBlend == Nerra::kBlendDstColor || blend.dstBlend == Nerra::kBlendOneMinusDstColor;
+        if (squared && !caps.hasBlendSquare)
+            return false;
+        if (!caps.hasSeparateAlphaBlend &&
+            !(blend.srcBlendAlpha == blend.srcBlend && blend.dstBlendAlpha == blend.dstBlend &&
+              blend.blendOp == blend.blendOpAlpha))
+            return false;
+        if ((IsSubtract(blend.blendOp) || IsSubtract(blend.blendOpAlpha)) && !caps.hasBlendSub)
+            return false;
+        if ((IsMinMax(blend.blendOp) || IsMinMax(blend.blendOpAlpha)) && !caps.hasBlendMinMax)
+            return false;
+        if (blend.blendOp >= Nerra::kBlendOpCount && !caps.hasBlendLogicOps)
+            return false;
+        return true;
+    }
+
+    void SelectPassVariants(const PassState& state, const Shader* shader, SubProgram* subPrograms[kPassProgramSlots])
+    {
+        bool failed = false;
+        for (int stage = 0; stage < kPassProgramSlots; ++stage)
+        {
+            Program* program = state.programs[stage];
+            subPrograms[stage] = program ? program->FindSubProgram(g_ShaderKeywords) : nullptr;
+            failed |= program != nullptr && subPrograms[stage] == nullptr;
+        }
+        const SubProgram* fragment = subPrograms[kPassFragmentSlot];
+        const bool glslWithoutVertex = subPrograms[kPassVertexSlot] == nullptr && fragment != nullptr &&
+                                       fragment->GetGpuProgram() != nullptr &&
+                                       fragment->GetGpuProgram()->GetImplType() == Nerra::kGpuProgramGLSL;
+        if (!failed && !glslWithoutVertex)
+            return;
+
+        const Shader* errorShader = Shader::GetErrorShader();
+        const PassState* errorState = errorShader ? errorShader->GetFirstPassState() : nullptr;
+        for (int stage = 0; stage < kPassProgramSlots; ++stage)
+        {
+            const Program* program = errorState ? errorState->programs[stage] : nullptr;
+            subPrograms[stage] = program && program->GetSubProgramCount() ? program->GetSubProgram(0) : nullptr;
+        }
+        if (shader != nullptr)
+            Shader::QueueForUnload(*shader);
+    }
+
+    void BindPassPrograms(Nerra::GfxDevice& device, SubProgram* const subPrograms[kPassProgramSlots],
+                          const PropertySheet* sheet)
+    {
+        if (!device.IsThreadable())
+        {
+            SubProgram* programs[kPassProgramSlots];
+            std::copy(subPrograms, subPrograms + kPassProgramSlots, programs);
+            device.SetShadersMainThread(programs, sheet);
+            return;
+        }
+        Nerra::GfxThreadableDevice& threadable = static_cast<Nerra::GfxThreadableDevice&>(device);
+        const int renderer = int(device.GetRenderer());
+        int variant = 0;
+        if (renderer == 0 || renderer == 8 || renderer == 10 || renderer == 11)
+            variant = std::clamp(int(device.GetFogParams().mode), 0, 3);
+
+        Nerra::GpuProgram* gpuPrograms[kPassProgramSlots] = {};
+        Nerra::GpuProgramParameters* params[kPassProgramSlots] = {};
+        const uint8_t* values[kPassProgramSlots] = {};
+        size_t offsets[kPassProgramSlots] = {};
+        size_t total = 0;
+        for (int stage = 0; stage < kPassProgramSlots; ++stage)
+        {
+            SubProgram* subProgram = subPrograms[stage];
+            if (subProgram == nullptr)
+                continue;
+            Nerra::GpuProgram* gpuProgram = subProgram->GetGpuProgram();
+            // One shared block serves only the fog-less variant.
+            int index = subProgram->HasSharedParams() ? 0 : variant;
+            if (gpuProgram != nullptr && subProgram->GetParams(index).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
+                threadable.CreateShaderParameters(*subProgram, index);
+            // A fog variant that cannot be built leaves the fog-less one, as the device does.
+            if (index != 0 && subProgram->GetParams(index).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
+            {
+                index = 0;
+                if (gpuProgram != nullptr && subProgram->GetParams(0).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
+                    threadable.CreateShaderParameters(*subProgram, 0);
+            }
+            gpuPrograms[stage] = gpuProgram;
+            params[stage] = &subProgram->GetParams(index);
+            offsets[stage] = total;
+            total += (size_t(std::max(params[stage]->GetValuesSize(), 0)) + 15) & ~size_t(15);
+        }
+
+        alignas(16) uint8_t local[kStackValueBytes];
+        uint8_t* buffer = total <= sizeof(local) ? local : static_cast<uint8_t*>(::operator new(total, std::align_val_t(16)));
+        for (int stage = 0; stage < kPassProgramSlots; ++stage)
+        {
+            if (params[stage] == nullptr || params[stage]->GetValuesSize() <= 0)
+                continue;
+            uint8_t* out = buffer + offsets[stage];
+            params[stage]->PrepareValues(sheet, out, out, nullptr, nullptr);
+            values[stage] = out;
+        }
+        threadable.SetShadersThreadable(gpuPrograms, params, values);
+        if (buffer != local)
+            ::operator delete(buffer, std::align_val_t(16));
+    }
+
+    const Nerra::ChannelBindings* ApplyPassState(PassState& state, uint32_t key, const PropertySheet* sheet,
+                                                 const Shader* shader)
+    {
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+
+        const int fogMode = state.fogMode == -1 ? s_GlobalFogMode : state.fogMode;
+        if (fogMode == Nerra::kFogDisabled)
+            device.DisableFog();
+        else
+        {
+            Nerra::GfxFogParams fog;
+            fog.mode = fogMode;
+            const Vector4f color = ResolveVector(state.fogColor, sheet);
+            fog.color = ColorRGBAf(color.x, color.y, color.z, color.w);
+            fog.start = Resolve(state.fogStart, sheet);
+            fog.end = Resolve(state.fogEnd, sheet);
+            fog.density = Resolve(state.fogDensity, sheet);
+            device.SetFog(fog);
+        }
+
+        SubProgram* subPrograms[kPassProgramSlots];
+        SelectPassVariants(state, shader, subPrograms);
+        BindPassPrograms(device, subPrograms, sheet);
+
+        device.SetFFLighting(state.lighting, state.separateSpecular, state.colorMaterial);
+        if (state.lighting || state.programs[kPassVertexSlot] != nullptr)
+        {
+            const Vector4f ambient = ResolveVector(state.matAmbient, sheet);
+            const Vector4f diffuse = ResolveVector(state.matDiffuse, sheet);
+            const Vector4f specular = ResolveVector(state.matSpecular, sheet);
+            const Vector4f emission = ResolveVector(state.matEmission, sheet);
+            device.SetMaterial(&ambient.x, &diffuse.x, &specular.x, &emission.x,
+                               Resolve(state.shininess, sheet));
+        }
+        const Vector4f color = ResolveVector(state.color, sheet);
+        device.SetColor(&color.x);
+
+        if (state.needsPerDrawKey)
+        {
+            key = ComputeStatePropertiesHash(state.stateProperties, sheet);
+            EnsurePassDeviceStates(state, key, sheet);
+        }
+        if (state.deviceStates.empty())
+            EnsurePassDeviceStates(state, key, sheet);
+        const PassDeviceStates* entry = FindEntry(state, key);
+        if (entry == nullptr)
+            entry = &state.deviceStates[0];
+        device.SetBlendState(entry->blend, Resolve(state.alphaRef, sheet));
+        device.SetDepthState(entry->depth);
+        device.SetRasterState(entry->raster);
+        if (s_StencilAllowed)
+            device.SetStencilState(entry->stencil, Truncate(Resolve(state.stencilRef, sheet)));
+
+        const SubProgram* vertex = subPrograms[kPassVertexSlot];
+        return vertex ? &vertex->GetChannels() : nullptr;
+    }
+
+    uint32_t ComputeStatePropertiesHash(const dynamic_array<int>& properties, const PropertySheet* sheet)
+    {
+        if (properties.empty())
+            return 0;
+        const size_t kLocalCount = 64;
+        float local[kLocalCount];
+        dynamic_array<float> heap(kMemDynamicArray);
+        float* values = local;
+        if (properties.size() > kLocalCount)
+        {
+            heap.resize_uninitialized(properties.size());
+            values = heap.data();
+        }
+        for (size_t i = 0; i < properties.size(); ++i)
+            values[i] = GetShaderPropertyValue(sheet, properties[i]);
+        return GetStringHash(values, properties.size() * sizeof(float), kStateHashSeed);
+    }
+
+    bool IsStencilAllowed() { return s_StencilAllowed; }
+    void SetStencilAllowed(bool allowed) { s_StencilAllowed = allowed; }
+    int GetGlobalFogMode() { return s_GlobalFogMode; }
+    void SetGlobalFogMode(int mode) { s_GlobalFogMode = mode; }
 }

@@ -2,7 +2,12 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Prismal/ShaderErrors.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Prismal
@@ -97,6 +102,23 @@ namespace Prismal
         return result;
     }
 
+    void Program::BindTextureChannels(Nerra::ChannelBindings& channels, const PropertySheet* sheet) const
+    {
+        for (const SubProgram* subProgram : m_SubPrograms)
+        {
+            const std::vector<Nerra::GpuProgramParameters::TextureParameter>& textures =
+                subProgram->GetParams(0).GetTextureParams();
+            for (size_t i = 0; i < textures.size(); ++i)
+            {
+                const int texGen = GetShaderTextureInfo(sheet, textures[i].name).second;
+                if (texGen == 1 || texGen == 4 || texGen == 5)
+                    channels.Bind(Nerra::kShaderChannelNormal, 3);
+                else if (texGen != 2)
+                    channels.Bind(Nerra::kShaderChannelTexCoord0, 5 + int(i));
+            }
+        }
+    }
+
     int Program::GetChannelMask()
     {
         m_UsesShadowKeywords = false;
@@ -106,5 +128,112 @@ namespace Prismal
         for (const SubProgram* subProgram : m_SubPrograms)
             mask |= subProgram->GetChannels().GetSourceMask();
         return int(mask);
+    }
+
+    SubProgram* CreateSubProgram(const ParserSubProgram& parsed, ShaderErrors* errors,
+                                 Nerra::GpuProgramParameterCollector* referenced)
+    {
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        Nerra::GpuProgramCreateStatus status;
+        status.defaultValues = referenced;
+        Nerra::GpuProgram* gpuProgram = device.CreateGpuProgram(parsed.programText.c_str(), status);
+        SubProgram* subProgram = new SubProgram(status.flag == 1);
+        subProgram->SetGpuProgram(gpuProgram);
+        if (const Nerra::GpuProgramParameters* params = status.GetParametersIfAny())
+            subProgram->GetParams(0) = *params;
+        if (const Nerra::ChannelBindings* channels = status.GetChannelsIfAny())
+            subProgram->GetChannels() = *channels;
+        if (errors != nullptr && status.GetErrorsIfAny() != nullptr)
+            for (const ShaderErrors::ShaderError& error : status.GetErrorsIfAny()->GetErrors())
+                errors->AddError(error);
+
+        Nerra::ChannelBindings& channels = subProgram->GetChannels();
+        if (channels.GetSourceMask() == 0)
+        {
+            for (int target = 0; target < kParserBindingTargets; ++target)
+                if (parsed.channels.source[target] != -1)
+                    channels.Bind(parsed.channels.source[target], target);
+            if (channels.GetSourceMask() == 0)
+                channels.Bind(Nerra::kShaderChannelVertex, Nerra::ChannelBindings::GetDefaultTarget(Nerra::kShaderChannelVertex));
+        }
+
+        Nerra::GpuProgramParameters& params = subProgram->GetParams(0);
+        for (const ParserVectorParam& param : parsed.vectorParams)
+            params.AddVectorParam(param.index, param.baseType, param.dimension, param.name.c_str(), -1, referenced);
+        for (const ParserMatrixParam& param : parsed.matrixParams)
+            params.AddMatrixParam(param.index, param.name.c_str(), param.rows, 4, -1, referenced);
+        params.ReserveConstantBuffers(params.GetConstantBuffers().size() + parsed.constantBuffers.size());
+        for (const ParserConstantBuffer& buffer : parsed.constantBuffers)
+        {
+            const int name = InternPropertyName(buffer.name.c_str());
+            const int size = (std::max(buffer.size, 0) + 15) & ~15;
+            int bindPoint = -1;
+            for (const ParserBufferParam& binding : parsed.constantBufferBindings)
+                if (binding.name == buffer.name)
+                {
+                    bindPoint = binding.index;
+                    break;
+                }
+            device.RegisterConstantBuffer(name, size);
+            const int cbIndex = int(params.GetConstantBuffers().size());
+            params.AddConstantBuffer(name, size, bindPoint);
+            for (const ParserVectorParam& param : buffer.vectorParams)
+                params.AddVectorParam(param.index, param.baseType, param.dimension, param.name.c_str(), cbIndex,
+                                      referenced);
+            for (const ParserMatrixParam& param : buffer.matrixParams)
+                params.AddMatrixParam(param.index, param.name.c_str(), param.rows, 4, cbIndex, referenced);
+        }
+        for (const ParserTextureParam& param : parsed.textureParams)
+            params.AddTextureParam(param.index, param.samplerIndex, param.name.c_str(), param.dimension, referenced);
+        for (const ParserBufferParam& param : parsed.bufferParams)
+            params.AddBufferParam(param.index, param.name.c_str(), referenced);
+
+        if (gpuProgram != nullptr && int(params.GetTextureParams().size()) > Nerra::GetGraphicsCaps().maxTexUnits)
+            gpuProgram->MarkNotSupported();
+        return subProgram;
+    }
+
+    Program* CreateProgram(const ParserProgram& parsed, int slot, int gpuProgramID, ShaderErrors* errors,
+                           Nerra::GpuProgramParameterCollector* referenced)
+    {
+        static const int kShadowsNative = GetShaderKeywordIndex("SHADOWS_NATIVE");
+        struct Group
+        {
+            uint64_t keywords;
+            std::vector<SubProgram*> valid, invalid;
+        };
+        std::vector<Group> groups;
+        const bool anyShadowVariant = int(Nerra::GetGfxDevice().GetRenderer()) == 4 ||
+                                      Nerra::GetGraphicsCaps().hasNativeShadowMap;
+        for (const ParserSubProgram* variant : parsed.subPrograms)
+        {
+            std::vector<Group>::iterator group =
+                std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.keywords == variant->keywords; });
+            if (group == groups.end())
+                group = groups.insert(groups.end(), Group{variant->keywords, {}, {}});
+            const ShaderKeywordSet set{uint32_t(variant->keywords), uint32_t(variant->keywords >> 32)};
+            if (!anyShadowVariant && set.IsEnabled(kShadowsNative))
+                continue;
+            if (!Nerra::CheckGpuProgramUsable(variant->programText.c_str()))
+                continue;
+            SubProgram* subProgram = CreateSubProgram(*variant, errors, referenced);
+            (subProgram->IsValid() ? group->valid : group->invalid).push_back(subProgram);
+        }
+
+        size_t count = 0;
+        for (const Group& group : groups)
+            count += group.valid.empty() ? group.invalid.size() : group.valid.size();
+        Program* program = new Program(slot, gpuProgramID, count);
+        for (Group& group : groups)
+        {
+            const ShaderKeywordSet set{uint32_t(group.keywords), uint32_t(group.keywords >> 32)};
+            // A group's invalid variants go when it has valid ones.
+            if (!group.valid.empty())
+                for (SubProgram* dropped : group.invalid)
+                    Nerra::GetGfxDevice().DestroySubProgram(dropped);
+            for (SubProgram* subProgram : group.valid.empty() ? group.invalid : group.valid)
+                program->AddSubProgram(subProgram, set);
+        }
+        return program;
     }
 }

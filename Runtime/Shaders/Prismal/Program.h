@@ -3,6 +3,7 @@
 // that best fits the keywords enabled for a draw.
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/Prismal/ParserTree.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
 
@@ -21,6 +22,8 @@ namespace Nerra
 
 namespace Prismal
 {
+    class PropertySheet;
+
     // One variant: its parameter blocks (four, or one shared by all four), vertex bindings and GPU program.
     class SubProgram
     {
@@ -71,6 +74,10 @@ namespace Prismal
         // The best variant by score, without the cache.
         SubProgram* ScoreSubPrograms(uint64_t keywords) const;
 
+        // Fixed-function texture coordinates: each texture parameter of every variant's first block
+        // binds the normal or its own texture coordinate, as its property's coordinate generation asks.
+        void BindTextureChannels(Nerra::ChannelBindings& channels, const PropertySheet* sheet) const;
+
     private:
         struct KeyHash
         {
@@ -88,4 +95,12 @@ namespace Prismal
         bool m_UsesShadowKeywords = false;
     };
 
+    // The device's program for one parsed variant, its parameters and vertex bindings; compile errors go
+    // to the error list and the names its parameters read to the referenced set.
+    SubProgram* CreateSubProgram(const ParserSubProgram& parsed, ShaderErrors* errors,
+                                 Nerra::GpuProgramParameterCollector* referenced);
+    // The variants of one program slot that the device can make, one group per keyword set in order of
+    // first appearance: a group's valid variants, or its invalid ones when it has none.
+    Program* CreateProgram(const ParserProgram& parsed, int slot, int gpuProgramID, ShaderErrors* errors,
+                           Nerra::GpuProgramParameterCollector* referenced);
 }
