@@ -241,15 +241,16 @@ namespace Prismal
         return GetStringHash(start, size_t(end - start), kHashSeed);
     }
 
-    uint32_t Pass::ComputeStatePropertiesHash(const int* names, size_t count, const PropertySheet* sheet)
+    const Nerra::ChannelBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* sheet, const Shader* shader)
     {
-        if (count == 0)
-            return 0;
-        HashBuffer buffer(count * sizeof(float));
-        float* values = reinterpret_cast<float*>(buffer.Data());
-        for (size_t i = 0; i < count; ++i)
-            values[i] = GetShaderPropertyValue(sheet, names[i]);
-        return GetStringHash(values, count * sizeof(float), kHashSeed);
+        // Grab passes fill their texture with the render-texture code; kind 1 never applies.
+        if (m_Kind != kNormal)
+            return nullptr;
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        const Nerra::ChannelBindings* bindings = ApplyPassState(m_State, stateKey, sheet, shader);
+        if (!device.IsShaderActive(Nerra::kShaderFragment))
+            device.SetTextureCombiners(m_TextureCombiners, sheet);
+        return bindings ? bindings : &m_Channels;
     }
 
     void Pass::UnloadGpuResources()
@@ -539,7 +540,8 @@ namespace Prismal
 
     void RuntimeShader::PrepareStates(uint32_t stateKey, const PropertySheet* sheet)
     {
-        (void)stateKey;
-        (void)sheet;
+        for (SubShader* subShader : m_SubShaders)
+            for (Pass* pass : subShader->m_Passes)
+                EnsurePassDeviceStates(pass->m_State, stateKey, sheet);
     }
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class Shader;
+
 namespace Nerra
 {
     struct TextureCombinersHandle;
@@ -84,7 +86,11 @@ namespace Prismal
         int ComputeLightMode();
         int ComputeChannels(const PropertySheet* sheet);
         uint32_t ComputeProgramParamsHash(ShaderKeywordSet keywords, const PropertySheet* sheet);
-        static uint32_t ComputeStatePropertiesHash(const int* names, size_t count, const PropertySheet* sheet);
+        // Sets the pass up for a draw with the state key's device states and the sheet's values; the
+        // bindings to draw with, or null. shader is the one drawn, queued for unloading when its programs
+        // fail for the current keywords.
+        const Nerra::ChannelBindings* Apply(uint32_t stateKey, const PropertySheet* sheet,
+                                            const Shader* shader = nullptr);
         // Drops the device objects (state objects, texture combiners); the pass stays usable.
         void UnloadGpuResources();
 

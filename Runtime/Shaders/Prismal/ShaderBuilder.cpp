@@ -245,6 +245,7 @@ namespace Prismal
                 pass->m_Channels.Bind(bindings.source[target], target);
         pass->m_Tags = parsed.state.tags;
         pass->m_Name = parsed.state.name;
+        EnsurePassDeviceStates(pass->m_State, 0, GetGlobalProperties());
 
         PassStateCopier copy(*pass, subShaderProperties);
         pass->m_TextureStages.reserve(parsed.stages.size());

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
@@ -6,9 +7,12 @@
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -432,13 +436,15 @@ SubShader { Pass {
 TEST_P(RuntimeShaderBuild, StatePropertiesHashReadsTheSheetThenDefaults)
 {
     PropertySheet* sheet = new PropertySheet();
-    const int names[2] = {InternPropertyName("_A"), InternPropertyName("_B")};
-    EXPECT_EQ(Pass::ComputeStatePropertiesHash(names, 0, sheet), 0u);
-    const uint32_t before = Pass::ComputeStatePropertiesHash(names, 2, sheet);
+    dynamic_array<int> names;
+    EXPECT_EQ(ComputeStatePropertiesHash(names, sheet), 0u);
+    names.push_back(InternPropertyName("_A"));
+    names.push_back(InternPropertyName("_B"));
+    const uint32_t before = ComputeStatePropertiesHash(names, sheet);
     sheet->SetFloat(names[1], 2.0f);
-    const uint32_t after = Pass::ComputeStatePropertiesHash(names, 2, sheet);
+    const uint32_t after = ComputeStatePropertiesHash(names, sheet);
     EXPECT_NE(before, after);
-    EXPECT_EQ(after, Pass::ComputeStatePropertiesHash(names, 2, sheet));
+    EXPECT_EQ(after, ComputeStatePropertiesHash(names, sheet));
     sheet->Release();
 }
 
@@ -476,3 +482,112 @@ TEST_P(RuntimeShaderBuild, FailingTextsGiveTheirGoldenMessages)
 
 INSTANTIATE_TEST_SUITE_P(Devices, RuntimeShaderBuild, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });
+
+namespace
+{
+    // A pass drawn on the ES 2 device: its colour from a property, its blend factors from two more.
+    const char* const kDrawShader = R"(Shader "Draw" {
+Properties {
+ _Color ("Colour", Color) = (0,1,0,1)
+ _Src ("Source", Float) = 1
+ _Dst ("Destination", Float) = 0
+}
+SubShader { Pass { Cull Off ZWrite Off ZTest Always Blend [_Src] [_Dst] Color [_Color] } }
+})";
+
+    struct QuadVertex
+    {
+        float x, y, z;
+    };
+}
+
+class RuntimePassDraw : public NerraTest::ShaderDeviceTest
+{
+protected:
+    bool AllowES3() const override { return false; }
+    void SetUp() override
+    {
+        NerraTest::ShaderDeviceTest::SetUp();
+        device->BeginFrame();
+    }
+
+    // Clears to red, applies the pass and draws a quad over the whole target through the device's buffer.
+    std::vector<uint8_t> DrawWith(Pass& pass, uint32_t key, const PropertySheet* sheet)
+    {
+        const float red[4] = {1, 0, 0, 1};
+        device->SetViewport(0, 0, 8, 8);
+        device->Clear(Nerra::kGfxClearColor, red, 1.0f, 0);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device->SetWorldMatrix(identity.GetPtr());
+        device->SetViewMatrix(identity.GetPtr());
+        device->SetProjectionMatrix(identity);
+        const Nerra::ChannelBindings* bindings = pass.Apply(key, sheet);
+        EXPECT_NE(bindings, nullptr);
+        static const QuadVertex quad[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        static const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        Nerra::VertexBufferData data;
+        data.channels[Nerra::kVertexChannelPosition] = {0, 0, Nerra::kVertexChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << Nerra::kVertexChannelPosition;
+        data.streams[0].stride = sizeof(QuadVertex);
+        data.vertexCount = 4;
+        data.buffer = reinterpret_cast<const uint8_t*>(quad);
+        Nerra::VBO* vbo = device->CreateVBO();
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({triangles, 6});
+        if (bindings)
+            vbo->DrawVBO(*bindings, 0, 6, Nerra::kPrimitiveTriangles, 0, 4);
+        std::vector<uint8_t> rgba(4);
+        device->CaptureScreenshot(4, 4, 1, 1, rgba.data());
+        device->DeleteVBO(vbo);
+        return rgba;
+    }
+};
+
+TEST_F(RuntimePassDraw, AppliedPassesDrawTheirSheetsColourAndBlend)
+{
+    ShaderErrors errors;
+    ShaderList none;
+    ParserShader* tree = nullptr;
+    RuntimeShaderPtr shader(
+        ParseAndBuildShader(kDrawShader, strlen(kDrawShader), none, true, tree, errors, 8, nullptr));
+    delete tree;
+    ASSERT_TRUE(shader);
+    shader->PostLoad();
+    Pass& pass = *shader->GetActiveSubShader().GetPass(0);
+
+    const dynamic_array<int>& stateProperties = shader->m_ReferencedProperties;
+    ASSERT_EQ(stateProperties.size(), 2u);   // _Src and _Dst, declared floats
+
+    // The states made at build time read the global sheet, which holds neither factor: Zero Zero.
+    EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, 0, shader->m_DefaultProperties), 0, 0, 0, 0));
+
+    // The default sheet's colour, with the states prepared for its key.
+    const uint32_t defaultKey = ComputeStatePropertiesHash(stateProperties, shader->m_DefaultProperties);
+    shader->PrepareStates(defaultKey, shader->m_DefaultProperties);
+    EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, defaultKey, shader->m_DefaultProperties), 0, 255, 0, 255));
+
+    // A material's own sheet: same factors, so the same key.
+    PropertySheet* sheet = shader->CreatePropertySheet();
+    const float blue[4] = {0, 0, 1, 1};
+    sheet->SetVector(InternPropertyName("_Color"), blue);
+    const uint32_t opaqueKey = ComputeStatePropertiesHash(stateProperties, sheet);
+    EXPECT_EQ(opaqueKey, defaultKey);
+    shader->PrepareStates(opaqueKey, sheet);
+    EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, opaqueKey, sheet), 0, 0, 255, 255));
+
+    // Blend Zero One from the sheet: a new state key with its own blend state; the target keeps its red.
+    sheet->SetFloat(InternPropertyName("_Src"), 0.0f);
+    sheet->SetFloat(InternPropertyName("_Dst"), 1.0f);
+    const uint32_t keepKey = ComputeStatePropertiesHash(stateProperties, sheet);
+    EXPECT_NE(keepKey, opaqueKey);
+    shader->PrepareStates(keepKey, sheet);
+    ASSERT_EQ(pass.m_State.deviceStates.size(), 3u);   // key 0 from the build, then one per key
+    const PassDeviceStates& keep = pass.m_State.deviceStates[2];
+    EXPECT_EQ(keep.key, keepKey);
+    EXPECT_EQ(keep.blend->srcBlend, Nerra::kBlendZero);
+    EXPECT_EQ(keep.blend->dstBlend, Nerra::kBlendOne);
+    EXPECT_EQ(pass.m_State.deviceStates[1].blend->srcBlend, Nerra::kBlendOne);
+    EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, keepKey, sheet), 255, 0, 0, 255));
+    sheet->Release();
+}
