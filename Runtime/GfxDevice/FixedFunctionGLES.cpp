@@ -404,7 +404,8 @@ namespace Nerra
                 break;
         }
         out += ')';
-        if (operand > 3)
+        // A plain operand keeps all four channels; a colour or alpha statement still needs its own.
+        if (operand > 3 && channel == 0)
             return;
         const bool alpha = operand == 1 || operand == 3;
         if (channel == 0)

@@ -21,7 +21,28 @@ namespace Nerra
         const int s_FFUVTransformBlockName = InternPropertyName("_ffUVTransform");
 
         void* BufferAllocationKey(GLuint buffer) { return reinterpret_cast<void*>(uintptr_t(buffer | 0xC0000000u)); }
+
+        const GLenum kCompareGL[kFuncCount] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        const GLenum kBlendGL[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                              GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
+                                              GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+        const GLenum kBlendOpGL[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
+                                                  GL_MAX};
+        const GLenum kStencilOpGL[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
+                                                      GL_INCR_WRAP, GL_DECR_WRAP};
+
+        template<size_t N>
+        GLenum CodeToGL(const GLenum (&table)[N], int code)
+        {
+            return table[code >= 0 && size_t(code) < N ? code : 0];
+        }
     }
+
+    GLenum CompareFunctionToGL(int code) { return CodeToGL(kCompareGL, code); }
+    GLenum BlendFactorToGL(int code) { return CodeToGL(kBlendGL, code); }
+    GLenum BlendOpToGL(int code) { return CodeToGL(kBlendOpGL, code); }
+    GLenum StencilOpToGL(int code) { return CodeToGL(kStencilOpGL, code); }
 
     void ResolveCombinerConstantColor(const ShaderTextureStage& stage, const Prismal::PropertySheet* sheet,
                                       float color[4])

@@ -72,6 +72,13 @@ namespace Nerra
     // The process-wide state of the OpenGL ES 2 device.
     DeviceStateGLES20& GetDeviceStateGLES20();
 
+    // GL values of the device's state codes; a code out of range gives the table's first entry. Compare
+    // code 0 (disabled) is GL_ALWAYS where a GL function is needed.
+    GLenum CompareFunctionToGL(int code);
+    GLenum BlendFactorToGL(int code);
+    GLenum BlendOpToGL(int code);
+    GLenum StencilOpToGL(int code);
+
     void UseProgramCached(DeviceStateGLES20& state, GLuint program);
     void SetTopologyForKey(DeviceStateGLES20& state, int topology);
     // Whether the next draw on the active device supplies per-vertex colour.

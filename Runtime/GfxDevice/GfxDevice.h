@@ -375,13 +375,12 @@ namespace Nerra
         // Makes the fixed-function path current with one binding record and constant colour per stage.
         virtual void SetTextureCombinersThreadable(TextureCombinersHandle* combiners,
                                                    const TextureBindingRecord* bindings, const Vector4f* colors) = 0;
-        // Per stage: the GPU program, its parameters and their prepared values (null where none). The
-        // device keeps the values for BeforeDrawCall.
+        // Per stage: its GPU program, parameters and prepared value buffer (any may be null).
         virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                           const GpuProgramParameters* const params[kShaderTypeCount],
                                           const uint8_t* const values[kShaderTypeCount]) = 0;
-        // Compiles and links the variant's program for the fog mode and fills its parameter block.
-        virtual void CreateShaderParameters(Prismal::SubProgram& program, int fogMode) = 0;
+        // Builds the variant of the sub-program for the fog mode; the variant index to use.
+        virtual int CreateShaderParameters(Prismal::SubProgram* program, int fogMode) = 0;
     };
 
     // The device every engine call site uses; the same object as GetRealGfxDevice.

@@ -3,8 +3,7 @@
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
-#include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -25,22 +24,6 @@ namespace Nerra
 {
     namespace
     {
-        const GLenum kCompareGL[kFuncCount] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-        const GLenum kBlendGL[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
-                                              GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
-                                              GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
-        const GLenum kBlendOpGL[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
-                                                  GL_MAX};
-        const GLenum kStencilOpGL[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
-                                                      GL_INCR_WRAP, GL_DECR_WRAP};
-
-        template<class T, size_t N>
-        T CodeToGL(const T (&table)[N], int code)
-        {
-            return table[code >= 0 && size_t(code) < N ? code : 0];
-        }
-
         Vector4f ToVector(const float v[4]) { return Vector4f(v[0], v[1], v[2], v[3]); }
 
         // Texture-coordinate generation that reads positions (2, 3) or normals (1, 4, 5).
@@ -77,51 +60,6 @@ namespace Nerra
     }
 
     void GfxDeviceGLES::DestroySubProgram(Prismal::SubProgram* subprogram) { delete subprogram; }
-
-    void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
-    {
-        if (program != nullptr && program == m_BoundProgram)
-        {
-            m_BoundProgram = nullptr;
-            m_BoundParams = nullptr;
-        }
-        GfxThreadableDevice::DestroyGpuProgram(program);
-    }
-
-    void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                             const GpuProgramParameters* const params[kShaderTypeCount],
-                                             const uint8_t* const values[kShaderTypeCount])
-    {
-        GpuProgram* vertex = programs[kShaderVertex];
-        const GpuProgramParameters* vertexParams = params[kShaderVertex];
-        if (vertex == nullptr || vertex->GetImplType() != kGpuProgramGLSL || vertexParams == nullptr)
-        {
-            m_BoundProgram = nullptr;
-            m_BoundParams = nullptr;
-            m_BoundValues.clear();
-            return;
-        }
-        m_BoundProgram = vertex;
-        m_BoundParams = vertexParams;
-        const size_t size = values[kShaderVertex] ? size_t(std::max(vertexParams->GetValuesSize(), 0)) : 0;
-        m_BoundValues.resize_uninitialized(size);
-        if (size != 0)
-            std::memcpy(m_BoundValues.data(), values[kShaderVertex], size);
-    }
-
-    void GfxDeviceGLES::CreateShaderParameters(Prismal::SubProgram& program, int fogMode)
-    {
-        GpuProgram* gpuProgram = program.GetGpuProgram();
-        if (gpuProgram != nullptr && gpuProgram->GetImplType() == kGpuProgramGLSL && fogMode > 0 &&
-            !program.HasSharedParams())
-        {
-            CreateGlslFogVariant(static_cast<GlslGpuProgramGLES&>(*gpuProgram), fogMode, program.GetParams(fogMode),
-                                 &program.GetChannels());
-            return;
-        }
-        // The fog-less variant was linked with the program; its block only needs its lookup table.
-        program.GetParams(0).MakeReady();
-    }
 
     void GfxDeviceGLES::InvalidateState()
     {
@@ -224,13 +162,13 @@ namespace Nerra
             return;
         if (!previous || previous->srcBlend != state->srcBlend || previous->dstBlend != state->dstBlend ||
             previous->srcBlendAlpha != state->srcBlendAlpha || previous->dstBlendAlpha != state->dstBlendAlpha)
-            gGL.BlendFuncSeparate(CodeToGL(kBlendGL, state->srcBlend), CodeToGL(kBlendGL, state->dstBlend),
-                                  CodeToGL(kBlendGL, state->srcBlendAlpha), CodeToGL(kBlendGL, state->dstBlendAlpha));
+            gGL.BlendFuncSeparate(BlendFactorToGL(state->srcBlend), BlendFactorToGL(state->dstBlend),
+                                  BlendFactorToGL(state->srcBlendAlpha), BlendFactorToGL(state->dstBlendAlpha));
         // Min and max only with the capability; otherwise the previous equation stays.
         const bool minMax = GetGraphicsCaps().hasBlendMinMax;
         const bool usable = minMax || (state->blendOp < kBlendOpMin && state->blendOpAlpha < kBlendOpMin);
         if (usable && (!previous || previous->blendOp != state->blendOp || previous->blendOpAlpha != state->blendOpAlpha))
-            gGL.BlendEquationSeparate(CodeToGL(kBlendOpGL, state->blendOp), CodeToGL(kBlendOpGL, state->blendOpAlpha));
+            gGL.BlendEquationSeparate(BlendOpToGL(state->blendOp), BlendOpToGL(state->blendOpAlpha));
     }
 
     void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
@@ -272,7 +210,7 @@ namespace Nerra
             {
                 if (!previous || previous->depthFunc == kFuncDisabled)
                     gGL.Enable(GL_DEPTH_TEST);
-                gGL.DepthFunc(CodeToGL(kCompareGL, state->depthFunc));
+                gGL.DepthFunc(CompareFunctionToGL(state->depthFunc));
             }
         }
         if (!previous || previous->depthWrite != state->depthWrite)
@@ -293,15 +231,15 @@ namespace Nerra
         gGL.Enable(GL_STENCIL_TEST);
         const bool separate = GetGraphicsCaps().hasSeparateStencil;
         const GfxStencilState& s = *state;
-        gGL.StencilFuncSeparate(separate ? GL_FRONT : GL_FRONT_AND_BACK, CodeToGL(kCompareGL, s.stencilFuncFront),
+        gGL.StencilFuncSeparate(separate ? GL_FRONT : GL_FRONT_AND_BACK, CompareFunctionToGL(s.stencilFuncFront),
                                 stencilRef, s.readMask);
-        gGL.StencilOpSeparate(separate ? GL_FRONT : GL_FRONT_AND_BACK, CodeToGL(kStencilOpGL, s.stencilFailOpFront),
-                              CodeToGL(kStencilOpGL, s.stencilZFailOpFront), CodeToGL(kStencilOpGL, s.stencilPassOpFront));
+        gGL.StencilOpSeparate(separate ? GL_FRONT : GL_FRONT_AND_BACK, StencilOpToGL(s.stencilFailOpFront),
+                              StencilOpToGL(s.stencilZFailOpFront), StencilOpToGL(s.stencilPassOpFront));
         if (separate)
         {
-            gGL.StencilFuncSeparate(GL_BACK, CodeToGL(kCompareGL, s.stencilFuncBack), stencilRef, s.readMask);
-            gGL.StencilOpSeparate(GL_BACK, CodeToGL(kStencilOpGL, s.stencilFailOpBack),
-                                  CodeToGL(kStencilOpGL, s.stencilZFailOpBack), CodeToGL(kStencilOpGL, s.stencilPassOpBack));
+            gGL.StencilFuncSeparate(GL_BACK, CompareFunctionToGL(s.stencilFuncBack), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_BACK, StencilOpToGL(s.stencilFailOpBack),
+                                  StencilOpToGL(s.stencilZFailOpBack), StencilOpToGL(s.stencilPassOpBack));
         }
         gGL.StencilMask(s.writeMask);
     }
@@ -610,9 +548,6 @@ namespace Nerra
     {
         UploadFixedFunctionValues(m_AlphaRef);
         m_MatricesDirty = false;
-        if (m_BoundProgram != nullptr)
-            ApplyGlslProgram(static_cast<GlslGpuProgramGLES&>(*m_BoundProgram), *m_BoundParams,
-                             m_BoundValues.empty() ? nullptr : m_BoundValues.data());
     }
 
     void GfxDeviceGLES::UploadFixedFunctionValues(float alphaRef)

@@ -82,24 +82,16 @@ namespace Nerra
         void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle*, const Prismal::PropertySheet*) override {}
         void SetTextureCombinersThreadable(TextureCombinersHandle*, const TextureBindingRecord*, const Vector4f*) override {}
+        void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
+        int CreateShaderParameters(Prismal::SubProgram*, int) override { return 0; }
         void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dim, float bias) override;
         void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                               int colorSpace) override;
         void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
 
-        // A bound GLSL program serves both the vertex and the fragment stage.
-        bool IsShaderActive(int shaderType) const override
-        {
-            return m_BoundProgram != nullptr && (shaderType == kShaderVertex || shaderType == kShaderFragment);
-        }
+        bool IsShaderActive(int) const override { return false; }
         // Deletes the variant, whose GPU program goes back through DestroyGpuProgram.
         void DestroySubProgram(Prismal::SubProgram* subprogram) override;
-        void DestroyGpuProgram(GpuProgram* program) override;
-        void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                  const GpuProgramParameters* const params[kShaderTypeCount],
-                                  const uint8_t* const values[kShaderTypeCount]) override;
-        void CreateShaderParameters(Prismal::SubProgram& program, int fogMode) override;
-        GpuProgram* GetBoundProgram() const { return m_BoundProgram; }
         void RegisterConstantBuffer(int, int) override {}
 
         void DisableLights(int startLight) override;
@@ -262,11 +254,6 @@ namespace Nerra
         RenderSurfaceBase* m_ActiveDepth = nullptr;
 
         bool m_VertexColorPresent = false;
-
-        // The GLSL program of the vertex stage and a copy of its prepared values, applied before a draw.
-        GpuProgram* m_BoundProgram = nullptr;
-        const GpuProgramParameters* m_BoundParams = nullptr;
-        dynamic_array<uint8_t> m_BoundValues{kMemDynamicArray};
 
         uint32_t m_BlitProgram = 0;
         uint32_t m_BlitBuffer = 0;

@@ -16,74 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Nerra
 {
     namespace
     {
-        // Compare code 0 (disabled) is GL_ALWAYS where a GL function is needed.
-        const GLenum kCompareGL[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-        const GLenum kBlendGL[] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
-                                   GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
-                                   GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
-        const GLenum kBlendOpGL[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
-        const GLenum kStencilOpGL[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
-                                       GL_INCR_WRAP, GL_DECR_WRAP};
-
-        template<size_t N>
-        int ToGL(const GLenum (&table)[N], int code)
-        {
-            return int(table[code >= 0 && size_t(code) < N ? code : 0]);
-        }
-
         const float kNoBias = std::numeric_limits<float>::infinity();
-
-        // Descriptors as map keys: padding zeroed, so that equal fields give equal bytes.
-        GfxBlendState ZeroPadded(const GfxBlendState& s)
-        {
-            GfxBlendState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.srcBlend = s.srcBlend, key.dstBlend = s.dstBlend;
-            key.srcBlendAlpha = s.srcBlendAlpha, key.dstBlendAlpha = s.dstBlendAlpha;
-            key.blendOp = s.blendOp, key.blendOpAlpha = s.blendOpAlpha;
-            key.renderTargetWriteMask = s.renderTargetWriteMask, key.alphaTest = s.alphaTest;
-            key.alphaToMask = s.alphaToMask;
-            return key;
-        }
-        GfxDepthState ZeroPadded(const GfxDepthState& s)
-        {
-            GfxDepthState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.depthWrite = s.depthWrite, key.depthFunc = s.depthFunc;
-            return key;
-        }
-        GfxStencilState ZeroPadded(const GfxStencilState& s)
-        {
-            GfxStencilState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.stencilEnable = s.stencilEnable, key.readMask = s.readMask, key.writeMask = s.writeMask;
-            key.stencilFuncFront = s.stencilFuncFront, key.stencilPassOpFront = s.stencilPassOpFront;
-            key.stencilFailOpFront = s.stencilFailOpFront, key.stencilZFailOpFront = s.stencilZFailOpFront;
-            key.stencilFuncBack = s.stencilFuncBack, key.stencilPassOpBack = s.stencilPassOpBack;
-            key.stencilFailOpBack = s.stencilFailOpBack, key.stencilZFailOpBack = s.stencilZFailOpBack;
-            return key;
-        }
-        GfxRasterState ZeroPadded(const GfxRasterState& s)
-        {
-            GfxRasterState key;
-            std::memset(static_cast<void*>(&key), 0, sizeof(key));
-            key.cullMode = s.cullMode, key.depthBias = s.depthBias, key.slopeScaledDepthBias = s.slopeScaledDepthBias;
-            return key;
-        }
-
-        template<class Map, class T>
-        typename Map::mapped_type* Intern(Map& map, const T& state)
-        {
-            const T key = ZeroPadded(state);
-            return &map.emplace(key, key).first->second;
-        }
 
         RenderSurfaceGLES2* AsGLES2(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
     }
@@ -155,17 +95,6 @@ namespace Nerra
         gGL.DepthMask(GL_FALSE);
     }
 
-    DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state) { return Intern(m_BlendMap, state); }
-    DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state) { return Intern(m_DepthMap, state); }
-    DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
-    {
-        return Intern(m_StencilMap, state);
-    }
-    DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
-    {
-        return Intern(m_RasterMap, state);
-    }
-
     void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
     {
         if (state == m_Cache.blend && alphaRef == m_Cache.alphaRef)
@@ -194,15 +123,15 @@ namespace Nerra
         }
         else
         {
-            const int src = ToGL(kBlendGL, state->srcBlend), dst = ToGL(kBlendGL, state->dstBlend);
-            const int srcA = ToGL(kBlendGL, state->srcBlendAlpha), dstA = ToGL(kBlendGL, state->dstBlendAlpha);
+            const int src = BlendFactorToGL(state->srcBlend), dst = BlendFactorToGL(state->dstBlend);
+            const int srcA = BlendFactorToGL(state->srcBlendAlpha), dstA = BlendFactorToGL(state->dstBlendAlpha);
             if (src != m_Cache.srcBlend || dst != m_Cache.dstBlend || srcA != m_Cache.srcBlendAlpha ||
                 dstA != m_Cache.dstBlendAlpha)
             {
                 gGL.BlendFuncSeparate(GLenum(src), GLenum(dst), GLenum(srcA), GLenum(dstA));
                 m_Cache.srcBlend = src, m_Cache.dstBlend = dst, m_Cache.srcBlendAlpha = srcA, m_Cache.dstBlendAlpha = dstA;
             }
-            const int op = ToGL(kBlendOpGL, state->blendOp), opA = ToGL(kBlendOpGL, state->blendOpAlpha);
+            const int op = BlendOpToGL(state->blendOp), opA = BlendOpToGL(state->blendOpAlpha);
             const bool minMax = state->blendOp == kBlendOpMin || state->blendOp == kBlendOpMax ||
                                 state->blendOpAlpha == kBlendOpMin || state->blendOpAlpha == kBlendOpMax;
             if ((op != m_Cache.blendOp || opA != m_Cache.blendOpAlpha) && (!minMax || caps.hasBlendMinMax))
@@ -223,7 +152,7 @@ namespace Nerra
         {
             if (alphaFunc != kFuncDisabled)
             {
-                gGLExt->AlphaFuncQCOM(GLenum(ToGL(kCompareGL, alphaFunc)), alphaRef);
+                gGLExt->AlphaFuncQCOM(CompareFunctionToGL(alphaFunc), alphaRef);
                 gGL.Enable(GL_ALPHA_TEST_QCOM);
             }
             else
@@ -276,7 +205,7 @@ namespace Nerra
             {
                 if (previousFunc == kFuncDisabled || previous == nullptr)
                     gGL.Enable(GL_DEPTH_TEST);
-                gGL.DepthFunc(GLenum(ToGL(kCompareGL, state->depthFunc)));
+                gGL.DepthFunc(CompareFunctionToGL(state->depthFunc));
             }
             else
                 gGL.Disable(GL_DEPTH_TEST);
@@ -299,20 +228,20 @@ namespace Nerra
         const GfxStencilState& s = *state;
         if (GetGraphicsCaps().hasSeparateStencil)
         {
-            gGL.StencilFuncSeparate(GL_FRONT, GLenum(ToGL(kCompareGL, s.stencilFuncFront)), stencilRef, s.readMask);
-            gGL.StencilOpSeparate(GL_FRONT, GLenum(ToGL(kStencilOpGL, s.stencilFailOpFront)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilZFailOpFront)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilPassOpFront)));
-            gGL.StencilFuncSeparate(GL_BACK, GLenum(ToGL(kCompareGL, s.stencilFuncBack)), stencilRef, s.readMask);
-            gGL.StencilOpSeparate(GL_BACK, GLenum(ToGL(kStencilOpGL, s.stencilFailOpBack)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilZFailOpBack)),
-                                  GLenum(ToGL(kStencilOpGL, s.stencilPassOpBack)));
+            gGL.StencilFuncSeparate(GL_FRONT, CompareFunctionToGL(s.stencilFuncFront), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_FRONT, StencilOpToGL(s.stencilFailOpFront),
+                                  StencilOpToGL(s.stencilZFailOpFront),
+                                  StencilOpToGL(s.stencilPassOpFront));
+            gGL.StencilFuncSeparate(GL_BACK, CompareFunctionToGL(s.stencilFuncBack), stencilRef, s.readMask);
+            gGL.StencilOpSeparate(GL_BACK, StencilOpToGL(s.stencilFailOpBack),
+                                  StencilOpToGL(s.stencilZFailOpBack),
+                                  StencilOpToGL(s.stencilPassOpBack));
         }
         else
         {
-            gGL.StencilFunc(GLenum(ToGL(kCompareGL, s.stencilFuncFront)), stencilRef, s.readMask);
-            gGL.StencilOp(GLenum(ToGL(kStencilOpGL, s.stencilFailOpFront)), GLenum(ToGL(kStencilOpGL, s.stencilZFailOpFront)),
-                          GLenum(ToGL(kStencilOpGL, s.stencilPassOpFront)));
+            gGL.StencilFunc(CompareFunctionToGL(s.stencilFuncFront), stencilRef, s.readMask);
+            gGL.StencilOp(StencilOpToGL(s.stencilFailOpFront), StencilOpToGL(s.stencilZFailOpFront),
+                          StencilOpToGL(s.stencilPassOpFront));
         }
         gGL.StencilMask(s.writeMask);
         m_Cache.stencilRef = stencilRef;
@@ -572,18 +501,15 @@ namespace Nerra
         }
     }
 
-    void GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram& program, int fogMode)
+    int GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram* program, int fogMode)
     {
-        GpuProgram* gpu = program.GetGpuProgram();
-        if (gpu != nullptr && gpu->GetImplType() == kGpuProgramGLSL && fogMode >= 1 &&
-            fogMode < GlslGpuProgramGLES::kFogModeCount && !program.HasSharedParams())
-        {
-            CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program.GetParams(fogMode),
-                                 &program.GetChannels());
-            return;
-        }
-        // The fog-less variant was linked with the program; its block only needs its lookup table.
-        program.GetParams(0).MakeReady();
+        if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
+            return 0;
+        GpuProgram* gpu = program->GetGpuProgram();
+        if (gpu == nullptr || gpu->GetImplType() != kGpuProgramGLSL)
+            return 0;
+        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program->GetParams(fogMode),
+                                    &program->GetChannels());
     }
 
     int GfxDeviceGLES20::GetDefaultRTFormat() const

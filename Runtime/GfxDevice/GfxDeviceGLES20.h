@@ -11,19 +11,10 @@
 #include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 
-#include <cstring>
-#include <map>
 
 namespace Nerra
 {
     class GlslGpuProgramGLES;
-
-    // Byte-wise order of a descriptor whose padding is zeroed (see ZeroPadded).
-    template<class T>
-    struct BytewiseLess
-    {
-        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
-    };
 
     class GfxDeviceGLES20 : public GfxDeviceGLES
     {
@@ -36,10 +27,6 @@ namespace Nerra
         void InvalidateState() override;
         void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
 
-        DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-        DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-        DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-        DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
         void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
         void SetRasterState(const DeviceRasterState* state) override;
         void SetDepthState(const DeviceDepthState* state) override;
@@ -78,7 +65,7 @@ namespace Nerra
         void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                   const GpuProgramParameters* const params[kShaderTypeCount],
                                   const uint8_t* const values[kShaderTypeCount]) override;
-        void CreateShaderParameters(Prismal::SubProgram& program, int fogMode) override;
+        int CreateShaderParameters(Prismal::SubProgram* program, int fogMode) override;
         bool IsShaderActive(int) const override { return m_GlslProgram != nullptr; }
 
         void BeforeDrawCall(bool immediateMode) override;
@@ -178,9 +165,5 @@ namespace Nerra
         const GpuProgramParameters* m_GlslParams = nullptr;
         dynamic_array<uint8_t> m_GlslValues{kMemGfxDevice};
 
-        std::map<GfxBlendState, DeviceBlendState, BytewiseLess<GfxBlendState>> m_BlendMap;
-        std::map<GfxDepthState, DeviceDepthState, BytewiseLess<GfxDepthState>> m_DepthMap;
-        std::map<GfxStencilState, DeviceStencilState, BytewiseLess<GfxStencilState>> m_StencilMap;
-        std::map<GfxRasterState, DeviceRasterState, BytewiseLess<GfxRasterState>> m_RasterMap;
     };
 }

@@ -305,17 +305,12 @@ namespace Prismal
             if (subProgram == nullptr)
                 continue;
             Nerra::GpuProgram* gpuProgram = subProgram->GetGpuProgram();
-            // One shared block serves only the fog-less variant.
+            // One shared block serves only the fog-less variant; the device answers the variant it could
+            // build (0 when the fog variant fails).
             int index = subProgram->HasSharedParams() ? 0 : variant;
-            if (gpuProgram != nullptr && subProgram->GetParams(index).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
-                threadable.CreateShaderParameters(*subProgram, index);
-            // A fog variant that cannot be built leaves the fog-less one, as the device does.
-            if (index != 0 && subProgram->GetParams(index).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
-            {
-                index = 0;
-                if (gpuProgram != nullptr && subProgram->GetParams(0).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
-                    threadable.CreateShaderParameters(*subProgram, 0);
-            }
+            if (gpuProgram != nullptr &&
+                subProgram->GetParams(index).GetStatus() != Nerra::GpuProgramParameters::kStatusReady)
+                index = std::clamp(threadable.CreateShaderParameters(subProgram, index), 0, 3);
             gpuPrograms[stage] = gpuProgram;
             params[stage] = &subProgram->GetParams(index);
             offsets[stage] = total;

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
@@ -274,6 +275,8 @@ TEST(FixedFunctionCombiners, StatementsByOperationOperandAndScale)
         {0x01090400u, 2, "        color.a = ((vec4(1.0) - texture).a - (prev).a);\n"},
         {0x010D0000u, 0, "        color = (vec4(1.0) - texture).aaaa;\n"},
         {0x01100000u, 0, "        color = (prev);\n"},
+        // A plain operand in a colour statement keeps the statement's type.
+        {0x01100000u, 1, "        color.rgb = (prev).rgb;\n"},
         // Two-operand lerp: C is the texture alpha.
         {0x01030502u, 1, "        color.rgb = mix((_glesTextureEnvColor3).rgb, (v_color).rgb, (texture).a);\n"},
         // Three-operand forms: C from bits 8-9 and 11-12, function in bits 13-14.
@@ -592,7 +595,7 @@ TEST_F(FixedFunctionTest, DeviceStateTables)
               GetGraphicsCaps().supportsRenderTextureFormat[2] ? 2 : device->GetDefaultRTFormat());
 }
 
-TEST_F(FixedFunctionTest, ALitCubeShowsEachVisibleFaceFromNDotL)
+TEST_F(FixedFunctionTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL)
 {
     StartFrame();
     // A unit cube turned 45 degrees about y: the +x and +z faces face the camera.
@@ -647,8 +650,33 @@ TEST_F(FixedFunctionTest, ALitCubeShowsEachVisibleFaceFromNDotL)
             corner(-1, -1), corner(1, 1), corner(1, -1);
             corner(-1, -1), corner(-1, 1), corner(1, 1);
         }
-    Draw(positions, normals);
+    // Drawn from a device vertex buffer: position and normal interleaved, stride 24.
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < positions.size(); i += 3)
+    {
+        interleaved.insert(interleaved.end(), positions.begin() + long(i), positions.begin() + long(i) + 3);
+        interleaved.insert(interleaved.end(), normals.begin() + long(i), normals.begin() + long(i) + 3);
+    }
+    VertexBufferData data;
+    data.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
+    data.channels[kVertexChannelNormal] = {0, 12, kVertexChannelFormatFloat, 3};
+    data.streams[0].channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal);
+    data.streams[0].stride = 24;
+    data.vertexCount = 36;
+    data.buffer = reinterpret_cast<const uint8_t*>(interleaved.data());
+    std::vector<uint16_t> indices(36);
+    for (uint16_t i = 0; i < 36; ++i)
+        indices[i] = i;
+    std::unique_ptr<VBO> vbo(device->CreateVBO());
+    ASSERT_NE(vbo, nullptr);
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData({indices.data(), 36});
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, 1);
+    bindings.Bind(kShaderChannelNormal, 3);
+    vbo->DrawVBO(bindings, 0, 36, kPrimitiveTriangles, 0, 36);
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(device->IsVertexColorPresent());
 
     // The two faces in view space: +x turns to (c, 0, c), +z to (-c, 0, c).
     auto expected = [&](float nx, float nz, int channel) {
@@ -777,4 +805,108 @@ TEST_F(FixedFunctionTest, AGlslProgramDrawsItsColourAndGetsTheUnscaledInverseWor
     device->SetShadersThreadable(programs, parameters, buffers);
     EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
     device->InvalidateState();
+}
+
+TEST_F(FixedFunctionTest, EveryCombinerFormCompilesOnEveryUnitKind)
+{
+    // Operations 0-9 as two-operand words and the three-operand functions 0, 1 and 3, over the four
+    // sources and the five operand kinds, as one statement and split into colour and alpha.
+    std::vector<uint32_t> operations;
+    for (uint32_t op = 0; op <= 9; ++op)
+        operations.push_back(op << 8);
+    for (uint32_t function : {0u, 1u, 3u})
+        operations.push_back((0x80u | (function << 5) | (1u << 3) | 2u) << 8);
+    int compiled = 0;
+    for (uint32_t operation : operations)
+        for (uint32_t source = 0; source < 4; ++source)
+            for (uint32_t operand : {0u, 1u, 2u, 3u, 4u})
+            {
+                const uint32_t a = source | (operand << 2);
+                const uint32_t b = ((source + 1) & 3u) | (((operand + 1) % 5) << 2);
+                const uint32_t word = 0x01000000u | (a << 16) | operation | b;
+                for (int dim : {int(kTexDim2D), int(kTexDimCUBE)})
+                {
+                    const FixedFunctionKey key =
+                        MakeKey({{dim, 0, true, word, word}, {kTexDim2D, 2, true, word, kReplaceTextureAlpha}});
+                    const std::string fragment = GenerateFixedFunctionFragmentShader(key, 200);
+                    std::string log;
+                    ASSERT_TRUE(Compiles(GL_FRAGMENT_SHADER, fragment, log)) << std::hex << word << "\n" << log << fragment;
+                    ++compiled;
+                }
+            }
+    EXPECT_EQ(compiled, int(operations.size()) * 4 * 5 * 2);
+
+    // Every texgen mode on 2D and cube units, projected or not, lit with each light type.
+    for (int texGen = 0; texGen <= 5; ++texGen)
+        for (int dim : {int(kTexDim2D), int(kTexDimCUBE)})
+        {
+            const FixedFunctionKey key = MakeKey({{dim, texGen, false}, {kTexDim2D, texGen, true}}, texGen % 4, 0, true,
+                                                 {kLightSpot, kLightDirectional, kLightPoint});
+            std::string log;
+            EXPECT_TRUE(Compiles(GL_VERTEX_SHADER, GenerateFixedFunctionVertexShader(key, 200), log)) << texGen << log;
+            EXPECT_TRUE(Compiles(GL_FRAGMENT_SHADER, GenerateFixedFunctionFragmentShader(key, 200), log)) << texGen << log;
+        }
+}
+
+TEST_F(FixedFunctionTest, TextureMatricesFollowEachUnitsTexGenMode)
+{
+    const TextureID texel = Texel(255, 255, 255, 255);
+    StartFrame();
+    Matrix4x4f world, view, shift;
+    world.SetIdentity();
+    world.m_Data[0] = world.m_Data[5] = world.m_Data[10] = 2.0f;
+    world.m_Data[12] = 1.0f;
+    view.SetIdentity();
+    view.m_Data[14] = -5.0f;
+    shift.SetIdentity();
+    shift.m_Data[12] = 0.5f;
+    device->SetViewMatrix(view.GetPtr());
+    device->SetWorldMatrix(world.GetPtr());
+    struct
+    {
+        int texGen;
+        float diagonal[3];
+        float translation[3];
+    } const units[] = {
+        {0, {1, 1, 1}, {0.5f, 0, 0}},         // the unit matrix
+        {3, {2, 2, 2}, {1.5f, 0, -5}},        // unit matrix x world-view
+        {4, {1, 1, 1}, {0, 0, 0}},            // world-view over the world's scale, no translation
+        {1, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},   // sphere map of a world-view scaled by 2
+        {7, {1, 1, 1}, {0, 0, 0}},            // unknown: reported, identity
+    };
+    // Five stages that sample their texture, applied through the binding records.
+    ShaderTextureStage stages[5];
+    TextureBindingRecord bindings[5];
+    Vector4f colors[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        stages[i].colorCombiner = stages[i].alphaCombiner = i == 0 ? kModulateTexturePrimary : 0x01010100u;   // x prev
+        bindings[i].textureID = texel;
+        bindings[i].flags = uint32_t(kTexDim2D) | (uint32_t(units[i].texGen) << TextureBindingRecord::kTexGenShift) |
+                            (i == 3 ? TextureBindingRecord::kIdentityMatrix : 0u);
+        std::memcpy(bindings[i].matrix, shift.GetPtr(), sizeof(bindings[i].matrix));
+    }
+    TextureCombinersHandle* combiners = device->CreateTextureCombiners(5, stages);
+    ASSERT_NE(combiners, nullptr);
+    device->SetTextureCombinersThreadable(combiners, bindings, colors);
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(device->GetUnitsInUse(), 5);
+    EXPECT_EQ(device->GetGLCache().activeUnit, 0);
+    EXPECT_TRUE(device->IsTextureUnitNormalTexGen(3));
+    LogCapture log;
+    device->BeforeDrawCall(false);
+    EXPECT_TRUE(log.HasError("Unknown TexGen mode 7"));
+    const GLuint program = GLuint(GetDeviceStateGLES20().activeProgram);
+    for (int i = 0; i < 5; ++i)
+    {
+        const GLint location = gGL.GetUniformLocation(program, ("glstate_matrix_texture" + std::to_string(i)).c_str());
+        ASSERT_NE(location, -1) << i;
+        float m[16] = {};
+        ::glGetUniformfv(program, location, m);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_FLOAT_EQ(m[k * 5], units[i].diagonal[k]) << "unit " << i << " element " << k * 5;
+            EXPECT_FLOAT_EQ(m[12 + k], units[i].translation[k]) << "unit " << i << " element " << 12 + k;
+        }
+    }
 }

@@ -119,6 +119,10 @@ namespace
             device->Clear(kGfxClearAll, black, 1.0f, 0);
             device->SetViewport(0, 0, 16, 16);
             ::glDisable(GL_DEPTH_TEST);
+            // The per-draw set-up binds its own program, whose matrices come from the device.
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            device->SetViewMatrix(identity.GetPtr());
         }
 
         GLuint program = 0;
@@ -415,9 +419,10 @@ TEST_F(VBOGLES2Test, AttributeArraysChangeOnlyWhenTheSetChanges)
         EXPECT_EQ(recorder.CallsTo("glDisableVertexAttribArray")[0].args[0], "1");
         EXPECT_FALSE(device->IsVertexColorPresent());
     }
-    // A unit generating coordinates from positions feeds its location from the position channel.
+    // A unit in use generating coordinates from positions feeds its location from the position channel.
     Matrix4x4f identity;
     identity.SetIdentity();
+    device->SetTexture(kShaderFragment, 1, 1, TextureID(), kTexDim2D, 0.0f);
     device->SetTextureTransform(1, kTexDim2D, 2, true, identity.GetPtr());
     ASSERT_TRUE(device->AnyPositionTexGen());
     {
