@@ -181,6 +181,7 @@ namespace Prismal
     int Pass::ComputeChannels(const PropertySheet* sheet)
     {
         Program* vertex = m_State.programs[kPassVertexSlot];
+        Program* fragment = m_State.programs[kPassFragmentSlot];
         auto bindByTexGen = [this](int mode, int stage) {
             if (mode == 1 || mode == 4 || mode == 5)
                 m_Channels.Bind(1, 3);
@@ -196,6 +197,8 @@ namespace Prismal
                 m_Channels.Bind(2, 2);
             for (size_t i = 0; i < m_TextureStages.size(); ++i)
                 bindByTexGen(GetShaderTextureInfo(sheet, m_TextureStages[i].texture).second, int(i));
+            if (fragment && !vertex)
+                fragment->BindTextureChannels(m_Channels, sheet);
         }
         else if (vertex)
             m_Channels.Unbind(4);

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
@@ -113,8 +114,8 @@ namespace Prismal
         int m_LightModeAndOptions = 0;
         TagMap m_Tags;
         int m_GrabTextureName = -1;
-        std::set<int> m_ReferencedProperties;
-        int m_ReferencedPropertyBytes = 0;
+        // The properties the state and the programs read, with the bytes of their values.
+        Nerra::GpuProgramParameterCollector m_ReferencedProperties;
 
     private:
         ~Pass();

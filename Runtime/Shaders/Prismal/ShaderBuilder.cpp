@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
@@ -77,8 +79,7 @@ namespace Prismal
             }
             void Reference(int name, int size)
             {
-                AddPropertyReference(m_List, m_Pass.m_ReferencedProperties, m_Pass.m_ReferencedPropertyBytes, name,
-                                     size);
+                AddPropertyReference(m_List, m_Pass.m_ReferencedProperties, name, size);
             }
 
         private:
@@ -212,12 +213,12 @@ namespace Prismal
         return result;
     }
 
-    void AddPropertyReference(dynamic_array<int>& list, std::set<int>& set, int& setBytes, int name, int size)
+    void AddPropertyReference(dynamic_array<int>& list, Nerra::GpuProgramParameterCollector& set, int name, int size)
     {
         if (name == -1 || IsBuiltinPropertyName(name))
             return;
-        if (set.insert(name).second)
-            setBytes += size;
+        if (set.names.insert(name).second)
+            set.valueBytes += size;
         if (std::find(list.begin(), list.end(), name) == list.end())
             list.push_back(name);
     }
@@ -235,7 +236,6 @@ namespace Prismal
     Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, dynamic_array<int>& subShaderProperties,
                     Shader* shader)
     {
-        (void)errors;
         (void)shader;
         Pass* pass = new Pass(Pass::kNormal);
         CopyPassState(parsed.state, *pass, subShaderProperties);
@@ -245,6 +245,17 @@ namespace Prismal
                 pass->m_Channels.Bind(bindings.source[target], target);
         pass->m_Tags = parsed.state.tags;
         pass->m_Name = parsed.state.name;
+        for (int slot = 0; slot < kParserProgramSlots; ++slot)
+        {
+            if (parsed.programs[slot] == nullptr)
+                continue;
+            Program* program = CreateProgram(*parsed.programs[slot], slot, parsed.state.gpuProgramID, &errors,
+                                             &pass->m_ReferencedProperties);
+            if (program == nullptr)
+                continue;
+            pass->m_ProgramChannelMask |= AttachPassProgram(pass->m_State, slot, program);
+            program->Release();
+        }
         EnsurePassDeviceStates(pass->m_State, 0, GetGlobalProperties());
 
         PassStateCopier copy(*pass, subShaderProperties);

@@ -6,12 +6,16 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
 class Shader;
 class ShaderErrors;
+
+namespace Nerra
+{
+    struct GpuProgramParameterCollector;
+}
 
 namespace Prismal
 {
@@ -40,5 +44,5 @@ namespace Prismal
 
     // Records a property a pass reads: once in the pass's sorted set (adding its size to the set's total) and
     // once in the subshader's list. Only ordinary names count.
-    void AddPropertyReference(dynamic_array<int>& list, std::set<int>& set, int& setBytes, int name, int size);
+    void AddPropertyReference(dynamic_array<int>& list, Nerra::GpuProgramParameterCollector& set, int name, int size);
 }

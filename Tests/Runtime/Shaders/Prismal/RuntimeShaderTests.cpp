@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
@@ -358,6 +359,62 @@ TEST_P(RuntimeShaderBuild, UnloadingGpuResourcesKeepsTheModel)
     EXPECT_NE(pass.m_TextureCombiners, nullptr);
 }
 
+namespace
+{
+    // One pass whose vertex slot holds an ES 2 and an ES 3 variant of a colour program; the device keeps its own.
+    const char* const kProgramShader = R"(Shader "Programs" {
+Properties { _Color ("Colour", Color) = (0,0,1,1) }
+SubShader { Pass { Name "GLSL" Cull Off ZWrite Off ZTest Always
+ Program "vp" {
+  SubProgram "gles " { "!!GLES
+uniform lowp vec4 _Color;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = _Color; }
+#endif
+" }
+  SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 color;
+void main() { color = _Color; }
+#endif
+" }
+ }
+} }
+SubShader { Pass { Name "FF" } }
+})";
+}
+
+TEST_P(RuntimeShaderBuild, ProgramsOfTheDevicesOwnKindAreBuilt)
+{
+    NerraTest::LogCapture log;
+    RuntimeShaderPtr shader = Build(kProgramShader);
+    ASSERT_TRUE(shader);
+    ASSERT_EQ(shader->GetSubShaderCount(), 2) << log.ConsoleText();
+    const Pass& pass = *shader->GetSubShader(0).GetPass(0);
+    ASSERT_NE(pass.m_State.programs[kPassVertexSlot], nullptr);
+    EXPECT_TRUE(pass.m_State.programs[kPassVertexSlot]->IsSupported());
+    EXPECT_EQ(pass.m_State.programs[kPassVertexSlot]->GetRefCount(), 1);   // the builder's reference is gone
+    EXPECT_NE(pass.m_ProgramChannelMask, 0);
+    EXPECT_EQ(pass.m_ReferencedProperties.names.count(InternPropertyName("_Color")), 1u);
+    EXPECT_TRUE(errors.IsEmpty()) << Messages(errors).size();
+
+    // Without fixed function the program pass lacks a fragment program too; both subshaders go.
+    Nerra::GetGraphicsCaps().hasFixedFunction = false;
+    log.Clear();
+    EXPECT_FALSE(Build(kProgramShader));
+    EXPECT_NE(log.ConsoleText().find("Pass 'GLSL' removed.\n"), std::string::npos);
+    EXPECT_NE(log.ConsoleText().find("Pass 'FF' removed.\n"), std::string::npos);
+}
+
 TEST_P(RuntimeShaderBuild, GrabPassesNeedRenderTexturesAndGrabbing)
 {
     RuntimeShaderPtr shader = Build(Subshaders({"GrabPass { \"_Behind\" } GrabPass { Name \"G\" }"}));
@@ -412,8 +469,8 @@ SubShader { Pass {
     EXPECT_EQ(pass.m_State.matDiffuse.y.val, 1.0f);
     EXPECT_EQ(pass.m_State.matDiffuse.z.ref, InternPropertyName("_G"));
     // _ZWrite 4 + _Cull 4 + _Color 16 + _R 4 + _G 4 + _MainTex 80 + _Rot 64.
-    EXPECT_EQ(pass.m_ReferencedProperties.size(), 7u);
-    EXPECT_EQ(pass.m_ReferencedPropertyBytes, 176);
+    EXPECT_EQ(pass.m_ReferencedProperties.names.size(), 7u);
+    EXPECT_EQ(pass.m_ReferencedProperties.valueBytes, 176);
     const std::vector<int> expectedOrder = {InternPropertyName("_ZWrite"), InternPropertyName("_Cull")};
     const std::vector<int> subShaderOrder = {color,
                                              InternPropertyName("_R"),
@@ -589,5 +646,28 @@ TEST_F(RuntimePassDraw, AppliedPassesDrawTheirSheetsColourAndBlend)
     EXPECT_EQ(keep.blend->dstBlend, Nerra::kBlendOne);
     EXPECT_EQ(pass.m_State.deviceStates[1].blend->srcBlend, Nerra::kBlendOne);
     EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, keepKey, sheet), 255, 0, 0, 255));
+    sheet->Release();
+}
+
+TEST_F(RuntimePassDraw, AProgramPassDrawsTheColourItsSheetGivesTheProgram)
+{
+    ShaderErrors errors;
+    ShaderList none;
+    ParserShader* tree = nullptr;
+    NerraTest::LogCapture quiet;
+    RuntimeShaderPtr shader(
+        ParseAndBuildShader(kProgramShader, strlen(kProgramShader), none, true, tree, errors, 8, nullptr));
+    delete tree;
+    ASSERT_TRUE(shader);
+    shader->PostLoad();
+    Pass& pass = *shader->GetActiveSubShader().GetPass(0);
+    ASSERT_EQ(pass.GetName(), "GLSL");
+    EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, 0, shader->m_DefaultProperties), 0, 0, 255, 255));
+    EXPECT_TRUE(device->IsShaderActive(Nerra::kShaderFragment));
+
+    PropertySheet* sheet = shader->CreatePropertySheet();
+    const float yellow[4] = {1, 1, 0, 1};
+    sheet->SetVector(InternPropertyName("_Color"), yellow);
+    EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, 0, sheet), 255, 255, 0, 255));
     sheet->Release();
 }
