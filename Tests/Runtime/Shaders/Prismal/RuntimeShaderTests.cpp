@@ -568,6 +568,19 @@ protected:
         device->BeginFrame();
     }
 
+    // The post-loaded runtime shader of a text, or null.
+    static RuntimeShaderPtr BuildForDraw(const char* text)
+    {
+        ShaderErrors errors;
+        ShaderList none;
+        ParserShader* tree = nullptr;
+        RuntimeShaderPtr shader(ParseAndBuildShader(text, strlen(text), none, true, tree, errors, 8, nullptr));
+        delete tree;
+        if (shader)
+            shader->PostLoad();
+        return shader;
+    }
+
     // Clears to red, applies the pass and draws a quad over the whole target through the device's buffer.
     std::vector<uint8_t> DrawWith(Pass& pass, uint32_t key, const PropertySheet* sheet)
     {
@@ -603,14 +616,8 @@ protected:
 
 TEST_F(RuntimePassDraw, AppliedPassesDrawTheirSheetsColourAndBlend)
 {
-    ShaderErrors errors;
-    ShaderList none;
-    ParserShader* tree = nullptr;
-    RuntimeShaderPtr shader(
-        ParseAndBuildShader(kDrawShader, strlen(kDrawShader), none, true, tree, errors, 8, nullptr));
-    delete tree;
+    RuntimeShaderPtr shader = BuildForDraw(kDrawShader);
     ASSERT_TRUE(shader);
-    shader->PostLoad();
     Pass& pass = *shader->GetActiveSubShader().GetPass(0);
 
     const dynamic_array<int>& stateProperties = shader->m_ReferencedProperties;
@@ -651,15 +658,9 @@ TEST_F(RuntimePassDraw, AppliedPassesDrawTheirSheetsColourAndBlend)
 
 TEST_F(RuntimePassDraw, AProgramPassDrawsTheColourItsSheetGivesTheProgram)
 {
-    ShaderErrors errors;
-    ShaderList none;
-    ParserShader* tree = nullptr;
     NerraTest::LogCapture quiet;
-    RuntimeShaderPtr shader(
-        ParseAndBuildShader(kProgramShader, strlen(kProgramShader), none, true, tree, errors, 8, nullptr));
-    delete tree;
+    RuntimeShaderPtr shader = BuildForDraw(kProgramShader);
     ASSERT_TRUE(shader);
-    shader->PostLoad();
     Pass& pass = *shader->GetActiveSubShader().GetPass(0);
     ASSERT_EQ(pass.GetName(), "GLSL");
     EXPECT_TRUE(NerraTest::NearRGBA(DrawWith(pass, 0, shader->m_DefaultProperties), 0, 0, 255, 255));
