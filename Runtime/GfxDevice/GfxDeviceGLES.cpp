@@ -679,4 +679,21 @@ namespace Nerra
     }
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
+
+    TextureCombinersHandle* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderTextureStage* stages)
+    {
+        // Position, colour and normal take three attributes; every stage takes one more.
+        if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
+            return nullptr;
+        TextureCombinersHandle* combiners = new TextureCombinersHandle();
+        combiners->count = count;
+        combiners->stages = stages;
+        return combiners;
+    }
+
+    void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners)
+    {
+        delete textureCombiners;
+        textureCombiners = nullptr;
+    }
 }

@@ -10,6 +10,13 @@
 
 namespace Nerra
 {
+    // The texture stages of a fixed-function pass (the caller keeps the descriptions).
+    struct TextureCombinersHandle
+    {
+        int count = 0;
+        const ShaderTextureStage* stages = nullptr;
+    };
+
     // A render surface around GL objects that the shell owns.
     struct RenderSurfaceGLES : RenderSurfaceBase
     {
@@ -70,8 +77,9 @@ namespace Nerra
         bool IsScissorEnabled() const override { return m_ScissorEnabled; }
         void GetScissorRect(int values[4]) const override;
 
-        TextureCombinersHandle* CreateTextureCombiners(int, const ShaderTextureStage*) override { return nullptr; }
-        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override { textureCombiners = nullptr; }
+        // Null when the stages and the three fixed inputs (position, colour, normal) reach the attribute count.
+        TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
+        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle*, const Prismal::PropertySheet*) override {}
         void SetTextureCombinersThreadable(TextureCombinersHandle*, const TextureBindingRecord*, const Vector4f*) override {}
         void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}

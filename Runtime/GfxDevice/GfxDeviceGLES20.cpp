@@ -434,23 +434,6 @@ namespace Nerra
         return unit >= 0 && unit < m_UnitsInUse && m_GlslProgram == nullptr && m_Units[unit].needsNormal;
     }
 
-    TextureCombinersHandle* GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderTextureStage* stages)
-    {
-        // Position, colour and normal take three attributes; every stage takes one more.
-        if (count < 0 || count + 3 >= GetGraphicsCaps().maxVertexAttribs)
-            return nullptr;
-        TextureCombinersHandle* combiners = new TextureCombinersHandle();
-        combiners->count = count;
-        combiners->stages = stages;
-        return combiners;
-    }
-
-    void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners)
-    {
-        delete textureCombiners;
-        textureCombiners = nullptr;
-    }
-
     void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Prismal::PropertySheet* props)
     {
         if (combiners == nullptr)

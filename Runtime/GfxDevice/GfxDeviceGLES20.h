@@ -17,13 +17,6 @@ namespace Nerra
 {
     class GlslGpuProgramGLES;
 
-    // The texture stages of a fixed-function pass (the caller keeps the descriptions).
-    struct TextureCombinersHandle
-    {
-        int count = 0;
-        const ShaderTextureStage* stages = nullptr;
-    };
-
     class GfxDeviceGLES20 : public GfxDeviceGLES
     {
     public:
@@ -67,8 +60,6 @@ namespace Nerra
         void DeleteTexture(TextureID texture) override;
         void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
 
-        TextureCombinersHandle* CreateTextureCombiners(int count, const ShaderTextureStage* stages) override;
-        void DeleteTextureCombiners(TextureCombinersHandle*& textureCombiners) override;
         void SetTextureCombiners(TextureCombinersHandle* textureCombiners, const Prismal::PropertySheet* props) override;
         void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBindingRecord* bindings,
                                            const Vector4f* colors) override;

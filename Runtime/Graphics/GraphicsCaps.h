@@ -94,6 +94,9 @@ namespace Nerra
         bool hasComputeShaders = false;
         bool hasDrawIndirect = false;
 
+        bool hasFixedFunction = true;   // fixed-function passes run (emulated by generated programs)
+        bool hasGrabPass = true;        // the screen can be copied into a texture
+
         bool supportsTextureFormat[kCapsTextureFormatCount] = {};
         bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};
 

@@ -227,6 +227,15 @@ std::string ToLower(const std::string& text)
     return result;
 }
 
+std::string ToUpper(const std::string& text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return result;
+}
+
 std::string ConcatStrings(const char* a, const char* b)
 {
     size_t lengthA = strlen(a);

@@ -34,6 +34,8 @@ inline bool BeginsWith(const std::string& text, const char* prefix) { return Beg
 int StrICmp(const char* a, const char* b);
 int StrCmp(const char* a, const char* b);
 std::string ToLower(const std::string& text);
+// Only ASCII letters change.
+std::string ToUpper(const std::string& text);
 
 std::string ConcatStrings(const char* a, const char* b);
 std::string ConcatStrings(const std::string& a, const char* b);

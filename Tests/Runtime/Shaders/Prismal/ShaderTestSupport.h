@@ -20,7 +20,7 @@ namespace NerraTest
         void SetUp() override
         {
             std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 8, 8, true, error)) << error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 8, 8, AllowES3(), error)) << error;
             device.reset(context.majorVersion == 3 ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
             Nerra::SetGfxDevice(device.get());
             Prismal::InitializeGlobals();
@@ -32,6 +32,9 @@ namespace NerraTest
             device.reset();
             Nerra::DestroyHeadlessGLContext(context);
         }
+
+        // An ES 3 context when the driver offers one, unless a test asks for ES 2.
+        virtual bool AllowES3() const { return true; }
 
         Nerra::BuiltinShaderParamValues& Builtins() { return device->GetBuiltinParamValues(); }
 
