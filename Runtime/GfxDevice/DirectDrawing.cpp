@@ -12,51 +12,43 @@ namespace Nerra
         GetGfxDevice().Clear(clearFlags, color, depth, stencil);
     }
 
-    float FloatPropertyRef::Resolve(const Prismal::PropertySheet* props) const
-    {
-        return property == -1 ? value : Prismal::GetShaderPropertyValue(props, property);
-    }
-
-    Vector4f ColorPropertyRef::Resolve(const Prismal::PropertySheet* props) const
-    {
-        if (property != -1)
-            return Prismal::GetShaderVectorValue(props, property);
-        return Vector4f(components[0].Resolve(props), components[1].Resolve(props), components[2].Resolve(props),
-                        components[3].Resolve(props));
-    }
+    using Prismal::ResolvePassValue;
+    using Prismal::ResolvePassVector;
 
     void ApplyBlendStateWithProperties(GfxDevice& device, const DeviceBlendState* state,
-                                       const FloatPropertyRef& alphaRef, const Prismal::PropertySheet* props)
+                                       const Prismal::ParserValue& alphaRef, const Prismal::PropertySheet* props)
     {
-        device.SetBlendState(state, alphaRef.Resolve(props));
+        device.SetBlendState(state, ResolvePassValue(alphaRef, props));
     }
 
-    void ApplyMaterialWithProperties(GfxDevice& device, const ColorPropertyRef& ambient, const ColorPropertyRef& diffuse,
-                                     const ColorPropertyRef& specular, const ColorPropertyRef& emissive,
-                                     const FloatPropertyRef& shininess, const Prismal::PropertySheet* props)
+    void ApplyMaterialWithProperties(GfxDevice& device, const Prismal::PassVector& ambient,
+                                     const Prismal::PassVector& diffuse, const Prismal::PassVector& specular,
+                                     const Prismal::PassVector& emissive, const Prismal::ParserValue& shininess,
+                                     const Prismal::PropertySheet* props)
     {
-        const Vector4f a = ambient.Resolve(props), d = diffuse.Resolve(props), s = specular.Resolve(props),
-                       e = emissive.Resolve(props);
-        device.SetMaterial(&a.x, &d.x, &s.x, &e.x, shininess.Resolve(props));
+        const Vector4f a = ResolvePassVector(ambient, props), d = ResolvePassVector(diffuse, props),
+                       s = ResolvePassVector(specular, props), e = ResolvePassVector(emissive, props);
+        device.SetMaterial(&a.x, &d.x, &s.x, &e.x, ResolvePassValue(shininess, props));
     }
 
-    void ApplyColorWithProperties(GfxDevice& device, const ColorPropertyRef& color, const Prismal::PropertySheet* props)
+    void ApplyColorWithProperties(GfxDevice& device, const Prismal::PassVector& color,
+                                  const Prismal::PropertySheet* props)
     {
-        const Vector4f c = color.Resolve(props);
+        const Vector4f c = ResolvePassVector(color, props);
         device.SetColor(&c.x);
     }
 
-    void ApplyFogWithProperties(GfxDevice& device, int mode, const FloatPropertyRef& start, const FloatPropertyRef& end,
-                                const FloatPropertyRef& density, const ColorPropertyRef& color,
-                                const Prismal::PropertySheet* props)
+    void ApplyFogWithProperties(GfxDevice& device, int mode, const Prismal::ParserValue& start,
+                                const Prismal::ParserValue& end, const Prismal::ParserValue& density,
+                                const Prismal::PassVector& color, const Prismal::PropertySheet* props)
     {
         GfxFogParams fog;
         fog.mode = mode;
-        const Vector4f c = color.Resolve(props);
+        const Vector4f c = ResolvePassVector(color, props);
         fog.color = ColorRGBAf(c.x, c.y, c.z, c.w);
-        fog.start = start.Resolve(props);
-        fog.end = end.Resolve(props);
-        fog.density = density.Resolve(props);
+        fog.start = ResolvePassValue(start, props);
+        fog.end = ResolvePassValue(end, props);
+        fog.density = ResolvePassValue(density, props);
         device.SetFog(fog);
     }
 

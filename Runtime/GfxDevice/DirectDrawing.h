@@ -5,11 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
-
-namespace Prismal
-{
-    class PropertySheet;
-}
+#include "Runtime/Shaders/Prismal/PassState.h"
 
 namespace Nerra
 {
@@ -17,33 +13,19 @@ namespace Nerra
 
     void ClearRenderTarget(uint32_t clearFlags, const float color[4], float depth, int stencil);
 
-    // A value that is either constant (property -1) or read from a property sheet.
-    struct FloatPropertyRef
-    {
-        float value = 0.0f;
-        int property = -1;
-
-        float Resolve(const Prismal::PropertySheet* props) const;
-    };
-    // A colour from one vector property, or (property -1) from its four components.
-    struct ColorPropertyRef
-    {
-        FloatPropertyRef components[4];
-        int property = -1;
-
-        Vector4f Resolve(const Prismal::PropertySheet* props) const;
-    };
-
+    // The values are resolved against the sheet (Prismal::ResolvePassValue, Prismal::ResolvePassVector)
+    // before the device call.
     void ApplyBlendStateWithProperties(GfxDevice& device, const DeviceBlendState* state,
-                                       const FloatPropertyRef& alphaRef, const Prismal::PropertySheet* props);
-    void ApplyMaterialWithProperties(GfxDevice& device, const ColorPropertyRef& ambient, const ColorPropertyRef& diffuse,
-                                     const ColorPropertyRef& specular, const ColorPropertyRef& emissive,
-                                     const FloatPropertyRef& shininess, const Prismal::PropertySheet* props);
-    void ApplyColorWithProperties(GfxDevice& device, const ColorPropertyRef& color,
+                                       const Prismal::ParserValue& alphaRef, const Prismal::PropertySheet* props);
+    void ApplyMaterialWithProperties(GfxDevice& device, const Prismal::PassVector& ambient,
+                                     const Prismal::PassVector& diffuse, const Prismal::PassVector& specular,
+                                     const Prismal::PassVector& emissive, const Prismal::ParserValue& shininess,
+                                     const Prismal::PropertySheet* props);
+    void ApplyColorWithProperties(GfxDevice& device, const Prismal::PassVector& color,
                                   const Prismal::PropertySheet* props);
-    void ApplyFogWithProperties(GfxDevice& device, int mode, const FloatPropertyRef& start, const FloatPropertyRef& end,
-                                const FloatPropertyRef& density, const ColorPropertyRef& color,
-                                const Prismal::PropertySheet* props);
+    void ApplyFogWithProperties(GfxDevice& device, int mode, const Prismal::ParserValue& start,
+                                const Prismal::ParserValue& end, const Prismal::ParserValue& density,
+                                const Prismal::PassVector& color, const Prismal::PropertySheet* props);
 
     // Sixteen matrices; the depth starts at 1 over an identity bottom, and the top is slot depth - 1.
     class MatrixStack

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Prismal/PassState.h"
 
+#include "Runtime/GfxDevice/DirectDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -25,22 +26,6 @@ namespace Prismal
         // Value buffers of all stages up to this size are laid out on the stack.
         const size_t kStackValueBytes = 4096;
 
-        float Resolve(const ParserValue& value, const PropertySheet* sheet)
-        {
-            return value.ref == -1 ? value.val : GetShaderPropertyValue(sheet, value.ref);
-        }
-
-        int ResolveInt(const ParserValue& value, const PropertySheet* sheet, int low, int high)
-        {
-            // Truncated toward zero, then clamped; a float outside the int range clamps too.
-            const float resolved = Resolve(value, sheet);
-            if (!(resolved > float(low)))
-                return low;
-            if (!(resolved < float(high)))
-                return high;
-            return std::clamp(int(resolved), low, high);
-        }
-
         int Truncate(float value)
         {
             if (!(value > -2147483648.0f))
@@ -50,12 +35,10 @@ namespace Prismal
             return int(value);
         }
 
-        Vector4f ResolveVector(const PassVector& vector, const PropertySheet* sheet)
+        // Truncated toward zero, then clamped; a float outside the int range clamps too.
+        int ResolveInt(const ParserValue& value, const PropertySheet* sheet, int low, int high)
         {
-            if (vector.ref != -1)
-                return GetShaderVectorValue(sheet, vector.ref);
-            return Vector4f(Resolve(vector.x, sheet), Resolve(vector.y, sheet), Resolve(vector.z, sheet),
-                            Resolve(vector.w, sheet));
+            return std::clamp(Truncate(ResolvePassValue(value, sheet)), low, high);
         }
 
         bool IsOrdinaryProperty(int name) { return name != -1 && !IsBuiltinPropertyName(name); }
@@ -86,6 +69,19 @@ namespace Prismal
 
         bool IsSubtract(int op) { return op == Nerra::kBlendOpSub || op == Nerra::kBlendOpRevSub; }
         bool IsMinMax(int op) { return op == Nerra::kBlendOpMin || op == Nerra::kBlendOpMax; }
+    }
+
+    float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet)
+    {
+        return value.ref == -1 ? value.val : GetShaderPropertyValue(sheet, value.ref);
+    }
+
+    Vector4f ResolvePassVector(const PassVector& vector, const PropertySheet* sheet)
+    {
+        if (vector.ref != -1)
+            return GetShaderVectorValue(sheet, vector.ref);
+        return Vector4f(ResolvePassValue(vector.x, sheet), ResolvePassValue(vector.y, sheet),
+                        ResolvePassValue(vector.z, sheet), ResolvePassValue(vector.w, sheet));
     }
 
     bool PassStencilFace::IsDefault() const
@@ -171,21 +167,21 @@ namespace Prismal
         blend.blendOpAlpha = ResolveInt(state.blendOpAlpha, sheet, 0, 20);
         blend.renderTargetWriteMask = uint32_t(ResolveInt(state.colorMask, sheet, 0, 15));
         blend.alphaTest = ResolveInt(state.alphaTest, sheet, 0, 8);
-        blend.alphaToMask = Resolve(state.alphaToMask, sheet) != 0.0f;
+        blend.alphaToMask = ResolvePassValue(state.alphaToMask, sheet) != 0.0f;
 
-        descriptions.depth.depthWrite = Resolve(state.depthWrite, sheet) != 0.0f;
+        descriptions.depth.depthWrite = ResolvePassValue(state.depthWrite, sheet) != 0.0f;
         descriptions.depth.depthFunc = ResolveInt(state.depthTest, sheet, 0, 8);
 
         Nerra::GfxRasterState& raster = descriptions.raster;
         raster.cullMode = ResolveInt(state.cull, sheet, 0, 2);
-        raster.depthBias = Truncate(Resolve(state.depthBiasUnits, sheet));
-        raster.slopeScaledDepthBias = Resolve(state.slopeDepthBias, sheet);
+        raster.depthBias = Truncate(ResolvePassValue(state.depthBiasUnits, sheet));
+        raster.slopeScaledDepthBias = ResolvePassValue(state.slopeDepthBias, sheet);
 
         Nerra::GfxStencilState& stencil = descriptions.stencil;
         stencil = Nerra::GfxStencilState();
         stencil.stencilEnable = false;
-        stencil.readMask = uint8_t(uint32_t(Truncate(Resolve(state.stencilReadMask, sheet))) & 0xFFu);
-        stencil.writeMask = uint8_t(uint32_t(Truncate(Resolve(state.stencilWriteMask, sheet))) & 0xFFu);
+        stencil.readMask = uint8_t(uint32_t(Truncate(ResolvePassValue(state.stencilReadMask, sheet))) & 0xFFu);
+        stencil.writeMask = uint8_t(uint32_t(Truncate(ResolvePassValue(state.stencilWriteMask, sheet))) & 0xFFu);
         const PassStencilFace* front = &state.stencilFaces[PassState::kStencilFront];
         const PassStencilFace* back = &state.stencilFaces[PassState::kStencilBack];
         const PassStencilFace& both = state.stencilFaces[PassState::kStencilBothFaces];
@@ -210,10 +206,10 @@ namespace Prismal
         }
     }
 
-    void EnsurePassDeviceStates(PassState& state, uint32_t key, const PropertySheet* sheet)
+    const PassDeviceStates& EnsurePassDeviceStates(PassState& state, uint32_t key, const PropertySheet* sheet)
     {
-        if (FindEntry(state, key) != nullptr)
-            return;
+        if (const PassDeviceStates* found = FindEntry(state, key))
+            return *found;
         PassStateDescriptions descriptions;
         MakePassStateDescriptions(state, sheet, descriptions);
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
@@ -224,6 +220,7 @@ namespace Prismal
         entry.raster = device.CreateRasterState(descriptions.raster);
         entry.stencil = device.CreateStencilState(descriptions.stencil);
         state.deviceStates.push_back(entry);
+        return state.deviceStates.back();
     }
 
     bool IsPassBlendSupported(PassState& state)
@@ -341,16 +338,8 @@ namespace Prismal
         if (fogMode == Nerra::kFogDisabled)
             device.DisableFog();
         else
-        {
-            Nerra::GfxFogParams fog;
-            fog.mode = fogMode;
-            const Vector4f color = ResolveVector(state.fogColor, sheet);
-            fog.color = ColorRGBAf(color.x, color.y, color.z, color.w);
-            fog.start = Resolve(state.fogStart, sheet);
-            fog.end = Resolve(state.fogEnd, sheet);
-            fog.density = Resolve(state.fogDensity, sheet);
-            device.SetFog(fog);
-        }
+            Nerra::ApplyFogWithProperties(device, fogMode, state.fogStart, state.fogEnd, state.fogDensity,
+                                          state.fogColor, sheet);
 
         SubProgram* subPrograms[kPassProgramSlots];
         SelectPassVariants(state, shader, subPrograms);
@@ -358,32 +347,26 @@ namespace Prismal
 
         device.SetFFLighting(state.lighting, state.separateSpecular, state.colorMaterial);
         if (state.lighting || state.programs[kPassVertexSlot] != nullptr)
-        {
-            const Vector4f ambient = ResolveVector(state.matAmbient, sheet);
-            const Vector4f diffuse = ResolveVector(state.matDiffuse, sheet);
-            const Vector4f specular = ResolveVector(state.matSpecular, sheet);
-            const Vector4f emission = ResolveVector(state.matEmission, sheet);
-            device.SetMaterial(&ambient.x, &diffuse.x, &specular.x, &emission.x,
-                               Resolve(state.shininess, sheet));
-        }
-        const Vector4f color = ResolveVector(state.color, sheet);
-        device.SetColor(&color.x);
+            Nerra::ApplyMaterialWithProperties(device, state.matAmbient, state.matDiffuse, state.matSpecular,
+                                               state.matEmission, state.shininess, sheet);
+        Nerra::ApplyColorWithProperties(device, state.color, sheet);
 
+        const PassDeviceStates* entry;
         if (state.needsPerDrawKey)
+            entry = &EnsurePassDeviceStates(state, ComputeStatePropertiesHash(state.stateProperties, sheet), sheet);
+        else
         {
-            key = ComputeStatePropertiesHash(state.stateProperties, sheet);
-            EnsurePassDeviceStates(state, key, sheet);
+            if (state.deviceStates.empty())
+                EnsurePassDeviceStates(state, key, sheet);
+            entry = FindEntry(state, key);
+            if (entry == nullptr)
+                entry = &state.deviceStates[0];
         }
-        if (state.deviceStates.empty())
-            EnsurePassDeviceStates(state, key, sheet);
-        const PassDeviceStates* entry = FindEntry(state, key);
-        if (entry == nullptr)
-            entry = &state.deviceStates[0];
-        device.SetBlendState(entry->blend, Resolve(state.alphaRef, sheet));
+        Nerra::ApplyBlendStateWithProperties(device, entry->blend, state.alphaRef, sheet);
         device.SetDepthState(entry->depth);
         device.SetRasterState(entry->raster);
         if (s_StencilAllowed)
-            device.SetStencilState(entry->stencil, Truncate(Resolve(state.stencilRef, sheet)));
+            device.SetStencilState(entry->stencil, Truncate(ResolvePassValue(state.stencilRef, sheet)));
 
         const SubProgram* vertex = subPrograms[kPassVertexSlot];
         return vertex ? &vertex->GetChannels() : nullptr;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ namespace Prismal
         ParserValue x, y, z, w;
         int ref = -1;
     };
+
+    // A value's own number when it names no property (-1), else the property's float from the sheet.
+    float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet);
+    // The whole-vector property's value from the sheet, else the four values resolved one by one.
+    Vector4f ResolvePassVector(const PassVector& vector, const PropertySheet* sheet);
 
     struct PassStencilFace
     {
@@ -116,8 +122,9 @@ namespace Prismal
     // The descriptions of the state for a sheet's values, clamped to their ranges.
     void MakePassStateDescriptions(const PassState& state, const PropertySheet* sheet,
                                    PassStateDescriptions& descriptions);
-    // Makes the device state objects of a key once; later calls with the key do nothing.
-    void EnsurePassDeviceStates(PassState& state, uint32_t key, const PropertySheet* sheet);
+    // Makes the device state objects of a key once (later calls with the key make nothing) and answers
+    // the key's entry.
+    const PassDeviceStates& EnsurePassDeviceStates(PassState& state, uint32_t key, const PropertySheet* sheet);
     // Whether the device can blend as the state's first entry asks (and its programs are supported).
     bool IsPassBlendSupported(PassState& state);
 

@@ -189,22 +189,22 @@ TEST_F(DirectDrawingTest, PropertyDrivenSettersResolveConstantsAndProperties)
     sheet.SetVectorValues(colorName, 0.1f, 0.2f, 0.3f, 0.4f);
 
     // A colour from one property, and one from components of which one is a property.
-    ColorPropertyRef wholeColor;
-    wholeColor.property = colorName;
-    ColorPropertyRef mixedColor;
-    mixedColor.components[0].value = 1.0f;
-    mixedColor.components[1].property = shininessName;
-    mixedColor.components[3].value = 1.0f;
-    EXPECT_EQ(wholeColor.Resolve(&sheet), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(mixedColor.Resolve(&sheet), Vector4f(1.0f, 0.25f, 0.0f, 1.0f));
+    Prismal::PassVector wholeColor;
+    wholeColor.ref = colorName;
+    Prismal::PassVector mixedColor;
+    mixedColor.x.val = 1.0f;
+    mixedColor.y.ref = shininessName;
+    mixedColor.w.val = 1.0f;
+    EXPECT_EQ(Prismal::ResolvePassVector(wholeColor, &sheet), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(Prismal::ResolvePassVector(mixedColor, &sheet), Vector4f(1.0f, 0.25f, 0.0f, 1.0f));
 
     ApplyColorWithProperties(*device, wholeColor, &sheet);
     EXPECT_EQ(device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFColor), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
 
-    FloatPropertyRef start, end, density;
-    start.value = 2.0f;
-    end.property = shininessName;
-    density.value = 0.75f;
+    Prismal::ParserValue start, end, density;
+    start.val = 2.0f;
+    end.ref = shininessName;
+    density.val = 0.75f;
     ApplyFogWithProperties(*device, kFogLinear, start, end, density, mixedColor, &sheet);
     EXPECT_EQ(device->GetFogParams().mode, kFogLinear);
     EXPECT_EQ(device->GetFogParams().start, 2.0f);
@@ -214,8 +214,8 @@ TEST_F(DirectDrawingTest, PropertyDrivenSettersResolveConstantsAndProperties)
 
     GfxBlendState blend;
     const DeviceBlendState* state = device->CreateBlendState(blend);
-    FloatPropertyRef alphaRef;
-    alphaRef.property = alphaName;
+    Prismal::ParserValue alphaRef;
+    alphaRef.ref = alphaName;
     ApplyBlendStateWithProperties(*device, state, alphaRef, &sheet);
     EXPECT_EQ(device->GetGLCache().alphaRef, 0.5f);
 }
