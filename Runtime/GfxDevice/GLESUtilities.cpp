@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 
 #include <EGL/egl.h>
@@ -47,16 +48,8 @@ namespace Nerra
     void ResolveCombinerConstantColor(const ShaderTextureStage& stage, const Prismal::PropertySheet* sheet,
                                       float color[4])
     {
-        if (stage.constantColorProperty != -1)
-        {
-            const Vector4f& value = Prismal::GetShaderVectorValue(sheet, stage.constantColorProperty);
-            color[0] = value.x, color[1] = value.y, color[2] = value.z, color[3] = value.w;
-            return;
-        }
-        for (int i = 0; i < 4; ++i)
-            color[i] = stage.constantColorComponents[i] != -1
-                           ? Prismal::GetShaderPropertyValue(sheet, stage.constantColorComponents[i])
-                           : stage.constantColor[i];
+        const Vector4f value = Prismal::ResolvePassVector(stage.constantColor, sheet);
+        color[0] = value.x, color[1] = value.y, color[2] = value.z, color[3] = value.w;
     }
 
     void RegisterGLBufferAllocation(GLuint buffer, size_t size, const void* owner, const char* file, int line)

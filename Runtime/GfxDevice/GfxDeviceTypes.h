@@ -3,6 +3,7 @@
 // the fog record and the light description.
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/Prismal/StateValue.h"
 
 #include <cstdint>
 #include <cstring>
@@ -252,9 +253,7 @@ namespace Nerra
         int matrix = -1;
         uint32_t colorCombiner = 0x01010000u;
         uint32_t alphaCombiner = 0x01050004u;
-        int constantColorProperty = -1;
-        float constantColor[4] = {0, 0, 0, 0};
-        int constantColorComponents[4] = {-1, -1, -1, -1};
+        Prismal::PassVector constantColor;
     };
 
     // What a light component hands the device for one fixed-function light.

@@ -4,6 +4,7 @@
 // state record that categories, subshaders, passes and state blocks inherit through the state stack.
 
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
+#include "Runtime/Shaders/Prismal/StateValue.h"
 
 #include <cstdint>
 #include <map>
@@ -15,16 +16,6 @@ class ShaderErrors;
 
 namespace Prismal
 {
-    // A state value: a number, or a property (read at draw time) when ref is not -1.
-    struct ParserValue
-    {
-        float val = 0.0f;
-        int ref = -1;
-
-        ParserValue() = default;
-        ParserValue(float value, int property = -1) : val(value), ref(property) {}
-    };
-
     struct ParserVector
     {
         std::string name;   // the bracketed name it came from, else empty

@@ -31,13 +31,6 @@ namespace Prismal
         kPassFragmentSlot = 2,
     };
 
-    // Four values and a whole-vector property (-1 none).
-    struct PassVector
-    {
-        ParserValue x, y, z, w;
-        int ref = -1;
-    };
-
     // A value's own number when it names no property (-1), else the property's float from the sheet.
     float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet);
     // The whole-vector property's value from the sheet, else the four values resolved one by one.

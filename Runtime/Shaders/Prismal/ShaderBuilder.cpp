@@ -272,19 +272,12 @@ namespace Prismal
             if (stage.hasConstantColor)
             {
                 const ParserVector& color = stage.constantColor;
-                out.constantColorProperty = color.ref;
+                out.constantColor = PassVector{color.x, color.y, color.z, color.w, color.ref};
                 if (color.ref != -1)
                     copy.Reference(color.ref, 16);
                 else
-                {
-                    const ParserValue* components[4] = {&color.x, &color.y, &color.z, &color.w};
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        out.constantColor[i] = components[i]->ref == -1 ? components[i]->val : 0.0f;
-                        out.constantColorComponents[i] = components[i]->ref;
-                        copy.Reference(components[i]->ref, 4);
-                    }
-                }
+                    for (const ParserValue* component : {&color.x, &color.y, &color.z, &color.w})
+                        copy.Reference(component->ref, 4);
             }
             pass->m_TextureStages.push_back(out);
         }
