@@ -18,8 +18,8 @@ namespace Nerra
                                               const float values[16])
     {
         texGen = texGenMode;
-        needsPosition = texGenMode == 2 || texGenMode == 3;
-        needsNormal = texGenMode == 1 || texGenMode == 4 || texGenMode == 5;
+        needsPosition = TexGenReadsPositions(texGenMode);
+        needsNormal = TexGenReadsNormals(texGenMode);
         if (identityMatrix)
             matrix.SetIdentity();
         else
