@@ -384,12 +384,15 @@ namespace Nerra
         }
         if (mode >= 1)
         {
-            Vector4f color, parameters;
-            ComputeFogParams(fog, color, parameters);
+            // The draw set-up (GfxDevice::BeforeDrawCall, the only caller) has just computed the fog
+            // vectors into the built-in values.
+            const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
             if (variant.fogColorLocation != -1)
-                SetCachedUniform4(variant.cache, false, variant.fogColorLocation, &color.x);
+                SetCachedUniform4(variant.cache, false, variant.fogColorLocation,
+                                  &builtins.GetVectorParam(kShaderVecFFFogColor).x);
             if (variant.fogParamsLocation != -1)
-                SetCachedUniform4(variant.cache, false, variant.fogParamsLocation, &parameters.x);
+                SetCachedUniform4(variant.cache, false, variant.fogParamsLocation,
+                                  &builtins.GetVectorParam(kShaderVecFFFogParams).x);
         }
         return mode;
     }
