@@ -51,25 +51,12 @@ Nerra::VBO* Mesh::GetVBOForChannels(uint32_t)
         m_VBO = Nerra::GetGfxDevice().CreateVBO();
         if (m_VBO == nullptr)
             return nullptr;
-        m_Dirty = true;
     }
     if (m_Dirty)
     {
         Nerra::VertexBufferData vertices;
-        int offset = 0;
-        for (int channel = 0; channel < Nerra::kVertexChannelCount; ++channel)
-        {
-            if (!(m_ChannelMask & (1u << channel)))
-                continue;
-            Nerra::ChannelInfo& info = vertices.channels[channel];
-            info.stream = 0;
-            info.offset = uint8_t(offset);
-            info.format = uint8_t(Nerra::GetDefaultChannelFormat(channel));
-            info.dimension = uint8_t(Nerra::GetDefaultChannelDimension(channel));
-            offset += Nerra::GetDefaultChannelByteSize(channel);
-        }
         vertices.streams[0].channelMask = m_ChannelMask;
-        vertices.streams[0].stride = uint8_t(offset);
+        vertices.streams[0].stride = uint8_t(Nerra::FillDefaultChannelLayout(m_ChannelMask, vertices.channels));
         vertices.vertexCount = m_VertexCount;
         vertices.buffer = m_Vertices.data();
         m_VBO->UpdateVertexData(vertices);

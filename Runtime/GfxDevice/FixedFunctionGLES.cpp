@@ -18,8 +18,8 @@ namespace Nerra
                                               const float values[16])
     {
         texGen = texGenMode;
-        needsPosition = texGenMode == 2 || texGenMode == 3;
-        needsNormal = texGenMode == 1 || texGenMode == 4 || texGenMode == 5;
+        needsPosition = TexGenReadsPositions(texGenMode);
+        needsNormal = TexGenReadsNormals(texGenMode);
         if (identityMatrix)
             matrix.SetIdentity();
         else
@@ -567,8 +567,7 @@ namespace Nerra
             return;
         }
         m_Program = program;
-        UseProgramCached(GetDeviceStateGLES20(), program);
-        EnumerateGlslUniforms(program, m_Params, nullptr, false);
+        FillGlslProgramParameters(program, m_Params, nullptr, false);
         char name[16];
         for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
         {
@@ -577,9 +576,6 @@ namespace Nerra
             if (location != -1)
                 gGL.Uniform1i(location, i);
         }
-        if (IsGfxDevice())
-            for (const GpuProgramParameters::ConstantBuffer& buffer : m_Params.GetConstantBuffers())
-                GetGfxDevice().RegisterConstantBuffer(buffer.name, buffer.size);
         m_Params.MakeReady();
         m_Cache.Create(m_Params, -1, -1);
     }
@@ -588,9 +584,7 @@ namespace Nerra
     {
         if (m_Program == 0)
             return;
-        DeviceStateGLES20& state = GetDeviceStateGLES20();
-        if (state.activeProgram == int(m_Program))
-            state.activeProgram = -1;
+        ForgetActiveProgram(m_Program);
         gGL.DeleteProgram(m_Program);
         m_Cache.Destroy();
     }

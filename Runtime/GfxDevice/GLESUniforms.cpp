@@ -303,10 +303,10 @@ namespace Nerra
     }
 
     void FillGlslProgramParameters(GLuint program, GpuProgramParameters& params,
-                                   GpuProgramParameterCollector* collector)
+                                   GpuProgramParameterCollector* collector, bool assignSamplers)
     {
         UseProgramCached(GetDeviceStateGLES20(), program);
-        EnumerateGlslUniforms(program, params, collector, true);
+        EnumerateGlslUniforms(program, params, collector, assignSamplers);
         if (IsGfxDevice())
             for (const GpuProgramParameters::ConstantBuffer& buffer : params.GetConstantBuffers())
                 GetGfxDevice().RegisterConstantBuffer(buffer.name, buffer.size);

@@ -50,10 +50,10 @@ namespace Nerra
     // By component count 1..4; other counts do nothing.
     void SetUniformVectorByCount(UniformValueCache& cache, bool isInt, int location, int count, const float value[4]);
 
-    // Binds the program, enumerates its uniforms with samplers and registers its uniform blocks with the
-    // active device.
+    // Binds the program, enumerates its uniforms (with samplers assigned units when assignSamplers) and
+    // registers its uniform blocks with the active device.
     void FillGlslProgramParameters(GLuint program, GpuProgramParameters& params,
-                                   GpuProgramParameterCollector* collector);
+                                   GpuProgramParameterCollector* collector, bool assignSamplers);
     void EnumerateGlslUniforms(GLuint program, GpuProgramParameters& params, GpuProgramParameterCollector* collector,
                                bool assignSamplers);
 

@@ -185,6 +185,13 @@ namespace Nerra
         state.activeProgram = int(program);
     }
 
+    void ForgetActiveProgram(GLuint program)
+    {
+        DeviceStateGLES20& state = GetDeviceStateGLES20();
+        if (state.activeProgram == int(program))
+            state.activeProgram = -1;
+    }
+
     void SetTopologyForKey(DeviceStateGLES20& state, int topology) { state.topology = topology; }
 
     void SetVertexColorPresent(bool present)

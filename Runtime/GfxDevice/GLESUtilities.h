@@ -80,6 +80,8 @@ namespace Nerra
     GLenum StencilOpToGL(int code);
 
     void UseProgramCached(DeviceStateGLES20& state, GLuint program);
+    // Before deleting a program: the device's cached active program is forgotten when it is this one.
+    void ForgetActiveProgram(GLuint program);
     void SetTopologyForKey(DeviceStateGLES20& state, int topology);
     // Whether the next draw on the active device supplies per-vertex colour.
     void SetVertexColorPresent(bool present);

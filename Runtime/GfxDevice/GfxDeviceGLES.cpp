@@ -25,10 +25,6 @@ namespace Nerra
     namespace
     {
         Vector4f ToVector(const float v[4]) { return Vector4f(v[0], v[1], v[2], v[3]); }
-
-        // Texture-coordinate generation that reads positions (2, 3) or normals (1, 4, 5).
-        bool TexGenReadsPositions(int texGen) { return texGen == 2 || texGen == 3; }
-        bool TexGenReadsNormals(int texGen) { return texGen == 1 || texGen == 4 || texGen == 5; }
     }
 
     GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)

@@ -79,6 +79,10 @@ namespace Nerra
         kTexDimAny = 5,
     };
 
+    // Texture-coordinate generation that reads positions (2, 3) or normals (1, 4, 5).
+    inline bool TexGenReadsPositions(int texGen) { return texGen == 2 || texGen == 3; }
+    inline bool TexGenReadsNormals(int texGen) { return texGen == 1 || texGen == 4 || texGen == 5; }
+
     enum TextureFilterMode
     {
         kTexFilterNearest = 0,

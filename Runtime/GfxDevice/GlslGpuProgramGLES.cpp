@@ -76,13 +76,6 @@ namespace Nerra
             out += text.substr(head);
             return out;
         }
-
-        void ForgetActiveProgram(GLuint program)
-        {
-            DeviceStateGLES20& state = GetDeviceStateGLES20();
-            if (state.activeProgram == int(program))
-                state.activeProgram = -1;
-        }
     }
 
     GlslGpuProgramGLES::GlslGpuProgramGLES(const char* source, GpuProgramCreateStatus& status)
@@ -113,7 +106,7 @@ namespace Nerra
         m_Source = fragment;
 
         GpuProgramParameters& params = status.GetParameters();
-        FillGlslProgramParameters(variant.program, params, status.defaultValues);
+        FillGlslProgramParameters(variant.program, params, status.defaultValues, true);
         variant.cache.Create(params, -1, -1);
         if (int(params.GetTextureParams().size()) > GetGraphicsCaps().maxTexImageUnits)
         {
@@ -358,7 +351,7 @@ namespace Nerra
             variant.failed = true;
             return 0;
         }
-        FillGlslProgramParameters(variant.program, params, nullptr);
+        FillGlslProgramParameters(variant.program, params, nullptr, true);
         variant.fogParamsLocation = gGL.GetUniformLocation(variant.program, "_nerra_FogParams");
         variant.fogColorLocation = gGL.GetUniformLocation(variant.program, "_nerra_FogColor");
         params.MakeReady();
@@ -391,12 +384,15 @@ namespace Nerra
         }
         if (mode >= 1)
         {
-            Vector4f color, parameters;
-            ComputeFogParams(fog, color, parameters);
+            // The draw set-up (GfxDevice::BeforeDrawCall, the only caller) has just computed the fog
+            // vectors into the built-in values.
+            const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
             if (variant.fogColorLocation != -1)
-                SetCachedUniform4(variant.cache, false, variant.fogColorLocation, &color.x);
+                SetCachedUniform4(variant.cache, false, variant.fogColorLocation,
+                                  &builtins.GetVectorParam(kShaderVecFFFogColor).x);
             if (variant.fogParamsLocation != -1)
-                SetCachedUniform4(variant.cache, false, variant.fogParamsLocation, &parameters.x);
+                SetCachedUniform4(variant.cache, false, variant.fogParamsLocation,
+                                  &builtins.GetVectorParam(kShaderVecFFFogParams).x);
         }
         return mode;
     }

@@ -69,6 +69,7 @@ namespace Nerra
     int CreateGlslFogVariant(GlslGpuProgramGLES& program, int fogMode, GpuProgramParameters& params,
                              ChannelBindings* bindings);
     // Binds the variant of the device's fog mode, uploads the values and binds the textures of the value
-    // buffer; answers the fog mode bound.
+    // buffer and, for a fog variant, the device's built-in fog colour and parameter vectors (the caller
+    // fills them first); answers the fog mode bound.
     int ApplyGlslProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& params, const uint8_t* values);
 }

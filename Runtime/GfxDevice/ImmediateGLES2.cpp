@@ -34,17 +34,7 @@ namespace Nerra
 
     ImmediateBatchGLES20::ImmediateBatchGLES20() : m_Vertices(kMemGfxDevice)
     {
-        for (int quad = 0; quad < kQuadCount; ++quad)
-        {
-            const uint16_t v = uint16_t(quad * 4);
-            uint16_t* out = m_QuadIndices + quad * 6;
-            out[0] = uint16_t(v + 1);
-            out[1] = uint16_t(v + 2);
-            out[2] = v;
-            out[3] = uint16_t(v + 2);
-            out[4] = uint16_t(v + 3);
-            out[5] = v;
-        }
+        FillQuadIndicesGLES2(m_QuadIndices, kQuadCount);
     }
 
     void ImmediateBatchGLES20::Begin(int kind)
@@ -138,31 +128,30 @@ namespace Nerra
         SetVertexColorPresent(true);
         device.BeforeDrawCall(true);
 
-        const uint64_t start = GetAbsoluteTimeTicks();
+        // Kinds other than the four draw nothing and count nothing.
+        GLenum mode = GL_TRIANGLES;
+        int count = n;
+        int statKind = m_Kind;
         switch (m_Kind)
         {
-        case kPrimitiveTriangles:
-            gGL.DrawArrays(GL_TRIANGLES, 0, n);
-            device.GetFrameStats().AddDrawCall(n, kPrimitiveTriangles, n, GetAbsoluteTimeTicks() - start);
-            break;
-        case kPrimitiveTriangleStrip:
-            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, n);
-            device.GetFrameStats().AddDrawCall(n, kPrimitiveTriangleStrip, n, GetAbsoluteTimeTicks() - start);
-            break;
+        case kPrimitiveTriangles: break;
+        case kPrimitiveTriangleStrip: mode = GL_TRIANGLE_STRIP; break;
         case kPrimitiveQuads:
-        {
             // Whole quads only: the indices of a partial quad would name vertices past the data.
-            const int indices = n / 4 * 6;
-            gGL.DrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
-            device.GetFrameStats().AddDrawCall(indices, kPrimitiveTriangles, n, GetAbsoluteTimeTicks() - start);
+            count = n / 4 * 6;
+            statKind = kPrimitiveTriangles;
             break;
+        case kPrimitiveLines: mode = GL_LINES; break;
+        default: statKind = -1; break;
         }
-        case kPrimitiveLines:
-            gGL.DrawArrays(GL_LINES, 0, n);
-            device.GetFrameStats().AddDrawCall(n, kPrimitiveLines, n, GetAbsoluteTimeTicks() - start);
-            break;
-        default:
-            break;
+        if (statKind >= 0)
+        {
+            const uint64_t start = GetAbsoluteTimeTicks();
+            if (quads)
+                gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
+            else
+                gGL.DrawArrays(mode, 0, count);
+            device.GetFrameStats().AddDrawCall(count, statKind, n, GetAbsoluteTimeTicks() - start);
         }
 
         gGL.BindBuffer(GL_ARRAY_BUFFER, 0);

@@ -28,11 +28,25 @@ namespace Nerra
 
     int GetDefaultVertexStride(uint32_t channelMask)
     {
-        int stride = 0;
+        ChannelInfo channels[kVertexChannelCount];
+        return FillDefaultChannelLayout(channelMask, channels);
+    }
+
+    int FillDefaultChannelLayout(uint32_t channelMask, ChannelInfo channels[kVertexChannelCount])
+    {
+        int offset = 0;
         for (int channel = 0; channel < kVertexChannelCount; ++channel)
-            if (channelMask & (1u << channel))
-                stride += kChannelSizes[channel];
-        return stride;
+        {
+            ChannelInfo& info = channels[channel];
+            info = ChannelInfo();
+            if ((channelMask & (1u << channel)) == 0)
+                continue;
+            info.offset = uint8_t(offset);
+            info.format = uint8_t(GetDefaultChannelFormat(channel));
+            info.dimension = uint8_t(GetDefaultChannelDimension(channel));
+            offset += kChannelSizes[channel];
+        }
+        return offset;
     }
 
     BufferedVBO::~BufferedVBO() { UnloadSourceVertices(); }
@@ -172,18 +186,7 @@ namespace Nerra
         m_Locked = false;
         m_VertexCount = actualVertices;
         m_IndexCount = actualIndices;
-        int offset = 0;
-        for (int channel = 0; channel < kVertexChannelCount; ++channel)
-        {
-            ChannelInfo& info = m_ChunkChannels[channel];
-            info = ChannelInfo();
-            if ((m_ChannelMask & (1u << channel)) == 0)
-                continue;
-            info.offset = uint8_t(offset);
-            info.format = uint8_t(GetDefaultChannelFormat(channel));
-            info.dimension = uint8_t(GetDefaultChannelDimension(channel));
-            offset += kChannelSizes[channel];
-        }
+        FillDefaultChannelLayout(m_ChannelMask, m_ChunkChannels);
         if (actualVertices <= 0)
             return false;
         return actualIndices > 0 || m_PrimitiveKind == 1 || m_PrimitiveKind == 2;

@@ -45,6 +45,10 @@ namespace Nerra
         uint8_t dimension = 0;   // 0: the channel is absent
     };
 
+    // Resets every entry and lays the mask's channels out in stream 0 with their default formats, sizes
+    // and dimensions (interleaved in index order); returns the stride, GetDefaultVertexStride(mask).
+    int FillDefaultChannelLayout(uint32_t channelMask, ChannelInfo channels[kVertexChannelCount]);
+
     struct StreamInfo
     {
         uint32_t channelMask = 0;

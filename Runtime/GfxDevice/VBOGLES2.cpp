@@ -72,11 +72,12 @@ namespace Nerra
 
     uint32_t GetShaderChannelBitsOfMissingChannelsGLES2(uint32_t missingChannels)
     {
-        static const uint32_t kBits[kVertexChannelCount] = {0x2, 0x8, 0x4, 0x20, 0x40, 0x80};
+        // Each vertex channel feeds the input its shader channel is bound to by default.
+        static_assert(int(kVertexChannelCount) == int(kShaderChannelCount));
         uint32_t bits = 0;
         for (int channel = 0; channel < kVertexChannelCount; ++channel)
             if (missingChannels & (1u << channel))
-                bits |= kBits[channel];
+                bits |= 1u << ChannelBindings::GetDefaultTarget(channel);
         return bits;
     }
 
@@ -504,6 +505,16 @@ namespace Nerra
             m_ChannelMask = 0;
     }
 
+    void FillQuadIndicesGLES2(uint16_t* out, int quadCount)
+    {
+        for (int q = 0; q < quadCount; ++q)
+        {
+            const uint16_t v = uint16_t(q * 4);
+            const uint16_t quad[6] = {uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3), v};
+            out = std::copy(quad, quad + 6, out);
+        }
+    }
+
     GLuint DynamicGLES2VBO::GetQuadIndexBuffer()
     {
         if (m_QuadIndexBuffer != 0)
@@ -512,13 +523,7 @@ namespace Nerra
         if (m_QuadIndices == nullptr)
         {
             m_QuadIndices = static_cast<uint16_t*>(AllocateMemory(bytes, kMemGfxDevice));
-            uint16_t* out = m_QuadIndices;
-            for (int q = 0; q < kQuadIndexBufferQuadsGLES2; ++q)
-            {
-                const uint16_t v = uint16_t(q * 4);
-                const uint16_t quad[6] = {uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3), v};
-                out = std::copy(quad, quad + 6, out);
-            }
+            FillQuadIndicesGLES2(m_QuadIndices, kQuadIndexBufferQuadsGLES2);
         }
         gGL.GenBuffers(1, &m_QuadIndexBuffer);
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);

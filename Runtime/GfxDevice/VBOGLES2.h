@@ -31,6 +31,9 @@ namespace Nerra
         GLenum types[kVertexChannelCount] = {};
     };
 
+    // Fills quadCount quads' worth of triangle indices (6 per quad: v+1, v+2, v, v+2, v+3, v with v = 4 * quad).
+    void FillQuadIndicesGLES2(uint16_t* out, int quadCount);
+
     // The bit of a program's input mask that feeds a fixed attribute location (location 0: 0x2, 1: 0x4,
     // 2: 0x8, 3..10: 0x20..0x1000), 0 past the locations.
     uint32_t GetShaderChannelBitForLocationGLES2(int location);

@@ -111,7 +111,7 @@ namespace Prismal
             for (size_t i = 0; i < textures.size(); ++i)
             {
                 const int texGen = GetShaderTextureInfo(sheet, textures[i].name).second;
-                if (texGen == 1 || texGen == 4 || texGen == 5)
+                if (Nerra::TexGenReadsNormals(texGen))
                     channels.Bind(Nerra::kShaderChannelNormal, 3);
                 else if (texGen != 2)
                     channels.Bind(Nerra::kShaderChannelTexCoord0, 5 + int(i));

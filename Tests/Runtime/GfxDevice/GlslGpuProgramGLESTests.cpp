@@ -102,6 +102,12 @@ namespace
             std::vector<uint8_t> values(size_t(params.GetValuesSize()));
             params.PrepareValues(&sheet, values.data(), values.data(), nullptr, nullptr);
             device->SetFog(fog);
+            // The fog vectors are read from the built-in values, which the draw set-up fills before it
+            // applies the program; here they are filled by hand.
+            BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+            if (fog.mode >= kFogLinear)
+                ComputeFogParams(fog, builtins.GetWritableVectorParam(kShaderVecFFFogColor),
+                                 builtins.GetWritableVectorParam(kShaderVecFFFogParams));
 
             const float black[4] = {0, 0, 0, 0};
             device->Clear(kGfxClearAll, black, 1.0f, 0);
