@@ -159,6 +159,9 @@ void MemoryManager::ThreadCleanup()
     if (!Thread::CurrentThreadIsMainThread() || !m_AllocatorsCreated)
         return;
     TLSAllocator<StackAllocator>* temporary = m_TemporaryAllocator;
+    // Threads still attached stop bumping their stacks: the bootstrap heap serves them too.
+    if (temporary != nullptr)
+        temporary->RetireAttachedStacks();
     m_TemporaryAllocator = nullptr;
     m_Active.store(false, std::memory_order_release);
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
