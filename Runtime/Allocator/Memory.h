@@ -21,7 +21,8 @@ inline constexpr int RoundMemoryAlignment(int align) { return align < 1 ? 16 : (
 
 // Temporary memory inside the calling thread's stack is taken and released inline, in the caller:
 // a pointer bump without lock, atomic read-modify-write or table. Null and false send the request
-// the routed way (no stack on this thread, no room, overflow blocks, releases from other threads).
+// the routed way (no stack on this thread, no room, overflow blocks, releases from other threads,
+// a stack retired when the manager stopped).
 inline void* TryAllocateTemporaryMemory(size_t size, int align)
 {
     StackAllocator* stack = t_ThreadTemporaryStack;

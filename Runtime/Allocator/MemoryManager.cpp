@@ -159,6 +159,9 @@ void MemoryManager::ThreadCleanup()
     if (!Thread::CurrentThreadIsMainThread() || !m_AllocatorsCreated)
         return;
     TLSAllocator<StackAllocator>* temporary = m_TemporaryAllocator;
+    // Threads still attached stop bumping their stacks: the bootstrap heap serves them too.
+    if (temporary != nullptr)
+        temporary->RetireAttachedStacks();
     m_TemporaryAllocator = nullptr;
     m_Active.store(false, std::memory_order_release);
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
@@ -214,7 +217,7 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
 void* MemoryManager::AllocateRouted(size_t size, int align, MemoryLabel label, int options, const char* file,
     int line)
 {
-    align = RoundAlignment(align);
+    align = RoundMemoryAlignment(align);
     if (!IsActive())
         return m_BootstrapAllocator->Allocate(size, align);
     if (label.identifier == kMemTempAllocId)
@@ -286,7 +289,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemoryLabel l
 {
     if (ptr == nullptr)
         return Allocate(size, align, label, options, file, line);
-    align = RoundAlignment(align);
+    align = RoundMemoryAlignment(align);
     if (!IsActive())
         return m_BootstrapAllocator->Contains(ptr) ? m_BootstrapAllocator->Reallocate(ptr, size, align) : nullptr;
     if (label.identifier == kMemTempAllocId)

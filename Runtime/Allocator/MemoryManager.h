@@ -26,31 +26,23 @@ public:
     MemoryManager& operator=(const MemoryManager&) = delete;
 
     // Temporary memory inside the calling thread's stack is taken and released inline
-    // (TryAllocateTemporaryMemory); everything else goes the routed way.
+    // (TryAllocateTemporaryMemory) while this manager is active; everything else goes the routed way.
     void* Allocate(size_t size, int align, MemoryLabel label, int options = kAllocateOptionNone, const char* file = "",
         int line = 0)
     {
-        if (label.identifier == kMemTempAllocId)
-            if (void* ptr = TryAllocateTemporary(size, align))
+        if (label.identifier == kMemTempAllocId && IsActive())
+            if (void* ptr = TryAllocateTemporaryMemory(size, align))
                 return ptr;
         return AllocateRouted(size, align, label, options, file, line);
     }
     void Deallocate(void* ptr, MemoryLabel label)
     {
-        if (label.identifier != kMemTempAllocId || !TryDeallocateTemporary(ptr))
+        if (label.identifier != kMemTempAllocId || !IsActive() || !TryFreeTemporaryMemory(ptr))
             DeallocateRouted(ptr, label);
     }
-    // The inline part of the two above for label TempAlloc, while this manager is active.
-    void* TryAllocateTemporary(size_t size, int align)
-    {
-        return IsActive() ? TryAllocateTemporaryMemory(size, align) : nullptr;
-    }
-    bool TryDeallocateTemporary(void* ptr) { return IsActive() && TryFreeTemporaryMemory(ptr); }
     void* Reallocate(void* ptr, size_t size, int align, MemoryLabel label, int options = kAllocateOptionNone,
         const char* file = "", int line = 0);
     void DeallocateAnyLabel(void* ptr);
-
-    static int RoundAlignment(int align) { return RoundMemoryAlignment(align); }
 
     // Creates the allocators and activates the manager; ThreadInitialize does it on the main thread.
     void InitializeAllocators();

@@ -59,6 +59,8 @@ namespace
     }
 }
 
+StackAllocator::PendingRelease StackAllocator::s_Retired = { nullptr, nullptr };
+
 StackAllocator::StackAllocator(size_t capacity, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(capacity))),
       m_Capacity(m_Block != nullptr ? capacity : 0), m_Free(m_Block)
@@ -265,6 +267,9 @@ bool StackAllocator::Contains(const void* ptr)
 
 void StackAllocator::ReleaseFromOtherThread(void* ptr)
 {
+    // Retire runs under the same mutex as this, and nothing takes the marker away.
+    if (m_Pending.load(std::memory_order_relaxed) == &s_Retired)
+        return;
     PendingRelease* node = static_cast<PendingRelease*>(LowLevelAllocator::Malloc(sizeof(PendingRelease)));
     if (node == nullptr)
         return;  // the block stays held until the stack goes
@@ -277,13 +282,29 @@ void StackAllocator::ReleaseFromOtherThread(void* ptr)
 
 void StackAllocator::ReleasePendingFromOtherThreads()
 {
-    if (m_Pending.load(std::memory_order_relaxed) == nullptr)
-        return;
-    PendingRelease* node = m_Pending.exchange(nullptr, std::memory_order_acquire);
+    PendingRelease* node = m_Pending.load(std::memory_order_relaxed);
+    // The list is taken only while it is not the retired marker, which stays.
+    do
+    {
+        if (node == nullptr || node == &s_Retired)
+            return;
+    } while (!m_Pending.compare_exchange_weak(node, nullptr, std::memory_order_acquire, std::memory_order_relaxed));
     while (node != nullptr)
     {
         PendingRelease* next = node->next;
         Release(static_cast<char*>(node->ptr));
+        LowLevelAllocator::Free(node);
+        node = next;
+    }
+}
+
+void StackAllocator::Retire()
+{
+    // The owner may be running: the blocks of a list taken here stay held, only its nodes go.
+    PendingRelease* node = m_Pending.exchange(&s_Retired, std::memory_order_acq_rel);
+    while (node != nullptr)
+    {
+        PendingRelease* next = node->next;
         LowLevelAllocator::Free(node);
         node = next;
     }

@@ -26,7 +26,7 @@ public:
 
     // The common cases, inlined into the memory manager: a bump inside the block, and the release
     // of a block inside it. Null and false send the request the full way (no room, releases from
-    // other threads waiting, overflow blocks).
+    // other threads waiting or a retired stack, overflow blocks).
     void* TryAllocateInBlock(size_t size, int align)
     {
         align = HeaderAlignment(align);
@@ -80,6 +80,11 @@ public:
     void ReleaseFromOtherThread(void* ptr);
     // The owner's side: releases what other threads handed back.
     void ReleasePendingFromOtherThreads();
+    // Called under the temporary allocator's table mutex when the memory manager stops, for a
+    // stack still attached to its thread: from then on its inline paths refuse (its pending slot
+    // holds a marker that is never walked), so every request goes the routed way, and releases
+    // from other threads are no longer taken (the stack keeps those blocks).
+    void Retire();
     const void* GetTop() const { return m_Top; }
 
     // Bytes before every allocation: size word (bit 0 = released), link to the previous allocation,
@@ -97,6 +102,8 @@ private:
     };
 
     static constexpr uint64_t kReleasedBit = 1;
+    // The marker of a retired stack in m_Pending.
+    static PendingRelease s_Retired;
     // The header words sit right before an allocation: a smaller alignment would misalign them.
     static int HeaderAlignment(int align) { return align < int(alignof(uint64_t)) ? int(alignof(uint64_t)) : align; }
     static uint64_t& SizeWord(char* ptr) { return *reinterpret_cast<uint64_t*>(ptr - 3 * sizeof(uint64_t)); }

@@ -190,4 +190,13 @@ size_t TLSAllocator<U>::GetBlockSizeOnAnyThread(const void* ptr) const
     return owner != nullptr ? owner->GetBlockSize(ptr) : 0;
 }
 
+template<class U>
+void TLSAllocator<U>::RetireAttachedStacks()
+{
+    MutexAutoLock lock(m_TableMutex);
+    for (U* stack : m_Threads)
+        if (stack != nullptr)
+            stack->Retire();
+}
+
 template class TLSAllocator<StackAllocator>;

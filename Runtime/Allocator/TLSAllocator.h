@@ -34,6 +34,9 @@ public:
     bool ReleaseOnOwningThread(void* ptr);
     // The size of a block of any attached stack; 0 when none owns ptr.
     size_t GetBlockSizeOnAnyThread(const void* ptr) const;
+    // Retires every stack still attached (StackAllocator::Retire): called as the memory manager
+    // stops, so that those threads are served the routed way from then on.
+    void RetireAttachedStacks();
 
     static constexpr int kMaxThreads = 128;
 

@@ -610,6 +610,51 @@ TEST(MemoryManagerDeathTest, AfterTheFinalCleanupTheBootstrapHeapServes)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(MemoryManagerDeathTest, AThreadStillAttachedAtTheFinalCleanupIsServedByTheBootstrapHeap)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MemoryManager& manager = GetMemoryManager();
+            BaseAllocator* bootstrap = manager.GetBootstrapAllocator();
+            Handoff handoff;
+            StackAllocator* stack = nullptr;
+            void* after = nullptr;
+            std::thread engine([&] {
+                manager.ThreadInitialize(0);
+                stack = manager.GetTemporaryAllocator()->GetCurrentAllocator();
+                handoff.Signal(1);
+                handoff.Wait(2);
+                // Still attached to its stack, but the manager has gone.
+                after = AllocateMemory(100, kMemTempAlloc);
+                handoff.Signal(3);
+                handoff.Wait(4);
+                FreeMemory(AllocateMemory(16, kMemTempAlloc), kMemTempAlloc);
+                handoff.Signal(5);
+            });
+            handoff.Wait(1);
+            bool ok = stack != nullptr;
+            manager.EndOfFrame(true);
+            manager.ThreadCleanup();
+            ok = ok && !manager.IsActive();
+            const size_t usedBefore = bootstrap->GetUsedBytes();
+            handoff.Signal(2);
+            handoff.Wait(3);
+            ok = ok && after != nullptr && bootstrap->Contains(after) && !stack->InBlock(after);
+            ok = ok && bootstrap->GetUsedBytes() > usedBefore;
+            // Freed on this thread, by the bootstrap heap that holds it.
+            FreeMemory(after, kMemTempAlloc);
+            ok = ok && bootstrap->GetUsedBytes() == usedBefore;
+            handoff.Signal(4);
+            handoff.Wait(5);
+            ok = ok && bootstrap->GetUsedBytes() == usedBefore && stack->GetUsedBytes() == 0;
+            engine.join();
+            // Leaves at once: what the destroyed allocators held is not released on purpose.
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(MemoryManager, EngineThreadsGetAndReleaseTheirStack)
 {
     struct Probe
