@@ -13,7 +13,7 @@
 #include <mono/metadata/object.h>
 
 #include "Classes/RunLoop.h"
-#include "Kits/Foundation/MainThreadQueue.h"
+#include "Kits/Foundation/DispatchQueue.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -191,7 +191,7 @@ namespace
 
     int Web_PendingMainThreadCalls()
     {
-        return int(Kit::PendingMainThreadCalls());
+        return int(Kit::DispatchQueue::Main()->pending());
     }
 
     // The references a script's request has, 0 when it holds none.
