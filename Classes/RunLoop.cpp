@@ -1,7 +1,6 @@
 #include "Classes/RunLoop.h"
 
-#include "Kits/AVFoundation/AVCapture.h"
-#include "Kits/Foundation/MainThreadQueue.h"
+#include "Kits/Foundation/DispatchQueue.h"
 #include "Kits/Foundation/URLConnection.h"
 
 #include <algorithm>
@@ -41,10 +40,9 @@ namespace Nerra
     {
         // URL connections deliver their callbacks here, between frames.
         Kit::PumpURLConnections();
-        // So do the blocks queued on the main dispatch queue (camera frames without a CPU copy).
+        // Then what other threads queued on the main dispatch queue (camera frames without a CPU copy, the
+        // releases of web requests).
         Kit::PumpMainDispatchQueue();
-        // Then what other threads handed over (the releases of web requests among them).
-        Kit::RunMainThreadCalls();
         // A link added by one of this turn's calls waits for the next refresh.
         const std::vector<CADisplayLink*> links = m_Links;
         std::vector<std::function<void()>> due;

@@ -32,7 +32,7 @@ namespace Nerra
         void performAfterDelay(std::function<void()> call);
         void addDisplayLink(CADisplayLink* link);
         void removeDisplayLink(CADisplayLink* link);
-        // One turn: the URL connections' callbacks, the calls other threads posted (Kit::PerformOnMainThread),
+        // One turn: the URL connections' callbacks, the blocks other threads queued on the main dispatch queue,
         // the calls scheduled before it began, then one screen refresh.
         void runOnce();
         size_t pendingCount() const { return m_Pending.size(); }

@@ -5,11 +5,11 @@
 // deliver frames from a thread of their own while running.
 
 #include "Kits/AVFoundation/AVFoundation.h"
+#include "Kits/Foundation/DispatchQueue.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -175,43 +175,6 @@ namespace Kit
     };
     typedef std::shared_ptr<AVCaptureDeviceInput> AVCaptureDeviceInputRef;
 
-    // A serial queue: blocks run one after another in queue order, on a thread of the queue's own
-    // named after its label, or, for the main queue, whenever the main thread pumps it.
-    class DispatchQueue
-    {
-    public:
-        ~DispatchQueue();
-        DispatchQueue(const DispatchQueue&) = delete;
-        DispatchQueue& operator=(const DispatchQueue&) = delete;
-
-        static std::shared_ptr<DispatchQueue> CreateSerial(const char* label);
-        static std::shared_ptr<DispatchQueue> Main();
-        void async(std::function<void()> block);
-        const std::string& label() const { return m_Label; }
-        bool isMain() const { return m_IsMain; }
-        // Runs what is queued now (the main queue's pump).
-        void drain();
-
-    private:
-        // Shared with the queue's thread, which can outlive the queue when its last block releases it.
-        struct State
-        {
-            std::mutex lock;
-            std::condition_variable wake;
-            std::deque<std::function<void()>> blocks;
-            bool quit = false;
-        };
-        DispatchQueue(std::string label, bool isMain);
-        static void Run(std::shared_ptr<State> state, std::string label);
-
-        std::string m_Label;
-        bool m_IsMain;
-        std::shared_ptr<State> m_State;
-        std::thread m_Thread;
-    };
-    typedef std::shared_ptr<DispatchQueue> DispatchQueueRef;
-    // The main thread's run loop pumps the main queue once per turn.
-    void PumpMainDispatchQueue();
 
     class AVCaptureVideoDataOutputSampleBufferDelegate
     {

@@ -237,7 +237,6 @@ namespace NerraEngine
         }
 
         private const string NullLiteral = "null";
-        private const string EscapedQuoteLiteral = "\"\\\"\"";
         private const string ListOpen = "[";
         private const string ListSeparator = ",";
         private const string ListClose = "]";
@@ -258,15 +257,21 @@ namespace NerraEngine
         {
             StringBuilder text = new StringBuilder(functionName);
             text.Append('(');
-            int count = args.Length;
+            AppendLiterals(text, args);
+            text.Append(");");
+            return text.ToString();
+        }
+
+        // The items as script literals, separated by the list separator. The count is read once, before the loop.
+        private static void AppendLiterals(StringBuilder text, IList items)
+        {
+            int count = items.Count;
             for (int i = 0; i < count; ++i)
             {
                 if (i != 0)
                     text.Append(ListSeparator);
-                text.Append(ObjectToScriptLiteral(args[i]));
+                text.Append(ObjectToScriptLiteral(items[i]));
             }
-            text.Append(");");
-            return text.ToString();
         }
 
         private static string ObjectToScriptLiteral(object value)
@@ -288,25 +293,16 @@ namespace NerraEngine
                 return ((float)value).ToString(CultureInfo.InvariantCulture.NumberFormat);
             if (value is double)
                 return ((double)value).ToString(CultureInfo.InvariantCulture.NumberFormat);
-            if (value is char)
-            {
-                char c = (char)value;
-                // Every other character goes through the string rule, so that '\\' and line ends stay escaped.
-                return c == '"' ? EscapedQuoteLiteral : ObjectToScriptLiteral(c.ToString());
-            }
             IList list = value as IList;
             if (list != null)
             {
                 StringBuilder items = new StringBuilder(ListOpen);
-                for (int i = 0; i < list.Count; ++i)
-                {
-                    if (i != 0)
-                        items.Append(ListSeparator);
-                    items.Append(ObjectToScriptLiteral(list[i]));
-                }
+                AppendLiterals(items, list);
                 items.Append(ListClose);
                 return items.ToString();
             }
+            // Anything else, a character among them, as its text: a character in double quotes with the string
+            // escapes, so '"' gives the escaped quote and '\\' and line ends stay escaped.
             return ObjectToScriptLiteral(value.ToString());
         }
 

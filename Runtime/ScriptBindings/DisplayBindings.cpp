@@ -1,5 +1,6 @@
 // NerraEngine.Display: the sizes and surfaces of a screen, and its rendering resolution. Scripts pass
-// the screen as a native address; one the display manager does not know gives zeros and changes nothing.
+// the screen as a native address; one the display manager does not know gives zeros and changes nothing
+// (the display manager's calls leave their outputs as they are for it).
 
 #include "Classes/Nerra/DisplayManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
@@ -11,8 +12,7 @@ namespace
     {
         *width = 0;
         *height = 0;
-        if (Nerra::IsDisplayAvailable(screen))
-            Nerra::GetDisplaySystemResolution(screen, width, height);
+        Nerra::GetDisplaySystemResolution(screen, width, height);
     }
 
     // The rendering size is the surface's too.
@@ -25,8 +25,7 @@ namespace
                                          ScriptRecords::RenderBuffer* depth)
     {
         Nerra::RenderSurfaceHandle colorSurface = nullptr, depthSurface = nullptr;
-        if (Nerra::IsDisplayAvailable(screen))
-            Nerra::GetDisplayRenderBuffers(screen, &colorSurface, &depthSurface);
+        Nerra::GetDisplayRenderBuffers(screen, &colorSurface, &depthSurface);
         // The render texture ids stay as the caller left them.
         color->bufferPtr = colorSurface;
         depth->bufferPtr = depthSurface;
@@ -34,8 +33,7 @@ namespace
 
     void Display_SetRenderingResolutionImpl(void* screen, int width, int height)
     {
-        if (Nerra::IsDisplayAvailable(screen))
-            Nerra::SetDisplayRenderingResolution(screen, width, height);
+        Nerra::SetDisplayRenderingResolution(screen, width, height);
     }
 
     // Every display is active in this player.

@@ -1,7 +1,7 @@
 #include "Runtime/Web/WWW.h"
 
 #include "Classes/Platform/Platform.h"
-#include "Kits/Foundation/MainThreadQueue.h"
+#include "Kits/Foundation/DispatchQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -75,7 +75,7 @@ namespace Nerra
             if (referenceCount.compare_exchange_weak(count, count - 1))
                 return;
         }
-        Kit::PerformOnMainThread([this] { Release(); });
+        Kit::DispatchQueue::Main()->async([this] { Release(); });
     }
 
     bool WWW::IsDoneLoading()

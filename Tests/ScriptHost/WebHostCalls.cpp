@@ -13,11 +13,12 @@
 #include <mono/metadata/object.h>
 
 #include "Classes/RunLoop.h"
-#include "Kits/Foundation/MainThreadQueue.h"
+#include "Kits/Foundation/DispatchQueue.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Web/WWW.h"
@@ -184,14 +185,9 @@ namespace
         return 1;
     }
 
-    void Web_RunLoopTurn()
-    {
-        Nerra::NSRunLoop::currentRunLoop().runOnce();
-    }
-
     int Web_PendingMainThreadCalls()
     {
-        return int(Kit::PendingMainThreadCalls());
+        return int(Kit::DispatchQueue::Main()->pending());
     }
 
     // The references a script's request has, 0 when it holds none.
@@ -234,8 +230,8 @@ namespace
         Texture2D* native = ManagedWrapperToOrRaise<Texture2D>(texture);
         if (native == nullptr || native->GetRawImageData() == nullptr)
             return nullptr;
-        const size_t size = size_t(native->GetDataWidth()) * size_t(native->GetDataHeight()) *
-                            (native->GetTextureFormat() == 3 ? 3 : 4);
+        const size_t size =
+            size_t(CalculateImageSize(native->GetDataWidth(), native->GetDataHeight(), native->GetTextureFormat()));
         return CreateByteArray(native->GetRawImageData(), size);
     }
 
@@ -325,7 +321,6 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestHeaders", Web_RequestHeaders),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestBody", Web_RequestBody),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RunUntilDone", Web_RunUntilDone),
-        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RunLoopTurn", Web_RunLoopTurn),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::PendingMainThreadCalls", Web_PendingMainThreadCalls),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::ReferenceCount", Web_ReferenceCount),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestImages::EncodePNG", Image_EncodePNG),

@@ -1,5 +1,5 @@
 #include "Classes/WWW/iPhoneWWW.h"
-#include "Kits/Foundation/MainThreadQueue.h"
+#include "Kits/Foundation/DispatchQueue.h"
 #include "Runtime/Cache/CachingManager.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Utilities/Digest.h"
@@ -619,18 +619,18 @@ TEST(WWW, AReleaseOffTheMainThreadLeavesTheLastReferenceToTheMainRunLoop)
     // Not the last reference: released at once, on the releasing thread.
     std::thread([request] { request->ReleaseFromAnyThread(); }).join();
     EXPECT_EQ(request->GetReferenceCount(), 1);
-    EXPECT_EQ(Kit::PendingMainThreadCalls(), 0u);
+    EXPECT_EQ(Kit::DispatchQueue::Main()->pending(), 0u);
 
     // The last one: the request, and its connection, stay until the main thread runs the hand-over.
     std::thread([request] { request->ReleaseFromAnyThread(); }).join();
     EXPECT_EQ(request->GetReferenceCount(), 1);
-    EXPECT_EQ(Kit::PendingMainThreadCalls(), 1u);
+    EXPECT_EQ(Kit::DispatchQueue::Main()->pending(), 1u);
     EXPECT_EQ(Kit::GetActiveURLConnectionCount(), connections + 1);
-    EXPECT_EQ(Kit::RunMainThreadCalls(), 1u);
+    EXPECT_EQ(Kit::PumpMainDispatchQueue(), 1u);
     EXPECT_EQ(Kit::GetActiveURLConnectionCount(), connections);
 
     // On the main thread the release is immediate.
     WWW* other = Get(server.Url("/other"));
     other->ReleaseFromAnyThread();
-    EXPECT_EQ(Kit::PendingMainThreadCalls(), 0u);
+    EXPECT_EQ(Kit::DispatchQueue::Main()->pending(), 0u);
 }

@@ -33,9 +33,6 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool RunUntilDone(WWW www);
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void RunLoopTurn();
-
         // Calls other threads handed to the main thread that its run loop has not run yet.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PendingMainThreadCalls();

@@ -75,6 +75,7 @@ namespace Nerra.Tests.ScriptBindings
                     new { Value = (object)'"', Literal = "\"\\\"\"" },
                     new { Value = (object)'x', Literal = "\"x\"" },
                     new { Value = (object)'\\', Literal = "\"\\\\\"" },
+                    new { Value = (object)'\n', Literal = "\"\\n\"" },
                     new { Value = (object)new object[] { 1, "b", new List<object> { 2.5f, null } }, Literal = "[1,\"b\",[2.5,null]]" },
                     new { Value = (object)new int[0], Literal = "[]" },
                     new { Value = (object)new Vector2(1, 2), Literal = "\"(1, 2)\"" },

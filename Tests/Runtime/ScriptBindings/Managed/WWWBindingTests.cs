@@ -130,14 +130,14 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual("WWW class has already been disposed.", raised.Message);
             raised = Assert.Throws<NullReferenceException>(() => Requests.Texture(www, false));
             Assert.AreEqual("WWW class has already been disposed.", raised.Message);
-            TestWeb.RunLoopTurn();
+            TestShell.RunLoopOnce();
         }
 
         [Test]
         public void AReleaseOffTheMainThreadDeletesTheRequestOnTheMainRunLoop()
         {
             WWW www = Requests.Start(TestWeb.Serve("/released-elsewhere", 200, s_Text), null, null);
-            TestWeb.RunLoopTurn();
+            TestShell.RunLoopOnce();
             int before = TestWeb.PendingMainThreadCalls();
             Thread releaser = new Thread(() => Requests.Destroy(www, false));
             releaser.Start();
@@ -145,7 +145,7 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(0, TestWeb.ReferenceCount(www));
             // The last reference waits for the main thread's next turn.
             Assert.AreEqual(before + 1, TestWeb.PendingMainThreadCalls());
-            TestWeb.RunLoopTurn();
+            TestShell.RunLoopOnce();
             Assert.AreEqual(0, TestWeb.PendingMainThreadCalls());
         }
     }

@@ -46,7 +46,7 @@ namespace Nerra.Tests.ScriptBindings
         {
             for (int turn = 0; turn < turns; ++turn)
             {
-                TestWeb.RunLoopTurn();
+                TestShell.RunLoopOnce();
                 TestHost.DrivenFrameLoop(1, 0.02f);
                 Thread.Sleep(2);
             }
