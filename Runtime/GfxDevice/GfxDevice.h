@@ -156,6 +156,16 @@ namespace Nerra
         // The device's single dynamic buffer; null while the device has no vertex-buffer kind.
         virtual DynamicVBO* GetDynamicVBO() = 0;
 
+        // CPU skinning through worker jobs. BeginSkinning(count) opens a batch for about count meshes;
+        // SkinMesh maps the buffer's first stream (when a buffer is given), points the description's
+        // output at it and queues the job (the queued copy takes over the temporary storage), or releases the description and answers false when the stream
+        // cannot be mapped; EndSkinning waits for the jobs, then unmaps and releases in order.
+        virtual void BeginSkinning(int count);
+        virtual bool SkinMesh(SkinMeshInfo& info, VBO* vbo);
+        virtual void EndSkinning();
+        // Meshes queued since BeginSkinning and not yet ended.
+        static int GetPendingSkinCount();
+
         // GPU skinning
         virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
         virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) = 0;
