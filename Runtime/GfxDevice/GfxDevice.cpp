@@ -47,6 +47,7 @@ namespace Nerra
         // Buffers still alive leave the list; the list head goes with the device.
         while (m_VBOList.IsInList())
             m_VBOList.GetNext()->RemoveFromList();
+        ReleaseStaticBatchState(m_StaticBatch);
     }
 
     namespace

@@ -26,6 +26,7 @@ namespace Nerra
 {
     class VBO;
     class DynamicVBO;
+    class ChannelBindings;
     class GpuProgram;
     class GpuProgramParameters;
     class GpuProgramCreateStatus;
@@ -165,6 +166,19 @@ namespace Nerra
         virtual void EndSkinning();
         // Meshes queued since BeginSkinning and not yet ended.
         static int GetPendingSkinCount();
+
+        // Static batching: meshes that share one vertex buffer drawn once with their index ranges joined
+        // (strips stitched with degenerate indices). StaticBatchMesh answers the batched mesh count; a
+        // mesh whose indices, stitching included, no longer fit the scratch is refused and the count stays,
+        // so the caller draws that mesh alone.
+        static int GetStaticBatchIndexLimit() { return 0xC000; }
+        virtual void BeginStaticBatching(const ChannelBindings& channels, int topology);
+        virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                    uint32_t firstByte, int indexCount);
+        virtual void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType);
+        // Indices a mesh of indexCount adds to a batch of the topology holding batchIndices already.
+        static int GetStaticBatchAppendCount(int topology, int batchIndices, int indexCount);
+        int GetStaticBatchIndexCount() const;
 
         // GPU skinning
         virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
@@ -375,6 +389,9 @@ namespace Nerra
 
     private:
         BuiltinShaderParamIndices m_DefaultParamIndices;
+        struct StaticBatchState;
+        StaticBatchState* m_StaticBatch = nullptr;   // made at the first static batch
+        static void ReleaseStaticBatchState(StaticBatchState* state);
     };
 
     // The base of both OpenGL ES devices: programs and texture stages arrive with their values already

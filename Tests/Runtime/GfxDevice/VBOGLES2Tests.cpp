@@ -825,3 +825,29 @@ TEST_F(VBOGLES2Test, SkinningMoreMeshesThanAnnouncedSkinsThemAll)
             }
     }
 }
+
+TEST_F(VBOGLES2Test, AStaticBatchOfThreeMeshesIsOneDrawOfTheirJoinedIndices)
+{
+    // Three meshes in one buffer, 6 + 12 + 12 triangle indices: each covers the whole quad.
+    const uint16_t indices[30] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3,
+                                  0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+    GLES2VBO& vbo = NewScreenVBO(0, 0, 255);
+    ClearScreen();
+    device->GetFrameStats().ResetFrame();
+    device->BeginStaticBatching(PositionColourBindings(), kPrimitiveTriangles);
+    EXPECT_EQ(device->StaticBatchMesh(0, 4, indices, 0, 6), 1);
+    EXPECT_EQ(device->StaticBatchMesh(0, 4, indices, 12, 12), 2);
+    EXPECT_EQ(device->StaticBatchMesh(0, 4, indices, 36, 12), 3);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->EndStaticBatching(vbo, identity.GetPtr(), 0);
+
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 12), 0, 0, 255, 255));
+    const auto& stats = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(stats.calls, 1);
+    EXPECT_EQ(stats.tris, 10);
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedCalls, 3);
+    EXPECT_EQ(stats.batchedTris, 10);
+    EXPECT_EQ(stats.batchedVerts, 12);
+}
