@@ -130,7 +130,13 @@ namespace Nerra
         PendingSkin& entry = batch.pending.emplace_back(PendingSkin{info, vbo});
         info.allocatedBuffer = nullptr;
         if (vbo != nullptr)
+        {
+            // The mapped stream bounds what the job writes.
             entry.info.outVertices = stream.buffer;
+            entry.info.outStride = stream.stride;
+            if (entry.info.vertexCount > stream.vertexCount)
+                entry.info.vertexCount = stream.vertexCount;
+        }
         JobScheduler* scheduler = GetJobScheduler();
         if (scheduler == nullptr || batch.group < 0)
             SkinJob(&entry);

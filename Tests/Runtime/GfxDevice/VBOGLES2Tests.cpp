@@ -851,3 +851,31 @@ TEST_F(VBOGLES2Test, AStaticBatchOfThreeMeshesIsOneDrawOfTheirJoinedIndices)
     EXPECT_EQ(stats.batchedTris, 10);
     EXPECT_EQ(stats.batchedVerts, 12);
 }
+
+TEST_F(VBOGLES2Test, SkinningWritesNoMoreVerticesThanTheMappedStreamHolds)
+{
+    ScopedJobScheduler scheduler;
+    std::vector<Vertex> source = ScreenQuad(0, 255, 0);
+    source.insert(source.end(), source.begin(), source.end()); // eight source vertices
+    GLES2VBO& vbo = NewVBO();
+    vbo.SetVertexStreamMode(0, 1);
+    vbo.UpdateVertexData(PositionColourData(ScreenQuad(0, 255, 0))); // four in the buffer
+    const int skin[8] = {};
+    SkinMeshInfo info;
+    info.inVertices = source.data();
+    info.inStride = info.outStride = sizeof(Vertex);
+    info.vertexCount = 8;
+    info.bonesPerVertex = 1;
+    info.compactSkin = skin;
+    *AllocateSkinPoses(info, 1) = Translation(0, 1, 0);
+    device->BeginSkinning(1);
+    ASSERT_TRUE(device->SkinMesh(info, &vbo));
+    device->EndSkinning();
+    // All four vertices moved up by one: the quad now covers the top half only.
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    vbo.UpdateIndexData({triangles, 6});
+    ClearScreen();
+    vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 12), 0, 255, 0, 255));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 3), 0, 0, 0, 0));
+}
