@@ -110,21 +110,6 @@ namespace Nerra.Tests.ScriptBindings
             }
         }
 
-        static string[] Captured(Action action)
-        {
-            TestLog.BeginReportCapture();
-            try
-            {
-                action();
-            }
-            catch
-            {
-                TestLog.EndReportCapture();
-                throw;
-            }
-            return TestLog.EndReportCapture();
-        }
-
         static GcUserProfileData User(string name, string id, int isFriend)
         {
             return new GcUserProfileData { userName = name, userId = id, isFriend = isFriend };
@@ -206,7 +191,7 @@ namespace Nerra.Tests.ScriptBindings
             bool? answer = null;
             SetField("friendsCallback", (Action<bool>)(ok => answer = ok));
             Texture2D photo = new Texture2D(4, 4);
-            string[] lines = Captured(() =>
+            string[] lines = TestLog.Captured(() =>
             {
                 CallByName("ClearFriends", 2);
                 CallByName("SetFriends", User("Ann", "G:1", 1), 0);
@@ -264,7 +249,7 @@ namespace Nerra.Tests.ScriptBindings
             IAchievementDescription[] received = null;
             SetField("achievementDescriptionLoaderCallback", (Action<IAchievementDescription[]>)(d => received = d));
             Texture2D image = new Texture2D(2, 2);
-            string[] lines = Captured(() =>
+            string[] lines = TestLog.Captured(() =>
             {
                 CallByName("ClearAchievementDescriptions", 2);
                 CallByName("SetAchievementDescription", new GcAchievementDescriptionData { identifier = "a" }, 0);
