@@ -118,7 +118,7 @@ namespace Nerra
         }
 
         // The bridge's calls as calls of GameCenterPlatform's static members and of GcLeaderboard objects,
-        // which the bridge names by their GC handles.
+        // which the bridge names by their GC handles. They come on the main thread, in the scripts' domain.
         class ScriptGameCenterScripting : public GameCenterScripting
         {
         public:
@@ -215,8 +215,6 @@ namespace Nerra
                 }
             }
 
-            void AttachCurrentThread() override { AttachCurrentThreadToScripting(mono_get_root_domain()); }
-            void DetachCurrentThread() override { DetachCurrentThreadFromScripting(); }
             void ReleaseObject(int leaderboard) override { ScriptingGCHandleFree(leaderboard); }
 
         private:
