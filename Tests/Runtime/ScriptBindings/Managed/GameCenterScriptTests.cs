@@ -87,6 +87,9 @@ namespace Nerra.Tests.ScriptBindings
                 Assert.AreEqual("G:1", user.id);
                 Assert.AreEqual(c.Width, user.image.width, c.System);
                 Assert.AreEqual(c.Height, user.image.height, c.System);
+                // The stored photo is handed out as the same texture each time.
+                MethodInfo userImage = typeof(GameCenterPlatform).GetMethod("Internal_UserImage", PrivateStatic);
+                Assert.AreSame(user.image, userImage.Invoke(null, null), c.System);
             }
         }
 
