@@ -1,9 +1,12 @@
 #include "Classes/Services/GameCenter.h"
 
+#include "Kits/Foundation/DispatchQueue.h"
+#include "Kits/UIKit/UIKit.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -13,15 +16,16 @@ namespace Nerra
     struct GcLeaderboardRecord
     {
         std::shared_ptr<Kit::GKLeaderboard> leaderboard;
-        int object;
+        // The script object's handle, shared with the load's completion; 0 once the record is released.
+        std::shared_ptr<std::atomic<int>> object;
     };
 
     namespace
     {
         struct GameCenterCallback
         {
-            const char* method;
-            int argument;
+            const char* method = nullptr;
+            int argument = 0;
         };
 
         GameCenterScripting* g_Scripting = nullptr;
@@ -38,7 +42,24 @@ namespace Nerra
         bool g_DefaultBanner = false;
         std::unique_ptr<GameCenterState> g_State;
 
+        // Completions started before the last reset are dropped.
+        std::atomic<uint64_t> g_Generation{0};
+
         Kit::GameKit& Kit() { return Kit::GameKit::Get(); }
+
+        // The service answers on threads of its own; each answer runs whole on the main run loop, beside the
+        // scripts that share the platform's state.
+        template <typename Completion>
+        auto OnMainRunLoop(Completion completion)
+        {
+            const uint64_t generation = g_Generation.load();
+            return [completion, generation](auto... results) {
+                Kit::DispatchQueue::Main()->async([completion, generation, results...]() mutable {
+                    if (g_Generation.load() == generation)
+                        completion(results...);
+                });
+            };
+        }
 
         // Whether the service's system version is at least major.minor.
         bool SystemAtLeast(int major, int minor)
@@ -125,7 +146,7 @@ namespace Nerra
                 CallScripts([&](GameCenterScripting& s) { s.CallStaticUser(condition == 1 ? "SetFriends" : "SetUser", data, i); });
                 if (!photos)
                     continue;
-                Kit().loadPhoto(player, [i, count, condition](Kit::UIImageRef image, Kit::MaybeError error) {
+                Kit().loadPhoto(player, OnMainRunLoop([i, count, condition](Kit::UIImageRef image, Kit::MaybeError error) {
                     GameCenterTextureRef texture = TextureFromPhotoResult(image, error);
                     CallScripts([&](GameCenterScripting& s) {
                         s.CallStaticTexture(condition == 1 ? "SetFriendImage" : "SetUserImage", texture, i);
@@ -141,7 +162,7 @@ namespace Nerra
                     }
                     if (last)
                         TriggerPlayersCallback(condition);
-                });
+                }));
             }
             if (count == 0 || !photos)
                 TriggerPlayersCallback(condition);
@@ -154,7 +175,7 @@ namespace Nerra
                 TriggerPlayersCallback(condition);
                 return;
             }
-            Kit().loadPlayers(*ids, [condition](std::optional<std::vector<Kit::GKPlayer>> players, Kit::MaybeError error) {
+            Kit().loadPlayers(*ids, OnMainRunLoop([condition](std::optional<std::vector<Kit::GKPlayer>> players, Kit::MaybeError error) {
                 if (error || !players)
                 {
                     PrintConsole("Error while loading user list\n");
@@ -162,15 +183,15 @@ namespace Nerra
                     return;
                 }
                 ProcessUsers(*players, condition);
-            });
+            }));
         }
 
         void ReportAchievement(const Kit::GKAchievement& achievement)
         {
             PrintConsole("Reporting achievement %s, with %f\n", achievement.identifier.c_str(), achievement.percentComplete);
-            Kit().reportAchievement(achievement, [](Kit::MaybeError error) {
+            Kit().reportAchievement(achievement, OnMainRunLoop([](Kit::MaybeError error) {
                 QueueGameCenterCallback("ProgressCallbackWrapper", error ? 0 : 1);
-            });
+            }));
         }
 
         void ReportProgressWithCache(const std::string& identifier, double progress)
@@ -211,13 +232,14 @@ namespace Nerra
                 QueueGameCenterCallback("ProgressCallbackWrapper", 0);
         }
 
-        void LoadScores(std::shared_ptr<Kit::GKLeaderboard> leaderboard, bool withObject, int object)
+        void LoadScores(std::shared_ptr<Kit::GKLeaderboard> leaderboard, bool withObject,
+                        std::shared_ptr<std::atomic<int>> object)
         {
-            Kit().loadScores(leaderboard, [leaderboard, withObject, object](std::vector<Kit::GKScore> scores, Kit::MaybeError error) {
+            Kit().loadScores(leaderboard, OnMainRunLoop([leaderboard, withObject, object](std::vector<Kit::GKScore> scores, Kit::MaybeError error) {
                 std::vector<GcScoreData> array(scores.size());
                 if (error)
                 {
-                    PrintConsole("Failed to load scores %s\n", error->localizedDescription.c_str());
+                    LogStringMsg("Failed to load scores %s", error->localizedDescription.c_str());
                     if (withObject)
                         QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
                 }
@@ -231,29 +253,57 @@ namespace Nerra
                     }
                     if (withObject)
                     {
-                        CallScripts([&](GameCenterScripting& s) {
-                            s.InvokeSetScores(object, array);
-                            if (leaderboard->localPlayerScore)
-                                s.InvokeSetLocalScore(object, ScoreRecord(*leaderboard->localPlayerScore));
-                            else
-                                PrintConsole("No local player score found\n");
-                            s.InvokeSetMaxRange(object, leaderboard->maxRange);
-                            s.InvokeSetTitle(object, leaderboard->title);
-                        });
+                        // A record released meanwhile has no object to answer.
+                        if (const int target = object->load())
+                            CallScripts([&](GameCenterScripting& s) {
+                                s.InvokeSetScores(target, array);
+                                if (leaderboard->localPlayerScore)
+                                    s.InvokeSetLocalScore(target, ScoreRecord(*leaderboard->localPlayerScore));
+                                else
+                                    PrintConsole("No local player score found\n");
+                                s.InvokeSetMaxRange(target, leaderboard->maxRange);
+                                s.InvokeSetTitle(target, leaderboard->title);
+                            });
                         QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
                     }
                 }
                 if (!withObject)
                     CallScripts([&](GameCenterScripting& s) { s.CallStaticScores("ScoreLoaderCallbackWrapper", array); });
-            });
+            }));
+        }
+
+        void ReleaseLeaderboardRecord(GcLeaderboardRecord* record)
+        {
+            if (record == nullptr)
+                return;
+            const int object = record->object->exchange(0);
+            delete record;
+            if (object != 0 && g_Scripting)
+                g_Scripting->ReleaseObject(object);
         }
 
         void StartLeaderboardLoad(int object, void** nativeHandle, std::shared_ptr<Kit::GKLeaderboard> leaderboard)
         {
             GetGameCenter();
-            auto* record = new GcLeaderboardRecord{leaderboard, object};
+            auto* record = new GcLeaderboardRecord{leaderboard, std::make_shared<std::atomic<int>>(object)};
+            // A new load replaces the record of the last one.
+            ReleaseLeaderboardRecord(static_cast<GcLeaderboardRecord*>(*nativeHandle));
             *nativeHandle = record;
-            LoadScores(leaderboard, true, object);
+            LoadScores(leaderboard, true, record->object);
+        }
+
+        // The service's screens sit on the root view controller until the user closes them.
+        void PresentScreen(Kit::GKScreenController::Kind kind, std::string category, int timeScope)
+        {
+            GetGameCenter();
+            auto* screen = new Kit::GKScreenController(kind, std::move(category), timeScope);
+            screen->didFinish = [](Kit::GKScreenController* finished) {
+                Kit::UIViewController& root = Kit::UIApplication::sharedApplication().rootViewController();
+                if (!root.presented.empty() && root.presented.back() == finished)
+                    root.dismiss();
+                delete finished;
+            };
+            Kit::UIApplication::sharedApplication().rootViewController().present(screen);
         }
     }
 
@@ -274,6 +324,7 @@ namespace Nerra
     void ResetGameCenter()
     {
         Kit().WaitForCompletions();
+        g_Generation.fetch_add(1);
         {
             MutexAutoLock lock(g_QueueMutex);
             g_Queue.clear();
@@ -294,13 +345,17 @@ namespace Nerra
 
     void DeliverGameCenterCallback()
     {
-        MutexAutoLock lock(g_QueueMutex);
-        if (g_Queue.empty())
-            return;
-        const GameCenterCallback callback = g_Queue.front();
+        GameCenterCallback callback;
+        {
+            MutexAutoLock lock(g_QueueMutex);
+            if (g_Queue.empty())
+                return;
+            callback = g_Queue.front();
+            g_Queue.pop_front();
+        }
+        // Outside the lock: the script's callback may start another operation that queues its answer.
         if (callback.method)
             CallGameCenterPlatform(callback.method, callback.argument);
-        g_Queue.pop_front();
     }
 
     GameCenterTextureRef CreateDefaultPlayerImage()
@@ -324,7 +379,7 @@ namespace Nerra
             CallGameCenterPlatform("AuthenticateCallbackWrapper", 1);
             return;
         }
-        Kit().authenticate([](Kit::MaybeError error) {
+        Kit().authenticate(OnMainRunLoop([](Kit::MaybeError error) {
             if (!Kit().Service().authenticated)
             {
                 PrintConsole("Failed to authenticate local user %s\n", error ? error->localizedDescription.c_str() : "");
@@ -334,14 +389,14 @@ namespace Nerra
             if (SystemAtLeast(5, 0))
             {
                 PrintConsole("User authenticated (>iOS5)\n");
-                Kit().loadLocalPhoto([](Kit::UIImageRef image, Kit::MaybeError photoError) {
+                Kit().loadLocalPhoto(OnMainRunLoop([](Kit::UIImageRef image, Kit::MaybeError photoError) {
                     GameCenterTextureRef texture = TextureFromPhotoResult(image, photoError);
                     {
                         MutexAutoLock lock(g_StateMutex);
                         g_State->localPlayerImage = texture;
                     }
                     QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
-                });
+                }));
                 return;
             }
             PrintConsole("User authenticated\n");
@@ -350,7 +405,7 @@ namespace Nerra
                 g_State->localPlayerImage = CreateDefaultPlayerImage();
             }
             QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
-        });
+        }));
     }
 
     bool GameCenter_Authenticated() { return GetGameCenter().available && Kit().Service().authenticated; }
@@ -378,7 +433,7 @@ namespace Nerra
             CallGameCenterPlatform("FriendsCallbackWrapper", 0);
             return;
         }
-        Kit().loadFriends([](std::optional<std::vector<std::string>> ids, Kit::MaybeError) { LoadUsers(ids, 1); });
+        Kit().loadFriends(OnMainRunLoop([](std::optional<std::vector<std::string>> ids, Kit::MaybeError) { LoadUsers(ids, 1); }));
     }
 
     void GameCenter_LoadUsers(const std::vector<std::string>& ids)
@@ -390,10 +445,10 @@ namespace Nerra
     void GameCenter_LoadAchievementDescriptions()
     {
         GetGameCenter();
-        Kit().loadAchievementDescriptions([](std::optional<std::vector<Kit::GKAchievementDescription>> list, Kit::MaybeError error) {
+        Kit().loadAchievementDescriptions(OnMainRunLoop([](std::optional<std::vector<Kit::GKAchievementDescription>> list, Kit::MaybeError error) {
             if (error || !list)
             {
-                PrintConsole("Failed to load achievement descriptions %s\n", error ? error->localizedDescription.c_str() : "");
+                LogStringMsg("Failed to load achievement descriptions %s", error ? error->localizedDescription.c_str() : "");
                 QueueGameCenterCallback("ClearAchievementDescriptions", 0);
                 QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
                 return;
@@ -412,7 +467,7 @@ namespace Nerra
                 GcAchievementDescriptionData data{d.identifier, d.title, nullptr, d.achievedDescription,
                                                   d.unachievedDescription, d.hidden ? 1 : 0, d.maximumPoints};
                 CallScripts([&](GameCenterScripting& s) { s.CallStaticDescription("SetAchievementDescription", data, i); });
-                Kit().loadImage(d, [i, count](Kit::UIImageRef image, Kit::MaybeError imageError) {
+                Kit().loadImage(d, OnMainRunLoop([i, count](Kit::UIImageRef image, Kit::MaybeError imageError) {
                     if (imageError)
                         PrintConsole("Failed to load achievement image nr %d\n", i);
                     else
@@ -431,18 +486,18 @@ namespace Nerra
                     }
                     if (last)
                         QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
-                });
+                }));
             }
-        });
+        }));
     }
 
     void GameCenter_LoadAchievements()
     {
         GetGameCenter();
-        Kit().loadAchievements([](std::optional<std::vector<Kit::GKAchievement>> list, Kit::MaybeError error) {
+        Kit().loadAchievements(OnMainRunLoop([](std::optional<std::vector<Kit::GKAchievement>> list, Kit::MaybeError error) {
             if (error || !list)
             {
-                PrintConsole("Failed to load achievements %s\n", error ? error->localizedDescription.c_str() : "");
+                LogStringMsg("Failed to load achievements %s", error ? error->localizedDescription.c_str() : "");
                 CallScripts([](GameCenterScripting& s) { s.CallStaticAchievements("AchievementCallbackWrapper", {}); });
                 return;
             }
@@ -462,7 +517,7 @@ namespace Nerra
                 }
             }
             CallScripts([&](GameCenterScripting& s) { s.CallStaticAchievements("AchievementCallbackWrapper", array); });
-        });
+        }));
     }
 
     void GameCenter_ReportProgress(const std::string& identifier, double progress)
@@ -478,7 +533,7 @@ namespace Nerra
             ReportProgressWithCache(identifier, progress);
             return;
         }
-        Kit().loadAchievements([identifier, progress](std::optional<std::vector<Kit::GKAchievement>> list, Kit::MaybeError error) {
+        Kit().loadAchievements(OnMainRunLoop([identifier, progress](std::optional<std::vector<Kit::GKAchievement>> list, Kit::MaybeError error) {
             if (error || !list)
             {
                 PrintConsole("Failed to populate achievement cache\n");
@@ -495,7 +550,7 @@ namespace Nerra
                 }
             }
             ReportProgressWithCache(identifier, progress);
-        });
+        }));
     }
 
     double GameCenter_CachedProgress(const std::string& identifier)
@@ -511,7 +566,7 @@ namespace Nerra
         Kit::GKScore score;
         score.category = category;
         score.value = value;
-        Kit().reportScore(score, [](Kit::MaybeError error) { QueueGameCenterCallback("ScoreCallbackWrapper", error ? 0 : 1); });
+        Kit().reportScore(score, OnMainRunLoop([](Kit::MaybeError error) { QueueGameCenterCallback("ScoreCallbackWrapper", error ? 0 : 1); }));
     }
 
     void GameCenter_LoadScores(const std::string& category)
@@ -522,15 +577,15 @@ namespace Nerra
         leaderboard->timeScope = 2;
         leaderboard->rangeLocation = 1;
         leaderboard->rangeLength = 1;
-        LoadScores(leaderboard, false, 0);
+        LoadScores(leaderboard, false, nullptr);
     }
 
     void GameCenter_ResetAllAchievements()
     {
         GetGameCenter();
-        Kit().resetAchievements([](Kit::MaybeError error) {
+        Kit().resetAchievements(OnMainRunLoop([](Kit::MaybeError error) {
             QueueGameCenterCallback("TriggerResetAchievementCallback", error ? 0 : 1);
-        });
+        }));
     }
 
     void GameCenter_ShowDefaultAchievementBanner(bool show)
@@ -572,8 +627,17 @@ namespace Nerra
 
     int GcLeaderboard_Dispose(void** nativeHandle)
     {
-        delete static_cast<GcLeaderboardRecord*>(*nativeHandle);
+        ReleaseLeaderboardRecord(static_cast<GcLeaderboardRecord*>(*nativeHandle));
         *nativeHandle = nullptr;
         return 0;
+    }
+
+    void GameCenter_ShowAchievementsUI() { PresentScreen(Kit::GKScreenController::kAchievements, std::string(), 2); }
+
+    void GameCenter_ShowLeaderboardUI() { PresentScreen(Kit::GKScreenController::kLeaderboard, std::string(), 2); }
+
+    void GameCenter_ShowSpecificLeaderboardUI(const std::string& category, int timeScope)
+    {
+        PresentScreen(Kit::GKScreenController::kLeaderboard, category, timeScope);
     }
 }

@@ -18,6 +18,8 @@ namespace Nerra
         int width = 0, height = 0;
         bool isDefault = false;
         std::vector<uint8_t> png;
+        // The instance id of the script texture made from it, 0 until made (on the main thread).
+        mutable int scriptTexture = 0;
     };
     typedef std::shared_ptr<const GameCenterTexture> GameCenterTextureRef;
 
@@ -52,7 +54,8 @@ namespace Nerra
     struct GcLeaderboardRecord;
 
     // How the bridge reaches scripts: static methods of GameCenterPlatform by name in the three argument
-    // forms, and methods of a GcLeaderboard object. Calls may come from any thread.
+    // forms, and methods of a GcLeaderboard object. The service's answers are posted to the main run loop,
+    // so calls come on the main thread.
     class GameCenterScripting
     {
     public:
@@ -71,6 +74,8 @@ namespace Nerra
         // A thread other than the main thread is attached around each call into scripts.
         virtual void AttachCurrentThread() {}
         virtual void DetachCurrentThread() {}
+        // A leaderboard record that named the object is released; the object is not named again.
+        virtual void ReleaseObject(int) {}
     };
     void SetGameCenterScripting(GameCenterScripting* scripting);
 
@@ -84,7 +89,7 @@ namespace Nerra
     void ResetGameCenter();
 
     void QueueGameCenterCallback(const char* method, int argument = GameCenterScripting::kNoArgument);
-    // Once a frame from the player loop: the oldest queued answer, if any.
+    // Once a frame from the player loop, at its end: the oldest queued answer, if any.
     void DeliverGameCenterCallback();
 
     GameCenterTextureRef CreateDefaultPlayerImage();
@@ -105,6 +110,11 @@ namespace Nerra
     void GameCenter_LoadScores(const std::string& category);
     void GameCenter_ResetAllAchievements();
     void GameCenter_ShowDefaultAchievementBanner(bool show);
+    // The service's screens, presented on the root view controller; achievements, and the leaderboard
+    // of every category (time scope 2) or of one.
+    void GameCenter_ShowAchievementsUI();
+    void GameCenter_ShowLeaderboardUI();
+    void GameCenter_ShowSpecificLeaderboardUI(const std::string& category, int timeScope);
     // The achievement cache's progress for an identifier; -1 when it is not cached.
     double GameCenter_CachedProgress(const std::string& identifier);
 

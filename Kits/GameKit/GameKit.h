@@ -79,6 +79,29 @@ namespace Kit
         std::optional<GKScore> localPlayerScore;
     };
 
+    // The service's achievements and leaderboard screens, presented modally; finish() stands for the user
+    // closing the screen and tells the delegate.
+    class GKScreenController
+    {
+    public:
+        enum Kind
+        {
+            kAchievements,
+            kLeaderboard,
+        };
+        GKScreenController(Kind kind, std::string category, int timeScope)
+            : kind(kind), category(std::move(category)), timeScope(timeScope) {}
+        const Kind kind;
+        const std::string category;   // leaderboard: empty for every category
+        const int timeScope;
+        std::function<void(GKScreenController*)> didFinish;
+        void finish()
+        {
+            if (didFinish)
+                didFinish(this);
+        }
+    };
+
     // What the service answers, and what it was asked.
     struct GameKitService
     {

@@ -16,6 +16,17 @@ namespace NerraEngine.SocialPlatforms
 
 namespace NerraEngine.SocialPlatforms.GameCenter
 {
+    using System;
+
+    internal static class RecordTime
+    {
+        // Whole seconds since 1970-01-01 00:00:00 as a date and time.
+        internal static DateTime FromSeconds(int seconds)
+        {
+            return new DateTime(1970, 1, 1, 0, 0, 0, 0).AddSeconds(seconds);
+        }
+    }
+
     // The score is valueHigh * 2^32 + valueLow, valueLow read as unsigned.
     public struct GcScoreData
     {
@@ -26,6 +37,12 @@ namespace NerraEngine.SocialPlatforms.GameCenter
         public string formattedValue;
         public string playerId;
         public int rank;
+
+        public Score ToScore()
+        {
+            long value = ((long)valueHigh << 32) + (uint)valueLow;
+            return new Score(category, value, playerId, RecordTime.FromSeconds(date), formattedValue, rank);
+        }
     }
 
     public struct GcUserProfileData
@@ -34,6 +51,20 @@ namespace NerraEngine.SocialPlatforms.GameCenter
         public string userId;
         public int isFriend;      // 1: a friend
         public NerraEngine.Texture2D image;
+
+        public UserProfile ToUserProfile()
+        {
+            return new UserProfile(userName, userId, isFriend == 1, UserProfileState.Offline, image);
+        }
+
+        // Stores the profile at index, or logs and stores nothing when the index is outside the array.
+        public void AddToArray(UserProfile[] array, int number)
+        {
+            if (array != null && number >= 0 && number < array.Length)
+                array[number] = ToUserProfile();
+            else
+                Debug.Log("Failed to add a user profile: index " + number + " is outside the user list");
+        }
     }
 
     public struct GcAchievementData
@@ -43,6 +74,12 @@ namespace NerraEngine.SocialPlatforms.GameCenter
         public int completed;
         public int hidden;
         public int lastReportedDate;   // whole seconds since 1970-01-01 00:00:00
+
+        public Achievement ToAchievement()
+        {
+            return new Achievement(identifier, percentCompleted, completed != 0, hidden != 0,
+                                   RecordTime.FromSeconds(lastReportedDate));
+        }
     }
 
     public struct GcAchievementDescriptionData
@@ -54,5 +91,11 @@ namespace NerraEngine.SocialPlatforms.GameCenter
         public string unachievedDescription;
         public int hidden;
         public int points;
+
+        public AchievementDescription ToAchievementDescription()
+        {
+            return new AchievementDescription(identifier, title, image, achievedDescription, unachievedDescription,
+                                              hidden != 0, points);
+        }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
+#include "Classes/Services/GameCenterBindings.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -148,6 +149,8 @@ void PlayerStaticInitialize()
     static void (*volatile linkObjectModel)() = &InitializeObjectModelRuntime;
     (void)linkObjectModel;
     RunRuntimeInitCallbacks();
+    // The shell's script calls that the script bindings cannot link.
+    Nerra::InstallGameCenterBindings();
     std::atexit(&PlayerStaticDestroy);
 }
 

@@ -1,5 +1,9 @@
 // Registration of every internal call, one binding file after the other in the order of their classes.
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <mono/metadata/loader.h>
 
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -91,9 +95,31 @@ namespace
     };
 }
 
+namespace
+{
+    // Written at start-up only, before any managed code runs.
+    std::vector<const InternalCallTable*>& Tables()
+    {
+        static std::vector<const InternalCallTable*> tables(std::begin(kTables), std::end(kTables));
+        return tables;
+    }
+
+    bool s_Registered = false;
+}
+
 std::span<const InternalCallTable* const> GetInternalCallTables()
 {
-    return kTables;
+    return Tables();
+}
+
+void AddInternalCallTable(const InternalCallTable& table)
+{
+    std::vector<const InternalCallTable*>& tables = Tables();
+    if (std::find(tables.begin(), tables.end(), &table) != tables.end())
+        return;
+    tables.push_back(&table);
+    if (s_Registered)
+        RegisterInternalCallTable(table);
 }
 
 void RegisterInternalCallTable(const InternalCallTable& table)
@@ -104,6 +130,7 @@ void RegisterInternalCallTable(const InternalCallTable& table)
 
 void RegisterAllInternalCalls()
 {
-    for (const InternalCallTable* table : kTables)
+    for (const InternalCallTable* table : Tables())
         RegisterInternalCallTable(*table);
+    s_Registered = true;
 }

@@ -17,6 +17,7 @@
 
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Kits/Foundation/DispatchQueue.h"
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -66,6 +67,8 @@ namespace
         for (int i = 0; i < frames; ++i)
         {
             s_HostClock += double(deltaTime);
+            // A turn of the main run loop: what other threads posted to it, then the frame.
+            Kit::PumpMainDispatchQueue();
             PlayerLoop();
         }
         TimeManager* time = GetTimeManagerPtr();
@@ -757,4 +760,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterRecordLayoutCalls();
     RegisterWebHostCalls();
     RegisterShellHostCalls();
+    RegisterGameCenterHostCalls();
 }

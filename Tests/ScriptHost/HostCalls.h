@@ -16,3 +16,5 @@ void StopWebHostServer();
 // The resource container, asset-bundle requests and the shell's keyboard, movies and notifications;
 // installs the shell's keyboard and device calls.
 void RegisterShellHostCalls();
+// The stand-in game-centre service: its answers, its requests and its screens.
+void RegisterGameCenterHostCalls();

@@ -1,5 +1,8 @@
 #include "Classes/Services/GameCenter.h"
 
+#include "Kits/Foundation/DispatchQueue.h"
+#include "Kits/UIKit/UIKit.h"
+
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,7 @@ namespace
         void InvokeSetTitle(int, const std::string& title) override { Add({"SetTitle:" + title}); }
         void AttachCurrentThread() override { m_Attached.fetch_add(1); }
         void DetachCurrentThread() override { m_Attached.fetch_sub(1); }
+        void ReleaseObject(int object) override { Add({"ReleaseObject", object}); }
         int AttachedNow() const { return m_Attached.load(); }
 
     private:
@@ -134,7 +138,13 @@ namespace
             SetGameCenterScripting(nullptr);
         }
         Kit::GameKitService& Service() { return Kit::GameKit::Get().Service(); }
-        void Wait() { Kit::GameKit::Get().WaitForCompletions(); }
+        // The service's answers, and the answers they start, as the main run loop runs them.
+        void Wait()
+        {
+            do
+                Kit::GameKit::Get().WaitForCompletions();
+            while (Kit::PumpMainDispatchQueue() > 0);
+        }
         // Runs frames until nothing is queued; answers what each frame delivered.
         std::vector<std::string> DeliverFrames(int frames)
         {
@@ -464,4 +474,94 @@ TEST_F(GameCenterTest, ScoreLoads)
     EXPECT_TRUE(scripts.Calls().empty());
     EXPECT_EQ(DeliverFrames(1), (std::vector<std::string>{"LeaderboardCallbackWrapper(0)"}));
     GcLeaderboard_Dispose(&handle);
+}
+
+// The service answers on its own threads; the answers wait for the main run loop and run there whole.
+TEST_F(GameCenterTest, AnswersRunOnTheMainRunLoopAndNotAfterAReset)
+{
+    Service().players = {Player("a")};
+    GameCenter_LoadUsers({"a"});
+    Kit::GameKit::Get().WaitForCompletions();
+    EXPECT_TRUE(scripts.Calls().empty());
+    Wait();
+    ASSERT_EQ(scripts.Names(), (std::vector<std::string>{"ClearUsers(1)", "SetUser", "SetUserImage"}));
+    for (const RecordingScripting::Call& c : scripts.Calls())
+        EXPECT_TRUE(c.mainThread) << c.method;
+
+    // Answers of operations started before a reset are dropped.
+    scripts.Clear();
+    GameCenter_LoadUsers({"a"});
+    Kit::GameKit::Get().WaitForCompletions();
+    ResetGameCenter();
+    Wait();
+    EXPECT_TRUE(scripts.Calls().empty());
+    EXPECT_EQ(DeliverFrames(1), (std::vector<std::string>{"-"}));
+}
+
+// A script answering a queued answer by starting another operation queues the next answer itself.
+TEST_F(GameCenterTest, AQueuedAnswerMayQueueAnother)
+{
+    class Reentrant : public RecordingScripting
+    {
+    public:
+        void CallStatic(const char* method, int argument) override
+        {
+            RecordingScripting::CallStatic(method, argument);
+            if (std::string(method) == "ProgressCallbackWrapper")
+                QueueGameCenterCallback("ScoreCallbackWrapper", 1);
+        }
+    } reentrant;
+    SetGameCenterScripting(&reentrant);
+    QueueGameCenterCallback("ProgressCallbackWrapper", 0);
+    DeliverGameCenterCallback();
+    DeliverGameCenterCallback();
+    EXPECT_EQ(reentrant.Names(), (std::vector<std::string>{"ProgressCallbackWrapper(0)", "ScoreCallbackWrapper(1)"}));
+    SetGameCenterScripting(&scripts);
+}
+
+// A new load replaces the record and lets its object go; a record released before its answer answers nothing.
+TEST_F(GameCenterTest, LeaderboardRecordsAreReplacedAndReleased)
+{
+    void* handle = nullptr;
+    GcLeaderboard_LoadScores(11, &handle, "board", 1, 5, 0, 2);
+    Wait();
+    GcLeaderboard_LoadScores(12, &handle, "board", 1, 5, 0, 2);
+    EXPECT_EQ(scripts.CountOf("ReleaseObject"), 1u);
+    EXPECT_EQ(scripts.Calls().back().argument, 11);
+    scripts.Clear();
+    GcLeaderboard_Dispose(&handle);
+    Wait();
+    EXPECT_EQ(scripts.Names(), (std::vector<std::string>{"ReleaseObject(12)"}));
+    EXPECT_EQ(DeliverFrames(3), (std::vector<std::string>{"LeaderboardCallbackWrapper(1)", "LeaderboardCallbackWrapper(1)", "-"}));
+    EXPECT_EQ(GcLeaderboard_Dispose(&handle), 0);
+}
+
+TEST_F(GameCenterTest, ScreensArePresentedUntilTheUserClosesThem)
+{
+    Kit::UIViewController& root = Kit::UIApplication::sharedApplication().rootViewController();
+    root.presented.clear();
+    GameCenter_ShowAchievementsUI();
+    GameCenter_ShowLeaderboardUI();
+    GameCenter_ShowSpecificLeaderboardUI("board", 1);
+    ASSERT_EQ(root.presented.size(), 3u);
+    struct Expected
+    {
+        Kit::GKScreenController::Kind kind;
+        std::string category;
+        int timeScope;
+    };
+    const Expected expected[] = {{Kit::GKScreenController::kAchievements, "", 2},
+                                 {Kit::GKScreenController::kLeaderboard, "", 2},
+                                 {Kit::GKScreenController::kLeaderboard, "board", 1}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto* screen = static_cast<const Kit::GKScreenController*>(root.presented[i]);
+        EXPECT_EQ(screen->kind, expected[i].kind) << i;
+        EXPECT_EQ(screen->category, expected[i].category) << i;
+        EXPECT_EQ(screen->timeScope, expected[i].timeScope) << i;
+    }
+    const int dismissed = root.dismissCount;
+    while (!root.presented.empty())
+        static_cast<Kit::GKScreenController*>(root.presented.back())->finish();
+    EXPECT_EQ(root.dismissCount, dismissed + 3);
 }

@@ -73,6 +73,22 @@ namespace Nerra.Tests.Host
         // "report|mode|instance id|file|line|message" per report (mode in hex), then "console|text" per print.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] EndReportCapture();
+
+        // What the action reports and prints; a throw ends the capture and passes on.
+        public static string[] Captured(System.Action action)
+        {
+            BeginReportCapture();
+            try
+            {
+                action();
+            }
+            catch
+            {
+                EndReportCapture();
+                throw;
+            }
+            return EndReportCapture();
+        }
     }
 
     public static class TestSettings

@@ -13,25 +13,10 @@ namespace Nerra.Tests.ScriptBindings
         static readonly MethodInfo s_InternalLog = typeof(Debug).GetMethod("Internal_Log", PrivateStatic);
         static readonly MethodInfo s_DrawLine = typeof(Debug).GetMethod("INTERNAL_CALL_DrawLine", PrivateStatic);
 
-        static string[] Captured(Action action)
-        {
-            TestLog.BeginReportCapture();
-            try
-            {
-                action();
-            }
-            catch
-            {
-                TestLog.EndReportCapture();
-                throw;
-            }
-            return TestLog.EndReportCapture();
-        }
-
         [Test]
         public void TheLogWriterPrintsTextLiterallyAndIgnoresNull()
         {
-            string[] lines = Captured(() =>
+            string[] lines = TestLog.Captured(() =>
             {
                 NerraLogWriter.WriteStringToNerraLog("50%d");
                 NerraLogWriter.WriteStringToNerraLog(null);
@@ -54,7 +39,7 @@ namespace Nerra.Tests.ScriptBindings
             };
             foreach (var c in cases)
             {
-                string[] lines = Captured(() => s_InternalLog.Invoke(null, new object[] { c.Level, "round one", c.Context }));
+                string[] lines = TestLog.Captured(() => s_InternalLog.Invoke(null, new object[] { c.Level, "round one", c.Context }));
                 string expected = "report|" + c.Mode + "|" + c.Id + "|";
                 Assert.IsTrue(lines.Length > 0 && lines[0].StartsWith(expected), "level " + c.Level + ": " +
                     string.Join("\n", lines));
@@ -65,7 +50,7 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void DrawLineAndBreakDoNothing()
         {
-            string[] lines = Captured(() =>
+            string[] lines = TestLog.Captured(() =>
             {
                 Vector3 start = new Vector3(0, 0, 0), end = new Vector3(1, 2, 3);
                 Color colour = new Color(1, 0, 0, 1);
