@@ -92,14 +92,27 @@ namespace
         return Seconds(start, std::chrono::steady_clock::now());
     }
 
-    void BM_StaticBatchOfSmallMeshes(benchmark::State& state)
+    // Times the baseline over as many iterations as the batch ran and prints the batch's time over it.
+    void ReportAgainstPerMeshDraws(benchmark::State& state, SmallMeshes& meshes, double ours)
+    {
+        const double baseline = TimePerMeshDraws(meshes, state.iterations());
+        state.counters["batch_over_per_mesh_draws_time"] = baseline > 0 ? ours / baseline : 0;
+        state.SetItemsProcessed(state.iterations() * kMeshes);
+    }
+
+    GfxDeviceGLES20* GetDeviceOrSkip(benchmark::State& state)
     {
         GfxDeviceGLES20* device = NerraBench::GetES2Device().device.get();
         if (!device)
-        {
             state.SkipWithError("no OpenGL ES context");
+        return device;
+    }
+
+    void BM_StaticBatchOfSmallMeshes(benchmark::State& state)
+    {
+        GfxDeviceGLES20* device = GetDeviceOrSkip(state);
+        if (!device)
             return;
-        }
         SmallMeshes meshes(*device);
         const Matrix4x4f identity = Matrix4x4f::Identity();
 
@@ -112,21 +125,15 @@ namespace
             device->EndStaticBatching(*meshes.vbo, identity.GetPtr(), 0);
             gGL.Finish();
         }
-        const double ours = Seconds(start, std::chrono::steady_clock::now());
-        const double baseline = TimePerMeshDraws(meshes, state.iterations());
-        state.counters["batch_over_per_mesh_draws_time"] = baseline > 0 ? ours / baseline : 0;
-        state.SetItemsProcessed(state.iterations() * kMeshes);
+        ReportAgainstPerMeshDraws(state, meshes, Seconds(start, std::chrono::steady_clock::now()));
     }
     BENCHMARK(BM_StaticBatchOfSmallMeshes)->Unit(benchmark::kMillisecond);
 
     void BM_DynamicBatchOfSmallMeshes(benchmark::State& state)
     {
-        GfxDeviceGLES20* device = NerraBench::GetES2Device().device.get();
+        GfxDeviceGLES20* device = GetDeviceOrSkip(state);
         if (!device)
-        {
-            state.SkipWithError("no OpenGL ES context");
             return;
-        }
         SmallMeshes meshes(*device);
         const Matrix4x4f identity = Matrix4x4f::Identity();
         const uint32_t mask = 1u << kVertexChannelPosition;
@@ -139,10 +146,7 @@ namespace
             device->EndDynamicBatching(0);
             gGL.Finish();
         }
-        const double ours = Seconds(start, std::chrono::steady_clock::now());
-        const double baseline = TimePerMeshDraws(meshes, state.iterations());
-        state.counters["batch_over_per_mesh_draws_time"] = baseline > 0 ? ours / baseline : 0;
-        state.SetItemsProcessed(state.iterations() * kMeshes);
+        ReportAgainstPerMeshDraws(state, meshes, Seconds(start, std::chrono::steady_clock::now()));
     }
     BENCHMARK(BM_DynamicBatchOfSmallMeshes)->Unit(benchmark::kMillisecond);
 }
