@@ -29,7 +29,8 @@ namespace Nerra
         DynamicBatchRenderer(const DynamicBatchRenderer&) = delete;
         DynamicBatchRenderer& operator=(const DynamicBatchRenderer&) = delete;
 
-        // Flushes first when the bindings object or the renderer kind changes. Queues the renderer when
+        // The bindings object and the renderers must live until the next Flush (callers flush at the end
+        // of each pass). Flushes first when the bindings object or the renderer kind changes. Queues the renderer when
         // the device may batch (no coordinate generation), positions are bound and the kind batches;
         // otherwise draws it now at its matrix.
         void Add(Renderer& renderer, int subsetIndex, const ChannelBindings& channels, const Matrix4x4f& matrix,

@@ -32,6 +32,7 @@ namespace Nerra
             const Mesh::SubMesh* subMesh = nullptr;
             uintptr_t staticKey = 0;
             uint32_t mask = 0;
+            bool batchable = false;   // the submesh lies inside the mesh's vertices and indices
         };
 
         MeshItem GetMeshItem(const BatchItem& item, uint32_t channelMask)
@@ -49,6 +50,11 @@ namespace Nerra
             result.subMesh = &mesh->GetSubMeshClamped(item.subsetIndex);
             result.staticKey = renderer.GetStaticBatchKey();
             result.mask = mesh->GetChannelMask() & channelMask;
+            const Mesh::SubMesh& subMesh = *result.subMesh;
+            result.batchable = subMesh.firstVertex >= 0 && subMesh.vertexCount >= 0 &&
+                               subMesh.firstVertex <= mesh->GetVertexCount() - subMesh.vertexCount &&
+                               subMesh.firstByte >= 0 && (subMesh.firstByte & 1) == 0 && subMesh.indexCount >= 0 &&
+                               size_t(subMesh.firstByte / 2) + size_t(subMesh.indexCount) <= mesh->GetIndexCount();
             return result;
         }
 
@@ -76,7 +82,8 @@ namespace Nerra
                 if (items[end].transformType != items[first].transformType)
                     break;
                 const MeshItem next = GetMeshItem(items[end], channelMask);
-                if (next.mesh == nullptr || next.staticKey != head.staticKey || next.subMesh->topology != topology ||
+                if (next.mesh == nullptr || !next.batchable || next.staticKey != head.staticKey ||
+                    next.subMesh->topology != topology ||
                     next.vbo != head.vbo || next.mask != head.mask)
                     break;
                 const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, next.subMesh->indexCount);
@@ -127,6 +134,13 @@ namespace Nerra
             }
             const Mesh::SubMesh& subMesh = *head.subMesh;
             const int topology = subMesh.topology;
+            if (!head.batchable)
+            {
+                // Drawn alone, where the buffer refuses a range outside its data.
+                DrawItems(items, first, first + 1, channels);
+                ++first;
+                continue;
+            }
             if (head.staticKey != 0)
             {
                 const int end = FindStaticRun(items, first, count, head, channelMask);
@@ -153,8 +167,9 @@ namespace Nerra
                 if (items[end].transformType != items[first].transformType)
                     break;
                 const MeshItem next = GetMeshItem(items[end], channelMask);
-                if (next.mesh == nullptr || next.staticKey != 0 || next.subMesh->topology != topology ||
-                    next.mask != head.mask || !CanDynamicBatch(*next.mesh, next.mask, next.subMesh->vertexCount))
+                if (next.mesh == nullptr || !next.batchable || next.staticKey != 0 ||
+                    next.subMesh->topology != topology || next.mask != head.mask ||
+                    !CanDynamicBatch(*next.mesh, next.mask, next.subMesh->vertexCount))
                     break;
                 const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, next.subMesh->indexCount);
                 if (vertices + next.subMesh->vertexCount >= kMaxDynamicBatchVertices ||

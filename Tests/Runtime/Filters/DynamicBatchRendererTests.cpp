@@ -280,6 +280,28 @@ TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes
     EXPECT_EQ(Stats().batches, 2);
     EXPECT_EQ(Stats().calls, 2);
 
+    // A submesh reaching past its mesh's indices or vertices is drawn alone (the buffer refuses it) and
+    // splits the run; nothing reads past the mesh's data.
+    for (bool pastIndices : {true, false})
+    {
+        SCOPED_TRACE(pastIndices);
+        Mesh& damaged = NewCube(0);
+        if (pastIndices)
+            damaged.AddSubMesh(30, 36, kPrimitiveTriangles, 0, 8);
+        else
+            damaged.AddSubMesh(0, 36, kPrimitiveTriangles, 4, 8);
+        MeshRenderer& bad = NewRenderer(damaged);
+        device->GetFrameStats().ResetFrame();
+        queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
+        queue.Add(*renderers[1], 0, channels, CellMatrix(1), 0);
+        queue.Add(bad, 1, channels, CellMatrix(2), 0);
+        queue.Add(*renderers[2], 0, channels, CellMatrix(3), 0);
+        queue.Add(*renderers[3], 0, channels, CellMatrix(4), 0);
+        queue.Flush();
+        EXPECT_EQ(Stats().batches, 2);
+        EXPECT_EQ(Stats().batchedCalls, 4);
+    }
+
     // A mesh of more than 300 vertices is never moved on the CPU.
     EXPECT_TRUE(CanDynamicBatch(cube, kPositionColour, 300));
     EXPECT_FALSE(CanDynamicBatch(cube, kPositionColour, 301));
