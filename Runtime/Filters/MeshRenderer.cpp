@@ -64,9 +64,11 @@ namespace Nerra
             return (transformType & 1) ? (transformType & ~3) | 2 : transformType;
         }
 
-        // Draws items [first, end) at their own matrices.
-        void DrawItems(const BatchItem* items, int first, int end, const ChannelBindings& channels)
+        // Draws items [first, end) at their own matrices, with the inverse scale the routine found (a
+        // dynamic batch before them set it to 1).
+        void DrawItems(const BatchItem* items, int first, int end, const ChannelBindings& channels, float inverseScale)
         {
+            GetGfxDevice().SetInverseScale(inverseScale);
             for (int i = first; i < end; ++i)
                 DrawBatchItem(items[i], channels);
         }
@@ -122,6 +124,7 @@ namespace Nerra
         const uint32_t channelMask = channels.GetSourceMask();
         const BuildSettings* settings = GetBuildSettings();
         const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
+        const float inverseScale = device.GetBuiltinParamValues().GetInstanceVectorParam().w;
 
         int first = 0;
         while (first < count)
@@ -137,7 +140,7 @@ namespace Nerra
             if (!head.batchable)
             {
                 // Drawn alone, where the buffer refuses a range outside its data.
-                DrawItems(items, first, first + 1, channels);
+                DrawItems(items, first, first + 1, channels, inverseScale);
                 ++first;
                 continue;
             }
@@ -147,7 +150,7 @@ namespace Nerra
                 if (end - first >= 2 && head.mesh->GetIndexCount() != 0)
                     DrawStaticBatch(items, first, end, head, channels, channelMask);
                 else
-                    DrawItems(items, first, end, channels);
+                    DrawItems(items, first, end, channels, inverseScale);
                 first = end;
                 continue;
             }
@@ -156,7 +159,7 @@ namespace Nerra
             if (!dynamicBatching || topology == kPrimitiveLineStrip || indices >= kMaxDynamicBatchIndices ||
                 !CanDynamicBatch(*head.mesh, head.mask, subMesh.vertexCount))
             {
-                DrawItems(items, first, first + 1, channels);
+                DrawItems(items, first, first + 1, channels, inverseScale);
                 ++first;
                 continue;
             }
@@ -186,7 +189,7 @@ namespace Nerra
             if (end - first == 1 ||
                 !device.BeginDynamicBatching(channels, head.mask, vertices, indices, topology))
             {
-                DrawItems(items, first, end, channels);
+                DrawItems(items, first, end, channels, inverseScale);
                 first = end;
                 continue;
             }

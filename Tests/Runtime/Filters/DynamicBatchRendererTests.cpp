@@ -310,3 +310,20 @@ TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes
     Mesh empty;
     EXPECT_FALSE(CanDynamicBatch(empty, kPositionColour, 8));
 }
+
+TEST_F(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)
+{
+    Mesh& cube = NewCube(0);
+    for (int i = 0; i < 3; ++i)
+        NewRenderer(cube);
+    StartPlainFrame();
+    device->SetInverseScale(0.5f);
+    device->GetFrameStats().ResetFrame();
+    queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
+    queue.Add(*renderers[1], 0, channels, CellMatrix(1), 0);
+    queue.Add(*renderers[2], 0, channels, CellMatrix(2), 4);
+    queue.Flush();
+    EXPECT_EQ(Stats().batches, 1);
+    EXPECT_EQ(Stats().calls, 2);
+    EXPECT_EQ(device->GetBuiltinParamValues().GetInstanceVectorParam().w, 0.5f);
+}
