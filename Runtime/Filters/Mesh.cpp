@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 Mesh::~Mesh() { ReleaseVBO(); }
@@ -42,6 +43,21 @@ void Mesh::AddSubMesh(int firstIndex, int indexCount, int topology, int firstVer
     m_SubMeshes.push_back(subMesh);
 }
 
+const Mesh::SubMesh& Mesh::GetSubMeshClamped(int index) const
+{
+    const int last = int(m_SubMeshes.size()) - 1;
+    return m_SubMeshes[size_t(std::clamp(index, 0, last))];
+}
+
+void Mesh::GetVertexBufferData(Nerra::VertexBufferData& out) const
+{
+    out = Nerra::VertexBufferData();
+    out.streams[0].channelMask = m_ChannelMask;
+    out.streams[0].stride = uint8_t(Nerra::FillDefaultChannelLayout(m_ChannelMask, out.channels));
+    out.vertexCount = m_VertexCount;
+    out.buffer = m_Vertices.data();
+}
+
 Nerra::VBO* Mesh::GetVBOForChannels(uint32_t)
 {
     if (m_VertexCount == 0 || !Nerra::IsGfxDevice())
@@ -55,10 +71,7 @@ Nerra::VBO* Mesh::GetVBOForChannels(uint32_t)
     if (m_Dirty)
     {
         Nerra::VertexBufferData vertices;
-        vertices.streams[0].channelMask = m_ChannelMask;
-        vertices.streams[0].stride = uint8_t(Nerra::FillDefaultChannelLayout(m_ChannelMask, vertices.channels));
-        vertices.vertexCount = m_VertexCount;
-        vertices.buffer = m_Vertices.data();
+        GetVertexBufferData(vertices);
         m_VBO->UpdateVertexData(vertices);
         Nerra::IndexBufferData indices;
         indices.indices = m_Indices.data();

@@ -35,6 +35,12 @@ public:
     int GetVertexCount() const { return m_VertexCount; }
     size_t GetSubMeshCount() const { return m_SubMeshes.size(); }
     const SubMesh& GetSubMesh(size_t index) const { return m_SubMeshes[index]; }
+    // Submesh min(index, count - 1), index 0 below; the mesh must have a submesh.
+    const SubMesh& GetSubMeshClamped(int index) const;
+    const uint16_t* GetIndexData() const { return m_Indices.data(); }
+    size_t GetIndexCount() const { return m_Indices.size(); }
+    // The CPU vertex data as a buffer description (stream 0, default layout).
+    void GetVertexBufferData(Nerra::VertexBufferData& out) const;
 
     // The device buffer with the mesh's data for drawing the mask's channels (channels the mesh lacks are
     // left to the draw); null without vertices or when the device makes no buffers.

@@ -6,8 +6,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
-#include <algorithm>
-
 namespace Nerra
 {
     namespace
@@ -42,8 +40,7 @@ namespace Nerra
         VBO* vbo = mesh.GetVBOForChannels(channels.GetSourceMask());
         if (vbo == nullptr)
             return;
-        const int last = int(mesh.GetSubMeshCount()) - 1;
-        const Mesh::SubMesh& subMesh = mesh.GetSubMesh(size_t(std::clamp(subMeshIndex, 0, last)));
+        const Mesh::SubMesh& subMesh = mesh.GetSubMeshClamped(subMeshIndex);
         vbo->DrawVBO(channels, subMesh.firstByte, subMesh.indexCount, subMesh.topology, subMesh.firstVertex,
                      subMesh.vertexCount);
     }

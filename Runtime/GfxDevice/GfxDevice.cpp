@@ -48,6 +48,7 @@ namespace Nerra
         while (m_VBOList.IsInList())
             m_VBOList.GetNext()->RemoveFromList();
         ReleaseStaticBatchState(m_StaticBatch);
+        ReleaseDynamicBatchState(m_DynamicBatch);
     }
 
     namespace

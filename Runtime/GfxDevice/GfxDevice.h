@@ -25,6 +25,7 @@ namespace Prismal
 namespace Nerra
 {
     class VBO;
+    struct VertexBufferData;
     class DynamicVBO;
     class ChannelBindings;
     class GpuProgram;
@@ -179,6 +180,22 @@ namespace Nerra
         // Indices a mesh of indexCount adds to a batch of the topology holding batchIndices already.
         static int GetStaticBatchAppendCount(int topology, int batchIndices, int indexCount);
         int GetStaticBatchIndexCount() const;
+
+        // Dynamic batching: meshes moved to world space on the CPU into one chunk of the dynamic buffer
+        // and drawn once with the identity world matrix. Begin answers whether a chunk was obtained; the
+        // mesh and sprite appends answer the batched mesh count, and refuse (the count stays) a mesh whose
+        // vertices or indices, stitching included, no longer fit the capacities given to Begin.
+        virtual bool BeginDynamicBatching(const ChannelBindings& channels, uint32_t channelMask, int vertexCapacity,
+                                          int indexCapacity, int topology);
+        virtual int DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
+                                     int vertexCount, const uint16_t* indices, uint32_t firstByte, int indexCount);
+        virtual int DynamicBatchSprite(const Matrix4x4f& matrix, const VertexBufferData& vertices, int vertexCount,
+                                       const uint16_t* indices, int indexCount);
+        virtual void EndDynamicBatching(int transformType);
+        // The dynamic chunk kind that draws a topology.
+        static int GetDynamicBatchChunkKind(int topology);
+        // Indices a mesh of indexCount adds to a dynamic batch of the topology holding batchIndices.
+        static int GetDynamicBatchAppendCount(int topology, int batchIndices, int indexCount);
 
         // GPU skinning
         virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
@@ -392,6 +409,11 @@ namespace Nerra
         struct StaticBatchState;
         StaticBatchState* m_StaticBatch = nullptr;   // made at the first static batch
         static void ReleaseStaticBatchState(StaticBatchState* state);
+        struct DynamicBatchState;
+        DynamicBatchState* m_DynamicBatch = nullptr;   // made at the first dynamic batch
+        static void ReleaseDynamicBatchState(DynamicBatchState* state);
+        int AppendDynamicBatch(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
+                               int vertexCount, const uint16_t* indices, int indexCount, bool stitch);
     };
 
     // The base of both OpenGL ES devices: programs and texture stages arrive with their values already

@@ -1,9 +1,11 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Serialize/LoadTiming.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -120,5 +122,178 @@ namespace Nerra
         m_Stats.AddBatch(GetPrimitiveCount(batch.indexCount, batch.topology), int(batch.vertexCount), batch.meshCount,
                          GetAbsoluteTimeTicks() - batch.startTicks);
         batch.active = false;
+    }
+
+    // ---- Dynamic batching
+
+    struct GfxDevice::DynamicBatchState
+    {
+        ChannelBindings channels;
+        uint32_t channelMask = 0;
+        int vertexCapacity = 0;
+        int indexCapacity = 0;
+        uint8_t* vertexOut = nullptr;
+        uint16_t* indexOut = nullptr;
+        int vertexSize = 0;
+        int indexCount = 0;
+        int vertexCount = 0;
+        int meshCount = 0;
+        int topology = 0;
+        uint64_t startTicks = 0;
+        bool chunk = false;
+    };
+
+    namespace
+    {
+        // Adds delta to each of count indices, two at a time as one 32-bit addition whose low half never
+        // carries into the high one (a negative delta wraps inside each half).
+        void RebaseIndices(uint16_t* out, const uint16_t* in, int count, int delta)
+        {
+            const uint32_t half = uint16_t(delta);
+            const uint32_t pair = half | (half << 16);
+            int i = 0;
+            for (; i + 1 < count; i += 2)
+            {
+                uint32_t word;
+                std::memcpy(&word, in + i, sizeof(word));
+                word = ((word & 0x7FFF7FFFu) + (pair & 0x7FFF7FFFu)) ^ ((word ^ pair) & 0x80008000u);
+                std::memcpy(out + i, &word, sizeof(word));
+            }
+            if (i < count)
+                out[i] = uint16_t(in[i] + half);
+        }
+    }
+
+    void GfxDevice::ReleaseDynamicBatchState(DynamicBatchState* state)
+    {
+        if (state == nullptr)
+            return;
+        state->~DynamicBatchState();
+        FreeMemory(state, kMemVertexData);
+    }
+
+    int GfxDevice::GetDynamicBatchChunkKind(int topology)
+    {
+        static const int kKinds[] = {0, 3, 6, 4, 0, 5};
+        return topology >= 0 && topology < int(sizeof(kKinds) / sizeof(kKinds[0])) ? kKinds[topology] : 0;
+    }
+
+    int GfxDevice::GetDynamicBatchAppendCount(int topology, int batchIndices, int indexCount)
+    {
+        if (topology == kPrimitiveQuads)
+            return indexCount > 0 ? indexCount / 4 * 6 : 0;
+        return GetStaticBatchAppendCount(topology, batchIndices, indexCount);
+    }
+
+    bool GfxDevice::BeginDynamicBatching(const ChannelBindings& channels, uint32_t channelMask, int vertexCapacity,
+                                         int indexCapacity, int topology)
+    {
+        if (m_DynamicBatch == nullptr)
+        {
+            void* memory = AllocateMemory(sizeof(DynamicBatchState), kMemVertexData, alignof(DynamicBatchState));
+            m_DynamicBatch = new (memory) DynamicBatchState();
+        }
+        DynamicBatchState& batch = *m_DynamicBatch;
+        batch.startTicks = GetAbsoluteTimeTicks();
+        batch.channels = channels;
+        batch.channelMask = channelMask;
+        batch.vertexCapacity = vertexCapacity;
+        batch.indexCapacity = topology == kPrimitiveQuads ? indexCapacity / 4 * 6 : indexCapacity;
+        batch.vertexSize = GetDefaultVertexStride(channelMask);
+        batch.indexCount = 0;
+        batch.vertexCount = 0;
+        batch.meshCount = 0;
+        batch.topology = topology;
+        batch.vertexOut = nullptr;
+        batch.indexOut = nullptr;
+        void* vertexOut = nullptr;
+        void* indexOut = nullptr;
+        DynamicVBO* vbo = GetDynamicVBO();
+        batch.chunk = vbo != nullptr && vbo->GetChunk(channelMask, vertexCapacity, batch.indexCapacity,
+                                                      GetDynamicBatchChunkKind(topology), &vertexOut, &indexOut);
+        if (batch.chunk)
+        {
+            batch.vertexOut = static_cast<uint8_t*>(vertexOut);
+            batch.indexOut = static_cast<uint16_t*>(indexOut);
+        }
+        return batch.chunk;
+    }
+
+    int GfxDevice::AppendDynamicBatch(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
+                                      int vertexCount, const uint16_t* indices, int indexCount, bool stitch)
+    {
+        if (m_DynamicBatch == nullptr || !m_DynamicBatch->chunk)
+            return 0;
+        DynamicBatchState& batch = *m_DynamicBatch;
+        const int topology = stitch ? batch.topology : kPrimitiveTriangles;
+        const int added = GetDynamicBatchAppendCount(topology, batch.indexCount, indexCount);
+        // 16-bit indices reach no vertex past 65535.
+        const int vertexRoom = std::min(batch.vertexCapacity, 0x10000) - batch.vertexCount;
+        if (vertexCount < 0 || indexCount < 0 || firstVertex < 0 || firstVertex > vertices.vertexCount - vertexCount || (indexCount > 0 && indices == nullptr) || vertexCount > vertexRoom ||
+            added > batch.indexCapacity - batch.indexCount || (added > 0 && batch.indexOut == nullptr))
+            return batch.meshCount;
+
+        const int delta = batch.vertexCount - firstVertex;
+        if (added > 0)
+        {
+            uint16_t* out = batch.indexOut;
+            if (topology == kPrimitiveQuads)
+            {
+                // The triangles go to the chunk first and are rebased where they lie.
+                uint16_t* end = ConvertQuadsToTriangles(out, size_t(added) * sizeof(uint16_t), indices, indexCount / 4);
+                RebaseIndices(out, out, int(end - out), delta);
+            }
+            else
+            {
+                const bool strip = topology == kPrimitiveTriangleStrip;
+                if (strip && batch.indexCount > 0)
+                {
+                    // Two degenerate triangles join the previous strip to this one.
+                    out[0] = out[-1];
+                    out[1] = uint16_t(indices[0] + delta);
+                    out += 2;
+                }
+                RebaseIndices(out, indices, indexCount, delta);
+                out += indexCount;
+                if (strip && (indexCount & 1))
+                    out[0] = out[-1];   // every mesh starts with the same winding
+            }
+            batch.indexOut += added;
+            batch.indexCount += added;
+        }
+        batch.vertexOut = TransformVerticesForBatch(vertices, batch.channelMask, matrix, firstVertex, vertexCount,
+                                                    batch.vertexOut);
+        batch.vertexCount += vertexCount;
+        return ++batch.meshCount;
+    }
+
+    int GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
+                                    int vertexCount, const uint16_t* indices, uint32_t firstByte, int indexCount)
+    {
+        const uint16_t* source =
+            indices ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstByte) : nullptr;
+        return AppendDynamicBatch(matrix, vertices, firstVertex, vertexCount, source, indexCount, true);
+    }
+
+    int GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const VertexBufferData& vertices, int vertexCount,
+                                      const uint16_t* indices, int indexCount)
+    {
+        return AppendDynamicBatch(matrix, vertices, 0, vertexCount, indices, indexCount, false);
+    }
+
+    void GfxDevice::EndDynamicBatching(int transformType)
+    {
+        if (m_DynamicBatch == nullptr || !m_DynamicBatch->chunk)
+            return;
+        DynamicBatchState& batch = *m_DynamicBatch;
+        DynamicVBO* vbo = GetDynamicVBO();
+        vbo->ReleaseChunk(batch.vertexCount, batch.indexCount);
+        SetWorldMatrixAndType(Matrix4x4f::Identity().GetPtr(), transformType);
+        vbo->DrawChunk(batch.channels);
+        // Quads were written as triangles.
+        const int drawnTopology = batch.topology == kPrimitiveQuads ? kPrimitiveTriangles : batch.topology;
+        m_Stats.AddBatch(GetPrimitiveCount(batch.indexCount, drawnTopology), batch.vertexCount, batch.meshCount,
+                         GetAbsoluteTimeTicks() - batch.startTicks);
+        batch.chunk = false;
     }
 }

@@ -1,0 +1,91 @@
+#include "Runtime/Filters/DynamicBatchRenderer.h"
+
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+namespace Nerra
+{
+    namespace
+    {
+        const size_t kReservedItems = 128;
+        const int kParticleModeDrawnAlone = 4;
+
+        bool IsBatchableKind(const Renderer& renderer)
+        {
+            switch (renderer.GetRendererType())
+            {
+            case Renderer::kMeshRenderer:
+            case Renderer::kSpriteRenderer: return true;
+            case Renderer::kParticleSystemRenderer: return renderer.GetRenderMode() != kParticleModeDrawnAlone;
+            default: return false;
+            }
+        }
+    }
+
+    DynamicBatchRenderer::DynamicBatchRenderer() { m_Items.reserve(kReservedItems); }
+
+    DynamicBatchRenderer::~DynamicBatchRenderer() = default;
+
+    void DrawBatchItem(const BatchItem& item, const ChannelBindings& channels)
+    {
+        GetGfxDevice().SetWorldMatrixAndType(item.matrix.GetPtr(), item.transformType);
+        item.renderer->Render(item.subsetIndex, channels);
+    }
+
+    void DynamicBatchRenderer::Add(Renderer& renderer, int subsetIndex, const ChannelBindings& channels,
+                                   const Matrix4x4f& matrix, int transformType)
+    {
+        const uint8_t kind = renderer.GetRendererType();
+        if (&channels != m_Channels || kind != m_Kind)
+        {
+            Flush();
+            m_Channels = &channels;
+            m_Kind = kind;
+        }
+        const BatchItem item = {matrix, &renderer, subsetIndex, transformType};
+        const GfxDevice& device = GetGfxDevice();
+        const bool positions = (channels.GetTargetMask() & (1u << 1)) != 0;
+        if (!device.AnyPositionTexGen() && !device.AnyNormalTexGen() && positions && IsBatchableKind(renderer))
+            m_Items.push_back(item);
+        else
+            DrawBatchItem(item, channels);
+    }
+
+    void DynamicBatchRenderer::Flush()
+    {
+        const int count = int(m_Items.size());
+        if (count == 1)
+            DrawBatchItem(m_Items[0], *m_Channels);
+        else if (count > 1)
+        {
+            switch (m_Kind)
+            {
+            case Renderer::kMeshRenderer: MeshBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            case Renderer::kSpriteRenderer: SpriteBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            case Renderer::kParticleSystemRenderer: ParticleBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            default: break;
+            }
+        }
+        m_Items.clear();
+        m_Channels = nullptr;
+        m_Kind = 0;
+    }
+
+    void DrawBatchItems(const BatchItem* items, int count, const ChannelBindings& channels)
+    {
+        for (int i = 0; i < count; ++i)
+            DrawBatchItem(items[i], channels);
+    }
+
+    void SpriteBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)
+    {
+        DrawBatchItems(items, count, channels);
+    }
+
+    void ParticleBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)
+    {
+        DrawBatchItems(items, count, channels);
+    }
+}

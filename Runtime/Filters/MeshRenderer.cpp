@@ -1,0 +1,210 @@
+#include "Runtime/Filters/MeshRenderer.h"
+
+#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Mesh.h"
+#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Misc/BuildSettings.h"
+
+#include <bit>
+
+void MeshRenderer::Render(int subsetIndex, const Nerra::ChannelBindings& channels)
+{
+    if (m_Mesh != nullptr)
+        Nerra::DrawMesh(channels, *m_Mesh, subsetIndex);
+}
+
+namespace Nerra
+{
+    namespace
+    {
+        const int kMaxDynamicBatchVertices = 0x10000;   // exclusive
+        const int kMaxDynamicBatchIndices = 32000;
+        const int kMaxDynamicBatchMeshVertices = 300;
+        const int kMaxDynamicBatchChannelVertices = 900;
+
+        // What one queued item draws; mesh is null when the item has nothing to draw.
+        struct MeshItem
+        {
+            Mesh* mesh = nullptr;
+            VBO* vbo = nullptr;
+            const Mesh::SubMesh* subMesh = nullptr;
+            uintptr_t staticKey = 0;
+            uint32_t mask = 0;
+            bool batchable = false;   // the submesh lies inside the mesh's vertices and indices
+        };
+
+        MeshItem GetMeshItem(const BatchItem& item, uint32_t channelMask)
+        {
+            MeshItem result;
+            const MeshRenderer& renderer = static_cast<const MeshRenderer&>(*item.renderer);
+            Mesh* mesh = renderer.GetSharedMesh();
+            if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
+                return result;
+            VBO* vbo = mesh->GetVBOForChannels(channelMask);
+            if (vbo == nullptr)
+                return result;
+            result.mesh = mesh;
+            result.vbo = vbo;
+            result.subMesh = &mesh->GetSubMeshClamped(item.subsetIndex);
+            result.staticKey = renderer.GetStaticBatchKey();
+            result.mask = mesh->GetChannelMask() & channelMask;
+            const Mesh::SubMesh& subMesh = *result.subMesh;
+            result.batchable = subMesh.firstVertex >= 0 && subMesh.vertexCount >= 0 &&
+                               subMesh.firstVertex <= mesh->GetVertexCount() - subMesh.vertexCount &&
+                               subMesh.firstByte >= 0 && (subMesh.firstByte & 1) == 0 && subMesh.indexCount >= 0 &&
+                               size_t(subMesh.firstByte / 2) + size_t(subMesh.indexCount) <= mesh->GetIndexCount();
+            return result;
+        }
+
+        // A uniformly scaled batch is drawn as non-uniformly scaled: its vertices already carry the scale.
+        int BatchTransformType(int transformType)
+        {
+            return (transformType & 1) ? (transformType & ~3) | 2 : transformType;
+        }
+
+        // Draws items [first, end) at their own matrices, with the inverse scale the routine found (a
+        // dynamic batch before them set it to 1).
+        void DrawItems(const BatchItem* items, int first, int end, const ChannelBindings& channels, float inverseScale)
+        {
+            GetGfxDevice().SetInverseScale(inverseScale);
+            for (int i = first; i < end; ++i)
+                DrawBatchItem(items[i], channels);
+        }
+
+        // The end of the static batch that starts at first; indices gets the batch's index total.
+        int FindStaticRun(const BatchItem* items, int first, int count, const MeshItem& head, uint32_t channelMask)
+        {
+            const int topology = head.subMesh->topology;
+            int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, head.subMesh->indexCount);
+            int end = first + 1;
+            for (; end < count; ++end)
+            {
+                if (items[end].transformType != items[first].transformType)
+                    break;
+                const MeshItem next = GetMeshItem(items[end], channelMask);
+                if (next.mesh == nullptr || !next.batchable || next.staticKey != head.staticKey ||
+                    next.subMesh->topology != topology ||
+                    next.vbo != head.vbo || next.mask != head.mask)
+                    break;
+                const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, next.subMesh->indexCount);
+                if (added > GfxDevice::GetStaticBatchIndexLimit() - indices)
+                    break;
+                indices += added;
+            }
+            return end;
+        }
+
+        void DrawStaticBatch(const BatchItem* items, int first, int end, const MeshItem& head,
+                             const ChannelBindings& channels, uint32_t channelMask)
+        {
+            GfxDevice& device = GetGfxDevice();
+            device.BeginStaticBatching(channels, head.subMesh->topology);
+            for (int i = first; i < end; ++i)
+            {
+                const Mesh::SubMesh& subMesh = *GetMeshItem(items[i], channelMask).subMesh;
+                device.StaticBatchMesh(uint32_t(subMesh.firstVertex), uint32_t(subMesh.vertexCount),
+                                       head.mesh->GetIndexData(), uint32_t(subMesh.firstByte), subMesh.indexCount);
+            }
+            device.EndStaticBatching(*head.vbo, items[first].matrix.GetPtr(), items[first].transformType);
+        }
+    }
+
+    bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount)
+    {
+        if (mesh.GetIndexCount() == 0 || vertexCount > kMaxDynamicBatchMeshVertices)
+            return false;
+        return vertexCount * std::popcount(channelMask) <= kMaxDynamicBatchChannelVertices;
+    }
+
+    void MeshBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)
+    {
+        GfxDevice& device = GetGfxDevice();
+        const uint32_t channelMask = channels.GetSourceMask();
+        const BuildSettings* settings = GetBuildSettings();
+        const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
+        const float inverseScale = device.GetBuiltinParamValues().GetInstanceVectorParam().w;
+
+        int first = 0;
+        while (first < count)
+        {
+            const MeshItem head = GetMeshItem(items[first], channelMask);
+            if (head.mesh == nullptr)
+            {
+                ++first;
+                continue;
+            }
+            const Mesh::SubMesh& subMesh = *head.subMesh;
+            const int topology = subMesh.topology;
+            if (!head.batchable)
+            {
+                // Drawn alone, where the buffer refuses a range outside its data.
+                DrawItems(items, first, first + 1, channels, inverseScale);
+                ++first;
+                continue;
+            }
+            if (head.staticKey != 0)
+            {
+                const int end = FindStaticRun(items, first, count, head, channelMask);
+                if (end - first >= 2 && head.mesh->GetIndexCount() != 0)
+                    DrawStaticBatch(items, first, end, head, channels, channelMask);
+                else
+                    DrawItems(items, first, end, channels, inverseScale);
+                first = end;
+                continue;
+            }
+
+            int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, subMesh.indexCount);
+            if (!dynamicBatching || topology == kPrimitiveLineStrip || indices >= kMaxDynamicBatchIndices ||
+                !CanDynamicBatch(*head.mesh, head.mask, subMesh.vertexCount))
+            {
+                DrawItems(items, first, first + 1, channels, inverseScale);
+                ++first;
+                continue;
+            }
+            int vertices = subMesh.vertexCount;
+            int end = first + 1;
+            for (; end < count; ++end)
+            {
+                if (items[end].transformType != items[first].transformType)
+                    break;
+                const MeshItem next = GetMeshItem(items[end], channelMask);
+                if (next.mesh == nullptr || !next.batchable || next.staticKey != 0 ||
+                    next.subMesh->topology != topology || next.mask != head.mask ||
+                    !CanDynamicBatch(*next.mesh, next.mask, next.subMesh->vertexCount))
+                    break;
+                const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, next.subMesh->indexCount);
+                if (vertices + next.subMesh->vertexCount >= kMaxDynamicBatchVertices ||
+                    indices + added > kMaxDynamicBatchIndices)
+                    break;
+                vertices += next.subMesh->vertexCount;
+                indices += added;
+            }
+            if (vertices == 0 || indices == 0)
+            {
+                first = end;
+                continue;
+            }
+            if (end - first == 1 ||
+                !device.BeginDynamicBatching(channels, head.mask, vertices, indices, topology))
+            {
+                DrawItems(items, first, end, channels, inverseScale);
+                first = end;
+                continue;
+            }
+            VertexBufferData data;
+            for (int i = first; i < end; ++i)
+            {
+                const MeshItem item = GetMeshItem(items[i], channelMask);
+                item.mesh->GetVertexBufferData(data);
+                device.DynamicBatchMesh(items[i].matrix, data, item.subMesh->firstVertex, item.subMesh->vertexCount,
+                                        item.mesh->GetIndexData(), uint32_t(item.subMesh->firstByte),
+                                        item.subMesh->indexCount);
+            }
+            device.SetInverseScale(1.0f);
+            device.EndDynamicBatching(BatchTransformType(items[end - 1].transformType));
+            first = end;
+        }
+    }
+}

@@ -1,0 +1,329 @@
+#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Mesh.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Nerra;
+
+namespace
+{
+    const uint32_t kPositionColour = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+
+    struct Vertex
+    {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+
+    // A cube of half-extent 0.125 (one pixel of the 16x16 target) with a colour per corner, its vertices
+    // after `offset` unused ones, so that its submesh starts at vertex `offset`.
+    void MakeCube(Mesh& mesh, int offset)
+    {
+        std::vector<Vertex> vertices(size_t(offset), Vertex{9, 9, 9, {0, 0, 0, 0}});
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const float h = 0.125f;
+            vertices.push_back({corner & 1 ? h : -h, corner & 2 ? h : -h, corner & 4 ? h : -h,
+                                {uint8_t(corner & 1 ? 255 : 40), uint8_t(corner & 2 ? 255 : 40),
+                                 uint8_t(corner & 4 ? 255 : 40), 255}});
+        }
+        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        std::vector<uint16_t> indices;
+        for (const auto& f : faces)
+            for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
+                indices.push_back(uint16_t(offset + i));
+        mesh.SetVertexData(kPositionColour, int(vertices.size()), vertices.data());
+        mesh.SetIndices(indices.data(), indices.size());
+        mesh.AddSubMesh(0, int(indices.size()), kPrimitiveTriangles, offset, 8);
+    }
+
+    // Cell i of an 8x8 grid of two-pixel cells, corners on pixel edges.
+    Matrix4x4f CellMatrix(int i)
+    {
+        Matrix4x4f matrix = Matrix4x4f::Identity();
+        matrix.m_Data[12] = -1.0f + 0.125f + 0.25f * float(i % 8);
+        matrix.m_Data[13] = -1.0f + 0.125f + 0.25f * float(i / 8);
+        return matrix;
+    }
+
+    // Records the world translation it is drawn at.
+    class FakeRenderer : public Renderer
+    {
+    public:
+        FakeRenderer(uint8_t kind, int mode) : Renderer(kind), m_Mode(mode) {}
+        void Render(int, const ChannelBindings&) override { drawnAt.push_back(GetGfxDevice().GetWorldMatrix()[12]); }
+        int GetRenderMode() const override { return m_Mode; }
+        std::vector<float> drawnAt;
+
+    private:
+        int m_Mode;
+    };
+
+    class DynamicBatchRendererTest : public NerraTest::ES2ProgramTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ES2ProgramTest::SetUp();
+            if (HasFatalFailure())
+                return;
+            channels.Bind(kShaderChannelVertex, 1);
+            channels.Bind(kShaderChannelColor, 2);
+        }
+        void TearDown() override
+        {
+            renderers.clear();
+            meshes.clear();
+            ES2ProgramTest::TearDown();
+        }
+        MeshRenderer& NewRenderer(Mesh& mesh)
+        {
+            renderers.push_back(std::make_unique<MeshRenderer>());
+            renderers.back()->SetSharedMesh(&mesh);
+            return *renderers.back();
+        }
+        Mesh& NewCube(int offset)
+        {
+            meshes.push_back(std::make_unique<Mesh>());
+            MakeCube(*meshes.back(), offset);
+            return *meshes.back();
+        }
+        std::vector<uint8_t> Frame()
+        {
+            std::vector<uint8_t> rgba(16 * 16 * 4);
+            device->CaptureScreenshot(0, 0, 16, 16, rgba.data());
+            return rgba;
+        }
+        const GfxDeviceStats::DrawStats& Stats() { return device->GetFrameStats().GetDrawStats(); }
+        // Frames of the renderers drawn one by one and through the queue; the queue's statistics are kept.
+        void DrawBothWays(int count, std::vector<uint8_t>& single, std::vector<uint8_t>& queued)
+        {
+            StartPlainFrame();
+            for (int i = 0; i < count; ++i)
+                DrawBatchItem({CellMatrix(i), renderers[size_t(i)].get(), 0, 0}, channels);
+            single = Frame();
+            StartPlainFrame();
+            device->GetFrameStats().ResetFrame();
+            for (int i = 0; i < count; ++i)
+                queue.Add(*renderers[size_t(i)], 0, channels, CellMatrix(i), 0);
+            queue.Flush();
+            queued = Frame();
+        }
+
+        ChannelBindings channels;
+        DynamicBatchRenderer queue;
+        std::vector<std::unique_ptr<Mesh>> meshes;
+        std::vector<std::unique_ptr<MeshRenderer>> renderers;
+    };
+}
+
+TEST_F(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
+{
+    Mesh& cube = NewCube(0);
+    for (int i = 0; i < 50; ++i)
+        NewRenderer(cube);
+    std::vector<uint8_t> single, queued;
+    DrawBothWays(50, single, queued);
+    EXPECT_EQ(Stats().calls, 1);
+    EXPECT_EQ(Stats().batches, 1);
+    EXPECT_EQ(Stats().batchedCalls, 50);
+    EXPECT_EQ(Stats().batchedVerts, 50 * 8);
+    EXPECT_EQ(Stats().batchedTris, 50 * 12);
+    EXPECT_EQ(queued, single);
+    // Cell 49 holds a cube, cell 50 none.
+    EXPECT_NE(queued[size_t((13 * 16 + 3) * 4 + 3)], 0);
+    EXPECT_EQ(queued[size_t((13 * 16 + 5) * 4 + 3)], 0);
+}
+
+TEST_F(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
+{
+    Mesh& cube = NewCube(100);
+    for (int i = 0; i < 3; ++i)
+        NewRenderer(cube);
+    std::vector<uint8_t> single, queued;
+    DrawBothWays(3, single, queued);
+    EXPECT_EQ(Stats().batches, 1);
+    EXPECT_EQ(Stats().calls, 1);
+    EXPECT_EQ(queued, single);
+    EXPECT_NE(queued[size_t((1 * 16 + 1) * 4 + 3)], 0);
+}
+
+TEST_F(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtOnce)
+{
+    Mesh& cube = NewCube(0);
+    for (int i = 0; i < 4; ++i)
+        NewRenderer(cube);
+    for (int texGen : {2, 1})   // one reading positions, one reading normals
+    {
+        SCOPED_TRACE(texGen);
+        StartPlainFrame();
+        device->SetTextureTransform(3, 2, texGen, true, nullptr);
+        device->GetFrameStats().ResetFrame();
+        for (int i = 0; i < 4; ++i)
+        {
+            queue.Add(*renderers[size_t(i)], 0, channels, CellMatrix(i), 0);
+            EXPECT_EQ(queue.GetQueuedCount(), 0u);
+        }
+        queue.Flush();
+        EXPECT_EQ(Stats().calls, 4);
+        EXPECT_EQ(Stats().batches, 0);
+        device->SetTextureTransform(3, 2, 0, true, nullptr);
+    }
+}
+
+TEST_F(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
+{
+    Mesh& cube = NewCube(0);
+    for (int i = 0; i < 4; ++i)
+        NewRenderer(cube);
+    ChannelBindings same = channels;   // equal, but another object
+    StartPlainFrame();
+    device->GetFrameStats().ResetFrame();
+    queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
+    queue.Add(*renderers[1], 0, same, CellMatrix(1), 0);
+    queue.Add(*renderers[2], 0, channels, CellMatrix(2), 0);
+    queue.Add(*renderers[3], 0, channels, CellMatrix(3), 0);
+    queue.Flush();
+    EXPECT_EQ(Stats().batches, 1);        // only the last two
+    EXPECT_EQ(Stats().batchedCalls, 2);
+    EXPECT_EQ(Stats().calls, 3);
+}
+
+TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtItsOwnMatrix)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t kind;
+        int mode;
+        bool queued;
+    } cases[] = {
+        {"mesh", Renderer::kMeshRenderer, 0, true},
+        {"sprite", Renderer::kSpriteRenderer, 0, true},
+        {"particles", Renderer::kParticleSystemRenderer, 0, true},
+        {"particles drawn alone", Renderer::kParticleSystemRenderer, 4, false},
+        {"another kind", 2, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeRenderer a(c.kind, c.mode), b(c.kind, c.mode);
+        queue.Add(a, 0, channels, CellMatrix(1), 0);
+        EXPECT_EQ(queue.GetQueuedCount(), c.queued ? 1u : 0u);
+        queue.Flush();
+        EXPECT_EQ(a.drawnAt, std::vector<float>{CellMatrix(1).m_Data[12]});
+        // Sprites and particles of a run are drawn one by one at their own matrices.
+        if (c.kind != Renderer::kMeshRenderer)
+        {
+            queue.Add(a, 0, channels, CellMatrix(2), 0);
+            queue.Add(b, 0, channels, CellMatrix(3), 0);
+            queue.Flush();
+            EXPECT_EQ(a.drawnAt.back(), CellMatrix(2).m_Data[12]);
+            EXPECT_EQ(b.drawnAt, std::vector<float>{CellMatrix(3).m_Data[12]});
+        }
+    }
+    // Without positions bound nothing is queued.
+    ChannelBindings colourOnly;
+    colourOnly.Bind(kShaderChannelColor, 2);
+    FakeRenderer mesh(Renderer::kMeshRenderer, 0);
+    queue.Add(mesh, 0, colourOnly, CellMatrix(0), 0);
+    EXPECT_EQ(queue.GetQueuedCount(), 0u);
+    EXPECT_EQ(mesh.drawnAt.size(), 1u);
+}
+
+TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
+{
+    // One buffer with three submeshes of 6 + 12 + 12 indices over the cube's corners.
+    Mesh& combined = NewCube(0);
+    std::vector<uint16_t> indices;
+    for (int copy = 0; copy < 5; ++copy)
+        for (int i : {0, 1, 3, 0, 3, 2})
+            indices.push_back(uint16_t(i));
+    combined.SetIndices(indices.data(), indices.size());
+    combined.AddSubMesh(0, 6, kPrimitiveTriangles, 0, 4);
+    combined.AddSubMesh(6, 12, kPrimitiveTriangles, 0, 4);
+    combined.AddSubMesh(18, 12, kPrimitiveTriangles, 0, 4);
+    StartPlainFrame();
+    device->GetFrameStats().ResetFrame();
+    for (int subMesh = 0; subMesh < 3; ++subMesh)
+    {
+        MeshRenderer& renderer = NewRenderer(combined);
+        renderer.SetStaticBatched(true);
+        queue.Add(renderer, subMesh, channels, CellMatrix(0), 0);
+    }
+    queue.Flush();
+    EXPECT_EQ(Stats().calls, 1);
+    EXPECT_EQ(Stats().batches, 1);
+    EXPECT_EQ(Stats().batchedCalls, 3);
+    EXPECT_EQ(Stats().batchedTris, 10);
+    EXPECT_NE(Pixel(1, 1)[3], 0);
+}
+
+TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes)
+{
+    Mesh& cube = NewCube(0);
+    for (int i = 0; i < 4; ++i)
+        NewRenderer(cube);
+    StartPlainFrame();
+    device->GetFrameStats().ResetFrame();
+    queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
+    queue.Add(*renderers[1], 0, channels, CellMatrix(1), 0);
+    queue.Add(*renderers[2], 0, channels, CellMatrix(2), 4);   // another transform type starts a run
+    queue.Add(*renderers[3], 0, channels, CellMatrix(3), 4);
+    queue.Flush();
+    EXPECT_EQ(Stats().batches, 2);
+    EXPECT_EQ(Stats().calls, 2);
+
+    // A submesh reaching past its mesh's indices or vertices is drawn alone (the buffer refuses it) and
+    // splits the run; nothing reads past the mesh's data.
+    for (bool pastIndices : {true, false})
+    {
+        SCOPED_TRACE(pastIndices);
+        Mesh& damaged = NewCube(0);
+        if (pastIndices)
+            damaged.AddSubMesh(30, 36, kPrimitiveTriangles, 0, 8);
+        else
+            damaged.AddSubMesh(0, 36, kPrimitiveTriangles, 4, 8);
+        MeshRenderer& bad = NewRenderer(damaged);
+        device->GetFrameStats().ResetFrame();
+        queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
+        queue.Add(*renderers[1], 0, channels, CellMatrix(1), 0);
+        queue.Add(bad, 1, channels, CellMatrix(2), 0);
+        queue.Add(*renderers[2], 0, channels, CellMatrix(3), 0);
+        queue.Add(*renderers[3], 0, channels, CellMatrix(4), 0);
+        queue.Flush();
+        EXPECT_EQ(Stats().batches, 2);
+        EXPECT_EQ(Stats().batchedCalls, 4);
+    }
+
+    // A mesh of more than 300 vertices is never moved on the CPU.
+    EXPECT_TRUE(CanDynamicBatch(cube, kPositionColour, 300));
+    EXPECT_FALSE(CanDynamicBatch(cube, kPositionColour, 301));
+    EXPECT_TRUE(CanDynamicBatch(cube, kPositionColour | 1u << kVertexChannelNormal, 300));
+    EXPECT_FALSE(CanDynamicBatch(cube, kPositionColour | 3u << kVertexChannelTexCoord0, 300));
+    Mesh empty;
+    EXPECT_FALSE(CanDynamicBatch(empty, kPositionColour, 8));
+}
+
+TEST_F(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)
+{
+    Mesh& cube = NewCube(0);
+    for (int i = 0; i < 3; ++i)
+        NewRenderer(cube);
+    StartPlainFrame();
+    device->SetInverseScale(0.5f);
+    device->GetFrameStats().ResetFrame();
+    queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
+    queue.Add(*renderers[1], 0, channels, CellMatrix(1), 0);
+    queue.Add(*renderers[2], 0, channels, CellMatrix(2), 4);
+    queue.Flush();
+    EXPECT_EQ(Stats().batches, 1);
+    EXPECT_EQ(Stats().calls, 2);
+    EXPECT_EQ(device->GetBuiltinParamValues().GetInstanceVectorParam().w, 0.5f);
+}
