@@ -114,7 +114,7 @@ public:
     }
     static constexpr int kSmallClassBlocks = 32;
     static constexpr int kLargeClassBlocks = 8;
-    static constexpr size_t kMaxThreadBytes = 256 * 1024;
+    static constexpr size_t kMaxThreadBytes = 64 * 1024;
     // Hands the calling thread's blocks back to the allocator.
     void FlushThisThread();
 
