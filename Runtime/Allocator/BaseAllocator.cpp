@@ -29,7 +29,7 @@ bool BaseAllocator::TryDeallocate(void* ptr)
 
 size_t BaseAllocator::GetUsedBytesWithOverhead() const
 {
-    return GetUsedBytes() + m_OverheadBytes.load(std::memory_order_relaxed);
+    return GetUsedBytes() + GetOverheadBytes();
 }
 
 void BaseAllocator::CountFreeBlocksBySize(int*, int) {}

@@ -40,8 +40,8 @@ public:
     virtual void EndOfFrame(bool) {}
 
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    size_t GetOverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
-    size_t GetAllocationCount() const { return m_AllocationCount.load(std::memory_order_relaxed); }
+    virtual size_t GetOverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
+    virtual size_t GetAllocationCount() const { return m_AllocationCount.load(std::memory_order_relaxed); }
 
 protected:
     // Statistics are written by one thread at a time (under the allocator's lock), so plain loads

@@ -9,7 +9,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/NerraDefaultAllocator.h"
+#include "Runtime/Allocator/NerraDefaultAllocatorImpl.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
@@ -101,32 +101,50 @@ void MemoryManager::InitializeAllocators()
         return;
     m_TemporaryAllocator = ArenaNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
 
-    BaseAllocator* defaultAllocator = ArenaNew<NerraDefaultAllocator<LowLevelAllocator>>("ALLOC_DEFAULT");
+    using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
+    DefaultHeap* defaultAllocator = ArenaNew<DefaultHeap>("ALLOC_DEFAULT", true);
     m_Allocators[m_AllocatorCount++] = defaultAllocator;
-    for (BaseAllocator*& entry : m_LabelAllocators)
-        entry = defaultAllocator;
+    for (int id = 0; id < kMemLabelCount; ++id)
+    {
+        m_LabelAllocators[id] = defaultAllocator;
+        m_LabelHeaps[id] = defaultAllocator;
+    }
     m_LabelAllocators[kMemTempAllocId] = m_TemporaryAllocator;
     m_LabelAllocators[kMemStaticStringId] = m_BootstrapAllocator;
+    m_LabelHeaps[kMemTempAllocId] = nullptr;
+    m_LabelHeaps[kMemStaticStringId] = nullptr;
 
     BaseAllocator* system = ArenaNew<IphoneNewLabelAllocator>();
     m_Allocators[m_AllocatorCount++] = system;
     m_LabelAllocators[kMemNewDeleteId] = system;
+    m_LabelHeaps[kMemNewDeleteId] = nullptr;
 
-    BaseAllocator* gameObject = ArenaNew<NerraDefaultAllocator<LowLevelAllocator>>("ALLOC_GAMEOBJECT");
+    DefaultHeap* gameObject = ArenaNew<DefaultHeap>("ALLOC_GAMEOBJECT", true);
     m_Allocators[m_AllocatorCount++] = gameObject;
     m_LabelAllocators[kMemBaseObjectId] = gameObject;
+    m_LabelHeaps[kMemBaseObjectId] = gameObject;
 
-    BaseAllocator* gfx = ArenaNew<NerraDefaultAllocator<LowLevelAllocator>>("ALLOC_GFX");
+    DefaultHeap* gfx = ArenaNew<DefaultHeap>("ALLOC_GFX", true);
     m_Allocators[m_AllocatorCount++] = gfx;
     for (int id : { kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
              kMemBatchedGeometryId, kMemTextureId })
+    {
         m_LabelAllocators[id] = gfx;
+        m_LabelHeaps[id] = gfx;
+    }
 
-    BaseAllocator* profiler = ArenaNew<NerraDefaultAllocator<LowLevelAllocator>>("ALLOC_PROFILER");
+    DefaultHeap* profiler = ArenaNew<DefaultHeap>("ALLOC_PROFILER", true);
     m_Allocators[m_AllocatorCount++] = profiler;
     for (int id : { kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId })
+    {
         m_LabelAllocators[id] = profiler;
+        m_LabelHeaps[id] = profiler;
+    }
 
+    m_DefaultHeaps[0] = defaultAllocator;
+    m_DefaultHeaps[1] = gameObject;
+    m_DefaultHeaps[2] = gfx;
+    m_DefaultHeaps[3] = profiler;
     m_AllocatorsCreated = true;
     m_Active.store(true, std::memory_order_release);
 }
@@ -163,12 +181,16 @@ void MemoryManager::ThreadCleanup()
     if (temporary != nullptr)
         temporary->RetireAttachedStacks();
     m_TemporaryAllocator = nullptr;
+    for (auto*& heap : m_LabelHeaps)
+        heap = nullptr;
     m_Active.store(false, std::memory_order_release);
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
     {
         m_Allocators[i]->~BaseAllocator();
         m_Allocators[i] = nullptr;
     }
+    for (auto*& heap : m_DefaultHeaps)
+        heap = nullptr;
     m_AllocatorCount = 0;
     if (temporary != nullptr)
         temporary->~TLSAllocator();
@@ -196,7 +218,14 @@ BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
 void MemoryManager::SetAllocator(MemoryLabel label, BaseAllocator* allocator)
 {
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+    {
         m_LabelAllocators[label.identifier] = allocator;
+        // Any other allocator is served through its interface.
+        m_LabelHeaps[label.identifier] = nullptr;
+        for (auto* heap : m_DefaultHeaps)
+            if (heap != nullptr && heap == allocator)
+                m_LabelHeaps[label.identifier] = heap;
+    }
 }
 
 BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
@@ -218,6 +247,15 @@ void* MemoryManager::AllocateRouted(size_t size, int align, MemoryLabel label, i
     int line)
 {
     align = RoundMemoryAlignment(align);
+    using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
+    if (unsigned(label.identifier) < unsigned(kMemLabelCount))
+        if (DefaultHeap* heap = m_LabelHeaps[label.identifier])
+        {
+            void* ptr = heap->DefaultHeap::Allocate(size, align);
+            if (ptr == nullptr && (options & kAllocateOptionMayFail) == 0)
+                OutOfMemory(size, align, label, line, file);
+            return ptr;
+        }
     if (!IsActive())
         return m_BootstrapAllocator->Allocate(size, align);
     if (label.identifier == kMemTempAllocId)
@@ -240,6 +278,14 @@ void MemoryManager::DeallocateRouted(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
+    using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
+    if (unsigned(label.identifier) < unsigned(kMemLabelCount))
+        if (DefaultHeap* heap = m_LabelHeaps[label.identifier])
+        {
+            if (!heap->DefaultHeap::TryDeallocate(ptr))
+                DeallocateAnyLabel(ptr);
+            return;
+        }
     if (!IsActive())
     {
         DeallocateAnyLabel(ptr);

@@ -14,6 +14,7 @@
 
 class BaseAllocator;
 template<class> class DynamicHeapAllocator;
+template<class> class NerraDefaultAllocator;
 class LowLevelAllocator;
 
 class MemoryManager
@@ -96,6 +97,10 @@ private:
     TLSAllocator<StackAllocator>* m_TemporaryAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_BootstrapAllocator = nullptr;
     BaseAllocator* m_LabelAllocators[kMemLabelCount] = {};
+    // The label's allocator when it is one of this manager's default heaps, called directly.
+    NerraDefaultAllocator<LowLevelAllocator>* m_LabelHeaps[kMemLabelCount] = {};
+    static constexpr int kDefaultHeapCount = 4;
+    NerraDefaultAllocator<LowLevelAllocator>* m_DefaultHeaps[kDefaultHeapCount] = {};
     size_t m_ArenaUsed = 0;
     size_t m_ArenaAfterBootstrap = 0;
     alignas(64) unsigned char m_Arena[kArenaSize];

@@ -4,13 +4,19 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerOwnershipTable.h"
+#include "Runtime/Allocator/ThreadBlockCache.h"
 #include "Runtime/Threads/Mutex.h"
 
+// With thread caches (the memory manager's allocators), each thread keeps its statistics and a
+// few released blocks of 16-byte alignment per size class: a block is then taken and released
+// without the lock, and raw blocks are sized to their class. A cached block stays marked in the
+// table with a released header, so Contains and Deallocate refuse it; leaves stay once made, so
+// the table can be read without the lock.
 template<class LLAlloc>
 class NerraDefaultAllocator : public BaseAllocator
 {
 public:
-    explicit NerraDefaultAllocator(const char* name);
+    explicit NerraDefaultAllocator(const char* name, bool threadCaches = false);
     ~NerraDefaultAllocator() override;
 
     void* Allocate(size_t size, int align) override;
@@ -20,14 +26,34 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetBlockSize(const void* ptr) const override;
     void* GetBlockHeader(void* ptr) override { return ptr; }
+    size_t GetUsedBytes() const override;
+    size_t GetReservedBytes() const override;
+    size_t GetPeakUsedBytes() const override;
+    size_t GetOverheadBytes() const override;
+    size_t GetAllocationCount() const override;
+    // Hands the calling thread's cached blocks back.
+    void DetachThread() override;
 
 private:
-    bool Register(void* ptr, size_t size);
+    using Node = ThreadBlockCache::Node;
+    // The ways past the thread cache: the low-level heap and the table under the lock.
+    void* AllocateFromHeap(size_t size, int align);
+    bool ReleaseToHeap(void* ptr, Node* node);
+    // node: the calling thread's record, or null for the shared statistics under the lock.
+    bool Register(void* ptr, size_t size, Node* node);
     // Clears the ownership bit and the statistics; false when the block is not one of ours.
-    bool Unregister(void* ptr);
+    bool Unregister(void* ptr, Node* node);
+    // Counts one block in (sign 1) or out (-1).
+    void Count(Node* node, ptrdiff_t sign, size_t size);
+    // Whether ptr's ownership bit is set, read without the lock (thread caches only).
+    bool HoldsBit(Node* node, const void* ptr) const;
+    size_t RawBytes(size_t size, int align) const;
+    static void ReleaseCached(void* allocator, void* const* raws, size_t count);
 
     PointerOwnershipTable m_Table;
     Mutex m_Mutex;
+    bool m_ThreadCaches;
+    ThreadBlockCache m_Cache;
 };
 
 // The system heap ("IOS new_delete"): plain malloc blocks, so they can be released with free.

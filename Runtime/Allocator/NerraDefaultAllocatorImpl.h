@@ -1,24 +1,101 @@
 #pragma once
 // The template bodies of NerraDefaultAllocator, for instantiation over a low-level allocator.
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/NerraDefaultAllocator.h"
 
+namespace DefaultAllocatorCache
+{
+    inline constexpr int kAlign = 16;
+    // A 16-aligned raw block with a 16-byte alignment places its header 12 bytes in: the pointer
+    // is raw + 16, the padding word (raw + 8) says 12, and the first word links cached blocks.
+    inline constexpr size_t kPadding = 12;
+    inline constexpr size_t kPointerOffset = kPadding + AllocationHeader::kHeaderBytes;
+    // The padding word of a cached block.
+    inline constexpr uint32_t kCachedMark = 0xFFFFFFFFu;
+
+    inline uint32_t* PaddingWord(const void* ptr)
+    {
+        return reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(ptr)) - 2 * AllocationHeader::kHeaderBytes);
+    }
+    inline bool IsCached(const void* ptr)
+    {
+        return (AllocationHeader::Word(ptr) & 1u) != 0 && __atomic_load_n(PaddingWord(ptr), __ATOMIC_RELAXED) == kCachedMark;
+    }
+    inline void MarkCached(void* ptr) { __atomic_store_n(PaddingWord(ptr), kCachedMark, __ATOMIC_RELAXED); }
+}
+
 template<class LLAlloc>
-NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name) : BaseAllocator(name), m_Table(true)
+NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name, bool threadCaches)
+    : BaseAllocator(name), m_Table(true), m_ThreadCaches(threadCaches), m_Cache(this, &ReleaseCached)
 {
 }
 
 template<class LLAlloc>
-NerraDefaultAllocator<LLAlloc>::~NerraDefaultAllocator() = default;
+NerraDefaultAllocator<LLAlloc>::~NerraDefaultAllocator()
+{
+    m_Cache.Close();
+}
+
+template<class LLAlloc>
+inline void NerraDefaultAllocator<LLAlloc>::Count(Node* node, ptrdiff_t sign, size_t size)
+{
+    if (!m_ThreadCaches)
+    {
+        if (sign > 0)
+            RegisterAllocation(size, kAllocationOverheadBytes);
+        else
+            RegisterDeallocation(size, kAllocationOverheadBytes);
+        AddReservedBytes(sign * ptrdiff_t(size + kAllocationOverheadBytes));
+        return;
+    }
+    ThreadBlockCache::Statistics& statistics = node != nullptr ? node->statistics : m_Cache.Shared();
+    statistics.Add(sign * ptrdiff_t(size), sign);
+    if (sign > 0)
+        m_Cache.NoteGrowth(statistics);
+}
+
+template<class LLAlloc>
+inline bool NerraDefaultAllocator<LLAlloc>::HoldsBit(Node* node, const void* ptr) const
+{
+    const uintptr_t page = reinterpret_cast<uintptr_t>(ptr) >> PointerOwnershipTable::kPageShift;
+    const PointerOwnershipTable::Leaf* leaf;
+    const int at = int(page & (Node::kRememberedPages - 1));
+    if (node != nullptr && node->leaves[at] != nullptr && node->pages[at] == page)
+        leaf = static_cast<const PointerOwnershipTable::Leaf*>(node->leaves[at]);
+    else
+    {
+        leaf = m_Table.FindLeaf(ptr);
+        if (leaf == nullptr)
+            return false;
+        if (node != nullptr)
+        {
+            node->pages[at] = page;
+            node->leaves[at] = leaf;
+        }
+    }
+    return PointerOwnershipTable::TestBit(*leaf, ptr);
+}
+
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::RawBytes(size_t size, int align) const
+{
+    const size_t raw = AllocationHeader::RawSize(size, align);
+    if (!m_ThreadCaches || raw > ThreadBlockCache::kMaxCachedRawBytes)
+        return raw;
+    return ThreadBlockCache::Capacity(ThreadBlockCache::ClassOf(raw));
+}
 
 // The lock covers the ownership bit and plain statistics adds; tables are made before it is
-// taken and an emptied leaf is freed after it is released.
+// taken and an emptied leaf is freed after it is released. A thread's own statistics are
+// counted after the lock.
 template<class LLAlloc>
-bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size)
+bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size, Node* node)
 {
     size_t tableBytes = 0;
     for (;;)
@@ -33,45 +110,85 @@ bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size)
         // Another thread may have released the leaf in between: reserve it again.
         if (!m_Table.Mark(ptr, *slot))
             continue;
-        RegisterAllocation(size, kAllocationOverheadBytes);
-        AddReservedBytes(ptrdiff_t(size + kAllocationOverheadBytes));
-        return true;
+        if (node == nullptr)
+            Count(nullptr, 1, size);
+        break;
     }
+    if (node != nullptr)
+        Count(node, 1, size);
+    return true;
 }
 
 template<class LLAlloc>
-bool NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr)
+bool NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr, Node* node)
 {
     // The tables above the leaves stay: the slot is looked up before the lock is taken.
     PointerOwnershipTable::LeafSlot* slot = m_Table.FindSlot(ptr);
     if (slot == nullptr)
         return false;
     PointerOwnershipTable::Leaf* released = nullptr;
+    size_t size;
     {
         MutexAutoLock lock(m_Mutex);
-        if (!m_Table.Clear(ptr, &released, slot))
+        // With thread caches leaves stay, so the table is read without the lock.
+        if (!m_Table.Clear(ptr, m_ThreadCaches ? nullptr : &released, slot))
             return false;
-        const size_t size = AllocationHeader::GetSize(ptr);
+        size = AllocationHeader::GetSize(ptr);
         if (released != nullptr)
             AddOverheadBytes(-ptrdiff_t(PointerOwnershipTable::kLeafBytes));
-        RegisterDeallocation(size, kAllocationOverheadBytes);
-        AddReservedBytes(-ptrdiff_t(size + kAllocationOverheadBytes));
+        if (node == nullptr)
+            Count(nullptr, -1, size);
     }
+    if (node != nullptr)
+        Count(node, -1, size);
     if (released != nullptr)
         PointerOwnershipTable::FreeLeaf(released);
     return true;
 }
 
 template<class LLAlloc>
-void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
+void NerraDefaultAllocator<LLAlloc>::ReleaseCached(void* allocator, void* const* raws, size_t count)
+{
+    auto* self = static_cast<NerraDefaultAllocator*>(allocator);
+    {
+        MutexAutoLock lock(self->m_Mutex);
+        for (size_t i = 0; i < count; ++i)
+            self->m_Table.Clear(static_cast<char*>(raws[i]) + DefaultAllocatorCache::kPointerOffset);
+    }
+    for (size_t i = 0; i < count; ++i)
+        LLAlloc::Free(raws[i]);
+}
+
+template<class LLAlloc>
+inline void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
+{
+    if (m_ThreadCaches && align == DefaultAllocatorCache::kAlign && size <= kMaximumHeapBlockSize)
+    {
+        const size_t rawBytes = AllocationHeader::RawSize(size, align);
+        Node* node = m_Cache.ThisThread();
+        if (node != nullptr && rawBytes <= ThreadBlockCache::kMaxCachedRawBytes)
+            if (void* raw = ThreadBlockCache::Pop(*node, ThreadBlockCache::ClassOf(rawBytes)))
+            {
+                ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(raw) + DefaultAllocatorCache::kPointerOffset, size);
+                void* ptr = AllocationHeader::Place(raw, size, align);
+                Count(node, 1, size);
+                return ptr;
+            }
+    }
+    return AllocateFromHeap(size, align);
+}
+
+template<class LLAlloc>
+void* NerraDefaultAllocator<LLAlloc>::AllocateFromHeap(size_t size, int align)
 {
     if (size > kMaximumHeapBlockSize)
         return nullptr;
-    void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(size, align));
+    Node* node = m_ThreadCaches ? m_Cache.ThisThread() : nullptr;
+    void* raw = LLAlloc::Malloc(RawBytes(size, align));
     if (raw == nullptr)
         return nullptr;
     void* ptr = AllocationHeader::Place(raw, size, align);
-    if (!Register(ptr, size))
+    if (!Register(ptr, size, node))
     {
         LLAlloc::Free(raw);
         return nullptr;
@@ -86,9 +203,41 @@ void NerraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 }
 
 template<class LLAlloc>
-bool NerraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
+inline bool NerraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
-    if (ptr == nullptr || !Unregister(ptr))
+    if (!m_ThreadCaches || ptr == nullptr)
+        return ReleaseToHeap(ptr, nullptr);
+    // Leaves stay, so the bit is read without the lock; the lock re-reads it on the heap way.
+    Node* node = m_Cache.ThisThread();
+    if (!HoldsBit(node, ptr))
+        return false;
+    const uint32_t word = AllocationHeader::Word(ptr);
+    if ((word & 1u) != 0)
+    {
+        const uint32_t padding = __atomic_load_n(DefaultAllocatorCache::PaddingWord(ptr), __ATOMIC_RELAXED);
+        if (padding == DefaultAllocatorCache::kCachedMark)
+            return false;
+        const size_t size = word >> 1;
+        const size_t rawBytes = AllocationHeader::RawSize(size, DefaultAllocatorCache::kAlign);
+        if (node != nullptr && padding == DefaultAllocatorCache::kPadding &&
+            rawBytes <= ThreadBlockCache::kMaxCachedRawBytes &&
+            ThreadBlockCache::Push(*node, ThreadBlockCache::ClassOf(rawBytes),
+                static_cast<char*>(ptr) - DefaultAllocatorCache::kPointerOffset))
+        {
+            DefaultAllocatorCache::MarkCached(ptr);
+            Count(node, -1, size);
+            // A use after the release is still caught where the address sanitizer runs.
+            ASAN_POISON_MEMORY_REGION(ptr, size);
+            return true;
+        }
+    }
+    return ReleaseToHeap(ptr, node);
+}
+
+template<class LLAlloc>
+bool NerraDefaultAllocator<LLAlloc>::ReleaseToHeap(void* ptr, Node* node)
+{
+    if (ptr == nullptr || !Unregister(ptr, node))
         return false;
     LLAlloc::Free(AllocationHeader::GetRaw(ptr));
     return true;
@@ -101,6 +250,7 @@ void* NerraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
         return Allocate(size, align);
     if (size > kMaximumHeapBlockSize)
         return nullptr;
+    Node* node = m_ThreadCaches ? m_Cache.ThisThread() : nullptr;
     const size_t oldSize = AllocationHeader::GetSize(ptr);
     const size_t oldPadding = AllocationHeader::GetPadding(ptr);
     if (oldPadding + AllocationHeader::kHeaderBytes + std::min(oldSize, size) > AllocationHeader::RawSize(size, align))
@@ -113,11 +263,11 @@ void* NerraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
         Deallocate(ptr);
         return moved;
     }
-    Unregister(ptr);
-    char* raw = static_cast<char*>(LLAlloc::Realloc(AllocationHeader::GetRaw(ptr), AllocationHeader::RawSize(size, align)));
+    Unregister(ptr, node);
+    char* raw = static_cast<char*>(LLAlloc::Realloc(AllocationHeader::GetRaw(ptr), RawBytes(size, align)));
     if (raw == nullptr)
     {
-        Register(ptr, oldSize);
+        Register(ptr, oldSize, node);
         return nullptr;
     }
     const size_t padding = AllocationHeader::PaddingFor(raw, align);
@@ -126,7 +276,7 @@ void* NerraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
             std::min(oldSize, size));
     AllocationHeader::WriteHeader(raw, padding, size);
     void* result = raw + padding + AllocationHeader::kHeaderBytes;
-    if (!Register(result, size))
+    if (!Register(result, size, node))
     {
         LLAlloc::Free(raw);
         return nullptr;
@@ -138,11 +288,55 @@ template<class LLAlloc>
 bool NerraDefaultAllocator<LLAlloc>::Contains(const void* ptr)
 {
     MutexAutoLock lock(m_Mutex);
-    return m_Table.Test(ptr);
+    return m_Table.Test(ptr) && !(m_ThreadCaches && DefaultAllocatorCache::IsCached(ptr));
 }
 
 template<class LLAlloc>
 size_t NerraDefaultAllocator<LLAlloc>::GetBlockSize(const void* ptr) const
 {
     return AllocationHeader::GetSize(ptr);
+}
+
+// With thread caches the threads' used bytes and block counts are summed; the reserved and
+// bookkeeping bytes follow from them as they do per block.
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::GetUsedBytes() const
+{
+    return m_ThreadCaches ? m_Cache.Sum().used : BaseAllocator::GetUsedBytes();
+}
+
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::GetReservedBytes() const
+{
+    if (!m_ThreadCaches)
+        return BaseAllocator::GetReservedBytes();
+    const ThreadBlockCache::Totals totals = m_Cache.Sum();
+    return totals.used + totals.count * kAllocationOverheadBytes;
+}
+
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::GetPeakUsedBytes() const
+{
+    return m_ThreadCaches ? m_Cache.Sum().peak : BaseAllocator::GetPeakUsedBytes();
+}
+
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::GetOverheadBytes() const
+{
+    // The table bytes are kept by the base under the lock.
+    const size_t tables = BaseAllocator::GetOverheadBytes();
+    return m_ThreadCaches ? tables + m_Cache.Sum().count * kAllocationOverheadBytes : tables;
+}
+
+template<class LLAlloc>
+size_t NerraDefaultAllocator<LLAlloc>::GetAllocationCount() const
+{
+    return m_ThreadCaches ? m_Cache.Sum().count : BaseAllocator::GetAllocationCount();
+}
+
+template<class LLAlloc>
+void NerraDefaultAllocator<LLAlloc>::DetachThread()
+{
+    if (m_ThreadCaches)
+        m_Cache.FlushThisThread();
 }

@@ -145,14 +145,17 @@ void PointerOwnershipTable::FreeLeaf(Leaf* leaf)
     LowLevelAllocator::Free(leaf);
 }
 
-bool PointerOwnershipTable::Test(const void* ptr) const
+const PointerOwnershipTable::Leaf* PointerOwnershipTable::FindLeaf(const void* ptr) const
 {
     Index index;
     const LeafSlot* slot = FindLeafSlot(ptr, index);
-    const Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
-    if (leaf == nullptr)
-        return false;
-    return (leaf->words[index.word].load(std::memory_order_acquire) & index.bit) != 0;
+    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+}
+
+bool PointerOwnershipTable::Test(const void* ptr) const
+{
+    const Leaf* leaf = FindLeaf(ptr);
+    return leaf != nullptr && TestBit(*leaf, ptr);
 }
 
 PointerOwnershipTable::~PointerOwnershipTable()

@@ -42,6 +42,15 @@ public:
     bool Clear(const void* ptr, Leaf** releasedLeaf = nullptr, LeafSlot* slot = nullptr);
     static void FreeLeaf(Leaf* leaf);
     bool Test(const void* ptr) const;
+    // Test in two steps, for callers that remember leaves of a table that keeps them: the leaf
+    // of ptr's 8 KB page (null when none), and ptr's bit in it.
+    const Leaf* FindLeaf(const void* ptr) const;
+    static bool TestBit(const Leaf& leaf, const void* ptr)
+    {
+        const uintptr_t granule = (reinterpret_cast<uintptr_t>(ptr) >> 4) & 0x1FF;
+        return (leaf.words[granule >> 5].load(std::memory_order_acquire) & (uint32_t(1) << (granule & 31))) != 0;
+    }
+    static constexpr int kPageShift = 13;
 
     static constexpr int kAddressBits = 48;
 

@@ -21,6 +21,26 @@ namespace AllocatorTest
         static void Free(void* ptr) { LowLevelAllocator::Free(ptr); }
     };
 
+    // The low-level heap, counting the blocks it holds.
+    struct CountingLowLevel
+    {
+        static inline std::atomic<long> live{ 0 };
+        static void* Malloc(size_t size)
+        {
+            void* ptr = LowLevelAllocator::Malloc(size);
+            if (ptr != nullptr)
+                ++live;
+            return ptr;
+        }
+        static void* Realloc(void* ptr, size_t size) { return LowLevelAllocator::Realloc(ptr, size); }
+        static void Free(void* ptr)
+        {
+            if (ptr != nullptr)
+                --live;
+            LowLevelAllocator::Free(ptr);
+        }
+    };
+
     struct LowLevelFailure
     {
         LowLevelFailure() { FailingLowLevel::fail = true; }

@@ -1,0 +1,153 @@
+#include "Runtime/Allocator/ThreadBlockCache.h"
+
+#include <pthread.h>
+
+#include <new>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+
+constinit thread_local ThreadBlockCache::ThreadTable t_ThreadBlockCaches = {};
+
+namespace
+{
+    // Orders a thread's end against an allocator's close, and guards the thread tables' entries.
+    Mutex& LifetimeMutex()
+    {
+        static Mutex mutex;
+        return mutex;
+    }
+
+    pthread_key_t s_ThreadEndKey;
+    pthread_once_t s_ThreadEndKeyOnce = PTHREAD_ONCE_INIT;
+}
+
+// Runs when a thread that used a cache ends, after its thread_local objects are gone: its blocks
+// go back, its records become free for the next thread, and later requests of the thread take
+// the locked way.
+void ReleaseThreadBlockCaches(void*)
+{
+    ThreadBlockCache::ThreadTable& table = t_ThreadBlockCaches;
+    MutexAutoLock lock(LifetimeMutex());
+    for (int i = 0; i < ThreadBlockCache::ThreadTable::kEntries; ++i)
+    {
+        ThreadBlockCache* owner = table.owners[i].load(std::memory_order_relaxed);
+        if (owner == nullptr)
+            continue;
+        ThreadBlockCache::Node* node = table.nodes[i];
+        owner->Flush(node);
+        node->entry = nullptr;
+        node->taken.store(false, std::memory_order_release);
+        table.owners[i].store(nullptr, std::memory_order_relaxed);
+    }
+    table.ended = true;
+}
+
+namespace
+{
+    void OnThreadEnd(void* value) { ReleaseThreadBlockCaches(value); }
+    void MakeThreadEndKey() { pthread_key_create(&s_ThreadEndKey, &OnThreadEnd); }
+}
+
+ThreadBlockCache::Node* ThreadBlockCache::MakeNode(ThreadTable& table)
+{
+    if (table.ended)
+        return nullptr;
+    if (!table.registered)
+    {
+        pthread_once(&s_ThreadEndKeyOnce, &MakeThreadEndKey);
+        if (pthread_setspecific(s_ThreadEndKey, &table) != 0)
+            return nullptr;
+        table.registered = true;
+    }
+    MutexAutoLock lock(LifetimeMutex());
+    int slot = -1;
+    for (int i = 0; i < ThreadTable::kEntries && slot < 0; ++i)
+        if (table.owners[i].load(std::memory_order_relaxed) == nullptr)
+            slot = i;
+    if (slot < 0)
+        return nullptr;
+    Node* node = nullptr;
+    for (Node* n = m_Nodes.load(std::memory_order_acquire); n != nullptr && node == nullptr; n = n->next)
+    {
+        bool expected = false;
+        if (n->taken.compare_exchange_strong(expected, true, std::memory_order_acquire))
+            node = n;
+    }
+    if (node == nullptr)
+    {
+        void* memory = LowLevelAllocator::Calloc(1, sizeof(Node));
+        if (memory == nullptr)
+            return nullptr;
+        node = new (memory) Node();
+        node->taken.store(true, std::memory_order_relaxed);
+        node->next = m_Nodes.load(std::memory_order_relaxed);
+        m_Nodes.store(node, std::memory_order_release);
+    }
+    node->entry = &table.owners[slot];
+    table.nodes[slot] = node;
+    table.owners[slot].store(this, std::memory_order_relaxed);
+    return node;
+}
+
+void ThreadBlockCache::Flush(Node* node)
+{
+    void* raws[64];
+    size_t count = 0;
+    for (int c = 0; c < kClassCount; ++c)
+        while (void* raw = Pop(*node, c))
+        {
+            raws[count++] = raw;
+            if (count == sizeof(raws) / sizeof(raws[0]))
+            {
+                m_Release(m_Allocator, raws, count);
+                count = 0;
+            }
+        }
+    if (count != 0)
+        m_Release(m_Allocator, raws, count);
+}
+
+void ThreadBlockCache::FlushThisThread()
+{
+    ThreadTable& table = t_ThreadBlockCaches;
+    for (int i = 0; i < ThreadTable::kEntries; ++i)
+        if (table.owners[i].load(std::memory_order_relaxed) == this)
+            Flush(table.nodes[i]);
+}
+
+void ThreadBlockCache::Close()
+{
+    MutexAutoLock lock(LifetimeMutex());
+    Node* node = m_Nodes.exchange(nullptr, std::memory_order_acq_rel);
+    while (node != nullptr)
+    {
+        Node* next = node->next;
+        if (node->entry != nullptr)
+            node->entry->store(nullptr, std::memory_order_relaxed);
+        Flush(node);
+        node->~Node();
+        LowLevelAllocator::Free(node);
+        node = next;
+    }
+}
+
+ThreadBlockCache::Totals ThreadBlockCache::Sum() const
+{
+    ptrdiff_t used = m_Shared.used.load(std::memory_order_relaxed);
+    ptrdiff_t count = m_Shared.count.load(std::memory_order_relaxed);
+    for (const Node* n = m_Nodes.load(std::memory_order_acquire); n != nullptr; n = n->next)
+    {
+        used += n->statistics.used.load(std::memory_order_relaxed);
+        count += n->statistics.count.load(std::memory_order_relaxed);
+    }
+    // Read while other threads count, a block freed on one thread may show before its allocation
+    // on another: a sum never goes below zero.
+    auto clamp = [](ptrdiff_t value) { return value < 0 ? size_t(0) : size_t(value); };
+    const size_t usedBytes = clamp(used);
+    size_t peak = m_Peak.load(std::memory_order_relaxed);
+    while (usedBytes > peak && !m_Peak.compare_exchange_weak(peak, usedBytes, std::memory_order_relaxed))
+    {
+    }
+    return { usedBytes, clamp(count), peak > usedBytes ? peak : usedBytes };
+}

@@ -1,0 +1,223 @@
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/NerraDefaultAllocatorImpl.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
+
+using AllocatorTest::CountingLowLevel;
+
+template class NerraDefaultAllocator<CountingLowLevel>;
+
+namespace
+{
+    using CachedHeap = NerraDefaultAllocator<CountingLowLevel>;
+
+    std::unique_ptr<CachedHeap> MakeCachedHeap()
+    {
+        CountingLowLevel::live = 0;
+        return std::make_unique<CachedHeap>("ALLOC_TEST_CACHED", true);
+    }
+
+    // Raw blocks the heap holds from the low-level heap (live and cached).
+    long RawBlocks() { return CountingLowLevel::live.load(); }
+}
+
+TEST(ThreadBlockCache, EveryRawSizeFallsInTheSmallestClassThatHoldsIt)
+{
+    int previous = -1;
+    for (size_t raw = 1; raw <= ThreadBlockCache::kMaxCachedRawBytes; ++raw)
+    {
+        const int sizeClass = ThreadBlockCache::ClassOf(raw);
+        ASSERT_GE(sizeClass, 0) << raw;
+        ASSERT_LT(sizeClass, ThreadBlockCache::kClassCount) << raw;
+        ASSERT_GE(ThreadBlockCache::Capacity(sizeClass), raw) << raw;
+        if (sizeClass > 0)
+            ASSERT_LT(ThreadBlockCache::Capacity(sizeClass - 1), raw) << raw;
+        ASSERT_GE(sizeClass, previous) << raw;
+        previous = sizeClass;
+    }
+    EXPECT_EQ(ThreadBlockCache::kClassCount - 1, previous);
+    EXPECT_EQ(ThreadBlockCache::kMaxCachedRawBytes, ThreadBlockCache::Capacity(previous));
+}
+
+TEST(CachedDefaultAllocator, AReleasedBlockIsNoLongerOwnedAndIsReusedByItsThread)
+{
+    auto heap = MakeCachedHeap();
+    char* p = static_cast<char*>(heap->Allocate(100, 16));
+    ASSERT_NE(nullptr, p);
+    std::memset(p, 'p', 100);
+    EXPECT_TRUE(heap->Contains(p));
+    EXPECT_EQ(100u, heap->GetUsedBytes());
+    EXPECT_EQ(119u, heap->GetReservedBytes());
+    EXPECT_EQ(1u, heap->GetAllocationCount());
+
+    EXPECT_TRUE(heap->TryDeallocate(p));
+    EXPECT_FALSE(heap->Contains(p));
+    EXPECT_FALSE(heap->TryDeallocate(p)) << "a block is released once";
+    EXPECT_EQ(0u, heap->GetUsedBytes());
+    EXPECT_EQ(0u, heap->GetReservedBytes());
+    EXPECT_EQ(0u, heap->GetAllocationCount());
+    EXPECT_EQ(100u, heap->GetPeakUsedBytes());
+    EXPECT_EQ(1, RawBlocks()) << "the thread keeps the block";
+
+    // The same class on the same thread gets the block back, sized and owned anew.
+    char* q = static_cast<char*>(heap->Allocate(95, 16));
+    EXPECT_EQ(p, q);
+    EXPECT_TRUE(heap->Contains(q));
+    EXPECT_EQ(95u, heap->GetBlockSize(q));
+    EXPECT_EQ(95u, heap->GetUsedBytes());
+
+    // Other alignments, sizes past the classes and reallocation take the heap's own way.
+    const struct { size_t size; int align; } others[] = { { 100, 64 }, { 40000, 16 }, { 0, 16 } };
+    for (const auto& c : others)
+    {
+        char* r = static_cast<char*>(heap->Allocate(c.size, c.align));
+        ASSERT_NE(nullptr, r);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(r) % size_t(c.align));
+        EXPECT_TRUE(heap->Contains(r));
+        EXPECT_TRUE(heap->TryDeallocate(r)) << c.size;
+        EXPECT_FALSE(heap->Contains(r));
+    }
+    std::memset(q, 'q', 95);
+    char* grown = static_cast<char*>(heap->Reallocate(q, 3000, 16));
+    ASSERT_NE(nullptr, grown);
+    EXPECT_EQ(std::string(95, 'q'), std::string(grown, 95));
+    EXPECT_EQ(3000u, heap->GetUsedBytes());
+    heap->Deallocate(grown);
+    EXPECT_EQ(0u, heap->GetUsedBytes());
+    EXPECT_EQ(0u, heap->GetAllocationCount());
+
+    // Detaching hands the thread's blocks back to the low-level heap.
+    heap->DetachThread();
+    EXPECT_EQ(0, RawBlocks());
+}
+
+TEST(CachedDefaultAllocator, StatisticsStayExactWhenThreadsFreeEachOthersBlocks)
+{
+    auto heap = MakeCachedHeap();
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 500;
+    std::vector<std::vector<void*>> blocks(kThreads);
+    std::atomic<int> faults{ 0 };
+    auto run = [&](auto body) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(body, t);
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    run([&](int t) {
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            // Each thread also releases and takes blocks again on its own, through its cache.
+            void* scratch = heap->Allocate(24, 16);
+            if (!heap->TryDeallocate(scratch))
+                ++faults;
+            blocks[t].push_back(heap->Allocate(16 + size_t(i % 9) * 40, 16));
+        }
+    });
+    size_t total = 0;
+    for (int i = 0; i < kBlocks; ++i)
+        total += 16 + size_t(i % 9) * 40;
+    total *= kThreads;
+    EXPECT_EQ(total, heap->GetUsedBytes());
+    EXPECT_EQ(size_t(kThreads * kBlocks), heap->GetAllocationCount());
+    EXPECT_EQ(total + size_t(kThreads * kBlocks) * kAllocationOverheadBytes, heap->GetReservedBytes());
+
+    // Every thread frees the blocks of the next one.
+    run([&](int t) {
+        for (void* p : blocks[(t + 1) % kThreads])
+            if (!heap->TryDeallocate(p) || heap->Contains(p))
+                ++faults;
+    });
+    EXPECT_EQ(0, faults.load());
+    EXPECT_EQ(0u, heap->GetUsedBytes());
+    EXPECT_EQ(0u, heap->GetReservedBytes());
+    EXPECT_EQ(0u, heap->GetAllocationCount());
+    EXPECT_GE(heap->GetPeakUsedBytes(), total);
+    // Ended threads handed their cached blocks back.
+    EXPECT_EQ(0, RawBlocks());
+}
+
+TEST(CachedDefaultAllocator, DestroyingTheHeapTakesBackTheBlocksOfThreadsStillRunning)
+{
+    auto heap = MakeCachedHeap();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cached = false, destroyed = false;
+    std::thread holder([&] {
+        for (int i = 0; i < 10; ++i)
+            heap->Deallocate(heap->Allocate(32 + size_t(i) * 64, 16));
+        std::unique_lock<std::mutex> lock(mutex);
+        cached = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return destroyed; });
+        // Ends after the heap: the end of the thread must not reach it.
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return cached; });
+    }
+    EXPECT_EQ(10, RawBlocks());
+    heap.reset();
+    EXPECT_EQ(0, RawBlocks());
+    // A new heap, possibly at the same address, starts with no threads.
+    heap = MakeCachedHeap();
+    void* p = heap->Allocate(64, 16);
+    EXPECT_EQ(64u, heap->GetUsedBytes());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        destroyed = true;
+        changed.notify_all();
+    }
+    holder.join();
+    EXPECT_TRUE(heap->Contains(p));
+    heap->Deallocate(p);
+    EXPECT_EQ(0u, heap->GetUsedBytes());
+    heap.reset();
+    EXPECT_EQ(0, RawBlocks());
+}
+
+TEST(MemoryManager, LabelledBlocksComeBackThroughTheThreadsCache)
+{
+    // The manager's heaps keep a cache per thread: a block freed with its label is no longer
+    // owned by anyone, its bytes are counted out, and the next request of its size reuses it.
+    MemoryManager& manager = GetMemoryManager();
+    BaseAllocator* gfx = AllocatorTest::Named("ALLOC_GFX");
+    ASSERT_NE(nullptr, gfx);
+    const size_t used = gfx->GetUsedBytes();
+    void* p = AllocateMemory(200, kMemTexture);
+    EXPECT_EQ(gfx, manager.GetAllocatorContainingPtr(p));
+    EXPECT_EQ(used + 200, gfx->GetUsedBytes());
+    FreeMemory(p, kMemTexture);
+    EXPECT_EQ(nullptr, manager.GetAllocatorContainingPtr(p));
+    EXPECT_EQ(used, gfx->GetUsedBytes());
+    void* q = AllocateMemory(200, kMemVertexData);
+    EXPECT_EQ(p, q);
+    EXPECT_EQ(gfx, manager.GetAllocatorContainingPtr(q));
+    FreeMemory(q, kMemVertexData);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(MemoryManagerDeathTest, AUseOfACachedBlockIsCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            char* p = static_cast<char*>(AllocateMemory(64, kMemTexture));
+            FreeMemory(p, kMemTexture);
+            p[8] = 'x';
+        },
+        "use-after-poison");
+}
+#endif
