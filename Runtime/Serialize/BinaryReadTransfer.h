@@ -51,43 +51,21 @@ public:
                     Transfer(element, "data");
         }
         else
-        {
-            data.clear();
-            for (size_t i = 0; i < count; ++i)
-            {
-                T element{};
-                Transfer(element, "data");
-                data.insert(data.end(), std::move(element));
-            }
-        }
+            ReadElementsInto<T>(data, count);
     }
 
     template<class C>
     void TransferSTLStyleSet(C& data, uint32_t = 0)
     {
         typedef typename C::value_type T;
-        const size_t count = ReadCount(MinimumSerializedSize<T>());
-        data.clear();
-        for (size_t i = 0; i < count; ++i)
-        {
-            T element{};
-            Transfer(element, "data");
-            data.insert(data.end(), std::move(element));
-        }
+        ReadElementsInto<T>(data, ReadCount(MinimumSerializedSize<T>()));
     }
 
     template<class C>
     void TransferSTLStyleMap(C& data, uint32_t = 0)
     {
         typedef std::pair<typename C::key_type, typename C::mapped_type> Pair;
-        const size_t count = ReadCount(MinimumSerializedSize<typename C::key_type>());
-        data.clear();
-        for (size_t i = 0; i < count; ++i)
-        {
-            Pair element{};
-            Transfer(element, "data");
-            data.insert(data.end(), std::move(element));
-        }
+        ReadElementsInto<Pair>(data, ReadCount(MinimumSerializedSize<typename C::key_type>()));
     }
 
     // A reference as two int32 (m_FileID, m_PathID); without file form m_FileID is the instance id.
@@ -108,6 +86,19 @@ public:
     const StreamedResource& GetStreamedResource() const { return m_StreamedResource; }
 
 private:
+    // Replaces the contents with count elements read one by one, for containers that are not one block.
+    template<class Element, class C>
+    void ReadElementsInto(C& data, size_t count)
+    {
+        data.clear();
+        for (size_t i = 0; i < count; ++i)
+        {
+            Element element{};
+            Transfer(element, "data");
+            data.insert(data.end(), std::move(element));
+        }
+    }
+
     // The object data holds size then offset; the elements lie in the active image (or, streamed, stay there).
     template<class C>
     void ReadArrayFromResourceImage(C& data)

@@ -71,18 +71,7 @@ public:
     {
         typedef typename C::value_type T;
         if constexpr (!SerializeTraits<T>::IsBasicType())
-        {
-            // Elements are keys: visit copies and rebuild the set when answers are stored back.
-            C remapped;
-            for (const T& element : data)
-            {
-                T copy = element;
-                Transfer(copy, "data");
-                remapped.insert(std::move(copy));
-            }
-            if (m_WriteBack)
-                data.swap(remapped);
-        }
+            RemapKeyedElements<T>(data);
     }
 
     template<class C>
@@ -91,17 +80,7 @@ public:
         typedef std::pair<typename C::key_type, typename C::mapped_type> Pair;
         if constexpr (!SerializeTraits<typename C::key_type>::IsBasicType() ||
                       !SerializeTraits<typename C::mapped_type>::IsBasicType())
-        {
-            C remapped;
-            for (const auto& element : data)
-            {
-                Pair copy = element;
-                Transfer(copy, "data");
-                remapped.insert(std::move(copy));
-            }
-            if (m_WriteBack)
-                data.swap(remapped);
-        }
+            RemapKeyedElements<Pair>(data);
     }
 
     void TransferPPtrInstanceID(int32_t& instanceID)
@@ -116,6 +95,21 @@ public:
     void TransferTypelessData(uint32_t, const void*, uint32_t = 0) {}
 
 private:
+    // Elements are keys: visit copies and rebuild the container when answers are stored back.
+    template<class Element, class C>
+    void RemapKeyedElements(C& data)
+    {
+        C remapped;
+        for (const auto& element : data)
+        {
+            Element copy = element;
+            Transfer(copy, "data");
+            remapped.insert(std::move(copy));
+        }
+        if (m_WriteBack)
+            data.swap(remapped);
+    }
+
     GenerateIDFunctor* m_Functor = nullptr;
     dynamic_array<uint32_t> m_MetaFlagStack;
     uint32_t m_CurrentMetaFlags = 0;

@@ -91,6 +91,15 @@ namespace NerraTest
             port = ntohs(address.sin_port);
             return listener;
         }
+
+        // The next waiting connection, or -1 when none comes within a short wait (so the caller can check stop).
+        int AcceptPending(int listener)
+        {
+            pollfd poll{listener, POLLIN, 0};
+            if (::poll(&poll, 1, 20) <= 0)
+                return -1;
+            return ::accept(listener, nullptr, nullptr);
+        }
     }
 
     LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
@@ -136,10 +145,7 @@ namespace NerraTest
                 if (m_Stopping)
                     return;
             }
-            pollfd poll{m_Listener, POLLIN, 0};
-            if (::poll(&poll, 1, 20) <= 0)
-                continue;
-            const int socket = ::accept(m_Listener, nullptr, nullptr);
+            const int socket = AcceptPending(m_Listener);
             if (socket < 0)
                 continue;
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -273,10 +279,7 @@ namespace NerraTest
     {
         while (!m_Stopping)
         {
-            pollfd poll{m_Listener, POLLIN, 0};
-            if (::poll(&poll, 1, 20) <= 0)
-                continue;
-            const int socket = ::accept(m_Listener, nullptr, nullptr);
+            const int socket = AcceptPending(m_Listener);
             if (socket < 0)
                 continue;
             timeval timeout{2, 0};

@@ -166,13 +166,18 @@ namespace
 
             std::vector<std::pair<int, Object*>> entries;
             std::vector<Object*> made;
-            for (int i = 1; i <= 3; ++i)
+            // Stores assets at local ids first..last of path and keeps their instance ids in ids.
+            auto addAssets = [&](const std::string& path, int first, int last, std::vector<int>& ids)
             {
-                StoredAsset* asset = f.MakeStored<StoredAsset>(resources, i);
-                resourceIDs.push_back(asset->GetInstanceID());
-                entries.emplace_back(i, asset);
-                made.push_back(asset);
-            }
+                for (int i = first; i <= last; ++i)
+                {
+                    StoredAsset* asset = f.MakeStored<StoredAsset>(path, i);
+                    ids.push_back(asset->GetInstanceID());
+                    entries.emplace_back(i, asset);
+                    made.push_back(asset);
+                }
+            };
+            addAssets(resources, 1, 3, resourceIDs);
             f.WriteFile(resources, entries);
             f.Forget(made);
 
@@ -183,13 +188,7 @@ namespace
                 preload->m_Assets.push_back(PPtr<Object>(id));
             entries.emplace_back(1, preload);
             made.push_back(preload);
-            for (int i = 2; i <= 3; ++i)
-            {
-                StoredAsset* asset = f.MakeStored<StoredAsset>(shared, i);
-                sharedIDs.push_back(asset->GetInstanceID());
-                entries.emplace_back(i, asset);
-                made.push_back(asset);
-            }
+            addAssets(shared, 2, 3, sharedIDs);
             f.WriteFile(shared, entries);
             f.Forget(made);
 

@@ -362,8 +362,10 @@ TEST_F(MonoBehaviourLifecycle, ADelayedScriptDestroyLeavesTheBehavioursRunningUn
         loop.Frame(0.1);
         ++frames;
         if (!hierarchy.AllGone())
+        {
             EXPECT_EQ(NerraTest::Journal().Joined(),
                 Lines({ "P:Update", "C:Update", "G:Update", "P:LateUpdate", "C:LateUpdate", "G:LateUpdate" }));
+        }
     }
     ASSERT_TRUE(hierarchy.AllGone());
     EXPECT_GT(frames, 1);

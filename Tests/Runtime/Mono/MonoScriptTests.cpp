@@ -57,7 +57,9 @@ TEST(MonoScriptCache, ClassesAreClassifiedByTheFirstRuleThatApplies)
         HeldCache cache(c.klass);
         EXPECT_EQ(cache->scriptType, c.type) << (c.klass ? mono_class_get_name(c.klass) : "null");
         if (c.type < 0)
+        {
             EXPECT_TRUE(cache->methods.empty());
+        }
         EXPECT_EQ(IsValidScriptType(c.type), c.type >= 0);
     }
 }

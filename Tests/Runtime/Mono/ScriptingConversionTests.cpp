@@ -264,7 +264,7 @@ TEST(ScriptingConversions, StackTraceFramesGiveTheFileAndLine)
         EXPECT_EQ(file, c.file) << c.trace;
         EXPECT_EQ(line, c.line) << c.trace;
     }
-    for (const std::string trace : { std::string("Game:Update()\n"), std::string("Game:Update() (at Game.cs") })
+    for (const std::string& trace : { std::string("Game:Update()\n"), std::string("Game:Update() (at Game.cs") })
     {
         std::string file = "unset";
         int line = -5;

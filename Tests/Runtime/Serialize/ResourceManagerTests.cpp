@@ -137,7 +137,9 @@ TEST_F(ResourceManagerTest, BuiltinResourcesFindRowsByNameAndClass)
         if (std::string(record.name) == "GameSkin/slidert humb hover.png")
             odd = record.fileID == 11012;
         if (std::string(record.name) == "Terrain")
+        {
             EXPECT_EQ(record.fileID, 12000);
+        }
     }
     EXPECT_TRUE(odd);
 }

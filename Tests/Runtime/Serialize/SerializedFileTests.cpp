@@ -199,7 +199,9 @@ TEST_F(SerializedFileTest, MetadataRejectionsLogTheirMessages)
         LogCapture log;
         EXPECT_EQ(file.Open(reader), c.accepted);
         if (c.message)
+        {
             EXPECT_TRUE(log.HasError(c.message));
+        }
         EXPECT_EQ(log.HasError(corrupted), !c.accepted);
     }
 

@@ -384,7 +384,9 @@ TEST_F(TransformLoadTest, AwakeAfterLoadSendsTheScaleMaskUnlessModeBitZeroIsSet)
                 masks.push_back(event.value);
         ASSERT_EQ(masks.size(), c.messages) << c.mode;
         if (!masks.empty())
+        {
             EXPECT_EQ(masks[0], 0x0B);
+        }
     }
 }
 
