@@ -94,13 +94,18 @@ namespace Nerra
         m_MatrixFlags = 7;
         if (m_TargetsReady)
             BindPendingRenderTargetsGLES2();
-        GfxDepthState off;
-        off.depthWrite = false;
-        off.depthFunc = kFuncDisabled;
-        m_Cache.depth = CreateDepthState(off);
+        DisableDepthTest(false);
+    }
+
+    void GfxDeviceGLES20::DisableDepthTest(bool write)
+    {
+        GfxDepthState state;
+        state.depthWrite = write;
+        state.depthFunc = kFuncDisabled;
+        m_Cache.depth = CreateDepthState(state);
         gGL.DepthFunc(GL_NEVER);
         gGL.Disable(GL_DEPTH_TEST);
-        gGL.DepthMask(GL_FALSE);
+        gGL.DepthMask(write ? GL_TRUE : GL_FALSE);
     }
 
     void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -307,13 +312,7 @@ namespace Nerra
         }
         if (clearFlags & kGfxClearDepth)
         {
-            GfxDepthState write;
-            write.depthWrite = true;
-            write.depthFunc = kFuncDisabled;
-            m_Cache.depth = CreateDepthState(write);
-            gGL.DepthFunc(GL_NEVER);
-            gGL.Disable(GL_DEPTH_TEST);
-            gGL.DepthMask(GL_TRUE);
+            DisableDepthTest(true);
             gGL.ClearDepthf(depth);
             mask |= GL_DEPTH_BUFFER_BIT;
         }

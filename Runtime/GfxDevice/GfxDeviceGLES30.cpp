@@ -228,17 +228,11 @@ namespace Nerra
         gGL.Viewport(0, 0, 4096, 4096);
         // Every write mask open for the clear; the caches learn what GL now holds.
         gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gGL.DepthMask(GL_TRUE);
         gGL.StencilMask(0xFFFFFFFFu);
         m_Cache.colorMask = 15;
         m_Cache.blend = nullptr;
         m_Cache.stencil = nullptr;
-        GfxDepthState write;
-        write.depthWrite = true;
-        write.depthFunc = kFuncDisabled;
-        m_Cache.depth = CreateDepthState(write);
-        gGL.DepthFunc(GL_NEVER);
-        gGL.Disable(GL_DEPTH_TEST);
+        DisableDepthTest(true);
         gGL.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gGL.ClearStencil(0);
         gGL.ClearDepthf(1.0f);
