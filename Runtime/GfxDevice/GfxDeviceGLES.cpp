@@ -666,14 +666,6 @@ namespace Nerra
         GetDeviceStateGLES20().activeProgram = -1;
     }
 
-    GfxDeviceGLES* CreateGfxDeviceGLES30()
-    {
-        LoadGLESFunctions();
-        InitGLES30Capabilities(GetGraphicsCaps());
-        ApplyGraphicsCapsOverride(GetGraphicsCaps());
-        return new GfxDeviceGLES30();
-    }
-
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
 
     TextureCombinersHandle* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderTextureStage* stages)

@@ -260,13 +260,8 @@ namespace Nerra
         int m_BlitTextureLocation = -1;
     };
 
-    class GfxDeviceGLES30 : public GfxDeviceGLES
-    {
-    public:
-        GfxDeviceGLES30() : GfxDeviceGLES(kGfxRendererOpenGLES30) {}
-    };
-
-    // Both need the matching OpenGL ES context current (the ES 2 device is in GfxDeviceGLES20).
+    // Both need the matching OpenGL ES context current (the devices are in GfxDeviceGLES20 and
+    // GfxDeviceGLES30).
     GfxDeviceGLES* CreateGfxDeviceGLES20();
     GfxDeviceGLES* CreateGfxDeviceGLES30();
     // The current device as an OpenGL ES device (every device of this player is one).
