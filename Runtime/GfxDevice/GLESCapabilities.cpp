@@ -3,6 +3,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -398,6 +399,15 @@ namespace Nerra
         caps.npotSupport = caps.npotRenderTextureSupport = kNPOTFull;
         caps.has3DTexture = true;
         caps.hasComputeShaders = false;
+
+        // ETC1, EAC and ETC2 are core; ASTC comes with its extension.
+        bool* upload = caps.supportsTextureFormat;
+        upload[kTexFormatETC1_RGB4] = true;
+        for (int format = kTexFormatEAC_R; format <= kTexFormatETC2_RGBA8; ++format)
+            upload[format] = true;
+        const bool astc = HasGLExtension("GL_KHR_texture_compression_astc_ldr");
+        for (int format = kTexFormatASTC_RGB_4x4; format <= kTexFormatASTC_RGBA_12x12; ++format)
+            upload[format] = astc;
 
         // Render support by render texture format code.
         bool* render = caps.supportsRenderTextureFormat;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
@@ -376,7 +377,7 @@ namespace Nerra
         TextureUnit& state = m_Units[unit];
         if (state.name == name && state.dim == dim)
             return;
-        gGL.BindTexture(dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, name);
+        gGL.BindTexture(dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : dim == kTexDim3D ? GL_TEXTURE_3D : GL_TEXTURE_2D, name);
         state.name = name;
         state.dim = dim;
     }
@@ -508,6 +509,7 @@ namespace Nerra
         const uint32_t name = TextureIdMap::QueryNativeTexture(texture);
         if (name == 0)
             return;
+        UnregisterExternalAllocation(GetTextureAllocationKey(texture));
         TextureIdMap::RemoveTexture(texture);
         gGL.DeleteTextures(1, &name);
         for (TextureUnit& unit : m_Units)
