@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,24 +53,12 @@ namespace NerraTest
             ids.push_back(device->CreateTextureID());
             return ids.back();
         }
-        // The RGBA pixels of a colour-renderable level, cube face or 3D slice, read through a framebuffer.
+        // The RGBA pixels of a colour-renderable level, cube face or 3D slice.
         std::vector<uint8_t> ReadLevel(Nerra::TextureID texture, int width, int height, int level = 0,
                                        GLenum target = GL_TEXTURE_2D, int layer = -1)
         {
-            GLuint framebuffer = 0;
-            ::glGenFramebuffers(1, &framebuffer);
-            ::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            const GLuint name = Nerra::TextureIdMap::QueryNativeTexture(texture);
-            if (layer >= 0)
-                ::glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name, level, layer);
-            else
-                ::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, level);
-            std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0xAB);
-            EXPECT_EQ(::glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-            ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            ::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-            ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            ::glDeleteFramebuffers(1, &framebuffer);
+            std::vector<uint8_t> rgba = ReadTextureLevelRGBA(Nerra::TextureIdMap::QueryNativeTexture(texture), width,
+                                                             height, level, target, layer);
             device->InvalidateState();
             return rgba;
         }
