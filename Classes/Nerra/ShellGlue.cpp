@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES2.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -367,7 +368,6 @@ namespace Nerra
 
     namespace
     {
-        RenderSurfaceGLES* AsLeast(RenderSurfaceHandle surface) { return static_cast<RenderSurfaceGLES*>(surface); }
         RenderSurfaceGLES2* AsGLES2(RenderSurfaceHandle surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
         bool DeviceIsGLES2() { return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20; }
     }
@@ -378,8 +378,7 @@ namespace Nerra
         if (api == 2)
             return CreateExternalColorSurfaceGLES2(AsGLES2(previous), texture, renderbuffer, w, h, use32bit, samples,
                                                    false);
-        return GetGfxDeviceGLES().CreateColorSurfaceGLES(AsLeast(previous), texture, renderbuffer, w, h, use32bit,
-                                                         samples);
+        return CreateBackBufferColorSurfaceGLES30(previous, texture, renderbuffer, w, h, use32bit, samples, false);
     }
 
     RenderSurfaceHandle ShellCreateDepthSurfaceGLES(int api, RenderSurfaceHandle previous, uint32_t renderbuffer, int w,
@@ -387,7 +386,7 @@ namespace Nerra
     {
         if (api == 2)
             return CreateExternalDepthSurfaceGLES2(AsGLES2(previous), 0, renderbuffer, w, h, use24bit, samples, false);
-        return GetGfxDeviceGLES().CreateDepthSurfaceGLES(AsLeast(previous), renderbuffer, w, h, use24bit, samples);
+        return CreateBackBufferDepthSurfaceGLES30(previous, 0, renderbuffer, w, h, use24bit, samples, false);
     }
 
     void ShellDestroyColorSurfaceGLES(int api, RenderSurfaceHandle surface)
@@ -397,32 +396,29 @@ namespace Nerra
             DestroyExternalSurfaceGLES2(AsGLES2(surface));
             return;
         }
-        RenderSurfaceBase* base = surface;
-        if (IsGfxDevice())
-            GetGfxDevice().DestroyRenderSurface(base);
-        else
-            delete base;
+        DestroyBackBufferColorSurfaceGLES30(surface);
     }
 
-    void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface) { ShellDestroyColorSurfaceGLES(api, surface); }
+    void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface)
+    {
+        if (api == 2)
+            DestroyExternalSurfaceGLES2(AsGLES2(surface));
+        else
+            DestroyBackBufferDepthSurfaceGLES30(surface);
+    }
 
     void ShellRegisterFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
     {
         if (api == 2)
             RegisterExternalFramebufferGLES2(AsGLES2(color), AsGLES2(depth), fb);
         else
-            GetGfxDeviceGLES().RegisterFramebufferGLES(AsLeast(color), AsLeast(depth), fb);
+            GetFramebufferForSystemGLES30(color, depth, fb);
     }
 
-    void ShellSetActiveRenderSurfacesGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void ShellSetActiveRenderSurfacesGLES(int, RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        if (api == 2)
-        {
-            RenderSurfaceBase* colors[1] = {color};
-            GetGfxDevice().SetRenderTargets(color ? 1 : 0, colors, depth, 0, -1);
-        }
-        else
-            GetGfxDeviceGLES().SetActiveRenderSurfacesGLES(AsLeast(color), AsLeast(depth));
+        RenderSurfaceBase* colors[1] = {color};
+        GetGfxDevice().SetRenderTargets(color ? 1 : 0, colors, depth, 0, -1);
     }
 
     void ShellSetBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
@@ -431,8 +427,8 @@ namespace Nerra
             return;
         if (DeviceIsGLES2())
             SetBackBufferSurfacesGLES2(AsGLES2(color), AsGLES2(depth));
-        else
-            GetGfxDeviceGLES().SetBackBufferSurfaces(AsLeast(color), AsLeast(depth));
+        else if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES30)
+            static_cast<GfxDeviceGLES30&>(GetGfxDevice()).SetBackBufferSurfacesGLES30(color, depth);
     }
 
     void ShellRequestResolution(unsigned width, unsigned height)

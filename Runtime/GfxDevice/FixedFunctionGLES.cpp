@@ -604,10 +604,11 @@ namespace Nerra
             std::map<FixedFunctionKey, GLuint, KeyOrder<CompareFixedFunctionFragmentKeys>> fragmentShaders;
         };
 
-        FixedFunctionProgramCache& Cache()
+        FixedFunctionProgramCache& Cache(int owner)
         {
-            static FixedFunctionProgramCache* cache = new FixedFunctionProgramCache();
-            return *cache;
+            static FixedFunctionProgramCache* caches[2] = {new FixedFunctionProgramCache(),
+                                                           new FixedFunctionProgramCache()};
+            return *caches[owner == kFixedFunctionCacheGLES3 ? 1 : 0];
         }
 
         // The cached shader of the key, compiled on first use; kept even when it does not compile.
@@ -627,9 +628,9 @@ namespace Nerra
         }
     }
 
-    FixedFunctionProgramGLES& GetFixedFunctionProgram(const FixedFunctionKey& key, int version)
+    FixedFunctionProgramGLES& GetFixedFunctionProgram(const FixedFunctionKey& key, int version, int owner)
     {
-        FixedFunctionProgramCache& cache = Cache();
+        FixedFunctionProgramCache& cache = Cache(owner);
         auto found = cache.programs.find(key);
         if (found != cache.programs.end())
             return *found->second;
@@ -649,9 +650,9 @@ namespace Nerra
         ApplyProgramUniforms(program.GetValueCache(), program.GetParams(), builtins, nullptr);
     }
 
-    void ClearFixedFunctionCache()
+    void ClearFixedFunctionCache(int owner)
     {
-        FixedFunctionProgramCache& cache = Cache();
+        FixedFunctionProgramCache& cache = Cache(owner);
         for (auto& entry : cache.vertexShaders)
             gGL.DeleteShader(entry.second);
         for (auto& entry : cache.fragmentShaders)
@@ -663,9 +664,9 @@ namespace Nerra
         cache.fragmentShaders.clear();
     }
 
-    FixedFunctionCacheSizes GetFixedFunctionCacheSizes()
+    FixedFunctionCacheSizes GetFixedFunctionCacheSizes(int owner)
     {
-        const FixedFunctionProgramCache& cache = Cache();
+        const FixedFunctionProgramCache& cache = Cache(owner);
         return FixedFunctionCacheSizes{cache.programs.size(), cache.vertexShaders.size(), cache.fragmentShaders.size()};
     }
 }

@@ -133,17 +133,25 @@ namespace Nerra
         GpuProgramParameters m_Params;
     };
 
+    // Each device kind keeps its generated shaders and programs in a cache of its own.
+    enum FixedFunctionCacheOwner
+    {
+        kFixedFunctionCacheGLES2 = 0,
+        kFixedFunctionCacheGLES3 = 1,
+    };
+
     // The cached program of the key, generated, compiled and linked on first use. Shaders that fail to
     // compile and programs that fail to link stay cached.
-    FixedFunctionProgramGLES& GetFixedFunctionProgram(const FixedFunctionKey& key, int version);
+    FixedFunctionProgramGLES& GetFixedFunctionProgram(const FixedFunctionKey& key, int version,
+                                                      int owner = kFixedFunctionCacheGLES2);
     void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
                                    ConstantBufferPool& pool);
     // Deletes every cached shader and program.
-    void ClearFixedFunctionCache();
+    void ClearFixedFunctionCache(int owner = kFixedFunctionCacheGLES2);
 
     struct FixedFunctionCacheSizes
     {
         size_t programs, vertexShaders, fragmentShaders;
     };
-    FixedFunctionCacheSizes GetFixedFunctionCacheSizes();
+    FixedFunctionCacheSizes GetFixedFunctionCacheSizes(int owner = kFixedFunctionCacheGLES2);
 }

@@ -3,7 +3,7 @@
 #include "Classes/Platform/Platform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/GfxDevice/RenderSurfacesGLES30.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -352,61 +352,51 @@ namespace Nerra
 
     void InitGLES30Capabilities(GraphicsCaps& caps)
     {
-        static GLExtensionFunctions table;
-        table = GLExtensionFunctions();
-        LoadGLExtensionEntryPoints(table);
-        // The query, binary, uniform-block, buffer-mapping and multisample entries are core functions.
-        ResolveGLEntryPoint(table.GenQueries, &LookupGLEntryPoint, "glGenQueries");
-        ResolveGLEntryPoint(table.DeleteQueries, &LookupGLEntryPoint, "glDeleteQueries");
-        ResolveGLEntryPoint(table.BeginQuery, &LookupGLEntryPoint, "glBeginQuery");
-        ResolveGLEntryPoint(table.EndQuery, &LookupGLEntryPoint, "glEndQuery");
-        ResolveGLEntryPoint(table.GetQueryObjectuiv, &LookupGLEntryPoint, "glGetQueryObjectuiv");
-        ResolveGLEntryPoint(table.GetProgramBinary, &LookupGLEntryPoint, "glGetProgramBinary");
-        ResolveGLEntryPoint(table.ProgramBinary, &LookupGLEntryPoint, "glProgramBinary");
-        ResolveGLEntryPoint(table.GetActiveUniformBlockiv, &LookupGLEntryPoint, "glGetActiveUniformBlockiv");
-        ResolveGLEntryPoint(table.GetActiveUniformBlockName, &LookupGLEntryPoint, "glGetActiveUniformBlockName");
-        ResolveGLEntryPoint(table.UniformBlockBinding, &LookupGLEntryPoint, "glUniformBlockBinding");
-        ResolveGLEntryPoint(table.GetActiveUniformsiv, &LookupGLEntryPoint, "glGetActiveUniformsiv");
-        ResolveGLEntryPoint(table.BindBufferBase, &LookupGLEntryPoint, "glBindBufferBase");
-        ResolveGLEntryPoint(table.MapBufferRange, &LookupGLEntryPoint, "glMapBufferRange");
-        ResolveGLEntryPoint(table.UnmapBuffer, &LookupGLEntryPoint, "glUnmapBuffer");
-        ResolveGLEntryPoint(table.FlushMappedBufferRange, &LookupGLEntryPoint, "glFlushMappedBufferRange");
-        ResolveGLEntryPoint(table.RenderbufferStorageMultisample, &LookupGLEntryPoint, "glRenderbufferStorageMultisample");
-        gGLExt = &table;
-
-        caps.hasMultisampleRenderbuffers = true;
-        caps.maxSamplesEnum = GL_MAX_SAMPLES;
-        InitCommonGLCapabilities(caps);
-        caps.maxVertexAttribs = std::min(caps.maxVertexAttribs, 11);
-        caps.halfFloatType = GL_HALF_FLOAT;
-        caps.hasProgramBinary = InitProgramBinaryCache(caps);
+        InitGLES30CapsExtra(caps);
         caps.hasUniformBuffers = true;
         caps.hasHighPrecisionFragment = true;
 
         caps.shaderCaps = 30;
-        caps.maxLights = 8;
+        caps.maxLights = 4;
+        caps.hasAnisoFilter = HasGLExtension("GL_EXT_texture_filter_anisotropic");
+        caps.maxAnisoLevel = 1;
+        if (caps.hasAnisoFilter)
+        {
+            GLfloat maximum = 1.0f;
+            gGL.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+            caps.maxAnisoLevel = std::max(1, int(maximum));
+        }
+        const GLint units = GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
+        caps.maxTexImageUnits = units == -1 ? 16 : std::clamp(units, 1, 16);
+        caps.maxTexCoords = caps.maxTexUnits = caps.maxTexImageUnits;
+        caps.maxMRTs = std::clamp(GetInteger(GL_MAX_COLOR_ATTACHMENTS, 1), 1, 4);
         caps.maxTextureSize = GetInteger(GL_MAX_TEXTURE_SIZE);
         caps.maxCubeMapSize = GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
         caps.maxRenderbufferSize = GetInteger(GL_MAX_RENDERBUFFER_SIZE);
         caps.maxRenderTextureSize = caps.maxRenderbufferSize;
-        const GLint units = GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
-        caps.maxTexImageUnits = units == -1 ? 16 : std::clamp(units, 1, 16);
-        caps.maxTexCoords = caps.maxTexUnits = caps.maxTexImageUnits;
-        caps.hasBlendMinMax = true;
-        caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
-        caps.hasNativeDepthTexture = true;
-        caps.hasPackedDepthStencil = caps.hasSeparateStencil = true;
+        caps.hasMipLevelBias = caps.hasMipMaxLevel = caps.hasBlendMinMax = true;
         caps.npotSupport = caps.npotRenderTextureSupport = kNPOTFull;
+        caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
         caps.has3DTexture = true;
         caps.hasComputeShaders = false;
 
-        // ETC1, EAC and ETC2 are core; ASTC comes with its extension.
+        // Upload support by texture format code.
         bool* upload = caps.supportsTextureFormat;
-        upload[kTexFormatETC1_RGB4] = true;
-        for (int format = kTexFormatEAC_R; format <= kTexFormatETC2_RGBA8; ++format)
+        const bool s3tc = HasGLExtension("GL_EXT_texture_compression_s3tc");
+        upload[14] = HasGLExtension("GL_APPLE_texture_format_BGRA8888");
+        upload[10] = s3tc || HasGLExtension("GL_EXT_texture_compression_dxt1");
+        upload[11] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt3");
+        upload[12] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt5");
+        const bool pvrtc = HasGLExtension("GL_IMG_texture_compression_pvrtc");
+        for (int format = 30; format <= 33; ++format)
+            upload[format] = pvrtc;
+        upload[35] = upload[36] = HasGLExtension("GL_AMD_compressed_ATC_texture") ||
+                                  HasGLExtension("GL_ATI_texture_compression_atitc");
+        upload[34] = true;
+        for (int format = 41; format <= 47; ++format)
             upload[format] = true;
         const bool astc = HasGLExtension("GL_KHR_texture_compression_astc_ldr");
-        for (int format = kTexFormatASTC_RGB_4x4; format <= kTexFormatASTC_RGBA_12x12; ++format)
+        for (int format = 48; format <= 59; ++format)
             upload[format] = astc;
 
         // Render support by render texture format code.
@@ -417,6 +407,18 @@ namespace Nerra
         for (int format : {2, 9, 11, 12, 13, 14, 15})
             render[format] = colorBufferFloat;
         render[10] = false;
+
+        caps.hasPackedDepthStencil = caps.hasSeparateStencil = true;
+        caps.hasStencilInDepthTexture = caps.hasDepthStencilTexture = caps.hasNativeDepthTexture = true;
+        caps.has24BitDepth = caps.hasNativeShadowMap = caps.hasHalfFloatVertex = true;
+        caps.hasLinearColor = false;
+        caps.hasTransformFeedbackSkinning = true;
+        caps.isEmulator = caps.rendererString.find("Mali OpenGL ES Emulator") != std::string::npos;
+        caps.maxUniformBlockSize = GetInteger(GL_MAX_UNIFORM_BLOCK_SIZE);
+        caps.maxVertexUniformComponents = GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+        caps.tfBonesInUniforms = true;
+        caps.tfBonesInUniformBuffer = !caps.isAdreno;
+        caps.tfBonesInTexture = false;
         gGL.GetError();
     }
 

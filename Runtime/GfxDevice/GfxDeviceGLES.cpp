@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
@@ -377,7 +376,7 @@ namespace Nerra
         TextureUnit& state = m_Units[unit];
         if (state.name == name && state.dim == dim)
             return;
-        gGL.BindTexture(dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : dim == kTexDim3D ? GL_TEXTURE_3D : GL_TEXTURE_2D, name);
+        gGL.BindTexture(dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, name);
         state.name = name;
         state.dim = dim;
     }
@@ -509,7 +508,6 @@ namespace Nerra
         const uint32_t name = TextureIdMap::QueryNativeTexture(texture);
         if (name == 0)
             return;
-        UnregisterExternalAllocation(GetTextureAllocationKey(texture));
         TextureIdMap::RemoveTexture(texture);
         gGL.DeleteTextures(1, &name);
         for (TextureUnit& unit : m_Units)
@@ -666,14 +664,6 @@ namespace Nerra
         m_ActiveUnit = 0;
         m_Units[0].name = 0;
         GetDeviceStateGLES20().activeProgram = -1;
-    }
-
-    GfxDeviceGLES* CreateGfxDeviceGLES30()
-    {
-        LoadGLESFunctions();
-        InitGLES30Capabilities(GetGraphicsCaps());
-        ApplyGraphicsCapsOverride(GetGraphicsCaps());
-        return new GfxDeviceGLES30();
     }
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }

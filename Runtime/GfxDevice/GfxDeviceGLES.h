@@ -260,24 +260,8 @@ namespace Nerra
         int m_BlitTextureLocation = -1;
     };
 
-    class GfxDeviceGLES30 : public GfxDeviceGLES
-    {
-    public:
-        GfxDeviceGLES30() : GfxDeviceGLES(kGfxRendererOpenGLES30) {}
-
-        // Through the ES 3 uploads (TexturesGLES30).
-        void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
-                             int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
-                             int colorSpace) override;
-        void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                    int width, int height, int format, int colorSpace) override;
-        void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                               int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-        void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                             int format, int mipCount, uint32_t uploadFlags) override;
-    };
-
-    // Both need the matching OpenGL ES context current (the ES 2 device is in GfxDeviceGLES20).
+    // Both need the matching OpenGL ES context current (the devices are in GfxDeviceGLES20 and
+    // GfxDeviceGLES30).
     GfxDeviceGLES* CreateGfxDeviceGLES20();
     GfxDeviceGLES* CreateGfxDeviceGLES30();
     // The current device as an OpenGL ES device (every device of this player is one).

@@ -29,28 +29,34 @@ namespace Nerra
         RenderSurfaceGLES2* AsGLES2(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES2*>(surface); }
     }
 
-    GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20), m_State(GetDeviceStateGLES20())
+    GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES20(kGfxRendererOpenGLES20, "Creating OpenGLES2.0 graphics device\n")
+    {
+        InitBackBufferSurfacesGLES2(*this);
+        m_TargetsReady = true;
+    }
+
+    GfxDeviceGLES20::GfxDeviceGLES20(GfxDeviceRenderer renderer, const char* announcement)
+        : GfxDeviceGLES(renderer), m_State(GetDeviceStateGLES20())
     {
         m_State.constantBuffers.Clear();
         m_State.world.SetIdentity();
         m_State.projection.SetIdentity();
         m_WorldViewCache.SetIdentity();
-        PrintConsole("Creating OpenGLES2.0 graphics device\n");
+        PrintConsole("%s", announcement);
         InvalidateState();
         m_Cache.blend = nullptr;
         m_Cache.stencil = nullptr;
         m_Cache.raster = nullptr;
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
-        InitBackBufferSurfacesGLES2(*this);
-        m_TargetsReady = true;
     }
 
     GfxDeviceGLES20::~GfxDeviceGLES20()
     {
         m_Immediate.Invalidate();
-        ClearFixedFunctionCache();
+        ClearFixedFunctionCache(m_FixedFunctionCache);
         delete m_DynamicVBO;
-        ShutdownRenderTargetsGLES2();
+        if (m_TargetsReady)
+            ShutdownRenderTargetsGLES2();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
     }
@@ -108,8 +114,9 @@ namespace Nerra
         const GraphicsCaps& caps = GetGraphicsCaps();
         const bool blending = state->BlendingEnabled();
 
-        int mask = ActiveTargetHasColorGLES2() ? int(state->renderTargetWriteMask & 15) : 0;
-        if (mask != 0 && mask != 15 && blending && caps.widenColorMaskForMSAA && ActiveTargetIsMultisampledGLES2())
+        int mask = CurrentTargetHasColor() ? int(state->renderTargetWriteMask & 15) : 0;
+        if (mask != 0 && mask != 15 && blending && m_TargetsReady && caps.widenColorMaskForMSAA &&
+            ActiveTargetIsMultisampledGLES2())
             mask = 15;
         if (mask != m_Cache.colorMask)
         {
@@ -148,7 +155,7 @@ namespace Nerra
         }
 
         int alphaFunc = state->alphaTest;
-        if (caps.skipTrivialGreaterAlphaTest && alphaFunc == kFuncGreater && double(alphaRef) <= 0.01)
+        if (m_TargetsReady && caps.skipTrivialGreaterAlphaTest && alphaFunc == kFuncGreater && double(alphaRef) <= 0.01)
             alphaFunc = kFuncDisabled;
         if (caps.hasQCOMAlphaTest && gGLExt->AlphaFuncQCOM &&
             (uint8_t(alphaFunc) != m_Cache.alphaFunc || alphaRef != m_Cache.alphaRef))
@@ -231,18 +238,18 @@ namespace Nerra
         const GfxStencilState& s = *state;
         if (GetGraphicsCaps().hasSeparateStencil)
         {
-            gGL.StencilFuncSeparate(GL_FRONT, CompareFunctionToGL(s.stencilFuncFront), stencilRef, s.readMask);
+            gGL.StencilFuncSeparate(GL_FRONT, StencilCompareToGL(s.stencilFuncFront), stencilRef, s.readMask);
             gGL.StencilOpSeparate(GL_FRONT, StencilOpToGL(s.stencilFailOpFront),
                                   StencilOpToGL(s.stencilZFailOpFront),
                                   StencilOpToGL(s.stencilPassOpFront));
-            gGL.StencilFuncSeparate(GL_BACK, CompareFunctionToGL(s.stencilFuncBack), stencilRef, s.readMask);
+            gGL.StencilFuncSeparate(GL_BACK, StencilCompareToGL(s.stencilFuncBack), stencilRef, s.readMask);
             gGL.StencilOpSeparate(GL_BACK, StencilOpToGL(s.stencilFailOpBack),
                                   StencilOpToGL(s.stencilZFailOpBack),
                                   StencilOpToGL(s.stencilPassOpBack));
         }
         else
         {
-            gGL.StencilFunc(CompareFunctionToGL(s.stencilFuncFront), stencilRef, s.readMask);
+            gGL.StencilFunc(StencilCompareToGL(s.stencilFuncFront), stencilRef, s.readMask);
             gGL.StencilOp(StencilOpToGL(s.stencilFailOpFront), StencilOpToGL(s.stencilZFailOpFront),
                           StencilOpToGL(s.stencilPassOpFront));
         }
@@ -272,11 +279,20 @@ namespace Nerra
         ApplyFrontFace();
     }
 
+    bool GfxDeviceGLES20::CurrentTargetHasColor() const { return ActiveTargetHasColorGLES2(); }
+
+    GLenum GfxDeviceGLES20::StencilCompareToGL(int code) const { return CompareFunctionToGL(code); }
+
     void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
     {
         CaptureDefaultFramebufferGLES2();
         BindPendingRenderTargetsGLES2();
-        if (!ActiveTargetHasColorGLES2())
+        ClearCurrentTarget(clearFlags, color, depth, stencil);
+    }
+
+    void GfxDeviceGLES20::ClearCurrentTarget(uint32_t clearFlags, const float color[4], float depth, int stencil)
+    {
+        if (!CurrentTargetHasColor())
             clearFlags &= ~uint32_t(kGfxClearColor);
         GLbitfield mask = 0;
         if (clearFlags & kGfxClearColor)
@@ -357,7 +373,10 @@ namespace Nerra
     void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
     {
         m_ViewportRect[0] = x, m_ViewportRect[1] = y, m_ViewportRect[2] = width, m_ViewportRect[3] = height;
-        SetViewportGLES2(x, y, width, height);
+        if (m_TargetsReady)
+            SetViewportGLES2(x, y, width, height);
+        else
+            gGL.Viewport(x, y, width, height);
     }
 
     void GfxDeviceGLES20::GetViewport(int* values) const { std::copy(m_ViewportRect, m_ViewportRect + 4, values); }
@@ -370,7 +389,10 @@ namespace Nerra
             m_Cache.scissorEnabled = 1;
         }
         m_ScissorRect[0] = x, m_ScissorRect[1] = y, m_ScissorRect[2] = width, m_ScissorRect[3] = height;
-        SetScissorGLES2(x, y, width, height);
+        if (m_TargetsReady)
+            SetScissorGLES2(x, y, width, height);
+        else
+            gGL.Scissor(x, y, width, height);
     }
 
     void GfxDeviceGLES20::DisableScissor()
@@ -672,7 +694,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::BeforeDrawCall(bool)
     {
-        BindPendingRenderTargetsGLES2();
+        if (m_TargetsReady)
+            BindPendingRenderTargetsGLES2();
         if (m_MatrixFlags & 3)
             GetWorldViewMatrix(m_WorldViewCache);
         UploadFixedFunctionValues(m_Cache.alphaRef);
@@ -699,7 +722,8 @@ namespace Nerra
             for (int n = 0; n < std::min<int>(m_UnitsInUse, kFixedFunctionMaxUnits); ++n)
                 values.SetVectorParam(kShaderVecFFTextureEnvColor0 + n, Vector4f(m_Units[n].envColor[0], m_Units[n].envColor[1],
                                                                                   m_Units[n].envColor[2], m_Units[n].envColor[3]));
-            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), 200);
+            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), 200,
+                                                                        m_FixedFunctionCache);
             ApplyFixedFunctionProgram(program, values, m_State.constantBuffers);
             params = &program.GetParams();
             cache = &program.GetValueCache();
@@ -807,7 +831,8 @@ namespace Nerra
 
     bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
     {
-        BindPendingRenderTargetsGLES2();
+        if (m_TargetsReady)
+            BindPendingRenderTargetsGLES2();
         return GfxDeviceGLES::CaptureScreenshot(left, bottom, width, height, rgba32);
     }
 

@@ -148,11 +148,23 @@ namespace Nerra
         const TextureUnitStateGLES20& GetTextureUnit(int unit) const { return m_Units[unit]; }
         int GetUnitsInUse() const { return m_UnitsInUse; }
 
+    protected:
+        // For a device kind that keeps its render targets elsewhere: nothing of the ES 2 render-target
+        // module is used.
+        GfxDeviceGLES20(GfxDeviceRenderer renderer, const char* announcement);
+        // Whether the target that draws go to has a colour attachment.
+        virtual bool CurrentTargetHasColor() const;
+        virtual GLenum StencilCompareToGL(int code) const;
+        // The clear itself, after the target is bound.
+        void ClearCurrentTarget(uint32_t clearFlags, const float color[4], float depth, int stencil);
+        void UpdateTexGenMasks(int unit);
+
     private:
         void ApplyFrontFace();
         void ForgetCache();
-        void UpdateTexGenMasks(int unit);
         void UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache);
+
+    protected:
 
         DeviceStateGLES20& m_State;
         GLCache m_Cache;
@@ -171,6 +183,7 @@ namespace Nerra
         ImmediateBatchGLES20 m_Immediate;
         bool m_TargetsReady = false;   // the render-target module is set up for this device
         DynamicGLES2VBO* m_DynamicVBO = nullptr;
+        int m_FixedFunctionCache = kFixedFunctionCacheGLES2;
 
         GlslGpuProgramGLES* m_GlslProgram = nullptr;   // null: the fixed-function path
         const GpuProgramParameters* m_GlslParams = nullptr;

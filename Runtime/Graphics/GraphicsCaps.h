@@ -89,6 +89,13 @@ namespace Nerra
         bool hasQCOMAlphaTest = false;
         bool hasKHRDebug = false;
         bool hasTransformFeedbackSkinning = false;
+        // How transform-feedback skinning may pass bone matrices: plain uniforms, a uniform buffer, a texture.
+        bool tfBonesInUniforms = false;
+        bool tfBonesInUniformBuffer = false;
+        bool tfBonesInTexture = false;
+        bool generatesGLSLES3 = false;     // generated shaders use GLSL ES 3.00 ("in"/"out", uniform blocks)
+        int maxUniformBlockSize = 0;
+        int maxVertexUniformComponents = 0;
         bool isEmulator = false;
         bool has3DTexture = false;
         bool hasComputeShaders = false;

@@ -11,6 +11,8 @@
 #include "Classes/Services/WebView.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/RenderSurfacesGLES30.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
@@ -181,7 +183,7 @@ TEST_F(AppControllerTest, StartsOnTheNextTurnAndNeverPresentsTheFirstFrame)
     EXPECT_EQ(s.msaaFB, 0u);
     EXPECT_EQ(s.systemColorBuffer, nullptr);
     EXPECT_EQ(s.systemDepthBuffer, nullptr);
-    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(s.nerraColorBuffer)->framebuffer, s.systemFB);
+    EXPECT_EQ(GetFramebufferForSystemGLES30(s.nerraColorBuffer, s.nerraDepthBuffer, 0).name, s.systemFB);
     EXPECT_TRUE(s.allowScreenshot);
 
     // The display link fires every second refresh.
@@ -233,7 +235,7 @@ TEST_F(AppControllerTest, HalfSizeTargetIsBlittedUpToTheScreen)
     ASSERT_NE(s.systemColorBuffer, nullptr);
     EXPECT_EQ(s.systemColorBuffer->width, 64);
     EXPECT_EQ(s.nerraColorBuffer->width, 32);
-    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(s.nerraColorBuffer)->glTexture, s.targetColorRT);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(s.nerraColorBuffer->textureID), s.targetColorRT);
     EXPECT_EQ(GetScreenManager().GetWidth(), 32);
     EXPECT_EQ(GetScreenManager().GetHeight(), 48);
 
@@ -271,7 +273,7 @@ TEST_F(AppControllerTest, FourSamplesResolveOnAnES3Context)
     EXPECT_EQ(s.msaaSamples, 4);
     ASSERT_NE(s.msaaFB, 0u);
     EXPECT_EQ(s.depthFormat, 0x88F0u);
-    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(s.nerraColorBuffer)->framebuffer, s.msaaFB);
+    EXPECT_EQ(GetFramebufferForSystemGLES30(s.nerraColorBuffer, s.nerraDepthBuffer, 0).name, s.msaaFB);
     EXPECT_EQ(s.nerraColorBuffer->samples, 4);
 
     EAGLContextScope scope(s.context);

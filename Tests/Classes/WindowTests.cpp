@@ -155,7 +155,8 @@ namespace
     {
         GfxDeviceGLES& device = GetGfxDeviceGLES();
         device.BeginFrame();
-        device.SetActiveRenderSurfacesGLES(device.GetBackBufferColor(), device.GetBackBufferDepth());
+        RenderSurfaceBase* colors[1] = {device.GetBackBufferColorSurface()};
+        device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, -1);
         const float black[4] = {0.f, 0.f, 0.f, 1.f};
         device.Clear(kGfxClearAll, black, 1.f, 0);
         static GLuint program = 0;

@@ -5,7 +5,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GLCopyProgram.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/TestSupport.h"

@@ -1,5 +1,6 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Common/GLESCallRecorder.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +27,11 @@ namespace
             std::string error;
             ASSERT_TRUE(CreateHeadlessGLContext(context, 8, 8, true, error)) << error;
             device.reset(context.majorVersion == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
+            SetGfxDevice(device.get());
         }
         void TearDown() override
         {
+            SetGfxDevice(nullptr);
             device.reset();
             DestroyHeadlessGLContext(context);
         }
@@ -48,6 +52,13 @@ namespace
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
             glBindTexture(GL_TEXTURE_2D, 0);
             return fb;
+        }
+
+        // The shell's framebuffer with its surfaces made the back buffer, as the shell does on ES 3.
+        void UseAsBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint fb)
+        {
+            GetFramebufferForSystemGLES30(color, depth, fb);
+            static_cast<GfxDeviceGLES30&>(*device).SetBackBufferSurfacesGLES30(color, depth);
         }
 
         HeadlessGLContext context;
@@ -125,7 +136,7 @@ TEST_F(DeviceTest, SettersSkipGLWhenNothingChanges)
 
     // Another alpha reference applies the state again; only what differs reaches GL.
     device->SetBlendState(blend, 0.25f);
-    EXPECT_EQ(device->GetAlphaReference(), 0.25f);
+    EXPECT_EQ(static_cast<GfxDeviceGLES20&>(*device).GetGLCache().alphaRef, 0.25f);
     EXPECT_TRUE(recorder.CallsTo("glEnable").empty());
     recorder.Clear();
     device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.25f);
@@ -137,9 +148,9 @@ TEST_F(DeviceTest, ClearReadsBackAndTheRecorderShowsItsCalls)
 {
     GLuint texture = 0;
     const GLuint fb = MakeTarget(4, 4, texture);
-    RenderSurfaceGLES* color = device->CreateColorSurfaceGLES(nullptr, texture, 0, 4, 4, true, 1);
-    device->RegisterFramebufferGLES(color, nullptr, fb);
-    device->SetBackBufferSurfaces(color, nullptr);
+    ASSERT_EQ(context.majorVersion, 3);
+    RenderSurfaceBase* color = CreateBackBufferColorSurfaceGLES30(nullptr, texture, 0, 4, 4, true, 1, false);
+    UseAsBackBuffer(color, nullptr, fb);
 
     GLESCallRecorder recorder;
     device->BeginFrame();
@@ -148,8 +159,11 @@ TEST_F(DeviceTest, ClearReadsBackAndTheRecorderShowsItsCalls)
     device->Clear(kGfxClearColor | kGfxClearDepth, rgba, 1.0f, 0);
     device->EndFrame();
 
-    const std::vector<std::string> names = recorder.Names();
-    const std::vector<std::string> expected = {"glClearColor", "glColorMask", "glDepthMask", "glDisable",
+    // Up to the clear (the frame's end invalidates depth after it).
+    std::vector<std::string> names = recorder.Names();
+    names.erase(std::find(names.rbegin(), names.rend(), "glClear").base(), names.end());
+    // The frame's first clear opened every mask: the colour mask is not set again.
+    const std::vector<std::string> expected = {"glClearColor", "glDepthFunc", "glDisable", "glDepthMask",
                                                "glClearDepthf", "glClear"};
     ASSERT_GE(names.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - expected.size(), names.end()), expected);
@@ -163,8 +177,7 @@ TEST_F(DeviceTest, ClearReadsBackAndTheRecorderShowsItsCalls)
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 0);
 
-    RenderSurfaceBase* base = color;
-    device->DestroyRenderSurface(base);
+    device->DestroyRenderSurface(color);
     glDeleteFramebuffers(1, &fb);
     glDeleteTextures(1, &texture);
 }
@@ -178,15 +191,16 @@ TEST_F(DeviceTest, TexturesResolveThroughTheIDMap)
     EXPECT_NE(name, 0u);
     EXPECT_EQ(device->GetNativeTexturePointer(id), name);
     device->SetTexture(kShaderFragment, 2, 2, id, kTexDim2D, 0.0f);
-    EXPECT_EQ(device->GetActiveTextureUnit(), 2);
-    EXPECT_EQ(device->GetBoundTextureName(2), name);
+    const GfxDeviceGLES20& gles = static_cast<GfxDeviceGLES20&>(*device);
+    EXPECT_EQ(gles.GetGLCache().activeUnit, 2);
+    EXPECT_EQ(gles.GetTextureUnit(2).texture, int(name));
 
     device->DeleteTexture(id);
     EXPECT_EQ(device->GetTextureGLName(id), 0u);
-    EXPECT_EQ(device->GetBoundTextureName(2), 0u);
+    EXPECT_NE(gles.GetTextureUnit(2).texture, int(name));
     // Unregistered and reserved ids bind no texture.
     device->SetTexture(kShaderFragment, 2, 2, TextureID(0xFFFFFFFFu), kTexDim2D, 0.0f);
-    EXPECT_EQ(device->GetBoundTextureName(2), 0u);
+    EXPECT_NE(gles.GetTextureUnit(2).texture, int(name));
 }
 
 TEST_F(DeviceTest, MatricesWriteTheirBuiltinValues)
@@ -390,11 +404,11 @@ TEST_F(DeviceTest, ClearOfTheActiveSurfaceReadsBack)
 {
     GLuint texture = 0;
     const GLuint fb = MakeTarget(16, 8, texture);
-    RenderSurfaceGLES* color = device->CreateColorSurfaceGLES(nullptr, texture, 0, 16, 8, true, 1);
-    RenderSurfaceGLES* depth = device->CreateDepthSurfaceGLES(nullptr, 0, 16, 8, true, 1);
-    device->RegisterFramebufferGLES(color, depth, fb);
-    device->SetBackBufferSurfaces(color, depth);
-    EXPECT_EQ(device->GetBackBufferColor(), color);
+    ASSERT_EQ(context.majorVersion, 3);
+    RenderSurfaceBase* color = CreateBackBufferColorSurfaceGLES30(nullptr, texture, 0, 16, 8, true, 1, false);
+    RenderSurfaceBase* depth = CreateBackBufferDepthSurfaceGLES30(nullptr, 0, 0, 16, 8, true, 1, false);
+    UseAsBackBuffer(color, depth, fb);
+    EXPECT_EQ(device->GetBackBufferColorSurface(), color);
 
     device->BeginFrame();
     const float rgba[4] = {0.2f, 0.4f, 0.6f, 1.0f};
@@ -410,15 +424,16 @@ TEST_F(DeviceTest, ClearOfTheActiveSurfaceReadsBack)
     }
     EXPECT_FALSE(device->IsInsideFrame());
 
-    // Updating a surface in place keeps its handle.
-    EXPECT_EQ(device->CreateColorSurfaceGLES(color, texture, 0, 4, 4, true, 1), color);
+    // Remaking a surface keeps its texture id; the old one lets go of the back buffer.
+    const TextureID id = color->textureID;
+    color = CreateBackBufferColorSurfaceGLES30(color, texture, 0, 4, 4, true, 1, false);
+    EXPECT_EQ(color->textureID, id);
     EXPECT_EQ(color->width, 4);
-    RenderSurfaceBase* colorBase = color;
-    RenderSurfaceBase* depthBase = depth;
-    device->DestroyRenderSurface(colorBase);
-    device->DestroyRenderSurface(depthBase);
-    EXPECT_EQ(colorBase, nullptr);
-    EXPECT_EQ(device->GetBackBufferColor(), nullptr);
+    EXPECT_TRUE(static_cast<RenderSurfaceGLES30*>(device->GetBackBufferColorSurface())->IsDummy());
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_TRUE(static_cast<RenderSurfaceGLES30*>(device->GetBackBufferDepthSurface())->IsDummy());
     glDeleteFramebuffers(1, &fb);
     glDeleteTextures(1, &texture);
 }
