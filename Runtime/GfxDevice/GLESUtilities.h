@@ -106,6 +106,8 @@ namespace Nerra
     // Unregisters and deletes a registered GL buffer and zeroes the name; nothing for name 0.
     void DeleteRegisteredGLBuffer(GLuint& buffer);
 
+    // The key under which a texture's device memory is registered as an external allocation.
+    inline void* GetTextureAllocationKey(TextureID texture) { return reinterpret_cast<void*>(uintptr_t(texture.m_ID)); }
     // The GL name of a texture id, generated and registered when it has none.
     GLuint GetOrCreateGLTextureName(TextureID texture);
     // The name, generated first when it is 0 and render textures are supported.

@@ -3,6 +3,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -765,7 +766,7 @@ namespace Nerra
         const GLuint name = TextureIdMap::QueryNativeTexture(texture);
         if (name == 0)
             return;
-        UnregisterExternalAllocation(reinterpret_cast<void*>(uintptr_t(texture.m_ID)));
+        UnregisterExternalAllocation(GetTextureAllocationKey(texture));
         gGL.DeleteTextures(1, &name);
         const int units = std::min(int(kMaxUnits), GetGraphicsCaps().maxTexUnits);
         for (int i = 0; i < units; ++i)

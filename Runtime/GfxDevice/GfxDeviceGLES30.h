@@ -28,24 +28,34 @@ namespace Nerra
         int GetDefaultRTFormat() const override { return GfxDevice::GetDefaultRTFormat(); }
         int GetDefaultHDRRTFormat() const override { return GfxDevice::GetDefaultHDRRTFormat(); }
 
-        // Surfaces come from the ES 3 surface operations; until they exist none is made here.
-        RenderSurfaceBase* CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
-        {
-            return nullptr;
-        }
-        RenderSurfaceBase* CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
-        {
-            return nullptr;
-        }
+        // Render surfaces, resolves, depth copies and read-back (RenderTargetsGLES30).
+        RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                    int dim, int format, uint32_t createFlags) override;
+        RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dim,
+                                                    int depthFormat, uint32_t createFlags) override;
         void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
         void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                               int mipLevel, int face) override;
-        void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+        void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+        void ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface) override;
         void DiscardContents(RenderSurfaceBase*& surface) override;
         RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
         RenderSurfaceBase* GetActiveRenderDepthSurface() override;
-        void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
-        bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+        bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+        bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+        void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                   int height) override;
+
+        // Through the ES 3 uploads (TexturesGLES30).
+        void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                             int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                             int colorSpace) override;
+        void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                    int width, int height, int format, int colorSpace) override;
+        void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                               int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+        void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                             int format, int mipCount, uint32_t uploadFlags) override;
 
         void BeginFrame() override;
         void EndFrame() override;
@@ -63,6 +73,8 @@ namespace Nerra
 
     private:
         void BindBackBuffer();
+        // Binds the current framebuffer record again, or the shell's framebuffer.
+        void RestoreCurrentTarget();
 
         FramebufferGLES30* m_CurrentFramebuffer = nullptr;
         RenderSurfaceGLES30* m_DummyColor = nullptr;

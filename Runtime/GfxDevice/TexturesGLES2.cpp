@@ -62,8 +62,6 @@ namespace Nerra
             }
         };
 
-        void* TextureKey(TextureID texture) { return reinterpret_cast<void*>(uintptr_t(texture.m_ID)); }
-
         int RoundUp4(int value) { return (value + 3) & ~3; }
 
         GLint FormatFor(const TextureFormatGL& row, int colorSpace)
@@ -102,20 +100,18 @@ namespace Nerra
         // Code 6 holds A, R, G, B floats: R, G, B, A half floats, or RGBA32 bytes (clamped).
         void ConvertARGBFloat(const uint8_t* source, int pixels, int uploadFormat, uint8_t* destination)
         {
+            if (uploadFormat == kTexFormatARGBFloat)
+            {
+                ConvertARGBFloatToHalfRGBA(source, size_t(pixels), destination);
+                return;
+            }
             for (int i = 0; i < pixels; ++i)
             {
                 float argb[4];
                 std::memcpy(argb, source + size_t(i) * 16, 16);
                 const float rgba[4] = {argb[1], argb[2], argb[3], argb[0]};
-                if (uploadFormat == kTexFormatARGBFloat)
-                    for (int c = 0; c < 4; ++c)
-                    {
-                        const uint16_t half = FloatToHalf(rgba[c]);
-                        std::memcpy(destination + size_t(i) * 8 + size_t(c) * 2, &half, 2);
-                    }
-                else
-                    for (int c = 0; c < 4; ++c)
-                        destination[size_t(i) * 4 + size_t(c)] = uint8_t(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+                for (int c = 0; c < 4; ++c)
+                    destination[size_t(i) * 4 + size_t(c)] = uint8_t(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f + 0.5f);
             }
         }
 
@@ -216,6 +212,21 @@ namespace Nerra
         }
     }
 
+    void ConvertARGBFloatToHalfRGBA(const uint8_t* source, size_t pixels, uint8_t* destination)
+    {
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            float argb[4];
+            std::memcpy(argb, source + i * 16, 16);
+            const float rgba[4] = {argb[1], argb[2], argb[3], argb[0]};
+            for (int c = 0; c < 4; ++c)
+            {
+                const uint16_t half = FloatToHalf(rgba[c]);
+                std::memcpy(destination + i * 8 + size_t(c) * 2, &half, 2);
+            }
+        }
+    }
+
     const TextureFormatGL& GetTextureFormatGL(int format)
     {
         static const FormatTable table;
@@ -274,7 +285,7 @@ namespace Nerra
         }
         bool compressed = false, decompress = false;
         const int upload = ChooseUploadFormatGLES2(format, compressed, decompress);
-        UnregisterExternalAllocation(TextureKey(texture));
+        UnregisterExternalAllocation(GetTextureAllocationKey(texture));
         GetOrCreateGLTextureName(texture);
         GetGfxDevice().SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
         gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -286,7 +297,7 @@ namespace Nerra
             gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, last);
         if (mipCount <= 0)
         {
-            RegisterExternalAllocation(TextureKey(texture), 0, TextureKey(texture), __FILE__, __LINE__);
+            RegisterExternalAllocation(GetTextureAllocationKey(texture), 0, GetTextureAllocationKey(texture), __FILE__, __LINE__);
             return;
         }
         LevelConverter converter(format, upload, decompress, format == kTexFormatDXT3 || format == kTexFormatDXT5);
@@ -309,7 +320,7 @@ namespace Nerra
             source += levelSize;
             total += size_t(levelSize);
         }
-        RegisterExternalAllocation(TextureKey(texture), total, TextureKey(texture), __FILE__, __LINE__);
+        RegisterExternalAllocation(GetTextureAllocationKey(texture), total, GetTextureAllocationKey(texture), __FILE__, __LINE__);
     }
 
     void UploadTextureSubData2DGLES2(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
@@ -336,7 +347,7 @@ namespace Nerra
     {
         bool compressed = false, decompress = false;
         const int upload = ChooseUploadFormatGLES2(format, compressed, decompress);
-        UnregisterExternalAllocation(TextureKey(texture));
+        UnregisterExternalAllocation(GetTextureAllocationKey(texture));
         GetOrCreateGLTextureName(texture);
         GetGfxDevice().SetTexture(kShaderFragment, 0, 0, texture, kTexDimCUBE, 0.0f);
         gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -357,7 +368,7 @@ namespace Nerra
                 total += size_t(levelSize);
             }
         }
-        RegisterExternalAllocation(TextureKey(texture), total, TextureKey(texture), __FILE__, __LINE__);
+        RegisterExternalAllocation(GetTextureAllocationKey(texture), total, GetTextureAllocationKey(texture), __FILE__, __LINE__);
     }
 
     bool ReadbackImageGLES2(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ImageReference;
@@ -33,5 +34,7 @@ namespace Nerra
                                      int height, int format, int colorSpace);
     void UploadTextureCubeGLES2(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                                 int mipCount, uint32_t uploadFlags, int colorSpace);
+    // A, R, G, B 32-bit floats (code 6, 16 bytes a pixel) into R, G, B, A half floats (8 bytes a pixel).
+    void ConvertARGBFloatToHalfRGBA(const uint8_t* source, size_t pixels, uint8_t* destination);
     bool ReadbackImageGLES2(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
 }

@@ -114,6 +114,27 @@ namespace NerraTest
         Nerra::TextureCombinersHandle* m_NoTextures = nullptr;
     };
 
+    // The RGBA pixels of a colour-renderable texture level (a cube face by its target, a 3D slice by its layer)
+    // read through a framebuffer of its own; GL_FRAMEBUFFER is left at 0.
+    inline std::vector<uint8_t> ReadTextureLevelRGBA(GLuint texture, int width, int height, int level = 0,
+                                                     GLenum target = GL_TEXTURE_2D, int layer = -1)
+    {
+        GLuint framebuffer = 0;
+        ::glGenFramebuffers(1, &framebuffer);
+        ::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        if (layer >= 0)
+            ::glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, level, layer);
+        else
+            ::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0xAB);
+        EXPECT_EQ(::glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        ::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ::glDeleteFramebuffers(1, &framebuffer);
+        return rgba;
+    }
+
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)
     {
         auto close = [&](int x, int y) { return x - y <= tolerance && y - x <= tolerance; };

@@ -37,17 +37,8 @@ namespace
         std::vector<uint8_t> ReadLevel(TextureID texture, int width, int height, int level = 0,
                                        GLenum target = GL_TEXTURE_2D)
         {
-            GLuint framebuffer = 0;
-            ::glGenFramebuffers(1, &framebuffer);
-            ::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            ::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target,
-                                     TextureIdMap::QueryNativeTexture(texture), level);
-            std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0xAB);
-            EXPECT_EQ(::glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-            ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            ::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-            ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            ::glDeleteFramebuffers(1, &framebuffer);
+            std::vector<uint8_t> rgba = NerraTest::ReadTextureLevelRGBA(TextureIdMap::QueryNativeTexture(texture), width,
+                                                                        height, level, target);
             device->InvalidateState();
             ClearFramebufferCacheGLES2();
             return rgba;
