@@ -300,9 +300,16 @@ void Shader::InitializeShaders() { GetErrorShader(); }
 
 void Shader::CleanupErrorShader()
 {
+    // No live shader may keep pointing at the freed one (the error shader among them).
+    std::vector<Object*> shaders;
+    Object::FindAllDerivedObjectPointers(kClassID, &shaders, false);
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        if (s_ErrorRuntimeShader != nullptr && shader->m_RuntimeShader == s_ErrorRuntimeShader)
+            shader->m_RuntimeShader = nullptr;
+    }
     delete s_ErrorRuntimeShader;
-    if (s_ErrorShader != nullptr && s_ErrorShader->m_RuntimeShader == s_ErrorRuntimeShader)
-        s_ErrorShader->m_RuntimeShader = nullptr;
     s_ErrorRuntimeShader = nullptr;
     s_ErrorShader = nullptr;
     Prismal::CleanupGlobals();
@@ -358,6 +365,14 @@ void Shader::LoadAll(const std::vector<int>& shaders)
     }
     if (s_AfterLoadAll != nullptr)
         s_AfterLoadAll();
+}
+
+void Shader::InitializeClass() { Nerra::GetGfxResourceReloadHooks().reloadAllShaders = &Shader::ReloadAll; }
+
+void Shader::CleanupClass()
+{
+    Nerra::GetGfxResourceReloadHooks().reloadAllShaders = nullptr;
+    std::vector<int>().swap(PendingUnloads());
 }
 
 void Shader::ReloadAll()

@@ -92,6 +92,9 @@ public:
     // Parses the listed shaders again (never the error shader), then runs the after-load hook.
     static void LoadAll(const std::vector<int>& shaders);
     static void ReloadAll();
+    // Sets the device's shader reload to ReloadAll; the clean-up releases the pending list's storage.
+    static void InitializeClass();
+    static void CleanupClass();
     // Run after LoadAll; materials set it to update their hashes.
     static void (*s_AfterLoadAll)();
 

@@ -104,7 +104,8 @@ namespace
         { ClassID::PlayerSettings, &ProduceObjectOfClass<PlayerSettings>, int(sizeof(PlayerSettings)),
             &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr },
         { ClassID::QualitySettings, &ProduceObjectOfClass<QualitySettings>, int(sizeof(QualitySettings)), nullptr, nullptr, nullptr },
-        { ClassID::Shader, &Shader::Produce, int(sizeof(Shader)), nullptr, nullptr, nullptr },
+        { ClassID::Shader, &Shader::Produce, int(sizeof(Shader)), &Shader::InitializeClass, nullptr,
+            &Shader::CleanupClass },
         { ClassID::ScriptMapper, &ProduceObjectOfClass<ScriptMapper>, int(sizeof(ScriptMapper)), nullptr, nullptr, nullptr },
     };
 

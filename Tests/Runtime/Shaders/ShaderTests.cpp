@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
@@ -15,14 +16,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
 namespace
 {
-    const char* const kErrorShaderText = "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Color (1,0,1,1) } } }";
+    // The text of a built-in shader kept in the source tree; empty when it cannot be read.
+    std::string BuiltinSource(const char* name)
+    {
+        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     std::string Named(const std::string& name, const std::string& body)
     {
@@ -42,7 +52,9 @@ protected:
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
         const std::string path = files->folder.Join("nerra default resources");
         Shader* stored = files->MakeStored<Shader>(path, 17);
-        stored->SetScript(kErrorShaderText);
+        const std::string errorText = BuiltinSource(Shader::kErrorShaderName);
+        ASSERT_FALSE(errorText.empty());
+        stored->SetScript(errorText);
         files->WriteFile(path, {{17, stored}});
         NerraTest::PersistentManagerFixture::Forget({stored});
 
@@ -368,4 +380,39 @@ TEST_P(ShaderAssetTest, TheNameMapReadsBackKeepingTheFirstEntryOfAShader)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetInstanceID(), ids[1]);
     EXPECT_TRUE(found->IsSupported());
+}
+
+TEST_P(ShaderAssetTest, TheBuiltinShaderSourcesRunOnTheDevice)
+{
+    for (const char* source : {"Internal-ErrorShader.shader", "Diffuse.shader"})
+    {
+        const std::string text = BuiltinSource(source);
+        ASSERT_FALSE(text.empty()) << source;
+        NerraTest::LogCapture log;
+        Shader* shader = Make(text);
+        EXPECT_TRUE(shader->IsSupported()) << source << "\n" << log.ConsoleText();
+        EXPECT_NE(shader->GetFirstPassState(), nullptr) << source;
+        EXPECT_EQ(log.Count(), 0u) << source << "\n" << log.ConsoleText();
+    }
+    Shader* diffuse = shaders.back().get();
+    EXPECT_STREQ(diffuse->GetName(), "Diffuse");
+    Prismal::PropertySheet* sheet = diffuse->MakePropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    const Vector4f* color = sheet->FindVector(InternPropertyName("_Color"));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->x, 1.0f);
+    EXPECT_NE(sheet->FindTextureEntry(InternPropertyName("_MainTex")), nullptr);
+    sheet->Release();
+}
+
+TEST_P(ShaderAssetTest, CleaningUpTheErrorShaderLeavesNoShaderPointingAtIt)
+{
+    Shader* failing = Make("Shader \"Failing\" {");
+    ASSERT_EQ(failing->GetRuntimeShader(), ErrorRuntime());
+    Shader::CleanupErrorShader();
+    EXPECT_EQ(Shader::GetSharedErrorRuntimeShader(), nullptr);
+    EXPECT_EQ(failing->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(errorShader->GetRuntimeShader(), nullptr);
+    // Deleting them afterwards frees nothing twice.
+    shaders.clear();
 }
