@@ -77,7 +77,8 @@ namespace SampleData
         Shader* MakeShader(FileBuilder& file, const Options& options, const char* source, int local,
                            std::string& error)
         {
-            const std::string path = (std::filesystem::path(options.shaderSource) / source).string();
+            const std::string folder = options.shaderSource.empty() ? NERRA_BUILTIN_SHADER_DIR : options.shaderSource;
+            const std::string path = (std::filesystem::path(folder) / source).string();
             std::ifstream in(path, std::ios::binary);
             if (!in)
             {

@@ -26,7 +26,7 @@ namespace SampleData
     {
         std::string dataFolder;      // the folder written, named Data inside the bundle
         std::string managedSource;   // where the compiled assemblies are
-        std::string shaderSource = NERRA_BUILTIN_SHADER_DIR; // where the built-in shader texts are
+        std::string shaderSource;    // where the built-in shader texts are; empty: the source tree's
         bool writeMainData = true;   // false: a folder with Managed/ only
         // The behaviour on level 0's root object, and the path of a further assembly that holds it
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
