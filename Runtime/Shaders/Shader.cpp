@@ -321,18 +321,24 @@ const std::vector<int>& Shader::GetPendingUnloads() { return PendingUnloads(); }
 
 void Shader::ClearPendingUnloads() { PendingUnloads().clear(); }
 
+Shader* Shader::DropOwnRuntimeShaderOf(int instanceID)
+{
+    Shader* shader = dynamic_cast<Shader*>(Object::FindLoadedObject(instanceID));
+    if (shader == nullptr || shader->m_RuntimeShader == s_ErrorRuntimeShader)
+        return nullptr;
+    shader->FreeOwnRuntimeShader();
+    shader->m_ShadowCasterPass = nullptr;
+    shader->m_ShadowCollectorPass = nullptr;
+    return shader;
+}
+
 void Shader::ProcessPendingUnloads()
 {
     std::vector<int>& pending = PendingUnloads();
     for (int instanceID : pending)
     {
-        Shader* shader = dynamic_cast<Shader*>(Object::FindLoadedObject(instanceID));
-        if (shader == nullptr || shader->m_RuntimeShader == s_ErrorRuntimeShader)
-            continue;
-        shader->FreeOwnRuntimeShader();
-        shader->m_RuntimeShader = s_ErrorRuntimeShader;
-        shader->m_ShadowCasterPass = nullptr;
-        shader->m_ShadowCollectorPass = nullptr;
+        if (Shader* shader = DropOwnRuntimeShaderOf(instanceID))
+            shader->m_RuntimeShader = s_ErrorRuntimeShader;
     }
     std::vector<int>().swap(pending);
 }
@@ -343,13 +349,8 @@ void Shader::UnloadAll(std::vector<int>& shaders)
     Object::FindAllDerivedObjects(kClassID, &shaders, false);
     for (int instanceID : shaders)
     {
-        Shader* shader = static_cast<Shader*>(Object::FindLoadedObject(instanceID));
-        if (shader == nullptr || shader->m_RuntimeShader == s_ErrorRuntimeShader)
-            continue;
-        shader->FreeOwnRuntimeShader();
-        shader->m_ShadowCasterPass = nullptr;
-        shader->m_ShadowCollectorPass = nullptr;
-        shader->m_NeedsParse = true;
+        if (Shader* shader = DropOwnRuntimeShaderOf(instanceID))
+            shader->m_NeedsParse = true;
     }
 }
 

@@ -100,6 +100,8 @@ public:
 
 private:
     void FreeOwnRuntimeShader();
+    // The live shader of that id holding its own runtime shader, which is freed (shadow passes too); else null.
+    static Shader* DropOwnRuntimeShaderOf(int instanceID);
 
     Prismal::RuntimeShader* m_RuntimeShader = nullptr;
     Prismal::Pass* m_ShadowCasterPass = nullptr;
