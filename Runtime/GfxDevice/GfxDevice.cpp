@@ -2,10 +2,12 @@
 
 #include "Classes/Platform/Platform.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/LoadTiming.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <atomic>
@@ -45,6 +47,121 @@ namespace Nerra
         // Buffers still alive leave the list; the list head goes with the device.
         while (m_VBOList.IsInList())
             m_VBOList.GetNext()->RemoveFromList();
+        ReleaseStaticBatchState(m_StaticBatch);
+    }
+
+    namespace
+    {
+        struct PendingSkin
+        {
+            SkinMeshInfo info;
+            VBO* vbo;
+        };
+
+        // The process-wide skinning batch: the array keeps its storage across frames.
+        struct SkinningBatch
+        {
+            dynamic_array<PendingSkin> pending{kMemVertexData};
+            JobGroupID group = -1;
+            int groupCapacity = 0;   // jobs the open group was made for
+            int groupJobs = 0;
+        };
+
+        SkinningBatch& GetSkinningBatch()
+        {
+            static SkinningBatch batch;
+            return batch;
+        }
+
+        intptr_t SkinJob(void* data)
+        {
+            DeformSkinnedMesh(static_cast<PendingSkin*>(data)->info);
+            return 0;
+        }
+
+        void OpenSkinGroup(SkinningBatch& batch, int capacity)
+        {
+            JobScheduler* scheduler = GetJobScheduler();
+            batch.group = scheduler ? scheduler->CreateGroup(capacity) : -1;
+            batch.groupCapacity = capacity;
+            batch.groupJobs = 0;
+        }
+
+        void WaitSkinGroup(SkinningBatch& batch)
+        {
+            JobScheduler* scheduler = GetJobScheduler();
+            if (scheduler != nullptr && batch.group >= 0)
+                scheduler->WaitGroup(batch.group);
+            batch.group = -1;
+            batch.groupCapacity = 0;
+            batch.groupJobs = 0;
+        }
+    }
+
+    void GfxDevice::BeginSkinning(int count)
+    {
+        SkinningBatch& batch = GetSkinningBatch();
+        WaitSkinGroup(batch);   // a batch left open
+        if (count < 1)
+            count = 1;
+        batch.pending.reserve(batch.pending.size() + size_t(count));
+        OpenSkinGroup(batch, int(batch.pending.capacity() - batch.pending.size()));
+    }
+
+    bool GfxDevice::SkinMesh(SkinMeshInfo& info, VBO* vbo)
+    {
+        VertexStreamData stream;
+        if (vbo != nullptr && !vbo->MapVertexStream(stream, 0))
+        {
+            ReleaseSkinMeshInfo(&info);
+            return false;
+        }
+        SkinningBatch& batch = GetSkinningBatch();
+        // Queued jobs point into the array and the group has room for its own count only: past either,
+        // the jobs so far finish before the array grows and a new group opens.
+        if (batch.pending.size() == batch.pending.capacity() || batch.groupJobs >= batch.groupCapacity)
+        {
+            WaitSkinGroup(batch);
+            size_t size = batch.pending.size();
+            if (size == batch.pending.capacity())
+                batch.pending.reserve(size * 2 + 1);
+            OpenSkinGroup(batch, int(batch.pending.capacity() - size));
+        }
+        PendingSkin& entry = batch.pending.emplace_back(PendingSkin{info, vbo});
+        info.allocatedBuffer = nullptr;
+        if (vbo != nullptr)
+        {
+            // The mapped stream bounds what the job writes.
+            entry.info.outVertices = stream.buffer;
+            entry.info.outStride = stream.stride;
+            if (entry.info.vertexCount > stream.vertexCount)
+                entry.info.vertexCount = stream.vertexCount;
+        }
+        JobScheduler* scheduler = GetJobScheduler();
+        if (scheduler == nullptr || batch.group < 0)
+            SkinJob(&entry);
+        else
+            scheduler->AddJob(batch.group, &SkinJob, &entry);
+        ++batch.groupJobs;
+        return true;
+    }
+
+    void GfxDevice::EndSkinning()
+    {
+        SkinningBatch& batch = GetSkinningBatch();
+        WaitSkinGroup(batch);
+        for (PendingSkin& entry : batch.pending)
+        {
+            if (entry.vbo != nullptr)
+                entry.vbo->UnmapVertexStream(0);
+            ReleaseSkinMeshInfo(&entry.info);
+        }
+        batch.pending.clear();
+    }
+
+    int GfxDevice::GetPendingSkinCount()
+    {
+        return int(GetSkinningBatch().pending.size());
     }
 
     VBO* GfxDevice::RegisterVBO(VBO* vbo)

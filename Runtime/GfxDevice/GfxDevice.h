@@ -26,6 +26,7 @@ namespace Nerra
 {
     class VBO;
     class DynamicVBO;
+    class ChannelBindings;
     class GpuProgram;
     class GpuProgramParameters;
     class GpuProgramCreateStatus;
@@ -155,6 +156,29 @@ namespace Nerra
         virtual void DeleteVBO(VBO* vbo) = 0;
         // The device's single dynamic buffer; null while the device has no vertex-buffer kind.
         virtual DynamicVBO* GetDynamicVBO() = 0;
+
+        // CPU skinning through worker jobs. BeginSkinning(count) opens a batch for about count meshes;
+        // SkinMesh maps the buffer's first stream (when a buffer is given), points the description's
+        // output at it and queues the job (the queued copy takes over the temporary storage), or releases the description and answers false when the stream
+        // cannot be mapped; EndSkinning waits for the jobs, then unmaps and releases in order.
+        virtual void BeginSkinning(int count);
+        virtual bool SkinMesh(SkinMeshInfo& info, VBO* vbo);
+        virtual void EndSkinning();
+        // Meshes queued since BeginSkinning and not yet ended.
+        static int GetPendingSkinCount();
+
+        // Static batching: meshes that share one vertex buffer drawn once with their index ranges joined
+        // (strips stitched with degenerate indices). StaticBatchMesh answers the batched mesh count; a
+        // mesh whose indices, stitching included, no longer fit the scratch is refused and the count stays,
+        // so the caller draws that mesh alone.
+        static int GetStaticBatchIndexLimit() { return 0xC000; }
+        virtual void BeginStaticBatching(const ChannelBindings& channels, int topology);
+        virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                    uint32_t firstByte, int indexCount);
+        virtual void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType);
+        // Indices a mesh of indexCount adds to a batch of the topology holding batchIndices already.
+        static int GetStaticBatchAppendCount(int topology, int batchIndices, int indexCount);
+        int GetStaticBatchIndexCount() const;
 
         // GPU skinning
         virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
@@ -365,6 +389,9 @@ namespace Nerra
 
     private:
         BuiltinShaderParamIndices m_DefaultParamIndices;
+        struct StaticBatchState;
+        StaticBatchState* m_StaticBatch = nullptr;   // made at the first static batch
+        static void ReleaseStaticBatchState(StaticBatchState* state);
     };
 
     // The base of both OpenGL ES devices: programs and texture stages arrive with their values already

@@ -20,6 +20,7 @@ namespace
     public:
         struct Call
         {
+            Call(std::string m, int a = kNoArgument) : method(std::move(m)), argument(a) {}
             std::string method;
             int argument = kNoArgument;
             int index = -1;

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
@@ -625,4 +627,255 @@ TEST_F(VBOGLES2Test, ResetTurnsOffEveryArrayTheLastDrawLeftOn)
     GLint enabled = 1;
     ::glGetVertexAttribiv(10, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, 0);
+}
+
+namespace
+{
+    Matrix4x4f Translation(float x, float y, float z)
+    {
+        Matrix4x4f m;
+        m.SetIdentity();
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+        return m;
+    }
+
+    // The process-wide scheduler for the skinning tests, as the player creates it.
+    struct ScopedJobScheduler
+    {
+        ScopedJobScheduler() { CreateJobScheduler(); }
+        ~ScopedJobScheduler() { DestroyJobScheduler(); }
+    };
+}
+
+TEST_F(VBOGLES2Test, CpuSkinningOfATwoBoneBarDrawsItBent)
+{
+    ScopedJobScheduler scheduler;
+    // A horizontal bar from x -1 to 1: the left end follows bone 0, the middle both, the right end bone 1.
+    const std::vector<Vertex> bar = {{-1, -0.25f, 0, {255, 255, 0, 255}}, {-1, 0.25f, 0, {255, 255, 0, 255}},
+                                     {0, -0.25f, 0, {255, 255, 0, 255}},  {0, 0.25f, 0, {255, 255, 0, 255}},
+                                     {1, -0.25f, 0, {255, 255, 0, 255}},  {1, 0.25f, 0, {255, 255, 0, 255}}};
+    const uint16_t triangles[12] = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5};
+    const BoneInfluence2 skin[6] = {{{1, 0}, {0, 1}},     {{1, 0}, {0, 1}},     {{0.5f, 0.5f}, {0, 1}},
+                                    {{0.5f, 0.5f}, {0, 1}}, {{0, 1}, {0, 1}},     {{0, 1}, {0, 1}}};
+    GLES2VBO& vbo = NewVBO();
+    vbo.SetVertexStreamMode(0, 1);
+    vbo.UpdateVertexData(PositionColourData(bar));
+    vbo.UpdateIndexData({triangles, 12});
+
+    auto draw = [&] {
+        ClearScreen();
+        vbo.DrawVBO(PositionColourBindings(), 0, 12, kPrimitiveTriangles, 0, 6);
+    };
+    draw();
+    ASSERT_TRUE(NerraTest::NearRGBA(Pixel(15, 6), 255, 255, 0, 255));
+    ASSERT_TRUE(NerraTest::NearRGBA(Pixel(15, 12), 0, 0, 0, 0));
+
+    SkinMeshInfo info;
+    info.inVertices = bar.data();
+    info.inStride = info.outStride = sizeof(Vertex);
+    info.vertexCount = 6;
+    info.channelMask = 1u << kVertexChannelPosition;
+    info.bonesPerVertex = 2;
+    info.compactSkin = skin;
+    Matrix4x4f* poses = AllocateSkinPoses(info, 2);
+    poses[0].SetIdentity();
+    poses[1] = Translation(0, 0.5f, 0);
+
+    device->BeginSkinning(1);
+    ASSERT_TRUE(device->SkinMesh(info, &vbo));
+    EXPECT_EQ(GfxDevice::GetPendingSkinCount(), 1);
+    EXPECT_TRUE(vbo.IsVertexStreamMapped(0));
+    device->EndSkinning();
+    EXPECT_EQ(GfxDevice::GetPendingSkinCount(), 0);
+    EXPECT_FALSE(vbo.IsVertexStreamMapped(0));
+
+    // The right end is lifted by half a unit, the left end stays and the colours are kept.
+    draw();
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(15, 12), 255, 255, 0, 255));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(15, 6), 0, 0, 0, 0));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(0, 7), 255, 255, 0, 255));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(0, 11), 0, 0, 0, 0));
+}
+
+TEST_F(VBOGLES2Test, CpuSkinningBlendsOneTwoOrFourBonesIntoEveryChannel)
+{
+    ScopedJobScheduler scheduler;
+    // Position, normal and tangent of one vertex; bone 1 moves by (1, 2, 3) and turns x into y.
+    struct Skinned
+    {
+        float position[3], normal[3], tangent[4];
+    };
+    const Skinned source = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0, -1}};
+    Matrix4x4f turn = Translation(1, 2, 3);
+    turn[0] = 0;
+    turn[1] = 1;
+    turn[4] = -1;
+    turn[5] = 0;
+    const int bone1Only[1] = {1};
+    const int outOfRange[1] = {7}; // read as bone 0
+    const BoneInfluence2 half2 = {{0.5f, 0.5f}, {0, 1}};
+    const BoneInfluence quarter4 = {{0.5f, 0.25f, 0.25f, 0}, {0, 1, 1, 3}};
+    struct Case
+    {
+        int bones;
+        const void* skin;
+        Skinned expected;
+    } cases[] = {
+        {1, bone1Only, {{1, 3, 3}, {0, 1, 0}, {0, 1, 0, -1}}},
+        {1, outOfRange, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0, -1}}},
+        {2, &half2, {{1, 1.5f, 1.5f}, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0, -1}}},
+        {4, &quarter4, {{1, 1.5f, 1.5f}, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0, -1}}},
+    };
+    std::vector<Skinned> outputs(std::size(cases));
+    std::vector<SkinMeshInfo> infos(std::size(cases));
+    device->BeginSkinning(int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SkinMeshInfo& info = infos[i];
+        info.inVertices = &source;
+        info.outVertices = &outputs[i];
+        info.inStride = info.outStride = sizeof(Skinned);
+        info.vertexCount = 1;
+        info.channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+        info.bonesPerVertex = cases[i].bones;
+        info.compactSkin = cases[i].skin;
+        Matrix4x4f* poses = AllocateSkinPoses(info, 2);
+        poses[0].SetIdentity();
+        poses[1] = turn;
+        ASSERT_TRUE(device->SkinMesh(info, nullptr));
+        EXPECT_EQ(info.allocatedBuffer, nullptr) << "the queued copy owns the poses";
+    }
+    device->EndSkinning();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        const float* got = &outputs[i].position[0];
+        const float* want = &cases[i].expected.position[0];
+        for (int k = 0; k < 10; ++k)
+            EXPECT_FLOAT_EQ(got[k], want[k]) << k;
+    }
+}
+
+TEST_F(VBOGLES2Test, SkinMeshRefusesABufferWhoseFirstStreamCannotBeMapped)
+{
+    ScopedJobScheduler scheduler;
+    const std::vector<Vertex> quad = ScreenQuad(255, 0, 0);
+    GLES2VBO& emptyVbo = NewVBO(); // never given vertices: no first stream to map
+    emptyVbo.SetVertexStreamMode(0, 1);
+    const int skin[4] = {0, 0, 0, 0};
+    Vertex out[4];
+
+    device->BeginSkinning(2);
+    SkinMeshInfo queued;
+    queued.inVertices = quad.data();
+    queued.outVertices = out;
+    queued.inStride = queued.outStride = sizeof(Vertex);
+    queued.vertexCount = 4;
+    queued.bonesPerVertex = 1;
+    queued.compactSkin = skin;
+    AllocateSkinPoses(queued, 1)->SetIdentity();
+    ASSERT_TRUE(device->SkinMesh(queued, nullptr));
+    SkinMeshInfo refused = queued;
+    AllocateSkinPoses(refused, 1)->SetIdentity();
+    EXPECT_FALSE(device->SkinMesh(refused, &emptyVbo));
+    EXPECT_EQ(refused.allocatedBuffer, nullptr) << "released at once";
+    EXPECT_EQ(GfxDevice::GetPendingSkinCount(), 1);
+    EXPECT_FALSE(emptyVbo.IsVertexStreamMapped(0));
+    device->EndSkinning();
+    EXPECT_EQ(GfxDevice::GetPendingSkinCount(), 0);
+    EXPECT_EQ(out[3].x, quad[3].x);
+}
+
+TEST_F(VBOGLES2Test, SkinningMoreMeshesThanAnnouncedSkinsThemAll)
+{
+    // The queued jobs point into the pending array: growing it past the announced count must not move
+    // what the workers read, nor overfill the job group.
+    ScopedJobScheduler scheduler;
+    const int kMeshes = 600;
+    const int kVertices = 64;
+    std::vector<float> source(size_t(kVertices) * 3);
+    for (int v = 0; v < kVertices; ++v)
+        source[size_t(v) * 3] = float(v);
+    std::vector<int> skin(kVertices, 0);
+    std::vector<std::vector<float>> outputs(kMeshes, std::vector<float>(source.size(), -1.0f));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        device->BeginSkinning(3);
+        for (int m = 0; m < kMeshes; ++m)
+        {
+            SkinMeshInfo info;
+            info.inVertices = source.data();
+            info.outVertices = outputs[size_t(m)].data();
+            info.inStride = info.outStride = 12;
+            info.vertexCount = kVertices;
+            info.bonesPerVertex = 1;
+            info.compactSkin = skin.data();
+            *AllocateSkinPoses(info, 1) = Translation(0, float(m + frame), 0);
+            ASSERT_TRUE(device->SkinMesh(info, nullptr));
+        }
+        EXPECT_EQ(GfxDevice::GetPendingSkinCount(), kMeshes);
+        device->EndSkinning();
+        for (int m = 0; m < kMeshes; ++m)
+            for (int v = 0; v < kVertices; ++v)
+            {
+                ASSERT_EQ(outputs[size_t(m)][size_t(v) * 3], float(v)) << m;
+                ASSERT_EQ(outputs[size_t(m)][size_t(v) * 3 + 1], float(m + frame)) << m;
+            }
+    }
+}
+
+TEST_F(VBOGLES2Test, AStaticBatchOfThreeMeshesIsOneDrawOfTheirJoinedIndices)
+{
+    // Three meshes in one buffer, 6 + 12 + 12 triangle indices: each covers the whole quad.
+    const uint16_t indices[30] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3,
+                                  0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+    GLES2VBO& vbo = NewScreenVBO(0, 0, 255);
+    ClearScreen();
+    device->GetFrameStats().ResetFrame();
+    device->BeginStaticBatching(PositionColourBindings(), kPrimitiveTriangles);
+    EXPECT_EQ(device->StaticBatchMesh(0, 4, indices, 0, 6), 1);
+    EXPECT_EQ(device->StaticBatchMesh(0, 4, indices, 12, 12), 2);
+    EXPECT_EQ(device->StaticBatchMesh(0, 4, indices, 36, 12), 3);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->EndStaticBatching(vbo, identity.GetPtr(), 0);
+
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 12), 0, 0, 255, 255));
+    const auto& stats = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(stats.calls, 1);
+    EXPECT_EQ(stats.tris, 10);
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedCalls, 3);
+    EXPECT_EQ(stats.batchedTris, 10);
+    EXPECT_EQ(stats.batchedVerts, 12);
+}
+
+TEST_F(VBOGLES2Test, SkinningWritesNoMoreVerticesThanTheMappedStreamHolds)
+{
+    ScopedJobScheduler scheduler;
+    std::vector<Vertex> source = ScreenQuad(0, 255, 0);
+    source.insert(source.end(), source.begin(), source.end()); // eight source vertices
+    GLES2VBO& vbo = NewVBO();
+    vbo.SetVertexStreamMode(0, 1);
+    vbo.UpdateVertexData(PositionColourData(ScreenQuad(0, 255, 0))); // four in the buffer
+    const int skin[8] = {};
+    SkinMeshInfo info;
+    info.inVertices = source.data();
+    info.inStride = info.outStride = sizeof(Vertex);
+    info.vertexCount = 8;
+    info.bonesPerVertex = 1;
+    info.compactSkin = skin;
+    *AllocateSkinPoses(info, 1) = Translation(0, 1, 0);
+    device->BeginSkinning(1);
+    ASSERT_TRUE(device->SkinMesh(info, &vbo));
+    device->EndSkinning();
+    // All four vertices moved up by one: the quad now covers the top half only.
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    vbo.UpdateIndexData({triangles, 6});
+    ClearScreen();
+    vbo.DrawVBO(PositionColourBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 12), 0, 255, 0, 255));
+    EXPECT_TRUE(NerraTest::NearRGBA(Pixel(3, 3), 0, 0, 0, 0));
 }

@@ -1,0 +1,99 @@
+// 1,000 small meshes of one vertex buffer (a quad each) drawn as one static batch, against one draw per
+// mesh from the same buffer, in the same run.
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/BenchES2Device.h"
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/VBOGLES2.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    using namespace Nerra;
+    using NerraBench::Seconds;
+
+    GLuint MakePositionProgram()
+    {
+        const char* vs = "attribute vec4 p; void main() { gl_Position = p; }";
+        const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+        GLuint program = gGL.CreateProgram();
+        for (auto [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}})
+        {
+            GLuint shader = gGL.CreateShader(type);
+            gGL.ShaderSource(shader, 1, &text, nullptr);
+            gGL.CompileShader(shader);
+            gGL.AttachShader(program, shader);
+            gGL.DeleteShader(shader);
+        }
+        gGL.BindAttribLocation(program, 0, "p");
+        gGL.LinkProgram(program);
+        return program;
+    }
+
+    void BM_StaticBatchOfSmallMeshes(benchmark::State& state)
+    {
+        GfxDeviceGLES20* device = NerraBench::GetES2Device().device.get();
+        if (!device)
+        {
+            state.SkipWithError("no OpenGL ES context");
+            return;
+        }
+        const int kMeshes = 1000;
+        std::vector<float> positions;
+        std::vector<uint16_t> indices;
+        for (int m = 0; m < kMeshes; ++m)
+        {
+            const float x = float(m % 40) * 0.05f - 1.0f, y = float(m / 40) * 0.08f - 1.0f;
+            const float quad[12] = {x, y, 0, x + 0.04f, y, 0, x + 0.04f, y + 0.06f, 0, x, y + 0.06f, 0};
+            positions.insert(positions.end(), quad, quad + 12);
+            const uint16_t first = uint16_t(m * 4);
+            const uint16_t tri[6] = {first, uint16_t(first + 1), uint16_t(first + 2), first, uint16_t(first + 2),
+                                     uint16_t(first + 3)};
+            indices.insert(indices.end(), tri, tri + 6);
+        }
+        std::unique_ptr<VBO> vbo(device->CreateVBO());
+        VertexBufferData data;
+        data.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kVertexChannelPosition;
+        data.streams[0].stride = 12;
+        data.vertexCount = kMeshes * 4;
+        data.buffer = reinterpret_cast<const uint8_t*>(positions.data());
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({indices.data(), int(indices.size())});
+        ChannelBindings bindings;
+        bindings.Bind(kShaderChannelVertex, 1);
+        const GLuint program = MakePositionProgram();
+        gGL.UseProgram(program);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+
+        auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+        {
+            device->BeginStaticBatching(bindings, kPrimitiveTriangles);
+            for (int m = 0; m < kMeshes; ++m)
+                device->StaticBatchMesh(uint32_t(m * 4), 4, indices.data(), uint32_t(m * 12), 6);
+            device->EndStaticBatching(*vbo, identity.GetPtr(), 0);
+            gGL.Finish();
+        }
+        const double ours = Seconds(start, std::chrono::steady_clock::now());
+
+        start = std::chrono::steady_clock::now();
+        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+        {
+            for (int m = 0; m < kMeshes; ++m)
+                vbo->DrawVBO(bindings, m * 6, 6, kPrimitiveTriangles, m * 4, 4);
+            gGL.Finish();
+        }
+        const double baseline = Seconds(start, std::chrono::steady_clock::now());
+        gGL.UseProgram(0);
+        gGL.DeleteProgram(program);
+        device->InvalidateState();
+        state.counters["batch_over_per_mesh_draws_time"] = baseline > 0 ? ours / baseline : 0;
+        state.SetItemsProcessed(state.iterations() * kMeshes);
+    }
+    BENCHMARK(BM_StaticBatchOfSmallMeshes)->Unit(benchmark::kMillisecond);
+}
