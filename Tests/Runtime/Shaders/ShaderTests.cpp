@@ -1,5 +1,4 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -38,20 +37,6 @@ namespace
     std::string Named(const std::string& name, const std::string& body)
     {
         return "Shader \"" + name + "\" {\n" + body + "\n}\n";
-    }
-
-    // A one-pass shader whose program (in the given slot, "vp" or "fp") draws one colour, on either device.
-    std::string FlatColorShader(const std::string& name, const char* slot, const char* color)
-    {
-        const std::string stages = std::string("#ifdef VERTEX\n") + "attribute vec4 _glesVertex;\n" +
-            "void main() { gl_Position = _glesVertex; }\n#endif\n" +
-            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(" + color + "); }\n#endif\n";
-        const std::string stages3 = std::string("#ifdef VERTEX\n") + "in vec4 _glesVertex;\n" +
-            "void main() { gl_Position = _glesVertex; }\n#endif\n" +
-            "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(" + color + "); }\n#endif\n";
-        return Named(name, std::string("SubShader { Pass { Cull Off Program \"") + slot + "\" {\n" +
-            "SubProgram \"gles \" { \"!!GLES\n" + stages + "\" }\n" +
-            "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off");
     }
 }
 
@@ -132,13 +117,7 @@ protected:
             return 0;
         Prismal::PropertySheet* sheet = shader.MakePropertySheet();
         runtime->GetActiveSubShader().GetPass(0)->Apply(0, sheet, &shader);
-        device->BeforeDrawCall(false);
-        const float corners[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
-        Nerra::gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-        Nerra::gGL.EnableVertexAttribArray(0);
-        Nerra::gGL.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, corners);
-        Nerra::gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        Nerra::gGL.DisableVertexAttribArray(0);
+        NerraTest::DrawFullTargetQuad(*device);
         device->AfterDirectGLDraw();
         sheet->Release();
         uint8_t pixel[4] = {};
@@ -247,7 +226,7 @@ TEST_P(ShaderAssetTest, ShadersThatFailDrawInTheErrorColour)
     if (GetParam())
         GTEST_SKIP() << "the ES 3 device does not bind programs yet";
     // A shader that runs draws its own colour.
-    Shader* green = Make(FlatColorShader("Green", "vp", "0.0, 1.0, 0.0, 1.0"));
+    Shader* green = Make(NerraTest::FlatColorShaderText("Green", "vp", "0.0, 1.0, 0.0, 1.0"));
     ASSERT_TRUE(green->IsSupported());
     EXPECT_EQ(DrawAndReadBack(*green), 0x00FF00FFu);
 
@@ -263,7 +242,7 @@ TEST_P(ShaderAssetTest, ShadersThatFailDrawInTheErrorColour)
 
     // A GLSL fragment program without a vertex stage parses but cannot be drawn: the draw falls back
     // to the error shader's programs and queues the shader, which the frame end moves to the error shader.
-    Shader* late = Make(FlatColorShader("Late", "fp", "0.0, 0.0, 1.0, 1.0"));
+    Shader* late = Make(NerraTest::FlatColorShaderText("Late", "fp", "0.0, 0.0, 1.0, 1.0"));
     ASSERT_TRUE(late->IsSupported());
     EXPECT_EQ(DrawAndReadBack(*late), kErrorColor);
     EXPECT_EQ(Shader::GetPendingUnloads(), std::vector<int>{late->GetInstanceID()});
