@@ -40,6 +40,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -255,6 +256,7 @@ bool InitializeEngineGraphics()
     BuildMessageTables();
     RegisterBuiltinResources(GetBuiltinResources());
     Prismal::InitializeGlobals();
+    Shader::InitializeShaders();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -344,7 +346,8 @@ void CleanupEngine()
     DestroyWorld();
     CleanupMessageRegistry();
     CallClassCleanupCallbacks();
-    Prismal::CleanupGlobals();
+    // Frees the shared error runtime shader, then the shader system's globals.
+    Shader::CleanupErrorShader();
     DestroyJobScheduler();
     if (GetScreenManagerPtr() != nullptr)
         ReleaseScreenManager();

@@ -31,6 +31,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -102,6 +104,9 @@ namespace
         { ClassID::PlayerSettings, &ProduceObjectOfClass<PlayerSettings>, int(sizeof(PlayerSettings)),
             &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr },
         { ClassID::QualitySettings, &ProduceObjectOfClass<QualitySettings>, int(sizeof(QualitySettings)), nullptr, nullptr, nullptr },
+        { ClassID::Shader, &Shader::Produce, int(sizeof(Shader)), &Shader::InitializeClass, nullptr,
+            &Shader::CleanupClass },
+        { ClassID::ScriptMapper, &ProduceObjectOfClass<ScriptMapper>, int(sizeof(ScriptMapper)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)

@@ -10,7 +10,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Common/GLESCallRecorder.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,18 +82,8 @@ namespace
             Prismal::MakePassStateDescriptions(state, sheet, descriptions);
             return descriptions;
         }
-        // Draws a quad over the whole 16x16 target with the device's current program and state, wound
-        // clockwise (the device's front faces).
-        void DrawQuad()
-        {
-            device->BeforeDrawCall(false);
-            const float corners[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
-            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-            gGL.EnableVertexAttribArray(0);
-            gGL.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, corners);
-            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            gGL.DisableVertexAttribArray(0);
-        }
+        // Draws a quad over the whole 16x16 target.
+        void DrawQuad() { NerraTest::DrawFullTargetQuad(*device); }
         // The reference of the last front-face stencil function set, empty when none was.
         static std::string StencilReference(const NerraTest::GLESCallRecorder& recorder)
         {
@@ -407,14 +399,16 @@ TEST_F(PassStateTest, FogAndStencilReachTheDevice)
 
 TEST_F(PassStateTest, AFailedVariantLookupFallsBackAndQueuesTheShader)
 {
-    Shader shader(41);
+    NerraTest::ObjectPtr<Shader> owned = NerraTest::MakeObject<Shader>();
+    Shader& shader = *owned;
+    const int id = shader.GetInstanceID();
     // A program known only by its id has no variant to give: the lookup fails.
     auto* empty = new Prismal::Program(Prismal::kPassVertexSlot, 3);
     ASSERT_TRUE(empty->IsSupported());
     Attach(empty);
     Prismal::SubProgram* chosen[Prismal::kPassProgramSlots];
     Prismal::SelectPassVariants(state, &shader, chosen);
-    EXPECT_EQ(Shader::GetPendingUnloads(), std::vector<int>{41});
+    EXPECT_EQ(Shader::GetPendingUnloads(), std::vector<int>{id});
     // Without an error shader no stage has a program.
     EXPECT_EQ(std::count(std::begin(chosen), std::end(chosen), nullptr), Prismal::kPassProgramSlots);
 
@@ -422,7 +416,7 @@ TEST_F(PassStateTest, AFailedVariantLookupFallsBackAndQueuesTheShader)
     Prismal::ReleasePassPrograms(state);
     Attach(MakeProgram(kColorProgram, Prismal::kPassFragmentSlot));
     Prismal::SelectPassVariants(state, &shader, chosen);
-    EXPECT_EQ(Shader::GetPendingUnloads(), (std::vector<int>{41, 41}));
+    EXPECT_EQ(Shader::GetPendingUnloads(), (std::vector<int>{id, id}));
     EXPECT_EQ(chosen[Prismal::kPassFragmentSlot], nullptr);
 
     // Drawing goes on without programs (and the shader is queued again).

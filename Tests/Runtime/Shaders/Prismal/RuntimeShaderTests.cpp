@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
@@ -37,13 +38,15 @@ namespace
             for (Shader* shader : list)
             {
                 delete shader->GetRuntimeShader();
-                delete shader;
+                shader->SetRuntimeShader(nullptr);
+                DeleteObject(shader);
             }
         }
         Shader* Add(const std::string& name, RuntimeShader* runtime)
         {
-            Shader* shader = new Shader(int(list.size()) + 100);
-            shader->SetName(name);
+            NerraTest::EnsureObjectModel();
+            Shader* shader = NerraTest::NewObject<Shader>();
+            shader->SetShaderName(name);
             shader->SetRuntimeShader(runtime);
             list.push_back(shader);
             return shader;
