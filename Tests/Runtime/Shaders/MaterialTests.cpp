@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -30,20 +32,7 @@ using Nerra::Material;
 
 namespace
 {
-    std::string BuiltinShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     int Name(const char* text) { return InternPropertyName(text); }
-
-    struct UVVertex
-    {
-        float x, y, z, u, v;
-    };
 }
 
 // Materials of the built-in "Diffuse" shader on the ES 2 (false) and ES 3 (true) devices; the error shader
@@ -59,7 +48,7 @@ protected:
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
         const std::string path = files->folder.Join("nerra default resources");
         Shader* stored = files->MakeStored<Shader>(path, 17);
-        stored->SetScript(BuiltinShaderSource(Shader::kErrorShaderName));
+        stored->SetScript(NerraTest::BuiltinShaderSource(Shader::kErrorShaderName));
         files->WriteFile(path, {{17, stored}});
         NerraTest::PersistentManagerFixture::Forget({stored});
         BuiltinResources& table = GetBuiltinResources();
@@ -72,7 +61,7 @@ protected:
         files->Track(Shader::GetErrorShader());
         diffuseShader = NerraTest::MakeObject<Shader>();
         diffuse = diffuseShader.get();
-        diffuse->SetScriptText(BuiltinShaderSource("Diffuse.shader"));
+        diffuse->SetScriptText(NerraTest::BuiltinShaderSource("Diffuse.shader"));
     }
     void TearDown() override
     {
@@ -94,36 +83,12 @@ protected:
     // Clears to red and draws a quad over the whole target with the material's pass; the centre pixel.
     std::vector<uint8_t> DrawQuad(Material& material, const MaterialPropertyBlock* block = nullptr)
     {
-        const float red[4] = {1, 0, 0, 1};
-        device->SetViewport(0, 0, 8, 8);
-        device->Clear(Nerra::kGfxClearColor, red, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device->SetWorldMatrix(identity.GetPtr());
-        device->SetViewMatrix(identity.GetPtr());
-        device->SetProjectionMatrix(identity);
+        NerraTest::PrepareTargetForQuad(*device);
         if (block)
             device->SetMaterialProperties(*block);
         const Nerra::ChannelBindings* bindings = material.SetPass(0);
         EXPECT_NE(bindings, nullptr);
-        static const UVVertex quad[4] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
-        static const uint16_t triangles[6] = {0, 2, 1, 0, 3, 2};
-        Nerra::VertexBufferData data;
-        data.channels[Nerra::kVertexChannelPosition] = {0, 0, Nerra::kVertexChannelFormatFloat, 3};
-        data.channels[Nerra::kVertexChannelTexCoord0] = {0, 12, Nerra::kVertexChannelFormatFloat, 2};
-        data.streams[0].channelMask = (1u << Nerra::kVertexChannelPosition) | (1u << Nerra::kVertexChannelTexCoord0);
-        data.streams[0].stride = sizeof(UVVertex);
-        data.vertexCount = 4;
-        data.buffer = reinterpret_cast<const uint8_t*>(quad);
-        Nerra::VBO* vbo = device->CreateVBO();
-        vbo->UpdateVertexData(data);
-        vbo->UpdateIndexData({triangles, 6});
-        if (bindings)
-            vbo->DrawVBO(*bindings, 0, 6, Nerra::kPrimitiveTriangles, 0, 4);
-        std::vector<uint8_t> rgba(4);
-        device->CaptureScreenshot(4, 4, 1, 1, rgba.data());
-        device->DeleteVBO(vbo);
-        return rgba;
+        return NerraTest::DrawTargetQuad(*device, bindings);
     }
 
     // The ES 3 device draws no vertex buffers yet.
@@ -300,7 +265,7 @@ TEST_P(MaterialTest, AWrittenMaterialLoadsWithItsShaderAndDrawsTextureTimesColou
 {
     const std::string path = files->folder.Join("level");
     Shader* shader = files->MakeStored<Shader>(path, 1);
-    shader->SetScript(BuiltinShaderSource("Diffuse.shader"));
+    shader->SetScript(NerraTest::BuiltinShaderSource("Diffuse.shader"));
     Texture2D* texture = files->MakeStored<Texture2D>(path, 2);
     texture->Reset();
     ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
@@ -367,4 +332,51 @@ TEST_P(MaterialTest, ReloadingAllShadersUpdatesMaterialHashes)
     Material::ReleaseAllProperties();
     EXPECT_EQ(material->GetProperties(), nullptr);
     EXPECT_EQ(material->GetPassCount(), 1);
+}
+
+TEST_P(MaterialTest, TheSavedFormKeepsItsLayoutAndTheFirstOfATwiceNamedEntry)
+{
+    Material* material = Keep(Material::CreateMaterial(diffuse, 0));
+    TypeTree tree;
+    GenerateTypeTree(*material, tree);
+    EXPECT_EQ(tree.version, 3);
+    std::string fields;
+    for (const TypeTree& child : tree.children)
+        fields += std::string(child.typeName.c_str()) + " " + child.fieldName.c_str() + "\n";
+    EXPECT_EQ(fields, "string m_Name\nPPtr<Shader> m_Shader\nvector m_ShaderKeywords\nint m_CustomRenderQueue\n"
+                      "NerraPropertySheet m_SavedProperties\n");
+    const TypeTree* saved = FindFieldByPath(tree, "m_SavedProperties");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->version, 2);
+    const TypeTree* env = FindFieldByPath(tree, "m_SavedProperties.m_TexEnvs.Array.data.second");
+    ASSERT_NE(env, nullptr);
+    EXPECT_STREQ(env->typeName.c_str(), "NerraTexEnv");
+    for (const TypeTree& child : env->children)
+        EXPECT_EQ((child.metaFlags & 0x200000u) != 0, std::string(child.fieldName.c_str()) != "m_Texture")
+            << child.fieldName.c_str();
+    const TypeTree* key = FindFieldByPath(tree, "m_SavedProperties.m_Floats.Array.data.first");
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->typeName.c_str(), "FastPropertyName");
+
+    // Two floats whose names have the same length; the second name is then overwritten with the first.
+    const int first = Name("_Dup1"), second = Name("_Dup2");
+    material->GetSavedProperties().m_Floats[first] = 1.0f;
+    material->GetSavedProperties().m_Floats[second] = 2.0f;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*material, bytes);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find("_Dup2");
+    ASSERT_NE(at, std::string::npos);
+    std::memcpy(&bytes[at], "_Dup1", 5);
+
+    Material* read = Keep(Material::NewMaterial(4, kMemBaseObject));
+    read->GetSavedProperties().m_Floats[Name("_Stale")] = 5.0f;
+    ReadObjectFromBuffer(*read, bytes);
+    const Nerra::NerraPropertySheet::Floats& floats = read->GetSavedProperties().m_Floats;
+    EXPECT_EQ(floats.count(Name("_Stale")), 0u);
+    EXPECT_EQ(floats.count(second), 0u);
+    ASSERT_EQ(floats.count(first), 1u);
+    EXPECT_EQ(floats.find(first)->second, 1.0f);
+    EXPECT_EQ(read->GetShaderPPtr(), material->GetShaderPPtr());
+    EXPECT_EQ(read->GetSavedProperties().m_TexEnvs.size(), 1u);
 }
