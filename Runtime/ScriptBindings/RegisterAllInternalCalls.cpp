@@ -18,6 +18,7 @@ extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
+extern const InternalCallTable kMaterialBindings;
 extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
@@ -73,6 +74,7 @@ namespace
         &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
+        &kMaterialBindings,
         &kTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,

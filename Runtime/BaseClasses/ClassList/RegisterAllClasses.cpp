@@ -31,6 +31,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -107,6 +108,8 @@ namespace
         { ClassID::Shader, &Shader::Produce, int(sizeof(Shader)), &Shader::InitializeClass, nullptr,
             &Shader::CleanupClass },
         { ClassID::ScriptMapper, &ProduceObjectOfClass<ScriptMapper>, int(sizeof(ScriptMapper)), nullptr, nullptr, nullptr },
+        { ClassID::Material, &ProduceObjectOfClass<Nerra::Material>, int(sizeof(Nerra::Material)),
+            &Nerra::Material::InitializeClass, nullptr, &Nerra::Material::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

@@ -25,15 +25,6 @@
 
 namespace
 {
-    // The text of a built-in shader kept in the source tree; empty when it cannot be read.
-    std::string BuiltinSource(const char* name)
-    {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     std::string Named(const std::string& name, const std::string& body)
     {
         return "Shader \"" + name + "\" {\n" + body + "\n}\n";
@@ -52,7 +43,7 @@ protected:
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
         const std::string path = files->folder.Join("nerra default resources");
         Shader* stored = files->MakeStored<Shader>(path, 17);
-        const std::string errorText = BuiltinSource(Shader::kErrorShaderName);
+        const std::string errorText = NerraTest::BuiltinShaderSource(Shader::kErrorShaderName);
         ASSERT_FALSE(errorText.empty());
         stored->SetScript(errorText);
         files->WriteFile(path, {{17, stored}});
@@ -446,7 +437,7 @@ TEST_P(ShaderAssetTest, TheBuiltinShaderSourcesRunOnTheDevice)
 {
     for (const char* source : {"Internal-ErrorShader.shader", "Diffuse.shader"})
     {
-        const std::string text = BuiltinSource(source);
+        const std::string text = NerraTest::BuiltinShaderSource(source);
         ASSERT_FALSE(text.empty()) << source;
         NerraTest::LogCapture log;
         Shader* shader = Make(text);
