@@ -38,7 +38,9 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -216,6 +218,7 @@ bool InitializeEngine()
     if (GetScreenManagerPtr() == nullptr)
         CreateScreenManager();
     CallInitClassCallbacks();
+    CreateTempRenderTexturePool();
     return true;
 }
 
@@ -338,6 +341,10 @@ void CleanupEngine()
         GetGfxDevice().FinishRendering();
     // A screenshot still being written needs the engine's allocators.
     WaitForScreenshotWriter();
+    if (GetTempRenderTexturePool())
+        ReleaseAllTempRenderTextures();
+    Prismal::ForgetGrabTextures();
+    DestroyTempRenderTexturePool();
     DestroyWorld();
     CleanupMessageRegistry();
     CallClassCleanupCallbacks();

@@ -20,6 +20,8 @@
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Shaders/Prismal/GrabPasses.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -290,6 +292,8 @@ int PlayerLoop()
     {
         PhaseTimer timer(timings.rendering);
         PlayerRender(false);
+        // The cameras have rendered: grab textures go back to the pool.
+        Prismal::ReleaseGrabTextures();
         DelayedCalls(32);
         if (IsGfxDevice())
             GetGfxDevice().EndFrame();
@@ -302,6 +306,8 @@ int PlayerLoop()
         if (rendered && presentsAtFrameEnd && IsGfxDevice())
             GetGfxDevice().ResetFrameStats();
     }
+
+    UpdateTempRenderTextures(15);
 
     if (screen && screen->ApplyRequestedResolution())
     {

@@ -15,6 +15,7 @@ extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kTextureBindings;
+extern const InternalCallTable kRenderTextureBindings;
 extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kWWWBindings;
@@ -70,6 +71,7 @@ namespace
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
         &kTextureBindings,
+        &kRenderTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,
         &kWWWBindings,
