@@ -92,45 +92,41 @@ void RenderTexture::InitializeClass()
 
 // ---- Setters
 
+bool RenderTexture::RefusedWhileCreated(const char* message) const
+{
+    if (!IsCreated())
+        return false;
+    ErrorString(message);
+    return true;
+}
+
 void RenderTexture::SetWidth(int width)
 {
-    if (IsCreated())
-    {
-        ErrorString("Resizing of render texture that is loaded not supported!");
+    if (RefusedWhileCreated("Resizing of render texture that is loaded not supported!"))
         return;
-    }
     m_Width = width;
     UpdateTexelSize();
 }
 
 void RenderTexture::SetHeight(int height)
 {
-    if (IsCreated())
-    {
-        ErrorString("Resizing of render texture that is loaded not supported!");
+    if (RefusedWhileCreated("Resizing of render texture that is loaded not supported!"))
         return;
-    }
     m_Height = height;
     UpdateTexelSize();
 }
 
 void RenderTexture::SetDepthFormat(int depthFormat)
 {
-    if (IsCreated())
-    {
-        ErrorString("Setting depth of render texture that is loaded not supported!");
+    if (RefusedWhileCreated("Setting depth of render texture that is loaded not supported!"))
         return;
-    }
     m_DepthFormat = depthFormat;
 }
 
 void RenderTexture::SetFormat(int format)
 {
-    if (IsCreated())
-    {
-        ErrorString("Changing format of render texture that is loaded not supported!");
+    if (RefusedWhileCreated("Changing format of render texture that is loaded not supported!"))
         return;
-    }
     m_ColorFormat = format == kDefaultFormat ? DefaultRTFormat() : format;
     if (IsDepthRTFormat(m_ColorFormat))
         m_TextureSettings.m_Aniso = 0;
@@ -138,11 +134,8 @@ void RenderTexture::SetFormat(int format)
 
 void RenderTexture::SetSRGBReadWrite(bool sRGB)
 {
-    if (IsCreated())
-    {
-        ErrorString("Changing srgb mode of render texture that is loaded not supported!");
+    if (RefusedWhileCreated("Changing srgb mode of render texture that is loaded not supported!"))
         return;
-    }
     m_SRGB = sRGB && GetActiveColorSpace() == 1 && m_ColorFormat != DefaultHDRRTFormat();
 }
 
@@ -150,11 +143,8 @@ void RenderTexture::SetDimension(int dimension)
 {
     if (dimension == m_Dimension)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting dimension of already created render texture is not supported!");
+    if (RefusedWhileCreated("Setting dimension of already created render texture is not supported!"))
         return;
-    }
     m_Dimension = dimension;
 }
 
@@ -167,11 +157,8 @@ void RenderTexture::SetAntiAliasing(int samples)
     }
     if (samples == m_AntiAliasing)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting anti-aliasing of already created render texture is not supported!");
+    if (RefusedWhileCreated("Setting anti-aliasing of already created render texture is not supported!"))
         return;
-    }
     m_AntiAliasing = samples;
 }
 
@@ -180,11 +167,8 @@ void RenderTexture::SetMipMap(bool mipMap)
     const bool value = mipMap && MipChainAllowed(m_Dimension);
     if (value == m_MipMap)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting mipmap mode of render texture that is loaded not supported!");
+    if (RefusedWhileCreated("Setting mipmap mode of render texture that is loaded not supported!"))
         return;
-    }
     m_MipMap = value;
 }
 
@@ -192,11 +176,8 @@ void RenderTexture::SetGenerateMips(bool generate)
 {
     if (generate == m_GenerateMips)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Can't change mipmap generation of already created RenderTexture");
+    if (RefusedWhileCreated("Can't change mipmap generation of already created RenderTexture"))
         return;
-    }
     if (m_MipMap && m_DepthFormat != 0 && !generate)
     {
         WarningStringObject("Mipmapped RenderTextures with manual mip generation can't have depth buffer",

@@ -124,6 +124,9 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 
 private:
+    // Reports the message and answers true while the surfaces exist.
+    bool RefusedWhileCreated(const char* message) const;
+
     struct ListNode : ListElement
     {
         RenderTexture* owner = nullptr;
