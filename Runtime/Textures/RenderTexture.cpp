@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(RenderTexture, "RenderTexture")
 
@@ -235,24 +236,27 @@ void RenderTexture::ApplySettings()
 int RenderTexture::GetRenderTextureMemorySize(int width, int height, int volumeDepth, int colorFormat,
                                               int depthFormat, int dimension, bool mipMap)
 {
+    // In 64 bits, limited to the int range: a configured texture may be far larger than any device allows.
     const Nerra::GraphicsCaps& caps = GetGraphicsCaps();
-    int bytes = ColorFormatHasNoStorage(colorFormat) ? 0 : GetRenderTextureFormatBytes(colorFormat);
-    int colorSize = bytes * width * height;
+    const int64_t bytes = ColorFormatHasNoStorage(colorFormat) ? 0 : GetRenderTextureFormatBytes(colorFormat);
+    const int64_t pixels = int64_t(std::max(width, 0)) * int64_t(std::max(height, 0));
+    int64_t colorSize = bytes * pixels;
     if (dimension == Nerra::kTexDimCUBE)
         colorSize *= 6;
     else if (dimension == Nerra::kTexDim3D)
-        colorSize *= volumeDepth;
+        colorSize *= std::max(volumeDepth, 0);
     if (caps.hasRenderTargetMipMaps && mipMap)
         colorSize += colorSize / 3;
-    const int depthBytes = depthFormat >= 0 && depthFormat <= 2 ? kDepthBytes[depthFormat] : 0;
-    return colorSize + width * height * depthBytes;
+    const int64_t depthBytes = depthFormat >= 0 && depthFormat <= 2 ? kDepthBytes[depthFormat] : 0;
+    return int(std::min<int64_t>(colorSize + pixels * depthBytes, INT32_MAX));
 }
 
 int RenderTexture::GetRuntimeMemorySize() const
 {
-    return GetRenderTextureMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
-                                      m_MipMap) *
+    const int64_t size = int64_t(GetRenderTextureMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat,
+                                                            m_DepthFormat, m_Dimension, m_MipMap)) *
         m_AntiAliasing;
+    return int(std::min<int64_t>(size, INT32_MAX));
 }
 
 bool RenderTexture::IsEnabled()

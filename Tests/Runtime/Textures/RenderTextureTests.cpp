@@ -212,6 +212,8 @@ TEST_F(RenderTextureTest, AwakeAfterLoadClampsAndFixesSamplingForTheSize)
 TEST_F(RenderTextureTest, MemoryIsEstimatedPerSampleAndRegisteredWhileCreated)
 {
     EXPECT_EQ(RenderTexture::GetRenderTextureMemorySize(256, 256, 1, 0, 2, kTexDim2D, false), 524288);
+    // A size no device takes saturates instead of wrapping.
+    EXPECT_EQ(RenderTexture::GetRenderTextureMemorySize(65536, 65536, 1, 11, 2, kTexDim2D, false), INT32_MAX);
     RenderTexture* texture = Make(256, 256);
     EXPECT_EQ(texture->GetRuntimeMemorySize(), 524288);
     texture->SetAntiAliasing(4);
