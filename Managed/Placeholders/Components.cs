@@ -7,10 +7,6 @@ namespace NerraEngine
     {
     }
 
-    public sealed class RenderTexture : Texture
-    {
-    }
-
     [StructLayout(LayoutKind.Sequential)]
     public class Collider : Component
     {

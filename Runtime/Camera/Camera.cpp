@@ -6,6 +6,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
 
@@ -95,16 +97,32 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    if (texture != nullptr)
-        return;
+    m_TargetTexture = texture ? texture->GetInstanceID() : 0;
     Nerra::RenderSurfaceBase* color = nullptr;
     Nerra::RenderSurfaceBase* depth = nullptr;
-    if (Nerra::IsGfxDevice())
+    if (RenderTexture* created = RenderTexture::EnsureCreated(texture))
+    {
+        color = created->GetColorSurfaceHandle();
+        depth = created->GetDepthSurfaceHandle();
+    }
+    else if (Nerra::IsGfxDevice())
     {
         color = Nerra::GetGfxDevice().GetBackBufferColorSurface();
         depth = Nerra::GetGfxDevice().GetBackBufferDepthSurface();
     }
     SetTargetBuffers(1, &color, depth);
+}
+
+RenderTexture* Camera::GetTargetTexture() const
+{
+    return PPtr<RenderTexture>(m_TargetTexture);
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (RenderTexture* texture = GetTargetTexture())
+        return Rectf(0.0f, 0.0f, float(texture->GetWidth()), float(texture->GetHeight()));
+    return GetScreenViewportRect();
 }
 
 void Camera::SetTargetBuffers(int count, Nerra::RenderSurfaceBase* const* color, Nerra::RenderSurfaceBase* depth)

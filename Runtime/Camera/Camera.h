@@ -62,9 +62,15 @@ public:
     void RemoveImageFilter(const ImageFilter& filter);
     const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
 
-    // Where the camera draws. Null returns it to the device's back buffer; render textures do not exist
-    // yet, so a texture's surfaces cannot be taken and only null changes the target for now.
+    // Where the camera draws: a render texture's surfaces (made on demand), or the device's back buffer
+    // for null.
     void SetTargetTexture(RenderTexture* texture);
+    RenderTexture* GetTargetTexture() const;
+    // (0, 0, target width, height) when drawing into a texture, else the screen viewport rectangle.
+    Rectf GetRenderRectangle() const;
+    // High dynamic range: grabs and temporary targets take the device's HDR format.
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     // Draws into count (1 to 4) colour surfaces and a depth surface, such as a display's buffers.
     void SetTargetBuffers(int count, Nerra::RenderSurfaceBase* const* color, Nerra::RenderSurfaceBase* depth);
     static constexpr int kMaxTargetColorSurfaces = 4;
@@ -113,6 +119,8 @@ private:
     Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
     int m_TargetColorSurfaceCount = 1;
     Nerra::RenderSurfaceBase* m_TargetDepthSurface = nullptr;
+    int m_TargetTexture = 0;   // instance id
+    bool m_HDR = false;
 };
 
 // Draws lens flares for its camera; requires a Camera.

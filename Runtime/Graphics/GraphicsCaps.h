@@ -104,6 +104,16 @@ namespace Nerra
         bool hasFixedFunction = true;   // fixed-function passes run (emulated by generated programs)
         bool hasGrabPass = true;        // the screen can be copied into a texture
 
+        // Render textures.
+        bool hasRenderTo3D = false;                     // volumes can be rendered into
+        bool hasMultiSampleAutoResolve = false;         // multisampled surfaces are sampled directly
+        bool hasRenderTargetMipMaps = true;             // mip-mapped render textures
+        bool noRenderTargetMipMapsForCube = false;
+        bool noRenderTargetMipMapsFor3D = true;
+        bool hasDepthTextureForColorRT = false;         // colour render textures can have a depth texture
+        bool disableDepthTextureForColorRT = false;
+        bool hasLinearFilterForRestrictedRT = false;    // depth and float formats filter linearly
+
         bool supportsTextureFormat[kCapsTextureFormatCount] = {};
         bool supportsRenderTextureFormat[kCapsRenderTextureFormatCount] = {};
 

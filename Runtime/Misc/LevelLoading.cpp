@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -85,6 +86,8 @@ namespace
     void PostLoadReset()
     {
         UnloadUnusedAssets();
+        // No free temporary render texture outlives a level load.
+        UpdateTempRenderTextures(0);
         if (Nerra::IsGfxDevice())
             Nerra::GetGfxDevice().InvalidateState();
         CollectScriptingGarbage();

@@ -39,10 +39,12 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -222,6 +224,7 @@ bool InitializeEngine()
     if (GetScreenManagerPtr() == nullptr)
         CreateScreenManager();
     CallInitClassCallbacks();
+    CreateTempRenderTexturePool();
     return true;
 }
 
@@ -348,6 +351,10 @@ void CleanupEngine()
         GetGfxDevice().FinishRendering();
     // A screenshot still being written needs the engine's allocators.
     WaitForScreenshotWriter();
+    if (GetTempRenderTexturePool())
+        ReleaseAllTempRenderTextures();
+    Prismal::ForgetGrabTextures();
+    DestroyTempRenderTexturePool();
     DestroyWorld();
     CleanupMessageRegistry();
     Nerra::Material::ReleaseAllProperties();

@@ -21,6 +21,8 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Prismal/GrabPasses.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -291,6 +293,8 @@ int PlayerLoop()
     {
         PhaseTimer timer(timings.rendering);
         PlayerRender(false);
+        // The cameras have rendered: grab textures go back to the pool.
+        Prismal::ReleaseGrabTextures();
         DelayedCalls(32);
         if (IsGfxDevice())
             GetGfxDevice().EndFrame();
@@ -305,6 +309,8 @@ int PlayerLoop()
         if (rendered && presentsAtFrameEnd && IsGfxDevice())
             GetGfxDevice().ResetFrameStats();
     }
+
+    UpdateTempRenderTextures(15);
 
     if (screen && screen->ApplyRequestedResolution())
     {

@@ -20,6 +20,7 @@ extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kMaterialBindings;
 extern const InternalCallTable kTextureBindings;
+extern const InternalCallTable kRenderTextureBindings;
 extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
 extern const InternalCallTable kWWWBindings;
@@ -76,6 +77,7 @@ namespace
         &kShaderBindings,
         &kMaterialBindings,
         &kTextureBindings,
+        &kRenderTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,
         &kWWWBindings,

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/Video/WebCamTexture.h"
@@ -91,6 +92,8 @@ namespace
         { ClassID::Texture, &AbstractClassFactory, int(sizeof(Texture)), &Texture::InitializeClass, nullptr, nullptr },
         { ClassID::Texture2D, &ProduceObjectOfClass<Texture2D>, int(sizeof(Texture2D)), nullptr, nullptr, nullptr },
         { ClassID::Cubemap, &ProduceObjectOfClass<Cubemap>, int(sizeof(Cubemap)), nullptr, nullptr, nullptr },
+        { ClassID::RenderTexture, &ProduceObjectOfClass<RenderTexture>, int(sizeof(RenderTexture)),
+            &RenderTexture::InitializeClass, nullptr, nullptr },
         { ClassID::Texture3D, &ProduceObjectOfClass<Texture3D>, int(sizeof(Texture3D)), nullptr, nullptr, nullptr },
         { ClassID::WebCamTexture, &ProduceObjectOfClass<WebCamTexture>, int(sizeof(WebCamTexture)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },

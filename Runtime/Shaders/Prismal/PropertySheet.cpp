@@ -240,6 +240,20 @@ namespace Prismal
         CheckDimension(name, entry, texture);
     }
 
+    TexEnv* PropertySheet::SetTextureWithPlacement(Texture* texture, int name)
+    {
+        SetTexture(name, texture);
+        TexEnv* env = FindTextureEnv(name);
+        if (env == nullptr)
+            return nullptr;
+        env->m_Matrix.SetIdentity();
+        env->m_MatrixName = -1;
+        env->m_Identity = true;
+        env->m_ScaleX = env->m_ScaleY = 1.0f;
+        env->m_OffsetX = env->m_OffsetY = 0.0f;
+        return env;
+    }
+
     void PropertySheet::SetTextureByID(int name, Nerra::TextureID id, int width, int height, float texelWidth,
                                        float texelHeight, float uvScaleX, float uvScaleY)
     {

@@ -65,6 +65,9 @@ namespace Prismal
         void SetTextureOffset(int name, float x, float y);
         void SetTextureScale(int name, float x, float y);
         void SetTextureScaleOffsetComponent(int name, int index, float value);
+        // SetTexture, then the environment gets identity placement (matrix, scale and offset); the
+        // environment set.
+        TexEnv* SetTextureWithPlacement(Texture* texture, int name);
         void MarkColorProperty(int name) { m_ColorProperties.insert(name); }
         void SetBuffer(int name, int handle) { m_Buffers[name] = handle; }
 

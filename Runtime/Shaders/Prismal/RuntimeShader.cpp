@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
@@ -246,7 +247,12 @@ namespace Prismal
 
     const Nerra::ChannelBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* sheet, const Shader* shader)
     {
-        // Grab passes fill their texture with the render-texture code; kind 1 never applies.
+        // Grab passes copy the screen and draw nothing; kind 1 never applies.
+        if (m_Kind == kGrab)
+        {
+            ApplyGrabPass(m_GrabTextureName);
+            return nullptr;
+        }
         if (m_Kind != kNormal)
             return nullptr;
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
