@@ -722,7 +722,7 @@ namespace Nerra
             for (int n = 0; n < std::min<int>(m_UnitsInUse, kFixedFunctionMaxUnits); ++n)
                 values.SetVectorParam(kShaderVecFFTextureEnvColor0 + n, Vector4f(m_Units[n].envColor[0], m_Units[n].envColor[1],
                                                                                   m_Units[n].envColor[2], m_Units[n].envColor[3]));
-            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), 200,
+            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), m_FixedFunctionVersion,
                                                                         m_FixedFunctionCache);
             ApplyFixedFunctionProgram(program, values, m_State.constantBuffers);
             params = &program.GetParams();

@@ -184,6 +184,7 @@ namespace Nerra
         bool m_TargetsReady = false;   // the render-target module is set up for this device
         DynamicGLES2VBO* m_DynamicVBO = nullptr;
         int m_FixedFunctionCache = kFixedFunctionCacheGLES2;
+        int m_FixedFunctionVersion = 200;   // GLSL version asked of the fixed-function generator
 
         GlslGpuProgramGLES* m_GlslProgram = nullptr;   // null: the fixed-function path
         const GpuProgramParameters* m_GlslParams = nullptr;
