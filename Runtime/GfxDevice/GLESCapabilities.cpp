@@ -66,6 +66,42 @@ namespace Nerra
                 table.DrawBuffers = nullptr;
         }
 
+        // Anisotropy, the texture unit counts (combined units clamped to 1..16) and the size limits.
+        void ReadTextureLimits(GraphicsCaps& caps)
+        {
+            caps.hasAnisoFilter = HasGLExtension("GL_EXT_texture_filter_anisotropic");
+            caps.maxAnisoLevel = 1;
+            if (caps.hasAnisoFilter)
+            {
+                GLfloat maximum = 1.0f;
+                gGL.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+                caps.maxAnisoLevel = std::max(1, int(maximum));
+            }
+
+            const GLint units = GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
+            caps.maxTexImageUnits = units == -1 ? 16 : std::clamp(units, 1, 16);
+            caps.maxTexCoords = caps.maxTexUnits = caps.maxTexImageUnits;
+
+            caps.maxTextureSize = GetInteger(GL_MAX_TEXTURE_SIZE);
+            caps.maxCubeMapSize = GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+            caps.maxRenderbufferSize = GetInteger(GL_MAX_RENDERBUFFER_SIZE);
+            caps.maxRenderTextureSize = caps.maxRenderbufferSize;
+        }
+
+        // DXT, PVRTC and ATC upload support by texture format code, from the extensions.
+        void ReadCompressedFormatSupport(bool* upload)
+        {
+            const bool s3tc = HasGLExtension("GL_EXT_texture_compression_s3tc");
+            upload[10] = s3tc || HasGLExtension("GL_EXT_texture_compression_dxt1");
+            upload[11] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt3");
+            upload[12] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt5");
+            const bool pvrtc = HasGLExtension("GL_IMG_texture_compression_pvrtc");
+            for (int format = 30; format <= 33; ++format)
+                upload[format] = pvrtc;
+            upload[35] = upload[36] = HasGLExtension("GL_AMD_compressed_ATC_texture") ||
+                                      HasGLExtension("GL_ATI_texture_compression_atitc");
+        }
+
         bool AnyPowerVROrAdreno(const GraphicsCaps& caps) { return caps.isPVR || caps.isAdreno; }
     }
 
@@ -242,23 +278,7 @@ namespace Nerra
         caps.shaderCaps = 30;
         caps.maxLights = 4;
 
-        caps.hasAnisoFilter = HasGLExtension("GL_EXT_texture_filter_anisotropic");
-        caps.maxAnisoLevel = 1;
-        if (caps.hasAnisoFilter)
-        {
-            GLfloat maximum = 1.0f;
-            gGL.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-            caps.maxAnisoLevel = std::max(1, int(maximum));
-        }
-
-        const GLint units = GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
-        caps.maxTexImageUnits = units == -1 ? 16 : std::clamp(units, 1, 16);
-        caps.maxTexCoords = caps.maxTexUnits = caps.maxTexImageUnits;
-
-        caps.maxTextureSize = GetInteger(GL_MAX_TEXTURE_SIZE);
-        caps.maxCubeMapSize = GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-        caps.maxRenderbufferSize = GetInteger(GL_MAX_RENDERBUFFER_SIZE);
-        caps.maxRenderTextureSize = caps.maxRenderbufferSize;
+        ReadTextureLimits(caps);
 
         caps.hasMipLevelBias = HasGLExtension("GL_EXT_texture_lod_bias");
         caps.hasMipMaxLevel = HasGLExtension("GL_APPLE_texture_max_level");
@@ -272,18 +292,10 @@ namespace Nerra
 
         // Upload support by texture format code.
         bool* upload = caps.supportsTextureFormat;
-        const bool s3tc = HasGLExtension("GL_EXT_texture_compression_s3tc");
         upload[14] = HasGLExtension("GL_APPLE_texture_format_BGRA8888") ||
                      HasGLExtension("GL_EXT_texture_format_BGRA8888");
-        upload[10] = s3tc || HasGLExtension("GL_EXT_texture_compression_dxt1");
-        upload[11] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt3");
-        upload[12] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt5");
-        const bool pvrtc = HasGLExtension("GL_IMG_texture_compression_pvrtc");
-        for (int format = 30; format <= 33; ++format)
-            upload[format] = pvrtc;
+        ReadCompressedFormatSupport(upload);
         upload[34] = HasGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-        upload[35] = upload[36] = HasGLExtension("GL_AMD_compressed_ATC_texture") ||
-                                  HasGLExtension("GL_ATI_texture_compression_atitc");
 
         // Depth and stencil.
         caps.hasPackedDepthStencil = caps.hasSeparateStencil = caps.hasStencilInDepthTexture =
@@ -358,22 +370,8 @@ namespace Nerra
 
         caps.shaderCaps = 30;
         caps.maxLights = 4;
-        caps.hasAnisoFilter = HasGLExtension("GL_EXT_texture_filter_anisotropic");
-        caps.maxAnisoLevel = 1;
-        if (caps.hasAnisoFilter)
-        {
-            GLfloat maximum = 1.0f;
-            gGL.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-            caps.maxAnisoLevel = std::max(1, int(maximum));
-        }
-        const GLint units = GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
-        caps.maxTexImageUnits = units == -1 ? 16 : std::clamp(units, 1, 16);
-        caps.maxTexCoords = caps.maxTexUnits = caps.maxTexImageUnits;
+        ReadTextureLimits(caps);
         caps.maxMRTs = std::clamp(GetInteger(GL_MAX_COLOR_ATTACHMENTS, 1), 1, 4);
-        caps.maxTextureSize = GetInteger(GL_MAX_TEXTURE_SIZE);
-        caps.maxCubeMapSize = GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-        caps.maxRenderbufferSize = GetInteger(GL_MAX_RENDERBUFFER_SIZE);
-        caps.maxRenderTextureSize = caps.maxRenderbufferSize;
         caps.hasMipLevelBias = caps.hasMipMaxLevel = caps.hasBlendMinMax = true;
         caps.npotSupport = caps.npotRenderTextureSupport = kNPOTFull;
         caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
@@ -382,16 +380,8 @@ namespace Nerra
 
         // Upload support by texture format code.
         bool* upload = caps.supportsTextureFormat;
-        const bool s3tc = HasGLExtension("GL_EXT_texture_compression_s3tc");
         upload[14] = HasGLExtension("GL_APPLE_texture_format_BGRA8888");
-        upload[10] = s3tc || HasGLExtension("GL_EXT_texture_compression_dxt1");
-        upload[11] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt3");
-        upload[12] = s3tc || HasGLExtension("GL_CHROMIUM_texture_compression_dxt5");
-        const bool pvrtc = HasGLExtension("GL_IMG_texture_compression_pvrtc");
-        for (int format = 30; format <= 33; ++format)
-            upload[format] = pvrtc;
-        upload[35] = upload[36] = HasGLExtension("GL_AMD_compressed_ATC_texture") ||
-                                  HasGLExtension("GL_ATI_texture_compression_atitc");
+        ReadCompressedFormatSupport(upload);
         upload[34] = true;
         for (int format = 41; format <= 47; ++format)
             upload[format] = true;

@@ -738,7 +738,13 @@ namespace Nerra
     {
         GetOrCreateGLTextureName(texture);
         SetTexture(kShaderFragment, 0, 0, texture, texDim, kNoBias);
-        const GLenum target = texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        ApplyTextureParams(texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, filter, wrap, anisoLevel,
+                           hasMipMap);
+        SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, kNoBias);
+    }
+
+    void GfxDeviceGLES20::ApplyTextureParams(GLenum target, int filter, int wrap, int anisoLevel, bool hasMipMap)
+    {
         const GraphicsCaps& caps = GetGraphicsCaps();
         if (caps.hasAnisoFilter)
             gGL.TexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, caps.maxAnisoLevel));
@@ -754,7 +760,6 @@ namespace Nerra
             minFilter = filter == kTexFilterNearest ? GL_NEAREST_MIPMAP_NEAREST
                       : filter == kTexFilterBilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
         gGL.TexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
-        SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, kNoBias);
     }
 
     void GfxDeviceGLES20::DeleteTexture(TextureID texture)

@@ -158,6 +158,8 @@ namespace Nerra
         // The clear itself, after the target is bound.
         void ClearCurrentTarget(uint32_t clearFlags, const float color[4], float depth, int stencil);
         void UpdateTexGenMasks(int unit);
+        // Anisotropy, wrap and filters of the texture bound to the target on the active unit.
+        void ApplyTextureParams(GLenum target, int filter, int wrap, int anisoLevel, bool hasMipMap);
 
     private:
         void ApplyFrontFace();

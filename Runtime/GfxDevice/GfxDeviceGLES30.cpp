@@ -102,21 +102,7 @@ namespace Nerra
         const GLenum target = TextureDimToGLES30(texDim);
         if (target == 0)
             return;
-        const GraphicsCaps& caps = GetGraphicsCaps();
-        if (caps.hasAnisoFilter)
-            gGL.TexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, caps.maxAnisoLevel));
-        const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        gGL.TexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-        gGL.TexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-        if (filter == kTexFilterTrilinear && !hasMipMap)
-            filter = kTexFilterBilinear;
-        const GLint mag = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
-        gGL.TexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
-        GLint minFilter = mag;
-        if (hasMipMap)
-            minFilter = filter == kTexFilterNearest ? GL_NEAREST_MIPMAP_NEAREST
-                      : filter == kTexFilterBilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
-        gGL.TexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+        ApplyTextureParams(target, filter, wrap, anisoLevel, hasMipMap);
     }
 
     void GfxDeviceGLES30::DeleteTexture(TextureID texture)
@@ -245,6 +231,9 @@ namespace Nerra
         const bool scissor = m_Cache.scissorEnabled == 1;
         if (scissor)
             gGL.Disable(GL_SCISSOR_TEST);
+        // The viewport GL holds, which the shell may have set without the device.
+        GLint viewport[4] = {};
+        gGL.GetIntegerv(GL_VIEWPORT, viewport);
         gGL.Viewport(0, 0, 4096, 4096);
         // Every write mask open for the clear; the caches learn what GL now holds.
         gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -263,7 +252,7 @@ namespace Nerra
         gGL.ClearStencil(0);
         gGL.ClearDepthf(1.0f);
         gGL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gGL.Viewport(m_ViewportRect[0], m_ViewportRect[1], m_ViewportRect[2], m_ViewportRect[3]);
+        gGL.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         if (scissor)
             gGL.Enable(GL_SCISSOR_TEST);
     }

@@ -73,6 +73,28 @@ namespace Nerra
             return key;
         }
 
+        void DestroyBackBufferSurface(RenderSurfaceBase* surface);
+
+        // The existing surface gives its texture id and goes; the texture name (or 0) is recorded under
+        // the id; a texture is only described, a renderbuffer name is wrapped (0 makes one).
+        RenderSurfaceBase* CreateBackBufferSurface(RenderSurfaceBase* existing, GLuint texture, GLuint renderbuffer,
+                                                   int width, int height, GLenum format, int samples, bool color,
+                                                   bool isBackBuffer)
+        {
+            const TextureID id = existing ? existing->textureID : GetGfxDevice().CreateTextureID();
+            DestroyBackBufferSurface(existing);
+            TextureIdMap::UpdateTexture(id, texture);
+            RenderSurfaceGLES30* surface;
+            if (texture != 0)
+                surface = new RenderTexture2DGLES30(id, format, width, height, true);
+            else
+                surface = new RenderBufferGLES30(format, width, height, samples, renderbuffer);
+            surface->textureID = id;
+            surface->colorSurface = color;
+            surface->backBuffer = isBackBuffer;
+            return surface;
+        }
+
         void DestroyBackBufferSurface(RenderSurfaceBase* surface)
         {
             if (surface == nullptr)
@@ -518,38 +540,16 @@ namespace Nerra
                                                           GLuint renderbuffer, int width, int height,
                                                           bool use32BitColor, int samples, bool isBackBuffer)
     {
-        const TextureID id = existing ? existing->textureID : GetGfxDevice().CreateTextureID();
-        DestroyBackBufferColorSurfaceGLES30(existing);
-        TextureIdMap::UpdateTexture(id, texture);
-        const GLenum format = RenderTextureFormatToGLES30(use32BitColor ? 0 : 4);
-        RenderSurfaceGLES30* surface;
-        if (texture != 0)
-            surface = new RenderTexture2DGLES30(id, format, width, height, true);
-        else
-            surface = new RenderBufferGLES30(format, width, height, samples, renderbuffer);
-        surface->textureID = id;
-        surface->colorSurface = true;
-        surface->backBuffer = isBackBuffer;
-        return surface;
+        return CreateBackBufferSurface(existing, texture, renderbuffer, width, height,
+                                       RenderTextureFormatToGLES30(use32BitColor ? 0 : 4), samples, true, isBackBuffer);
     }
 
     RenderSurfaceBase* CreateBackBufferDepthSurfaceGLES30(RenderSurfaceBase* existing, GLuint texture,
                                                           GLuint renderbuffer, int width, int height,
                                                           bool use24BitDepth, int samples, bool isBackBuffer)
     {
-        const TextureID id = existing ? existing->textureID : GetGfxDevice().CreateTextureID();
-        DestroyBackBufferDepthSurfaceGLES30(existing);
-        TextureIdMap::UpdateTexture(id, texture);
-        const GLenum format = DepthFormatToGLES30(use24BitDepth ? 2 : 1);
-        RenderSurfaceGLES30* surface;
-        if (texture != 0)
-            surface = new RenderTexture2DGLES30(id, format, width, height, true);
-        else
-            surface = new RenderBufferGLES30(format, width, height, samples, renderbuffer);
-        surface->textureID = id;
-        surface->colorSurface = false;
-        surface->backBuffer = isBackBuffer;
-        return surface;
+        return CreateBackBufferSurface(existing, texture, renderbuffer, width, height,
+                                       DepthFormatToGLES30(use24BitDepth ? 2 : 1), samples, false, isBackBuffer);
     }
 
     void DestroyBackBufferColorSurfaceGLES30(RenderSurfaceBase* surface) { DestroyBackBufferSurface(surface); }

@@ -4,7 +4,7 @@
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
