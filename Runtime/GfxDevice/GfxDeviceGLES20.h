@@ -164,7 +164,8 @@ namespace Nerra
     private:
         void ApplyFrontFace();
         void ForgetCache();
-        void UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache);
+        // Matrices of uniforms inside a uniform block are written into that block's constant buffer.
+        void UploadPerDrawMatrices(const GpuProgramParameters& params, UniformValueCache& cache);
 
     protected:
 
