@@ -53,14 +53,15 @@ namespace Nerra
             capacity = size;
         }
 
-        void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
-                               int vertexCount)
-        {
-            const uint64_t start = GetAbsoluteTimeTicks();
-            gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
-            GetGfxDevice().GetFrameStats().AddDrawCall(statsCount, statsTopology, vertexCount,
-                                                       GetAbsoluteTimeTicks() - start);
-        }
+    }
+
+    void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
+                           int vertexCount)
+    {
+        const uint64_t start = GetAbsoluteTimeTicks();
+        gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+        GetGfxDevice().GetFrameStats().AddDrawCall(statsCount, statsTopology, vertexCount,
+                                                   GetAbsoluteTimeTicks() - start);
     }
 
     uint32_t GetShaderChannelBitForLocationGLES2(int location)

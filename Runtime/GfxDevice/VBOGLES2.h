@@ -31,6 +31,10 @@ namespace Nerra
         GLenum types[kVertexChannelCount] = {};
     };
 
+    // glDrawElements of 16-bit indices, timed and counted in the frame statistics.
+    void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
+                           int vertexCount);
+
     // Fills quadCount quads' worth of triangle indices (6 per quad: v+1, v+2, v, v+2, v+3, v with v = 4 * quad).
     void FillQuadIndicesGLES2(uint16_t* out, int quadCount);
 

@@ -66,15 +66,6 @@ namespace Nerra
             }
         }
 
-        void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
-                               int vertexCount)
-        {
-            const uint64_t start = GetAbsoluteTimeTicks();
-            gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
-            GetGfxDevice().GetFrameStats().AddDrawCall(statsCount, statsTopology, vertexCount,
-                                                       GetAbsoluteTimeTicks() - start);
-        }
-
         // A buffer whose GL name went with the context: no GL call.
         void DropLostBuffer(DataBufferGLES30*& buffer)
         {
