@@ -584,11 +584,30 @@ namespace Nerra
 
         void ClearTranslation(Matrix4x4f& m) { m.m_Data[12] = m.m_Data[13] = m.m_Data[14] = 0.0f; }
 
-        void UploadMatrix(const BuiltinShaderParamIndices& locations, int index, const Matrix4x4f& value)
+        // The record of the block holding a built-in, or -1 when the built-in is a plain uniform.
+        int FindBlockRecord(const GpuProgramParameters& params, const BuiltinShaderParamIndex& entry,
+                            ConstantBufferPool& pool)
         {
-            const int location = locations.entries[index].gpuIndex;
-            if (location >= 0)
-                gGL.UniformMatrix4fv(location, 1, GL_FALSE, value.GetPtr());
+            if (entry.cbID < 0 || size_t(entry.cbID) >= params.GetConstantBuffers().size())
+                return -1;
+            const GpuProgramParameters::ConstantBuffer& block = params.GetConstantBuffers()[size_t(entry.cbID)];
+            return pool.Find(block.name, block.bindIndex, block.size);
+        }
+
+        void UploadMatrix(const GpuProgramParameters& params, ConstantBufferPool& pool, int index,
+                          const Matrix4x4f& value)
+        {
+            const BuiltinShaderParamIndex& entry = params.GetBuiltinParams().entries[index];
+            if (entry.gpuIndex < 0)
+                return;
+            if (entry.cbID < 0)
+            {
+                gGL.UniformMatrix4fv(entry.gpuIndex, 1, GL_FALSE, value.GetPtr());
+                return;
+            }
+            const int record = FindBlockRecord(params, entry, pool);
+            if (record >= 0)
+                pool.SetData(record, entry.gpuIndex, value.GetPtr(), 64);
         }
 
         enum
@@ -605,8 +624,13 @@ namespace Nerra
         };
     }
 
-    void GfxDeviceGLES20::UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache)
+    void GfxDeviceGLES20::UploadPerDrawMatrices(const GpuProgramParameters& params, UniformValueCache& cache)
     {
+        ConstantBufferPool& pool = m_State.constantBuffers;
+        const auto UploadMatrix = [&](const BuiltinShaderParamIndices&, int index, const Matrix4x4f& value) {
+            Nerra::UploadMatrix(params, pool, index, value);
+        };
+        const BuiltinShaderParamIndices& locations = params.GetBuiltinParams();
         const Matrix4x4f& world = m_State.world;
         const Matrix4x4f& worldView = m_WorldViewCache;
         const Vector4f& scale = m_BuiltinParamValues.GetInstanceVectorParam();
@@ -640,7 +664,15 @@ namespace Nerra
             const Matrix4x4f m = primed(worldView);
             const float normal[9] = {m.m_Data[0], m.m_Data[1], m.m_Data[2], m.m_Data[4], m.m_Data[5],
                                      m.m_Data[6], m.m_Data[8], m.m_Data[9], m.m_Data[10]};
-            gGL.UniformMatrix3fv(entries[kMatrixNormal].gpuIndex, 1, GL_FALSE, normal);
+            const BuiltinShaderParamIndex& entry = entries[kMatrixNormal];
+            if (entry.cbID < 0)
+                gGL.UniformMatrix3fv(entry.gpuIndex, 1, GL_FALSE, normal);
+            else if (const int record = FindBlockRecord(params, entry, pool); record >= 0)
+            {
+                // A block member's columns lie at the matrix stride of the standard layouts, not packed.
+                for (int column = 0; column < 3; ++column)
+                    pool.SetData(record, entry.gpuIndex + column * 16, normal + column * 3, 12);
+            }
         }
         if (entries[kVectorScale].IsPresent())
             SetUniformVectorByCount(cache, false, entries[kVectorScale].gpuIndex, std::clamp<int>(entries[kVectorScale].cols, 1, 4),
@@ -721,14 +753,14 @@ namespace Nerra
             for (int n = 0; n < std::min<int>(m_UnitsInUse, kFixedFunctionMaxUnits); ++n)
                 values.SetVectorParam(kShaderVecFFTextureEnvColor0 + n, Vector4f(m_Units[n].envColor[0], m_Units[n].envColor[1],
                                                                                   m_Units[n].envColor[2], m_Units[n].envColor[3]));
-            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), 200,
+            FixedFunctionProgramGLES& program = GetFixedFunctionProgram(BuildCurrentFixedFunctionKey(), m_FixedFunctionVersion,
                                                                         m_FixedFunctionCache);
             ApplyFixedFunctionProgram(program, values, m_State.constantBuffers);
             params = &program.GetParams();
             cache = &program.GetValueCache();
         }
         m_BuiltinParamIndices[kShaderVertex] = &params->GetBuiltinParams();
-        UploadPerDrawMatrices(params->GetBuiltinParams(), *cache);
+        UploadPerDrawMatrices(*params, *cache);
         ApplyPendingPropertyBlock(*this, m_GlslProgram != nullptr, *params, *cache);
     }
 

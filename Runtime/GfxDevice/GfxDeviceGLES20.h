@@ -166,7 +166,8 @@ namespace Nerra
     private:
         void ApplyFrontFace();
         void ForgetCache();
-        void UploadPerDrawMatrices(const BuiltinShaderParamIndices& locations, UniformValueCache& cache);
+        // Matrices of uniforms inside a uniform block are written into that block's constant buffer.
+        void UploadPerDrawMatrices(const GpuProgramParameters& params, UniformValueCache& cache);
 
     protected:
 
@@ -188,6 +189,7 @@ namespace Nerra
         bool m_TargetsReady = false;   // the render-target module is set up for this device
         DynamicGLES2VBO* m_DynamicVBO = nullptr;
         int m_FixedFunctionCache = kFixedFunctionCacheGLES2;
+        int m_FixedFunctionVersion = 200;   // GLSL version asked of the fixed-function generator
 
         GlslGpuProgramGLES* m_GlslProgram = nullptr;   // null: the fixed-function path
         const GpuProgramParameters* m_GlslParams = nullptr;

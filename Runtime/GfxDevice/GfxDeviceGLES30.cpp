@@ -4,10 +4,13 @@
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Serialize/LoadTiming.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 namespace Nerra
@@ -36,6 +39,7 @@ namespace Nerra
         : GfxDeviceGLES20(kGfxRendererOpenGLES30, "Creating OpenGL ES 3.0 graphics device\n")
     {
         m_FixedFunctionCache = kFixedFunctionCacheGLES3;
+        m_FixedFunctionVersion = 300;
         m_DummyColor = CreateDummyColorSurfaceGLES30();
         m_DummyDepth = CreateDummyDepthSurfaceGLES30();
         SetBackBufferColorSurface(m_DummyColor);
@@ -45,6 +49,11 @@ namespace Nerra
     GfxDeviceGLES30::~GfxDeviceGLES30()
     {
         ClearFixedFunctionCache(kFixedFunctionCacheGLES3);
+        delete m_DynamicVBO3;
+        if (m_ImmediateQuadIndices)
+            m_ImmediateQuadIndices->Release();
+        // The pool is process-wide; its buffers belong to this device's context, which goes with it.
+        GetDataBufferPoolGLES30().Clear();
         ReleaseFramebufferCacheGLES30();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
@@ -256,16 +265,126 @@ namespace Nerra
 
     void GfxDeviceGLES30::ReloadResources()
     {
+        if (m_DynamicVBO3)
+            m_DynamicVBO3->Recreate();
+        if (m_ImmediateQuadIndices)
+        {
+            UnregisterGLBufferAllocation(m_ImmediateQuadIndices->GetName());
+            m_ImmediateQuadIndices->Forget();
+            delete m_ImmediateQuadIndices;
+            m_ImmediateQuadIndices = nullptr;
+        }
         GetDataBufferPoolGLES30().Clear();
+        // Mesh buffers drop their lost GL objects and upload their CPU copies again.
         for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
-            static_cast<VBO*>(e)->MarkBuffersLost();
-        if (m_DynamicVBO)
-            m_DynamicVBO->Recreate();
+            static_cast<VBO*>(e)->Recreate();
         RecreateGfxResources(kRecreateAll);
         ClearFixedFunctionCache(kFixedFunctionCacheGLES3);
         GetFramebufferCacheGLES30().Forget();
         m_CurrentFramebuffer = nullptr;
         InvalidateState();
+    }
+
+    VBO* GfxDeviceGLES30::CreateVBO() { return RegisterVBO(new GLES3VBO()); }
+
+    DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
+    {
+        if (m_DynamicVBO3 == nullptr)
+            m_DynamicVBO3 = new DynamicGLES3VBO();
+        return m_DynamicVBO3;
+    }
+
+    void GfxDeviceGLES30::BeforeDrawCall(bool immediateMode)
+    {
+        GfxDeviceGLES20::BeforeDrawCall(immediateMode);
+        m_State.constantBuffers.Commit();
+    }
+
+    void GfxDeviceGLES30::ImmediateEnd()
+    {
+        const int n = int(m_Immediate.GetVertexCount());
+        if (n == 0)
+            return;
+        const size_t bytes = size_t(n) * sizeof(ImmediateVertexGLES20);
+        const uint8_t* vertices = reinterpret_cast<const uint8_t*>(&m_Immediate.GetVertex(0));
+        DataBufferGLES30* buffer = nullptr;
+        if (bytes >= kMinImmediateBufferBytesGLES30)
+        {
+            buffer = GetDataBufferPoolGLES30().Acquire(bytes, kDataBufferDynamicVertices);
+            buffer->Upload(0, bytes, vertices);
+        }
+        const int kind = m_Immediate.GetKind();
+        if (kind == kPrimitiveQuads && m_ImmediateQuadIndices == nullptr)
+        {
+            std::vector<uint16_t> indices(size_t(kImmediateQuadCountGLES30) * 6);
+            FillQuadIndicesGLES2(indices.data(), kImmediateQuadCountGLES30);
+            m_ImmediateQuadIndices =
+                GetDataBufferPoolGLES30().Acquire(indices.size() * 2, kDataBufferStaticIndices);
+            m_ImmediateQuadIndices->SetData(indices.size() * 2, indices.data());
+        }
+
+        VertexAttributeSetupGLES setup;
+        const GLuint name = buffer ? buffer->GetName() : 0;
+        const uint8_t* base = buffer ? nullptr : vertices;
+        const int stride = int(sizeof(ImmediateVertexGLES20));
+        auto slot = [&](int location, GLenum type, int components, bool normalized, size_t offset) {
+            setup.mask |= 1u << location;
+            setup.buffers[location] = name;
+            setup.pointers[location] = base + offset;
+            setup.strides[location] = stride;
+            setup.types[location] = type;
+            setup.components[location] = components;
+            setup.normalized[location] = normalized;
+        };
+        slot(0, GL_FLOAT, 3, false, offsetof(ImmediateVertexGLES20, position));
+        slot(1, GL_UNSIGNED_BYTE, 4, true, offsetof(ImmediateVertexGLES20, color));
+        slot(2, GL_FLOAT, 3, false, offsetof(ImmediateVertexGLES20, normal));
+        const int maxAttribs = std::min<int>(GetGraphicsCaps().maxVertexAttribs, kMaxVertexAttributesGLES2);
+        for (int location = 3; location < maxAttribs; ++location)
+            slot(location, GL_FLOAT, 3, false,
+                 offsetof(ImmediateVertexGLES20, texCoords) + size_t(location - 3) * sizeof(float) * 3);
+        ApplyVertexAttributeSetupGLES(setup);
+
+        // Immediate vertices always carry their colour.
+        SetVertexColorPresent(true);
+        BeforeDrawCall(true);
+
+        const uint64_t start = GetAbsoluteTimeTicks();
+        switch (kind)
+        {
+        case kPrimitiveTriangles:
+            gGL.DrawArrays(GL_TRIANGLES, 0, n);
+            m_Stats.AddDrawCall(n, kPrimitiveTriangles, n, GetAbsoluteTimeTicks() - start);
+            break;
+        case kPrimitiveTriangleStrip:
+            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, n);
+            m_Stats.AddDrawCall(n, kPrimitiveTriangleStrip, n, GetAbsoluteTimeTicks() - start);
+            break;
+        case kPrimitiveQuads:
+        {
+            // Whole quads only, no more than the index buffer holds.
+            const int count = std::min(n / 4, int(kImmediateQuadCountGLES30)) * 6;
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadIndices->GetName());
+            gGL.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            m_ImmediateQuadIndices->MarkUsed();
+            m_Stats.AddDrawCall(count, kPrimitiveTriangles, n, GetAbsoluteTimeTicks() - start);
+            break;
+        }
+        case kPrimitiveLines:
+            gGL.DrawArrays(GL_LINES, 0, n);
+            m_Stats.AddDrawCall(n, kPrimitiveLines, n, GetAbsoluteTimeTicks() - start);
+            break;
+        default: break;
+        }
+        if (buffer)
+        {
+            buffer->MarkUsed();
+            buffer->Release();
+        }
+        // Nothing keeps reading the batch memory after it is emptied.
+        ResetVertexAttributesGLES2();
+        m_Immediate.ClearVertices();
     }
 
     GfxDeviceGLES* CreateGfxDeviceGLES30()

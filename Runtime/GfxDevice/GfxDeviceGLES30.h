@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES30.h"
+#include "Runtime/GfxDevice/VBOGLES30.h"
 
 namespace Nerra
 {
@@ -57,6 +58,14 @@ namespace Nerra
         void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                              int format, int mipCount, uint32_t uploadFlags) override;
 
+        // Mesh buffers and the dynamic buffer over pooled GL buffers (VBOGLES30).
+        VBO* CreateVBO() override;
+        DynamicVBO* GetDynamicVBO() override;
+        // The batch drawn from client memory below 2048 bytes, else from a pooled buffer.
+        void ImmediateEnd() override;
+        // The ES 2 set-up, then the constant buffers uploaded and bound.
+        void BeforeDrawCall(bool immediateMode) override;
+
         void BeginFrame() override;
         void EndFrame() override;
         void ReloadResources() override;
@@ -79,5 +88,7 @@ namespace Nerra
         FramebufferGLES30* m_CurrentFramebuffer = nullptr;
         RenderSurfaceGLES30* m_DummyColor = nullptr;
         RenderSurfaceGLES30* m_DummyDepth = nullptr;
+        DynamicGLES3VBO* m_DynamicVBO3 = nullptr;
+        DataBufferGLES30* m_ImmediateQuadIndices = nullptr;
     };
 }

@@ -50,6 +50,8 @@ namespace Nerra
         void Draw(GfxDevice& device);
         // Empties the batch and the current vertex and deletes the quad index buffer.
         void Invalidate();
+        // Empties the batch (another device drew it).
+        void ClearVertices() { m_Vertices.clear(); }
 
         int GetKind() const { return m_Kind; }
         size_t GetVertexCount() const { return m_Vertices.size(); }

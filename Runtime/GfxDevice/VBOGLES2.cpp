@@ -53,14 +53,15 @@ namespace Nerra
             capacity = size;
         }
 
-        void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
-                               int vertexCount)
-        {
-            const uint64_t start = GetAbsoluteTimeTicks();
-            gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
-            GetGfxDevice().GetFrameStats().AddDrawCall(statsCount, statsTopology, vertexCount,
-                                                       GetAbsoluteTimeTicks() - start);
-        }
+    }
+
+    void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
+                           int vertexCount)
+    {
+        const uint64_t start = GetAbsoluteTimeTicks();
+        gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+        GetGfxDevice().GetFrameStats().AddDrawCall(statsCount, statsTopology, vertexCount,
+                                                   GetAbsoluteTimeTicks() - start);
     }
 
     uint32_t GetShaderChannelBitForLocationGLES2(int location)
@@ -139,6 +140,36 @@ namespace Nerra
                 gGL.DisableVertexAttribArray(GLuint(location));
         }
         s_EnabledAttributes = wanted;
+    }
+
+    void ApplyVertexAttributeSetupGLES(const VertexAttributeSetupGLES& setup, bool intoVertexArray)
+    {
+        const uint32_t enabled = intoVertexArray ? 0u : s_EnabledAttributes;
+        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+        GLuint bound = 0;
+        for (int location = 0; location < kMaxVertexAttributesGLES2; ++location)
+        {
+            const uint32_t bit = 1u << location;
+            if (setup.mask & bit)
+            {
+                if ((enabled & bit) == 0)
+                    gGL.EnableVertexAttribArray(GLuint(location));
+                if (setup.buffers[location] != bound)
+                {
+                    bound = setup.buffers[location];
+                    gGL.BindBuffer(GL_ARRAY_BUFFER, bound);
+                }
+                gGL.VertexAttribPointer(GLuint(location), setup.components[location], setup.types[location],
+                                        setup.normalized[location] ? GL_TRUE : GL_FALSE, setup.strides[location],
+                                        setup.pointers[location]);
+            }
+            else if (enabled & bit)
+                gGL.DisableVertexAttribArray(GLuint(location));
+        }
+        if (bound != 0)
+            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+        if (!intoVertexArray)
+            s_EnabledAttributes = setup.mask;
     }
 
     void ResetVertexAttributesGLES2()

@@ -31,6 +31,10 @@ namespace Nerra
         GLenum types[kVertexChannelCount] = {};
     };
 
+    // glDrawElements of 16-bit indices, timed and counted in the frame statistics.
+    void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
+                           int vertexCount);
+
     // Fills quadCount quads' worth of triangle indices (6 per quad: v+1, v+2, v, v+2, v+3, v with v = 4 * quad).
     void FillQuadIndicesGLES2(uint16_t* out, int quadCount);
 
@@ -45,6 +49,23 @@ namespace Nerra
     // from positions or normals get their location fed from that channel.
     void SetupVertexAttributesGLES2(const ChannelBindings& channels, const VertexAttributeSourcesGLES2& sources,
                                     uint32_t missingChannels);
+    // A full attribute set-up: per location 0..10 its buffer (0: client memory), pointer or byte offset,
+    // stride, GL type, component count and normalisation.
+    struct VertexAttributeSetupGLES
+    {
+        uint32_t mask = 0;
+        GLuint buffers[kMaxVertexAttributesGLES2] = {};
+        const void* pointers[kMaxVertexAttributesGLES2] = {};
+        int strides[kMaxVertexAttributesGLES2] = {};
+        GLenum types[kMaxVertexAttributesGLES2] = {};
+        int components[kMaxVertexAttributesGLES2] = {};
+        bool normalized[kMaxVertexAttributesGLES2] = {};
+    };
+    // Applies a set-up outside any vertex array: arrays are enabled and disabled against the set the last
+    // set-up left, which becomes this one's. With a vertex array bound (fresh), every location of the
+    // set-up is enabled and the process-wide set is left alone.
+    void ApplyVertexAttributeSetupGLES(const VertexAttributeSetupGLES& setup, bool intoVertexArray = false);
+
     // Disables the arrays the set-up may have enabled and forgets the set.
     void ResetVertexAttributesGLES2();
     // The attribute locations enabled by the last set-up (bit per location).

@@ -27,7 +27,7 @@ namespace NerraTest
             CreateDirectory(home.Join("cache"));
             Prismal::InitializeGlobals();
             std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, false, error)) << error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, UsesES3(), error)) << error;
             MakeDevice();
         }
         void TearDown() override
@@ -41,13 +41,16 @@ namespace NerraTest
             Nerra::DestroyHeadlessGLContext(context);
             Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
         }
+        // Fixtures that run the same cases on the ES 3 device answer true.
+        virtual bool UsesES3() const { return false; }
         // A new device on the same context (the capability record is filled again).
         void MakeDevice()
         {
             Nerra::SetGfxDevice(nullptr);
             device.reset();
             LogCapture quiet;
-            device.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
+            device.reset(static_cast<Nerra::GfxDeviceGLES20*>(UsesES3() ? Nerra::CreateGfxDeviceGLES30()
+                                                                        : Nerra::CreateGfxDeviceGLES20()));
             Nerra::SetGfxDevice(device.get());
             device->BeginFrame();
         }

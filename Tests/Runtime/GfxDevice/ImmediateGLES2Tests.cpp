@@ -207,10 +207,12 @@ namespace
 {
     const uint32_t kModulateTexturePrimary = 0x01010103u;   // texture x primary colour
 
-    // The player's ES 2 device drawing immediate geometry over its 16x16 back buffer.
-    class ImmediatePixelTest : public NerraTest::ES2ProgramTest
+    // The player's ES 2 device (parameter false) or ES 3 device drawing immediate geometry over its 16x16
+    // back buffer: both must show the same pixels.
+    class ImmediatePixelTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
     protected:
+        bool UsesES3() const override { return GetParam(); }
         // One modulating stage over the texture (the fixture keeps its description while the handle lives).
         TextureCombinersHandle* ModulateWith(TextureID texture, Prismal::PropertySheet& sheet, int size = 1)
         {
@@ -247,7 +249,7 @@ namespace
     int Ramp(int a, int b, int x) { return int(std::lround(a + (b - a) * ((x + 0.5) / 16.0))); }
 }
 
-TEST_F(ImmediatePixelTest, AQuadShowsItsInterpolatedColoursAndTextureCoordinates)
+TEST_P(ImmediatePixelTest, AQuadShowsItsInterpolatedColoursAndTextureCoordinates)
 {
     StartPlainFrame();
     Quad(-1, -1, 1, 1, 0, red, blue);
@@ -265,7 +267,7 @@ TEST_F(ImmediatePixelTest, AQuadShowsItsInterpolatedColoursAndTextureCoordinates
     device->DeleteTextureCombiners(combiners);
 }
 
-TEST_F(ImmediatePixelTest, LongPrimitivesSplitIntoBatchesStillCoverTheirPixels)
+TEST_P(ImmediatePixelTest, LongPrimitivesSplitIntoBatchesStillCoverTheirPixels)
 {
     // 3000 triangle vertices: the first 2046 cover the left half in red, the rest the right half in green.
     StartPlainFrame();
@@ -298,7 +300,7 @@ TEST_F(ImmediatePixelTest, LongPrimitivesSplitIntoBatchesStillCoverTheirPixels)
             EXPECT_TRUE(NearRGBA(Pixel(x, y), 0, 0, 255, 255)) << x << "," << y;
 }
 
-TEST_F(ImmediatePixelTest, TheCubeShapeCoversItsSquare)
+TEST_P(ImmediatePixelTest, TheCubeShapeCoversItsSquare)
 {
     StartPlainFrame();
     device->ImmediateColor(1, 1, 1, 1);
@@ -310,7 +312,7 @@ TEST_F(ImmediatePixelTest, TheCubeShapeCoversItsSquare)
         EXPECT_TRUE(NearRGBA(Pixel(p, 8), 0, 0, 0, 0)) << p;
 }
 
-TEST_F(ImmediatePixelTest, ScreenshotsAndImageReadBacksMatchWhatWasDrawn)
+TEST_P(ImmediatePixelTest, ScreenshotsAndImageReadBacksMatchWhatWasDrawn)
 {
     StartPlainFrame();
     Quad(-1, -1, 0, 1, 0, red, red);
@@ -338,7 +340,7 @@ TEST_F(ImmediatePixelTest, ScreenshotsAndImageReadBacksMatchWhatWasDrawn)
     }
 }
 
-TEST_F(ImmediatePixelTest, ARenderTextureRoundTripShowsWhatWasDrawnIntoIt)
+TEST_P(ImmediatePixelTest, ARenderTextureRoundTripShowsWhatWasDrawnIntoIt)
 {
     // Into a texture surface with depth: a far blue quad, then a near red one over its left half and a far
     // green one over its right half that the depth test hides. The texture's GL name exists before its
@@ -369,3 +371,6 @@ TEST_F(ImmediatePixelTest, ARenderTextureRoundTripShowsWhatWasDrawnIntoIt)
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, ImmediatePixelTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });

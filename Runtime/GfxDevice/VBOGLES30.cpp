@@ -1,0 +1,591 @@
+#include "Runtime/GfxDevice/VBOGLES30.h"
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/GLESUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Serialize/LoadTiming.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Nerra
+{
+    namespace
+    {
+        const GLenum kTopologyModes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
+                                         GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
+        const GLenum kFormatTypes[] = {GL_FLOAT, GL_HALF_FLOAT, GL_UNSIGNED_BYTE, GL_BYTE};
+
+        GLenum TopologyMode(int topology)
+        {
+            return topology >= 0 && topology <= kPrimitivePoints ? kTopologyModes[topology] : GL_TRIANGLES;
+        }
+
+        uint32_t StreamUsage(int mode) { return mode == 2 ? kDataBufferDynamicVertices : kDataBufferStaticVertices; }
+
+        size_t RoundUp64(size_t bytes) { return (bytes + 63) & ~size_t(63); }
+
+        // One location of a set-up from a channel's format and dimension.
+        void SetSlot(VertexAttributeSetupGLES& setup, int slot, GLuint buffer, const void* pointer, int stride,
+                     int format, int dimension)
+        {
+            setup.mask |= 1u << slot;
+            setup.buffers[slot] = buffer;
+            setup.pointers[slot] = pointer;
+            setup.strides[slot] = stride;
+            setup.types[slot] = format >= 0 && format <= 3 ? kFormatTypes[format] : GL_FLOAT;
+            setup.components[slot] = format == kVertexChannelFormatColor ? 4 : dimension;
+            setup.normalized[slot] = slot != 0 && format >= kVertexChannelFormatColor;
+        }
+
+        // Locations fed by the bindings, then the texture units generating from positions or normals.
+        // present(channel) tells whether the channel exists; slot(location, channel) fills the location.
+        template<class Present, class Slot>
+        void FillSetup(const ChannelBindings& channels, Present present, Slot slot)
+        {
+            for (int location = 0; location < kMaxVertexAttributesGLES2; ++location)
+            {
+                const uint32_t bit = GetShaderChannelBitForLocationGLES2(location);
+                const int target = __builtin_ctz(bit);
+                const int channel = channels.GetSource(target);
+                if ((channels.GetTargetMask() & bit) && channel < kVertexChannelCount && present(channel))
+                    slot(location, channel);
+            }
+            const GfxDevice& device = GetGfxDevice();
+            const int units = std::min(GetGraphicsCaps().maxTexCoords, 8);
+            const bool fromPositions = device.AnyPositionTexGen() && present(kVertexChannelPosition);
+            const bool fromNormals = device.AnyNormalTexGen() && present(kVertexChannelNormal);
+            for (int unit = 0; unit < units && (fromPositions || fromNormals); ++unit)
+            {
+                if (fromPositions && device.IsTextureUnitPositionTexGen(unit))
+                    slot(3 + unit, kVertexChannelPosition);
+                else if (fromNormals && device.IsTextureUnitNormalTexGen(unit))
+                    slot(3 + unit, kVertexChannelNormal);
+            }
+        }
+
+        // A buffer whose GL name went with the context: no GL call.
+        void DropLostBuffer(DataBufferGLES30*& buffer)
+        {
+            if (buffer == nullptr)
+                return;
+            UnregisterGLBufferAllocation(buffer->GetName());
+            buffer->Forget();
+            delete buffer;
+            buffer = nullptr;
+        }
+
+        void ReleaseBuffer(DataBufferGLES30*& buffer)
+        {
+            if (buffer)
+                buffer->Release();
+            buffer = nullptr;
+        }
+
+        // A pooled index buffer of the usage holding the indices.
+        DataBufferGLES30* UploadIndices(const uint16_t* indices, int count, uint32_t usage)
+        {
+            const size_t bytes = size_t(std::max(count, 0)) * 2;
+            DataBufferGLES30* buffer = GetDataBufferPoolGLES30().Acquire(bytes, usage);
+            buffer->Upload(0, bytes, indices);
+            GetGfxDevice().GetFrameStats().AddUploadIB(int(bytes));
+            return buffer;
+        }
+    }
+
+    bool IsBufferMappingAllowedGLES30() { return GetGraphicsCaps().hasMapBufferRange && gGLExt->MapBufferRange; }
+
+    // ---- GLES3VBO
+
+    GLES3VBO::~GLES3VBO() { ReleaseBuffers(); }
+
+    DataBufferGLES30* GLES3VBO::AcquireStreamBuffer(unsigned stream) const
+    {
+        const StreamRecord& record = m_StreamRecords[stream];
+        return GetDataBufferPoolGLES30().Acquire(size_t(m_VertexCount) * record.stride, StreamUsage(m_StreamModes[stream]));
+    }
+
+    void GLES3VBO::ClearVertexArrays()
+    {
+        for (VertexArrayEntry& entry : m_VertexArrays)
+        {
+            if (entry.vertexArray != 0)
+                gGL.DeleteVertexArrays(1, &entry.vertexArray);
+            entry = VertexArrayEntry();
+        }
+        m_NextVertexArray = 0;
+    }
+
+    int GLES3VBO::GetVertexArrayCount() const
+    {
+        return int(std::count_if(std::begin(m_VertexArrays), std::end(m_VertexArrays),
+                                 [](const VertexArrayEntry& e) { return e.vertexArray != 0; }));
+    }
+
+    void GLES3VBO::ReleaseStreamBuffers()
+    {
+        for (StreamRecord& record : m_StreamRecords)
+        {
+            for (DataBufferGLES30*& buffer : record.buffers)
+                ReleaseBuffer(buffer);
+            FreeMemory(record.cpuCopy, kMemVertexData);
+            record.cpuCopy = nullptr;
+            record.current = 0;
+        }
+    }
+
+    void GLES3VBO::ReleaseBuffers()
+    {
+        ReleaseBuffer(m_IndexBuffer);
+        ReleaseStreamBuffers();
+        ClearVertexArrays();
+    }
+
+    void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
+    {
+        ReleaseStreamBuffers();
+        ClearVertexArrays();
+        m_VertexCount = std::max(data.vertexCount, 0);
+        std::copy(data.channels, data.channels + kVertexChannelCount, m_Channels);
+        GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        for (unsigned s = 0; s < kMaxVertexStreams; ++s)
+        {
+            StreamRecord& record = m_StreamRecords[s];
+            m_Streams[s] = data.streams[s];
+            record.channelMask = data.streams[s].channelMask;
+            record.stride = data.streams[s].stride;
+            if (record.channelMask == 0)
+                continue;
+            const size_t size = size_t(m_VertexCount) * record.stride;
+            const uint8_t* source = data.buffer ? data.buffer + data.streams[s].offset : nullptr;
+            record.buffers[0] = AcquireStreamBuffer(s);
+            if (source)
+                record.buffers[0]->Upload(0, size, source);
+            else
+                record.buffers[0]->SetData(size, nullptr);
+            stats.AddUploadVBO(int(size));
+            record.cpuCopy = static_cast<uint8_t*>(AllocateMemory(size > 0 ? size : 16, kMemVertexData, 16));
+            if (source && size > 0)
+                std::memcpy(record.cpuCopy, source, size);
+        }
+    }
+
+    void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
+    {
+        const int count = data.indices ? std::max(data.count, 0) : 0;
+        if (m_IndexBuffer)
+        {
+            if (!m_IndexBuffer->IsInUse() && m_IndexBuffer->GetSize() >= size_t(count) * 2)
+            {
+                m_IndexBuffer->Upload(0, size_t(count) * 2, data.indices);
+                GetGfxDevice().GetFrameStats().AddUploadIB(count * 2);
+                m_Indices.assign(data.indices, data.indices + count);
+                return;
+            }
+            ReleaseBuffer(m_IndexBuffer);
+        }
+        m_IndexBuffer = UploadIndices(data.indices, count,
+                                      m_IndicesDynamic ? kDataBufferDynamicIndices : kDataBufferStaticIndices);
+        m_Indices.assign(data.indices, data.indices + count);
+    }
+
+    bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
+    {
+        if (stream >= kMaxVertexStreams || m_StreamRecords[stream].buffers[0] == nullptr)
+            return false;
+        StreamRecord& record = m_StreamRecords[stream];
+        if (record.buffers[record.current]->IsInUse())
+        {
+            record.current = (record.current + 1) % 3;
+            if (record.buffers[record.current] == nullptr)
+                record.buffers[record.current] = AcquireStreamBuffer(stream);
+        }
+        const size_t size = size_t(m_VertexCount) * record.stride;
+        uint8_t* pointer = record.cpuCopy;
+        if (IsBufferMappingAllowedGLES30())
+        {
+            pointer = static_cast<uint8_t*>(record.buffers[record.current]->MapRange(
+                0, size, GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_WRITE_BIT));
+            if (pointer == nullptr)
+                return false;
+        }
+        out.buffer = pointer;
+        out.channelMask = record.channelMask;
+        out.stride = record.stride;
+        out.vertexCount = m_VertexCount;
+        m_StreamMapped[stream] = 1;
+        // Another buffer is current: vertex arrays naming the old one no longer match its key.
+        return true;
+    }
+
+    void GLES3VBO::UnmapVertexStream(unsigned stream)
+    {
+        if (!IsVertexStreamMapped(stream))
+            return;
+        StreamRecord& record = m_StreamRecords[stream];
+        DataBufferGLES30* buffer = record.buffers[record.current];
+        if (IsBufferMappingAllowedGLES30())
+            buffer->Unmap();
+        else
+        {
+            buffer->Upload(0, size_t(m_VertexCount) * record.stride, record.cpuCopy);
+            GetGfxDevice().GetFrameStats().AddUploadVBO(m_VertexCount * record.stride);
+        }
+        m_StreamMapped[stream] = 0;
+    }
+
+    size_t GLES3VBO::GetRuntimeMemorySize() const
+    {
+        size_t bytes = m_IndexBuffer ? m_IndexBuffer->GetSize() : 0;
+        for (const StreamRecord& record : m_StreamRecords)
+            for (const DataBufferGLES30* buffer : record.buffers)
+                bytes += buffer ? buffer->GetSize() : 0;
+        return bytes;
+    }
+
+    void GLES3VBO::Recreate()
+    {
+        DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
+        DropLostBuffer(m_IndexBuffer);
+        m_IndexBuffer = UploadIndices(m_Indices.data(), int(m_Indices.size()),
+                                      m_IndicesDynamic ? kDataBufferDynamicIndices : kDataBufferStaticIndices);
+        for (unsigned s = 0; s < kMaxVertexStreams; ++s)
+        {
+            StreamRecord& record = m_StreamRecords[s];
+            for (DataBufferGLES30*& buffer : record.buffers)
+                DropLostBuffer(buffer);
+            record.current = 0;
+            const size_t size = size_t(m_VertexCount) * record.stride;
+            if (size > 0 && record.cpuCopy)
+            {
+                record.buffers[0] = pool.Acquire(size, StreamUsage(m_StreamModes[s]));
+                record.buffers[0]->Upload(0, size, record.cpuCopy);
+            }
+        }
+        // The vertex array names went with the context.
+        for (VertexArrayEntry& entry : m_VertexArrays)
+            entry = VertexArrayEntry();
+        m_NextVertexArray = 0;
+    }
+
+    GLuint GLES3VBO::GetTransformFeedbackTarget()
+    {
+        StreamRecord& record = m_StreamRecords[0];
+        const size_t size = size_t(m_VertexCount) * record.stride;
+        DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
+        auto replace = [&](DataBufferGLES30*& buffer) {
+            ReleaseBuffer(buffer);
+            buffer = pool.Acquire(size, kDataBufferTransformFeedback);
+            buffer->EnsureStorage(size);
+        };
+        DataBufferGLES30*& current = record.buffers[record.current];
+        if (current == nullptr || current->GetUsage() != kDataBufferTransformFeedback)
+            replace(current);
+        if (record.buffers[record.current]->IsInUse())
+        {
+            record.current = (record.current + 1) % 3;
+            DataBufferGLES30*& next = record.buffers[record.current];
+            if (next == nullptr || next->GetUsage() != kDataBufferTransformFeedback)
+                replace(next);
+        }
+        DataBufferGLES30* target = record.buffers[record.current];
+        target->MarkUpdated();
+        return target->GetName();
+    }
+
+    void GLES3VBO::BuildAttributeSetup(const ChannelBindings& channels, VertexAttributeSetupGLES& setup) const
+    {
+        FillSetup(
+            channels,
+            [&](int channel) {
+                const ChannelInfo& info = m_Channels[channel];
+                return info.dimension != 0 && info.stream < kMaxVertexStreams &&
+                       m_StreamRecords[info.stream].buffers[m_StreamRecords[info.stream].current] != nullptr;
+            },
+            [&](int slot, int channel) {
+                const ChannelInfo& info = m_Channels[channel];
+                const StreamRecord& record = m_StreamRecords[info.stream];
+                SetSlot(setup, slot, record.buffers[record.current]->GetName(),
+                        reinterpret_cast<const void*>(uintptr_t(info.offset)), record.stride, info.format,
+                        info.dimension);
+            });
+    }
+
+    GLuint GLES3VBO::GetVertexArray(const ChannelBindings& channels)
+    {
+        const GfxDevice& device = GetGfxDevice();
+        if (device.AnyPositionTexGen() || device.AnyNormalTexGen())
+            return 0;
+        const uint32_t key = uint32_t(m_StreamRecords[0].current) << 24 | uint32_t(m_StreamRecords[1].current) << 16 |
+                             uint32_t(m_StreamRecords[2].current) << 8 | uint32_t(m_StreamRecords[3].current);
+        for (const VertexArrayEntry& entry : m_VertexArrays)
+            if (entry.vertexArray != 0 && entry.key == key && entry.bindings == channels)
+                return entry.vertexArray;
+        VertexArrayEntry& entry = m_VertexArrays[m_NextVertexArray];
+        if (entry.vertexArray != 0)
+            return 0;
+        VertexAttributeSetupGLES setup;
+        BuildAttributeSetup(channels, setup);
+        gGL.GenVertexArrays(1, &entry.vertexArray);
+        gGL.BindVertexArray(entry.vertexArray);
+        ApplyVertexAttributeSetupGLES(setup, true);
+        gGL.BindVertexArray(0);
+        entry.key = key;
+        entry.bindings = channels;
+        m_NextVertexArray = (m_NextVertexArray + 1) % kVertexArrayCacheSizeGLES30;
+        return entry.vertexArray;
+    }
+
+    void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelBindings& channels, int topology,
+                               int indexCount, size_t indexOffset, int vertexCount)
+    {
+        if (indexBuffer == nullptr || m_StreamRecords[0].buffers[0] == nullptr)
+            return;
+        const GLuint vertexArray = GetVertexArray(channels);
+        SetVertexColorPresent(channels.GetSource(2) == kVertexChannelColor);
+        SetTopologyForKey(GetDeviceStateGLES20(), topology);
+        GetGfxDevice().BeforeDrawCall(false);
+        if (vertexArray != 0)
+            gGL.BindVertexArray(vertexArray);
+        else
+        {
+            VertexAttributeSetupGLES setup;
+            BuildAttributeSetup(channels, setup);
+            ApplyVertexAttributeSetupGLES(setup);
+        }
+        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetName());
+        TimedDrawElements(TopologyMode(topology), indexCount, reinterpret_cast<const void*>(indexOffset), indexCount,
+                          topology, vertexCount);
+        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        if (vertexArray != 0)
+            gGL.BindVertexArray(0);
+        for (const StreamRecord& record : m_StreamRecords)
+            if (DataBufferGLES30* buffer = record.buffers[record.current])
+                buffer->MarkUsed();
+        indexBuffer->MarkUsed();
+    }
+
+    void GLES3VBO::DrawTemporaryIndices(const ChannelBindings& channels, const uint16_t* indices, int indexCount,
+                                        int topology, int vertexCount)
+    {
+        DataBufferGLES30* buffer = UploadIndices(indices, indexCount, kDataBufferDynamicIndices);
+        DrawIndexed(buffer, channels, topology, indexCount, 0, vertexCount);
+        buffer->Release();
+    }
+
+    void GLES3VBO::DrawVBO(const ChannelBindings& channels, int firstIndex, int indexCount, int topology, int,
+                           int vertexCount)
+    {
+        if (indexCount <= 0 || firstIndex < 0 || (firstIndex & 1) != 0)
+            return;
+        // The range must lie inside the stored indices: quads are converted from them.
+        if (size_t(firstIndex) / 2 + size_t(indexCount) > m_Indices.size())
+            return;
+        if (topology != kPrimitiveQuads)
+        {
+            DrawIndexed(m_IndexBuffer, channels, topology, indexCount, size_t(firstIndex), vertexCount);
+            return;
+        }
+        const int quads = indexCount / 4;
+        std::vector<uint16_t> triangles(size_t(quads) * 6, 0);
+        ConvertQuadsToTriangles(triangles.data(), triangles.size() * 2, m_Indices.data() + firstIndex / 2, quads);
+        DrawTemporaryIndices(channels, triangles.data(), int(triangles.size()), kPrimitiveTriangles, vertexCount);
+    }
+
+    void GLES3VBO::DrawCustomIndexed(const ChannelBindings& channels, const uint16_t* indices, int indexCount,
+                                     int topology, int vertexRangeBegin, int vertexRangeEnd, int)
+    {
+        if (indices == nullptr || indexCount <= 0)
+            return;
+        DrawTemporaryIndices(channels, indices, indexCount, topology, vertexRangeEnd - vertexRangeBegin);
+    }
+
+    // ---- DynamicGLES3VBO
+
+    DynamicGLES3VBO::~DynamicGLES3VBO() { ReleaseChunkBuffers(); }
+
+    bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int primitiveKind,
+                                   void** outVertices, void** outIndices)
+    {
+        BeginChunk(channelMask, primitiveKind);
+        const bool mapping = IsBufferMappingAllowedGLES30();
+        const size_t vertexBytes = size_t(std::max(maxVertices, 0)) * m_VertexStride;
+        const size_t indexBytes = size_t(std::max(maxIndices, 0)) * 2;
+        m_VertexBytes = RoundUp64(vertexBytes);
+        m_IndexBytes = RoundUp64(indexBytes);
+        DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
+        const GLbitfield access = GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_WRITE_BIT;
+
+        void* vertices = nullptr;
+        if (mapping && vertexBytes > kMaxClientMappedBytesGLES30)
+        {
+            m_VertexBuffer = pool.Acquire(m_VertexBytes, kDataBufferDynamicVertices);
+            m_VertexBuffer->EnsureStorage(m_VertexBytes);
+            vertices = m_VertexBuffer->MapRange(0, m_VertexBytes, access);
+            m_VertexMapped = vertices != nullptr;
+            if (!m_VertexMapped)
+                ReleaseBuffer(m_VertexBuffer);
+        }
+        if (vertices == nullptr)
+        {
+            m_Vertices.resize(std::max(m_VertexBytes, m_Vertices.size()));
+            vertices = m_Vertices.data();
+        }
+
+        void* indices = nullptr;
+        if (mapping && indexBytes > kMaxClientMappedBytesGLES30)
+        {
+            m_IndexBuffer = pool.Acquire(m_IndexBytes, kDataBufferDynamicIndices);
+            m_IndexBuffer->EnsureStorage(m_IndexBytes);
+            indices = m_IndexBuffer->MapRange(0, m_IndexBytes, access);
+            m_IndexMapped = indices != nullptr;
+            if (!m_IndexMapped)
+                ReleaseBuffer(m_IndexBuffer);
+        }
+        if (indices == nullptr)
+        {
+            m_Indices.resize(std::max(m_IndexBytes / 2, m_Indices.size()));
+            indices = m_Indices.data();
+        }
+        if (outVertices)
+            *outVertices = vertices;
+        if (outIndices)
+            *outIndices = indices;
+        return true;
+    }
+
+    void DynamicGLES3VBO::ReleaseChunk(int actualVertices, int actualIndices)
+    {
+        const bool drawable = EndChunk(actualVertices, actualIndices);
+        const size_t vertexBytes = size_t(std::max(actualVertices, 0)) * m_VertexStride;
+        const size_t indexBytes = size_t(std::max(actualIndices, 0)) * 2;
+        DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
+        if (m_VertexMapped)
+        {
+            m_VertexBuffer->FlushRange(0, RoundUp64(vertexBytes));
+            m_VertexBuffer->Unmap();
+            m_VertexMapped = false;
+        }
+        else if (vertexBytes >= kMinBufferedChunkBytesGLES30)
+        {
+            m_VertexBuffer = pool.Acquire(RoundUp64(vertexBytes), kDataBufferDynamicVertices);
+            m_VertexBuffer->Upload(0, vertexBytes, m_Vertices.data());
+        }
+        if (m_IndexMapped)
+        {
+            m_IndexBuffer->FlushRange(0, RoundUp64(indexBytes));
+            m_IndexBuffer->Unmap();
+            m_IndexMapped = false;
+        }
+        else if (indexBytes >= kMinBufferedChunkBytesGLES30)
+        {
+            m_IndexBuffer = pool.Acquire(RoundUp64(indexBytes), kDataBufferDynamicIndices);
+            m_IndexBuffer->Upload(0, indexBytes, m_Indices.data());
+        }
+        if (!drawable)
+            ReleaseChunkBuffers();
+    }
+
+    void DynamicGLES3VBO::ReleaseChunkBuffers()
+    {
+        if (m_VertexMapped && m_VertexBuffer)
+            m_VertexBuffer->Unmap();
+        if (m_IndexMapped && m_IndexBuffer)
+            m_IndexBuffer->Unmap();
+        m_VertexMapped = m_IndexMapped = false;
+        ReleaseBuffer(m_VertexBuffer);
+        ReleaseBuffer(m_IndexBuffer);
+        ReleaseBuffer(m_QuadIndexBuffer);
+        m_VertexCount = m_IndexCount = 0;
+        m_PrimitiveKind = 0;
+        m_ChannelMask = 0;
+        m_VertexStride = 0;
+        m_Vertices.clear();
+        m_Indices.clear();
+    }
+
+    void DynamicGLES3VBO::DrawChunk(const ChannelBindings& channels)
+    {
+        if (m_Locked || m_ChannelMask == 0 || m_VertexCount <= 0)
+        {
+            if (!m_Locked)
+                ReleaseChunkBuffers();
+            return;
+        }
+        const int kind = m_PrimitiveKind;
+        const GLuint vertexName = m_VertexBuffer ? m_VertexBuffer->GetName() : 0;
+        const uint8_t* base = m_VertexBuffer ? nullptr : m_Vertices.data();
+        VertexAttributeSetupGLES setup;
+        FillSetup(
+            channels, [&](int channel) { return m_ChunkChannels[channel].dimension != 0; },
+            [&](int slot, int channel) {
+                const ChannelInfo& info = m_ChunkChannels[channel];
+                SetSlot(setup, slot, vertexName, base + info.offset, m_VertexStride, info.format, info.dimension);
+            });
+
+        static const int kKeyTopology[] = {0, 1, 0, 1, 3, 5};
+        SetTopologyForKey(GetDeviceStateGLES20(), kind >= 0 && kind <= 5 ? kKeyTopology[kind] : 0);
+        SetVertexColorPresent((m_ChannelMask & (1u << kVertexChannelColor)) != 0);
+        GetGfxDevice().BeforeDrawCall(false);
+        ApplyVertexAttributeSetupGLES(setup);
+
+        const void* indexSource = nullptr;
+        if (m_IndexBuffer)
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer->GetName());
+        else
+        {
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            indexSource = m_Indices.empty() ? nullptr : m_Indices.data();
+        }
+        const int vertices = m_VertexCount;
+        const int indices = m_IndexCount;
+        GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        const uint64_t start = GetAbsoluteTimeTicks();
+        int primitives = 0;
+        switch (kind)
+        {
+        case 1:
+            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
+            primitives = std::max(vertices - 2, 0);
+            break;
+        case 2:
+        {
+            const int quads = vertices / 4;
+            std::vector<uint16_t> quadIndices(size_t(quads) * 6);
+            FillQuadIndicesGLES2(quadIndices.data(), quads);
+            m_QuadIndexBuffer = UploadIndices(quadIndices.data(), quads * 6, kDataBufferStaticIndices);
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer->GetName());
+            gGL.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+            m_QuadIndexBuffer->MarkUsed();
+            primitives = vertices / 2;
+            break;
+        }
+        case 3:
+            gGL.DrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, indexSource);
+            primitives = indices < 3 ? 0 : indices - 2;
+            break;
+        case 4:
+            gGL.DrawElements(GL_LINES, indices, GL_UNSIGNED_SHORT, indexSource);
+            primitives = indices;
+            break;
+        case 5:
+            gGL.DrawElements(GL_POINTS, indices, GL_UNSIGNED_SHORT, indexSource);
+            primitives = indices * 2;
+            break;
+        default:
+            gGL.DrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, indexSource);
+            primitives = indices / 3;
+            break;
+        }
+        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        // Counted as triangles: the primitive counts above are already the kind's.
+        stats.AddDrawCall(primitives * 3, kPrimitiveTriangles, vertices, GetAbsoluteTimeTicks() - start);
+        if (m_VertexBuffer)
+            m_VertexBuffer->MarkUsed();
+        if (m_IndexBuffer)
+            m_IndexBuffer->MarkUsed();
+        ReleaseChunkBuffers();
+    }
+}
