@@ -194,5 +194,19 @@ Object* ProduceObjectOfClass(MemoryLabel label, int)
     return memory ? new (memory) T(label) : nullptr;
 }
 
+// An object made from code: constructed in memory of the label, given a new instance id, reset, then
+// woken with the awake mode.
+template<class T>
+T* CreateObjectFromCode(MemoryLabel label, int awakeMode)
+{
+    T* object = static_cast<T*>(ProduceObjectOfClass<T>(label, 0));
+    if (object == nullptr)
+        return nullptr;
+    object->AssignNewInstanceID();
+    object->Reset();
+    object->AwakeAfterLoad(awakeMode);
+    return object;
+}
+
 // The factory of an abstract class.
 inline Object* AbstractClassFactory(MemoryLabel, int) { return nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 // Colours: four floats, or four bytes (red, green, blue, alpha in memory order).
 
+#include <cmath>
 #include <cstdint>
 
 struct ColorRGBAf
@@ -68,4 +69,43 @@ inline uint8_t FloatToColorByte(float v)
 inline ColorRGBA32 ToColorRGBA32(const ColorRGBAf& c)
 {
     return ColorRGBA32(FloatToColorByte(c.r), FloatToColorByte(c.g), FloatToColorByte(c.b), FloatToColorByte(c.a));
+}
+
+// One channel between gamma space (what users set) and linear space (what the GPU sees when rendering
+// is linear).
+inline float GammaToLinearSpace(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return std::pow(c, 2.4f);
+}
+
+inline float LinearToGammaSpace(float c)
+{
+    if (c <= 0.0f)
+        return 0.0f;
+    if (c <= 0.0031308f)
+        return 12.92f * c;
+    if (c <= 1.0f)
+        return 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return std::pow(c, 1.0f / 2.4f);
+}
+
+// r, g and b converted; alpha is never converted.
+inline ColorRGBAf GammaToLinearSpace(const ColorRGBAf& c)
+{
+    return ColorRGBAf(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a);
+}
+
+inline ColorRGBAf LinearToGammaSpace(const ColorRGBAf& c)
+{
+    return ColorRGBAf(LinearToGammaSpace(c.r), LinearToGammaSpace(c.g), LinearToGammaSpace(c.b), c.a);
+}
+
+// A single component: only r, g and b (indices 0 to 2) are converted.
+inline float GammaToLinearSpaceComponent(int index, float value)
+{
+    return index >= 0 && index < 3 ? GammaToLinearSpace(value) : value;
 }

@@ -39,6 +39,9 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
@@ -252,6 +255,10 @@ bool InitializeEngineGraphics()
     BuildMessageTables();
     RegisterBuiltinResources(GetBuiltinResources());
     Prismal::InitializeGlobals();
+    Shader::InitializeShaders();
+    // Until the render settings wake at start-up, the built-in textures are made with the device here.
+    if (Nerra::IsGfxDevice())
+        InitializeBuiltinTextures();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -340,8 +347,11 @@ void CleanupEngine()
     WaitForScreenshotWriter();
     DestroyWorld();
     CleanupMessageRegistry();
+    Nerra::Material::ReleaseAllProperties();
     CallClassCleanupCallbacks();
-    Prismal::CleanupGlobals();
+    // Frees the shared error runtime shader, then the shader system's globals.
+    Shader::CleanupErrorShader();
+    CleanupBuiltinTextures();
     DestroyJobScheduler();
     if (GetScreenManagerPtr() != nullptr)
         ReleaseScreenManager();

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -293,6 +294,8 @@ int PlayerLoop()
         DelayedCalls(32);
         if (IsGfxDevice())
             GetGfxDevice().EndFrame();
+        // Shaders whose programs failed while drawing fall back to the error shader.
+        Shader::ProcessPendingUnloads();
         const bool rendered = s_FrameBegun;
         if (presentsAtFrameEnd && ((IsGfxDevice() && GetGfxDevice().GetFrameStats().IsTimingFrame()) || !s_PresentedOnce))
         {

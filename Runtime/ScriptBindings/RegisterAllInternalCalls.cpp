@@ -14,6 +14,7 @@ extern const InternalCallTable kGradientBindings;
 extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
+extern const InternalCallTable kMaterialBindings;
 extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kMathBindings;
 extern const InternalCallTable kTextAssetBindings;
@@ -69,6 +70,7 @@ namespace
         &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
         &kShaderBindings,
+        &kMaterialBindings,
         &kTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,

@@ -1,11 +1,15 @@
 #pragma once
 // A small list of property values laid over a material for one renderer or one draw: descriptors and
-// the value words they point into. This first form appends and finds; the materials code grows it.
+// the value words they point into, appended and found by a linear scan. The device lays a block over the
+// material's values (SetMaterialProperties).
 
 #include "Runtime/Allocator/dynamic_array.h"
 
 #include <cstdint>
 #include <cstring>
+
+struct ColorRGBAf;
+class Matrix4x4f;
 
 class MaterialPropertyBlock
 {
@@ -30,12 +34,16 @@ public:
             m_Properties.reserve(m_Properties.empty() ? 1 : m_Properties.capacity() * 2);
         m_Properties.push_back(Property{name, rows, cols, 0, arraySize, int32_t(m_Buffer.size())});
         const size_t at = m_Buffer.size();
+        m_Buffer.reserve(at + count);
         m_Buffer.resize_uninitialized(at + count);
         for (size_t i = 0; i < count; ++i)
             m_Buffer[at + i] = data[i];
     }
     void AddFloat(int name, float value) { AddProperty(name, &value, 1, 1, 1); }
     void AddVector(int name, const float vector[4]) { AddProperty(name, vector, 1, 4, 1); }
+    // r, g and b go to linear space first when rendering is linear, whatever the shader declares.
+    void AddColor(int name, const ColorRGBAf& colour);
+    void AddMatrix(int name, const Matrix4x4f& matrix);
     // A texture of a dimension: one value word holding its id.
     void AddTexture(int name, uint32_t textureID, uint8_t dimension)
     {
@@ -55,6 +63,21 @@ public:
         return nullptr;
     }
 
+    const float* FindFloat(int name) const { return FindProperty(name, 1, 1); }
+    const float* FindVector(int name) const { return FindProperty(name, 1, 4); }
+    // A 1 x 4 property, back in gamma space when rendering is linear; false when absent.
+    bool GetColor(int name, ColorRGBAf& colour) const;
+
+    // Each finds the first descriptor of the name and overwrites it, or appends when there is none; a
+    // descriptor of another shape logs an error and changes nothing.
+    void ReplaceTexture(int name, uint8_t dimension, uint32_t textureID);
+    void ReplaceVector(int name, const float vector[4]);
+    // Word index of a 1 x columns property; a new one holds zeros elsewhere.
+    void ReplaceComponent(int name, float value, int columns, int index);
+    void ReplaceFloat(int name, float value) { ReplaceComponent(name, value, 1, 0); }
+    // The component goes to linear space when rendering is linear; alpha (index 3) is never converted.
+    void ReplaceColorComponent(int name, float value, int columns, int index);
+
     void Clear()
     {
         m_Properties.clear();
@@ -66,6 +89,10 @@ public:
     const dynamic_array<float>& GetBuffer() const { return m_Buffer; }
 
 private:
+    // The first descriptor of the name, or null; logs the mismatch and answers null through mismatch
+    // when it has another shape than rows x columns x 1.
+    Property* FindForReplace(int name, int rows, int cols, bool& mismatch);
+
     dynamic_array<Property> m_Properties;
     dynamic_array<float> m_Buffer;
 };

@@ -601,12 +601,5 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 
 Texture2D* CreateTexture2DObject(MemoryLabel label, int awakeMode)
 {
-    void* memory = AllocateMemory(sizeof(Texture2D), label, 16, "", __LINE__);
-    if (memory == nullptr)
-        return nullptr;
-    Texture2D* texture = new (memory) Texture2D(label);
-    texture->AssignNewInstanceID();
-    texture->Reset();
-    texture->AwakeAfterLoad(awakeMode);
-    return texture;
+    return CreateObjectFromCode<Texture2D>(label, awakeMode);
 }

@@ -2,6 +2,7 @@
 // Helpers for tests of engine objects (link nerra_runtime_baseclasses_classlist).
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
@@ -30,6 +31,20 @@ namespace NerraTest
         T* object = static_cast<T*>(ProduceObjectOfClass<T>(label, kCreateObjectDefault));
         object->AssignNewInstanceID();
         return object;
+    }
+
+    // An object made by NewObject, deleted with DeleteObject at scope end.
+    struct ObjectDeleter
+    {
+        void operator()(Object* object) const { DeleteObject(object); }
+    };
+    template<class T>
+    using ObjectPtr = std::unique_ptr<T, ObjectDeleter>;
+    template<class T>
+    ObjectPtr<T> MakeObject(MemoryLabel label = kMemBaseObject)
+    {
+        EnsureObjectModel();
+        return ObjectPtr<T>(NewObject<T>(label));
     }
 
     // A persistent manager that records which ids it was asked for and knows no file.

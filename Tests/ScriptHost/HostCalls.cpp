@@ -28,6 +28,7 @@
 #include "Classes/Nerra/ShellViews.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -103,6 +104,15 @@ namespace
         asset->SetScript(ScriptingStringToCpp(text));
         asset->AwakeAfterLoad(4);
         return GetOrCreateManagedWrapper(asset);
+    }
+
+    // A shader made from text, as a loaded shader is.
+    MonoObject* Host_CreateShader(MonoString* text)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetScriptText(ScriptingStringToCpp(text));
+        return GetOrCreateManagedWrapper(shader);
     }
 
     // The loaded objects of an engine class, in ascending order of instance id.
@@ -702,6 +712,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HostExecutable", Host_HostExecutable),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainScreen", Host_MainScreen),

@@ -1,6 +1,8 @@
 #include "Tools/SampleData/SampleDataWriter.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -17,6 +19,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -33,8 +37,10 @@ namespace SampleData
                                                   : std::filesystem::path(options.scriptAssembly).filename().string();
         }
 
-        void AddGlobalManagers(FileBuilder& file, const Options& options)
+        // Answers the name map among them.
+        ScriptMapper* AddGlobalManagers(FileBuilder& file, const Options& options)
         {
+            ScriptMapper* mapper = nullptr;
             for (int slot = 0; slot <= ManagerContext::kLastGlobalManagerSlot; ++slot)
             {
                 const int classID = GetManagerContext().classIDs[slot];
@@ -54,6 +60,8 @@ namespace SampleData
                     for (const std::string& level : options.levels)
                         levels.push_back("Assets/" + level + ".nerra");
                 }
+                if (classID == ClassID::ScriptMapper)
+                    mapper = static_cast<ScriptMapper*>(manager);
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
@@ -62,6 +70,27 @@ namespace SampleData
                         names.push_back(ScriptAssemblyName(options));
                 }
             }
+            return mapper;
+        }
+
+        // A shader object holding the text of a built-in shader source (parsed when the player loads it).
+        Shader* MakeShader(FileBuilder& file, const Options& options, const char* source, int local,
+                           std::string& error)
+        {
+            const std::string folder = options.shaderSource.empty() ? NERRA_BUILTIN_SHADER_DIR : options.shaderSource;
+            const std::string path = (std::filesystem::path(folder) / source).string();
+            std::ifstream in(path, std::ios::binary);
+            if (!in)
+            {
+                error = "cannot read " + path;
+                return nullptr;
+            }
+            std::ostringstream text;
+            text << in.rdbuf();
+            Shader* shader = static_cast<Shader*>(file.Make(ClassID::Shader, local));
+            shader->SetName(source);
+            shader->SetScript(text.str());
+            return shader;
         }
 
         int DropConsolePrint(int, const char*, va_list)
@@ -108,9 +137,10 @@ namespace SampleData
         }
     }
 
-    Object* FileBuilder::Make(int classID)
+    Object* FileBuilder::Make(int classID, int local)
     {
-        const int local = int(m_Objects.size()) + 1;
+        if (local == 0)
+            local = m_Locals.empty() ? 1 : m_Locals.back() + 1;
         const int id = m_Manager.GetInstanceIDFromPathAndFileID(m_Name, local);
         Object* object = Object::Produce(classID, id, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
@@ -201,10 +231,18 @@ namespace SampleData
         {
             FileBuilder shared(*manager, "sharedassets0.assets");
             FileBuilder main(*manager, "mainData");
-            AddGlobalManagers(main, options);
+            FileBuilder resources(*manager, "Library/nerra default resources");
+            ScriptMapper* mapper = AddGlobalManagers(main, options);
             AddLevelObjects(main, options);
-            written = shared.Write((data / "sharedassets0.assets").string(), error) &&
-                main.Write((data / "mainData").string(), error);
+            Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
+            written = diffuse != nullptr &&
+                MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
+            // The name map names the shaders that scripts can find.
+            if (written && mapper != nullptr)
+                mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
+            written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
+                main.Write((data / "mainData").string(), error) &&
+                resources.Write((data / "nerra default resources").string(), error);
         }
         for (size_t i = 0; written && i < options.levels.size(); ++i)
         {

@@ -1,6 +1,7 @@
 #pragma once
-// Writes the sample data folder the player runs on: "mainData" with the global managers and level 0,
-// "sharedassets0.assets", and Managed/ with the compiled assemblies.
+// Writes the sample data folder the player runs on: "mainData" with the global managers, the "Diffuse"
+// shader and level 0, "sharedassets0.assets", "nerra default resources" with the engine's built-in
+// shaders, and Managed/ with the compiled assemblies.
 
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ namespace SampleData
     {
         std::string dataFolder;      // the folder written, named Data inside the bundle
         std::string managedSource;   // where the compiled assemblies are
+        std::string shaderSource;    // where the built-in shader texts are; empty: the source tree's
         bool writeMainData = true;   // false: a folder with Managed/ only
         // The behaviour on level 0's root object, and the path of a further assembly that holds it
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
@@ -45,7 +47,8 @@ namespace SampleData
         FileBuilder(const FileBuilder&) = delete;
         FileBuilder& operator=(const FileBuilder&) = delete;
 
-        Object* Make(int classID);
+        // local 0: the next local after the last one made.
+        Object* Make(int classID, int local = 0);
         // A game object with a Transform, under parent when one is given.
         Nerra::GameObject* MakeGameObject(const char* name, Transform* parent);
         bool Write(const std::string& path, std::string& error);
@@ -59,6 +62,9 @@ namespace SampleData
 
     // Sets up the object model of this process for writing (once).
     void PrepareObjectModel();
+    // The local identifier of the error shader in the built-in resource file.
+    constexpr int kErrorShaderLocal = 17;
+
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
 }

@@ -31,6 +31,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -102,6 +105,11 @@ namespace
         { ClassID::PlayerSettings, &ProduceObjectOfClass<PlayerSettings>, int(sizeof(PlayerSettings)),
             &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr },
         { ClassID::QualitySettings, &ProduceObjectOfClass<QualitySettings>, int(sizeof(QualitySettings)), nullptr, nullptr, nullptr },
+        { ClassID::Shader, &Shader::Produce, int(sizeof(Shader)), &Shader::InitializeClass, nullptr,
+            &Shader::CleanupClass },
+        { ClassID::ScriptMapper, &ProduceObjectOfClass<ScriptMapper>, int(sizeof(ScriptMapper)), nullptr, nullptr, nullptr },
+        { ClassID::Material, &ProduceObjectOfClass<Nerra::Material>, int(sizeof(Nerra::Material)),
+            &Nerra::Material::InitializeClass, nullptr, &Nerra::Material::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -195,21 +196,43 @@ namespace Prismal
 
     Shader* FindShaderForDependency(const std::string& name, ShaderList& shaders, bool listIsGiven)
     {
-        (void)listIsGiven;   // the name map is not there yet: only the given shaders are searched
+        const std::vector<const Shader*>& building = ShadersBeingBuilt();
+        auto beingBuilt = [&building](const Shader* shader)
+        { return std::find(building.begin(), building.end(), shader) != building.end(); };
+        // Parsing a found shader overwrites the current name.
         const std::string savedName = GetCurrentShaderName();
         Shader* result = nullptr;
-        const std::vector<const Shader*>& building = ShadersBeingBuilt();
-        for (Shader* shader : shaders)
+        if (listIsGiven)
         {
-            if (shader == nullptr || shader->GetName() != name)
-                continue;
-            if (shader->GetRuntimeShader() == nullptr ||
-                std::find(building.begin(), building.end(), shader) != building.end())
-                continue;
-            result = shader;
-            break;
+            const char* newName = GetNewShaderName(name);
+            for (Shader* shader : shaders)
+            {
+                if (shader == nullptr || beingBuilt(shader))
+                    continue;
+                shader->EnsureParsed();
+                const std::string& shaderName = shader->GetShaderName();
+                if (shaderName == name || (newName != nullptr && shaderName == newName))
+                {
+                    result = shader;
+                    break;
+                }
+            }
+        }
+        else if (const ScriptMapper* mapper = GetScriptMapper())
+        {
+            result = mapper->FindShader(name);
+            if (result != nullptr && beingBuilt(result))
+                result = nullptr;
         }
         GetCurrentShaderName() = savedName;
+        if (result == nullptr)
+            return nullptr;
+        result->EnsureParsed();
+        GetCurrentShaderName() = savedName;
+        if (result->GetRuntimeShader() == nullptr)
+            return nullptr;
+        if (!listIsGiven && std::find(shaders.begin(), shaders.end(), result) == shaders.end())
+            shaders.push_back(result);
         return result;
     }
 

@@ -25,8 +25,10 @@ namespace Prismal
 
     typedef std::vector<Shader*> ShaderList;
 
-    // The shader of that parsed name among the given shaders, or null. A shader without a runtime shader,
-    // or one whose build is still running (the one being built among them), counts as not found.
+    // The parsed shader behind a fallback, UsePass or dependency name, or null. With listIsGiven only the
+    // given shaders are searched (an old built-in name also matches its current name); otherwise the name map
+    // is asked and the shader found is appended to the list once. A shader without a runtime shader, or one
+    // whose build is still running (the one being built among them), counts as not found.
     Shader* FindShaderForDependency(const std::string& name, ShaderList& shaders, bool listIsGiven);
 
     // The runtime shader, or null; the parse tree (null when the text did not parse) goes to parseTree and

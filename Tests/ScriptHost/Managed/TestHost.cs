@@ -21,6 +21,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset CreateTextAsset(string text);
 
+        // A shader parsed from text, as a loaded one is.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Shader CreateShader(string text);
+
         // The loaded engine objects of the class (by engine class name), typed by its managed class.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);

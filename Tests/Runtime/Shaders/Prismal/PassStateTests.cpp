@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Common/GLESCallRecorder.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -407,14 +408,16 @@ TEST_F(PassStateTest, FogAndStencilReachTheDevice)
 
 TEST_F(PassStateTest, AFailedVariantLookupFallsBackAndQueuesTheShader)
 {
-    Shader shader(41);
+    NerraTest::ObjectPtr<Shader> owned = NerraTest::MakeObject<Shader>();
+    Shader& shader = *owned;
+    const int id = shader.GetInstanceID();
     // A program known only by its id has no variant to give: the lookup fails.
     auto* empty = new Prismal::Program(Prismal::kPassVertexSlot, 3);
     ASSERT_TRUE(empty->IsSupported());
     Attach(empty);
     Prismal::SubProgram* chosen[Prismal::kPassProgramSlots];
     Prismal::SelectPassVariants(state, &shader, chosen);
-    EXPECT_EQ(Shader::GetPendingUnloads(), std::vector<int>{41});
+    EXPECT_EQ(Shader::GetPendingUnloads(), std::vector<int>{id});
     // Without an error shader no stage has a program.
     EXPECT_EQ(std::count(std::begin(chosen), std::end(chosen), nullptr), Prismal::kPassProgramSlots);
 
@@ -422,7 +425,7 @@ TEST_F(PassStateTest, AFailedVariantLookupFallsBackAndQueuesTheShader)
     Prismal::ReleasePassPrograms(state);
     Attach(MakeProgram(kColorProgram, Prismal::kPassFragmentSlot));
     Prismal::SelectPassVariants(state, &shader, chosen);
-    EXPECT_EQ(Shader::GetPendingUnloads(), (std::vector<int>{41, 41}));
+    EXPECT_EQ(Shader::GetPendingUnloads(), (std::vector<int>{id, id}));
     EXPECT_EQ(chosen[Prismal::kPassFragmentSlot], nullptr);
 
     // Drawing goes on without programs (and the shader is queued again).

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
@@ -37,13 +38,15 @@ namespace
             for (Shader* shader : list)
             {
                 delete shader->GetRuntimeShader();
-                delete shader;
+                shader->SetRuntimeShader(nullptr);
+                DeleteObject(shader);
             }
         }
         Shader* Add(const std::string& name, RuntimeShader* runtime)
         {
-            Shader* shader = new Shader(int(list.size()) + 100);
-            shader->SetName(name);
+            NerraTest::EnsureObjectModel();
+            Shader* shader = NerraTest::NewObject<Shader>();
+            shader->SetShaderName(name);
             shader->SetRuntimeShader(runtime);
             list.push_back(shader);
             return shader;
@@ -551,11 +554,6 @@ Properties {
 }
 SubShader { Pass { Cull Off ZWrite Off ZTest Always Blend [_Src] [_Dst] Color [_Color] } }
 })";
-
-    struct QuadVertex
-    {
-        float x, y, z;
-    };
 }
 
 class RuntimePassDraw : public NerraTest::ShaderDeviceTest
@@ -584,33 +582,10 @@ protected:
     // Clears to red, applies the pass and draws a quad over the whole target through the device's buffer.
     std::vector<uint8_t> DrawWith(Pass& pass, uint32_t key, const PropertySheet* sheet)
     {
-        const float red[4] = {1, 0, 0, 1};
-        device->SetViewport(0, 0, 8, 8);
-        device->Clear(Nerra::kGfxClearColor, red, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device->SetWorldMatrix(identity.GetPtr());
-        device->SetViewMatrix(identity.GetPtr());
-        device->SetProjectionMatrix(identity);
+        NerraTest::PrepareTargetForQuad(*device);
         const Nerra::ChannelBindings* bindings = pass.Apply(key, sheet);
         EXPECT_NE(bindings, nullptr);
-        static const QuadVertex quad[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-        static const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
-        Nerra::VertexBufferData data;
-        data.channels[Nerra::kVertexChannelPosition] = {0, 0, Nerra::kVertexChannelFormatFloat, 3};
-        data.streams[0].channelMask = 1u << Nerra::kVertexChannelPosition;
-        data.streams[0].stride = sizeof(QuadVertex);
-        data.vertexCount = 4;
-        data.buffer = reinterpret_cast<const uint8_t*>(quad);
-        Nerra::VBO* vbo = device->CreateVBO();
-        vbo->UpdateVertexData(data);
-        vbo->UpdateIndexData({triangles, 6});
-        if (bindings)
-            vbo->DrawVBO(*bindings, 0, 6, Nerra::kPrimitiveTriangles, 0, 4);
-        std::vector<uint8_t> rgba(4);
-        device->CaptureScreenshot(4, 4, 1, 1, rgba.data());
-        device->DeleteVBO(vbo);
-        return rgba;
+        return NerraTest::DrawTargetQuad(*device, bindings);
     }
 };
 

@@ -4,13 +4,18 @@
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace NerraTest
 {
@@ -41,6 +46,58 @@ namespace NerraTest
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Nerra::GfxDeviceGLES> device;
     };
+
+    // The text of a built-in shader kept in the source tree; empty when it cannot be read.
+    inline std::string BuiltinShaderSource(const char* name)
+    {
+        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Identity matrices and an 8 x 8 viewport cleared to red.
+    inline void PrepareTargetForQuad(Nerra::GfxDevice& device)
+    {
+        const float red[4] = {1, 0, 0, 1};
+        device.SetViewport(0, 0, 8, 8);
+        device.Clear(Nerra::kGfxClearColor, red, 1.0f, 0);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrix(identity.GetPtr());
+        device.SetViewMatrix(identity.GetPtr());
+        device.SetProjectionMatrix(identity);
+    }
+
+    // Draws a front-facing quad over the whole target with the bindings of an applied pass (texture
+    // coordinates 0 to 1 across it) and answers the centre pixel.
+    inline std::vector<uint8_t> DrawTargetQuad(Nerra::GfxDevice& device, const Nerra::ChannelBindings* bindings)
+    {
+        struct Vertex
+        {
+            float x, y, z, u, v;
+        };
+        static const Vertex quad[4] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+        static const uint16_t triangles[6] = {0, 2, 1, 0, 3, 2};
+        Nerra::VertexBufferData data;
+        data.channels[Nerra::kVertexChannelPosition] = {0, 0, Nerra::kVertexChannelFormatFloat, 3};
+        data.channels[Nerra::kVertexChannelTexCoord0] = {0, 12, Nerra::kVertexChannelFormatFloat, 2};
+        data.streams[0].channelMask = (1u << Nerra::kVertexChannelPosition) | (1u << Nerra::kVertexChannelTexCoord0);
+        data.streams[0].stride = sizeof(Vertex);
+        data.vertexCount = 4;
+        data.buffer = reinterpret_cast<const uint8_t*>(quad);
+        std::vector<uint8_t> rgba(4);
+        Nerra::VBO* vbo = device.CreateVBO();
+        if (vbo == nullptr)
+            return rgba;
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({triangles, 6});
+        if (bindings)
+            vbo->DrawVBO(*bindings, 0, 6, Nerra::kPrimitiveTriangles, 0, 4);
+        device.CaptureScreenshot(4, 4, 1, 1, rgba.data());
+        device.DeleteVBO(vbo);
+        return rgba;
+    }
 
     // A texture with a given id, dimension, size and UV scale and no pixels: only what the sheets read.
     class StubTexture : public Texture

@@ -1,0 +1,165 @@
+// NerraEngine.Material: shader, property values, passes, render queue, keywords and creation.
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Utilities/Log.h"
+
+using Nerra::Material;
+
+namespace
+{
+    NERRA_BINDING_CONVERSIONS(Material, Material)
+    NERRA_BINDING_CONVERSIONS(Shader, Shader)
+    NERRA_BINDING_CONVERSIONS(Texture, Texture)
+
+    int Id(MonoString* name) { return ShaderPropertyIDFromScriptingString(name); }
+
+    MonoObject* Material_get_shader(MonoObject* self)
+    {
+        return GetOrCreateManagedWrapper(ManagedWrapperToMaterialOrRaise(self)->GetShader());
+    }
+
+    void Material_set_shader(MonoObject* self, MonoObject* shader)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetShader(ManagedWrapperToShader(shader));
+    }
+
+    void Material_INTERNAL_CALL_SetColor(MonoObject* self, MonoString* name, const ColorRGBAf* colour)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetColor(Id(name), *colour);
+    }
+
+    ColorRGBAf Material_GetColor(MonoObject* self, MonoString* name)
+    {
+        return ManagedWrapperToMaterialOrRaise(self)->GetColor(Id(name));
+    }
+
+    void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetTexture(Id(name), ManagedWrapperToTexture(texture));
+    }
+
+    MonoObject* Material_GetTexture(MonoObject* self, MonoString* name)
+    {
+        return GetOrCreateManagedWrapper(ManagedWrapperToMaterialOrRaise(self)->GetTexture(Id(name)));
+    }
+
+    void Material_Internal_GetTextureOffset(MonoObject* self, MonoString* name, Vector2f* output)
+    {
+        *output = ManagedWrapperToMaterialOrRaise(self)->GetTextureOffset(Id(name));
+    }
+
+    void Material_INTERNAL_CALL_SetTextureOffset(MonoObject* self, MonoString* name, const Vector2f* offset)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetTextureOffset(Id(name), *offset);
+    }
+
+    void Material_INTERNAL_CALL_SetTextureScale(MonoObject* self, MonoString* name, const Vector2f* scale)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetTextureScale(Id(name), *scale);
+    }
+
+    void Material_INTERNAL_CALL_SetMatrix(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetMatrix(Id(name), *matrix);
+    }
+
+    void Material_SetFloat(MonoObject* self, MonoString* name, float value)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetFloat(Id(name), value);
+    }
+
+    void Material_SetBuffer(MonoObject* self, MonoString* name, int buffer)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetBuffer(Id(name), buffer);
+    }
+
+    int Material_get_passCount(MonoObject* self) { return ManagedWrapperToMaterialOrRaise(self)->GetPassCount(); }
+
+    MonoBoolean Material_SetPass(MonoObject* self, int pass)
+    {
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        const int count = material->GetPassCount();
+        if (pass >= count)
+        {
+            ErrorStringMsg("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.",
+                           pass, material->GetName(), count);
+            return false;
+        }
+        if (pass < 0 || !material->PassRequirementsMet(pass))
+            return false;
+        return material->SetPass(pass, 0) != nullptr;
+    }
+
+    int Material_get_renderQueue(MonoObject* self) { return ManagedWrapperToMaterialOrRaise(self)->GetRenderQueue(); }
+
+    void Material_set_renderQueue(MonoObject* self, int queue)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->SetCustomRenderQueue(queue);
+    }
+
+    void Material_Internal_CreateWithShader(MonoObject* wrapper, MonoObject* shader)
+    {
+        BindManagedWrapper(wrapper, Material::CreateMaterial(ManagedWrapperToShader(shader), 0));
+    }
+
+    void Material_Internal_CreateWithMaterial(MonoObject* wrapper, MonoObject* source)
+    {
+        Material* material = ManagedWrapperToMaterialOrRaise(source);
+        BindManagedWrapper(wrapper, Material::CreateMaterialCopy(*material, 0));
+    }
+
+    void Material_CopyPropertiesFromMaterial(MonoObject* self, MonoObject* other)
+    {
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        Material* source = ManagedWrapperToMaterial(other);
+        if (source == nullptr)
+        {
+            ErrorString("Trying to copy properties from null material.");
+            return;
+        }
+        material->CopyPropertiesFromMaterial(*source);
+    }
+
+    void Material_EnableKeyword(MonoObject* self, MonoString* keyword)
+    {
+        ManagedWrapperToMaterialOrRaise(self)->EnableKeyword(ScriptingStringToStdString(keyword));
+    }
+
+    MonoArray* Material_get_shaderKeywords(MonoObject* self)
+    {
+        return CreateStringArray(ManagedWrapperToMaterialOrRaise(self)->GetShaderKeywords());
+    }
+
+    const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Material::get_shader", Material_get_shader),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::set_shader", Material_set_shader),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_SetColor", Material_INTERNAL_CALL_SetColor),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::GetColor", Material_GetColor),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::SetTexture", Material_SetTexture),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::GetTexture", Material_GetTexture),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::Internal_GetTextureOffset", Material_Internal_GetTextureOffset),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_SetTextureOffset",
+                            Material_INTERNAL_CALL_SetTextureOffset),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_SetTextureScale", Material_INTERNAL_CALL_SetTextureScale),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_SetMatrix", Material_INTERNAL_CALL_SetMatrix),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::SetFloat", Material_SetFloat),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::SetBuffer", Material_SetBuffer),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::get_passCount", Material_get_passCount),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::SetPass", Material_SetPass),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::get_renderQueue", Material_get_renderQueue),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::set_renderQueue", Material_set_renderQueue),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::Internal_CreateWithShader", Material_Internal_CreateWithShader),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::Internal_CreateWithMaterial", Material_Internal_CreateWithMaterial),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::CopyPropertiesFromMaterial", Material_CopyPropertiesFromMaterial),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::EnableKeyword", Material_EnableKeyword),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::get_shaderKeywords", Material_get_shaderKeywords),
+    };
+}
+
+NERRA_INTERNAL_CALL_TABLE(kMaterialBindings, kCalls);

@@ -1,0 +1,45 @@
+Shader "Diffuse" {
+Properties {
+ _Color ("Main Color", Color) = (1,1,1,1)
+ _MainTex ("Base (RGB)", 2D) = "white" {}
+}
+SubShader {
+ Tags { "RenderType"="Opaque" }
+ Pass {
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+varying mediump vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+varying mediump vec2 uv;
+void main() { gl_FragColor = texture2D(_MainTex, uv) * _Color; }
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out mediump vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+in mediump vec2 uv;
+out lowp vec4 color;
+void main() { color = texture(_MainTex, uv) * _Color; }
+#endif
+" }
+  }
+ }
+}
+Fallback Off
+}

@@ -1,0 +1,409 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/Prismal/ShaderBuilder.h"
+#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Prismal/ShaderTag.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace
+{
+    std::string Named(const std::string& name, const std::string& body)
+    {
+        return "Shader \"" + name + "\" {\n" + body + "\n}\n";
+    }
+}
+
+// A shader system whose error shader is read from a built-in resource file, on the ES 2 (false) and
+// ES 3 (true) devices.
+class ShaderAssetTest : public NerraTest::ShaderDeviceTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool AllowES3() const override { return GetParam(); }
+    void SetUp() override
+    {
+        NerraTest::ShaderDeviceTest::SetUp();
+        files = std::make_unique<NerraTest::PersistentManagerFixture>();
+        const std::string path = files->folder.Join("nerra default resources");
+        Shader* stored = files->MakeStored<Shader>(path, 17);
+        const std::string errorText = NerraTest::BuiltinShaderSource(Shader::kErrorShaderName);
+        ASSERT_FALSE(errorText.empty());
+        stored->SetScript(errorText);
+        files->WriteFile(path, {{17, stored}});
+        NerraTest::PersistentManagerFixture::Forget({stored});
+
+        BuiltinResources& table = GetBuiltinResources();
+        table.Clear();
+        table.SetResourceFile(path.c_str());
+        table.RegisterResource(17, Shader::kErrorShaderName, "Shader");
+        table.SortRecords();
+        Shader::InitializeShaders();
+        errorShader = Shader::GetErrorShader();
+        ASSERT_NE(errorShader, nullptr);
+        files->Track(errorShader);
+    }
+    void TearDown() override
+    {
+        shaders.clear();
+        mapper.reset();
+        Shader::ClearPendingUnloads();
+        Shader::CleanupErrorShader();
+        files.reset();
+        GetBuiltinResources().Clear();
+        Nerra::GetGraphicsCaps().hasFixedFunction = true;
+        Prismal::SetGlobalMaximumLOD(INT_MAX);
+        NerraTest::ShaderDeviceTest::TearDown();
+    }
+
+    Shader* Make(const std::string& text)
+    {
+        shaders.push_back(NerraTest::MakeObject<Shader>());
+        Shader* shader = shaders.back().get();
+        shader->SetScriptText(text);
+        return shader;
+    }
+    // A name map of the given shaders, in the manager slot.
+    void Map(const std::vector<Shader*>& mapped)
+    {
+        mapper = NerraTest::MakeObject<ScriptMapper>();
+        for (Shader* shader : mapped)
+            mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), shader->GetShaderName());
+        mapper->GetShaders().RebuildNameIndex();
+        SetManagerInContext(ManagerContext::kScriptMapper, mapper.get());
+    }
+
+    Prismal::RuntimeShader* ErrorRuntime() const { return Shader::GetSharedErrorRuntimeShader(); }
+
+    std::unique_ptr<NerraTest::PersistentManagerFixture> files;
+    Shader* errorShader = nullptr;
+    std::vector<NerraTest::ObjectPtr<Shader>> shaders;
+    NerraTest::ObjectPtr<ScriptMapper> mapper;
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, ShaderAssetTest, ::testing::Bool());
+
+TEST_P(ShaderAssetTest, TheErrorShaderComesFromTheBuiltinResourcesAndIsShared)
+{
+    ASSERT_NE(ErrorRuntime(), nullptr);
+    EXPECT_EQ(errorShader->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_STREQ(errorShader->GetName(), "Hidden/InternalErrorShader");
+    EXPECT_NE(errorShader->GetFirstPassState(), nullptr);
+    // A new shader draws with the shared one until it parses.
+    shaders.push_back(NerraTest::MakeObject<Shader>());
+    EXPECT_EQ(shaders.back()->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_FALSE(shaders.back()->IsSupported());
+
+    Shader* good = Make(Named("Good", "SubShader { Pass { Color (1,1,1,1) } }"));
+    EXPECT_TRUE(good->IsSupported());
+    EXPECT_STREQ(good->GetName(), "Good");
+    EXPECT_NE(good->GetRuntimeShader(), ErrorRuntime());
+}
+
+TEST_P(ShaderAssetTest, ShadersThatCannotRunEndOnTheErrorRuntimeShader)
+{
+    struct Case
+    {
+        const char* text;
+        bool fixedFunction;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"Shader \"Broken\" { SubShader { Pass { Color (1,1 } }", true,
+         "WARNING: Shader Unsupported: 'Broken' - Setting to default shader.\n"},
+        {"Shader \"Empty\" { Fallback Off }", true,
+         "WARNING: Shader Unsupported: 'Empty' - Setting to default shader.\n"},
+        // Without fixed function its only pass goes, and nothing is left.
+        {"Shader \"Fixed\" { SubShader { Pass { Color (1,1,1,1) } } Fallback Off }", false,
+         "WARNING: Shader Unsupported: 'Fixed' - Setting to default shader.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Nerra::GetGraphicsCaps().hasFixedFunction = c.fixedFunction;
+        NerraTest::LogCapture log;
+        Shader* shader = Make(c.text);
+        EXPECT_EQ(shader->GetRuntimeShader(), ErrorRuntime()) << c.text;
+        EXPECT_FALSE(shader->IsSupported()) << c.text;
+        EXPECT_NE(log.ConsoleText().find(c.console), std::string::npos) << c.text << "\n" << log.ConsoleText();
+        // Parsing again frees nothing it does not own.
+        shader->Parse(shader->GetScript());
+        EXPECT_EQ(shader->GetRuntimeShader(), ErrorRuntime());
+    }
+    Nerra::GetGraphicsCaps().hasFixedFunction = true;
+    EXPECT_EQ(errorShader->GetRuntimeShader(), ErrorRuntime());
+}
+
+TEST_P(ShaderAssetTest, ShadowPassesComeFromTheFirstSubShaderInOrder)
+{
+    const std::string body = R"(
+SubShader { LOD 500
+ Pass { Name "A" }
+ Pass { Name "CASTER1" Tags { "LightMode"="shadowcaster" } }
+ Pass { Name "COLLECTOR1" Tags { "LightMode"="ShadowCollector" } } }
+SubShader { LOD 100
+ Pass { Name "CASTER2" Tags { "LightMode"="ShadowCaster" } } })";
+    // The second subshader is the active one under this level of detail.
+    Prismal::SetGlobalMaximumLOD(200);
+    Shader* shader = Make(Named("Shadows", body));
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
+    ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+    EXPECT_EQ(shader->GetShadowCasterPass()->GetName(), "CASTER1");
+    ASSERT_NE(shader->GetShadowCollectorPass(), nullptr);
+    EXPECT_EQ(shader->GetShadowCollectorPass()->GetName(), "COLLECTOR1");
+    // Each subshader's own passes come first.
+    EXPECT_EQ(shader->GetShadowCasterPass(1)->GetName(), "CASTER2");
+    EXPECT_EQ(shader->GetShadowCollectorPass(1)->GetName(), "COLLECTOR1");
+
+    Shader* none = Make(Named("NoShadows", "SubShader { Pass { } }"));
+    EXPECT_EQ(none->GetShadowCasterPass(), nullptr);
+    EXPECT_EQ(none->GetShadowCollectorPass(), nullptr);
+}
+
+TEST_P(ShaderAssetTest, SubShadersAreFoundByTagValue)
+{
+    Shader* shader = Make(Named("Tagged", "SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } }\n"
+                                          "SubShader { Tags { \"RenderType\"=\"Transparent\" } Pass { } }"));
+    const int tag = Prismal::GetShaderTag("RenderType");
+    EXPECT_EQ(shader->FindSubShaderWithTag(tag, Prismal::GetShaderTag("Transparent")), 1);
+    EXPECT_EQ(shader->FindSubShaderWithTag(tag, Prismal::GetShaderTag("Opaque")), 0);
+    EXPECT_EQ(shader->FindSubShaderWithTag(tag, Prismal::GetShaderTag("Cutout")), -1);
+}
+
+TEST_P(ShaderAssetTest, QueuedShadersFallBackAtTheNextProcessing)
+{
+    Shader* shader = Make(Named("Queued", "SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } }"));
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+    Shader::QueueForUnload(*shader);
+    Shader::QueueForUnload(*shader);
+    Shader::QueueForUnload(*errorShader);
+    Shader::ProcessPendingUnloads();
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(shader->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_EQ(shader->GetShadowCasterPass(), nullptr);
+    EXPECT_TRUE(Shader::GetPendingUnloads().empty());
+    // The shared one survives and the error shader keeps it.
+    EXPECT_EQ(errorShader->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_NE(ErrorRuntime()->GetSubShaderCount(), 0);
+    // A new parse brings the shader back.
+    shader->Parse(shader->GetScript());
+    EXPECT_TRUE(shader->IsSupported());
+}
+
+TEST_P(ShaderAssetTest, ReloadAllParsesEveryShaderButTheErrorShader)
+{
+    Shader* first = Make(Named("First", "SubShader { Pass { } }"));
+    Shader* failing = Make("Shader \"Failing\" {");
+    // New text is only taken up by a parse.
+    first->SetScript(Named("FirstAgain", "SubShader { Pass { } }"));
+    Prismal::RuntimeShader* const errorRuntime = ErrorRuntime();
+    Shader::ReloadAll();
+    EXPECT_STREQ(first->GetName(), "FirstAgain");
+    EXPECT_TRUE(first->IsSupported());
+    EXPECT_FALSE(first->NeedsParse());
+    EXPECT_EQ(failing->GetRuntimeShader(), errorRuntime);
+    EXPECT_EQ(errorShader->GetRuntimeShader(), errorRuntime);
+    EXPECT_EQ(ErrorRuntime(), errorRuntime);
+    EXPECT_FALSE(errorShader->NeedsParse());
+}
+
+TEST_P(ShaderAssetTest, ShadersFallingBackToEachOtherReparseSafely)
+{
+    Shader* a = Make(Named("A", "SubShader { Pass { Name \"PA\" } }\nFallback \"B\""));
+    Shader* b = Make(Named("B", "SubShader { Pass { Name \"PB\" } }\nFallback \"A\""));
+    Map({a, b});
+    for (int round = 0; round < 2; ++round)
+    {
+        NerraTest::LogCapture log;
+        Shader::ReloadAll();
+        ASSERT_TRUE(a->IsSupported());
+        ASSERT_TRUE(b->IsSupported());
+        // Each starts with its own subshader; what follows depends on which was parsed first.
+        for (Shader* shader : {a, b})
+        {
+            const Prismal::RuntimeShader& runtime = *shader->GetRuntimeShader();
+            EXPECT_GE(runtime.GetSubShaderCount(), 1);
+            EXPECT_LE(runtime.GetSubShaderCount(), 3);
+            EXPECT_EQ(runtime.GetSubShader(0).GetPass(0)->GetName(), shader == a ? "PA" : "PB");
+        }
+        EXPECT_GE(a->GetRuntimeShader()->GetSubShaderCount() + b->GetRuntimeShader()->GetSubShaderCount(), 4);
+    }
+    // Found through the name map, the other is listed once.
+    ASSERT_EQ(b->GetDependencies().size(), 1u);
+    EXPECT_EQ(b->GetDependencies()[0].GetInstanceID(), a->GetInstanceID());
+    ASSERT_LE(a->GetDependencies().size(), 1u);
+}
+
+TEST_P(ShaderAssetTest, AWrittenShaderReadsBackBaked)
+{
+    const std::string path = files->folder.Join("shaders.assets");
+    Shader* dependency = files->MakeStored<Shader>(path, 2);
+    dependency->SetScriptText(Named("Dep", "SubShader { Pass { } }"));
+    Shader* stored = files->MakeStored<Shader>(path, 1);
+    stored->SetScript(Named("Baked", "SubShader { Pass { } }\nFallback \"Dep\""));
+    stored->GetDependencies().push_back(PPtr<Shader>(dependency));
+    ASSERT_FALSE(stored->IsBaked());
+    files->WriteFile(path, {{1, stored}, {2, dependency}});
+    NerraTest::PersistentManagerFixture::Forget({stored, dependency});
+
+    const std::vector<int> ids = files->LoadFileAndAwake(path, 2);
+    Shader* loaded = dynamic_cast<Shader*>(Object::FindLoadedObject(ids[0]));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsBaked());
+    EXPECT_STREQ(loaded->GetName(), "Baked");
+    ASSERT_EQ(loaded->GetDependencies().size(), 1u);
+    EXPECT_EQ(loaded->GetDependencies()[0].GetInstanceID(), ids[1]);
+    // Baked: the fallback came from its own list, which grew by nothing.
+    EXPECT_TRUE(loaded->IsSupported());
+    EXPECT_EQ(loaded->GetRuntimeShader()->GetSubShaderCount(), 2);
+}
+
+// Name lookups: the name map's visibility rule and the old-name table.
+TEST_P(ShaderAssetTest, TheNameMapFindsTheLastVisibleShaderOfAName)
+{
+    struct Case
+    {
+        uint32_t firstFlags, secondFlags;
+        int expected; // index of the shader found
+    };
+    const Case cases[] = {
+        {0, 13, 0},   // a hidden one after a visible one is passed over
+        {13, 0, 1},   // the visible one wins, though second
+        {0, 0, 1},    // two visible: the last
+        {13, 13, 0},  // all hidden: the first
+        {15, 0, 1},
+        {0, 12, 1},   // not all bits of 13
+    };
+    for (const Case& c : cases)
+    {
+        shaders.clear();
+        Shader* first = Make(Named("Same", "SubShader { Pass { } }"));
+        Shader* second = Make(Named("Same", "SubShader { Pass { } }"));
+        // The index keeps shaders of one name in instance-id order.
+        if (second->GetInstanceID() < first->GetInstanceID())
+            std::swap(first, second);
+        first->SetHideFlags(c.firstFlags);
+        second->SetHideFlags(c.secondFlags);
+        Map({first, second});
+        Shader* const expected = c.expected == 0 ? first : second;
+        EXPECT_EQ(GetScriptMapper()->FindShaderInMap("Same"), expected) << c.firstFlags << " " << c.secondFlags;
+        mapper.reset();
+    }
+}
+
+TEST_P(ShaderAssetTest, OldNamesFindTheirNewShaderAndCaseMatters)
+{
+    Shader* diffuse = Make(Named("Diffuse", "SubShader { Pass { } }"));
+    Shader* legacy = Make(Named("Legacy Shaders/Diffuse Fast", "SubShader { Pass { } }"));
+    Map({diffuse, legacy});
+    const ScriptMapper& map = *GetScriptMapper();
+    EXPECT_EQ(map.FindShader("Diffuse"), diffuse);
+    EXPECT_EQ(map.FindShader(" Diffuse"), diffuse);
+    EXPECT_EQ(map.FindShader(" Diffuse (fast)"), legacy);
+    EXPECT_EQ(map.FindShader("Diffuse Fast"), legacy);
+    EXPECT_EQ(map.FindShader("diffuse"), nullptr);
+    EXPECT_EQ(map.FindShader("Diffuse "), nullptr);
+    EXPECT_EQ(map.FindShaderInMap(" Diffuse"), nullptr);
+    EXPECT_STREQ(GetNewShaderName("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"), "Nature/Terrain/Diffuse");
+    EXPECT_EQ(GetNewShaderName("Glossy"), nullptr);
+}
+
+TEST_P(ShaderAssetTest, DependenciesFollowTheBakedAndUnbakedRules)
+{
+    Shader* diffuse = Make(Named("Diffuse", "SubShader { Pass { } }"));
+    Map({diffuse});
+    Prismal::ShaderList list;
+    // Baked: only the list counts, even though the map knows the name.
+    EXPECT_EQ(Prismal::FindShaderForDependency("Diffuse", list, true), nullptr);
+    // Unbaked: found through the map and listed once.
+    Prismal::GetCurrentShaderName() = "Caller";
+    EXPECT_EQ(Prismal::FindShaderForDependency("Diffuse", list, false), diffuse);
+    EXPECT_EQ(Prismal::FindShaderForDependency(" Diffuse", list, false), diffuse);
+    EXPECT_EQ(list, Prismal::ShaderList{diffuse});
+    EXPECT_EQ(Prismal::GetCurrentShaderName(), "Caller");
+    // Baked with the shader listed: by name, or by the old name of its name.
+    EXPECT_EQ(Prismal::FindShaderForDependency(" Diffuse", list, true), diffuse);
+    EXPECT_EQ(Prismal::FindShaderForDependency("diffuse", list, true), nullptr);
+    EXPECT_EQ(list.size(), 1u);
+
+    // A shader waiting for its parse is parsed when found.
+    std::vector<int> all;
+    Shader::UnloadAll(all);
+    ASSERT_TRUE(diffuse->NeedsParse());
+    EXPECT_EQ(Prismal::FindShaderForDependency("Diffuse", list, true), diffuse);
+    EXPECT_FALSE(diffuse->NeedsParse());
+    EXPECT_TRUE(diffuse->IsSupported());
+    EXPECT_EQ(Prismal::GetCurrentShaderName(), "Caller");
+}
+
+TEST_P(ShaderAssetTest, TheNameMapReadsBackKeepingTheFirstEntryOfAShader)
+{
+    const std::string path = files->folder.Join("globalgamemanagers");
+    Shader* shader = files->MakeStored<Shader>(path, 2);
+    shader->SetScriptText(Named("Mapped", "SubShader { Pass { } }"));
+    ScriptMapper* stored = files->MakeStored<ScriptMapper>(path, 1);
+    stored->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), "Mapped");
+    files->WriteFile(path, {{1, stored}, {2, shader}});
+    NerraTest::PersistentManagerFixture::Forget({stored, shader});
+
+    const std::vector<int> ids = files->LoadFileAndAwake(path, 2);
+    ScriptMapper* loaded = dynamic_cast<ScriptMapper*>(Object::FindLoadedObject(ids[0]));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetShaders().m_ObjectToName.size(), 1u);
+    Shader* found = loaded->FindShader("Mapped");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetInstanceID(), ids[1]);
+    EXPECT_TRUE(found->IsSupported());
+}
+
+TEST_P(ShaderAssetTest, TheBuiltinShaderSourcesRunOnTheDevice)
+{
+    for (const char* source : {"Internal-ErrorShader.shader", "Diffuse.shader"})
+    {
+        const std::string text = NerraTest::BuiltinShaderSource(source);
+        ASSERT_FALSE(text.empty()) << source;
+        NerraTest::LogCapture log;
+        Shader* shader = Make(text);
+        EXPECT_TRUE(shader->IsSupported()) << source << "\n" << log.ConsoleText();
+        EXPECT_NE(shader->GetFirstPassState(), nullptr) << source;
+        EXPECT_EQ(log.Count(), 0u) << source << "\n" << log.ConsoleText();
+    }
+    Shader* diffuse = shaders.back().get();
+    EXPECT_STREQ(diffuse->GetName(), "Diffuse");
+    Prismal::PropertySheet* sheet = diffuse->MakePropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    const Vector4f* color = sheet->FindVector(InternPropertyName("_Color"));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->x, 1.0f);
+    EXPECT_NE(sheet->FindTextureEntry(InternPropertyName("_MainTex")), nullptr);
+    sheet->Release();
+}
+
+TEST_P(ShaderAssetTest, CleaningUpTheErrorShaderLeavesNoShaderPointingAtIt)
+{
+    Shader* failing = Make("Shader \"Failing\" {");
+    ASSERT_EQ(failing->GetRuntimeShader(), ErrorRuntime());
+    Shader::CleanupErrorShader();
+    EXPECT_EQ(Shader::GetSharedErrorRuntimeShader(), nullptr);
+    EXPECT_EQ(failing->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(errorShader->GetRuntimeShader(), nullptr);
+    // Deleting them afterwards frees nothing twice.
+    shaders.clear();
+}
