@@ -21,6 +21,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -175,6 +176,8 @@ int PlayerLoop()
             return 0;
         }
     }
+    if (SubstanceSystem* substance = GetSubstanceSystem())
+        substance->Integrate(false);
 
     // A device that does not present at the end of its frame presents the previous one here.
     const bool presentsAtFrameEnd = !IsGfxDevice() || GetGfxDevice().PresentsAtFrameEnd();
