@@ -497,6 +497,27 @@ namespace
         EXPECT_EQ(LastUploadOf(texture->GetTextureID())->flags, 1u);
     }
 
+    TEST_F(ProceduralTest, BakedDataIsNeverReadPastItsBytes)
+    {
+        NerraTest::LogCapture log;
+        ProceduralTexture* texture = Texture(3);
+        const uint8_t pixels[4] = {1, 2, 3, 4};
+        // Parameters claiming 4 x 4 pixels over 4 bytes, as a damaged file may hold them.
+        texture->SetBakedData(pixels, 4, TextureParameters{4, 4, 1, kTexFormatRGBA32});
+        Clear();
+        texture->UploadBakedData();
+        EXPECT_TRUE(Uploads().empty());
+        EXPECT_TRUE(log.HasError("baked data is smaller than its parameters"));
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kPlaceholder);
+        // Matching data uploads and is then dropped; the next upload reads the file again.
+        texture->SetBakedData(pixels, 4, TextureParameters{1, 1, 1, kTexFormatRGBA32});
+        texture->UploadBakedData();
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kBaked);
+        EXPECT_TRUE(texture->GetBakedData().empty());
+        ASSERT_FALSE(Uploads().empty());
+        EXPECT_EQ(Uploads().back().data, (std::vector<uint8_t>{1, 2, 3, 4}));
+    }
+
     TEST(ProceduralWithoutSystem, RequestsDoNothing)
     {
         NerraTest::EnsureObjectModel();
