@@ -334,11 +334,11 @@ MonoArray* FindAllObjectsOfType(MonoObject* systemType, int mode)
         MonoObject* wrapper = GetOrCreateManagedWrapper(object);
         if (wrapper == nullptr)
             continue;
-        if (object->IsDerivedFromClassID(ClassID::MonoBehaviour) || object->IsDerivedFromClassID(ClassID::Cubemap))
-        {
-            if (!mono_class_is_subclass_of(mono_object_get_class(wrapper), klass, 1))
-                continue;
-        }
+        // A native subclass can have a managed class outside the one asked for (a cubemap under
+        // Texture2D, a shader under TextAsset, a script under another script's class): left out, as the
+        // typed array could not hold it.
+        if (!mono_class_is_subclass_of(mono_object_get_class(wrapper), klass, 1))
+            continue;
         kept[count++] = wrapper;
     }
     MonoArray* array = CreateScriptingArray(klass, int(count));

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Material.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_set>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -23,10 +24,18 @@ namespace Nerra
         constexpr int kProceduralMaterialClassID = 185;
         constexpr int kQueueWithoutShader = 2000;
 
+        // Materials are made on the loading thread too; the set is read and changed under its lock.
+        std::mutex s_LiveMaterialsLock;
         std::unordered_set<Material*>& LiveMaterials()
         {
             static std::unordered_set<Material*> live;
             return live;
+        }
+
+        std::vector<Material*> LiveMaterialsNow()
+        {
+            std::lock_guard<std::mutex> lock(s_LiveMaterialsLock);
+            return std::vector<Material*>(LiveMaterials().begin(), LiveMaterials().end());
         }
 
         int s_DefaultMaterial = 0;
@@ -126,12 +135,16 @@ namespace Nerra
 
     Material::Material(MemoryLabel label) : NamedObject(label)
     {
+        std::lock_guard<std::mutex> lock(s_LiveMaterialsLock);
         LiveMaterials().insert(this);
     }
 
     Material::~Material()
     {
-        LiveMaterials().erase(this);
+        {
+            std::lock_guard<std::mutex> lock(s_LiveMaterialsLock);
+            LiveMaterials().erase(this);
+        }
         ReleaseProperties();
         if (s_BlankMaterial == this)
             s_BlankMaterial = nullptr;
@@ -575,13 +588,13 @@ namespace Nerra
 
     void Material::UpdateAllHashes()
     {
-        for (Material* material : LiveMaterials())
+        for (Material* material : LiveMaterialsNow())
             material->UpdateHashes();
     }
 
     void Material::ReleaseAllProperties()
     {
-        for (Material* material : LiveMaterials())
+        for (Material* material : LiveMaterialsNow())
             material->ReleaseProperties();
     }
 

@@ -20,8 +20,11 @@
 #include <mono/metadata/debug-helpers.h>
 
 #include "Classes/Main/ShellProcess.h"
+#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/Player.h"
 #include "Tests/ScriptHost/HostCalls.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -89,6 +92,24 @@ namespace
         return exception == nullptr;
     }
 
+    Nerra::HeadlessGLContext s_Context;
+
+    // The device the player makes between its two start-up stages, of the version the player settings
+    // allow, over an off-screen context.
+    Nerra::GfxDevice* CreateHostDevice()
+    {
+        std::string error;
+        if (!Nerra::CreateHeadlessGLContext(s_Context, 64, 64, Nerra::ShellIsGLApiAllowed(3), error))
+        {
+            std::fprintf(stderr, "no graphics context: %s\n", error.c_str());
+            return nullptr;
+        }
+        Nerra::ShellResetGLExtensions();
+        if (s_Context.majorVersion == 3)
+            return Nerra::CreateGfxDeviceGLES30();
+        return Nerra::CreateGfxDeviceGLES20();
+    }
+
     int RunNUnit(const std::string& testAssembly, int argc, char** argv)
     {
         MonoAssembly* console = mono_domain_assembly_open(mono_get_root_domain(), NERRA_NUNIT_CONSOLE);
@@ -136,7 +157,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The player's start-up, without a graphics device.
+    // The player's start-up, on an off-screen device.
     Nerra::InitShellProcess();
     Nerra::ShellInitEngineStatics(argc, argv);
     Nerra::RegisterMonoModulesAndPlugins();
@@ -144,6 +165,18 @@ int main(int argc, char** argv)
     SetApplicationBundlePath(bundle);
     InstallHostClock();
     Nerra::ShellInitApplicationNoGraphics(bundle.c_str());
+    // NERRA_SCRIPT_HOST_GLES=3: the data's player settings ask for ES 3 (the sample data's allow ES 2 only).
+    const char* level = std::getenv("NERRA_SCRIPT_HOST_GLES");
+    if (level != nullptr && std::strcmp(level, "3") == 0 && GetPlayerSettings() != nullptr)
+        GetPlayerSettings()->targetGlesGraphics = 2;
+    Nerra::GfxDeviceShellCalls deviceCalls = Nerra::GetGfxDeviceShellCalls();
+    deviceCalls.createDevice = &CreateHostDevice;
+    Nerra::SetGfxDeviceShellCalls(deviceCalls);
+    if (!Nerra::InitializeGfxDevice())
+    {
+        std::fprintf(stderr, "graphics device initialisation failed\n");
+        return 1;
+    }
     if (!Nerra::GetShellEngineCalls().initEngineGraphics())
     {
         std::fprintf(stderr, "engine graphics initialisation failed\n");
@@ -160,7 +193,15 @@ int main(int argc, char** argv)
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
     StopWebHostServer();
-    Nerra::ShellCleanup();
+    // The shell's clean-up, with the host's own shell resources (the device and its context) released
+    // where the player releases its own: after the engine, before the static state.
+    const Nerra::ShellEngineCalls& engine = Nerra::GetShellEngineCalls();
+    if (engine.cleanup)
+        engine.cleanup(true, true);
+    Nerra::DestroyGfxDevice();
+    Nerra::DestroyHeadlessGLContext(s_Context);
+    if (engine.staticDestroy)
+        engine.staticDestroy();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     std::fflush(nullptr);

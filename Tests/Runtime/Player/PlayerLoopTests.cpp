@@ -10,18 +10,24 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/BehaviourTestSupport.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Network/FakeMasterServer.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 namespace
 {
@@ -453,6 +459,37 @@ namespace
             EXPECT_EQ(stats.deviceDrawWords[3], 12u);   // batched vertices
         }
         EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().calls, 0);
+    }
+
+    // Draws in the frame with the first pass of a shader, as a renderer does.
+    Shader* g_DrawnShader = nullptr;
+    void DrawWithTheShader()
+    {
+        g_DrawnShader->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->Apply(0, nullptr, g_DrawnShader);
+        NerraTest::DrawFullTargetQuad(*g_ProbeDevice);
+        g_ProbeDevice->AfterDirectGLDraw();
+    }
+
+    TEST_F(PlayerLoopDeviceTest, AShaderThatFailsWhileDrawingIsReplacedAtTheFrameEnd)
+    {
+        // The context's own limits, as a device made by the shell has them.
+        const Nerra::GraphicsCaps savedCaps = Nerra::GetGraphicsCaps();
+        Nerra::InitGLES20Capabilities(Nerra::GetGraphicsCaps());
+        // A fragment program without a vertex stage parses but cannot be drawn.
+        NerraTest::ObjectPtr<Shader> shader = NerraTest::MakeObject<Shader>();
+        shader->SetScriptText(NerraTest::FlatColorShaderText("Late", "fp", "0.0, 0.0, 1.0, 1.0"));
+        ASSERT_TRUE(shader->IsSupported());
+        ASSERT_NE(shader->GetRuntimeShader(), Shader::GetSharedErrorRuntimeShader());
+        g_DrawnShader = shader.get();
+        GetPlayerLoopHooks().canvasOverlay = &DrawWithTheShader;
+        m_Device->BeginFrameStats();
+        PlayerLoop();
+        g_DrawnShader = nullptr;
+        EXPECT_FALSE(shader->IsSupported());
+        EXPECT_EQ(shader->GetRuntimeShader(), Shader::GetSharedErrorRuntimeShader());
+        EXPECT_TRUE(Shader::GetPendingUnloads().empty());
+        shader.reset();
+        Nerra::GetGraphicsCaps() = savedCaps;
     }
 
     TEST_F(PlayerLoopDeviceTest, ADeviceThatPresentsLaterPresentsThePreviousFrameAtTheNextStep)

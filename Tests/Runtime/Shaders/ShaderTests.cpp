@@ -91,6 +91,32 @@ protected:
 
     Prismal::RuntimeShader* ErrorRuntime() const { return Shader::GetSharedErrorRuntimeShader(); }
 
+    // Clears the 8x8 target to black, draws a quad over it with the first pass of the shader's active
+    // subshader, as a renderer draws with a shader, and answers the pixel at the centre as 0xRRGGBBAA.
+    uint32_t DrawAndReadBack(Shader& shader)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const Matrix4x4f identity = Matrix4x4f::Identity();
+        device->SetWorldMatrix(identity.GetPtr());
+        device->SetViewMatrix(identity.GetPtr());
+        device->SetProjectionMatrix(identity);
+        device->SetViewport(0, 0, 8, 8);
+        device->Clear(Nerra::kGfxClearAll, black, 1.0f, 0);
+        Prismal::RuntimeShader* runtime = shader.GetRuntimeShader();
+        EXPECT_NE(runtime, nullptr);
+        if (runtime == nullptr)
+            return 0;
+        Prismal::PropertySheet* sheet = shader.MakePropertySheet();
+        runtime->GetActiveSubShader().GetPass(0)->Apply(0, sheet, &shader);
+        NerraTest::DrawFullTargetQuad(*device);
+        device->AfterDirectGLDraw();
+        sheet->Release();
+        uint8_t pixel[4] = {};
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return uint32_t(pixel[0]) << 24 | uint32_t(pixel[1]) << 16 | uint32_t(pixel[2]) << 8 | pixel[3];
+    }
+    static constexpr uint32_t kErrorColor = 0xFF00FFFFu;
+
     std::unique_ptr<NerraTest::PersistentManagerFixture> files;
     Shader* errorShader = nullptr;
     std::vector<NerraTest::ObjectPtr<Shader>> shaders;
@@ -184,6 +210,40 @@ TEST_P(ShaderAssetTest, SubShadersAreFoundByTagValue)
     EXPECT_EQ(shader->FindSubShaderWithTag(tag, Prismal::GetShaderTag("Transparent")), 1);
     EXPECT_EQ(shader->FindSubShaderWithTag(tag, Prismal::GetShaderTag("Opaque")), 0);
     EXPECT_EQ(shader->FindSubShaderWithTag(tag, Prismal::GetShaderTag("Cutout")), -1);
+}
+
+TEST_P(ShaderAssetTest, ShadersThatFailDrawInTheErrorColour)
+{
+    if (GetParam())
+        GTEST_SKIP() << "the ES 3 device does not bind programs yet";
+    // A shader that runs draws its own colour.
+    Shader* green = Make(NerraTest::FlatColorShaderText("Green", "vp", "0.0, 1.0, 0.0, 1.0"));
+    ASSERT_TRUE(green->IsSupported());
+    EXPECT_EQ(DrawAndReadBack(*green), 0x00FF00FFu);
+
+    // Ones that cannot parse, or have nothing left to run, draw with the error shader from the start.
+    for (const char* text : {"Shader \"Broken\" { SubShader { Pass { Color (1,1 } }", "Shader \"Empty\" { Fallback Off }"})
+    {
+        NerraTest::LogCapture log;
+        Shader* shader = Make(text);
+        ASSERT_FALSE(shader->IsSupported()) << text;
+        EXPECT_EQ(DrawAndReadBack(*shader), kErrorColor) << text;
+    }
+    EXPECT_TRUE(Shader::GetPendingUnloads().empty());
+
+    // A GLSL fragment program without a vertex stage parses but cannot be drawn: the draw falls back
+    // to the error shader's programs and queues the shader, which the frame end moves to the error shader.
+    Shader* late = Make(NerraTest::FlatColorShaderText("Late", "fp", "0.0, 0.0, 1.0, 1.0"));
+    ASSERT_TRUE(late->IsSupported());
+    EXPECT_EQ(DrawAndReadBack(*late), kErrorColor);
+    EXPECT_EQ(Shader::GetPendingUnloads(), std::vector<int>{late->GetInstanceID()});
+    Shader::ProcessPendingUnloads();
+    EXPECT_FALSE(late->IsSupported());
+    EXPECT_EQ(late->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_EQ(DrawAndReadBack(*late), kErrorColor);
+    EXPECT_TRUE(Shader::GetPendingUnloads().empty());
+    // The shader that runs is untouched.
+    EXPECT_EQ(DrawAndReadBack(*green), 0x00FF00FFu);
 }
 
 TEST_P(ShaderAssetTest, QueuedShadersFallBackAtTheNextProcessing)

@@ -197,6 +197,10 @@ namespace Nerra.Tests.ScriptBindings
             Object[] all = Resources.FindObjectsOfTypeAll(typeof(TextAsset));
             CollectionAssert.Contains(all, made);
             Assert.IsTrue(all.All(o => o is TextAsset));
+            // The loaded shaders are text assets in the engine, not to scripts.
+            Assert.IsNotNull(Shader.Find("Diffuse"));
+            CollectionAssert.DoesNotContain(all, Shader.Find("Diffuse"));
+            CollectionAssert.Contains(Resources.FindObjectsOfTypeAll(typeof(Shader)), Shader.Find("Diffuse"));
         }
     }
 
@@ -212,9 +216,10 @@ namespace Nerra.Tests.ScriptBindings
                 Assert.AreEqual("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat",
                     raised.Message, format.ToString());
             }
-            // The host has no graphics device: no format renders.
+            // Every format of the table is answered; the host's device renders the default one.
             for (int format = 0; format <= 20; ++format)
-                Assert.IsFalse(SystemInfo.SupportsRenderTextureFormat(format), format.ToString());
+                Assert.DoesNotThrow(() => SystemInfo.SupportsRenderTextureFormat(format), format.ToString());
+            Assert.IsTrue(SystemInfo.SupportsRenderTextureFormat(0));
         }
 
         [Test]

@@ -12,6 +12,7 @@
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,18 +82,8 @@ namespace
             Prismal::MakePassStateDescriptions(state, sheet, descriptions);
             return descriptions;
         }
-        // Draws a quad over the whole 16x16 target with the device's current program and state, wound
-        // clockwise (the device's front faces).
-        void DrawQuad()
-        {
-            device->BeforeDrawCall(false);
-            const float corners[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
-            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-            gGL.EnableVertexAttribArray(0);
-            gGL.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, corners);
-            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            gGL.DisableVertexAttribArray(0);
-        }
+        // Draws a quad over the whole 16x16 target.
+        void DrawQuad() { NerraTest::DrawFullTargetQuad(*device); }
         // The reference of the last front-face stencil function set, empty when none was.
         static std::string StencilReference(const NerraTest::GLESCallRecorder& recorder)
         {

@@ -3,6 +3,7 @@
 // built-in values serve built-in names), and a texture whose device-side facts a test sets.
 
 #include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -19,6 +20,34 @@
 
 namespace NerraTest
 {
+    // Draws a quad over the whole target with the device's current program and state, wound clockwise
+    // (the device's front faces), its corners on vertex attribute 0.
+    inline void DrawFullTargetQuad(Nerra::GfxDevice& device)
+    {
+        device.BeforeDrawCall(false);
+        const float corners[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
+        Nerra::gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+        Nerra::gGL.EnableVertexAttribArray(0);
+        Nerra::gGL.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, corners);
+        Nerra::gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        Nerra::gGL.DisableVertexAttribArray(0);
+    }
+
+    // The text of a one-pass shader whose program (in the given slot, "vp" or "fp") draws one colour
+    // ("r, g, b, a"), with sub-programs for either device.
+    inline std::string FlatColorShaderText(const std::string& name, const char* slot, const char* color)
+    {
+        const std::string stages = std::string("#ifdef VERTEX\n") + "attribute vec4 _glesVertex;\n" +
+            "void main() { gl_Position = _glesVertex; }\n#endif\n" +
+            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(" + color + "); }\n#endif\n";
+        const std::string stages3 = std::string("#ifdef VERTEX\n") + "in vec4 _glesVertex;\n" +
+            "void main() { gl_Position = _glesVertex; }\n#endif\n" +
+            "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(" + color + "); }\n#endif\n";
+        return "Shader \"" + name + "\" {\nSubShader { Pass { Cull Off Program \"" + slot + "\" {\n" +
+            "SubProgram \"gles \" { \"!!GLES\n" + stages + "\" }\n" +
+            "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off\n}\n";
+    }
+
     class ShaderDeviceTest : public ::testing::Test
     {
     protected:
