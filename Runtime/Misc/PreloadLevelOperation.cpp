@@ -4,6 +4,7 @@
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath, const std::string& assetsPath,
     int levelIndex, int mode, bool mustCompleteNextFrame)
@@ -47,6 +48,9 @@ void PreloadLevelOperation::BuildLoadList(dynamic_array<int32_t>& localIdentifie
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistent = GetPersistentManager();
+    SubstanceSystem* substance = GetSubstanceSystem();
+    if (substance != nullptr)
+        substance->IncrementBatchNumber();
 
     if (!m_AssetsPath.empty())
     {
@@ -91,6 +95,8 @@ void PreloadLevelOperation::Perform()
                 int(loadList.size()), true, &progress);
         persistent.ExtractAwakeQueue(m_AwakeQueue);
         persistent.Unlock();
+        if (substance != nullptr)
+            substance->WaitForBatch(&progress);
 
         m_Progress.store(0.9f, std::memory_order_relaxed);
     }

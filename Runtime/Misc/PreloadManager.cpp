@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -92,6 +93,9 @@ void PreloadManager::UpdateMainThread(bool force)
     m_LastIntegrationBudget = budget;
     // Textures the loading thread read reach the device before their objects are woken.
     Texture2D::UploadPendingTextures();
+    if (SubstanceSystem* substance = GetSubstanceSystem())
+        if (!substance->IsBatchDone())
+            substance->Integrate(force);
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->IntegrateThreadedObjects(budget);
 

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -177,6 +178,8 @@ int PlayerLoop()
             return 0;
         }
     }
+    if (SubstanceSystem* substance = GetSubstanceSystem())
+        substance->Integrate(false);
 
     // A device that does not present at the end of its frame presents the previous one here.
     const bool presentsAtFrameEnd = !IsGfxDevice() || GetGfxDevice().PresentsAtFrameEnd();

@@ -267,6 +267,8 @@ void Texture::ReloadAllTextures(bool unload, bool load, bool forceUnloadAll)
 void Texture::InitializeClass()
 {
     Nerra::GetGfxResourceReloadHooks().reloadAllTextures = [] { ReloadAllTextures(true, true, false); };
+    // Renderer instances of procedural materials are copied by their own class.
+    ProceduralMaterial::InitializeClass();
 }
 
 bool HasNonPowerOfTwoSupport(bool mipMapped)
