@@ -128,6 +128,20 @@ namespace
             return {-1, -1, z, 1, -1, z, -1, 1, z, -1, 1, z, 1, -1, z, 1, 1, z};
         }
     };
+
+    // The same draws on the ES 2 (false) and ES 3 (true) devices.
+    class FixedFunctionDeviceTest : public FixedFunctionTest, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        bool UsesES3() const override { return GetParam(); }
+    };
+
+    // The ES 3 device only, for version 300 programs.
+    class FixedFunctionES3Test : public FixedFunctionTest
+    {
+    protected:
+        bool UsesES3() const override { return true; }
+    };
 }
 
 TEST(FixedFunctionKey, BuildsFromTheStateWithItsSpecialCases)
@@ -556,7 +570,7 @@ TEST_F(FixedFunctionTest, DeviceStateTables)
               GetGraphicsCaps().supportsRenderTextureFormat[2] ? 2 : device->GetDefaultRTFormat());
 }
 
-TEST_F(FixedFunctionTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL)
+TEST_P(FixedFunctionDeviceTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL)
 {
     StartPlainFrame();
     // A unit cube turned 45 degrees about y: the +x and +z faces face the camera.
@@ -638,6 +652,14 @@ TEST_F(FixedFunctionTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL
     vbo->DrawVBO(bindings, 0, 36, kPrimitiveTriangles, 0, 36);
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
     EXPECT_FALSE(device->IsVertexColorPresent());
+    if (GetParam())
+    {
+        // The ES 3 program reads its transform from a block, so the pixels below show the block was filled.
+        GLint current = 0;
+        ::glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        ASSERT_NE(current, 0);
+        EXPECT_NE(::glGetUniformBlockIndex(GLuint(current), "_ffTransform"), GL_INVALID_INDEX);
+    }
 
     // The two faces in view space: +x turns to (c, 0, c), +z to (-c, 0, c).
     auto expected = [&](float nx, float nz, int channel) {
@@ -650,6 +672,93 @@ TEST_F(FixedFunctionTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFromNDotL
         << int(right[0]) << " " << int(right[1]) << " " << int(right[2]);
     EXPECT_TRUE(NearRGBA(left, expected(-c, c, 0), expected(-c, c, 1), expected(-c, c, 2), 255, 2))
         << int(left[0]) << " " << int(left[1]) << " " << int(left[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FixedFunctionDeviceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });
+
+namespace
+{
+    // A version 300 program that shows its eye-space normal as a colour, with the matrices in a block or
+    // as plain uniforms; the block puts the 3x3 matrix after the 4x4 one, so packed columns would be read
+    // at the wrong offsets.
+    std::string NormalColourProgram(bool block)
+    {
+        const std::string matrices = block ? "uniform PerDraw {\n  highp mat4 glstate_matrix_mvp;\n"
+                                             "  highp mat3 _glesNormalMatrix;\n};\n"
+                                           : "uniform highp mat4 glstate_matrix_mvp;\n"
+                                             "uniform highp mat3 _glesNormalMatrix;\n";
+        return "!!GLES3\n#version 300 es\n"
+               "#ifdef VERTEX\n"
+               "in highp vec4 _glesVertex;\nin highp vec3 _glesNormal;\n" + matrices +
+               "out lowp vec4 v_color;\n"
+               "void main() {\n"
+               "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+               "  v_color = vec4(_glesNormalMatrix * _glesNormal * 0.5 + 0.5, 1.0);\n"
+               "}\n#endif\n"
+               "#ifdef FRAGMENT\n"
+               "in lowp vec4 v_color;\nout lowp vec4 color;\n"
+               "void main() { color = v_color; }\n#endif\n";
+    }
+}
+
+TEST_F(FixedFunctionES3Test, ANormalMatrixInABlockShadesAFaceAsItsPlainUniformTwinDoes)
+{
+    // World turned about y and x, so that every column of the normal matrix matters.
+    Matrix4x4f world;
+    world.SetIdentity();
+    const float cy = 0.8f, sy = 0.6f, cx = std::sqrt(0.5f), sx = std::sqrt(0.5f);
+    // Columns of Ry * Rx.
+    const float m[9] = {cy, 0, -sy, sy * sx, cx, cy * sx, sy * cx, -sx, cy * cx};
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            world.m_Data[col * 4 + row] = m[col * 3 + row];
+    const std::vector<float> normals = {0.6f, 0.0f, 0.8f, 0.6f, 0.0f, 0.8f, 0.6f, 0.0f, 0.8f,
+                                        0.6f, 0.0f, 0.8f, 0.6f, 0.0f, 0.8f, 0.6f, 0.0f, 0.8f};
+    std::vector<uint8_t> pixels[2];
+    for (bool block : {false, true})
+    {
+        SCOPED_TRACE(block ? "block" : "plain");
+        LogCapture log;
+        GpuProgramCreateStatus status;
+        std::unique_ptr<GpuProgram> program(
+            CreateGpuProgramForRenderer(kGfxRendererOpenGLES30, NormalColourProgram(block).c_str(), status));
+        ASSERT_NE(program, nullptr);
+        ASSERT_TRUE(program->IsSupported()) << log.ConsoleText();
+        GpuProgramParameters& params = status.GetParameters();
+        params.MakeReady();
+        EXPECT_EQ(params.GetConstantBuffers().size(), block ? 1u : 0u);
+        const BuiltinShaderParamIndex& normal = params.GetBuiltinParams().entries[14];
+        ASSERT_TRUE(normal.IsPresent());
+        EXPECT_EQ(normal.cbID >= 0, block);
+        std::vector<uint8_t> values(size_t(std::max(params.GetValuesSize(), 1)));
+        GpuProgram* programs[kShaderTypeCount] = {};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* buffers[kShaderTypeCount] = {};
+        programs[kShaderVertex] = program.get();
+        parameters[kShaderVertex] = &params;
+        buffers[kShaderVertex] = values.data();
+        StartPlainFrame();
+        device->SetShadersThreadable(programs, parameters, buffers);
+        device->SetWorldMatrix(world.GetPtr());
+        Draw(Quad(0.0f), normals);
+        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+        pixels[block] = Pixel(8, 8);
+        programs[kShaderVertex] = nullptr;
+        device->SetShadersThreadable(programs, parameters, buffers);
+        device->InvalidateState();
+    }
+    // The normal turned by the world (the view is the identity), as a colour.
+    int expected[3];
+    for (int row = 0; row < 3; ++row)
+    {
+        const float n = m[row] * 0.6f + m[6 + row] * 0.8f;
+        expected[row] = int(std::lround((n * 0.5f + 0.5f) * 255.0f));
+    }
+    for (const std::vector<uint8_t>& pixel : pixels)
+        EXPECT_TRUE(NearRGBA(pixel, expected[0], expected[1], expected[2], 255, 2))
+            << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+    EXPECT_EQ(pixels[0], pixels[1]);
 }
 
 TEST_F(FixedFunctionTest, ModulatedTextureFogAndAlphaTestOnAQuad)

@@ -214,8 +214,6 @@ TEST_P(ShaderAssetTest, SubShadersAreFoundByTagValue)
 
 TEST_P(ShaderAssetTest, ShadersThatFailDrawInTheErrorColour)
 {
-    if (GetParam())
-        GTEST_SKIP() << "the ES 3 device does not bind programs yet";
     // A shader that runs draws its own colour.
     Shader* green = Make(NerraTest::FlatColorShaderText("Green", "vp", "0.0, 1.0, 0.0, 1.0"));
     ASSERT_TRUE(green->IsSupported());
