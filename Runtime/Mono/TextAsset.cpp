@@ -22,6 +22,12 @@ void TextAsset::Transfer(TransferFunction& transfer)
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(TextAsset, "TextAsset")
 
+// Subclasses in other libraries (shaders) transfer their base through these.
+template void TextAsset::Transfer(TypeTreeTransfer&);
+template void TextAsset::Transfer(BinaryReadTransfer&);
+template void TextAsset::Transfer(BinaryWriteTransfer&);
+template void TextAsset::Transfer(PPtrRemapTransfer&);
+
 bool TextAsset::SetScript(const std::string& text, bool containsBinaryData)
 {
     m_Script = text;
