@@ -464,7 +464,9 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
 {
     if (!IsCreated())
         Create();
-    RenderSurfaceBase* source = m_AntiAliasing > 1 ? m_ResolvedColorHandle : m_ColorHandle;
+    // Only a device that resolves samples separately has a resolved surface; otherwise the colour surface is
+    // the texture, whatever the sample count.
+    RenderSurfaceBase* source = m_ResolvedColorHandle ? m_ResolvedColorHandle : m_ColorHandle;
     if (source == nullptr || !Nerra::IsGfxDevice())
         return;
     if (y < 0)

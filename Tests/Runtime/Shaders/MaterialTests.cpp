@@ -44,6 +44,9 @@ protected:
     void SetUp() override
     {
         NerraTest::ShaderDeviceTest::SetUp();
+        // The ES 3 cases run on the ES 3 device, draws included.
+        if (GetParam())
+            ASSERT_EQ(context.majorVersion, 3);
         device->BeginFrame();
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
         const std::string path = files->folder.Join("nerra default resources");
@@ -91,14 +94,6 @@ protected:
         return NerraTest::DrawTargetQuad(*device, bindings);
     }
 
-    // The ES 3 device draws no vertex buffers yet.
-    bool CanDraw()
-    {
-        Nerra::VBO* vbo = device->CreateVBO();
-        if (vbo)
-            device->DeleteVBO(vbo);
-        return vbo != nullptr;
-    }
     static std::string Text(const std::vector<uint8_t>& rgba)
     {
         std::string text;
@@ -295,8 +290,6 @@ TEST_P(MaterialTest, AWrittenMaterialLoadsWithItsShaderAndDrawsTextureTimesColou
     EXPECT_EQ(material->GetColor(Name("_Color")), ColorRGBAf(0.5f, 1.0f, 1.0f, 1.0f));
     EXPECT_EQ(material->GetCustomRenderQueue(), -1);
 
-    if (!CanDraw())
-        return;
     std::vector<uint8_t> pixel = DrawQuad(*material);
     EXPECT_TRUE(NerraTest::NearRGBA(pixel, 128, 128, 0, 255)) << Text(pixel);
 
@@ -316,8 +309,6 @@ TEST_P(MaterialTest, AnUnsetMainTextureSamplesTheBuiltinWhite)
     Material* material = Keep(Material::CreateMaterial(diffuse, 0));
     material->SetColor(Name("_Color"), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
     EXPECT_EQ(material->GetTexture(Name("_MainTex")), nullptr);
-    if (!CanDraw())
-        return;
     const std::vector<uint8_t> pixel = DrawQuad(*material);
     EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 255, 0, 255)) << Text(pixel);
 }

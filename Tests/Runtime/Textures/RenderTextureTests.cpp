@@ -15,10 +15,11 @@ using NerraTest::NearRGBA;
 
 namespace
 {
-    // Render textures over the player's ES 2 device on its 16x16 back buffer.
-    class RenderTextureTest : public NerraTest::ES2ProgramTest
+    // Render textures over the player's ES 2 device (parameter false) or ES 3 device on its 16x16 back buffer.
+    class RenderTextureTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
     protected:
+        bool UsesES3() const override { return GetParam(); }
         void SetUp() override
         {
             NerraTest::EnsureObjectModel();
@@ -46,11 +47,50 @@ namespace
             made.push_back(texture);
             return texture;
         }
+        // One immediate quad of a colour, texture coordinates 0 to 1 across it.
+        void Quad(float x0, float x1, float z, const float color[4])
+        {
+            device->ImmediateBegin(kPrimitiveQuads);
+            const float corners[4][2] = {{x0, -1}, {x0, 1}, {x1, 1}, {x1, -1}};
+            for (const float* corner : corners)
+            {
+                device->ImmediateColor(color[0], color[1], color[2], color[3]);
+                device->ImmediateTexCoordAll(corner[0] == x0 ? 0.0f : 1.0f, corner[1] < 0 ? 0.0f : 1.0f, 0.0f);
+                device->ImmediateVertex(corner[0], corner[1], z);
+            }
+            device->ImmediateEnd();
+        }
+        // A cleared frame of the active target, red on its left half and blue on its right.
+        void DrawRedAndBlueHalves()
+        {
+            StartPlainFrame(true);
+            const float red[4] = {1, 0, 0, 1};
+            const float blue[4] = {0, 0, 1, 1};
+            Quad(-1, 0, 0.5f, red);
+            Quad(0, 1, 0.5f, blue);
+        }
+        // The texture over the whole active target through a pass that samples it as "_MainTex".
+        void SampleOverTarget(RenderTexture* texture)
+        {
+            Prismal::PropertySheet sheet;
+            sheet.SetTexture(InternPropertyName("_MainTex"), texture);
+            ShaderTextureStage stage;
+            stage.texture = InternPropertyName("_MainTex");
+            stage.colorCombiner = stage.alphaCombiner = 0x01010103u;   // texture x primary colour
+            TextureCombinersHandle* combiners = device->CreateTextureCombiners(1, &stage);
+            device->SetTextureCombiners(combiners, &sheet);
+            const float white[4] = {1, 1, 1, 1};
+            Quad(-1, 1, 0, white);
+            device->DeleteTextureCombiners(combiners);
+        }
         std::vector<RenderTexture*> made;
     };
 }
 
-TEST_F(RenderTextureTest, ANewTextureHasItsDefaultsAndASecondaryTextureID)
+INSTANTIATE_TEST_SUITE_P(Devices, RenderTextureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });
+
+TEST_P(RenderTextureTest, ANewTextureHasItsDefaultsAndASecondaryTextureID)
 {
     RenderTexture* texture = Make(256, 256);
     EXPECT_EQ(texture->GetWrapMode(), 1);
@@ -63,7 +103,7 @@ TEST_F(RenderTextureTest, ANewTextureHasItsDefaultsAndASecondaryTextureID)
     EXPECT_EQ(texture->GetClassID(), 84);
 }
 
-TEST_F(RenderTextureTest, CreateChecksInOrderAndShrinksOversizedPowerOfTwoRequests)
+TEST_P(RenderTextureTest, CreateChecksInOrderAndShrinksOversizedPowerOfTwoRequests)
 {
     struct Case
     {
@@ -113,7 +153,7 @@ TEST_F(RenderTextureTest, CreateChecksInOrderAndShrinksOversizedPowerOfTwoReques
     GetGraphicsCaps() = saved;
 }
 
-TEST_F(RenderTextureTest, ACubeMapLoadedFromAFileTakesItsWidthAsHeightAndIsCreated)
+TEST_P(RenderTextureTest, ACubeMapLoadedFromAFileTakesItsWidthAsHeightAndIsCreated)
 {
     RenderTexture* texture = Make(256, 128, kTexDimCUBE);
     texture->AwakeAfterLoad(0);
@@ -123,7 +163,7 @@ TEST_F(RenderTextureTest, ACubeMapLoadedFromAFileTakesItsWidthAsHeightAndIsCreat
     EXPECT_EQ(log.Count(LogType_Error), 0u);
 }
 
-TEST_F(RenderTextureTest, SettersRefuseChangesWhileCreated)
+TEST_P(RenderTextureTest, SettersRefuseChangesWhileCreated)
 {
     RenderTexture* texture = Make(64, 64);
     ASSERT_TRUE(texture->Create());
@@ -170,7 +210,7 @@ TEST_F(RenderTextureTest, SettersRefuseChangesWhileCreated)
     EXPECT_EQ(texture->GetDimension(), kTexDim2D);
 }
 
-TEST_F(RenderTextureTest, SettersNormaliseWhatTheyStore)
+TEST_P(RenderTextureTest, SettersNormaliseWhatTheyStore)
 {
     RenderTexture* texture = Make(64, 64);
     texture->SetFormat(7);
@@ -193,7 +233,7 @@ TEST_F(RenderTextureTest, SettersNormaliseWhatTheyStore)
     EXPECT_TRUE(texture->GetGenerateMips());
 }
 
-TEST_F(RenderTextureTest, AwakeAfterLoadClampsAndFixesSamplingForTheSize)
+TEST_P(RenderTextureTest, AwakeAfterLoadClampsAndFixesSamplingForTheSize)
 {
     RenderTexture* texture = Make(100, 0);
     texture->GetSettings().m_WrapMode = 0;
@@ -209,7 +249,7 @@ TEST_F(RenderTextureTest, AwakeAfterLoadClampsAndFixesSamplingForTheSize)
     EXPECT_GE(RenderTexture::GetRenderTextureCount(), 2u);
 }
 
-TEST_F(RenderTextureTest, MemoryIsEstimatedPerSampleAndRegisteredWhileCreated)
+TEST_P(RenderTextureTest, MemoryIsEstimatedPerSampleAndRegisteredWhileCreated)
 {
     EXPECT_EQ(RenderTexture::GetRenderTextureMemorySize(256, 256, 1, 0, 2, kTexDim2D, false), 524288);
     // A size no device takes saturates instead of wrapping.
@@ -228,7 +268,7 @@ TEST_F(RenderTextureTest, MemoryIsEstimatedPerSampleAndRegisteredWhileCreated)
     EXPECT_EQ(texture->GetRegisteredMemorySize(), 0);
 }
 
-TEST_F(RenderTextureTest, ANativeDepthFormatPutsTheTextureOnTheDepthSurface)
+TEST_P(RenderTextureTest, ANativeDepthFormatPutsTheTextureOnTheDepthSurface)
 {
     GetGraphicsCaps().hasNativeDepthTexture = true;
     GetGraphicsCaps().supportsRenderTextureFormat[1] = true;
@@ -245,7 +285,7 @@ TEST_F(RenderTextureTest, ANativeDepthFormatPutsTheTextureOnTheDepthSurface)
     EXPECT_EQ(texture->GetAnisoLevel(), 0);
 }
 
-TEST_F(RenderTextureTest, SetActiveAnswersWhetherTheTargetChanged)
+TEST_P(RenderTextureTest, SetActiveAnswersWhetherTheTargetChanged)
 {
     RenderTexture* texture = Make(8, 4);
     EXPECT_TRUE(RenderTexture::SetActive(texture));
@@ -270,7 +310,7 @@ TEST_F(RenderTextureTest, SetActiveAnswersWhetherTheTargetChanged)
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
 }
 
-TEST_F(RenderTextureTest, GrabPixelsClipsToTheTexture)
+TEST_P(RenderTextureTest, GrabPixelsClipsToTheTexture)
 {
     RenderTexture* texture = Make(8, 8);
     texture->Create();
@@ -283,47 +323,80 @@ TEST_F(RenderTextureTest, GrabPixelsClipsToTheTexture)
     EXPECT_GT(texture->GetTexelSizeY(), 0.0f);
 }
 
-TEST_F(RenderTextureTest, WhatIsDrawnIntoATextureIsSampledIntoTheBackBuffer)
+TEST_P(RenderTextureTest, WhatIsDrawnIntoATextureIsSampledIntoTheBackBuffer)
 {
     RenderTexture* texture = Make(16, 16);
     texture->SetFilterMode(0);
     ASSERT_TRUE(RenderTexture::SetActive(texture));
-    StartPlainFrame(true);
-    auto quad = [&](float x0, float x1, float z, const float color[4]) {
-        device->ImmediateBegin(kPrimitiveQuads);
-        const float corners[4][2] = {{x0, -1}, {x0, 1}, {x1, 1}, {x1, -1}};
-        for (const float* corner : corners)
-        {
-            device->ImmediateColor(color[0], color[1], color[2], color[3]);
-            device->ImmediateTexCoordAll(corner[0] == x0 ? 0.0f : 1.0f, corner[1] < 0 ? 0.0f : 1.0f, 0.0f);
-            device->ImmediateVertex(corner[0], corner[1], z);
-        }
-        device->ImmediateEnd();
-    };
-    const float red[4] = {1, 0, 0, 1};
-    const float blue[4] = {0, 0, 1, 1};
-    const float white[4] = {1, 1, 1, 1};
-    quad(-1, 0, 0.5f, red);
-    quad(0, 1, 0.5f, blue);
+    DrawRedAndBlueHalves();
     EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
 
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     StartPlainFrame();
     EXPECT_TRUE(NearRGBA(Pixel(3, 8), 0, 0, 0, 0));
-    Prismal::PropertySheet sheet;
-    sheet.SetTexture(InternPropertyName("_MainTex"), texture);
-    ShaderTextureStage stage;
-    stage.texture = InternPropertyName("_MainTex");
-    stage.colorCombiner = stage.alphaCombiner = 0x01010103u;   // texture x primary colour
-    TextureCombinersHandle* combiners = device->CreateTextureCombiners(1, &stage);
-    device->SetTextureCombiners(combiners, &sheet);
-    quad(-1, 1, 0, white);
+    SampleOverTarget(texture);
     EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
     EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 255, 255));
-    device->DeleteTextureCombiners(combiners);
 }
 
-TEST_F(RenderTextureTest, TheDeviceReloadReleasesEveryRenderTexture)
+TEST_P(RenderTextureTest, AMultisampledTextureIsResolvedWhenAnotherTargetBecomesActive)
+{
+    RenderTexture* texture = Make(16, 16);
+    texture->SetFilterMode(0);
+    texture->SetAntiAliasing(4);
+    ASSERT_TRUE(texture->Create());
+    if (!GetGraphicsCaps().hasMultisampleRenderbuffers)
+    {
+        // Without multisampling the texture is drawn into directly.
+        EXPECT_EQ(texture->GetResolvedColorSurfaceHandle(), nullptr);
+        GTEST_SKIP() << "the context has no multisampled render buffers";
+    }
+    // The samples go to a buffer of their own; the texture is the single-sample copy.
+    ASSERT_NE(texture->GetResolvedColorSurfaceHandle(), nullptr);
+    EXPECT_GT(texture->GetColorSurfaceHandle()->samples, 1);
+    EXPECT_EQ(texture->GetResolvedColorSurfaceHandle()->textureID, texture->GetTextureID());
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    DrawRedAndBlueHalves();
+    EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+
+    // Another render texture becomes active: the samples are resolved into the texture, which then shows
+    // in that target.
+    RenderTexture* other = Make(16, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(other));
+    StartPlainFrame();
+    SampleOverTarget(texture);
+    EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 255, 255));
+
+    // And the back buffer after it.
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    StartPlainFrame();
+    SampleOverTarget(other);
+    EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+    EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 255, 255));
+}
+
+TEST_P(RenderTextureTest, GrabbedPixelsReachTheTextureWhateverItsSampleCount)
+{
+    // Where the device cannot multisample, a texture asking for samples is drawn into directly and grabs
+    // land there too.
+    for (int samples : {1, 4, 8})
+    {
+        SCOPED_TRACE(samples);
+        RenderTexture* texture = Make(16, 16);
+        texture->SetFilterMode(0);
+        texture->SetAntiAliasing(samples);
+        ASSERT_TRUE(texture->Create());
+        DrawRedAndBlueHalves();
+        texture->GrabPixels(0, 0, 16, 16);
+        StartPlainFrame();
+        SampleOverTarget(texture);
+        EXPECT_TRUE(NearRGBA(Pixel(3, 8), 255, 0, 0, 255));
+        EXPECT_TRUE(NearRGBA(Pixel(12, 8), 0, 0, 255, 255));
+    }
+}
+
+TEST_P(RenderTextureTest, TheDeviceReloadReleasesEveryRenderTexture)
 {
     RenderTexture::InitializeClass();
     RenderTexture* a = Make(16, 16);
