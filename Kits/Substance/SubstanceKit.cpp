@@ -160,7 +160,8 @@ extern "C"
             return code;
         if (handle == nullptr || context == nullptr)
             return Substance_Error_BadArgument;
-        *handle = new SubstanceLinkerHandle{context};
+        *handle = new SubstanceLinkerHandle();
+        (*handle)->context = context;
         AddLive(1);
         return 0;
     }

@@ -2,6 +2,8 @@
 // processing system's contract.
 
 #include "Kits/Substance/SubstanceKit.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
@@ -9,7 +11,12 @@
 #include "Runtime/Textures/Procedural/SubstanceLinker.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +34,13 @@ namespace
                             "graph b\n input 5 $outputsize\n output 6 diffuse\n";
 
     // What a generator must do with the queues: link, take requests, apply their changes, render every
-    // texture (a fixed pattern), hand the record back.
+    // texture (a fixed pattern, or one RGBA texel everywhere when given), hand the record back.
     class TestGenerator
     {
     public:
         explicit TestGenerator(SubstanceSystem& system) : m_System(system) {}
 
-        void Run(int size = 4)
+        void Run(int size = 4, const uint8_t* texel = nullptr)
         {
             std::vector<ProceduralMaterial*> toLink;
             {
@@ -67,7 +74,7 @@ namespace
                     image.mipCount = 1;
                     image.pixels = static_cast<uint8_t*>(Procedural::AllocateData(size_t(size) * size * 4));
                     for (int i = 0; i < size * size * 4; ++i)
-                        image.pixels[i] = uint8_t(0x10 + i);
+                        image.pixels[i] = texel ? texel[i % 4] : uint8_t(0x10 + i);
                     request->results[texture] = image;
                 }
                 {
@@ -84,10 +91,12 @@ namespace
         SubstanceSystem& m_System;
     };
 
-    class ProceduralTest : public ::testing::Test, public NerraTest::TextureDeviceFixture
+    // A processing system made with the stand-in kit, the package and the objects a test makes of it. Started
+    // once the device is current and stopped before it goes (the objects release their textures).
+    class ProceduralScene
     {
     protected:
-        ProceduralTest() : TextureDeviceFixture(false)
+        void StartScene()
         {
             substanceKitClearFailures();
             substanceKitResetCounts();
@@ -98,10 +107,11 @@ namespace
             SetSubstanceSystem(m_System);
             m_Package = SubstanceArchive::Create(kPackage, sizeof(kPackage) - 1);
         }
-        ~ProceduralTest() override
+        void StopScene()
         {
             for (size_t i = m_Objects.size(); i-- > 0;)
                 DeleteObject(m_Objects[i]);
+            m_Objects.clear();
             DeleteObject(m_Package);
             SetSubstanceSystem(nullptr);
             delete m_System;
@@ -161,6 +171,14 @@ namespace
         SubstanceSystem* m_System = nullptr;
         SubstanceArchive* m_Package = nullptr;
         std::vector<Object*> m_Objects;
+    };
+
+    // The scene over a device that records the uploads.
+    class ProceduralTest : public ::testing::Test, public NerraTest::TextureDeviceFixture, public ProceduralScene
+    {
+    protected:
+        ProceduralTest() : TextureDeviceFixture(false) { StartScene(); }
+        ~ProceduralTest() override { StopScene(); }
     };
 
     TEST_F(ProceduralTest, MaterialsOfOnePackageShareLinkedData)
@@ -297,7 +315,7 @@ namespace
         EXPECT_FALSE(material->HasFlag(ProceduralMaterial::kFixedOutputSize));
         ASSERT_NE(material->GetLinkedData(), nullptr);
         EXPECT_NE(material->GetInputs()[0].internalIndex, ~0u);
-        material->ApplyInputValue("$outputsize", SubstanceValue{{9, 9, 0, 0}});
+        material->ApplyInputValue("$outputsize", SubstanceValue{{9, 9, 0, 0}, {}});
         EXPECT_EQ(substanceKitCallCount("substanceLinkerHandleLink"), 1);
     }
 
@@ -375,14 +393,14 @@ namespace
             input.flags = c.flags;
             input.minimum = c.minimum;
             input.maximum = c.maximum;
-            SubstanceValue value{{c.given, 0, 0, 0}};
+            SubstanceValue value{{c.given, 0, 0, 0}, {}};
             ClampInputValue(input, value);
             EXPECT_EQ(value.scalar[0], c.expected) << c.internalType << " " << c.given;
         }
         SubstanceInput choice;
         choice.type = SubstanceInput::kTypeEnum;
         choice.enumValues = {{3, "three"}, {8, "eight"}};
-        SubstanceValue kept{{8, 0, 0, 0}}, replaced{{5, 0, 0, 0}};
+        SubstanceValue kept{{8, 0, 0, 0}, {}}, replaced{{5, 0, 0, 0}, {}};
         ClampInputValue(choice, kept);
         ClampInputValue(choice, replaced);
         EXPECT_EQ(kept.scalar[0], 8.0f);
@@ -516,6 +534,121 @@ namespace
         EXPECT_TRUE(texture->GetBakedData().empty());
         ASSERT_FALSE(Uploads().empty());
         EXPECT_EQ(Uploads().back().data, (std::vector<uint8_t>{1, 2, 3, 4}));
+    }
+
+    // The scene on the real ES 2 device: materials of the built-in diffuse shader drawn with the materials'
+    // quad, their main texture a procedural output.
+    class ProceduralDrawTest : public NerraTest::ES2ProgramTest, public ProceduralScene
+    {
+    protected:
+        void SetUp() override
+        {
+            RegisterProceduralClasses();
+            ES2ProgramTest::SetUp();
+            if (HasFatalFailure())
+                return;
+            Nerra::Material::InitializeClass();
+            StartScene();
+            diffuse = NerraTest::MakeObject<Shader>();
+            ASSERT_TRUE(diffuse->SetScriptText(NerraTest::BuiltinShaderSource("Diffuse.shader")));
+        }
+        void TearDown() override
+        {
+            if (m_System != nullptr)
+                StopScene();
+            diffuse.reset();
+            Nerra::Material::CleanupClass();
+            ES2ProgramTest::TearDown();
+        }
+
+        // As an engine that ships the two classes registers them (the player does not): a material's saved
+        // reference resolves to a procedural texture only then.
+        static void RegisterProceduralClasses()
+        {
+            NerraTest::EnsureObjectModel();
+            if (Object::FindClassRecord(ProceduralTexture::kClassID) != nullptr)
+                return;
+            Object::RegisterClass(ProceduralMaterial::kClassID, ClassID::Material, "ProceduralMaterial",
+                                  int(sizeof(ProceduralMaterial)), &ProduceObjectOfClass<ProceduralMaterial>, false);
+            Object::RegisterClass(ProceduralTexture::kClassID, ClassID::Texture, "ProceduralTexture",
+                                  int(sizeof(ProceduralTexture)), &ProduceObjectOfClass<ProceduralTexture>, false);
+            // Rebuilds the derivation matrix with them.
+            CallRegisterClassCallbacks();
+        }
+
+        // Draws the material over the target; its centre pixel, RGBA.
+        std::vector<uint8_t> Draw(Nerra::Material& material)
+        {
+            NerraTest::PrepareTargetForQuad(*device);
+            const Nerra::ChannelBindings* bindings = material.SetPass(0);
+            EXPECT_NE(bindings, nullptr);
+            return NerraTest::DrawTargetQuad(*device, bindings);
+        }
+        static std::string Text(const std::vector<uint8_t>& rgba)
+        {
+            std::string text;
+            for (uint8_t v : rgba)
+                text += std::to_string(int(v)) + " ";
+            return text;
+        }
+
+        NerraTest::ObjectPtr<Shader> diffuse;
+    };
+
+    TEST_F(ProceduralDrawTest, DrawnMaterialShowsThePlaceholderThenTheGeneratedPixels)
+    {
+        const int mainTex = InternPropertyName("_MainTex");
+        ProceduralMaterial* material = Material("a", {3, 4}, {{2, "tint"}});
+        material->SetShader(diffuse.get());
+        ProceduralTexture* texture = material->GetTextures()[0];
+        material->SetTexture(mainTex, texture);
+
+        std::vector<uint8_t> pixel = Draw(*material);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << Text(pixel);
+
+        // Generated and integrated: the same material draws the generated texels.
+        const uint8_t green[4] = {0x20, 0xC0, 0x40, 0xFF};
+        material->RequestGeneration();
+        TestGenerator generator(*m_System);
+        generator.Run(4, green);
+        m_System->Integrate(false);
+        ASSERT_EQ(texture->GetUploadState(), ProceduralTexture::kGenerated);
+        pixel = Draw(*material);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0x20, 0xC0, 0x40, 0xFF)) << Text(pixel);
+
+        // A new size re-creates the texture; the material keeps drawing what was generated last.
+        const uint8_t orange[4] = {0xF0, 0x80, 0x10, 0xFF};
+        material->RequestGeneration();
+        generator.Run(8, orange);
+        m_System->Integrate(false);
+        pixel = Draw(*material);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0xF0, 0x80, 0x10, 0xFF)) << Text(pixel);
+    }
+
+    TEST_F(ProceduralDrawTest, RendererInstanceDrawsItsOwnGeneratedTexture)
+    {
+        const int mainTex = InternPropertyName("_MainTex");
+        ProceduralMaterial* shared = Material("a", {3}, {{2, "tint"}});
+        shared->SetShader(diffuse.get());
+        shared->SetTexture(mainTex, shared->GetTextures()[0]);
+        Nerra::Material* copy = Nerra::GetInstantiatedMaterial(shared, m_Package, true);
+        ASSERT_NE(copy, nullptr);
+        m_Objects.push_back(copy);
+        auto* instance = static_cast<ProceduralMaterial*>(copy);
+        std::vector<uint8_t> pixel = Draw(*instance);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << Text(pixel);
+
+        // Its first request gives it textures of its own, put into the slots the shared ones held.
+        instance->RequestGeneration();
+        m_Objects.push_back(instance->GetTextures()[0]);
+        const uint8_t green[4] = {0x20, 0xC0, 0x40, 0xFF};
+        TestGenerator(*m_System).Run(4, green);
+        m_System->Integrate(false);
+        pixel = Draw(*instance);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0x20, 0xC0, 0x40, 0xFF)) << Text(pixel);
+        // The shared material still draws its placeholder.
+        pixel = Draw(*shared);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << Text(pixel);
     }
 
     TEST(ProceduralWithoutSystem, RequestsDoNothing)
