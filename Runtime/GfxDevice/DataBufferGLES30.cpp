@@ -202,20 +202,25 @@ namespace Nerra
 
     void DataBufferPoolGLES30::Clear()
     {
-        auto forget = [](DataBufferGLES30* buffer) {
-            UnregisterGLBufferAllocation(buffer->GetName());
-            buffer->Forget();
-            delete buffer;
-        };
-        for (DataBufferGLES30* buffer : m_Pending)
-            forget(buffer);
+        for (DataBufferGLES30*& buffer : m_Pending)
+            DropLostBufferGLES30(buffer);
         m_Pending.clear();
         for (std::multimap<size_t, DataBufferGLES30*>& free : m_Free)
         {
             for (auto& entry : free)
-                forget(entry.second);
+                DropLostBufferGLES30(entry.second);
             free.clear();
         }
+    }
+
+    void DropLostBufferGLES30(DataBufferGLES30*& buffer)
+    {
+        if (buffer == nullptr)
+            return;
+        UnregisterGLBufferAllocation(buffer->GetName());
+        buffer->Forget();
+        delete buffer;
+        buffer = nullptr;
     }
 
     DataBufferPoolGLES30& GetDataBufferPoolGLES30()

@@ -108,4 +108,7 @@ namespace Nerra
     };
 
     DataBufferPoolGLES30& GetDataBufferPoolGLES30();
+
+    // Frees a buffer whose GL name went with the context (no GL call) and nulls the pointer; null is a no-op.
+    void DropLostBufferGLES30(DataBufferGLES30*& buffer);
 }

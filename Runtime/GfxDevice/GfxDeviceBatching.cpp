@@ -134,7 +134,6 @@ namespace Nerra
         int indexCapacity = 0;
         uint8_t* vertexOut = nullptr;
         uint16_t* indexOut = nullptr;
-        int vertexSize = 0;
         int indexCount = 0;
         int vertexCount = 0;
         int meshCount = 0;
@@ -199,7 +198,6 @@ namespace Nerra
         batch.channelMask = channelMask;
         batch.vertexCapacity = vertexCapacity;
         batch.indexCapacity = topology == kPrimitiveQuads ? indexCapacity / 4 * 6 : indexCapacity;
-        batch.vertexSize = GetDefaultVertexStride(channelMask);
         batch.indexCount = 0;
         batch.vertexCount = 0;
         batch.meshCount = 0;

@@ -90,34 +90,6 @@ namespace Nerra
         m_CurrentDepth = CreateDepthState(state);
     }
 
-    void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
-    {
-        GLbitfield mask = 0;
-        const bool depthOnlyTarget = m_ActiveColor == nullptr && m_ActiveDepth != nullptr;
-        if ((clearFlags & kGfxClearColor) && !depthOnlyTarget)
-        {
-            gGL.ClearColor(color[0], color[1], color[2], color[3]);
-            gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_CurrentBlend = nullptr;
-            mask |= GL_COLOR_BUFFER_BIT;
-        }
-        if (clearFlags & kGfxClearDepth)
-        {
-            ForceDepthState(true, false);
-            gGL.ClearDepthf(depth);
-            mask |= GL_DEPTH_BUFFER_BIT;
-        }
-        if (clearFlags & kGfxClearStencil)
-        {
-            gGL.ClearStencil(stencil);
-            gGL.StencilMask(0xFF);
-            m_CurrentStencil = nullptr;
-            mask |= GL_STENCIL_BUFFER_BIT;
-        }
-        if (mask)
-            gGL.Clear(mask);
-    }
-
     template<class Map>
     static typename Map::mapped_type* Intern(Map& map, const typename Map::key_type& state)
     {
@@ -469,40 +441,6 @@ namespace Nerra
         delete vbo;
     }
 
-    void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
-    {
-        if (surface == nullptr)
-            return;
-        if (surface == m_BackBufferColor)
-            m_BackBufferColor = nullptr;
-        if (surface == m_BackBufferDepth)
-            m_BackBufferDepth = nullptr;
-        if (surface == m_ActiveColor)
-            m_ActiveColor = nullptr;
-        if (surface == m_ActiveDepth)
-            m_ActiveDepth = nullptr;
-        delete surface;
-        surface = nullptr;
-    }
-
-    void GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
-                                         int, int)
-    {
-        RenderSurfaceBase* color = count > 0 && colorSurfaces ? colorSurfaces[0] : nullptr;
-        RenderSurfaceGLES* any = static_cast<RenderSurfaceGLES*>(color ? color : depthSurface);
-        if (any == nullptr)
-            return;
-        if (color != m_ActiveColor || depthSurface != m_ActiveDepth)
-        {
-            m_Stats.AddRenderTargetChange();
-            m_CurrentBlend = nullptr;
-        }
-        m_ActiveColor = color;
-        m_ActiveDepth = depthSurface;
-        gGL.BindFramebuffer(GL_FRAMEBUFFER, any->framebuffer);
-        SetViewport(0, 0, any->width, any->height);
-    }
-
     void GfxDeviceGLES::DeleteTexture(TextureID texture)
     {
         const uint32_t name = TextureIdMap::QueryNativeTexture(texture);
@@ -514,14 +452,6 @@ namespace Nerra
             if (unit.name == name)
                 unit.name = 0;
     }
-
-    void GfxDeviceGLES::BeginFrame()
-    {
-        m_InsideFrame = true;
-        SetRenderTargets(1, &m_BackBufferColor, m_BackBufferDepth, 0, 0);
-    }
-
-    void GfxDeviceGLES::EndFrame() { m_InsideFrame = false; }
 
     void GfxDeviceGLES::PresentToScreen()
     {
@@ -568,61 +498,6 @@ namespace Nerra
     {
         RecreateGfxResources(kRecreateAll);
         InvalidateState();
-    }
-
-    RenderSurfaceGLES* GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceGLES* previous, uint32_t texture,
-                                                              uint32_t renderbuffer, int width, int height,
-                                                              bool use32bitColor, int samples)
-    {
-        RenderSurfaceGLES* surface = previous ? previous : new RenderSurfaceGLES();
-        surface->colorSurface = true;
-        surface->glTexture = texture;
-        surface->buffer = renderbuffer;
-        surface->width = width;
-        surface->height = height;
-        surface->samples = samples > 1 ? samples : 1;
-        surface->highPrecision = use32bitColor;
-        return surface;
-    }
-
-    RenderSurfaceGLES* GfxDeviceGLES::CreateDepthSurfaceGLES(RenderSurfaceGLES* previous, uint32_t renderbuffer,
-                                                              int width, int height, bool use24bitDepth, int samples)
-    {
-        RenderSurfaceGLES* surface = previous ? previous : new RenderSurfaceGLES();
-        surface->colorSurface = false;
-        surface->glTexture = 0;
-        surface->buffer = renderbuffer;
-        surface->width = width;
-        surface->height = height;
-        surface->samples = samples > 1 ? samples : 1;
-        surface->highPrecision = use24bitDepth;
-        return surface;
-    }
-
-    void GfxDeviceGLES::RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth,
-                                                uint32_t framebuffer)
-    {
-        if (color)
-            color->framebuffer = framebuffer;
-        if (depth)
-            depth->framebuffer = framebuffer;
-    }
-
-    void GfxDeviceGLES::SetActiveRenderSurfacesGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
-    {
-        RenderSurfaceBase* colors[1] = {color};
-        SetRenderTargets(color ? 1 : 0, colors, depth, 0, 0);
-    }
-
-    void GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
-    {
-        SetBackBufferColorSurface(color);
-        SetBackBufferDepthSurface(depth);
-        if (color)
-            color->backBuffer = true;
-        if (depth)
-            depth->backBuffer = true;
-        SetActiveRenderSurfacesGLES(color, depth);
     }
 
     bool GfxDeviceGLES::EnsureBlitProgram()

@@ -1,6 +1,6 @@
 #pragma once
-// The least OpenGL ES devices: cached render state, matrices, lights and fog, texture binding, clears,
-// frames and present, read-back, a texture blit and the render surfaces over the shell's framebuffers.
+// The least OpenGL ES devices: cached render state, matrices, lights and fog, texture binding, present,
+// read-back and a texture blit; the ES 2 and ES 3 devices add clears, frames and render surfaces.
 // Operations that need objects this player does not make yet (programs, vertex buffers, render
 // textures, uploads, immediate geometry) give neutral results.
 
@@ -17,14 +17,6 @@ namespace Nerra
         const ShaderTextureStage* stages = nullptr;
     };
 
-    // A render surface around GL objects that the shell owns.
-    struct RenderSurfaceGLES : RenderSurfaceBase
-    {
-        uint32_t glTexture = 0;      // GL texture of a colour surface, 0 when it is a renderbuffer
-        uint32_t buffer = 0;         // GL renderbuffer (colour or depth), 0 when none
-        uint32_t framebuffer = 0;    // framebuffer registered for the surface
-        bool highPrecision = false;  // 32-bit colour or 24-bit depth
-    };
     // What the shell holds for a surface of either device kind.
     typedef RenderSurfaceBase* RenderSurfaceHandle;
 
@@ -37,7 +29,6 @@ namespace Nerra
         ~GfxDeviceGLES() override;
 
         void InvalidateState() override;
-        void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
         // The flag stays false on these devices.
         void SetInvertProjectionMatrix(bool) override {}
 
@@ -118,15 +109,8 @@ namespace Nerra
         {
             return nullptr;
         }
-        void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
-        // Binds the framebuffer of the first colour surface (else of the depth surface) and sets the
-        // viewport to its size.
-        void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
-                              int mipLevel, int face) override;
         void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
         void DiscardContents(RenderSurfaceBase*&) override {}
-        RenderSurfaceBase* GetActiveRenderColorSurface(int index) override { return index == 0 ? m_ActiveColor : nullptr; }
-        RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
         void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
         void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
@@ -136,8 +120,6 @@ namespace Nerra
         void DeleteTexture(TextureID texture) override;
 
         bool PresentsAtFrameEnd() const override { return true; }
-        void BeginFrame() override;
-        void EndFrame() override;
         void PresentToScreen() override;
         bool IsValidState() override { return true; }
         void FinishRendering() override;
@@ -163,18 +145,6 @@ namespace Nerra
 
         void ReloadResources() override;
         uint32_t GetNativeTexturePointer(TextureID texture) override { return GetTextureGLName(texture); }
-
-        // The shell's surfaces; a non-null previous handle is updated in place.
-        RenderSurfaceGLES* CreateColorSurfaceGLES(RenderSurfaceGLES* previous, uint32_t texture, uint32_t renderbuffer,
-                                                   int width, int height, bool use32bitColor, int samples);
-        RenderSurfaceGLES* CreateDepthSurfaceGLES(RenderSurfaceGLES* previous, uint32_t renderbuffer, int width,
-                                                   int height, bool use24bitDepth, int samples);
-        void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
-        void SetActiveRenderSurfacesGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
-        // Makes the pair the back buffer and binds it.
-        void SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
-        RenderSurfaceGLES* GetBackBufferColor() const { return static_cast<RenderSurfaceGLES*>(m_BackBufferColor); }
-        RenderSurfaceGLES* GetBackBufferDepth() const { return static_cast<RenderSurfaceGLES*>(m_BackBufferDepth); }
 
         // Draws a registered texture over the viewport (0, 0, width, height) of the bound framebuffer.
         void BlitTexture(TextureID texture, int width, int height);
@@ -249,9 +219,6 @@ namespace Nerra
         int m_ActiveUnit = -1;
         uint32_t m_PositionTexGenMask = 0;
         uint32_t m_NormalTexGenMask = 0;
-
-        RenderSurfaceBase* m_ActiveColor = nullptr;
-        RenderSurfaceBase* m_ActiveDepth = nullptr;
 
         bool m_VertexColorPresent = false;
 

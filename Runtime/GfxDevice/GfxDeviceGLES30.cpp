@@ -267,13 +267,7 @@ namespace Nerra
     {
         if (m_DynamicVBO3)
             m_DynamicVBO3->Recreate();
-        if (m_ImmediateQuadIndices)
-        {
-            UnregisterGLBufferAllocation(m_ImmediateQuadIndices->GetName());
-            m_ImmediateQuadIndices->Forget();
-            delete m_ImmediateQuadIndices;
-            m_ImmediateQuadIndices = nullptr;
-        }
+        DropLostBufferGLES30(m_ImmediateQuadIndices);
         GetDataBufferPoolGLES30().Clear();
         // Mesh buffers drop their lost GL objects and upload their CPU copies again.
         for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
@@ -328,13 +322,7 @@ namespace Nerra
         const uint8_t* base = buffer ? nullptr : vertices;
         const int stride = int(sizeof(ImmediateVertexGLES20));
         auto slot = [&](int location, GLenum type, int components, bool normalized, size_t offset) {
-            setup.mask |= 1u << location;
-            setup.buffers[location] = name;
-            setup.pointers[location] = base + offset;
-            setup.strides[location] = stride;
-            setup.types[location] = type;
-            setup.components[location] = components;
-            setup.normalized[location] = normalized;
+            setup.Set(location, name, base + offset, stride, type, components, normalized);
         };
         slot(0, GL_FLOAT, 3, false, offsetof(ImmediateVertexGLES20, position));
         slot(1, GL_UNSIGNED_BYTE, 4, true, offsetof(ImmediateVertexGLES20, color));

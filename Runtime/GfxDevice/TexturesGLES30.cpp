@@ -184,6 +184,16 @@ namespace Nerra
             bool m_Set;
         };
 
+        // Converts a width x height rectangle of format pixels into targetFormat; both tightly packed.
+        void ConvertRect(int width, int height, int format, const uint8_t* source, int targetFormat,
+                         uint8_t* destination)
+        {
+            const ImageReference from(width, height, GetRowBytes(width, format), format,
+                                      const_cast<uint8_t*>(source));
+            const ImageReference to(width, height, GetRowBytes(width, targetFormat), targetFormat, destination);
+            to.BlitImage(from, kBlitCopy);
+        }
+
         void Register(TextureID texture, size_t bytes)
         {
             UnregisterExternalAllocation(GetTextureAllocationKey(texture));
@@ -224,9 +234,7 @@ namespace Nerra
             const int rowBytes = GetRowBytes(w, targetFormat);
             if (data != nullptr)
             {
-                const ImageReference source(w, h, GetRowBytes(w, format), format, const_cast<uint8_t*>(data));
-                const ImageReference destination(w, h, rowBytes, targetFormat, converted);
-                destination.BlitImage(source, kBlitCopy);
+                ConvertRect(w, h, format, data, targetFormat, converted);
                 data += CalculateImageSize(w, h, format);
             }
             gGL.TexImage2D(target, level, GLint(internal), w, h, 0, row.format, row.type, converted);
@@ -318,13 +326,7 @@ namespace Nerra
                 const TextureFormatGLES30& target = GetTextureFormatGLES30(row.convertTo);
                 uint8_t* converted = Reserve(scratch, size_t(CalculateImageSize(width, height, row.convertTo)));
                 if (data != nullptr)
-                {
-                    const ImageReference source(width, height, GetRowBytes(width, format), format,
-                                                const_cast<uint8_t*>(data));
-                    const ImageReference destination(width, height, GetRowBytes(width, row.convertTo), row.convertTo,
-                                                     converted);
-                    destination.BlitImage(source, kBlitCopy);
-                }
+                    ConvertRect(width, height, format, data, row.convertTo, converted);
                 gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, target.format, target.type, converted);
                 return;
             }
@@ -376,13 +378,8 @@ namespace Nerra
                 const int w = LevelSize(width, level), h = LevelSize(height, level), d = LevelSize(depth, level);
                 const int sourceRowBytes = GetRowBytes(w, format), targetRowBytes = GetRowBytes(w, row.convertTo);
                 for (int slice = 0; slice < d && data != nullptr; ++slice)
-                {
-                    const ImageReference source(w, h, sourceRowBytes, format,
-                                                const_cast<uint8_t*>(data + size_t(slice) * h * sourceRowBytes));
-                    const ImageReference destination(w, h, targetRowBytes, row.convertTo,
-                                                     converted + size_t(slice) * h * targetRowBytes);
-                    destination.BlitImage(source, kBlitCopy);
-                }
+                    ConvertRect(w, h, format, data + size_t(slice) * h * sourceRowBytes, row.convertTo,
+                                converted + size_t(slice) * h * targetRowBytes);
                 gGL.TexImage3D(GL_TEXTURE_3D, level, GLint(target.internalFormat), w, h, d, 0, target.format,
                                target.type, converted);
                 if (data != nullptr)

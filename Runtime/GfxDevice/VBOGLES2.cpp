@@ -18,17 +18,9 @@ namespace Nerra
         // Attribute locations enabled by the last set-up.
         uint32_t s_EnabledAttributes = 0;
 
-        const GLenum kTopologyModes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
-                                         GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
-
         const int kChunkComponents[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
         const GLenum kChunkTypes[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE,
                                                          GL_FLOAT, GL_FLOAT, GL_FLOAT};
-
-        GLenum TopologyMode(int topology)
-        {
-            return topology >= 0 && topology <= kPrimitivePoints ? kTopologyModes[topology] : GL_TRIANGLES;
-        }
 
         // The GL type of a channel format, 0 for formats GL ES 2 cannot read.
         GLenum ChannelType(int format)
@@ -53,6 +45,15 @@ namespace Nerra
             capacity = size;
         }
 
+    }
+
+    const int kChunkTopologyKeysGLES2[7] = {0, 1, 0, 1, 3, 5, 0};
+
+    GLenum GetTopologyModeGLES2(int topology)
+    {
+        static const GLenum kTopologyModes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
+                                                GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
+        return topology >= 0 && topology <= kPrimitivePoints ? kTopologyModes[topology] : GL_TRIANGLES;
     }
 
     void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
@@ -473,7 +474,7 @@ namespace Nerra
         GetGfxDevice().BeforeDrawCall(false);
 
         const int drawn = topology == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount;
-        TimedDrawElements(TopologyMode(topology), drawn, indices, indexCount, topology, vertexCount);
+        TimedDrawElements(GetTopologyModeGLES2(topology), drawn, indices, indexCount, topology, vertexCount);
     }
 
     // ---- DynamicGLES2VBO
@@ -574,8 +575,7 @@ namespace Nerra
             gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
 
-        static const int kKeyTopology[7] = {0, 1, 0, 1, 3, 5, 0};
-        SetTopologyForKey(GetDeviceStateGLES20(), kKeyTopology[kind]);
+        SetTopologyForKey(GetDeviceStateGLES20(), kChunkTopologyKeysGLES2[kind]);
         SetVertexColorPresent((m_ChannelMask & (1u << kVertexChannelColor)) != 0);
         GetGfxDevice().BeforeDrawCall(false);
 

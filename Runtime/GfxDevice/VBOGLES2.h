@@ -31,6 +31,11 @@ namespace Nerra
         GLenum types[kVertexChannelCount] = {};
     };
 
+    // The GL mode drawing a primitive topology (quads as their triangle indices); GL_TRIANGLES past the range.
+    GLenum GetTopologyModeGLES2(int topology);
+    // The device state's topology key of a dynamic chunk's primitive kind (0..6).
+    extern const int kChunkTopologyKeysGLES2[7];
+
     // glDrawElements of 16-bit indices, timed and counted in the frame statistics.
     void TimedDrawElements(GLenum mode, int count, const void* indices, int statsCount, int statsTopology,
                            int vertexCount);
@@ -60,6 +65,19 @@ namespace Nerra
         GLenum types[kMaxVertexAttributesGLES2] = {};
         int components[kMaxVertexAttributesGLES2] = {};
         bool normalized[kMaxVertexAttributesGLES2] = {};
+
+        // Feeds one location.
+        void Set(int location, GLuint buffer, const void* pointer, int stride, GLenum type, int componentCount,
+                 bool normalize)
+        {
+            mask |= 1u << location;
+            buffers[location] = buffer;
+            pointers[location] = pointer;
+            strides[location] = stride;
+            types[location] = type;
+            components[location] = componentCount;
+            normalized[location] = normalize;
+        }
     };
     // Applies a set-up outside any vertex array: arrays are enabled and disabled against the set the last
     // set-up left, which becomes this one's. With a vertex array bound (fresh), every location of the

@@ -14,14 +14,7 @@ namespace Nerra
 {
     namespace
     {
-        const GLenum kTopologyModes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
-                                         GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
         const GLenum kFormatTypes[] = {GL_FLOAT, GL_HALF_FLOAT, GL_UNSIGNED_BYTE, GL_BYTE};
-
-        GLenum TopologyMode(int topology)
-        {
-            return topology >= 0 && topology <= kPrimitivePoints ? kTopologyModes[topology] : GL_TRIANGLES;
-        }
 
         uint32_t StreamUsage(int mode) { return mode == 2 ? kDataBufferDynamicVertices : kDataBufferStaticVertices; }
 
@@ -31,13 +24,9 @@ namespace Nerra
         void SetSlot(VertexAttributeSetupGLES& setup, int slot, GLuint buffer, const void* pointer, int stride,
                      int format, int dimension)
         {
-            setup.mask |= 1u << slot;
-            setup.buffers[slot] = buffer;
-            setup.pointers[slot] = pointer;
-            setup.strides[slot] = stride;
-            setup.types[slot] = format >= 0 && format <= 3 ? kFormatTypes[format] : GL_FLOAT;
-            setup.components[slot] = format == kVertexChannelFormatColor ? 4 : dimension;
-            setup.normalized[slot] = slot != 0 && format >= kVertexChannelFormatColor;
+            setup.Set(slot, buffer, pointer, stride, format >= 0 && format <= 3 ? kFormatTypes[format] : GL_FLOAT,
+                      format == kVertexChannelFormatColor ? 4 : dimension,
+                      slot != 0 && format >= kVertexChannelFormatColor);
         }
 
         // Locations fed by the bindings, then the texture units generating from positions or normals.
@@ -66,17 +55,6 @@ namespace Nerra
             }
         }
 
-        // A buffer whose GL name went with the context: no GL call.
-        void DropLostBuffer(DataBufferGLES30*& buffer)
-        {
-            if (buffer == nullptr)
-                return;
-            UnregisterGLBufferAllocation(buffer->GetName());
-            buffer->Forget();
-            delete buffer;
-            buffer = nullptr;
-        }
-
         void ReleaseBuffer(DataBufferGLES30*& buffer)
         {
             if (buffer)
@@ -103,8 +81,8 @@ namespace Nerra
 
     DataBufferGLES30* GLES3VBO::AcquireStreamBuffer(unsigned stream) const
     {
-        const StreamRecord& record = m_StreamRecords[stream];
-        return GetDataBufferPoolGLES30().Acquire(size_t(m_VertexCount) * record.stride, StreamUsage(m_StreamModes[stream]));
+        return GetDataBufferPoolGLES30().Acquire(size_t(m_VertexCount) * m_Streams[stream].stride,
+                                                 StreamUsage(m_StreamModes[stream]));
     }
 
     void GLES3VBO::ClearVertexArrays()
@@ -154,11 +132,9 @@ namespace Nerra
         {
             StreamRecord& record = m_StreamRecords[s];
             m_Streams[s] = data.streams[s];
-            record.channelMask = data.streams[s].channelMask;
-            record.stride = data.streams[s].stride;
-            if (record.channelMask == 0)
+            if (m_Streams[s].channelMask == 0)
                 continue;
-            const size_t size = size_t(m_VertexCount) * record.stride;
+            const size_t size = size_t(m_VertexCount) * m_Streams[s].stride;
             const uint8_t* source = data.buffer ? data.buffer + data.streams[s].offset : nullptr;
             record.buffers[0] = AcquireStreamBuffer(s);
             if (source)
@@ -202,7 +178,7 @@ namespace Nerra
             if (record.buffers[record.current] == nullptr)
                 record.buffers[record.current] = AcquireStreamBuffer(stream);
         }
-        const size_t size = size_t(m_VertexCount) * record.stride;
+        const size_t size = size_t(m_VertexCount) * m_Streams[stream].stride;
         uint8_t* pointer = record.cpuCopy;
         if (IsBufferMappingAllowedGLES30())
         {
@@ -212,8 +188,8 @@ namespace Nerra
                 return false;
         }
         out.buffer = pointer;
-        out.channelMask = record.channelMask;
-        out.stride = record.stride;
+        out.channelMask = m_Streams[stream].channelMask;
+        out.stride = m_Streams[stream].stride;
         out.vertexCount = m_VertexCount;
         m_StreamMapped[stream] = 1;
         // Another buffer is current: vertex arrays naming the old one no longer match its key.
@@ -230,8 +206,8 @@ namespace Nerra
             buffer->Unmap();
         else
         {
-            buffer->Upload(0, size_t(m_VertexCount) * record.stride, record.cpuCopy);
-            GetGfxDevice().GetFrameStats().AddUploadVBO(m_VertexCount * record.stride);
+            buffer->Upload(0, size_t(m_VertexCount) * m_Streams[stream].stride, record.cpuCopy);
+            GetGfxDevice().GetFrameStats().AddUploadVBO(m_VertexCount * m_Streams[stream].stride);
         }
         m_StreamMapped[stream] = 0;
     }
@@ -248,16 +224,16 @@ namespace Nerra
     void GLES3VBO::Recreate()
     {
         DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
-        DropLostBuffer(m_IndexBuffer);
+        DropLostBufferGLES30(m_IndexBuffer);
         m_IndexBuffer = UploadIndices(m_Indices.data(), int(m_Indices.size()),
                                       m_IndicesDynamic ? kDataBufferDynamicIndices : kDataBufferStaticIndices);
         for (unsigned s = 0; s < kMaxVertexStreams; ++s)
         {
             StreamRecord& record = m_StreamRecords[s];
             for (DataBufferGLES30*& buffer : record.buffers)
-                DropLostBuffer(buffer);
+                DropLostBufferGLES30(buffer);
             record.current = 0;
-            const size_t size = size_t(m_VertexCount) * record.stride;
+            const size_t size = size_t(m_VertexCount) * m_Streams[s].stride;
             if (size > 0 && record.cpuCopy)
             {
                 record.buffers[0] = pool.Acquire(size, StreamUsage(m_StreamModes[s]));
@@ -273,7 +249,7 @@ namespace Nerra
     GLuint GLES3VBO::GetTransformFeedbackTarget()
     {
         StreamRecord& record = m_StreamRecords[0];
-        const size_t size = size_t(m_VertexCount) * record.stride;
+        const size_t size = size_t(m_VertexCount) * m_Streams[0].stride;
         DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
         auto replace = [&](DataBufferGLES30*& buffer) {
             ReleaseBuffer(buffer);
@@ -308,8 +284,8 @@ namespace Nerra
                 const ChannelInfo& info = m_Channels[channel];
                 const StreamRecord& record = m_StreamRecords[info.stream];
                 SetSlot(setup, slot, record.buffers[record.current]->GetName(),
-                        reinterpret_cast<const void*>(uintptr_t(info.offset)), record.stride, info.format,
-                        info.dimension);
+                        reinterpret_cast<const void*>(uintptr_t(info.offset)), m_Streams[info.stream].stride,
+                        info.format, info.dimension);
             });
     }
 
@@ -356,8 +332,8 @@ namespace Nerra
             ApplyVertexAttributeSetupGLES(setup);
         }
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetName());
-        TimedDrawElements(TopologyMode(topology), indexCount, reinterpret_cast<const void*>(indexOffset), indexCount,
-                          topology, vertexCount);
+        TimedDrawElements(GetTopologyModeGLES2(topology), indexCount, reinterpret_cast<const void*>(indexOffset),
+                          indexCount, topology, vertexCount);
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         if (vertexArray != 0)
             gGL.BindVertexArray(0);
@@ -525,8 +501,7 @@ namespace Nerra
                 SetSlot(setup, slot, vertexName, base + info.offset, m_VertexStride, info.format, info.dimension);
             });
 
-        static const int kKeyTopology[] = {0, 1, 0, 1, 3, 5};
-        SetTopologyForKey(GetDeviceStateGLES20(), kind >= 0 && kind <= 5 ? kKeyTopology[kind] : 0);
+        SetTopologyForKey(GetDeviceStateGLES20(), kind >= 0 && kind <= 5 ? kChunkTopologyKeysGLES2[kind] : 0);
         SetVertexColorPresent((m_ChannelMask & (1u << kVertexChannelColor)) != 0);
         GetGfxDevice().BeforeDrawCall(false);
         ApplyVertexAttributeSetupGLES(setup);

@@ -36,8 +36,6 @@ namespace Nerra
     public:
         struct StreamRecord
         {
-            uint32_t channelMask = 0;
-            int stride = 0;
             int current = 0;
             DataBufferGLES30* buffers[3] = {};
             uint8_t* cpuCopy = nullptr;
