@@ -137,6 +137,8 @@ void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
 
 // -1 when no player settings are loaded; else 1 linear, 0 gamma.
 int GetActiveColorSpace();
+// The active colour space is linear.
+inline bool IsLinear() { return GetActiveColorSpace() == 1; }
 // Installed by the player settings: answers its active colour space.
 typedef int (*ActiveColorSpaceQuery)(const Object& playerSettings);
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);

@@ -42,8 +42,6 @@ namespace Nerra
         Material* s_BlankMaterial = nullptr;
         ProceduralMaterialCopy s_ProceduralCopy = nullptr;
 
-        bool IsLinear() { return GetActiveColorSpace() == 1; }
-
         void OnSheetOwnerChanged(Material* owner) { owner->UpdateHashes(); }
 
         // Saves the global keyword set, ORs the material's into it and puts it back when done.
@@ -535,17 +533,11 @@ namespace Nerra
 
     const ChannelBindings* Material::SetPass(int passIndex, int subShaderIndex)
     {
-        Shader* shader = GetShader();
-        Prismal::RuntimeShader* runtime = shader ? shader->GetRuntimeShader() : nullptr;
-        if (runtime == nullptr || !EnsureProperties())
-            return nullptr;
-        return ApplyPass(runtime->GetSubShader(subShaderIndex).GetPass(passIndex), shader);
+        return SetPassWithShader(passIndex, GetShader(), subShaderIndex);
     }
 
     const ChannelBindings* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
     {
-        if (shader == GetShader())
-            return SetPass(passIndex, subShaderIndex);
         Prismal::RuntimeShader* runtime = shader ? shader->GetRuntimeShader() : nullptr;
         if (runtime == nullptr || !EnsureProperties())
             return nullptr;
@@ -554,16 +546,11 @@ namespace Nerra
 
     const ChannelBindings* Material::ApplyShadowCasterPass(int subShaderIndex)
     {
-        Shader* shader = GetShader();
-        if (shader == nullptr || shader->GetRuntimeShader() == nullptr || !EnsureProperties())
-            return nullptr;
-        return ApplyPass(shader->GetShadowCasterPass(subShaderIndex), shader);
+        return ApplyShadowCasterPass(GetShader(), subShaderIndex);
     }
 
     const ChannelBindings* Material::ApplyShadowCasterPass(Shader* shader, int subShaderIndex)
     {
-        if (shader == GetShader())
-            return ApplyShadowCasterPass(subShaderIndex);
         if (shader == nullptr || shader->GetRuntimeShader() == nullptr || !EnsureProperties())
             return nullptr;
         return ApplyPass(shader->GetShadowCasterPass(subShaderIndex), shader);
@@ -571,16 +558,11 @@ namespace Nerra
 
     const ChannelBindings* Material::ApplyShadowCollectorPass(int subShaderIndex)
     {
-        Shader* shader = GetShader();
-        if (shader == nullptr || shader->GetRuntimeShader() == nullptr || !EnsureProperties())
-            return nullptr;
-        return ApplyPass(shader->GetShadowCollectorPass(subShaderIndex), shader);
+        return ApplyShadowCollectorPass(GetShader(), subShaderIndex);
     }
 
     const ChannelBindings* Material::ApplyShadowCollectorPass(Shader* shader, int subShaderIndex)
     {
-        if (shader == GetShader())
-            return ApplyShadowCollectorPass(subShaderIndex);
         if (shader == nullptr || shader->GetRuntimeShader() == nullptr || !EnsureProperties())
             return nullptr;
         return ApplyPass(shader->GetShadowCollectorPass(subShaderIndex), shader);

@@ -5,11 +5,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Log.h"
 
-namespace
-{
-    bool IsLinear() { return GetActiveColorSpace() == 1; }
-}
-
 void MaterialPropertyBlock::AddColor(int name, const ColorRGBAf& colour)
 {
     const ColorRGBAf value = IsLinear() ? GammaToLinearSpace(colour) : colour;

@@ -25,9 +25,6 @@ namespace
         static std::vector<int> pending;
         return pending;
     }
-
-    const int kLightModeShadowCaster = 8;
-    const int kLightModeShadowCollector = 9;
 }
 
 void (*Shader::s_AfterLoadAll)() = nullptr;
@@ -56,10 +53,13 @@ Shader::~Shader()
 
 void Shader::FreeOwnRuntimeShader()
 {
-    // Cleared at once, so a lookup made while this shader is rebuilt never reaches the freed one.
+    // Cleared at once (its shadow passes too), so a lookup made while this shader is rebuilt never reaches the
+    // freed one.
     if (m_RuntimeShader != s_ErrorRuntimeShader)
         delete m_RuntimeShader;
     m_RuntimeShader = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCollectorPass = nullptr;
 }
 
 template<class TransferFunction>
@@ -103,17 +103,13 @@ void Shader::PostLoadPrepare()
 {
     if (m_RuntimeShader != s_ErrorRuntimeShader)
         return;
-    m_RuntimeShader = nullptr;
-    m_ShadowCasterPass = nullptr;
-    m_ShadowCollectorPass = nullptr;
+    FreeOwnRuntimeShader();
     m_NeedsParse = true;
 }
 
 bool Shader::SetScriptText(const std::string& text)
 {
     SetScript(text);
-    m_ShadowCasterPass = nullptr;
-    m_ShadowCollectorPass = nullptr;
     Parse(text);
     FindShadowPasses();
     return IsSupported();
@@ -139,8 +135,6 @@ void Shader::Parse(const std::string& text)
     for (size_t i = known; i < shaders.size(); ++i)
         m_Dependencies.push_back(PPtr<Shader>(shaders[i]));
 
-    m_ShadowCasterPass = nullptr;
-    m_ShadowCollectorPass = nullptr;
     m_ShaderName = Prismal::GetCurrentShaderName();
 
     if (runtime != nullptr && s_ErrorRuntimeShader != nullptr && !Nerra::GetGraphicsCaps().hasFixedFunction &&
@@ -182,26 +176,17 @@ void Shader::FindShadowPasses()
         return;
     }
     m_RuntimeShader->PostLoad();
-    m_ShadowCasterPass = FindPassByLightMode(m_RuntimeShader, kLightModeShadowCaster);
-    m_ShadowCollectorPass = FindPassByLightMode(m_RuntimeShader, kLightModeShadowCollector);
+    m_ShadowCasterPass = FindPassByLightMode(m_RuntimeShader, Prismal::kLightModeShadowCaster);
+    m_ShadowCollectorPass = FindPassByLightMode(m_RuntimeShader, Prismal::kLightModeShadowCollector);
 }
 
 Prismal::Pass* Shader::FindPassByLightMode(const Prismal::RuntimeShader* runtime, int lightMode)
 {
-    static const Prismal::ShaderTag lightModeTag = Prismal::GetShaderTag("LIGHTMODE");
-    const char* wanted = Prismal::GetLightModeName(lightMode);
     for (const Prismal::SubShader* subShader : runtime->m_SubShaders)
     {
-        for (int i = 0; i < subShader->GetPassCount(); ++i)
-        {
-            Prismal::Pass* pass = subShader->GetPass(i);
-            const Prismal::ShaderTag value = pass->GetTag(lightModeTag);
-            if (value < 0)
-                continue;
-            const char* text = Prismal::GetShaderTagName(value);
-            if (text != nullptr && StrICmp(text, wanted) == 0)
-                return pass;
-        }
+        const int index = Prismal::FindPassByLightMode(*subShader, lightMode);
+        if (index >= 0)
+            return subShader->GetPass(index);
     }
     return nullptr;
 }
@@ -327,8 +312,6 @@ Shader* Shader::DropOwnRuntimeShaderOf(int instanceID)
     if (shader == nullptr || shader->m_RuntimeShader == s_ErrorRuntimeShader)
         return nullptr;
     shader->FreeOwnRuntimeShader();
-    shader->m_ShadowCasterPass = nullptr;
-    shader->m_ShadowCollectorPass = nullptr;
     return shader;
 }
 

@@ -24,6 +24,7 @@ namespace
     constexpr int kFormatBytes[] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4};
     constexpr int kDepthBytes[] = {0, 2, 4};
     constexpr int kDefaultFormat = 7;
+    constexpr int kDefaultHDRFormat = 9;
 
     // Every render texture, in the order they woke.
     ListElement& AllRenderTextures()
@@ -42,8 +43,6 @@ namespace
                 head.GetNext()->RemoveFromList();
         }
     } s_AllRenderTexturesReset;
-
-    bool IsPowerOfTwo(int size) { return size > 0 && IsPowerOfTwoSize(uint32_t(size)); }
 
     bool MipChainAllowed(int dimension)
     {
@@ -137,7 +136,21 @@ void RenderTexture::SetSRGBReadWrite(bool sRGB)
 {
     if (RefusedWhileCreated("Changing srgb mode of render texture that is loaded not supported!"))
         return;
-    m_SRGB = sRGB && GetActiveColorSpace() == 1 && m_ColorFormat != DefaultHDRRTFormat();
+    m_SRGB = EffectiveSRGB(sRGB, m_ColorFormat);
+}
+
+int RenderTexture::ResolveDefaultFormat(int format)
+{
+    if (format == kDefaultFormat)
+        return DefaultRTFormat();
+    if (format == kDefaultHDRFormat)
+        return DefaultHDRRTFormat();
+    return format;
+}
+
+bool RenderTexture::EffectiveSRGB(bool sRGB, int colorFormat)
+{
+    return sRGB && IsLinear() && colorFormat != DefaultHDRRTFormat();
 }
 
 void RenderTexture::SetDimension(int dimension)

@@ -42,6 +42,11 @@ public:
     // Format 7 stands for the device's default format and is stored as that.
     void SetFormat(int format);
     void SetSRGBReadWrite(bool sRGB);
+    // Codes 7 and 9 stand for the device's default and default HDR formats; any other code is itself.
+    static int ResolveDefaultFormat(int format);
+    // The sRGB flag a texture of that colour format keeps for a request: set only in linear colour space and
+    // never for the device's default HDR format.
+    static bool EffectiveSRGB(bool sRGB, int colorFormat);
     void SetDimension(int dimension);
     void SetAntiAliasing(int samples);
     void SetMipMap(bool mipMap);

@@ -26,8 +26,6 @@ namespace
         }();
         return *pool;
     }
-
-    bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 }
 
 TempRenderTexturePool::~TempRenderTexturePool()
@@ -64,14 +62,10 @@ size_t TempRenderTexturePool::GetFreeCount() const
 RenderTexture* TempRenderTexturePool::GetTemporary(int width, int height, int depthFormat, int colorFormat,
                                                    int flags, int readWrite, int antiAliasing)
 {
-    Nerra::GfxDevice* device = Nerra::IsGfxDevice() ? &Nerra::GetGfxDevice() : nullptr;
-    if (colorFormat == 7)
-        colorFormat = device ? device->GetDefaultRTFormat() : 0;
-    else if (colorFormat == 9)
-        colorFormat = device ? device->GetDefaultHDRRTFormat() : 2;
-    const int hdrFormat = device ? device->GetDefaultHDRRTFormat() : 2;
-    const bool sRGB = (readWrite == kReadWriteSRGB || (readWrite == kReadWriteDefault && GetActiveColorSpace() == 1)) &&
-        colorFormat != hdrFormat;
+    colorFormat = RenderTexture::ResolveDefaultFormat(colorFormat);
+    // The flag the texture keeps, so a texture made for an equal request matches it again.
+    const bool sRGB = RenderTexture::EffectiveSRGB(
+        readWrite == kReadWriteSRGB || (readWrite == kReadWriteDefault && IsLinear()), colorFormat);
     const bool cube = (flags & kCubeMap) != 0;
 
     if (width <= 0 || height <= 0)

@@ -172,6 +172,8 @@ bool HasNonPowerOfTwoSupport(bool mipMapped);
 
 // Texture sizes with at most one bit set (0 counts, a negative size as unsigned does not).
 inline bool IsPowerOfTwoSize(uint32_t size) { return (size & (size - 1)) == 0; }
+// Sizes and counts above 0 with one bit set.
+inline bool IsPowerOfTwo(int value) { return value > 0 && IsPowerOfTwoSize(uint32_t(value)); }
 
 // Render-texture format predicates.
 bool IsDepthRTFormat(int format);

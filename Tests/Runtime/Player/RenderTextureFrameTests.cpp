@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -143,6 +146,48 @@ namespace
                 EXPECT_EQ(Borrow(256, 256), first);
             }
         }
+    }
+
+    TEST_F(RenderTextureFrameTest, AnSRGBRequestIsReusedInGammaAndLinearColourSpace)
+    {
+        NerraTest::ScopedPlayerSettings settings;
+        PlayerSettings::InitializeClass();
+        bool& linearCaps = Nerra::GetGraphicsCaps().hasLinearColor;
+        const bool savedCaps = linearCaps;
+        linearCaps = true;
+        // A format other than the default HDR one, which never keeps the flag.
+        const int format = m_Device->GetDefaultHDRRTFormat() == 0 ? 4 : 0;
+        struct Case
+        {
+            const char* name;
+            int colorSpace;
+            int readWrite;
+            bool sRGB;   // the flag the texture keeps
+        };
+        const Case cases[] = {
+            {"gamma, sRGB request", 0, TempRenderTexturePool::kReadWriteSRGB, false},
+            {"gamma, default request", 0, TempRenderTexturePool::kReadWriteDefault, false},
+            {"linear, sRGB request", 1, TempRenderTexturePool::kReadWriteSRGB, true},
+            {"linear, default request", 1, TempRenderTexturePool::kReadWriteDefault, true},
+            {"linear, linear request", 1, TempRenderTexturePool::kReadWriteLinear, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            settings->m_ActiveColorSpace = c.colorSpace;
+            ASSERT_EQ(GetActiveColorSpace(), c.colorSpace);
+            RenderTexture* texture = pool->GetTemporary(48, 48, 2, format, 0, c.readWrite, 1);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetSRGBReadWrite(), c.sRGB);
+            pool->ReleaseTemporary(texture);
+            const int made = pool->GetCreatedCount();
+            RenderTexture* again = pool->GetTemporary(48, 48, 2, format, 0, c.readWrite, 1);
+            EXPECT_EQ(again, texture);
+            EXPECT_EQ(pool->GetCreatedCount(), made);
+            pool->ReleaseTemporary(again);
+            UpdateTempRenderTextures(0);
+        }
+        linearCaps = savedCaps;
     }
 
     TEST_F(RenderTextureFrameTest, AReusedTextureGetsFreshSamplingAndScriptsGetItsContentsDiscarded)

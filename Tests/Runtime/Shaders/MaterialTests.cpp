@@ -49,16 +49,7 @@ protected:
             ASSERT_EQ(context.majorVersion, 3);
         device->BeginFrame();
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
-        const std::string path = files->folder.Join("nerra default resources");
-        Shader* stored = files->MakeStored<Shader>(path, 17);
-        stored->SetScript(NerraTest::BuiltinShaderSource(Shader::kErrorShaderName));
-        files->WriteFile(path, {{17, stored}});
-        NerraTest::PersistentManagerFixture::Forget({stored});
-        BuiltinResources& table = GetBuiltinResources();
-        table.Clear();
-        table.SetResourceFile(path.c_str());
-        table.RegisterResource(17, Shader::kErrorShaderName, "Shader");
-        table.SortRecords();
+        ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
         Material::InitializeClass();
         Shader::InitializeShaders();
         files->Track(Shader::GetErrorShader());

@@ -41,19 +41,7 @@ protected:
     {
         NerraTest::ShaderDeviceTest::SetUp();
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
-        const std::string path = files->folder.Join("nerra default resources");
-        Shader* stored = files->MakeStored<Shader>(path, 17);
-        const std::string errorText = NerraTest::BuiltinShaderSource(Shader::kErrorShaderName);
-        ASSERT_FALSE(errorText.empty());
-        stored->SetScript(errorText);
-        files->WriteFile(path, {{17, stored}});
-        NerraTest::PersistentManagerFixture::Forget({stored});
-
-        BuiltinResources& table = GetBuiltinResources();
-        table.Clear();
-        table.SetResourceFile(path.c_str());
-        table.RegisterResource(17, Shader::kErrorShaderName, "Shader");
-        table.SortRecords();
+        ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
         Shader::InitializeShaders();
         errorShader = Shader::GetErrorShader();
         ASSERT_NE(errorShader, nullptr);

@@ -7,8 +7,11 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,25 @@ namespace NerraTest
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // Writes the built-in error shader's text into a built-in resource file of the fixture's folder (local id
+    // 17) and makes the built-in resources read it from there, so Shader::InitializeShaders finds it.
+    inline void RegisterErrorShaderResource(PersistentManagerFixture& files)
+    {
+        const std::string path = files.folder.Join("nerra default resources");
+        Shader* stored = files.MakeStored<Shader>(path, 17);
+        const std::string errorText = BuiltinShaderSource(Shader::kErrorShaderName);
+        ASSERT_FALSE(errorText.empty());
+        stored->SetScript(errorText);
+        files.WriteFile(path, {{17, stored}});
+        PersistentManagerFixture::Forget({stored});
+
+        BuiltinResources& table = GetBuiltinResources();
+        table.Clear();
+        table.SetResourceFile(path.c_str());
+        table.RegisterResource(17, Shader::kErrorShaderName, "Shader");
+        table.SortRecords();
     }
 
     // Identity matrices and an 8 x 8 viewport cleared to red.
