@@ -117,6 +117,8 @@ namespace ClassID
     inline constexpr int ParticleSystem = 198;
     inline constexpr int ParticleSystemRenderer = 199;
     inline constexpr int ProceduralTexture = 186;   // not registered in this player
+    inline constexpr int ProceduralMaterial = 185;  // not registered in this player
+    inline constexpr int SubstanceArchive = 184;    // not registered in this player
     inline constexpr int LODGroup = 205;
     inline constexpr int Motion = 207;
     inline constexpr int NavMeshObstacle = 208;

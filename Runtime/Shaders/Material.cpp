@@ -21,7 +21,6 @@ namespace Nerra
 {
     namespace
     {
-        constexpr int kProceduralMaterialClassID = 185;
         constexpr int kQueueWithoutShader = 2000;
 
         // Materials are made on the loading thread too; the set is read and changed under its lock.
@@ -609,7 +608,7 @@ namespace Nerra
                               "instead.",
                               rendererID);
         Material* copy = nullptr;
-        if (material->GetClassID() == kProceduralMaterialClassID && s_ProceduralCopy != nullptr)
+        if (material->GetClassID() == ClassID::ProceduralMaterial && s_ProceduralCopy != nullptr)
             copy = s_ProceduralCopy(*material);
         if (copy == nullptr)
             copy = Material::NewMaterial(4, kMemBaseObject);

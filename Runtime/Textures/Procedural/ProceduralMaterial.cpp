@@ -23,8 +23,6 @@ namespace
     Mutex s_LiveMutex;
     std::vector<ProceduralMaterial*> s_LiveMaterials;
 
-    bool IsFixedIntoLinkedData(const std::string& name) { return name == "$outputsize" || name == "$randomseed"; }
-
     Texture2D* FindTexture2D(int instanceID, bool threadSafe)
     {
         if (instanceID == 0)
@@ -33,6 +31,16 @@ namespace
         return object != nullptr && object->IsDerivedFromClassID(ClassID::Texture2D) ? static_cast<Texture2D*>(object)
                                                                                        : nullptr;
     }
+}
+
+void ReleaseLinkedDataRecord(SubstanceLinkedData* record, bool freeData)
+{
+    if (record->handle != nullptr)
+        substanceHandleRelease(record->handle);
+    if (freeData)
+        Procedural::FreeData(record->data);
+    record->~SubstanceLinkedData();
+    Procedural::FreeData(record);
 }
 
 Mutex& GetProceduralMaterialMutex()
@@ -314,14 +322,7 @@ void ProceduralMaterial::ReleaseLinkedData()
     if (m_LinkedData != nullptr)
     {
         if (m_LinkedData->count == 1)
-        {
-            if (m_LinkedData->handle != nullptr)
-                substanceHandleRelease(m_LinkedData->handle);
-            if ((m_Flags & kPackageOwnsLinkedData) == 0)
-                Procedural::FreeData(m_LinkedData->data);
-            m_LinkedData->~SubstanceLinkedData();
-            Procedural::FreeData(m_LinkedData);
-        }
+            ReleaseLinkedDataRecord(m_LinkedData, (m_Flags & kPackageOwnsLinkedData) == 0);
         else
             --m_LinkedData->count;
         m_LinkedData = nullptr;

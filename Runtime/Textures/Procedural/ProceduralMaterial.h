@@ -90,10 +90,16 @@ struct SubstanceLinkedData
     int count = 0;
 };
 
+// Frees a record no material points at any more: releases its handle (if any) and, when freeData, its data.
+void ReleaseLinkedDataRecord(SubstanceLinkedData* record, bool freeData);
+
+// Inputs whose values are fixed into the linked data while the material has a fixed output size.
+inline bool IsFixedIntoLinkedData(const std::string& name) { return name == "$outputsize" || name == "$randomseed"; }
+
 class ProceduralMaterial : public Nerra::Material
 {
 public:
-    static constexpr int kClassID = 185;
+    static constexpr int kClassID = ClassID::ProceduralMaterial;
     static constexpr const char* kClassName = "ProceduralMaterial";
 
     enum : uint32_t

@@ -115,13 +115,7 @@ void ProceduralTexture::UploadBakedData()
 void ProceduralTexture::UploadGeneratedImage(SubstanceImage& image)
 {
     if (image.mipCount == 0)
-    {
-        const unsigned larger = std::max<unsigned>(image.width, image.height);
-        int highest = 0;
-        while ((larger >> (highest + 1)) != 0)
-            ++highest;
-        image.mipCount = uint8_t(larger == 0 ? 1 : highest + 1);
-    }
+        image.mipCount = uint8_t(CalculateMipCount(image.width, image.height, 1));
     const TextureParameters upload{image.width, image.height, image.mipCount, m_TextureFormat};
     uint32_t flags = 0;
     if (!(upload == m_LastUpload))

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Procedural
@@ -55,6 +56,14 @@ namespace Procedural
 
     // Memory of procedural data (linked data, records, images): 32-byte aligned.
     inline void* AllocateData(size_t size) { return AllocateMemory(size, kMemSubstance, 32); }
+    // A copy of size bytes in that memory, or null when it cannot be allocated.
+    inline void* CopyData(const void* data, size_t size)
+    {
+        void* copy = AllocateData(size);
+        if (copy != nullptr)
+            std::memcpy(copy, data, size);
+        return copy;
+    }
     inline void FreeData(void* data)
     {
         if (data != nullptr)

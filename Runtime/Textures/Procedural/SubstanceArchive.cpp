@@ -3,7 +3,6 @@
 #include "Runtime/Textures/Procedural/ProceduralTypes.h"
 #include "Runtime/Utilities/Log.h"
 
-#include <cstring>
 
 SubstanceArchive::SubstanceArchive(MemoryLabel label) : NamedObject(label) {}
 
@@ -28,13 +27,12 @@ bool SubstanceArchive::SaveLinkedBinaryData(const std::string& prototypeName, co
         WarningString("Trying to save linked substance data to a package that already has it");
         return false;
     }
-    void* copy = Procedural::AllocateData(size);
+    void* copy = Procedural::CopyData(data, size);
     if (copy == nullptr)
     {
         WarningString("Could not allocate memory for a Substance package linked data");
         return false;
     }
-    std::memcpy(copy, data, size);
     m_Linked[prototypeName] = Linked{copy, size};
     return true;
 }

@@ -13,7 +13,7 @@
 class SubstanceArchive : public NamedObject
 {
 public:
-    static constexpr int kClassID = 184;
+    static constexpr int kClassID = ClassID::SubstanceArchive;
     static constexpr const char* kClassName = "SubstanceArchive";
 
     explicit SubstanceArchive(MemoryLabel label);

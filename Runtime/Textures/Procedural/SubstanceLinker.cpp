@@ -9,7 +9,6 @@
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace
@@ -57,6 +56,16 @@ namespace
             material->SetFlag(ProceduralMaterial::kInvalid);
     }
 
+    void ReleaseLinker(SubstanceLinkerHandle*& handle, SubstanceLinkerContext*& context)
+    {
+        if (handle != nullptr)
+            substanceLinkerHandleRelease(handle);
+        if (context != nullptr)
+            substanceLinkerContextRelease(context);
+        handle = nullptr;
+        context = nullptr;
+    }
+
     // Learns the inputs' package identifiers from a link of the package alone.
     bool LearnInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& package)
     {
@@ -88,10 +97,7 @@ namespace
                 substanceHandleRelease(generation);
             }
         }
-        if (handle != nullptr)
-            substanceLinkerHandleRelease(handle);
-        if (context != nullptr)
-            substanceLinkerContextRelease(context);
+        ReleaseLinker(handle, context);
         if (!linked)
             ErrorStringObject("Failed to initialize substance linker", material.GetInstanceID());
         return linked;
@@ -119,20 +125,12 @@ namespace
                     input.internalIndex = index;
                     break;
                 }
-            const bool excused = material.HasFlag(ProceduralMaterial::kFixedOutputSize) &&
-                                 (input.name == "$outputsize" || input.name == "$randomseed");
+            const bool excused =
+                material.HasFlag(ProceduralMaterial::kFixedOutputSize) && IsFixedIntoLinkedData(input.name);
             if (input.internalIndex == ~0u && !excused)
                 return false;
         }
         return true;
-    }
-
-    void* CopyLinked(const void* data, size_t size)
-    {
-        void* copy = Procedural::AllocateData(size);
-        if (copy != nullptr)
-            std::memcpy(copy, data, size);
-        return copy;
     }
 
     // Links the materials into the linker; the materials left linked are in `linked`.
@@ -189,7 +187,7 @@ namespace
             {
                 for (SubstanceInput& input : inputs)
                 {
-                    if (input.name != "$outputsize" && input.name != "$randomseed")
+                    if (!IsFixedIntoLinkedData(input.name))
                         continue;
                     const int32_t values[4] = {int32_t(input.value.scalar[0]), int32_t(input.value.scalar[1]),
                                                int32_t(input.value.scalar[2]), int32_t(input.value.scalar[3])};
@@ -258,23 +256,13 @@ namespace
             // The material keeps a private copy, which it frees itself.
             single->SetFlags(single->GetFlags() & ~ProceduralMaterial::kPackageOwnsLinkedData);
         }
-        void* copy = CopyLinked(data, size);
+        void* copy = Procedural::CopyData(data, size);
         if (copy == nullptr)
         {
             ErrorString("Could not allocate memory for Substance linked data");
             MarkInvalid(linked);
         }
         return copy;
-    }
-
-    void ReleaseLinker(SubstanceLinkerHandle*& handle, SubstanceLinkerContext*& context)
-    {
-        if (handle != nullptr)
-            substanceLinkerHandleRelease(handle);
-        if (context != nullptr)
-            substanceLinkerContextRelease(context);
-        handle = nullptr;
-        context = nullptr;
     }
 }
 
@@ -404,9 +392,7 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     {
         ErrorStringObject("Failed to pack substances (substanceHandleInit)", linked.front()->GetInstanceID());
         MarkInvalid(linked);
-        if (privateCopy)
-            Procedural::FreeData(data);
-        Procedural::FreeData(record);
+        ReleaseLinkedDataRecord(record, privateCopy);
         return;
     }
     for (ProceduralMaterial* material : linked)
@@ -420,10 +406,5 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         material->AttachLinkedData(record);
     }
     if (record->count == 0)
-    {
-        substanceHandleRelease(record->handle);
-        if (privateCopy)
-            Procedural::FreeData(data);
-        Procedural::FreeData(record);
-    }
+        ReleaseLinkedDataRecord(record, privateCopy);
 }

@@ -26,6 +26,20 @@ namespace
         return nullptr;
     }
 
+    // Removes the material's request from the queue and hands it over; null when it has none.
+    template<class Queue>
+    SubstanceRequest* TakeRequest(Queue& queue, const ProceduralMaterial* material)
+    {
+        for (auto it = queue.begin(); it != queue.end(); ++it)
+            if ((*it)->material == material)
+            {
+                SubstanceRequest* request = *it;
+                queue.erase(it);
+                return request;
+            }
+        return nullptr;
+    }
+
     template<class Queue>
     bool HoldsBatch(Mutex& mutex, const Queue& queue, int batch)
     {
@@ -191,14 +205,12 @@ void SubstanceSystem::QueueGeneration(ProceduralMaterial* material)
             return;
     }
     MutexAutoLock parkedLock(m_ParkedMutex);
-    for (auto it = m_Parked.begin(); it != m_Parked.end(); ++it)
-        if ((*it)->material == material)
-        {
-            MutexAutoLock requestLock(m_RequestMutex);
-            m_Requests.push_back(*it);
-            m_Parked.erase(it);
-            return;
-        }
+    if (SubstanceRequest* parked = TakeRequest(m_Parked, material))
+    {
+        MutexAutoLock requestLock(m_RequestMutex);
+        m_Requests.push_back(parked);
+        return;
+    }
     auto* request = new SubstanceRequest();
     request->material = material;
     MutexAutoLock requestLock(m_RequestMutex);
@@ -251,13 +263,7 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
     SubstanceRequest* parked = nullptr;
     {
         MutexAutoLock lock(m_ParkedMutex);
-        for (auto it = m_Parked.begin(); it != m_Parked.end(); ++it)
-            if ((*it)->material == material)
-            {
-                parked = *it;
-                m_Parked.erase(it);
-                break;
-            }
+        parked = TakeRequest(m_Parked, material);
     }
     if (parked != nullptr)
     {
@@ -282,13 +288,10 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
 {
     if (material->HasFlag(ProceduralMaterial::kRemoved))
         return;
-    if (material->HasFlag(ProceduralMaterial::kAnimated))
-    {
-        MutexAutoLock lock(m_AnimationMutex);
-        m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
-    }
     {
         MutexAutoLock animationLock(m_AnimationMutex);
+        if (material->HasFlag(ProceduralMaterial::kAnimated))
+            m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
         MutexAutoLock removalLock(m_RemovalMutex);
         MutexAutoLock linkingLock(m_LinkingMutex);
         m_ToLink.erase(std::remove(m_ToLink.begin(), m_ToLink.end(), material), m_ToLink.end());
