@@ -63,9 +63,11 @@ namespace Nerra
                 LogScriptingException(exception, 0, "");
         }
 
+        // Silent when the class is missing (no scripts loaded).
         void InvokePlatform(const char* name, void** arguments)
         {
-            Invoke(MethodOf(GameCenterClass("GameCenterPlatform"), name), nullptr, arguments);
+            if (MonoClass* klass = GameCenterClass("GameCenterPlatform"))
+                CallStaticMethodByName(klass, name, arguments);
         }
 
         // The script texture of a bridge image, made once: the blank player image, or the image's PNG.
@@ -137,7 +139,8 @@ namespace Nerra
                     case MONO_TYPE_BOOLEAN: arguments[0] = &flag; break;
                     default: arguments[0] = &value; break;
                 }
-                Invoke(method, nullptr, arguments);
+                MonoObject* exception = nullptr;
+                CallStaticScriptingMethod(method, arguments, &exception);
             }
 
             void CallStaticUser(const char* name, const GcUserProfileData& data, int index) override

@@ -351,8 +351,7 @@ void CleanupEngine()
         GetGfxDevice().FinishRendering();
     // A screenshot still being written needs the engine's allocators.
     WaitForScreenshotWriter();
-    if (GetTempRenderTexturePool())
-        ReleaseAllTempRenderTextures();
+    ReleaseAllTempRenderTextures();
     Prismal::ForgetGrabTextures();
     DestroyTempRenderTexturePool();
     DestroyWorld();

@@ -21,69 +21,87 @@ namespace
 
     MonoObject* Material_get_shader(MonoObject* self)
     {
-        return GetOrCreateManagedWrapper(ManagedWrapperToMaterialOrRaise(self)->GetShader());
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        return material ? GetOrCreateManagedWrapper(material->GetShader()) : nullptr;
     }
 
     void Material_set_shader(MonoObject* self, MonoObject* shader)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetShader(ManagedWrapperToShader(shader));
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetShader(ManagedWrapperToShader(shader));
     }
 
     void Material_INTERNAL_CALL_SetColor(MonoObject* self, MonoString* name, const ColorRGBAf* colour)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetColor(Id(name), *colour);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetColor(Id(name), *colour);
     }
 
     ColorRGBAf Material_GetColor(MonoObject* self, MonoString* name)
     {
-        return ManagedWrapperToMaterialOrRaise(self)->GetColor(Id(name));
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        return material ? material->GetColor(Id(name)) : ColorRGBAf();
     }
 
     void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetTexture(Id(name), ManagedWrapperToTexture(texture));
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetTexture(Id(name), ManagedWrapperToTexture(texture));
     }
 
     MonoObject* Material_GetTexture(MonoObject* self, MonoString* name)
     {
-        return GetOrCreateManagedWrapper(ManagedWrapperToMaterialOrRaise(self)->GetTexture(Id(name)));
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        return material ? GetOrCreateManagedWrapper(material->GetTexture(Id(name))) : nullptr;
     }
 
     void Material_Internal_GetTextureOffset(MonoObject* self, MonoString* name, Vector2f* output)
     {
-        *output = ManagedWrapperToMaterialOrRaise(self)->GetTextureOffset(Id(name));
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        *output = material ? material->GetTextureOffset(Id(name)) : Vector2f();
     }
 
     void Material_INTERNAL_CALL_SetTextureOffset(MonoObject* self, MonoString* name, const Vector2f* offset)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetTextureOffset(Id(name), *offset);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetTextureOffset(Id(name), *offset);
     }
 
     void Material_INTERNAL_CALL_SetTextureScale(MonoObject* self, MonoString* name, const Vector2f* scale)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetTextureScale(Id(name), *scale);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetTextureScale(Id(name), *scale);
     }
 
     void Material_INTERNAL_CALL_SetMatrix(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetMatrix(Id(name), *matrix);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetMatrix(Id(name), *matrix);
     }
 
     void Material_SetFloat(MonoObject* self, MonoString* name, float value)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetFloat(Id(name), value);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetFloat(Id(name), value);
     }
 
     void Material_SetBuffer(MonoObject* self, MonoString* name, int buffer)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetBuffer(Id(name), buffer);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetBuffer(Id(name), buffer);
     }
 
-    int Material_get_passCount(MonoObject* self) { return ManagedWrapperToMaterialOrRaise(self)->GetPassCount(); }
+    int Material_get_passCount(MonoObject* self)
+    {
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        return material ? material->GetPassCount() : 0;
+    }
 
     MonoBoolean Material_SetPass(MonoObject* self, int pass)
     {
         Material* material = ManagedWrapperToMaterialOrRaise(self);
+        if (material == nullptr)
+            return false;
         const int count = material->GetPassCount();
         if (pass >= count)
         {
@@ -96,11 +114,16 @@ namespace
         return material->SetPass(pass, 0) != nullptr;
     }
 
-    int Material_get_renderQueue(MonoObject* self) { return ManagedWrapperToMaterialOrRaise(self)->GetRenderQueue(); }
+    int Material_get_renderQueue(MonoObject* self)
+    {
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        return material ? material->GetRenderQueue() : 0;
+    }
 
     void Material_set_renderQueue(MonoObject* self, int queue)
     {
-        ManagedWrapperToMaterialOrRaise(self)->SetCustomRenderQueue(queue);
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->SetCustomRenderQueue(queue);
     }
 
     void Material_Internal_CreateWithShader(MonoObject* wrapper, MonoObject* shader)
@@ -111,12 +134,16 @@ namespace
     void Material_Internal_CreateWithMaterial(MonoObject* wrapper, MonoObject* source)
     {
         Material* material = ManagedWrapperToMaterialOrRaise(source);
+        if (material == nullptr)
+            return;
         BindManagedWrapper(wrapper, Material::CreateMaterialCopy(*material, 0));
     }
 
     void Material_CopyPropertiesFromMaterial(MonoObject* self, MonoObject* other)
     {
         Material* material = ManagedWrapperToMaterialOrRaise(self);
+        if (material == nullptr)
+            return;
         Material* source = ManagedWrapperToMaterial(other);
         if (source == nullptr)
         {
@@ -128,12 +155,14 @@ namespace
 
     void Material_EnableKeyword(MonoObject* self, MonoString* keyword)
     {
-        ManagedWrapperToMaterialOrRaise(self)->EnableKeyword(ScriptingStringToStdString(keyword));
+        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
+            material->EnableKeyword(ScriptingStringToStdString(keyword));
     }
 
     MonoArray* Material_get_shaderKeywords(MonoObject* self)
     {
-        return CreateStringArray(ManagedWrapperToMaterialOrRaise(self)->GetShaderKeywords());
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        return material ? CreateStringArray(material->GetShaderKeywords()) : nullptr;
     }
 
     const InternalCallEntry kCalls[] = {

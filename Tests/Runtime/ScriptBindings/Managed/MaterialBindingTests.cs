@@ -51,5 +51,42 @@ namespace Nerra.Tests.ScriptBindings
             CollectionAssert.Contains(messages, "Trying to copy properties from null material.");
             Object.DestroyImmediate(material);
         }
+
+        [Test]
+        public void EveryCallOnADestroyedMaterialRaisesInTheScript()
+        {
+            Shader shader = TestHost.CreateShader(kShaderText);
+            Material material = new Material(shader);
+            Object.DestroyImmediate(material);
+            System.Action[] calls =
+            {
+                () => { Shader s = material.shader; },
+                () => material.shader = shader,
+                () => material.SetColor("_Color", Color.white),
+                () => material.GetColor("_Color"),
+                () => material.SetTexture("_MainTex", null),
+                () => material.GetTexture("_MainTex"),
+                () => material.GetTextureOffset("_MainTex"),
+                () => material.SetTextureOffset("_MainTex", new Vector2(1f, 2f)),
+                () => material.SetTextureScale("_MainTex", new Vector2(1f, 2f)),
+                () => material.SetMatrix("_Matrix", Matrix4x4.identity),
+                () => material.SetFloat("_Float", 1f),
+                () => material.SetBuffer("_Buffer", 1),
+                () => { int count = material.passCount; },
+                () => material.SetPass(0),
+                () => { int queue = material.renderQueue; },
+                () => material.renderQueue = 2000,
+                () => new Material(material),
+                () => material.CopyPropertiesFromMaterial(null),
+                () => material.EnableKeyword("SCRIPT_KEYWORD"),
+                () => { string[] keywords = material.shaderKeywords; },
+            };
+            for (int i = 0; i < calls.Length; ++i)
+            {
+                System.Action call = calls[i];
+                System.NullReferenceException raised = Assert.Throws<System.NullReferenceException>(() => call(), "call " + i);
+                Assert.AreEqual("", raised.Message, "call " + i);
+            }
+        }
     }
 }
