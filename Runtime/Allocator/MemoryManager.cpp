@@ -104,47 +104,36 @@ void MemoryManager::InitializeAllocators()
     using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
     DefaultHeap* defaultAllocator = ArenaNew<DefaultHeap>("ALLOC_DEFAULT", true);
     m_Allocators[m_AllocatorCount++] = defaultAllocator;
-    for (int id = 0; id < kMemLabelCount; ++id)
-    {
-        m_LabelAllocators[id] = defaultAllocator;
-        m_LabelHeaps[id] = defaultAllocator;
-    }
+    for (BaseAllocator*& entry : m_LabelAllocators)
+        entry = defaultAllocator;
     m_LabelAllocators[kMemTempAllocId] = m_TemporaryAllocator;
     m_LabelAllocators[kMemStaticStringId] = m_BootstrapAllocator;
-    m_LabelHeaps[kMemTempAllocId] = nullptr;
-    m_LabelHeaps[kMemStaticStringId] = nullptr;
 
     BaseAllocator* system = ArenaNew<IphoneNewLabelAllocator>();
     m_Allocators[m_AllocatorCount++] = system;
     m_LabelAllocators[kMemNewDeleteId] = system;
-    m_LabelHeaps[kMemNewDeleteId] = nullptr;
 
     DefaultHeap* gameObject = ArenaNew<DefaultHeap>("ALLOC_GAMEOBJECT", true);
     m_Allocators[m_AllocatorCount++] = gameObject;
     m_LabelAllocators[kMemBaseObjectId] = gameObject;
-    m_LabelHeaps[kMemBaseObjectId] = gameObject;
 
     DefaultHeap* gfx = ArenaNew<DefaultHeap>("ALLOC_GFX", true);
     m_Allocators[m_AllocatorCount++] = gfx;
     for (int id : { kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
              kMemBatchedGeometryId, kMemTextureId })
-    {
         m_LabelAllocators[id] = gfx;
-        m_LabelHeaps[id] = gfx;
-    }
 
     DefaultHeap* profiler = ArenaNew<DefaultHeap>("ALLOC_PROFILER", true);
     m_Allocators[m_AllocatorCount++] = profiler;
     for (int id : { kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId })
-    {
         m_LabelAllocators[id] = profiler;
-        m_LabelHeaps[id] = profiler;
-    }
 
     m_DefaultHeaps[0] = defaultAllocator;
     m_DefaultHeaps[1] = gameObject;
     m_DefaultHeaps[2] = gfx;
     m_DefaultHeaps[3] = profiler;
+    for (int id = 0; id < kMemLabelCount; ++id)
+        UpdateLabelHeap(id);
     m_AllocatorsCreated = true;
     m_Active.store(true, std::memory_order_release);
 }
@@ -220,12 +209,17 @@ void MemoryManager::SetAllocator(MemoryLabel label, BaseAllocator* allocator)
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
     {
         m_LabelAllocators[label.identifier] = allocator;
-        // Any other allocator is served through its interface.
-        m_LabelHeaps[label.identifier] = nullptr;
-        for (auto* heap : m_DefaultHeaps)
-            if (heap != nullptr && heap == allocator)
-                m_LabelHeaps[label.identifier] = heap;
+        UpdateLabelHeap(label.identifier);
     }
+}
+
+void MemoryManager::UpdateLabelHeap(int id)
+{
+    // Any other allocator is served through its interface.
+    m_LabelHeaps[id] = nullptr;
+    for (auto* heap : m_DefaultHeaps)
+        if (heap != nullptr && heap == m_LabelAllocators[id])
+            m_LabelHeaps[id] = heap;
 }
 
 BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
@@ -248,27 +242,26 @@ void* MemoryManager::AllocateRouted(size_t size, int align, MemoryLabel label, i
 {
     align = RoundMemoryAlignment(align);
     using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
-    if (unsigned(label.identifier) < unsigned(kMemLabelCount))
-        if (DefaultHeap* heap = m_LabelHeaps[label.identifier])
-        {
-            void* ptr = heap->DefaultHeap::Allocate(size, align);
-            if (ptr == nullptr && (options & kAllocateOptionMayFail) == 0)
-                OutOfMemory(size, align, label, line, file);
-            return ptr;
-        }
-    if (!IsActive())
-        return m_BootstrapAllocator->Allocate(size, align);
-    if (label.identifier == kMemTempAllocId)
+    DefaultHeap* heap = unsigned(label.identifier) < unsigned(kMemLabelCount) ? m_LabelHeaps[label.identifier] : nullptr;
+    void* ptr;
+    if (heap != nullptr)
+        ptr = heap->DefaultHeap::Allocate(size, align);
+    else
     {
-        if (void* ptr = m_TemporaryAllocator->Allocate(size, align))
-            return ptr;
-        label = kMemDefault;
+        if (!IsActive())
+            return m_BootstrapAllocator->Allocate(size, align);
+        if (label.identifier == kMemTempAllocId)
+        {
+            if (void* temporary = m_TemporaryAllocator->Allocate(size, align))
+                return temporary;
+            label = kMemDefault;
+        }
+        // Labels outside the table are served as Default and reported under their own id.
+        BaseAllocator* allocator = GetAllocator(label);
+        if (allocator == nullptr)
+            allocator = m_LabelAllocators[kMemDefaultId];
+        ptr = allocator->Allocate(size, align);
     }
-    // Labels outside the table are served as Default and reported under their own id.
-    BaseAllocator* allocator = GetAllocator(label);
-    if (allocator == nullptr)
-        allocator = m_LabelAllocators[kMemDefaultId];
-    void* ptr = allocator->Allocate(size, align);
     if (ptr == nullptr && (options & kAllocateOptionMayFail) == 0)
         OutOfMemory(size, align, label, line, file);
     return ptr;
@@ -279,28 +272,19 @@ void MemoryManager::DeallocateRouted(void* ptr, MemoryLabel label)
     if (ptr == nullptr)
         return;
     using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
-    if (unsigned(label.identifier) < unsigned(kMemLabelCount))
-        if (DefaultHeap* heap = m_LabelHeaps[label.identifier])
-        {
-            if (!heap->DefaultHeap::TryDeallocate(ptr))
-                DeallocateAnyLabel(ptr);
-            return;
-        }
-    if (!IsActive())
+    DefaultHeap* heap = unsigned(label.identifier) < unsigned(kMemLabelCount) ? m_LabelHeaps[label.identifier] : nullptr;
+    // A block its label's allocator does not own is released by whichever allocator holds it.
+    bool released = false;
+    if (heap != nullptr)
+        released = heap->DefaultHeap::TryDeallocate(ptr);
+    else if (IsActive())
     {
-        DeallocateAnyLabel(ptr);
-        return;
+        BaseAllocator* allocator = label.identifier == kMemTempAllocId ? m_TemporaryAllocator : GetAllocator(label);
+        if (allocator == nullptr)
+            allocator = m_LabelAllocators[kMemDefaultId];
+        released = allocator->TryDeallocate(ptr);
     }
-    if (label.identifier == kMemTempAllocId)
-    {
-        if (!m_TemporaryAllocator->TryDeallocate(ptr))
-            DeallocateAnyLabel(ptr);
-        return;
-    }
-    BaseAllocator* allocator = GetAllocator(label);
-    if (allocator == nullptr)
-        allocator = m_LabelAllocators[kMemDefaultId];
-    if (!allocator->TryDeallocate(ptr))
+    if (!released)
         DeallocateAnyLabel(ptr);
 }
 

@@ -83,6 +83,8 @@ private:
     template<class T, class... Args>
     T* ArenaNew(Args&&... args);
     void OutOfMemory(size_t size, int align, MemoryLabel label, int line, const char* file) const;
+    // Sets the label's direct heap from its allocator: the allocator when it is a default heap.
+    void UpdateLabelHeap(int id);
     size_t GetOwnedBlockSize(const void* ptr) const;
     void* ReallocateWithLabel(void* ptr, size_t size, int align, MemoryLabel label, int options, const char* file,
         int line);

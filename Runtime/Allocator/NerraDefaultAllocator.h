@@ -36,8 +36,9 @@ public:
 
 private:
     using Node = ThreadBlockCache::Node;
-    // The ways past the thread cache: the low-level heap and the table under the lock.
-    void* AllocateFromHeap(size_t size, int align);
+    // The ways past the thread cache: the low-level heap and the table under the lock. node and
+    // rawBytes: the calling thread's record (or null) and AllocationHeader::RawSize(size, align).
+    void* AllocateFromHeap(size_t size, int align, Node* node, size_t rawBytes);
     bool ReleaseToHeap(void* ptr, Node* node);
     // node: the calling thread's record, or null for the shared statistics under the lock.
     bool Register(void* ptr, size_t size, Node* node);
@@ -47,7 +48,8 @@ private:
     void Count(Node* node, ptrdiff_t sign, size_t size);
     // Whether ptr's ownership bit is set, read without the lock (thread caches only).
     bool HoldsBit(Node* node, const void* ptr) const;
-    size_t RawBytes(size_t size, int align) const;
+    // The bytes taken from the low-level heap for a raw size: its class's with thread caches.
+    size_t RawBytes(size_t raw) const;
     static void ReleaseCached(void* allocator, void* const* raws, size_t count);
 
     PointerOwnershipTable m_Table;

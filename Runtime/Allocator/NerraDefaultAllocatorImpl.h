@@ -56,8 +56,6 @@ inline void NerraDefaultAllocator<LLAlloc>::Count(Node* node, ptrdiff_t sign, si
     }
     ThreadBlockCache::Statistics& statistics = node != nullptr ? node->statistics : m_Cache.Shared();
     statistics.Add(sign * ptrdiff_t(size), sign);
-    if (sign > 0)
-        m_Cache.NoteGrowth(statistics);
 }
 
 template<class LLAlloc>
@@ -83,9 +81,8 @@ inline bool NerraDefaultAllocator<LLAlloc>::HoldsBit(Node* node, const void* ptr
 }
 
 template<class LLAlloc>
-size_t NerraDefaultAllocator<LLAlloc>::RawBytes(size_t size, int align) const
+size_t NerraDefaultAllocator<LLAlloc>::RawBytes(size_t raw) const
 {
-    const size_t raw = AllocationHeader::RawSize(size, align);
     if (!m_ThreadCaches || raw > ThreadBlockCache::kMaxCachedRawBytes)
         return raw;
     return ThreadBlockCache::Capacity(ThreadBlockCache::ClassOf(raw));
@@ -162,29 +159,25 @@ void NerraDefaultAllocator<LLAlloc>::ReleaseCached(void* allocator, void* const*
 template<class LLAlloc>
 inline void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
 {
-    if (m_ThreadCaches && align == DefaultAllocatorCache::kAlign && size <= kMaximumHeapBlockSize)
-    {
-        const size_t rawBytes = AllocationHeader::RawSize(size, align);
-        Node* node = m_Cache.ThisThread();
-        if (node != nullptr && rawBytes <= ThreadBlockCache::kMaxCachedRawBytes)
-            if (void* raw = ThreadBlockCache::Pop(*node, ThreadBlockCache::ClassOf(rawBytes)))
-            {
-                ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(raw) + DefaultAllocatorCache::kPointerOffset, size);
-                void* ptr = AllocationHeader::Place(raw, size, align);
-                Count(node, 1, size);
-                return ptr;
-            }
-    }
-    return AllocateFromHeap(size, align);
+    if (size > kMaximumHeapBlockSize)
+        return nullptr;
+    const size_t rawBytes = AllocationHeader::RawSize(size, align);
+    Node* node = m_ThreadCaches ? m_Cache.ThisThread() : nullptr;
+    if (node != nullptr && align == DefaultAllocatorCache::kAlign && rawBytes <= ThreadBlockCache::kMaxCachedRawBytes)
+        if (void* raw = ThreadBlockCache::Pop(*node, ThreadBlockCache::ClassOf(rawBytes)))
+        {
+            ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(raw) + DefaultAllocatorCache::kPointerOffset, size);
+            void* ptr = AllocationHeader::Place(raw, size, align);
+            Count(node, 1, size);
+            return ptr;
+        }
+    return AllocateFromHeap(size, align, node, rawBytes);
 }
 
 template<class LLAlloc>
-void* NerraDefaultAllocator<LLAlloc>::AllocateFromHeap(size_t size, int align)
+void* NerraDefaultAllocator<LLAlloc>::AllocateFromHeap(size_t size, int align, Node* node, size_t rawBytes)
 {
-    if (size > kMaximumHeapBlockSize)
-        return nullptr;
-    Node* node = m_ThreadCaches ? m_Cache.ThisThread() : nullptr;
-    void* raw = LLAlloc::Malloc(RawBytes(size, align));
+    void* raw = LLAlloc::Malloc(RawBytes(rawBytes));
     if (raw == nullptr)
         return nullptr;
     void* ptr = AllocationHeader::Place(raw, size, align);
@@ -264,7 +257,7 @@ void* NerraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
         return moved;
     }
     Unregister(ptr, node);
-    char* raw = static_cast<char*>(LLAlloc::Realloc(AllocationHeader::GetRaw(ptr), RawBytes(size, align)));
+    char* raw = static_cast<char*>(LLAlloc::Realloc(AllocationHeader::GetRaw(ptr), RawBytes(AllocationHeader::RawSize(size, align))));
     if (raw == nullptr)
     {
         Register(ptr, oldSize, node);

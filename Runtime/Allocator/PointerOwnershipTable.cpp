@@ -19,10 +19,10 @@ namespace
             return false;
         index.level1 = (address >> 36) & 0xFFF;
         index.level2 = (address >> 24) & 0xFFF;
-        index.level3 = (address >> 13) & 0x7FF;
-        const uintptr_t granule = (address >> 4) & 0x1FF;
-        index.word = granule >> 5;
-        index.bit = uint32_t(1) << (granule & 31);
+        index.level3 = (address >> PointerOwnershipTable::kPageShift) & 0x7FF;
+        const PointerOwnershipTable::GranuleBit at = PointerOwnershipTable::BitOf(ptr);
+        index.word = at.word;
+        index.bit = at.bit;
         return true;
     }
 }

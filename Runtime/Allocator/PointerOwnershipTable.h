@@ -47,8 +47,19 @@ public:
     const Leaf* FindLeaf(const void* ptr) const;
     static bool TestBit(const Leaf& leaf, const void* ptr)
     {
+        const GranuleBit at = BitOf(ptr);
+        return (leaf.words[at.word].load(std::memory_order_acquire) & at.bit) != 0;
+    }
+    // The word and bit of ptr's granule in its page's leaf.
+    struct GranuleBit
+    {
+        size_t word;
+        uint32_t bit;
+    };
+    static GranuleBit BitOf(const void* ptr)
+    {
         const uintptr_t granule = (reinterpret_cast<uintptr_t>(ptr) >> 4) & 0x1FF;
-        return (leaf.words[granule >> 5].load(std::memory_order_acquire) & (uint32_t(1) << (granule & 31))) != 0;
+        return { granule >> 5, uint32_t(1) << (granule & 31) };
     }
     static constexpr int kPageShift = 13;
 

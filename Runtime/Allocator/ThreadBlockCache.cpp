@@ -35,8 +35,9 @@ void ReleaseThreadBlockCaches(void*)
         if (owner == nullptr)
             continue;
         ThreadBlockCache::Node* node = table.nodes[i];
+        owner->RaisePeak();
         owner->Flush(node);
-        node->entry = nullptr;
+        node->table = nullptr;
         node->taken.store(false, std::memory_order_release);
         table.owners[i].store(nullptr, std::memory_order_relaxed);
     }
@@ -57,7 +58,10 @@ ThreadBlockCache::Node* ThreadBlockCache::MakeNode(ThreadTable& table)
     {
         pthread_once(&s_ThreadEndKeyOnce, &MakeThreadEndKey);
         if (pthread_setspecific(s_ThreadEndKey, &table) != 0)
+        {
+            table.refused.store(true, std::memory_order_relaxed);
             return nullptr;
+        }
         table.registered = true;
     }
     MutexAutoLock lock(LifetimeMutex());
@@ -66,7 +70,10 @@ ThreadBlockCache::Node* ThreadBlockCache::MakeNode(ThreadTable& table)
         if (table.owners[i].load(std::memory_order_relaxed) == nullptr)
             slot = i;
     if (slot < 0)
+    {
+        table.refused.store(true, std::memory_order_relaxed);
         return nullptr;
+    }
     Node* node = nullptr;
     for (Node* n = m_Nodes.load(std::memory_order_acquire); n != nullptr && node == nullptr; n = n->next)
     {
@@ -84,7 +91,8 @@ ThreadBlockCache::Node* ThreadBlockCache::MakeNode(ThreadTable& table)
         node->next = m_Nodes.load(std::memory_order_relaxed);
         m_Nodes.store(node, std::memory_order_release);
     }
-    node->entry = &table.owners[slot];
+    node->table = &table;
+    node->slot = slot;
     table.nodes[slot] = node;
     table.owners[slot].store(this, std::memory_order_relaxed);
     return node;
@@ -110,6 +118,7 @@ void ThreadBlockCache::Flush(Node* node)
 
 void ThreadBlockCache::FlushThisThread()
 {
+    RaisePeak();
     ThreadTable& table = t_ThreadBlockCaches;
     for (int i = 0; i < ThreadTable::kEntries; ++i)
         if (table.owners[i].load(std::memory_order_relaxed) == this)
@@ -123,8 +132,11 @@ void ThreadBlockCache::Close()
     while (node != nullptr)
     {
         Node* next = node->next;
-        if (node->entry != nullptr)
-            node->entry->store(nullptr, std::memory_order_relaxed);
+        if (node->table != nullptr)
+        {
+            node->table->owners[node->slot].store(nullptr, std::memory_order_relaxed);
+            node->table->refused.store(false, std::memory_order_relaxed);
+        }
         Flush(node);
         node->~Node();
         LowLevelAllocator::Free(node);

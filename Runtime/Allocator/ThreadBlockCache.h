@@ -41,9 +41,8 @@ public:
             count.store(count.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
         }
         std::atomic<ptrdiff_t> used{ 0 }, count{ 0 };
-        // The highest used value of this record; a new high raises the allocator's peak.
-        ptrdiff_t high = 0;
     };
+    struct ThreadTable;
     // One thread's record for one allocator: its statistics and its released blocks, kept in a
     // list per class linked through the blocks' first word.
     struct Node
@@ -52,8 +51,9 @@ public:
         Node* next = nullptr;
         // Set while a thread owns the record; a record of an ended thread is taken by the next one.
         std::atomic<bool> taken{ false };
-        // The owning thread's table entry, cleared when the allocator closes.
-        std::atomic<ThreadBlockCache*>* entry = nullptr;
+        // The owning thread's table and entry, cleared when the allocator closes.
+        ThreadTable* table = nullptr;
+        int slot = 0;
         size_t cachedBytes = 0;
         // The allocator's last looked-up table leaves by page (leaves of a cached allocator stay
         // while it lives).
@@ -71,6 +71,10 @@ public:
         Node* nodes[kEntries];
         bool ended;
         bool registered;
+        // Set when the thread could not get a record (every entry taken, or its end could not be
+        // registered), so later misses take the locked way at once; cleared when an allocator's
+        // close frees one of the entries.
+        std::atomic<bool> refused;
     };
 
     // Hands raw blocks back to the allocator: clears their ownership and frees them.
@@ -118,22 +122,13 @@ public:
     // Hands the calling thread's blocks back to the allocator.
     void FlushThisThread();
 
-    // A record's used bytes grew: raise the peak when it reached a new high.
-    void NoteGrowth(Statistics& statistics)
-    {
-        const ptrdiff_t used = statistics.used.load(std::memory_order_relaxed);
-        if (used > statistics.high)
-        {
-            statistics.high = used;
-            RaisePeak();
-        }
-    }
-
     struct Totals
     {
         size_t used, count, peak;
     };
-    // A read raises the peak to the current sum too.
+    // A read raises the peak to the current sum. Allocations do not touch the peak, so with
+    // caching threads the peak is the highest total seen at reads and at a thread's flush
+    // (detach or end), not every momentary high between them.
     Totals Sum() const;
 
 private:
@@ -158,5 +153,7 @@ inline ThreadBlockCache::Node* ThreadBlockCache::ThisThread()
     for (int i = 0; i < ThreadTable::kEntries; ++i)
         if (table.owners[i].load(std::memory_order_relaxed) == this)
             return table.nodes[i];
+    if (table.refused.load(std::memory_order_relaxed))
+        return nullptr;
     return MakeNode(table);
 }

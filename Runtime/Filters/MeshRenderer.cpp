@@ -1,5 +1,6 @@
 #include "Runtime/Filters/MeshRenderer.h"
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/Mesh.h"
 #include "Runtime/Filters/MeshDrawing.h"
@@ -73,9 +74,10 @@ namespace Nerra
                 DrawBatchItem(items[i], channels);
         }
 
-        // The end of the static batch that starts at first; indices gets the batch's index total.
-        int FindStaticRun(const BatchItem* items, int first, int count, const MeshItem& head, uint32_t channelMask)
+        // The end of the static batch that starts at first; meshItems[i] is what items[i] draws.
+        int FindStaticRun(const BatchItem* items, const MeshItem* meshItems, int first, int count)
         {
+            const MeshItem& head = meshItems[first];
             const int topology = head.subMesh->topology;
             int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, head.subMesh->indexCount);
             int end = first + 1;
@@ -83,7 +85,7 @@ namespace Nerra
             {
                 if (items[end].transformType != items[first].transformType)
                     break;
-                const MeshItem next = GetMeshItem(items[end], channelMask);
+                const MeshItem& next = meshItems[end];
                 if (next.mesh == nullptr || !next.batchable || next.staticKey != head.staticKey ||
                     next.subMesh->topology != topology ||
                     next.vbo != head.vbo || next.mask != head.mask)
@@ -96,14 +98,15 @@ namespace Nerra
             return end;
         }
 
-        void DrawStaticBatch(const BatchItem* items, int first, int end, const MeshItem& head,
-                             const ChannelBindings& channels, uint32_t channelMask)
+        void DrawStaticBatch(const BatchItem* items, const MeshItem* meshItems, int first, int end,
+                             const ChannelBindings& channels)
         {
+            const MeshItem& head = meshItems[first];
             GfxDevice& device = GetGfxDevice();
             device.BeginStaticBatching(channels, head.subMesh->topology);
             for (int i = first; i < end; ++i)
             {
-                const Mesh::SubMesh& subMesh = *GetMeshItem(items[i], channelMask).subMesh;
+                const Mesh::SubMesh& subMesh = *meshItems[i].subMesh;
                 device.StaticBatchMesh(uint32_t(subMesh.firstVertex), uint32_t(subMesh.vertexCount),
                                        head.mesh->GetIndexData(), uint32_t(subMesh.firstByte), subMesh.indexCount);
             }
@@ -125,11 +128,16 @@ namespace Nerra
         const BuildSettings* settings = GetBuildSettings();
         const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
         const float inverseScale = device.GetBuiltinParamValues().GetInstanceVectorParam().w;
+        // What each item draws, looked up once.
+        dynamic_array<MeshItem> meshItems(kMemTempAlloc);
+        meshItems.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            meshItems.push_back(GetMeshItem(items[i], channelMask));
 
         int first = 0;
         while (first < count)
         {
-            const MeshItem head = GetMeshItem(items[first], channelMask);
+            const MeshItem& head = meshItems[first];
             if (head.mesh == nullptr)
             {
                 ++first;
@@ -146,9 +154,9 @@ namespace Nerra
             }
             if (head.staticKey != 0)
             {
-                const int end = FindStaticRun(items, first, count, head, channelMask);
+                const int end = FindStaticRun(items, meshItems.data(), first, count);
                 if (end - first >= 2 && head.mesh->GetIndexCount() != 0)
-                    DrawStaticBatch(items, first, end, head, channels, channelMask);
+                    DrawStaticBatch(items, meshItems.data(), first, end, channels);
                 else
                     DrawItems(items, first, end, channels, inverseScale);
                 first = end;
@@ -169,7 +177,7 @@ namespace Nerra
             {
                 if (items[end].transformType != items[first].transformType)
                     break;
-                const MeshItem next = GetMeshItem(items[end], channelMask);
+                const MeshItem& next = meshItems[end];
                 if (next.mesh == nullptr || !next.batchable || next.staticKey != 0 ||
                     next.subMesh->topology != topology || next.mask != head.mask ||
                     !CanDynamicBatch(*next.mesh, next.mask, next.subMesh->vertexCount))
@@ -196,7 +204,7 @@ namespace Nerra
             VertexBufferData data;
             for (int i = first; i < end; ++i)
             {
-                const MeshItem item = GetMeshItem(items[i], channelMask);
+                const MeshItem& item = meshItems[i];
                 item.mesh->GetVertexBufferData(data);
                 device.DynamicBatchMesh(items[i].matrix, data, item.subMesh->firstVertex, item.subMesh->vertexCount,
                                         item.mesh->GetIndexData(), uint32_t(item.subMesh->firstByte),

@@ -188,6 +188,51 @@ TEST(CachedDefaultAllocator, DestroyingTheHeapTakesBackTheBlocksOfThreadsStillRu
     EXPECT_EQ(0, RawBlocks());
 }
 
+TEST(CachedDefaultAllocator, APeakIsTakenAtReadsAndAtAThreadsDetach)
+{
+    auto heap = MakeCachedHeap();
+    void* a = heap->Allocate(100, 16);
+    heap->DetachThread();
+    heap->Deallocate(a);
+    EXPECT_EQ(100u, heap->GetPeakUsedBytes()) << "the detach saw 100 bytes in use";
+    void* b = heap->Allocate(300, 16);
+    EXPECT_EQ(300u, heap->GetUsedBytes());
+    heap->Deallocate(b);
+    EXPECT_EQ(300u, heap->GetPeakUsedBytes()) << "the read saw 300 bytes in use";
+}
+
+TEST(CachedDefaultAllocator, AThreadWithEveryEntryTakenCachesAgainOnceAHeapCloses)
+{
+    CountingLowLevel::live = 0;
+    std::thread user([] {
+        std::vector<std::unique_ptr<CachedHeap>> heaps;
+        for (int i = 0; i <= ThreadBlockCache::ThreadTable::kEntries; ++i)
+            heaps.push_back(std::make_unique<CachedHeap>("ALLOC_TEST_CACHED", true));
+        // Each of the first heaps keeps the thread's released block.
+        for (int i = 0; i < ThreadBlockCache::ThreadTable::kEntries; ++i)
+            heaps[size_t(i)]->Deallocate(heaps[size_t(i)]->Allocate(64, 16));
+        EXPECT_EQ(ThreadBlockCache::ThreadTable::kEntries, RawBlocks());
+        // The last one finds the thread's table full and frees through the lock, every time.
+        CachedHeap& last = *heaps.back();
+        for (int round = 0; round < 3; ++round)
+        {
+            void* p = last.Allocate(64, 16);
+            EXPECT_TRUE(last.Contains(p));
+            last.Deallocate(p);
+            EXPECT_FALSE(last.Contains(p));
+            EXPECT_EQ(ThreadBlockCache::ThreadTable::kEntries, RawBlocks()) << round;
+        }
+        // A closed heap frees an entry: the last heap caches on this thread from then on.
+        heaps.front().reset();
+        EXPECT_EQ(ThreadBlockCache::ThreadTable::kEntries - 1, RawBlocks());
+        last.Deallocate(last.Allocate(64, 16));
+        EXPECT_EQ(ThreadBlockCache::ThreadTable::kEntries, RawBlocks());
+        heaps.clear();
+        EXPECT_EQ(0, RawBlocks());
+    });
+    user.join();
+}
+
 TEST(MemoryManager, LabelledBlocksComeBackThroughTheThreadsCache)
 {
     // The manager's heaps keep a cache per thread: a block freed with its label is no longer
