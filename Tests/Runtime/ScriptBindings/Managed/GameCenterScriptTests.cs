@@ -33,6 +33,14 @@ namespace Nerra.Tests.ScriptBindings
         [TearDown]
         public void TearDown()
         {
+            // The platform's list keeps its requests alive to the end of the run: dispose them here, so their
+            // native records do not wait for finalisers that never run.
+            var requests = (System.Collections.IList)typeof(GameCenterPlatform).GetField("gcLeaderboards", PrivateStatic)
+                .GetValue(null);
+            MethodInfo dispose = typeof(GcLeaderboard).GetMethod("Dispose", Instance);
+            foreach (object request in requests)
+                dispose.Invoke(request, null);
+            requests.Clear();
             TestGameCenter.Reset("7.0", true);
         }
 
