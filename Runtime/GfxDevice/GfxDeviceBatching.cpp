@@ -29,6 +29,45 @@ namespace Nerra
     namespace
     {
         const size_t kStaticScratchBytes = 0x18000;
+
+        // Adds delta to each of count indices, two at a time as one 32-bit addition whose low half never
+        // carries into the high one (a negative delta wraps inside each half).
+        void RebaseIndices(uint16_t* out, const uint16_t* in, int count, int delta)
+        {
+            const uint32_t half = uint16_t(delta);
+            const uint32_t pair = half | (half << 16);
+            int i = 0;
+            for (; i + 1 < count; i += 2)
+            {
+                uint32_t word;
+                std::memcpy(&word, in + i, sizeof(word));
+                word = ((word & 0x7FFF7FFFu) + (pair & 0x7FFF7FFFu)) ^ ((word ^ pair) & 0x80008000u);
+                std::memcpy(out + i, &word, sizeof(word));
+            }
+            if (i < count)
+                out[i] = uint16_t(in[i] + half);
+        }
+
+        // Writes count indices, each plus delta, after the batchIndices a batch of the topology already holds
+        // at out: a strip is joined to the previous one by two degenerate triangles and an odd one is padded
+        // so that every mesh starts with the same winding. Writes GetStaticBatchAppendCount indices.
+        void AppendBatchIndices(uint16_t* out, int topology, int batchIndices, const uint16_t* in, int count, int delta)
+        {
+            const bool strip = topology == kPrimitiveTriangleStrip;
+            if (strip && batchIndices > 0)
+            {
+                out[0] = out[-1];
+                out[1] = uint16_t(in[0] + delta);
+                out += 2;
+            }
+            if (delta == 0)
+                std::memcpy(out, in, sizeof(uint16_t) * size_t(count));
+            else
+                RebaseIndices(out, in, count, delta);
+            out += count;
+            if (strip && (count & 1))
+                out[0] = out[-1];
+        }
     }
 
     void GfxDevice::ReleaseStaticBatchState(StaticBatchState* state)
@@ -93,18 +132,7 @@ namespace Nerra
         if (indexCount > 0)
         {
             const uint16_t* source = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstByte);
-            uint16_t* out = batch.scratch + batch.indexCount;
-            const bool strip = batch.topology == kPrimitiveTriangleStrip;
-            if (strip && batch.indexCount > 0)
-            {
-                // Two degenerate triangles join the previous strip to this one.
-                *out++ = batch.scratch[batch.indexCount - 1];
-                *out++ = source[0];
-            }
-            std::memcpy(out, source, sizeof(uint16_t) * size_t(indexCount));
-            out += indexCount;
-            if (strip && (indexCount & 1))
-                *out++ = source[indexCount - 1];   // every mesh starts with the same winding
+            AppendBatchIndices(batch.scratch + batch.indexCount, batch.topology, batch.indexCount, source, indexCount, 0);
             batch.indexCount += added;
         }
         return ++batch.meshCount;
@@ -141,27 +169,6 @@ namespace Nerra
         uint64_t startTicks = 0;
         bool chunk = false;
     };
-
-    namespace
-    {
-        // Adds delta to each of count indices, two at a time as one 32-bit addition whose low half never
-        // carries into the high one (a negative delta wraps inside each half).
-        void RebaseIndices(uint16_t* out, const uint16_t* in, int count, int delta)
-        {
-            const uint32_t half = uint16_t(delta);
-            const uint32_t pair = half | (half << 16);
-            int i = 0;
-            for (; i + 1 < count; i += 2)
-            {
-                uint32_t word;
-                std::memcpy(&word, in + i, sizeof(word));
-                word = ((word & 0x7FFF7FFFu) + (pair & 0x7FFF7FFFu)) ^ ((word ^ pair) & 0x80008000u);
-                std::memcpy(out + i, &word, sizeof(word));
-            }
-            if (i < count)
-                out[i] = uint16_t(in[i] + half);
-        }
-    }
 
     void GfxDevice::ReleaseDynamicBatchState(DynamicBatchState* state)
     {
@@ -242,20 +249,7 @@ namespace Nerra
                 RebaseIndices(out, out, int(end - out), delta);
             }
             else
-            {
-                const bool strip = topology == kPrimitiveTriangleStrip;
-                if (strip && batch.indexCount > 0)
-                {
-                    // Two degenerate triangles join the previous strip to this one.
-                    out[0] = out[-1];
-                    out[1] = uint16_t(indices[0] + delta);
-                    out += 2;
-                }
-                RebaseIndices(out, indices, indexCount, delta);
-                out += indexCount;
-                if (strip && (indexCount & 1))
-                    out[0] = out[-1];   // every mesh starts with the same winding
-            }
+                AppendBatchIndices(out, topology, batch.indexCount, indices, indexCount, delta);
             batch.indexOut += added;
             batch.indexCount += added;
         }
