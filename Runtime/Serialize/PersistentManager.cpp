@@ -517,12 +517,8 @@ void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
     if (mode == kDestroyFromFile)
     {
         SerializedObjectIdentifier identifier;
-        if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        {
-            StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
-            if (slot.stream != nullptr)
-                slot.stream->MarkObjectDestroyed(identifier.localIdentifierInFile);
-        }
+        if (AssetFileReader* reader = FindStreamOfInstanceID(instanceID, identifier))
+            reader->MarkObjectDestroyed(identifier.localIdentifierInFile);
     }
     m_Remapper->RemoveInstanceID(instanceID);
     if (object != nullptr)
@@ -535,12 +531,10 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     if (IsLoadingOrQueued(instanceID))
         return true;
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    AssetFileReader* reader = FindStreamOfInstanceID(instanceID, identifier);
+    if (reader == nullptr || !reader->IsAvailable(identifier.localIdentifierInFile))
         return false;
-    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
-    if (slot.stream == nullptr || !slot.stream->IsAvailable(identifier.localIdentifierInFile))
-        return false;
-    const ClassRecord* record = Object::FindClassRecord(slot.stream->GetClassID(identifier.localIdentifierInFile));
+    const ClassRecord* record = Object::FindClassRecord(reader->GetClassID(identifier.localIdentifierInFile));
     return record != nullptr && !record->isAbstract && record->factory != nullptr;
 }
 
@@ -639,6 +633,13 @@ Object* PersistentManager::TakeFromActivationQueue(int instanceID)
 
 // Reading
 
+AssetFileReader* PersistentManager::FindStreamOfInstanceID(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetSerializedFile(identifier.fileIndex).stream;
+}
+
 Object* PersistentManager::ReadObject(int instanceID)
 {
     MutexAutoLock lock(m_LoadingMutex);
@@ -646,14 +647,12 @@ Object* PersistentManager::ReadObject(int instanceID)
         return integrated;
 
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
-    if (slot.stream == nullptr)
+    AssetFileReader* reader = FindStreamOfInstanceID(instanceID, identifier);
+    if (reader == nullptr)
         return nullptr;
     Object* object = nullptr;
     PushActiveNameSpace(identifier.fileIndex);
-    slot.stream->ReadObject(identifier.localIdentifierInFile, instanceID, false, true, object);
+    reader->ReadObject(identifier.localIdentifierInFile, instanceID, false, true, object);
     PopActiveNameSpace();
     if (object != nullptr)
     {
@@ -690,10 +689,8 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
             return queued->object;
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
-    if (slot.stream == nullptr)
+    AssetFileReader* reader = FindStreamOfInstanceID(instanceID, identifier);
+    if (reader == nullptr)
         return nullptr;
     PushActiveNameSpace(identifier.fileIndex);
     ActivationItem& item = AddToActivationQueue(instanceID);
@@ -702,7 +699,7 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
         m_LoadingSet.insert(instanceID);
     }
     const bool persistent = !m_Remapper->IsPreallocatedID(instanceID);
-    Object* object = ReadIntoItem(*slot.stream, identifier.localIdentifierInFile, instanceID, persistent, item);
+    Object* object = ReadIntoItem(*reader, identifier.localIdentifierInFile, instanceID, persistent, item);
     PopActiveNameSpace();
     return object;
 }
@@ -720,16 +717,12 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
         if (instanceID != 0 && !IsLoadingOrQueued(instanceID))
         {
             SerializedObjectIdentifier identifier;
-            if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+            if (AssetFileReader* reader = FindStreamOfInstanceID(instanceID, identifier))
             {
-                StreamSlot& slot = GetSerializedFile(identifier.fileIndex);
-                if (slot.stream != nullptr)
-                {
-                    PushActiveNameSpace(identifier.fileIndex);
-                    ActivationItem& item = AddToActivationQueue(instanceID);
-                    ReadIntoItem(*slot.stream, identifier.localIdentifierInFile, instanceID, true, item);
-                    PopActiveNameSpace();
-                }
+                PushActiveNameSpace(identifier.fileIndex);
+                ActivationItem& item = AddToActivationQueue(instanceID);
+                ReadIntoItem(*reader, identifier.localIdentifierInFile, instanceID, true, item);
+                PopActiveNameSpace();
             }
         }
         if (progress)

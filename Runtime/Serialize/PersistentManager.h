@@ -271,6 +271,9 @@ private:
     Object* TakeFromActivationQueue(int instanceID);
     // Enters the item's object in the map; releases the integration mutex before AwakeAfterLoad (3).
     void IntegrateItemAndUnlock(const ActivationItem& item);
+    // The open file holding the object of an instance id, with the object's identifier; null when the id is
+    // from no file or its file cannot be opened.
+    AssetFileReader* FindStreamOfInstanceID(int instanceID, SerializedObjectIdentifier& identifier);
     // Reads an object into its queue item, runs PostLoadPrepare and marks the item completed.
     Object* ReadIntoItem(AssetFileReader& reader, int32_t local, int instanceID, bool persistent, ActivationItem& item);
 
