@@ -46,6 +46,19 @@ namespace
         std::lock_guard<std::mutex> lock(s_KitMutex);
         s_LiveHandles += delta;
     }
+
+    // Deletes a counted object; refuses null.
+    template<class T>
+    int ReleaseLive(const char* call, T* object)
+    {
+        if (int code = Enter(call))
+            return code;
+        if (object == nullptr)
+            return Substance_Error_BadArgument;
+        delete object;
+        AddLive(-1);
+        return 0;
+    }
 }
 
 struct SubstanceLinkerHandle
@@ -145,13 +158,7 @@ extern "C"
 
     int substanceLinkerContextRelease(SubstanceLinkerContext* context)
     {
-        if (int code = Enter("substanceLinkerContextRelease"))
-            return code;
-        if (context == nullptr)
-            return Substance_Error_BadArgument;
-        delete context;
-        AddLive(-1);
-        return 0;
+        return ReleaseLive("substanceLinkerContextRelease", context);
     }
 
     int substanceLinkerHandleInit(SubstanceLinkerHandle** handle, SubstanceLinkerContext* context)
@@ -298,13 +305,7 @@ extern "C"
 
     int substanceLinkerHandleRelease(SubstanceLinkerHandle* handle)
     {
-        if (int code = Enter("substanceLinkerHandleRelease"))
-            return code;
-        if (handle == nullptr)
-            return Substance_Error_BadArgument;
-        delete handle;
-        AddLive(-1);
-        return 0;
+        return ReleaseLive("substanceLinkerHandleRelease", handle);
     }
 
     int substanceContextInit(SubstanceContext** context)
@@ -385,13 +386,7 @@ extern "C"
 
     int substanceHandleRelease(SubstanceHandle* handle)
     {
-        if (int code = Enter("substanceHandleRelease"))
-            return code;
-        if (handle == nullptr)
-            return Substance_Error_BadArgument;
-        delete handle;
-        AddLive(-1);
-        return 0;
+        return ReleaseLive("substanceHandleRelease", handle);
     }
 
     void substanceKitSetFailure(const char* call, int code)
