@@ -745,42 +745,30 @@ namespace
         }
     }
 
-    template<class TransferFunction, int Family>
-    constexpr SerializationCommandFunction FieldCommand()
+    // The command of a family's fields, or of its array elements; a remap pass visits only the families that
+    // can hold references.
+    template<class TransferFunction, int Family, bool Elements>
+    constexpr SerializationCommandFunction FamilyCommand()
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer() && !(Family == kFamilyStyle || Family == kFamilyReference))
             return nullptr;
         else if constexpr (IsValueFamily(Family))
-            return &TransferValueField<TransferFunction, Family>;
+            return Elements ? &TransferValueElements<TransferFunction, Family> : &TransferValueField<TransferFunction, Family>;
         else if constexpr (Family == kFamilyString)
-            return &TransferStringField<TransferFunction>;
+            return Elements ? &TransferStringElements<TransferFunction> : &TransferStringField<TransferFunction>;
         else if constexpr (Family == kFamilyReference)
-            return &TransferReferenceField<TransferFunction>;
+            return Elements ? &TransferReferenceElements<TransferFunction> : &TransferReferenceField<TransferFunction>;
         else
-            return &TransferEngineValueField<TransferFunction, Family>;
-    }
-
-    template<class TransferFunction, int Family>
-    constexpr SerializationCommandFunction ElementCommand()
-    {
-        if constexpr (TransferFunction::IsRemapPPtrTransfer() && !(Family == kFamilyStyle || Family == kFamilyReference))
-            return nullptr;
-        else if constexpr (IsValueFamily(Family))
-            return &TransferValueElements<TransferFunction, Family>;
-        else if constexpr (Family == kFamilyString)
-            return &TransferStringElements<TransferFunction>;
-        else if constexpr (Family == kFamilyReference)
-            return &TransferReferenceElements<TransferFunction>;
-        else
-            return &TransferEngineValueElements<TransferFunction, Family>;
+            return Elements ? &TransferEngineValueElements<TransferFunction, Family>
+                            : &TransferEngineValueField<TransferFunction, Family>;
     }
 
     template<class TransferFunction, size_t... Families>
     SerializationCommandTable MakeCommandTable(std::index_sequence<Families...>)
     {
         SerializationCommandTable table{};
-        ((table.field[Families] = FieldCommand<TransferFunction, int(Families)>()), ...);
-        ((table.element[Families] = ElementCommand<TransferFunction, int(Families)>()), ...);
+        ((table.field[Families] = FamilyCommand<TransferFunction, int(Families), false>()), ...);
+        ((table.element[Families] = FamilyCommand<TransferFunction, int(Families), true>()), ...);
         table.nestedClass = &TransferNestedClass<TransferFunction>;
         table.nestedClassArrayElement = &TransferNestedClassElements<TransferFunction>;
         table.array = &TransferArrayField<TransferFunction>;
