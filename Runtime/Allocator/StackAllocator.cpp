@@ -180,6 +180,15 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
     char* block = static_cast<char*>(ptr);
     const size_t oldSize = SizeOf(block);
     const bool aligned = (reinterpret_cast<uintptr_t>(block) & uintptr_t(align - 1)) == 0;
+    // Moving leaves the old block untouched when no new one can be had.
+    auto move = [&]() -> void* {
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, block, std::min(oldSize, size));
+        Release(block);
+        return moved;
+    };
     if (InBlock(block))
     {
         // Shrinks in place, and the top grows in place while the block has room.
@@ -192,27 +201,14 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
                 SetTop(block);
             return block;
         }
-        // Move it; the old block stays untouched when no new one can be had.
-        void* moved = Allocate(size, align);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, block, std::min(oldSize, size));
-        Release(block);
-        return moved;
+        return move();
     }
 
     // An overflow block: reallocate its heap block when the layout stays the same.
     char* memory = Start(block);
     const size_t offset = size_t(block - memory);
     if (!aligned || offset != PrefixBytes(align) + AlignUp(kHeaderBytes, size_t(align)))
-    {
-        void* moved = Allocate(size, align);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, block, std::min(oldSize, size));
-        Release(block);
-        return moved;
-    }
+        return move();
     size_t total = 0;
     if (!TotalBytes(size, align, total))
         return nullptr;
