@@ -230,17 +230,7 @@ bool File::Write(size_t position, const void* data, size_t size)
         ErrorString("Writing failed because the file was not opened");
         return false;
     }
-    if (!SeekTo(position))
-        return false;
-    if (fwrite(data, 1, size, m_Stream) != size)
-    {
-        ErrorString("Writing to file " + m_Path);
-        clearerr(m_Stream);
-        m_Position = -1;
-        return false;
-    }
-    m_Position += (long long)size;
-    return true;
+    return SeekTo(position) && WriteSequential(data, size);
 }
 
 bool File::WriteSequential(const void* data, size_t size)
