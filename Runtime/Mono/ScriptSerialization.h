@@ -169,14 +169,9 @@ void ExecuteSerializationCommands(CommandCursor& cursor, TransferFunction& trans
     MonoClass* owner);
 
 // Runs the kind's queue over a managed instance: from the slot's cache, or from a queue built for this
-// call when there is no slot.
-void TransferScriptInstance(BinaryReadTransfer& transfer, MonoObject* instance, MonoClass* klass,
-    std::atomic<SerializationCache*>* slot);
-void TransferScriptInstance(BinaryWriteTransfer& transfer, MonoObject* instance, MonoClass* klass,
-    std::atomic<SerializationCache*>* slot);
-void TransferScriptInstance(TypeTreeTransfer& transfer, MonoObject* instance, MonoClass* klass,
-    std::atomic<SerializationCache*>* slot);
-void TransferScriptInstance(PPtrRemapTransfer& transfer, MonoObject* instance, MonoClass* klass,
+// call when there is no slot. Built for the binary read and write, type tree and reference remap transfers.
+template<class TransferFunction>
+void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass,
     std::atomic<SerializationCache*>* slot);
 
 // Object references shared with the engine's own classes.

@@ -784,29 +784,6 @@ namespace
         return table;
     }
 
-    template<class TransferFunction>
-    void TransferScriptInstanceWith(TransferFunction& transfer, MonoObject* instance, MonoClass* klass,
-        std::atomic<SerializationCache*>* slot)
-    {
-        constexpr TransferKey key = TransferKeyOf<TransferFunction>::value;
-        const SerializationCommandQueue* queue = nullptr;
-        SerializationCommandQueue temporary(kMemDynamicArray);
-        if (slot != nullptr)
-            queue = GetSerializationCommands(slot, klass, key);
-        else if (ScriptingManager* manager = GetScriptingManagerIfAvailable())
-        {
-            SerializationBuildContext context;
-            context.klass = klass;
-            context.common = &manager->GetCommonClasses();
-            context.key = key;
-            BuildSerializationCommands(context, temporary, false);
-            queue = &temporary;
-        }
-        if (queue == nullptr || queue->empty())
-            return;
-        CommandCursor cursor(queue->data(), int(queue->size()));
-        ExecuteSerializationCommands(cursor, transfer, true, instance, nullptr);
-    }
 }
 
 const SerializationCommandTable* GetSerializationCommandTable(TransferKey key)
@@ -847,29 +824,34 @@ template void ExecuteSerializationCommands(CommandCursor&, BinaryWriteTransfer&,
 template void ExecuteSerializationCommands(CommandCursor&, TypeTreeTransfer&, bool, void*, MonoClass*);
 template void ExecuteSerializationCommands(CommandCursor&, PPtrRemapTransfer&, bool, void*, MonoClass*);
 
-void TransferScriptInstance(BinaryReadTransfer& transfer, MonoObject* instance, MonoClass* klass,
+template<class TransferFunction>
+void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass,
     std::atomic<SerializationCache*>* slot)
 {
-    TransferScriptInstanceWith(transfer, instance, klass, slot);
+    constexpr TransferKey key = TransferKeyOf<TransferFunction>::value;
+    const SerializationCommandQueue* queue = nullptr;
+    SerializationCommandQueue temporary(kMemDynamicArray);
+    if (slot != nullptr)
+        queue = GetSerializationCommands(slot, klass, key);
+    else if (ScriptingManager* manager = GetScriptingManagerIfAvailable())
+    {
+        SerializationBuildContext context;
+        context.klass = klass;
+        context.common = &manager->GetCommonClasses();
+        context.key = key;
+        BuildSerializationCommands(context, temporary, false);
+        queue = &temporary;
+    }
+    if (queue == nullptr || queue->empty())
+        return;
+    CommandCursor cursor(queue->data(), int(queue->size()));
+    ExecuteSerializationCommands(cursor, transfer, true, instance, nullptr);
 }
 
-void TransferScriptInstance(BinaryWriteTransfer& transfer, MonoObject* instance, MonoClass* klass,
-    std::atomic<SerializationCache*>* slot)
-{
-    TransferScriptInstanceWith(transfer, instance, klass, slot);
-}
-
-void TransferScriptInstance(TypeTreeTransfer& transfer, MonoObject* instance, MonoClass* klass,
-    std::atomic<SerializationCache*>* slot)
-{
-    TransferScriptInstanceWith(transfer, instance, klass, slot);
-}
-
-void TransferScriptInstance(PPtrRemapTransfer& transfer, MonoObject* instance, MonoClass* klass,
-    std::atomic<SerializationCache*>* slot)
-{
-    TransferScriptInstanceWith(transfer, instance, klass, slot);
-}
+template void TransferScriptInstance(BinaryReadTransfer&, MonoObject*, MonoClass*, std::atomic<SerializationCache*>*);
+template void TransferScriptInstance(BinaryWriteTransfer&, MonoObject*, MonoClass*, std::atomic<SerializationCache*>*);
+template void TransferScriptInstance(TypeTreeTransfer&, MonoObject*, MonoClass*, std::atomic<SerializationCache*>*);
+template void TransferScriptInstance(PPtrRemapTransfer&, MonoObject*, MonoClass*, std::atomic<SerializationCache*>*);
 
 void BinaryReadTransferPPtr(int32_t& instanceID, BinaryReadTransfer& transfer)
 {
