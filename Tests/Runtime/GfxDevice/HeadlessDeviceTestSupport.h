@@ -23,6 +23,12 @@ namespace NerraTest
         // Call from SetUp (a failed assertion there skips the test).
         void OpenContextAndDevice(bool es3)
         {
+            OpenContext(es3);
+            if (!HasFatalFailure())
+                CreateDevice(es3);
+        }
+        void OpenContext(bool es3)
+        {
             CreateDirectory(home.Join("cache"));
             std::string error;
             ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, es3, error)) << error;
@@ -30,7 +36,6 @@ namespace NerraTest
             {
                 ASSERT_EQ(context.majorVersion, 3);
             }
-            CreateDevice(es3);
         }
         // A new device on the same context (the capability record is filled again), in its frame.
         void CreateDevice(bool es3)
@@ -38,7 +43,12 @@ namespace NerraTest
             Nerra::SetGfxDevice(nullptr);
             device.reset();
             LogCapture quiet;
-            device.reset(static_cast<Device*>(es3 ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20()));
+            InstallDevice(static_cast<Device*>(es3 ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20()));
+        }
+        // Makes the device the current one and starts its frame.
+        void InstallDevice(Device* made)
+        {
+            device.reset(made);
             Nerra::SetGfxDevice(device.get());
             device->BeginFrame();
         }
