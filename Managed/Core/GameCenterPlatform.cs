@@ -428,7 +428,7 @@ namespace NerraEngine.SocialPlatforms.GameCenter
     // One leaderboard load: the native request and the leaderboard that receives its answers.
     public class GcLeaderboard
     {
-        private IntPtr m_InternalLeaderboard;
+        internal IntPtr m_InternalLeaderboard;
         private Leaderboard m_GenericLeaderboard;
 
         internal GcLeaderboard(Leaderboard board)

@@ -154,6 +154,15 @@ namespace NerraTest
         return false;
     }
 
+    bool LogCapture::Has(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const Message& message : m_Messages)
+            if (message.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
     void LogCapture::Clear()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

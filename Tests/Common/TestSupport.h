@@ -72,8 +72,9 @@ namespace NerraTest
         std::string ConsoleText() const;
         size_t Count(LogType type) const;
         size_t Count() const;
-        // True when a message of the type contains the text.
+        // True when a message of the type (of any type) contains the text.
         bool Has(LogType type, const std::string& text) const;
+        bool Has(const std::string& text) const;
         bool HasError(const std::string& text) const { return Has(LogType_Error, text); }
         void Clear();
 

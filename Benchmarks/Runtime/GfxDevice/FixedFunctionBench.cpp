@@ -6,6 +6,7 @@
 #include "Benchmarks/Common/BenchES2Device.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/GfxDevice/FixedFunctionGLES.h"
+#include "Tests/Common/UnitCube.h"
 
 #include <chrono>
 #include <vector>
@@ -15,28 +16,6 @@ namespace
     using namespace Nerra;
     using NerraBench::Seconds;
 
-    // 36 vertices of a unit cube: position then normal, interleaved.
-    std::vector<float> CubeVertices()
-    {
-        std::vector<float> out;
-        for (int axis = 0; axis < 3; ++axis)
-            for (float sign : {-1.0f, 1.0f})
-            {
-                float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-                n[axis] = sign;
-                u[(axis + 1) % 3] = 0.5f;
-                v[(axis + 2) % 3] = 0.5f * sign;
-                const float corners[6][2] = {{-1, -1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
-                for (const auto& c : corners)
-                {
-                    for (int k = 0; k < 3; ++k)
-                        out.push_back(0.5f * n[k] + c[0] * u[k] + c[1] * v[k]);
-                    out.insert(out.end(), n, n + 3);
-                }
-            }
-        return out;
-    }
-
     void BM_FixedFunctionCubeDraws(benchmark::State& state)
     {
         GfxDeviceGLES20* device = NerraBench::GetES2Device().device.get();
@@ -45,7 +24,7 @@ namespace
             state.SkipWithError("no OpenGL ES context");
             return;
         }
-        const std::vector<float> cube = CubeVertices();
+        const std::vector<float> cube = NerraTest::UnitCubePositionsAndNormals();
         GLuint buffer = 0;
         gGL.GenBuffers(1, &buffer);
         gGL.BindBuffer(GL_ARRAY_BUFFER, buffer);

@@ -110,7 +110,9 @@ TEST(StackAllocator, OverflowChainsReleaseInAnyOrder)
             ASSERT_TRUE(stack.Contains(block)) << order << " " << sequence[n];
             ASSERT_EQ(char(sequence[n]), block[399]);
             if (!stack.InBlock(block))
+            {
                 EXPECT_EQ(&stack, StackAllocator::FindOverflowOwner(block));
+            }
             stack.Deallocate(block);
         }
         EXPECT_EQ(nullptr, stack.GetTop()) << order;
@@ -118,7 +120,9 @@ TEST(StackAllocator, OverflowChainsReleaseInAnyOrder)
         EXPECT_EQ(heapUsed, overflowHeap->GetUsedBytes());
         for (char* block : blocks)
             if (!stack.InBlock(block))
+            {
                 EXPECT_EQ(nullptr, StackAllocator::FindOverflowOwner(block));
+            }
     }
 }
 

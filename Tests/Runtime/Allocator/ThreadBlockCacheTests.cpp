@@ -42,7 +42,9 @@ TEST(ThreadBlockCache, EveryRawSizeFallsInTheSmallestClassThatHoldsIt)
         ASSERT_LT(sizeClass, ThreadBlockCache::kClassCount) << raw;
         ASSERT_GE(ThreadBlockCache::Capacity(sizeClass), raw) << raw;
         if (sizeClass > 0)
+        {
             ASSERT_LT(ThreadBlockCache::Capacity(sizeClass - 1), raw) << raw;
+        }
         ASSERT_GE(sizeClass, previous) << raw;
         previous = sizeClass;
     }

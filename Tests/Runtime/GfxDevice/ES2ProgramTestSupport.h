@@ -1,34 +1,27 @@
 #pragma once
-// The ES 2 device over a 16x16 headless context, as the player makes it, with the program binary cache
-// in a folder of the test's own; the shader system's globals are set up for property sheets.
+// The ES 2 device over a 16x16 headless context (or the ES 3 device, for fixtures that ask), with the
+// shader system's globals set up for property sheets.
 
-#include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Tests/Common/TestSupport.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace NerraTest
 {
-    class ES2ProgramTest : public ::testing::Test
+    class ES2ProgramTest : public HeadlessDeviceTest<Nerra::GfxDeviceGLES20>
     {
     protected:
         void SetUp() override
         {
-            // The driver's own shader cache lives there too.
-            CreateDirectory(home.Join("cache"));
             Prismal::InitializeGlobals();
-            std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, UsesES3(), error)) << error;
-            MakeDevice();
+            OpenContextAndDevice(UsesES3());
         }
         void TearDown() override
         {
@@ -36,24 +29,12 @@ namespace NerraTest
                 device->DeleteTextureCombiners(m_NoTextures);
             for (GLuint texture : textures)
                 Nerra::gGL.DeleteTextures(1, &texture);
-            Nerra::SetGfxDevice(nullptr);
-            device.reset();
-            Nerra::DestroyHeadlessGLContext(context);
-            Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
+            CloseDeviceAndContext();
         }
         // Fixtures that run the same cases on the ES 3 device answer true.
         virtual bool UsesES3() const { return false; }
         // A new device on the same context (the capability record is filled again).
-        void MakeDevice()
-        {
-            Nerra::SetGfxDevice(nullptr);
-            device.reset();
-            LogCapture quiet;
-            device.reset(static_cast<Nerra::GfxDeviceGLES20*>(UsesES3() ? Nerra::CreateGfxDeviceGLES30()
-                                                                        : Nerra::CreateGfxDeviceGLES20()));
-            Nerra::SetGfxDevice(device.get());
-            device->BeginFrame();
-        }
+        void MakeDevice() { CreateDevice(UsesES3()); }
         // A texture of one row of RGBA texels, nearest filtering and clamped, known to the device under a
         // new id (the device state is invalidated); deleted with the fixture.
         Nerra::TextureID RowTexture(const std::vector<uint8_t>& rgba)
@@ -107,10 +88,6 @@ namespace NerraTest
             return rgba;
         }
 
-        TemporaryFolder home;
-        ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
-        Nerra::HeadlessGLContext context;
-        std::unique_ptr<Nerra::GfxDeviceGLES20> device;
         std::vector<GLuint> textures;
 
     private:
@@ -142,5 +119,24 @@ namespace NerraTest
     {
         auto close = [&](int x, int y) { return x - y <= tolerance && y - x <= tolerance; };
         return close(rgba[0], r) && close(rgba[1], g) && close(rgba[2], b) && close(rgba[3], a);
+    }
+
+    // The levels of a square texture of the format, from its size down to 1 x 1, of arbitrary bytes from the seed.
+    inline std::vector<uint8_t> ArbitraryMipChain(int size, int format, uint32_t seed)
+    {
+        std::vector<uint8_t> data;
+        for (int w = size; w >= 1; w /= 2)
+            for (int i = 0; i < CalculateImageSize(w, w, format); ++i)
+                data.push_back(uint8_t((seed = seed * 1103515245u + 12345u) >> 16));
+        return data;
+    }
+
+    // "r g b a " of a pixel, for failure messages.
+    inline std::string RGBAText(const std::vector<uint8_t>& rgba)
+    {
+        std::string text;
+        for (uint8_t v : rgba)
+            text += std::to_string(int(v)) + " ";
+        return text;
     }
 }

@@ -1,38 +1,23 @@
 #pragma once
-// The ES 3 device over a 16x16 headless ES 3 context, as the player makes it, with the program binary cache
-// in a folder of the test's own; helpers that read textures back through framebuffers of their own.
+// The ES 3 device over a 16x16 headless ES 3 context; helpers that read textures back through framebuffers
+// of their own.
 
-#include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
-#include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace NerraTest
 {
-    class ES3DeviceTest : public ::testing::Test
+    class ES3DeviceTest : public HeadlessDeviceTest<Nerra::GfxDeviceGLES30>
     {
     protected:
-        void SetUp() override
-        {
-            CreateDirectory(home.Join("cache"));
-            std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, true, error)) << error;
-            ASSERT_EQ(context.majorVersion, 3);
-            LogCapture quiet;
-            device.reset(static_cast<Nerra::GfxDeviceGLES30*>(Nerra::CreateGfxDeviceGLES30()));
-            Nerra::SetGfxDevice(device.get());
-            device->BeginFrame();
-        }
+        void SetUp() override { OpenContextAndDevice(true); }
         void TearDown() override
         {
             if (device)
@@ -42,10 +27,7 @@ namespace NerraTest
                 ::glDeleteProgram(m_CopyProgram);
             if (m_Quad != 0)
                 ::glDeleteBuffers(1, &m_Quad);
-            Nerra::SetGfxDevice(nullptr);
-            device.reset();
-            Nerra::DestroyHeadlessGLContext(context);
-            Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
+            CloseDeviceAndContext();
         }
         // A new texture id, its texture deleted with the fixture.
         Nerra::TextureID NewTexture()
@@ -92,10 +74,6 @@ namespace NerraTest
             return rgba;
         }
 
-        TemporaryFolder home;
-        ScopedEnvironment cacheHome{"XDG_CACHE_HOME", home.Join("cache")};
-        Nerra::HeadlessGLContext context;
-        std::unique_ptr<Nerra::GfxDeviceGLES30> device;
         std::vector<Nerra::TextureID> ids;
 
     private:

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/Common/GLESCallRecorder.h"
+#include "Tests/Common/UnitCube.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include <cmath>
@@ -122,6 +123,17 @@ namespace
             gGL.DrawArrays(GL_TRIANGLES, 0, count);
             for (GLuint a : {0u, 1u, 2u, 3u})
                 gGL.DisableVertexAttribArray(a);
+        }
+        // Makes the program (null: none) the device's vertex program, with its parameters and values.
+        void SetVertexProgram(GpuProgram* program, const GpuProgramParameters& params, const uint8_t* values)
+        {
+            GpuProgram* programs[kShaderTypeCount] = {};
+            const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+            const uint8_t* buffers[kShaderTypeCount] = {};
+            programs[kShaderVertex] = program;
+            parameters[kShaderVertex] = &params;
+            buffers[kShaderVertex] = values;
+            device->SetShadersThreadable(programs, parameters, buffers);
         }
         static std::vector<float> Quad(float z)
         {
@@ -605,33 +617,8 @@ TEST_P(FixedFunctionDeviceTest, ALitCubeFromAVertexBufferShowsEachVisibleFaceFro
     device->SetLight(0, light);
     device->DisableLights(1);
 
-    // Six faces, each two triangles wound clockwise seen from outside (the device's front faces).
-    std::vector<float> positions, normals;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float sign : {-1.0f, 1.0f})
-        {
-            float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-            n[axis] = sign;
-            u[(axis + 1) % 3] = 0.5f;
-            v[(axis + 2) % 3] = 0.5f * sign;
-            auto corner = [&](float a, float b) {
-                for (int k = 0; k < 3; ++k)
-                {
-                    positions.push_back(0.5f * n[k] + a * u[k] + b * v[k]);
-                    normals.push_back(n[k]);
-                }
-            };
-            // (u, v, n) is right-handed for sign +1: counter-clockwise around n is (-,-) (+,-) (+,+).
-            corner(-1, -1), corner(1, 1), corner(1, -1);
-            corner(-1, -1), corner(-1, 1), corner(1, 1);
-        }
-    // Drawn from a device vertex buffer: position and normal interleaved, stride 24.
-    std::vector<float> interleaved;
-    for (size_t i = 0; i < positions.size(); i += 3)
-    {
-        interleaved.insert(interleaved.end(), positions.begin() + long(i), positions.begin() + long(i) + 3);
-        interleaved.insert(interleaved.end(), normals.begin() + long(i), normals.begin() + long(i) + 3);
-    }
+    // Six faces drawn from a device vertex buffer: position and normal interleaved, stride 24.
+    const std::vector<float> interleaved = NerraTest::UnitCubePositionsAndNormals();
     VertexBufferData data;
     data.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
     data.channels[kVertexChannelNormal] = {0, 12, kVertexChannelFormatFloat, 3};
@@ -732,20 +719,13 @@ TEST_F(FixedFunctionES3Test, ANormalMatrixInABlockShadesAFaceAsItsPlainUniformTw
         ASSERT_TRUE(normal.IsPresent());
         EXPECT_EQ(normal.cbID >= 0, block);
         std::vector<uint8_t> values(size_t(std::max(params.GetValuesSize(), 1)));
-        GpuProgram* programs[kShaderTypeCount] = {};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-        const uint8_t* buffers[kShaderTypeCount] = {};
-        programs[kShaderVertex] = program.get();
-        parameters[kShaderVertex] = &params;
-        buffers[kShaderVertex] = values.data();
         StartPlainFrame();
-        device->SetShadersThreadable(programs, parameters, buffers);
+        SetVertexProgram(program.get(), params, values.data());
         device->SetWorldMatrix(world.GetPtr());
         Draw(Quad(0.0f), normals);
         EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
         pixels[block] = Pixel(8, 8);
-        programs[kShaderVertex] = nullptr;
-        device->SetShadersThreadable(programs, parameters, buffers);
+        SetVertexProgram(nullptr, params, values.data());
         device->InvalidateState();
     }
     // The normal turned by the world (the view is the identity), as a colour.
@@ -840,14 +820,8 @@ TEST_F(FixedFunctionTest, AGlslProgramDrawsItsColourAndGetsTheUnscaledInverseWor
     std::vector<uint8_t> values(size_t(params.GetValuesSize()));
     params.PrepareValues(&sheet, values.data(), values.data(), nullptr, nullptr);
 
-    GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-    const uint8_t* buffers[kShaderTypeCount] = {};
-    programs[kShaderVertex] = program.get();
-    parameters[kShaderVertex] = &params;
-    buffers[kShaderVertex] = values.data();
     StartPlainFrame();
-    device->SetShadersThreadable(programs, parameters, buffers);
+    SetVertexProgram(program.get(), params, values.data());
     std::fill(values.begin(), values.end(), 0);   // the device keeps its own copy
     EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
 
@@ -871,8 +845,7 @@ TEST_F(FixedFunctionTest, AGlslProgramDrawsItsColourAndGetsTheUnscaledInverseWor
 
     // Texture stages make the fixed-function path current again; a program of another kind clears it.
     EXPECT_FALSE(device->AnyPositionTexGen());
-    programs[kShaderVertex] = nullptr;
-    device->SetShadersThreadable(programs, parameters, buffers);
+    SetVertexProgram(nullptr, params, values.data());
     EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
     device->InvalidateState();
 }

@@ -1,9 +1,9 @@
-#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +19,16 @@ using NerraTest::LogCapture;
 namespace
 {
     // The ES 2 device over a 16x16 headless context, as the player makes it.
-    class ES2DeviceTest : public ::testing::Test
+    class ES2DeviceTest : public NerraTest::HeadlessDeviceTest<GfxDeviceGLES20>
     {
     protected:
-        void SetUp() override
-        {
-            std::string error;
-            ASSERT_TRUE(CreateHeadlessGLContext(context, 16, 16, false, error)) << error;
-            MakeDevice();
-        }
+        void SetUp() override { OpenContextAndDevice(false); }
         void TearDown() override
         {
-            SetGfxDevice(nullptr);
-            device.reset();
-            DestroyHeadlessGLContext(context);
+            CloseDeviceAndContext();
             SetHiddenGLExtensions({});
-            GetGraphicsCaps() = GraphicsCaps();
         }
-        void MakeDevice()
-        {
-            SetGfxDevice(nullptr);
-            device.reset();
-            LogCapture quiet;
-            device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
-            SetGfxDevice(device.get());
-            device->BeginFrame();
-        }
+        void MakeDevice() { CreateDevice(false); }
         // The pixel at (x, y) of the current target, RGBA.
         std::vector<uint8_t> Pixel(int x = 0, int y = 0)
         {
@@ -64,8 +48,6 @@ namespace
             return n;
         }
 
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES20> device;
         const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
         const float teal[4] = {0.0f, 0.5f, 0.75f, 1.0f};
     };
@@ -355,7 +337,9 @@ TEST_F(ES2DeviceTest, TexturesBindOncePerUnitUntilInvalidated)
     device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, 1, 1, false, 0);
     for (const GLCall& call : recorder.CallsTo("glTexParameteri"))
         if (call.args[1] == std::to_string(GL_TEXTURE_MIN_FILTER) || call.args[1] == std::to_string(GL_TEXTURE_MAG_FILTER))
+        {
             EXPECT_EQ(call.args[2], std::to_string(GL_LINEAR));
+        }
     const GLuint name = TextureIdMap::QueryNativeTexture(id);
     device->DeleteTexture(id);
     EXPECT_EQ(TextureIdMap::QueryNativeTexture(id), 0u);

@@ -1,9 +1,9 @@
-#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +19,15 @@ using NerraTest::LogCapture;
 namespace
 {
     // The ES 3 device over a 16x16 headless ES 3 context, as the player makes it.
-    class ES3DeviceTest : public ::testing::Test
+    class ES3DeviceTest : public NerraTest::HeadlessDeviceTest<GfxDeviceGLES30>
     {
     protected:
-        void SetUp() override
-        {
-            std::string error;
-            ASSERT_TRUE(CreateHeadlessGLContext(context, 16, 16, true, error)) << error;
-            ASSERT_EQ(context.majorVersion, 3);
-            LogCapture quiet;
-            device.reset(static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30()));
-            SetGfxDevice(device.get());
-            device->BeginFrame();
-        }
+        void SetUp() override { OpenContextAndDevice(true); }
         void TearDown() override
         {
             for (RenderSurfaceBase*& surface : surfaces)
                 device->DestroyRenderSurface(surface);
-            SetGfxDevice(nullptr);
-            device.reset();
-            DestroyHeadlessGLContext(context);
-            GetGraphicsCaps() = GraphicsCaps();
+            CloseDeviceAndContext();
         }
         RenderSurfaceGLES30* Keep(RenderSurfaceGLES30* surface)
         {
@@ -84,8 +72,6 @@ namespace
             return framebuffer;
         }
 
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES30> device;
         std::vector<RenderSurfaceBase*> surfaces;
     };
 

@@ -211,7 +211,7 @@ TEST_F(DeviceTest, MatricesWriteTheirBuiltinValues)
     Matrix4x4f world;
     world.SetScale(Vector3f(2, 2, 2));
     device->SetProjectionMatrix(projection);
-    device->SetWorldMatrixAndType(world.GetPtr(), kNormalizationScale | kTransformOddNegativeScale);
+    device->SetWorldMatrixAndType(world.GetPtr(), int(kNormalizationScale) | kTransformOddNegativeScale);
     device->SetViewMatrix(view.GetPtr());
     const BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
     const Matrix4x4f vp = projection * view;

@@ -185,7 +185,9 @@ TEST_F(ImmediateTest, VerticesAreDrawnFromClientMemoryWithTheLayoutOffsets)
     const std::vector<GLCall> binds = recorder.CallsTo("glBindBuffer");
     for (const GLCall& bind : binds)
         if (bind.args[0] == std::to_string(GL_ARRAY_BUFFER))
+        {
             EXPECT_EQ(bind.args[1], "0");
+        }
     const std::vector<GLCall> pointers = recorder.CallsTo("glVertexAttribPointer");
     ASSERT_GE(pointers.size(), 3u);
     EXPECT_EQ(pointers[0].args[0], "0");   // position

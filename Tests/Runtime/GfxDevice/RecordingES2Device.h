@@ -2,12 +2,12 @@
 // The ES 2 device over a small headless context with the calls that direct drawing and compute buffers
 // make of it recorded (each recorded call still runs the device's own body).
 
-#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,29 +76,19 @@ namespace NerraTest
     };
 
     // Makes the recording device the current one, as the player makes its ES 2 device.
-    class RecordingES2DeviceTest : public ::testing::Test
+    class RecordingES2DeviceTest : public HeadlessDeviceTest<RecordingES2Device>
     {
     protected:
         void SetUp() override
         {
-            std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 16, 16, false, error)) << error;
+            OpenContext(false);
+            if (HasFatalFailure())
+                return;
             LogCapture quiet;
             Nerra::LoadGLESFunctions();
             Nerra::InitGLES20Capabilities(Nerra::GetGraphicsCaps());
-            device.reset(new RecordingES2Device);
-            Nerra::SetGfxDevice(device.get());
-            device->BeginFrame();
+            InstallDevice(new RecordingES2Device);
         }
-        void TearDown() override
-        {
-            Nerra::SetGfxDevice(nullptr);
-            device.reset();
-            Nerra::DestroyHeadlessGLContext(context);
-            Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
-        }
-
-        Nerra::HeadlessGLContext context;
-        std::unique_ptr<RecordingES2Device> device;
+        void TearDown() override { CloseDeviceAndContext(); }
     };
 }

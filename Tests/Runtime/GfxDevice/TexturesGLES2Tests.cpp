@@ -103,11 +103,7 @@ TEST_F(TextureUploadTest, PlainLevelsUploadExactlyOrConverted)
 TEST_F(TextureUploadTest, PVRTCDecompressesDownToItsSmallestLevels)
 {
     // 8 x 8 PVRTC 4 bits a pixel with its 4 x 4, 2 x 2 and 1 x 1 levels, of arbitrary bytes.
-    std::vector<uint8_t> data;
-    uint32_t seed = 12345;
-    for (int w = 8; w >= 1; w /= 2)
-        for (int i = 0; i < CalculateImageSize(w, w, kTexFormatPVRTC_RGBA4); ++i)
-            data.push_back(uint8_t((seed = seed * 1103515245u + 12345u) >> 16));
+    const std::vector<uint8_t> data = NerraTest::ArbitraryMipChain(8, kTexFormatPVRTC_RGBA4, 12345u);
     const TextureID texture = NewTexture();
     LogCapture log;
     GLESCallRecorder recorder;

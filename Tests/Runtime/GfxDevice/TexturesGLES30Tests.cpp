@@ -249,11 +249,7 @@ TEST_F(TextureUploadES3Test, DXT5WithoutS3TCWarnsReportsEachFailedLevelAndUpload
 TEST_F(TextureUploadES3Test, PVRTCDecodesExactlyDownToOnePixel)
 {
     ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGBA4]);
-    std::vector<uint8_t> data;
-    uint32_t seed = 777;
-    for (int w = 8; w >= 1; w /= 2)
-        for (int i = 0; i < CalculateImageSize(w, w, kTexFormatPVRTC_RGBA4); ++i)
-            data.push_back(uint8_t((seed = seed * 1103515245u + 12345u) >> 16));
+    const std::vector<uint8_t> data = NerraTest::ArbitraryMipChain(8, kTexFormatPVRTC_RGBA4, 777u);
     const TextureID texture = NewTexture();
     LogCapture log;
     device->UploadTexture2D(texture, kTexDim2D, data.data(), int(data.size()), 8, 8, kTexFormatPVRTC_RGBA4, 4, 0, 0,

@@ -31,17 +31,6 @@ namespace
         }
     };
 
-    // Whether a message holding the text was logged.
-    bool Logged(const NerraTest::LogCapture& log, const std::string& text)
-    {
-        for (const auto& message : log.Messages())
-        {
-            if (message.text.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
     class Coroutines : public ::testing::Test
     {
     protected:
@@ -191,8 +180,8 @@ TEST_F(Coroutines, ASecondWaiterLogsAndEndsWhileTheFirstResumes)
                       "go:slow done\n"
                       "go:A resumed\n"
                       "-- frame 4\n");
-    EXPECT_TRUE(Logged(log, "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
-                             "can wait for another coroutine!"));
+    EXPECT_TRUE(log.Has("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
+                        "can wait for another coroutine!"));
     EXPECT_TRUE(behaviour->GetActiveCoroutines().empty());
     EXPECT_EQ(LiveRecords(), 0);
 }
@@ -208,7 +197,7 @@ TEST_F(Coroutines, TheWaiterOfAThrowingCoroutineIsFreedNotResumed)
                       "go:child\n"
                       "-- frame 2\n"
                       "-- frame 3\n");
-    EXPECT_TRUE(Logged(log, "child fails"));
+    EXPECT_TRUE(log.Has("child fails"));
     EXPECT_EQ(LiveRecords(), 0);
 }
 
@@ -320,8 +309,8 @@ TEST_F(Coroutines, AnAsyncOperationContinuesItsCoroutineWhenDoneAndRefusesASecon
     SetScriptField(*behaviour, "operation", managed);
     Frames(2);
     behaviour->CallMethodByName("StartSecond");
-    EXPECT_TRUE(Logged(log, "This asynchronous operation is already being yielded from another coroutine. An "
-                             "asynchronous operation can only be yielded once."));
+    EXPECT_TRUE(log.Has("This asynchronous operation is already being yielded from another coroutine. An "
+                        "asynchronous operation can only be yielded once."));
     Frames(1);
     NerraTest::Journal().entries.push_back("-- operation done");
     operation->Complete();
@@ -387,7 +376,7 @@ TEST_F(Coroutines, StartsThatCannotStartLogAndAnswerNull)
     NerraTest::LogCapture log;
     MonoBehaviour* behaviour = Add("BadStarts");
     behaviour->CallMethodByName("TryStarts");
-    EXPECT_TRUE(Logged(log, "Coroutine 'Missing' couldn't be started!"));
+    EXPECT_TRUE(log.Has("Coroutine 'Missing' couldn't be started!"));
     MonoObject* instance = behaviour->GetInstance();
     bool finishedIsNull = false;
     mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "finishedIsNull"),
@@ -397,7 +386,7 @@ TEST_F(Coroutines, StartsThatCannotStartLogAndAnswerNull)
 
     m_GameObject->Deactivate(Nerra::kNormalDeactivate);
     EXPECT_EQ(behaviour->StartCoroutineManaged("TryStarts", nullptr), nullptr);
-    EXPECT_TRUE(Logged(log, "Coroutine 'TryStarts' couldn't be started because the the game object 'go' is inactive!"));
+    EXPECT_TRUE(log.Has("Coroutine 'TryStarts' couldn't be started because the the game object 'go' is inactive!"));
 }
 
 TEST_F(Coroutines, AStoppedRecordThatAManagedObjectHoldsLivesUntilItIsFinalised)

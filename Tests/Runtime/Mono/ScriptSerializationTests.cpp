@@ -201,14 +201,6 @@ namespace
         }
         return text;
     }
-
-    bool HasMessageContaining(const NerraTest::LogCapture& capture, const std::string& text)
-    {
-        for (const auto& message : capture.Messages())
-            if (message.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 }
 
 TEST(ScriptFieldCommands, SerializedFieldsComeInDeclarationOrderWithTheirTypeNames)
@@ -576,7 +568,7 @@ TEST(ScriptFieldExecution, TruncatedOrCorruptedBodiesReadZeros)
         SetField<int32_t>(copy, "last", 5);
         NerraTest::LogCapture capture;
         EXPECT_FALSE(ReadScript(copy, cut));
-        EXPECT_TRUE(HasMessageContaining(capture, "corrupted"));
+        EXPECT_TRUE(capture.Has("corrupted"));
         EXPECT_EQ(GetField<int32_t>(copy, "after"), 1234);
         EXPECT_EQ(GetField<int32_t>(copy, "last"), 0);
     }
@@ -590,7 +582,7 @@ TEST(ScriptFieldExecution, TruncatedOrCorruptedBodiesReadZeros)
         MonoObject* copy = NewScript("Layouts");
         NerraTest::LogCapture capture;
         EXPECT_FALSE(ReadScript(copy, corrupt));
-        EXPECT_TRUE(HasMessageContaining(capture, "corrupted")) << count;
+        EXPECT_TRUE(capture.Has("corrupted")) << count;
         MonoArray* numbers = GetField<MonoArray*>(copy, "numbers");
         ASSERT_NE(numbers, nullptr);
         EXPECT_EQ(GetScriptingArrayLength(numbers), 0) << count;

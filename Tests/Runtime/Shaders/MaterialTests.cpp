@@ -46,7 +46,9 @@ protected:
         NerraTest::ShaderDeviceTest::SetUp();
         // The ES 3 cases run on the ES 3 device, draws included.
         if (GetParam())
+        {
             ASSERT_EQ(context.majorVersion, 3);
+        }
         device->BeginFrame();
         files = std::make_unique<NerraTest::PersistentManagerFixture>();
         ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
@@ -77,20 +79,11 @@ protected:
     // Clears to red and draws a quad over the whole target with the material's pass; the centre pixel.
     std::vector<uint8_t> DrawQuad(Material& material, const MaterialPropertyBlock* block = nullptr)
     {
-        NerraTest::PrepareTargetForQuad(*device);
-        if (block)
-            device->SetMaterialProperties(*block);
-        const Nerra::ChannelBindings* bindings = material.SetPass(0);
-        EXPECT_NE(bindings, nullptr);
-        return NerraTest::DrawTargetQuad(*device, bindings);
-    }
-
-    static std::string Text(const std::vector<uint8_t>& rgba)
-    {
-        std::string text;
-        for (uint8_t v : rgba)
-            text += std::to_string(int(v)) + " ";
-        return text;
+        return NerraTest::DrawPassQuad(*device, [&] {
+            if (block)
+                device->SetMaterialProperties(*block);
+            return material.SetPass(0);
+        });
     }
 
     std::unique_ptr<NerraTest::PersistentManagerFixture> files;
@@ -282,16 +275,16 @@ TEST_P(MaterialTest, AWrittenMaterialLoadsWithItsShaderAndDrawsTextureTimesColou
     EXPECT_EQ(material->GetCustomRenderQueue(), -1);
 
     std::vector<uint8_t> pixel = DrawQuad(*material);
-    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 128, 128, 0, 255)) << Text(pixel);
+    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 128, 128, 0, 255)) << NerraTest::RGBAText(pixel);
 
     // A block that replaces the colour changes only its own draw.
     MaterialPropertyBlock block;
     const float green[4] = {0, 1, 0, 1};
     block.ReplaceVector(Name("_Color"), green);
     pixel = DrawQuad(*material, &block);
-    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 128, 0, 255)) << Text(pixel);
+    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 128, 0, 255)) << NerraTest::RGBAText(pixel);
     pixel = DrawQuad(*material);
-    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 128, 128, 0, 255)) << Text(pixel);
+    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 128, 128, 0, 255)) << NerraTest::RGBAText(pixel);
 }
 
 TEST_P(MaterialTest, AnUnsetMainTextureSamplesTheBuiltinWhite)
@@ -301,7 +294,7 @@ TEST_P(MaterialTest, AnUnsetMainTextureSamplesTheBuiltinWhite)
     material->SetColor(Name("_Color"), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
     EXPECT_EQ(material->GetTexture(Name("_MainTex")), nullptr);
     const std::vector<uint8_t> pixel = DrawQuad(*material);
-    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 255, 0, 255)) << Text(pixel);
+    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 255, 0, 255)) << NerraTest::RGBAText(pixel);
 }
 
 TEST_P(MaterialTest, ReloadingAllShadersUpdatesMaterialHashes)

@@ -88,7 +88,9 @@ TEST_P(Texture2DTest, InitTextureChecksInOrder)
         else
             EXPECT_EQ(log.Count(LogType_Error), 0u);
         if (!c.ok)
+        {
             EXPECT_EQ(t->GetRawImageData(), nullptr);
+        }
     }
     Texture2D* t = made.back();
     EXPECT_EQ(t->GetCompleteImageSize(), CalculateMipChainSize(8, 4, kTexFormatRGB24));

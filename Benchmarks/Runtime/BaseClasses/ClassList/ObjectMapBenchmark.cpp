@@ -11,27 +11,18 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchTiming.h"
 
 namespace
 {
     using NerraBench::Seconds;
 
-    void EnsureObjectModel()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        InitializeObjectModelRuntime();
-        RegisterAllClasses();
-    }
-
     struct Population
     {
         explicit Population(int count)
         {
-            EnsureObjectModel();
+            EnsureBenchGameObjectModel();
             for (int i = 0; i < count; ++i)
             {
                 Object* object = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
@@ -156,7 +147,7 @@ namespace
 
     void BM_IsDerivedFrom(benchmark::State& state)
     {
-        EnsureObjectModel();
+        EnsureBenchGameObjectModel();
         std::vector<int> classes;
         Object::FindAllDerivedClasses(ClassID::Object, classes, false);
         const int bases[] = { ClassID::Component, ClassID::Behaviour, ClassID::Renderer, ClassID::NamedObject,

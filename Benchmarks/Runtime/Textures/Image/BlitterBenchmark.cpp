@@ -31,6 +31,37 @@ namespace
         return StandardPixelFormats()[slot - 1];
     }
 
+    struct CounterNames
+    {
+        const char* ours;
+        const char* baseline;
+        const char* ratio;
+    };
+
+    // Runs ours then the baseline once per iteration, each timed on its own (their outputs kept), and
+    // prints the milliseconds of each per iteration and the baseline's time over ours.
+    template <class Ours, class Baseline>
+    void Alternate(benchmark::State& state, Ours ours, Baseline baseline, std::vector<uint8_t>& oursOut,
+                   std::vector<uint8_t>& baselineOut, const CounterNames& names)
+    {
+        double oursSeconds = 0.0, baselineSeconds = 0.0;
+        for (auto _ : state)
+        {
+            auto start = NerraBench::Clock::now();
+            ours();
+            oursSeconds += Seconds(start);
+            benchmark::DoNotOptimize(oursOut.data());
+            start = NerraBench::Clock::now();
+            baseline();
+            baselineSeconds += Seconds(start);
+            benchmark::DoNotOptimize(baselineOut.data());
+        }
+        const double n = double(state.iterations());
+        state.counters[names.ours] = oursSeconds * 1e3 / n;
+        state.counters[names.baseline] = baselineSeconds * 1e3 / n;
+        state.counters[names.ratio] = oursSeconds > 0 ? baselineSeconds / oursSeconds : 0;
+    }
+
     void Compare(benchmark::State& state, const PixelFormat& to, const PixelFormat& from, int destinationSize,
                  BlitMode mode, int kind)
     {
@@ -43,22 +74,9 @@ namespace
         BlitConverter generic;
         SetupGenericConverter(generic, to, from, kind);
 
-        double ours = 0.0, baseline = 0.0;
-        for (auto _ : state)
-        {
-            auto start = NerraBench::Clock::now();
-            Blit(dstA, src, mode);
-            ours += Seconds(start);
-            benchmark::DoNotOptimize(a.data());
-            start = NerraBench::Clock::now();
-            RunConverter(generic, dstB, src);
-            baseline += Seconds(start);
-            benchmark::DoNotOptimize(b.data());
-        }
-        const double n = double(state.iterations());
-        state.counters["specialised_ms"] = ours * 1e3 / n;
-        state.counters["generic_ms"] = baseline * 1e3 / n;
-        state.counters["speedup_vs_generic"] = ours > 0 ? baseline / ours : 0;
+        Alternate(
+            state, [&] { Blit(dstA, src, mode); }, [&] { RunConverter(generic, dstB, src); }, a, b,
+            {"specialised_ms", "generic_ms", "speedup_vs_generic"});
     }
 
     void BM_RGB565ToARGB8888(benchmark::State& state)
@@ -84,22 +102,10 @@ namespace
         const BlitSurface src = Surface(Slot(7), kSize, kSize, sourcePixels);
         const BlitSurface dst = Surface(Slot(7), kSize, kSize, a);
         b.resize(a.size());
-        double ours = 0.0, baseline = 0.0;
-        for (auto _ : state)
-        {
-            auto start = NerraBench::Clock::now();
-            Blit(dst, src, kBlitCopy);
-            ours += Seconds(start);
-            benchmark::DoNotOptimize(a.data());
-            start = NerraBench::Clock::now();
-            std::memcpy(b.data(), sourcePixels.data(), b.size());
-            baseline += Seconds(start);
-            benchmark::DoNotOptimize(b.data());
-        }
-        const double n = double(state.iterations());
-        state.counters["blit_ms"] = ours * 1e3 / n;
-        state.counters["memcpy_ms"] = baseline * 1e3 / n;
-        state.counters["speed_vs_memcpy"] = ours > 0 ? baseline / ours : 0;
+        Alternate(
+            state, [&] { Blit(dst, src, kBlitCopy); },
+            [&] { std::memcpy(b.data(), sourcePixels.data(), b.size()); }, a, b,
+            {"blit_ms", "memcpy_ms", "speed_vs_memcpy"});
     }
 
     BENCHMARK(BM_RGB565ToARGB8888)->Unit(benchmark::kMillisecond);

@@ -137,7 +137,9 @@ TEST(RenderQueueText, NamesInAnyCaseWithASignedOffset)
         int queue = -7;
         EXPECT_EQ(ParseRenderQueue(c.text, queue), c.parses) << c.text;
         if (c.parses)
+        {
             EXPECT_EQ(queue, c.queue) << c.text;
+        }
     }
 }
 
@@ -582,10 +584,7 @@ protected:
     // Clears to red, applies the pass and draws a quad over the whole target through the device's buffer.
     std::vector<uint8_t> DrawWith(Pass& pass, uint32_t key, const PropertySheet* sheet)
     {
-        NerraTest::PrepareTargetForQuad(*device);
-        const Nerra::ChannelBindings* bindings = pass.Apply(key, sheet);
-        EXPECT_NE(bindings, nullptr);
-        return NerraTest::DrawTargetQuad(*device, bindings);
+        return NerraTest::DrawPassQuad(*device, [&] { return pass.Apply(key, sheet); });
     }
 };
 

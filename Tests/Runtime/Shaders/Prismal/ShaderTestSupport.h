@@ -150,6 +150,17 @@ namespace NerraTest
         return rgba;
     }
 
+    // Clears to red, applies a pass (the call answers its bindings) and draws a quad over the whole target
+    // through the device's buffer; the centre pixel.
+    template <class ApplyPass>
+    std::vector<uint8_t> DrawPassQuad(Nerra::GfxDevice& device, ApplyPass applyPass)
+    {
+        PrepareTargetForQuad(device);
+        const Nerra::ChannelBindings* bindings = applyPass();
+        EXPECT_NE(bindings, nullptr);
+        return DrawTargetQuad(device, bindings);
+    }
+
     // A texture with a given id, dimension, size and UV scale and no pixels: only what the sheets read.
     class StubTexture : public Texture
     {

@@ -579,17 +579,7 @@ namespace
         // Draws the material over the target; its centre pixel, RGBA.
         std::vector<uint8_t> Draw(Nerra::Material& material)
         {
-            NerraTest::PrepareTargetForQuad(*device);
-            const Nerra::ChannelBindings* bindings = material.SetPass(0);
-            EXPECT_NE(bindings, nullptr);
-            return NerraTest::DrawTargetQuad(*device, bindings);
-        }
-        static std::string Text(const std::vector<uint8_t>& rgba)
-        {
-            std::string text;
-            for (uint8_t v : rgba)
-                text += std::to_string(int(v)) + " ";
-            return text;
+            return NerraTest::DrawPassQuad(*device, [&] { return material.SetPass(0); });
         }
 
         NerraTest::ObjectPtr<Shader> diffuse;
@@ -604,7 +594,7 @@ namespace
         material->SetTexture(mainTex, texture);
 
         std::vector<uint8_t> pixel = Draw(*material);
-        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << Text(pixel);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << NerraTest::RGBAText(pixel);
 
         // Generated and integrated: the same material draws the generated texels.
         const uint8_t green[4] = {0x20, 0xC0, 0x40, 0xFF};
@@ -614,7 +604,7 @@ namespace
         m_System->Integrate(false);
         ASSERT_EQ(texture->GetUploadState(), ProceduralTexture::kGenerated);
         pixel = Draw(*material);
-        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0x20, 0xC0, 0x40, 0xFF)) << Text(pixel);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0x20, 0xC0, 0x40, 0xFF)) << NerraTest::RGBAText(pixel);
 
         // A new size re-creates the texture; the material keeps drawing what was generated last.
         const uint8_t orange[4] = {0xF0, 0x80, 0x10, 0xFF};
@@ -622,7 +612,7 @@ namespace
         generator.Run(8, orange);
         m_System->Integrate(false);
         pixel = Draw(*material);
-        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0xF0, 0x80, 0x10, 0xFF)) << Text(pixel);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0xF0, 0x80, 0x10, 0xFF)) << NerraTest::RGBAText(pixel);
     }
 
     TEST_F(ProceduralDrawTest, RendererInstanceDrawsItsOwnGeneratedTexture)
@@ -636,7 +626,7 @@ namespace
         m_Objects.push_back(copy);
         auto* instance = static_cast<ProceduralMaterial*>(copy);
         std::vector<uint8_t> pixel = Draw(*instance);
-        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << Text(pixel);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << NerraTest::RGBAText(pixel);
 
         // Its first request gives it textures of its own, put into the slots the shared ones held.
         instance->RequestGeneration();
@@ -645,10 +635,10 @@ namespace
         TestGenerator(*m_System).Run(4, green);
         m_System->Integrate(false);
         pixel = Draw(*instance);
-        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0x20, 0xC0, 0x40, 0xFF)) << Text(pixel);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0x20, 0xC0, 0x40, 0xFF)) << NerraTest::RGBAText(pixel);
         // The shared material still draws its placeholder.
         pixel = Draw(*shared);
-        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << Text(pixel);
+        EXPECT_TRUE(NerraTest::NearRGBA(pixel, 0, 0, 255, 255)) << NerraTest::RGBAText(pixel);
     }
 
     TEST(ProceduralWithoutSystem, RequestsDoNothing)
