@@ -399,7 +399,15 @@ namespace Nerra
         DestroyBackBufferColorSurfaceGLES30(surface);
     }
 
-    void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface) { ShellDestroyColorSurfaceGLES(api, surface); }
+    void ShellDestroyDepthSurfaceGLES(int api, RenderSurfaceHandle surface)
+    {
+        if (api == 2)
+        {
+            DestroyExternalSurfaceGLES2(AsGLES2(surface));
+            return;
+        }
+        DestroyBackBufferDepthSurfaceGLES30(surface);
+    }
 
     void ShellRegisterFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t fb)
     {

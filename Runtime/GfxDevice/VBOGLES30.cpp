@@ -62,6 +62,47 @@ namespace Nerra
             buffer = nullptr;
         }
 
+        // One half of a dynamic chunk, its vertices or its indices: above the client limit and with mapping
+        // allowed, a pooled buffer mapped for writing; otherwise the CPU array, grown to the rounded size.
+        template<class T>
+        void* OpenChunkPart(std::vector<T>& array, DataBufferGLES30*& buffer, bool& mapped, size_t bytes,
+                            uint32_t usage, bool mapping)
+        {
+            const size_t rounded = RoundUp64(bytes);
+            if (mapping && bytes > kMaxClientMappedBytesGLES30)
+            {
+                buffer = GetDataBufferPoolGLES30().Acquire(rounded, usage);
+                buffer->EnsureStorage(rounded);
+                void* pointer = buffer->MapRange(
+                    0, rounded, GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_WRITE_BIT);
+                mapped = pointer != nullptr;
+                if (mapped)
+                    return pointer;
+                ReleaseBuffer(buffer);
+            }
+            array.resize(std::max(rounded / sizeof(T), array.size()));
+            return array.data();
+        }
+
+        // The half given back with its actual size: a mapped buffer is flushed and unmapped; an unmapped
+        // half large enough is written into a pooled buffer, a smaller one stays in client memory.
+        template<class T>
+        void CloseChunkPart(const std::vector<T>& array, DataBufferGLES30*& buffer, bool& mapped, size_t bytes,
+                            uint32_t usage)
+        {
+            if (mapped)
+            {
+                buffer->FlushRange(0, RoundUp64(bytes));
+                buffer->Unmap();
+                mapped = false;
+            }
+            else if (bytes >= kMinBufferedChunkBytesGLES30)
+            {
+                buffer = GetDataBufferPoolGLES30().Acquire(RoundUp64(bytes), usage);
+                buffer->Upload(0, bytes, array.data());
+            }
+        }
+
         // A pooled index buffer of the usage holding the indices.
         DataBufferGLES30* UploadIndices(const uint16_t* indices, int count, uint32_t usage)
         {
@@ -388,43 +429,10 @@ namespace Nerra
         BeginChunk(channelMask, primitiveKind);
         const bool mapping = IsBufferMappingAllowedGLES30();
         const size_t vertexBytes = size_t(std::max(maxVertices, 0)) * m_VertexStride;
-        const size_t indexBytes = size_t(std::max(maxIndices, 0)) * 2;
-        m_VertexBytes = RoundUp64(vertexBytes);
-        m_IndexBytes = RoundUp64(indexBytes);
-        DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
-        const GLbitfield access = GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_WRITE_BIT;
-
-        void* vertices = nullptr;
-        if (mapping && vertexBytes > kMaxClientMappedBytesGLES30)
-        {
-            m_VertexBuffer = pool.Acquire(m_VertexBytes, kDataBufferDynamicVertices);
-            m_VertexBuffer->EnsureStorage(m_VertexBytes);
-            vertices = m_VertexBuffer->MapRange(0, m_VertexBytes, access);
-            m_VertexMapped = vertices != nullptr;
-            if (!m_VertexMapped)
-                ReleaseBuffer(m_VertexBuffer);
-        }
-        if (vertices == nullptr)
-        {
-            m_Vertices.resize(std::max(m_VertexBytes, m_Vertices.size()));
-            vertices = m_Vertices.data();
-        }
-
-        void* indices = nullptr;
-        if (mapping && indexBytes > kMaxClientMappedBytesGLES30)
-        {
-            m_IndexBuffer = pool.Acquire(m_IndexBytes, kDataBufferDynamicIndices);
-            m_IndexBuffer->EnsureStorage(m_IndexBytes);
-            indices = m_IndexBuffer->MapRange(0, m_IndexBytes, access);
-            m_IndexMapped = indices != nullptr;
-            if (!m_IndexMapped)
-                ReleaseBuffer(m_IndexBuffer);
-        }
-        if (indices == nullptr)
-        {
-            m_Indices.resize(std::max(m_IndexBytes / 2, m_Indices.size()));
-            indices = m_Indices.data();
-        }
+        void* vertices =
+            OpenChunkPart(m_Vertices, m_VertexBuffer, m_VertexMapped, vertexBytes, kDataBufferDynamicVertices, mapping);
+        void* indices = OpenChunkPart(m_Indices, m_IndexBuffer, m_IndexMapped, size_t(std::max(maxIndices, 0)) * 2,
+                                      kDataBufferDynamicIndices, mapping);
         if (outVertices)
             *outVertices = vertices;
         if (outIndices)
@@ -436,30 +444,9 @@ namespace Nerra
     {
         const bool drawable = EndChunk(actualVertices, actualIndices);
         const size_t vertexBytes = size_t(std::max(actualVertices, 0)) * m_VertexStride;
-        const size_t indexBytes = size_t(std::max(actualIndices, 0)) * 2;
-        DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
-        if (m_VertexMapped)
-        {
-            m_VertexBuffer->FlushRange(0, RoundUp64(vertexBytes));
-            m_VertexBuffer->Unmap();
-            m_VertexMapped = false;
-        }
-        else if (vertexBytes >= kMinBufferedChunkBytesGLES30)
-        {
-            m_VertexBuffer = pool.Acquire(RoundUp64(vertexBytes), kDataBufferDynamicVertices);
-            m_VertexBuffer->Upload(0, vertexBytes, m_Vertices.data());
-        }
-        if (m_IndexMapped)
-        {
-            m_IndexBuffer->FlushRange(0, RoundUp64(indexBytes));
-            m_IndexBuffer->Unmap();
-            m_IndexMapped = false;
-        }
-        else if (indexBytes >= kMinBufferedChunkBytesGLES30)
-        {
-            m_IndexBuffer = pool.Acquire(RoundUp64(indexBytes), kDataBufferDynamicIndices);
-            m_IndexBuffer->Upload(0, indexBytes, m_Indices.data());
-        }
+        CloseChunkPart(m_Vertices, m_VertexBuffer, m_VertexMapped, vertexBytes, kDataBufferDynamicVertices);
+        CloseChunkPart(m_Indices, m_IndexBuffer, m_IndexMapped, size_t(std::max(actualIndices, 0)) * 2,
+                       kDataBufferDynamicIndices);
         if (!drawable)
             ReleaseChunkBuffers();
     }

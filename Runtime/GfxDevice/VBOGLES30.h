@@ -126,7 +126,5 @@ namespace Nerra
         DataBufferGLES30* m_QuadIndexBuffer = nullptr;
         bool m_VertexMapped = false;
         bool m_IndexMapped = false;
-        size_t m_VertexBytes = 0;
-        size_t m_IndexBytes = 0;
     };
 }

@@ -3,7 +3,7 @@
 // generated program bound once and the matrices set by hand, in the same run.
 #include <benchmark/benchmark.h>
 
-#include "Benchmarks/Common/BenchES2Device.h"
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/GfxDevice/FixedFunctionGLES.h"
 #include "Tests/Common/UnitCube.h"

@@ -3,14 +3,11 @@
 // render targets through the framebuffer cache against a new framebuffer per switch.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 
 #include <chrono>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -18,31 +15,10 @@ namespace
     using namespace Nerra;
     using NerraBench::Seconds;
 
-    struct DeviceFixture
-    {
-        DeviceFixture()
-        {
-            std::string error;
-            if (CreateHeadlessGLContext(context, 64, 64, true, error) && context.majorVersion == 3)
-            {
-                device.reset(static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30()));
-                SetGfxDevice(device.get());
-            }
-        }
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES30> device;
-    };
-
-    DeviceFixture& Fixture()
-    {
-        static DeviceFixture fixture;
-        return fixture;
-    }
-
     // Each iteration is a frame that fills range(0) bytes of dynamic vertices in 8 buffers.
     void BM_FrameBuffersFromThePool(benchmark::State& state)
     {
-        if (!Fixture().device)
+        if (!NerraBench::GetES3Device().device)
         {
             state.SkipWithError("no OpenGL ES 3 context");
             return;
@@ -90,7 +66,7 @@ namespace
     // Each iteration switches between two colour and depth targets twice.
     void BM_AlternatingTargetsThroughTheCache(benchmark::State& state)
     {
-        GfxDeviceGLES30* device = Fixture().device.get();
+        GfxDeviceGLES30* device = NerraBench::GetES3Device().device.get();
         if (device == nullptr)
         {
             state.SkipWithError("no OpenGL ES 3 context");

@@ -2,7 +2,7 @@
 // cache's unchanged vec4 set against glUniform4fv every time, each against its baseline in the same run.
 #include <benchmark/benchmark.h>
 
-#include "Benchmarks/Common/BenchES2Device.h"
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/GfxDevice/GLESUniforms.h"
 #include "Runtime/GfxDevice/GlslGpuProgramGLES.h"

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Benchmarks/Common/BenchES2Device.h"
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 

@@ -2,13 +2,10 @@
 // and for misses, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
 #include <chrono>
-#include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,28 +14,18 @@ namespace
     using namespace Nerra;
     using NerraBench::Seconds;
 
-    struct DeviceFixture
+    // The ES 3 device, or the ES 2 one without an ES 3 context.
+    GfxDevice* GetDevice()
     {
-        DeviceFixture()
-        {
-            std::string error;
-            if (CreateHeadlessGLContext(context, 8, 8, true, error))
-                device.reset(context.majorVersion == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
-        }
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES> device;
-    };
-
-    DeviceFixture& Fixture()
-    {
-        static DeviceFixture fixture;
-        return fixture;
+        if (GfxDevice* device = NerraBench::GetES3Device().device.get())
+            return device;
+        return NerraBench::GetES2Device().device.get();
     }
 
     // Registers count textures; hit keys are registered ids, miss keys ids made but never registered.
     void BM_GetTextureGLName(benchmark::State& state, bool hits)
     {
-        GfxDevice* device = Fixture().device.get();
+        GfxDevice* device = GetDevice();
         if (device == nullptr)
         {
             state.SkipWithError("no OpenGL ES context");

@@ -2,7 +2,7 @@
 // when the set changes) against enabling and pointing every attribute each draw, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include "Benchmarks/Common/BenchES2Device.h"
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"

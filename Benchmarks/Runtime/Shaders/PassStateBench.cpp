@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Benchmarks/Common/BenchES2Device.h"
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PassState.h"

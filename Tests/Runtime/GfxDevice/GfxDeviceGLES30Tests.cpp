@@ -368,6 +368,9 @@ TEST_F(ES3DeviceTest, BackBufferSurfacesOfTheShell)
     DestroyBackBufferColorSurfaceGLES30(color);
     EXPECT_TRUE(static_cast<RenderSurfaceGLES30*>(device->GetBackBufferColorSurface())->IsDummy());
     EXPECT_EQ(GetBackBufferFramebufferGLES30(), nullptr);
+    Forget(depth);
+    DestroyBackBufferDepthSurfaceGLES30(depth);
+    EXPECT_TRUE(static_cast<RenderSurfaceGLES30*>(device->GetBackBufferDepthSurface())->IsDummy());
 }
 
 TEST_F(ES3DeviceTest, AColourClearOnADepthOnlyFramebufferClearsDepthAndStencil)
