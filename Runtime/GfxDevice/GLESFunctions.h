@@ -104,7 +104,15 @@
     X(UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC) \
     X(UseProgram, PFNGLUSEPROGRAMPROC) \
     X(VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC) \
-    X(Viewport, PFNGLVIEWPORTPROC)
+    X(Viewport, PFNGLVIEWPORTPROC) \
+    X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) \
+    X(TransformFeedbackVaryings, PFNGLTRANSFORMFEEDBACKVARYINGSPROC) \
+    X(VertexAttribIPointer, PFNGLVERTEXATTRIBIPOINTERPROC) \
+    X(GenTransformFeedbacks, PFNGLGENTRANSFORMFEEDBACKSPROC) \
+    X(DeleteTransformFeedbacks, PFNGLDELETETRANSFORMFEEDBACKSPROC) \
+    X(BindTransformFeedback, PFNGLBINDTRANSFORMFEEDBACKPROC) \
+    X(BeginTransformFeedback, PFNGLBEGINTRANSFORMFEEDBACKPROC) \
+    X(EndTransformFeedback, PFNGLENDTRANSFORMFEEDBACKPROC)
 
 // The optional entry points in their table order: (entry without the "gl" prefix, its pointer type).
 #define NERRA_GL_EXTENSION_FUNCTIONS(X) \

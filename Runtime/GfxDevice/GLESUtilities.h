@@ -43,6 +43,12 @@ namespace Nerra
         // The index of the record for (name id, size), or -1; a bind index of 0 or more is stored in it.
         int Find(int nameID, int bindIndex, int size);
         void ResetBindings();
+        // A slot bound behind the pool's back: the next commit binds its record's buffer again.
+        void ForgetBinding(int slot)
+        {
+            if (slot >= 0 && slot < kBindingSlots)
+                m_Bound[slot] = 0;
+        }
         // Copies into the CPU copy; the record turns dirty only when the bytes change. Out-of-range
         // writes are ignored.
         void SetData(int index, int offset, const void* source, int length);
@@ -80,6 +86,8 @@ namespace Nerra
     GLenum StencilOpToGL(int code);
 
     void UseProgramCached(DeviceStateGLES20& state, GLuint program);
+    // Sets the shader's source and compiles it; whether it compiled.
+    bool CompileGLShaderSource(GLuint shader, const char* text);
     // Before deleting a program: the device's cached active program is forgotten when it is this one.
     void ForgetActiveProgram(GLuint program);
     void SetTopologyForKey(DeviceStateGLES20& state, int topology);

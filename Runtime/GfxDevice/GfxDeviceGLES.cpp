@@ -536,9 +536,14 @@ namespace Nerra
     void GfxDeviceGLES::AfterDirectGLDraw()
     {
         // The copy leaves unit 0 active with no texture bound, and its own program in use.
+        AfterDirectTextureBind();
+        GetDeviceStateGLES20().activeProgram = -1;
+    }
+
+    void GfxDeviceGLES::AfterDirectTextureBind()
+    {
         m_ActiveUnit = 0;
         m_Units[0].name = 0;
-        GetDeviceStateGLES20().activeProgram = -1;
     }
 
     GfxDeviceGLES& GetGfxDeviceGLES() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }

@@ -150,6 +150,8 @@ namespace Nerra
         void BlitTexture(TextureID texture, int width, int height);
         // After GL calls made outside the device's setters: the caches they touched are forgotten.
         virtual void AfterDirectGLDraw();
+        // After a texture bound directly on unit 0 and unbound again: unit 0 is active and empty.
+        virtual void AfterDirectTextureBind();
 
         int GetActiveTextureUnit() const { return m_ActiveUnit; }
         uint32_t GetBoundTextureName(int unit) const { return m_Units[unit].name; }

@@ -989,6 +989,11 @@ namespace Nerra
         GfxDeviceGLES::AfterDirectGLDraw();
         // The copy draw turns attribute 0 off behind the remembered set.
         ResetVertexAttributesGLES2();
+    }
+
+    void GfxDeviceGLES20::AfterDirectTextureBind()
+    {
+        GfxDeviceGLES::AfterDirectTextureBind();
         m_Cache.activeUnit = 0;
         m_Units[0].Reset();
     }

@@ -123,6 +123,7 @@ namespace Nerra
         void EndFrame() override;
         void ReloadResources() override;
         void AfterDirectGLDraw() override;
+        void AfterDirectTextureBind() override;
 
         const DeviceStateGLES20& GetState() const { return m_State; }
         // Test view of the GL cache.

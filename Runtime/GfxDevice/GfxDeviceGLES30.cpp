@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/TFSkinningProgramGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -55,6 +56,7 @@ namespace Nerra
         // The pool is process-wide; its buffers belong to this device's context, which goes with it.
         GetDataBufferPoolGLES30().Clear();
         ReleaseFramebufferCacheGLES30();
+        ReleaseTFSkinningPrograms();
         SetBackBufferColorSurface(nullptr);
         SetBackBufferDepthSurface(nullptr);
         delete m_DummyColor;
