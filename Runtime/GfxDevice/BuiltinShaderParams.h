@@ -85,6 +85,8 @@ namespace Nerra
         uint16_t rows = 0;
         uint16_t cols = 0;
         int32_t cbID = -1;
+        // Bytes between a block member matrix's columns, as GL reports them; 0 outside blocks.
+        int32_t matrixStride = 0;
 
         bool IsPresent() const { return gpuIndex >= 0; }
     };

@@ -86,22 +86,22 @@ namespace Nerra
         }
 
         void AddOne(GpuProgramParameters& params, const UniformKind& kind, int location, const char* name,
-                    int block, GpuProgramParameterCollector* collector)
+                    int block, int matrixStride, GpuProgramParameterCollector* collector)
         {
             if (kind.what == UniformKind::kVector)
                 params.AddVectorParam(location, kind.type, kind.size, name, block, collector);
             else
-                params.AddMatrixParam(location, name, kind.size, kind.size, block, collector);
+                params.AddMatrixParam(location, name, kind.size, kind.size, block, collector, matrixStride);
         }
 
         // A single parameter under the name, or one per element: "base[k]"'s location under "basek".
         void AddArrayUniformVectors(GLuint program, GpuProgramParameters& params, const UniformKind& kind,
                                     int location, const std::string& name, const std::string& base, int arraySize,
-                                    int block, GpuProgramParameterCollector* collector)
+                                    int block, int matrixStride, GpuProgramParameterCollector* collector)
         {
             if (arraySize <= 1)
             {
-                AddOne(params, kind, location, name.c_str(), block, collector);
+                AddOne(params, kind, location, name.c_str(), block, matrixStride, collector);
                 return;
             }
             for (int k = 0; k < arraySize; ++k)
@@ -110,7 +110,7 @@ namespace Nerra
                 std::string parameter = base;
                 WriteArrayIndexSuffix(parameter, k);
                 AddOne(params, kind, gGL.GetUniformLocation(program, element.c_str()), parameter.c_str(), block,
-                       collector);
+                       matrixStride, collector);
             }
         }
 
@@ -257,11 +257,13 @@ namespace Nerra
 
             GLint location = gGL.GetUniformLocation(program, name);
             GLint block = -1;
+            GLint matrixStride = 0;
             if (location == -1 && gGLExt->GetActiveUniformsiv)
             {
                 const GLuint index = GLuint(i);
                 gGLExt->GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &location);
                 gGLExt->GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+                gGLExt->GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_MATRIX_STRIDE, &matrixStride);
             }
 
             std::string base = registered;
@@ -286,7 +288,7 @@ namespace Nerra
                 case UniformKind::kVector:
                 case UniformKind::kMatrix:
                     AddArrayUniformVectors(program, params, kind, location, registered, base, arraySize, block,
-                                           collector);
+                                           matrixStride, collector);
                     break;
                 case UniformKind::kSampler:
                     if (assignSamplers)

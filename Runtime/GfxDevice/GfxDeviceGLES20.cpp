@@ -669,9 +669,10 @@ namespace Nerra
                 gGL.UniformMatrix3fv(entry.gpuIndex, 1, GL_FALSE, normal);
             else if (const int record = FindBlockRecord(params, entry, pool); record >= 0)
             {
-                // A block member's columns lie at the matrix stride of the standard layouts, not packed.
+                // A block member's columns lie at the matrix stride GL reported, not packed.
+                const int stride = entry.matrixStride > 0 ? entry.matrixStride : 16;
                 for (int column = 0; column < 3; ++column)
-                    pool.SetData(record, entry.gpuIndex + column * 16, normal + column * 3, 12);
+                    pool.SetData(record, entry.gpuIndex + column * stride, normal + column * 3, 12);
             }
         }
         if (entries[kVectorScale].IsPresent())

@@ -73,7 +73,7 @@ namespace Nerra
     }
 
     void GpuProgramParameters::AddMatrixParam(int location, const char* name, int rows, int columns, int cbIndex,
-                                              GpuProgramParameterCollector* collector)
+                                              GpuProgramParameterCollector* collector, int matrixStride)
     {
         int instance = 0;
         if (GetShaderInstanceMatrixParamIndex(name, instance))
@@ -83,6 +83,7 @@ namespace Nerra
             entry.rows = uint16_t(rows);
             entry.cols = uint16_t(columns);
             entry.cbID = cbIndex;
+            entry.matrixStride = cbIndex >= 0 ? matrixStride : 0;
             Added(location, cbIndex);
             return;
         }

@@ -138,7 +138,7 @@ namespace Nerra
         void AddVectorParam(int location, int type, int columns, const char* name, int cbIndex,
                             GpuProgramParameterCollector* collector);
         void AddMatrixParam(int location, const char* name, int rows, int columns, int cbIndex,
-                            GpuProgramParameterCollector* collector);
+                            GpuProgramParameterCollector* collector, int matrixStride = 0);
         void AddTextureParam(int location, int samplerUnit, const char* name, int dimension,
                              GpuProgramParameterCollector* collector);
         void AddBufferParam(int location, const char* name, GpuProgramParameterCollector* collector);

@@ -718,6 +718,8 @@ TEST_F(FixedFunctionES3Test, ANormalMatrixInABlockShadesAFaceAsItsPlainUniformTw
         const BuiltinShaderParamIndex& normal = params.GetBuiltinParams().entries[14];
         ASSERT_TRUE(normal.IsPresent());
         EXPECT_EQ(normal.cbID >= 0, block);
+        // The columns' stride as the driver lays out the block (16 bytes under its default layout).
+        EXPECT_EQ(normal.matrixStride, block ? 16 : 0);
         std::vector<uint8_t> values(size_t(std::max(params.GetValuesSize(), 1)));
         StartPlainFrame();
         SetVertexProgram(program.get(), params, values.data());
