@@ -90,7 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t local : locals)
         {
             const int id = manager.GetInstanceIDFromPathAndFileID(path, local);
-            if (Object* object = manager.ReadObject(id))
+            // An object read earlier may have loaded this one as its dependency.
+            Object* object = Object::FindLoadedObject(id);
+            if (object == nullptr)
+                object = manager.ReadObject(id);
+            if (object != nullptr)
                 DeleteObject(object);
             manager.RemoveInstanceID(id);
         }
