@@ -42,16 +42,21 @@ namespace
         AwakeQueue queue(kMemDefault);
         manager.Lock();
         const int highest = manager.GetRemapper().GetHighestInstanceID();
+        // A local that an earlier reference (of this input or an earlier one) gave an id keeps it.
+        const int index = manager.InsertPathName(path, true);
+        std::vector<int> known(locals.size(), 0);
+        for (size_t i = 0; i < locals.size(); ++i)
+            known[i] = manager.GetRemapper().FindInstanceID(SerializedObjectIdentifier(index, locals[i]));
         manager.LoadFileCompletelyThreaded(path, locals.data(), ids.data(), int(locals.size()), true, nullptr);
         manager.ExtractAwakeQueue(queue);
         manager.Unlock();
-        // Fresh, positive and one per local (a damaged table may list a local twice); 0 only once the ids
-        // have run out.
+        // Fresh (or the one known before), positive and one per local (a damaged table may list a local
+        // twice); 0 only once the ids have run out.
         std::map<int, int32_t> localOfID;
         for (size_t i = 0; i < ids.size(); ++i)
         {
             const int id = ids[i];
-            if (id < 0 || (id != 0 && id <= highest))
+            if (id < 0 || (id != 0 && id <= highest && id != known[i]))
                 std::abort();
             if (id != 0 && localOfID.emplace(id, locals[i]).first->second != locals[i])
                 std::abort();
@@ -90,7 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t local : locals)
         {
             const int id = manager.GetInstanceIDFromPathAndFileID(path, local);
-            if (Object* object = manager.ReadObject(id))
+            // An object read earlier may have loaded this one as its dependency.
+            Object* object = Object::FindLoadedObject(id);
+            if (object == nullptr)
+                object = manager.ReadObject(id);
+            if (object != nullptr)
                 DeleteObject(object);
             manager.RemoveInstanceID(id);
         }

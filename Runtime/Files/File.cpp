@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -84,7 +85,16 @@ FILE* OpenFileWithMode(const std::string& path, int mode)
 {
     if (mode < 0 || mode > 3)
         return nullptr;
-    return fopen(PathToAbsolutePath(path).c_str(), kOpenModes[mode]);
+    FILE* stream = fopen(PathToAbsolutePath(path).c_str(), kOpenModes[mode]);
+    // A folder opens for reading but has no bytes: its length would read as the largest offset.
+    struct stat status;
+    if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
 }
 
 bool ReadFileBytes(const std::string& path, void* buffer, size_t size)

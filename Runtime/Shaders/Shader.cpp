@@ -117,8 +117,11 @@ bool Shader::SetScriptText(const std::string& text)
 
 void Shader::Parse(const std::string& text)
 {
-    m_NeedsParse = false;
     FreeOwnRuntimeShader();
+    // Without a graphics device there is no platform to build for: the text waits for its first use.
+    m_NeedsParse = !Nerra::IsGfxDevice();
+    if (m_NeedsParse)
+        return;
 
     // The build works on resolved shaders and only appends to the list it is given.
     Prismal::ShaderList shaders;

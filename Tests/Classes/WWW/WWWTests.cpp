@@ -634,3 +634,39 @@ TEST(WWW, AReleaseOffTheMainThreadLeavesTheLastReferenceToTheMainRunLoop)
     other->ReleaseFromAnyThread();
     EXPECT_EQ(Kit::DispatchQueue::Main()->pending(), 0u);
 }
+
+// Broken answers a hostile server can give: each request ends, with its error or with the bytes that came.
+TEST(WWW, BrokenAnswersEndTheRequestWithoutHarm)
+{
+    struct Case
+    {
+        const char* path;
+        std::string answer;
+        bool failed;
+    };
+    std::string manyHeaders = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 2000; ++i)
+        manyHeaders += "X-H" + std::to_string(i) + ": v\r\n";
+    manyHeaders += "Connection: close\r\n\r\nok";
+    const std::vector<Case> cases = {
+        {"/negative-length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\nConnection: close\r\n\r\nabc", true},
+        {"/no-status", "HTTP/1.1\r\nConnection: close\r\n\r\nabc", true},
+        {"/folded-first", "HTTP/1.1 200 OK\r\n continued\r\nX: 1\r\nConnection: close\r\n\r\nabc", true},
+        {"/no-colon", "HTTP/1.1 200 OK\r\nnocolon\r\nConnection: close\r\n\r\nabc", true},
+        {"/closed-early", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n", true},
+        {"/nothing", "", true},
+        {"/many-headers", manyHeaders, false},
+    };
+    LoopbackHttpServer server([&](const HttpRequest& request, HttpResponder& out) {
+        for (const Case& c : cases)
+            if (request.target == c.path)
+                out.Send(c.answer);
+    });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Request request(Get(server.Url(c.path)));
+        ASSERT_TRUE(request.Wait());
+        EXPECT_EQ(c.failed, request.Error() != "(none)") << request.Error();
+    }
+}

@@ -178,6 +178,11 @@ namespace
         EXPECT_TRUE(WriteBytesToFile("", 0, "empty"));
         EXPECT_TRUE(ReadStringFromFile(&text, "empty"));
         EXPECT_EQ("", text);
+        // A folder where a file is expected reads as no file, not as one of the largest length.
+        ASSERT_TRUE(CreateDirectory(folder.Join("folder")));
+        EXPECT_FALSE(ReadStringFromFile(&text, "folder"));
+        EXPECT_FALSE(ReadFileBytes("folder", bytes, 1));
+        EXPECT_EQ(0u, GetFileLength("folder"));
         EXPECT_EQ(0u, capture.Count());
         ClearBaseFolder();
         EXPECT_EQ("", GetBaseFolder());

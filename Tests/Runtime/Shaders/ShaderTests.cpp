@@ -163,6 +163,20 @@ TEST_P(ShaderAssetTest, ShadersThatCannotRunEndOnTheErrorRuntimeShader)
     EXPECT_EQ(errorShader->GetRuntimeShader(), ErrorRuntime());
 }
 
+// A shader read before any graphics device exists (a damaged or early file) is built once there is one.
+TEST_P(ShaderAssetTest, AShaderReadWithoutADeviceIsParsedAtItsFirstUseOnOne)
+{
+    Nerra::SetGfxDevice(nullptr);
+    Shader* shader = Make(Named("Early", "SubShader { Pass { } }"));
+    EXPECT_TRUE(shader->NeedsParse());
+    EXPECT_EQ(nullptr, shader->GetRuntimeShader());
+    Nerra::SetGfxDevice(device.get());
+    shader->EnsureParsed();
+    EXPECT_FALSE(shader->NeedsParse());
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_EQ("Early", shader->GetShaderName());
+}
+
 TEST_P(ShaderAssetTest, ShadowPassesComeFromTheFirstSubShaderInOrder)
 {
     const std::string body = R"(
