@@ -35,7 +35,7 @@ namespace Nerra
     struct ShaderTextureStage;
     struct TextureBindingRecord;
     struct SkinMeshInfo;
-    struct GPUSkinningInfo;
+    class GPUSkinningInfo;
     struct BoneInfluence;
 
     typedef uint32_t GPUFence;
