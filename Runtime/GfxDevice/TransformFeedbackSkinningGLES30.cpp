@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TFSkinningProgramGLES30.h"
@@ -205,6 +206,11 @@ namespace Nerra
     {
         if (m_VertexArray != 0)
             return;
+        if (m_BonesPerVertex != 1 && m_BonesPerVertex != 2 && m_BonesPerVertex != 4)
+        {
+            m_Program = nullptr;
+            return;
+        }
         TFSkinningProgramKey key;
         key.channelMask = m_ChannelMap & (kPositionBit | kNormalBit | kTangentBit);
         key.bonesPerVertex = m_BonesPerVertex;
@@ -257,8 +263,11 @@ namespace Nerra
     {
         if (m_TransformFeedback == 0)
             gGL.GenTransformFeedbacks(1, &m_TransformFeedback);
-        // Only a mesh that is set up is recorded, and once per batch.
-        if (!m_Pending && m_Program != nullptr && m_VertexArray != 0 && dynamic_cast<GLES3VBO*>(m_DestVBO) != nullptr)
+        // Only a mesh that is set up is recorded, and once per batch. Transform feedback writes the
+        // channels packed, so the destination's first stream must hold exactly them.
+        const GLES3VBO* destination = dynamic_cast<const GLES3VBO*>(m_DestVBO);
+        if (!m_Pending && m_Program != nullptr && m_VertexArray != 0 && m_VertexCount > 0 && destination != nullptr &&
+            destination->GetStream(0).stride == ChannelBytes(m_ChannelMap))
         {
             Pending().push_back(this);
             m_Pending = true;
@@ -294,7 +303,16 @@ namespace Nerra
         gGL.Enable(GL_RASTERIZER_DISCARD);
         for (TransformFeedbackSkinningInfo* info : pending)
         {
-            const GLuint target = static_cast<GLES3VBO*>(info->m_DestVBO)->GetTransformFeedbackTarget();
+            GLES3VBO* destination = static_cast<GLES3VBO*>(info->m_DestVBO);
+            const GLuint target = destination->GetTransformFeedbackTarget();
+            // A destination with fewer vertices than the mesh is left as it is.
+            const GLES3VBO::StreamRecord& record = destination->GetStreamRecord(0);
+            if (record.buffers[record.current]->GetSize() <
+                size_t(info->m_VertexCount) * size_t(ChannelBytes(info->m_ChannelMap)))
+            {
+                info->m_Pending = false;
+                continue;
+            }
             if (flushEach)
                 gGL.Flush();
             gGL.BindTransformFeedback(GL_TRANSFORM_FEEDBACK, info->m_TransformFeedback);

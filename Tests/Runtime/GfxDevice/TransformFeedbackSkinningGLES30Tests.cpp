@@ -33,20 +33,11 @@ namespace
 
     std::string Str(long long value) { return std::to_string(value); }
 
-    Matrix4x4f Translation(float x, float y, float z)
-    {
-        Matrix4x4f m;
-        m.SetIdentity();
-        m[12] = x;
-        m[13] = y;
-        m[14] = z;
-        return m;
-    }
-
     // A quarter turn about z (x becomes y) that also lifts by (0.5, 0.5, 0).
     Matrix4x4f TurnAndLift()
     {
-        Matrix4x4f m = Translation(0.5f, 0.5f, 0);
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(0.5f, 0.5f, 0));
         m[0] = 0;
         m[1] = 1;
         m[4] = -1;
@@ -163,14 +154,8 @@ namespace
                 ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
             }
             const GLES3VBO::StreamRecord& record = vbo->GetStreamRecord(0);
-            ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            ::glViewport(0, 0, 16, 16);
-            ::glDisable(GL_DEPTH_TEST);
+            ClearBackBufferForDirectDraw();
             ::glDisable(GL_CULL_FACE);
-            ::glDisable(GL_BLEND);
-            ::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            ::glClearColor(0, 0, 0, 0);
-            ::glClear(GL_COLOR_BUFFER_BIT);
             ::glUseProgram(m_DrawProgram);
             ::glActiveTexture(GL_TEXTURE0);
             ::glBindTexture(GL_TEXTURE_2D, m_White);
@@ -599,4 +584,45 @@ TEST_F(TFSkinningTest, WithoutTheCapabilityNoInfoAndTheCpuSkins)
     const std::vector<uint8_t> after = DrawWhite(vbo, sizeof(Vertex));
     EXPECT_TRUE(Lit(after, 11, 14));
     EXPECT_FALSE(Lit(after, 11, 8));
+}
+
+// Descriptions that cannot be skinned are not recorded; the batch draws nothing for them, raises no GL
+// error and leaves their destinations as they were.
+TEST_F(TFSkinningTest, DescriptionsThatCannotBeSkinnedAreLeftOut)
+{
+    const std::vector<Vertex> bar = Bar();
+    const std::vector<Vertex> small(bar.begin(), bar.begin() + 2);
+    const Matrix4x4f poses[2] = {Matrix4x4f::Identity(), TurnAndLift()};
+    struct Case
+    {
+        const char* name;
+        int vertexCount, stride, bones;
+        bool destination, smallDestination;
+        int recorded;
+    } cases[] = {
+        {"no vertices", 0, 40, 4, true, false, 0},
+        {"negative vertex count", -6, 40, 4, true, false, 0},
+        {"stride below the channels", 6, 24, 4, true, false, 0},
+        {"three bones per vertex", 6, 40, 3, true, false, 0},
+        {"no destination", 6, 40, 4, false, false, 0},
+        {"destination of two vertices", 6, 40, 4, true, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GLES3VBO* vbo = c.destination ? Destination(c.smallDestination ? small : bar, kPositionNormalTangent, 40)
+                                      : nullptr;
+        TransformFeedbackSkinningInfo* info = Info(vbo, c.vertexCount, kPositionNormalTangent, c.stride, c.bones);
+        device->UpdateSkinSourceData(info, bar.data(), kBarSkin, true);
+        device->UpdateSkinBonePoses(info, 2, poses);
+        EXPECT_EQ(info->SkinOnGPU(false), c.recorded);
+        GLESCallRecorder recorder;
+        device->SkinOnGPU(info, true);
+        EXPECT_TRUE(recorder.CallsTo("glDrawArrays").empty());
+        EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+        if (vbo != nullptr && !c.smallDestination)
+        {
+            EXPECT_EQ(ReadBack(vbo, 1)[0], -1.0f);
+        }
+    }
 }
