@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLESUtilities.h"
 
 namespace Nerra
 {
@@ -18,11 +19,7 @@ namespace Nerra
         GLuint CompileShader(GLenum kind, const char* text)
         {
             GLuint shader = gGL.CreateShader(kind);
-            gGL.ShaderSource(shader, 1, &text, nullptr);
-            gGL.CompileShader(shader);
-            GLint ok = 0;
-            gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok)
+            if (!CompileGLShaderSource(shader, text))
             {
                 gGL.DeleteShader(shader);
                 return 0;

@@ -177,6 +177,15 @@ namespace Nerra
         return state;
     }
 
+    bool CompileGLShaderSource(GLuint shader, const char* text)
+    {
+        gGL.ShaderSource(shader, 1, &text, nullptr);
+        gGL.CompileShader(shader);
+        GLint compiled = 0;
+        gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        return compiled != 0;
+    }
+
     void UseProgramCached(DeviceStateGLES20& state, GLuint program)
     {
         if (state.activeProgram == int(program))

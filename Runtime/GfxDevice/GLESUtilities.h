@@ -86,6 +86,8 @@ namespace Nerra
     GLenum StencilOpToGL(int code);
 
     void UseProgramCached(DeviceStateGLES20& state, GLuint program);
+    // Sets the shader's source and compiles it; whether it compiled.
+    bool CompileGLShaderSource(GLuint shader, const char* text);
     // Before deleting a program: the device's cached active program is forgotten when it is this one.
     void ForgetActiveProgram(GLuint program);
     void SetTopologyForKey(DeviceStateGLES20& state, int topology);

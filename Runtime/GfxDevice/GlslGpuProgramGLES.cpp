@@ -257,11 +257,7 @@ namespace Nerra
 
     bool CompileShaderWithLog(GLuint shader, int kind, const char* text)
     {
-        gGL.ShaderSource(shader, 1, &text, nullptr);
-        gGL.CompileShader(shader);
-        GLint compiled = 0;
-        gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled)
+        if (CompileGLShaderSource(shader, text))
             return true;
         PrintShaderLog(shader, kind, text);
         return false;

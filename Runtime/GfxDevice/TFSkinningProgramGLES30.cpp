@@ -36,12 +36,7 @@ namespace Nerra
         GLuint CompileTFShader(GLenum kind, const std::string& text, const char* failure)
         {
             const GLuint shader = gGL.CreateShader(kind);
-            const char* source = text.c_str();
-            gGL.ShaderSource(shader, 1, &source, nullptr);
-            gGL.CompileShader(shader);
-            GLint compiled = 0;
-            gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-            if (compiled)
+            if (CompileGLShaderSource(shader, text.c_str()))
                 return shader;
             char log[kTFLogBytes] = {};
             gGL.GetShaderInfoLog(shader, kTFLogBytes, nullptr, log);
