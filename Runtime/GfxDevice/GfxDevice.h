@@ -35,7 +35,7 @@ namespace Nerra
     struct ShaderTextureStage;
     struct TextureBindingRecord;
     struct SkinMeshInfo;
-    struct GPUSkinningInfo;
+    class GPUSkinningInfo;
     struct BoneInfluence;
 
     typedef uint32_t GPUFence;
@@ -197,7 +197,8 @@ namespace Nerra
         // Indices a mesh of indexCount adds to a dynamic batch of the topology holding batchIndices.
         static int GetDynamicBatchAppendCount(int topology, int batchIndices, int indexCount);
 
-        // GPU skinning
+        // GPU skinning. Creation answers null when the device cannot skin on the GPU: the mesh is then
+        // skinned on the CPU (BeginSkinning, SkinMesh, EndSkinning).
         virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
         virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) = 0;
         virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) = 0;

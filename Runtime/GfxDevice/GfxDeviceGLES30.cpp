@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/TFSkinningProgramGLES30.h"
+#include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -375,6 +376,39 @@ namespace Nerra
         // Nothing keeps reading the batch memory after it is emptied.
         ResetVertexAttributesGLES2();
         m_Immediate.ClearVertices();
+    }
+
+    GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
+    {
+        if (!GetGraphicsCaps().hasTransformFeedbackSkinning)
+            return nullptr;
+        return new TransformFeedbackSkinningInfo();
+    }
+
+    void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info) { delete info; }
+
+    void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+    {
+        if (info == nullptr)
+        {
+            if (lastThisFrame)
+                TransformFeedbackSkinningInfo::FlushTFSkinning();
+        }
+        else
+            info->SkinOnGPU(lastThisFrame);
+    }
+
+    void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData,
+                                               const BoneInfluence* skinData, bool dirty)
+    {
+        if (info != nullptr)
+            info->UpdateSkinSourceData(vertData, skinData, dirty);
+    }
+
+    void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+    {
+        if (info != nullptr)
+            info->UpdateSkinBonePoses(boneCount, poses);
     }
 
     GfxDeviceGLES* CreateGfxDeviceGLES30()

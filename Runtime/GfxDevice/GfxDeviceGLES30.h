@@ -66,6 +66,15 @@ namespace Nerra
         // The ES 2 set-up, then the constant buffers uploaded and bound.
         void BeforeDrawCall(bool immediateMode) override;
 
+        // GPU skinning through transform feedback; no info without the capability (the mesh is then
+        // skinned on the CPU). The forwards ignore a null info.
+        GPUSkinningInfo* CreateGPUSkinningInfo() override;
+        void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+        void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+        void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const BoneInfluence* skinData,
+                                  bool dirty) override;
+        void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
+
         void BeginFrame() override;
         void EndFrame() override;
         void ReloadResources() override;

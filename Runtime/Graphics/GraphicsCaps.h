@@ -93,6 +93,7 @@ namespace Nerra
         bool tfBonesInUniforms = false;
         bool tfBonesInUniformBuffer = false;
         bool tfBonesInTexture = false;
+        bool tfUploadSourceWhole = false;   // skinning sources are uploaded with glBufferData, not sub-data
         bool generatesGLSLES3 = false;     // generated shaders use GLSL ES 3.00 ("in"/"out", uniform blocks)
         int maxUniformBlockSize = 0;
         int maxVertexUniformComponents = 0;

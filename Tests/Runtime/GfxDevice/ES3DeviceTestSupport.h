@@ -57,6 +57,20 @@ namespace NerraTest
             ::glBindTexture(GL_TEXTURE_2D, name);
             ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            ClearBackBufferForDirectDraw();
+            Nerra::DrawTextureCopy(m_CopyProgram, ::glGetUniformLocation(m_CopyProgram, "u_tex"), m_Quad, name);
+            std::vector<uint8_t> rgba(4);
+            ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            ::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            device->InvalidateState();
+            device->AfterDirectGLDraw();
+            return rgba;
+        }
+
+        // The whole 16x16 back buffer bound and cleared to transparent black, with blending, depth and
+        // scissor tests off, for GL draws made by the test itself.
+        static void ClearBackBufferForDirectDraw()
+        {
             ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
             ::glViewport(0, 0, 16, 16);
             ::glDisable(GL_BLEND);
@@ -65,13 +79,6 @@ namespace NerraTest
             ::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             ::glClearColor(0, 0, 0, 0);
             ::glClear(GL_COLOR_BUFFER_BIT);
-            Nerra::DrawTextureCopy(m_CopyProgram, ::glGetUniformLocation(m_CopyProgram, "u_tex"), m_Quad, name);
-            std::vector<uint8_t> rgba(4);
-            ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            ::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-            device->InvalidateState();
-            device->AfterDirectGLDraw();
-            return rgba;
         }
 
         std::vector<Nerra::TextureID> ids;
