@@ -2,17 +2,14 @@
 // batch, against the CPU skinning jobs of the same meshes into the same buffers, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <chrono>
 #include <cmath>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -35,11 +32,9 @@ namespace
     {
         SkinnedScene()
         {
-            std::string error;
-            if (!CreateHeadlessGLContext(context, 64, 64, true, error) || context.majorVersion != 3)
+            device = NerraBench::GetES3Device().device.get();
+            if (!device)
                 return;
-            device.reset(static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30()));
-            SetGfxDevice(device.get());
             CreateJobScheduler();
             for (int v = 0; v < kVertices; ++v)
             {
@@ -86,13 +81,9 @@ namespace
             for (VBO* vbo : vbos)
                 device->DeleteVBO(vbo);
             DestroyJobScheduler();
-            SetGfxDevice(nullptr);
-            device.reset();
-            DestroyHeadlessGLContext(context);
         }
 
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES30> device;
+        GfxDeviceGLES30* device = nullptr;
         std::vector<Vertex> vertices;
         std::vector<BoneInfluence> influences;
         Matrix4x4f poses[kBones];
