@@ -129,9 +129,11 @@ namespace Nerra
             UnregisterGLBufferAllocation(m_SourceBuffer);
             RegisterGLBufferAllocation(m_SourceBuffer, size, this, __FILE__, __LINE__);
             m_SourceBufferSize = size;
-            created = true;
+            // New storage holds nothing yet, whatever the earlier buffer held.
+            m_SourceFilled = false;
         }
-        if ((!created && !dirty) || vertices == nullptr || influences == nullptr || size == 0)
+        // A source counts as known only once records were uploaded; until then every call tries.
+        if ((m_SourceFilled && !dirty) || vertices == nullptr || influences == nullptr || size == 0)
             return;
 
         // Each record: the destination vertex's whole words, then weights and indices (one bone: the index).
@@ -163,6 +165,7 @@ namespace Nerra
             RegisterGLBufferAllocation(m_SourceBuffer, size, this, __FILE__, __LINE__);
             m_SourceBufferSize = size;
         }
+        m_SourceFilled = true;
     }
 
     void TransformFeedbackSkinningInfo::UpdateSkinBonePoses(int boneCount, const Matrix4x4f* poses)
@@ -207,6 +210,13 @@ namespace Nerra
         if (m_VertexArray != 0)
             return;
         if (m_BonesPerVertex != 1 && m_BonesPerVertex != 2 && m_BonesPerVertex != 4)
+        {
+            m_Program = nullptr;
+            return;
+        }
+        // The vertex array always reads a position and the program writes one first: without the
+        // position channel the other channels would land in its place.
+        if ((m_ChannelMap & kPositionBit) == 0)
         {
             m_Program = nullptr;
             return;
@@ -263,11 +273,11 @@ namespace Nerra
     {
         if (m_TransformFeedback == 0)
             gGL.GenTransformFeedbacks(1, &m_TransformFeedback);
-        // Only a mesh that is set up is recorded, and once per batch. Transform feedback writes the
-        // channels packed, so the destination's first stream must hold exactly them.
+        // Only a mesh that is set up, with its source uploaded, is recorded, and once per batch. Transform
+        // feedback writes the channels packed, so the destination's first stream must hold exactly them.
         const GLES3VBO* destination = dynamic_cast<const GLES3VBO*>(m_DestVBO);
-        if (!m_Pending && m_Program != nullptr && m_VertexArray != 0 && m_VertexCount > 0 && destination != nullptr &&
-            destination->GetStream(0).stride == ChannelBytes(m_ChannelMap))
+        if (!m_Pending && m_Program != nullptr && m_VertexArray != 0 && m_SourceFilled && m_VertexCount > 0 &&
+            destination != nullptr && destination->GetStream(0).stride == ChannelBytes(m_ChannelMap))
         {
             Pending().push_back(this);
             m_Pending = true;
@@ -282,10 +292,12 @@ namespace Nerra
     void TransformFeedbackSkinningInfo::FlushTFSkinning()
     {
         std::vector<TransformFeedbackSkinningInfo*>& pending = Pending();
-        // A mesh whose set-up was undone after it was recorded (no bones, a layout change) is left out.
+        // A mesh whose set-up was undone after it was recorded (no bones, a layout change, a source grown
+        // without records) is left out.
         pending.erase(std::remove_if(pending.begin(), pending.end(),
                                      [](TransformFeedbackSkinningInfo* info) {
-                                         const bool ready = info->m_Program != nullptr && info->m_VertexArray != 0;
+                                         const bool ready = info->m_Program != nullptr && info->m_VertexArray != 0 &&
+                                                            info->m_SourceFilled;
                                          info->m_Pending = ready;
                                          return !ready;
                                      }),
@@ -304,15 +316,14 @@ namespace Nerra
         for (TransformFeedbackSkinningInfo* info : pending)
         {
             GLES3VBO* destination = static_cast<GLES3VBO*>(info->m_DestVBO);
-            const GLuint target = destination->GetTransformFeedbackTarget();
-            // A destination with fewer vertices than the mesh is left as it is.
-            const GLES3VBO::StreamRecord& record = destination->GetStreamRecord(0);
-            if (record.buffers[record.current]->GetSize() <
-                size_t(info->m_VertexCount) * size_t(ChannelBytes(info->m_ChannelMap)))
+            // A destination with fewer vertices than the mesh is left as it is. Checked before taking the
+            // target, which already puts a new buffer in the destination's first stream.
+            if (destination->GetVertexCount() < info->m_VertexCount)
             {
                 info->m_Pending = false;
                 continue;
             }
+            const GLuint target = destination->GetTransformFeedbackTarget();
             if (flushEach)
                 gGL.Flush();
             gGL.BindTransformFeedback(GL_TRANSFORM_FEEDBACK, info->m_TransformFeedback);

@@ -56,6 +56,7 @@ namespace Nerra
 
         GLuint m_SourceBuffer = 0;
         size_t m_SourceBufferSize = 0;
+        bool m_SourceFilled = false;   // the source buffer holds uploaded records
         uint32_t* m_Scratch = nullptr;
         size_t m_ScratchWords = 0;
         TFMethod* m_Method = nullptr;

@@ -67,6 +67,7 @@ namespace Nerra
         GLuint GetTransformFeedbackTarget();
 
         const StreamRecord& GetStreamRecord(unsigned stream) const { return m_StreamRecords[stream]; }
+        int GetVertexCount() const { return m_VertexCount; }
         const DataBufferGLES30* GetIndexBuffer() const { return m_IndexBuffer; }
         int GetVertexArrayCount() const;
 

@@ -587,42 +587,104 @@ TEST_F(TFSkinningTest, WithoutTheCapabilityNoInfoAndTheCpuSkins)
 }
 
 // Descriptions that cannot be skinned are not recorded; the batch draws nothing for them, raises no GL
-// error and leaves their destinations as they were.
+// error and leaves their destinations as they were (the same buffer in the first stream, its vertices
+// unchanged).
 TEST_F(TFSkinningTest, DescriptionsThatCannotBeSkinnedAreLeftOut)
 {
     const std::vector<Vertex> bar = Bar();
     const std::vector<Vertex> small(bar.begin(), bar.begin() + 2);
     const Matrix4x4f poses[2] = {Matrix4x4f::Identity(), TurnAndLift()};
+    const uint32_t kNormalTangent = kPositionNormalTangent & ~(1u << kVertexChannelPosition);
     struct Case
     {
         const char* name;
         int vertexCount, stride, bones;
         bool destination, smallDestination;
         int recorded;
+        uint32_t mask = kPositionNormalTangent;
+        bool setUp = true;   // a program and a vertex array are made
     } cases[] = {
         {"no vertices", 0, 40, 4, true, false, 0},
         {"negative vertex count", -6, 40, 4, true, false, 0},
-        {"stride below the channels", 6, 24, 4, true, false, 0},
-        {"three bones per vertex", 6, 40, 3, true, false, 0},
+        {"stride below the channels", 6, 24, 4, true, false, 0, kPositionNormalTangent, false},
+        {"three bones per vertex", 6, 40, 3, true, false, 0, kPositionNormalTangent, false},
+        {"no position channel", 6, 40, 4, true, false, 0, kNormalTangent, false},
         {"no destination", 6, 40, 4, false, false, 0},
         {"destination of two vertices", 6, 40, 4, true, true, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GLES3VBO* vbo = c.destination ? Destination(c.smallDestination ? small : bar, kPositionNormalTangent, 40)
-                                      : nullptr;
-        TransformFeedbackSkinningInfo* info = Info(vbo, c.vertexCount, kPositionNormalTangent, c.stride, c.bones);
+        const std::vector<Vertex>& vertices = c.smallDestination ? small : bar;
+        GLES3VBO* vbo = c.destination ? Destination(vertices, kPositionNormalTangent, 40) : nullptr;
+        const DataBufferGLES30* buffer = nullptr;
+        if (vbo != nullptr)
+            buffer = vbo->GetStreamRecord(0).buffers[vbo->GetStreamRecord(0).current];
+        TransformFeedbackSkinningInfo* info = Info(vbo, c.vertexCount, c.mask, c.stride, c.bones);
         device->UpdateSkinSourceData(info, bar.data(), kBarSkin, true);
         device->UpdateSkinBonePoses(info, 2, poses);
+        EXPECT_EQ(info->GetProgram() != nullptr && info->GetVertexArray() != 0, c.setUp);
         EXPECT_EQ(info->SkinOnGPU(false), c.recorded);
         GLESCallRecorder recorder;
         device->SkinOnGPU(info, true);
         EXPECT_TRUE(recorder.CallsTo("glDrawArrays").empty());
         EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
-        if (vbo != nullptr && !c.smallDestination)
+        if (vbo != nullptr)
         {
+            const GLES3VBO::StreamRecord& record = vbo->GetStreamRecord(0);
+            EXPECT_EQ(record.buffers[record.current], buffer);
             EXPECT_EQ(ReadBack(vbo, 1)[0], -1.0f);
+            const std::vector<float> kept = ReadBack(vbo, vertices.size() * 10);
+            for (size_t v = 0; v < vertices.size(); ++v)
+                for (int k = 0; k < 10; ++k)
+                    EXPECT_EQ(kept[v * 10 + k], (&vertices[v].position[0])[k]) << "vertex " << v << " float " << k;
         }
+    }
+}
+
+// A source first given without vertices or influences has its buffer made but holds nothing: the mesh
+// is not recorded until records are uploaded, which the next call does even when not dirty.
+TEST_F(TFSkinningTest, ASourceNeverFilledIsNotSkinnedUntilItsRecordsAreUploaded)
+{
+    const std::vector<Vertex> bar = Bar();
+    const Matrix4x4f poses[2] = {Matrix4x4f::Identity(), TurnAndLift()};
+    const std::vector<Vertex> cpu = CpuSkinned(bar, kBarSkin, kPositionNormalTangent, poses, 2);
+    struct Case
+    {
+        const char* name;
+        bool vertices, influences;
+    } cases[] = {{"no vertices", false, true}, {"no influences", true, false}, {"neither", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GLES3VBO* vbo = Destination(bar, kPositionNormalTangent, sizeof(Vertex));
+        TransformFeedbackSkinningInfo* info = Info(vbo, 6, kPositionNormalTangent, sizeof(Vertex));
+        GLESCallRecorder recorder;
+        device->UpdateSkinSourceData(info, c.vertices ? bar.data() : nullptr, c.influences ? kBarSkin : nullptr,
+                                     true);
+        EXPECT_NE(info->GetSourceBuffer(), 0u);
+        EXPECT_TRUE(recorder.CallsTo("glBufferSubData").empty());
+        // Not dirty, still nothing to upload from.
+        device->UpdateSkinSourceData(info, nullptr, nullptr, false);
+        device->UpdateSkinBonePoses(info, 2, poses);
+        ASSERT_NE(info->GetProgram(), nullptr);
+        EXPECT_EQ(info->SkinOnGPU(false), 0);
+        device->SkinOnGPU(info, true);
+        EXPECT_TRUE(recorder.CallsTo("glDrawArrays").empty());
+        EXPECT_EQ(ReadBack(vbo, 1)[0], -1.0f);
+
+        // The first real upload happens without dirty; from then on the mesh skins.
+        recorder.Clear();
+        device->UpdateSkinSourceData(info, bar.data(), kBarSkin, false);
+        EXPECT_EQ(recorder.CallsTo("glBufferSubData").size(), 1u);
+        EXPECT_EQ(info->SkinOnGPU(false), 1);
+        device->SkinOnGPU(info, true);
+        EXPECT_EQ(recorder.CallsTo("glDrawArrays").size(), 1u);
+        EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_NEAR(ReadBack(vbo, 40)[31], cpu[3].position[1], 1e-5f);
+        // Now known: without dirty it is kept.
+        recorder.Clear();
+        device->UpdateSkinSourceData(info, bar.data(), kBarSkin, false);
+        EXPECT_TRUE(recorder.CallsTo("glBufferSubData").empty());
     }
 }
