@@ -11,12 +11,14 @@ log=$(mktemp "${TMPDIR:-/tmp}/nerra-gtest.XXXXXX")
 trap 'rm -f "$log"' EXIT
 "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
-# LeakSanitizer's tracer thread sometimes crashes at exit under load, before it has checked anything.
-# That says nothing of the tests, so they run once more and their leak check must then pass.
+# LeakSanitizer's tracer can crash at exit while it reads the dynamic thread-local blocks of libraries
+# the GL driver loaded, before it has checked anything. That says nothing of the tests, so they run
+# once more without thread-local roots; their leak check must then pass (a pointer kept only in
+# thread-local storage would show as a leak, never hide one).
 if ((status != 0)) && grep -q '^Tracer caught signal' "$log" &&
    grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then
-  echo "RunGoogleTest: the leak checker itself crashed; running again" >&2
-  "$@" 2>&1 | tee "$log"
+  echo "RunGoogleTest: the leak checker itself crashed; running again without thread-local roots" >&2
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0" "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
 fi
 if ((status != 0)); then
