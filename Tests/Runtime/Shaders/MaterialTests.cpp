@@ -264,12 +264,7 @@ TEST_P(MaterialTest, AShaderReadWithoutADeviceIsBuiltWhenAMaterialFirstUsesIt)
 TEST_P(MaterialTest, AnErrorShaderFoundWithoutADeviceIsTheFallbackOnceOneExists)
 {
     Shader* error = Shader::GetErrorShader();
-    Shader::CleanupErrorShader();
-    Prismal::InitializeGlobals();
-    Nerra::SetGfxDevice(nullptr);
-    // As its read without a device leaves it.
-    error->Parse(error->GetScript());
-    Shader::InitializeShaders();
+    NerraTest::FindErrorShaderWithoutADevice(*error);
     ASSERT_EQ(Shader::GetErrorShader(), error);
     ASSERT_TRUE(error->NeedsParse());
     Nerra::SetGfxDevice(device.get());

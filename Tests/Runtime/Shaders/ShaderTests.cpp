@@ -181,12 +181,7 @@ TEST_P(ShaderAssetTest, AShaderReadWithoutADeviceIsParsedAtItsFirstUseOnOne)
 // shared, and a failed build falls back to it without anyone asking for it first.
 TEST_P(ShaderAssetTest, AnErrorShaderFoundWithoutADeviceIsBuiltAndSharedOnceOneExists)
 {
-    Shader::CleanupErrorShader();
-    Prismal::InitializeGlobals();
-    Nerra::SetGfxDevice(nullptr);
-    // As its read without a device leaves it.
-    errorShader->Parse(errorShader->GetScript());
-    Shader::InitializeShaders();
+    NerraTest::FindErrorShaderWithoutADevice(*errorShader);
     ASSERT_EQ(Shader::GetErrorShader(), errorShader);
     EXPECT_TRUE(errorShader->NeedsParse());
     EXPECT_EQ(ErrorRuntime(), nullptr);
