@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
 #include "Runtime/Shaders/Prismal/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -122,6 +123,10 @@ void Shader::Parse(const std::string& text)
     m_NeedsParse = !Nerra::IsGfxDevice();
     if (m_NeedsParse)
         return;
+    // An error shader found before the device existed gets its runtime shader now, so a failed build below
+    // falls back to it rather than to nothing.
+    if (s_ErrorShader != nullptr && s_ErrorShader != this && s_ErrorRuntimeShader == nullptr)
+        GetErrorShader();
 
     // The build works on resolved shaders and only appends to the list it is given.
     Prismal::ShaderList shaders;
@@ -204,15 +209,39 @@ void Shader::EnsureParsed()
     Prismal::GetCurrentShaderName() = saved;
 }
 
-bool Shader::IsSupported() const { return m_RuntimeShader != s_ErrorRuntimeShader; }
+void Shader::ParseIfDeviceCame() const
+{
+    // Building is not a visible change of the shader: the text it comes from is already there. Only the main
+    // thread builds (a loading thread's shader waits for its integration).
+    if (m_NeedsParse && Nerra::IsGfxDevice() && Thread::CurrentThreadIsMainThread())
+        const_cast<Shader*>(this)->EnsureParsed();
+}
 
-Prismal::PropertySheet* Shader::MakePropertySheet() const { return m_RuntimeShader->CreatePropertySheet(); }
+Prismal::RuntimeShader* Shader::GetRuntimeShader() const
+{
+    ParseIfDeviceCame();
+    return m_RuntimeShader;
+}
 
-int Shader::GetActiveSubShaderIndex() const { return m_RuntimeShader ? m_RuntimeShader->m_ActiveSubShader : -1; }
+const std::string& Shader::GetShaderName() const
+{
+    ParseIfDeviceCame();
+    return m_ShaderName;
+}
+
+bool Shader::IsSupported() const { return GetRuntimeShader() != s_ErrorRuntimeShader; }
+
+Prismal::PropertySheet* Shader::MakePropertySheet() const { return GetRuntimeShader()->CreatePropertySheet(); }
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    const Prismal::RuntimeShader* runtime = GetRuntimeShader();
+    return runtime ? runtime->m_ActiveSubShader : -1;
+}
 
 int Shader::FindSubShaderWithTag(int tag, int value) const
 {
-    if (m_RuntimeShader == nullptr)
+    if (GetRuntimeShader() == nullptr)
         return -1;
     for (int i = 0; i < m_RuntimeShader->GetSubShaderCount(); ++i)
     {
@@ -244,9 +273,10 @@ Prismal::Pass* Shader::GetShadowCollectorPass(int subShaderIndex) const
 
 Shader* Shader::GetDependency(const std::string& name)
 {
-    if (m_RuntimeShader == nullptr)
+    const Prismal::RuntimeShader* runtime = GetRuntimeShader();
+    if (runtime == nullptr)
         return nullptr;
-    const std::string* shaderName = m_RuntimeShader->GetDependency(name);
+    const std::string* shaderName = runtime->GetDependency(name);
     if (shaderName == nullptr || shaderName->empty())
         return nullptr;
     Prismal::ShaderList shaders;
@@ -261,7 +291,7 @@ Shader* Shader::GetDependency(const std::string& name)
 
 const Prismal::PassState* Shader::GetFirstPassState() const
 {
-    const Prismal::RuntimeShader* runtime = m_RuntimeShader;
+    const Prismal::RuntimeShader* runtime = GetRuntimeShader();
     if (runtime == nullptr || runtime->m_ActiveSubShader < 0 ||
         runtime->m_ActiveSubShader >= runtime->GetSubShaderCount())
         return nullptr;
@@ -271,14 +301,20 @@ const Prismal::PassState* Shader::GetFirstPassState() const
 
 Shader* Shader::GetErrorShader()
 {
-    if (s_ErrorShader != nullptr)
-        return s_ErrorShader;
-    Object* object = GetBuiltinResources().GetResource(kClassID, kErrorShaderName);
-    if (object == nullptr)
-        return nullptr;
-    s_ErrorShader = static_cast<Shader*>(object);
-    s_ErrorShader->EnsureParsed();
-    s_ErrorRuntimeShader = s_ErrorShader->m_RuntimeShader;
+    if (s_ErrorShader == nullptr)
+    {
+        Object* object = GetBuiltinResources().GetResource(kClassID, kErrorShaderName);
+        if (object == nullptr)
+            return nullptr;
+        s_ErrorShader = static_cast<Shader*>(object);
+    }
+    // Without a device its parse waits (the runtime shader stays null); it is built at the first ask on one.
+    // Once shared, FreeOwnRuntimeShader leaves it to CleanupErrorShader.
+    if (s_ErrorRuntimeShader == nullptr)
+    {
+        s_ErrorShader->EnsureParsed();
+        s_ErrorRuntimeShader = s_ErrorShader->m_RuntimeShader;
+    }
     return s_ErrorShader;
 }
 

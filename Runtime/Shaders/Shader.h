@@ -33,16 +33,18 @@ public:
     bool ReleaseNativeResources() override;
     void AwakeAfterLoad(int awakeMode) override;
     void PostLoadPrepare() override;
-    // The name the last parse recorded, not the object name.
-    const char* GetName() const override { return m_ShaderName.c_str(); }
-    const std::string& GetShaderName() const { return m_ShaderName; }
+    // The name the last parse recorded, not the object name (a shader still waiting for its parse is built
+    // first once a graphics device exists).
+    const char* GetName() const override { return GetShaderName().c_str(); }
+    const std::string& GetShaderName() const;
     void SetShaderName(const std::string& name) { m_ShaderName = name; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     NERRA_DECLARE_OBJECT_TRANSFERS
 
-    Prismal::RuntimeShader* GetRuntimeShader() const { return m_RuntimeShader; }
+    // A shader read while no graphics device existed is built here once one does.
+    Prismal::RuntimeShader* GetRuntimeShader() const;
     void SetRuntimeShader(Prismal::RuntimeShader* shader) { m_RuntimeShader = shader; }
     std::vector<PPtr<Shader>>& GetDependencies() { return m_Dependencies; }
     bool IsBaked() const { return m_ShaderIsBaked; }
@@ -73,7 +75,8 @@ public:
     // The first pass of any subshader whose light-mode tag names that mode (case ignored), or null.
     static Prismal::Pass* FindPassByLightMode(const Prismal::RuntimeShader* runtime, int lightMode);
 
-    // The built-in error shader; null while the built-in resources cannot supply it.
+    // The built-in error shader; null while the built-in resources cannot supply it. Found while no graphics
+    // device exists, its runtime shader is built (and shared) at the first ask once one does.
     static Shader* GetErrorShader();
     static Prismal::RuntimeShader* GetSharedErrorRuntimeShader();
     // Looks the error shader up once at graphics start-up.
@@ -100,6 +103,8 @@ public:
 
 private:
     void FreeOwnRuntimeShader();
+    // EnsureParsed, when the parse still waits and a graphics device now exists.
+    void ParseIfDeviceCame() const;
     // The live shader of that id holding its own runtime shader, which is freed (shadow passes too); else null.
     static Shader* DropOwnRuntimeShaderOf(int instanceID);
 

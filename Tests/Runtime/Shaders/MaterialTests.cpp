@@ -240,6 +240,43 @@ TEST_P(MaterialTest, WithoutAnyRuntimeShaderThereAreNoPassesAndNoDraw)
     EXPECT_EQ(material->GetTextureOffset(Name("_MainTex")), Vector2f(0, 0));
 }
 
+// A shader read while no graphics device exists is built when a material first uses it on one.
+TEST_P(MaterialTest, AShaderReadWithoutADeviceIsBuiltWhenAMaterialFirstUsesIt)
+{
+    Nerra::SetGfxDevice(nullptr);
+    NerraTest::ObjectPtr<Shader> early = NerraTest::MakeObject<Shader>();
+    early->SetScriptText(NerraTest::BuiltinShaderSource("Diffuse.shader"));
+    ASSERT_TRUE(early->NeedsParse());
+    Nerra::SetGfxDevice(device.get());
+
+    Material* material = Keep(Material::NewMaterial(4, kMemBaseObject));
+    material->SetShader(early.get());
+    EXPECT_FALSE(early->NeedsParse());
+    EXPECT_STREQ(early->GetName(), "Diffuse");
+    ASSERT_NE(material->GetProperties(), nullptr);
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs.count(Name("_MainTex")), 1u);
+    EXPECT_EQ(material->GetPassCount(), 1);
+    EXPECT_EQ(material->GetTag("RenderType", true, "none"), "Opaque");
+    EXPECT_NE(material->SetPass(0), nullptr);
+}
+
+// The error shader first found while no graphics device existed is a material's fallback once one does.
+TEST_P(MaterialTest, AnErrorShaderFoundWithoutADeviceIsTheFallbackOnceOneExists)
+{
+    Shader* error = Shader::GetErrorShader();
+    NerraTest::FindErrorShaderWithoutADevice(*error);
+    ASSERT_EQ(Shader::GetErrorShader(), error);
+    ASSERT_TRUE(error->NeedsParse());
+    Nerra::SetGfxDevice(device.get());
+
+    Material* material = Keep(Material::NewMaterial(4, kMemBaseObject));
+    EXPECT_EQ(material->GetShader(), error);
+    EXPECT_NE(Shader::GetSharedErrorRuntimeShader(), nullptr);
+    EXPECT_GT(material->GetPassCount(), 0);
+    EXPECT_NE(material->GetProperties(), nullptr);
+    EXPECT_NE(material->SetPass(0), nullptr);
+}
+
 TEST_P(MaterialTest, AWrittenMaterialLoadsWithItsShaderAndDrawsTextureTimesColour)
 {
     const std::string path = files->folder.Join("level");

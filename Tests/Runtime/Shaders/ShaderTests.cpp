@@ -177,6 +177,57 @@ TEST_P(ShaderAssetTest, AShaderReadWithoutADeviceIsParsedAtItsFirstUseOnOne)
     EXPECT_EQ("Early", shader->GetShaderName());
 }
 
+// Start-up looks the error shader up before any graphics device may exist; once one does, it is built and
+// shared, and a failed build falls back to it without anyone asking for it first.
+TEST_P(ShaderAssetTest, AnErrorShaderFoundWithoutADeviceIsBuiltAndSharedOnceOneExists)
+{
+    NerraTest::FindErrorShaderWithoutADevice(*errorShader);
+    ASSERT_EQ(Shader::GetErrorShader(), errorShader);
+    EXPECT_TRUE(errorShader->NeedsParse());
+    EXPECT_EQ(ErrorRuntime(), nullptr);
+
+    Nerra::SetGfxDevice(device.get());
+    Shader* broken = Make("Shader \"Broken\" { SubShader { Pass { Color (1,1 } }");
+    ASSERT_NE(ErrorRuntime(), nullptr);
+    EXPECT_FALSE(errorShader->NeedsParse());
+    EXPECT_EQ(broken->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_EQ(Shader::GetErrorShader(), errorShader);
+    EXPECT_EQ(errorShader->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_STREQ(errorShader->GetName(), "Hidden/InternalErrorShader");
+    ASSERT_NE(errorShader->GetFirstPassState(), nullptr);
+    // Parsing the failed shader again frees nothing shared.
+    broken->Parse(broken->GetScript());
+    EXPECT_EQ(broken->GetRuntimeShader(), ErrorRuntime());
+    EXPECT_EQ(errorShader->GetRuntimeShader(), ErrorRuntime());
+}
+
+// The ordinary readers (runtime shader, name) build a shader read without a device once there is one.
+TEST_P(ShaderAssetTest, AShaderReadWithoutADeviceIsBuiltByItsReadersAndFoundByName)
+{
+    Nerra::SetGfxDevice(nullptr);
+    Shader* early = Make(Named("Early", "SubShader { Pass { } }"));
+    Shader* named = Make(Named("Early/Named", "SubShader { Pass { } }"));
+    Shader* user = Make(Named("User", "SubShader { Pass { } } Fallback \"Early\""));
+    EXPECT_EQ("", std::string(named->GetName()));
+    Nerra::SetGfxDevice(device.get());
+    EXPECT_STREQ(named->GetName(), "Early/Named");
+    EXPECT_FALSE(named->NeedsParse());
+    ASSERT_NE(early->GetRuntimeShader(), nullptr);
+    EXPECT_FALSE(early->NeedsParse());
+    EXPECT_TRUE(early->IsSupported());
+    EXPECT_EQ(early->GetActiveSubShaderIndex(), 0);
+    Map({early, named});
+    EXPECT_EQ(mapper->FindShader("Early"), early);
+    EXPECT_EQ(mapper->FindShader("Early/Named"), named);
+    // The third, built at its first use, finds its fallback by name.
+    EXPECT_TRUE(user->NeedsParse());
+    NerraTest::LogCapture log;
+    EXPECT_TRUE(user->IsSupported());
+    EXPECT_EQ(log.ConsoleText(), "");
+    EXPECT_EQ(user->GetRuntimeShader()->GetSubShaderCount(), 1 + early->GetRuntimeShader()->GetSubShaderCount());
+}
+
 TEST_P(ShaderAssetTest, ShadowPassesComeFromTheFirstSubShaderInOrder)
 {
     const std::string body = R"(

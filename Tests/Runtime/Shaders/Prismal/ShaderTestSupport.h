@@ -107,6 +107,18 @@ namespace NerraTest
         table.SortRecords();
     }
 
+    // Starts the shader system again as a start-up without a graphics device does: the error shader waits for
+    // its parse and is looked up (with no runtime shader to share yet). The device stays unset.
+    inline void FindErrorShaderWithoutADevice(Shader& error)
+    {
+        Shader::CleanupErrorShader();
+        Prismal::InitializeGlobals();
+        Nerra::SetGfxDevice(nullptr);
+        // As its read without a device leaves it.
+        error.Parse(error.GetScript());
+        Shader::InitializeShaders();
+    }
+
     // Identity matrices and an 8 x 8 viewport cleared to red.
     inline void PrepareTargetForQuad(Nerra::GfxDevice& device)
     {
