@@ -31,7 +31,11 @@ namespace Nerra
             return pending;
         }
 
+        // Words of one vertex's bone influences, as the renderer hands them: BoneInfluence (4 bones),
+        // BoneInfluence2 (2) or a bare index (1). The source records copy them as they are.
         int SkinWords(int bonesPerVertex) { return bonesPerVertex == 4 ? 8 : bonesPerVertex == 2 ? 4 : 1; }
+        static_assert(sizeof(BoneInfluence) == 8 * sizeof(uint32_t) && sizeof(BoneInfluence2) == 4 * sizeof(uint32_t),
+                      "influence records are copied word for word");
 
         // Bytes of the channels the program reads and writes per vertex.
         int ChannelBytes(uint32_t mask)
@@ -139,19 +143,13 @@ namespace Nerra
         // Each record: the destination vertex's whole words, then weights and indices (one bone: the index).
         uint32_t* records = GetScratch(size / sizeof(uint32_t));
         const uint8_t* source = static_cast<const uint8_t*>(vertices);
-        const int skinWords = SkinWords(m_BonesPerVertex);
+        const size_t skinBytes = size_t(SkinWords(m_BonesPerVertex)) * sizeof(uint32_t);
+        const uint8_t* skin = reinterpret_cast<const uint8_t*>(influences);
         for (int v = 0; v < vertexCount; ++v)
         {
             uint32_t* record = records + size_t(v) * recordWords;
             std::memcpy(record, source + size_t(v) * size_t(m_Stride), size_t(vertexWords) * sizeof(uint32_t));
-            uint32_t* skin = record + vertexWords;
-            if (m_BonesPerVertex == 4)
-                std::memcpy(skin, &influences[v], size_t(skinWords) * sizeof(uint32_t));
-            else if (m_BonesPerVertex == 2)
-                std::memcpy(skin, &reinterpret_cast<const BoneInfluence2*>(influences)[v],
-                            size_t(skinWords) * sizeof(uint32_t));
-            else
-                std::memcpy(skin, &reinterpret_cast<const int*>(influences)[v], sizeof(uint32_t));
+            std::memcpy(record + vertexWords, skin + size_t(v) * skinBytes, skinBytes);
         }
         gGL.BindBuffer(GL_UNIFORM_BUFFER, m_SourceBuffer);
         if (GetGraphicsCaps().tfUploadSourceWhole)
@@ -253,7 +251,7 @@ namespace Nerra
             EnableFloatAttribute(m_Program->tangentLocation, 4, stride, offset);
         // The skin data follows the destination vertex's whole words.
         offset = size_t(m_Stride / 4) * 4;
-        const int bones = m_BonesPerVertex == 4 ? 4 : m_BonesPerVertex == 2 ? 2 : 1;
+        const int bones = m_BonesPerVertex;   // 1, 2 or 4: the program set-up refuses others
         if (bones > 1)
         {
             EnableFloatAttribute(m_Program->boneWeightsLocation, bones, stride, offset);

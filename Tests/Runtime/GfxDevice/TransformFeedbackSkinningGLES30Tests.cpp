@@ -446,6 +446,48 @@ TEST_F(TFSkinningTest, SourceRecordsHoldTheVertexWordsThenTheSkinData)
     EXPECT_EQ(indices[0].args[3], "56");
 }
 
+TEST_F(TFSkinningTest, TwoAndOneBoneRecordsFollowTheVertexWithTheirInfluences)
+{
+    // Two vertices of 12 bytes: two bones add weights then indices (5 + 4 words), one bone its index (3 + 1).
+    const float vertices[6] = {1, 2, 3, 4, 5, 6};
+    const BoneInfluence2 two[2] = {{{0.25f, 0.75f}, {5, 6}}, {{1, 0}, {7, 0}}};
+    const int one[2] = {8, 9};
+    struct Case
+    {
+        int bones;
+        const BoneInfluence* skin;
+        std::vector<uint32_t> expected;   // the words of both records
+    };
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    };
+    const Case cases[] = {
+        {2, reinterpret_cast<const BoneInfluence*>(two),
+         {bits(1), bits(2), bits(3), bits(0.25f), bits(0.75f), 5, 6,
+          bits(4), bits(5), bits(6), bits(1), bits(0), 7, 0}},
+        {1, reinterpret_cast<const BoneInfluence*>(one), {bits(1), bits(2), bits(3), 8, bits(4), bits(5), bits(6), 9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bones);
+        TransformFeedbackSkinningInfo* info =
+            Info(Destination(Bar(), 1u << kVertexChannelPosition, 12), 2, 1u << kVertexChannelPosition, 12, c.bones);
+        device->UpdateSkinSourceData(info, vertices, c.skin, true);
+        const size_t bytes = c.expected.size() * sizeof(uint32_t);
+        ASSERT_EQ(info->GetSourceBufferSize(), bytes);
+        std::vector<uint32_t> stored(c.expected.size());
+        ::glBindBuffer(GL_COPY_READ_BUFFER, info->GetSourceBuffer());
+        const void* mapped = ::glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT);
+        ASSERT_NE(mapped, nullptr);
+        std::memcpy(stored.data(), mapped, bytes);
+        ::glUnmapBuffer(GL_COPY_READ_BUFFER);
+        ::glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        EXPECT_EQ(stored, c.expected);
+    }
+}
+
 // A change of the padded bone count rebuilds the vertex array, and the method only when it cannot
 // take the new count.
 TEST_F(TFSkinningTest, ABoneCountChangeRebuildsTheVertexArrayAndAMethodThatCannotTakeIt)
