@@ -62,41 +62,55 @@ namespace
     }
 }
 
-void CopyMatrixSSE(const float* source, float* destination)
+namespace
 {
-    StoreColumns(LoadColumns(source), destination);
+    // The SSE bodies, inlined into both the SSE forms and the plain names so that the plain names add
+    // only the alignment test.
+    __attribute__((always_inline)) inline void CopySSE(const float* source, float* destination)
+    {
+        StoreColumns(LoadColumns(source), destination);
+    }
+
+    __attribute__((always_inline)) inline void TransposeSSE(const float* source, float* destination)
+    {
+        __m128 c0 = _mm_load_ps(source), c1 = _mm_load_ps(source + 4);
+        __m128 c2 = _mm_load_ps(source + 8), c3 = _mm_load_ps(source + 12);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        _mm_store_ps(destination, c0);
+        _mm_store_ps(destination + 4, c1);
+        _mm_store_ps(destination + 8, c2);
+        _mm_store_ps(destination + 12, c3);
+    }
+
+    __attribute__((always_inline)) inline void MultiplySSE(const float* a, const float* b, float* out)
+    {
+        StoreColumns(Multiply(LoadColumns(a), LoadColumns(b)), out);
+    }
+
+    __attribute__((always_inline)) inline void ChainProductsSSE(const float* base, const float* a, const float* b,
+                                                                float* out, size_t count)
+    {
+        const Columns m = LoadColumns(base);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Columns product = Multiply(LoadColumns(a + 16 * i), LoadColumns(b + 16 * i));
+            StoreColumns(Multiply(m, product), out + 16 * i);
+        }
+    }
 }
 
-void Matrix4x4TransposeSSE(const float* source, float* destination)
-{
-    __m128 c0 = _mm_load_ps(source), c1 = _mm_load_ps(source + 4);
-    __m128 c2 = _mm_load_ps(source + 8), c3 = _mm_load_ps(source + 12);
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    _mm_store_ps(destination, c0);
-    _mm_store_ps(destination + 4, c1);
-    _mm_store_ps(destination + 8, c2);
-    _mm_store_ps(destination + 12, c3);
-}
-
-void Matrix4x4MultiplySSE(const float* a, const float* b, float* out)
-{
-    StoreColumns(Multiply(LoadColumns(a), LoadColumns(b)), out);
-}
-
+void CopyMatrixSSE(const float* source, float* destination) { CopySSE(source, destination); }
+void Matrix4x4TransposeSSE(const float* source, float* destination) { TransposeSSE(source, destination); }
+void Matrix4x4MultiplySSE(const float* a, const float* b, float* out) { MultiplySSE(a, b, out); }
 void Matrix4x4ChainProductsSSE(const float* base, const float* a, const float* b, float* out, size_t count)
 {
-    const Columns m = LoadColumns(base);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Columns product = Multiply(LoadColumns(a + 16 * i), LoadColumns(b + 16 * i));
-        StoreColumns(Multiply(m, product), out + 16 * i);
-    }
+    ChainProductsSSE(base, a, b, out, count);
 }
 
 void CopyMatrix(const float* source, float* destination)
 {
     if (Aligned(source) && Aligned(destination))
-        CopyMatrixSSE(source, destination);
+        CopySSE(source, destination);
     else
         CopyMatrixScalar(source, destination);
 }
@@ -104,7 +118,7 @@ void CopyMatrix(const float* source, float* destination)
 void Matrix4x4Transpose(const float* source, float* destination)
 {
     if (Aligned(source) && Aligned(destination))
-        Matrix4x4TransposeSSE(source, destination);
+        TransposeSSE(source, destination);
     else
         Matrix4x4TransposeScalar(source, destination);
 }
@@ -112,7 +126,7 @@ void Matrix4x4Transpose(const float* source, float* destination)
 void Matrix4x4Multiply(const float* a, const float* b, float* out)
 {
     if (Aligned(a) && Aligned(b) && Aligned(out))
-        Matrix4x4MultiplySSE(a, b, out);
+        MultiplySSE(a, b, out);
     else
         Matrix4x4MultiplyScalar(a, b, out);
 }
@@ -120,7 +134,7 @@ void Matrix4x4Multiply(const float* a, const float* b, float* out)
 void Matrix4x4ChainProducts(const float* base, const float* a, const float* b, float* out, size_t count)
 {
     if (Aligned(base) && Aligned(a) && Aligned(b) && Aligned(out))
-        Matrix4x4ChainProductsSSE(base, a, b, out, count);
+        ChainProductsSSE(base, a, b, out, count);
     else
         Matrix4x4ChainProductsScalar(base, a, b, out, count);
 }

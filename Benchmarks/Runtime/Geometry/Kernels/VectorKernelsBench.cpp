@@ -44,11 +44,29 @@ namespace
         std::memcpy(out, r, sizeof(r));
     }
 
-    void Report(benchmark::State& state, double ours, double baseline, double items, const char* ratio)
+    // Runs ours and the baseline in alternate blocks of calls, so that neither gains from running later
+    // (warmer caches, a settled clock) and the clock reads are spread over many calls; reports both per
+    // item and their ratio.
+    template<class Ours, class Baseline>
+    void Compare(benchmark::State& state, size_t itemsPerCall, const char* ratio, Ours ours, Baseline baseline)
     {
-        state.counters["ns_per_item"] = ours / items;
-        state.counters["baseline_ns_per_item"] = baseline / items;
-        state.counters[ratio] = ours > 0 ? baseline / ours : 0;
+        const int kBlock = 32;
+        double oursNs = 0.0, baselineNs = 0.0;
+        for (auto _ : state)
+        {
+            Stopwatch first;
+            for (int i = 0; i < kBlock; ++i)
+                ours();
+            oursNs += first.CpuNanoseconds();
+            Stopwatch second;
+            for (int i = 0; i < kBlock; ++i)
+                baseline();
+            baselineNs += second.CpuNanoseconds();
+        }
+        const double items = double(state.iterations()) * kBlock * double(itemsPerCall);
+        state.counters["ns_per_item"] = oursNs / items;
+        state.counters["baseline_ns_per_item"] = baselineNs / items;
+        state.counters[ratio] = oursNs > 0 ? baselineNs / oursNs : 0;
         state.SetItemsProcessed(int64_t(items));
     }
 
@@ -56,25 +74,19 @@ namespace
     {
         const size_t kPairs = 256;
         std::vector<Matrix> a = RandomMatrices(kPairs, 1), b = RandomMatrices(kPairs, 2), out(kPairs);
-        Stopwatch ours;
-        for (auto _ : state)
-        {
-            for (size_t i = 0; i < kPairs; ++i)
-                Matrix4x4Multiply(a[i].m, b[i].m, out[i].m);
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        const double oursNs = ours.CpuNanoseconds();
-        Stopwatch baseline;
-        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
-        {
-            for (size_t i = 0; i < kPairs; ++i)
-                NaiveMultiply(a[i].m, b[i].m, out[i].m);
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        Report(state, oursNs, baseline.CpuNanoseconds(), double(state.iterations() * kPairs),
-               "speedup_vs_triple_loop");
+        Compare(state, kPairs, "speedup_vs_triple_loop",
+            [&] {
+                for (size_t i = 0; i < kPairs; ++i)
+                    Matrix4x4Multiply(a[i].m, b[i].m, out[i].m);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                for (size_t i = 0; i < kPairs; ++i)
+                    NaiveMultiply(a[i].m, b[i].m, out[i].m);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            });
     }
 
     void BM_Matrix4x4ChainProducts64Bones(benchmark::State& state)
@@ -82,32 +94,26 @@ namespace
         const size_t kBones = 64;
         std::vector<Matrix> base = RandomMatrices(1, 3), world = RandomMatrices(kBones, 4),
                             bind = RandomMatrices(kBones, 5), out(kBones);
-        Stopwatch ours;
-        for (auto _ : state)
-        {
-            Matrix4x4ChainProducts(base[0].m, world[0].m, bind[0].m, out[0].m, kBones);
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        const double oursNs = ours.CpuNanoseconds();
-        Stopwatch baseline;
-        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
-        {
-            for (size_t i = 0; i < kBones; ++i)
-            {
-                float product[16];
-                NaiveMultiply(world[i].m, bind[i].m, product);
-                NaiveMultiply(base[0].m, product, out[i].m);
-            }
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        Report(state, oursNs, baseline.CpuNanoseconds(), double(state.iterations() * kBones),
-               "speedup_vs_two_naive_products");
+        Compare(state, kBones, "speedup_vs_two_naive_products",
+            [&] {
+                Matrix4x4ChainProducts(base[0].m, world[0].m, bind[0].m, out[0].m, kBones);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                for (size_t i = 0; i < kBones; ++i)
+                {
+                    float product[16];
+                    NaiveMultiply(world[i].m, bind[i].m, product);
+                    NaiveMultiply(base[0].m, product, out[i].m);
+                }
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            });
     }
 
-    // Position, normal, colour, one UV set and a tangent: the common batching layout, table 3 with
-    // three extra words.
+    // Position, normal, colour, one UV set and a tangent: the common batching layout, the tangent table
+    // with three extra words.
     void BM_BakeVerticesWithTangents(benchmark::State& state)
     {
         const int kStride = 52;
@@ -129,15 +135,7 @@ namespace
         };
         const BakeVertexKernel vector = kBakeVertexKernels[kBakePositionsNormalsTangents][kWords];
         const BakeVertexKernel scalar = kBakeVertexKernelsScalar[kBakePositionsNormalsTangents][kWords];
-        Stopwatch ours;
-        for (auto _ : state)
-            run(vector);
-        const double oursNs = ours.CpuNanoseconds();
-        Stopwatch baseline;
-        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
-            run(scalar);
-        Report(state, oursNs, baseline.CpuNanoseconds(), double(state.iterations() * kVertices),
-               "speedup_vs_scalar_loop");
+        Compare(state, kVertices, "speedup_vs_scalar_loop", [&] { run(vector); }, [&] { run(scalar); });
     }
 }
 
