@@ -120,3 +120,25 @@ TEST(DeformSkinnedMesh, PackedStreamsWithAnIndexOutsideThePoseReadItAsBoneZero)
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR(out[i], bone3[i], 1e-5f) << i;
 }
+
+// Poses and records at any float alignment (a caller's own arrays) skin as well, by the scalar loop.
+TEST(DeformSkinnedMesh, UnalignedPosesAndRecordsSkinTheSame)
+{
+    PackedSkin skin(4, true, false);
+    std::vector<float> out(skin.vertices.size()), expected(skin.vertices.size());
+    skin.info.outVertices = expected.data();
+    DeformSkinnedMesh(skin.info);
+
+    std::vector<float> poses(16 * kBones + 1);
+    std::memcpy(poses.data() + 1, skin.info.cachedPose, sizeof(Matrix4x4f) * kBones);
+    std::vector<float> records(8 * kVertices + 1);
+    std::memcpy(records.data() + 1, skin.four.data(), sizeof(BoneInfluence) * kVertices);
+    SkinMeshInfo shifted = skin.info;
+    shifted.allocatedBuffer = nullptr;
+    shifted.cachedPose = reinterpret_cast<const Matrix4x4f*>(poses.data() + 1);
+    shifted.compactSkin = records.data() + 1;
+    shifted.outVertices = out.data();
+    DeformSkinnedMesh(shifted);
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_NEAR(out[i], expected[i], 1e-5f * (1.0f + std::fabs(expected[i]))) << i;
+}
