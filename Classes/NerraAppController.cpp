@@ -7,6 +7,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
 #include "Classes/Services/DeviceServices.h"
+#include "Classes/Services/GameCenter.h"
 #include "Classes/Services/Notifications.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
@@ -80,6 +81,7 @@ namespace Nerra
     void NerraAppController::releaseShellResources()
     {
         StopMotionSensors();
+        ShutdownGameCenter();
         KeyboardDelegate::Destroy();
         releaseViewHierarchy();
         if (_displayLink)

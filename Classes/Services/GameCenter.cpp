@@ -47,7 +47,7 @@ namespace Nerra
 
         Kit::GameKit& Kit() { return Kit::GameKit::Get(); }
 
-        // The service answers on threads of its own; each answer runs whole on the main run loop, beside the
+        // The service answers on its worker thread; each answer runs whole on the main run loop, beside the
         // scripts that share the platform's state.
         template <typename Completion>
         auto OnMainRunLoop(Completion completion)
@@ -335,6 +335,12 @@ namespace Nerra
         g_AchievementCache.clear();
         g_DefaultBanner = false;
         g_State.reset();
+    }
+
+    void ShutdownGameCenter()
+    {
+        Kit().Shutdown();
+        ResetGameCenter();
     }
 
     void QueueGameCenterCallback(const char* method, int argument)

@@ -87,6 +87,8 @@ namespace Nerra
     GameCenterState& GetGameCenter();
     // Forgets the state, the queue, the cache and the counters (between tests and on shut-down).
     void ResetGameCenter();
+    // The application's shut-down: the service's worker finishes and stops, then the state is forgotten.
+    void ShutdownGameCenter();
 
     void QueueGameCenterCallback(const char* method, int argument = GameCenterScripting::kNoArgument);
     // Once a frame from the player loop, at its end: the oldest queued answer, if any.

@@ -1,8 +1,12 @@
-// Image data as it arrives from files: PNG and JPEG files, PVRTC and ETC2 texture data decoded in software, and block
-// reads of texture pixels. The first byte chooses the reader.
+// Image data as it arrives from files and scripts: bytes a script hands to Texture2D.LoadImage (JPEG or PNG,
+// else the placeholder), PVRTC and ETC2 texture data decoded in software, and block reads of texture pixels.
+// The first byte chooses the reader (its value modulo 4) and, for LoadImage, the texture's settings.
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Textures/Image/DecompressTexture.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,34 +17,55 @@
 
 namespace
 {
-    // Decodes as a texture load does: JPEG first, then PNG, into an image of the size the file gives.
-    class CappedImage : public ImageFileTarget
+    // Reads only the size a file declares: the decoders ask before they allocate anything.
+    class DeclaredSize : public ImageFileTarget
     {
     public:
-        bool AcceptsSize(int width, int height) const override
+        bool AcceptsSize(int w, int h) const override
         {
-            // Images the decoders would legitimately allocate gigabytes for are left out.
-            return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= (uint64_t(1) << 22);
+            width = w;
+            height = h;
+            return false;
         }
-        bool Prepare(int width, int height, int format, ImageReference& view) override
-        {
-            if (!AcceptsSize(width, height) || (format != kTexFormatRGB24 && format != kTexFormatARGB32))
-                __builtin_trap();
-            image.ReformatImage(width, height, format, true);
-            view = image;
-            return true;
-        }
-        Image image;
+        bool Prepare(int, int, int, ImageReference&) override { return false; }
+        mutable int width = 0, height = 0;
     };
 
-    void LoadImageBytes(const uint8_t* data, size_t size)
+    // As a script loads bytes into a texture it made: the texture takes the image's size and format, or the
+    // 8 x 8 placeholder when the bytes are no image it can take (sizes above 10000 among them).
+    void LoadImageBytes(const uint8_t* data, size_t size, int flags)
     {
-        CappedImage target;
-        if (DecodeJPEG(data, size, target) || DecodePNG(data, size, target))
+        // Images within the limit that would take hundreds of megabytes are left out.
+        DeclaredSize declared;
+        if (!DecodeJPEG(data, size, declared))
+            DecodePNG(data, size, declared);
+        if (uint32_t(declared.width) <= Texture2D::kMaxTextureSize &&
+            uint32_t(declared.height) <= Texture2D::kMaxTextureSize &&
+            uint64_t(declared.width) * uint64_t(declared.height) > (uint64_t(1) << 22))
+            return;
+
+        NerraTest::EnsureObjectModel();
+        NerraTest::ObjectPtr<Texture2D> texture(NerraTest::NewObject<Texture2D>());
+        texture->Reset();
+        if (!texture->InitTexture(2, 2, (flags & 1) ? kTexFormatRGB24 : kTexFormatARGB32,
+                                  (flags & 2) ? Texture2D::kMipmapMask : 0, 1, 0))
+            __builtin_trap();
+        const bool markNonReadable = (flags & 4) != 0;
+        const bool decoded = texture->LoadImage(data, size, false, markNonReadable);
+        const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+        if (decoded)
         {
-            if (!target.image.HasPixels())
+            if (width <= 0 || height <= 0 || uint32_t(width) > Texture2D::kMaxTextureSize ||
+                uint32_t(height) > Texture2D::kMaxTextureSize)
+                __builtin_trap();
+            const int format = texture->GetTextureFormat();
+            if (format != kTexFormatRGB24 && format != kTexFormatARGB32)
                 __builtin_trap();
         }
+        else if (width != 8 || height != 8 || texture->GetTextureFormat() != kTexFormatRGB24)
+            __builtin_trap();
+        if (!markNonReadable && texture->GetRawImageData() == nullptr)
+            __builtin_trap();
     }
 
     // Two bytes of size, one of format; the texture data is exactly as long as the blocks of that size.
@@ -101,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 4)
     {
         case 0:
-            LoadImageBytes(data + 1, size - 1);
+            LoadImageBytes(data + 1, size - 1, data[0] / 4);
             break;
         case 1:
             DecodePVRTC(data + 1, size - 1);

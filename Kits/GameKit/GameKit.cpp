@@ -8,20 +8,34 @@ namespace Kit
         return kit;
     }
 
+    GameKit::~GameKit() { Shutdown(); }
+
     void GameKit::WaitForCompletions()
     {
-        for (;;)
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Idle.wait(lock, [this] { return m_Queue.empty() && !m_Running; });
+    }
+
+    void GameKit::Shutdown()
+    {
         {
-            std::vector<std::thread> threads;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                threads.swap(m_Threads);
-            }
-            if (threads.empty())
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            // Not from a completion: the worker cannot wait for itself.
+            if (!m_Worker.joinable() || m_Worker.get_id() == std::this_thread::get_id())
                 return;
-            for (std::thread& thread : threads)
-                thread.join();
+            m_Stop = true;
         }
+        m_Wake.notify_all();
+        m_Worker.join();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Worker = std::thread();
+        m_Stop = false;
+    }
+
+    bool GameKit::IsWorkerRunning() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Worker.joinable();
     }
 
     void GameKit::Reset()
@@ -32,8 +46,36 @@ namespace Kit
 
     void GameKit::Complete(std::function<void()> completion)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Threads.emplace_back(std::move(completion));
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Queue.push_back(std::move(completion));
+            if (!m_Worker.joinable())
+                m_Worker = std::thread(&GameKit::RunWorker, this);
+        }
+        m_Wake.notify_one();
+    }
+
+    // Completions in the order they were started; on a stop, those still queued run first.
+    void GameKit::RunWorker()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Wake.wait(lock, [this] { return m_Stop || !m_Queue.empty(); });
+            if (m_Queue.empty())
+                break;
+            std::function<void()> completion = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            m_Running = true;
+            lock.unlock();
+            completion();
+            completion = nullptr;
+            lock.lock();
+            m_Running = false;
+            if (m_Queue.empty())
+                m_Idle.notify_all();
+        }
+        m_Idle.notify_all();
     }
 
     void GameKit::authenticate(std::function<void(MaybeError)> done)

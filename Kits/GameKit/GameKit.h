@@ -1,8 +1,11 @@
 #pragma once
-// Local stand-in for the game-centre service. A test sets what the service answers; every completion runs
-// on a thread of its own, as the service's completions do.
+// Local stand-in for the game-centre service. A test sets what the service answers; completions run in
+// order on the kit's one worker thread, off the caller's thread, as the service's completions do.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,13 +69,35 @@ namespace Kit
         int rank = 0;
     };
 
+    // Written by a completion on the worker and read on the main thread; a copy takes the current value.
+    class AtomicFlag
+    {
+    public:
+        AtomicFlag() = default;
+        AtomicFlag(const AtomicFlag& other) : m_Value(other.m_Value.load()) {}
+        AtomicFlag& operator=(const AtomicFlag& other)
+        {
+            m_Value.store(other.m_Value.load());
+            return *this;
+        }
+        AtomicFlag& operator=(bool value)
+        {
+            m_Value.store(value);
+            return *this;
+        }
+        operator bool() const { return m_Value.load(); }
+
+    private:
+        std::atomic<bool> m_Value{false};
+    };
+
     struct GKLeaderboard
     {
         std::string category;
         std::vector<std::string> playerIDs;
         int timeScope = 0, playerScope = 0;
         int rangeLocation = 1, rangeLength = 25;
-        bool isLoading = false;
+        AtomicFlag isLoading;
         // Filled by a load.
         std::string title;
         unsigned maxRange = 0;
@@ -142,12 +167,22 @@ namespace Kit
     class GameKit
     {
     public:
+        GameKit() = default;
+        ~GameKit();
+        GameKit(const GameKit&) = delete;
+        GameKit& operator=(const GameKit&) = delete;
+
         static GameKit& Get();
         // Waits for every completion, then sets the service back to its defaults.
         void Reset();
         GameKitService& Service() { return m_Service; }
         // Waits until every completion started so far has finished.
         void WaitForCompletions();
+        // Runs the completions already started, then stops the worker (the application's shut-down). A later
+        // operation starts it again.
+        void Shutdown();
+        // Whether the worker thread is running (0 or 1 threads, whatever the number of operations).
+        bool IsWorkerRunning() const;
 
         void authenticate(std::function<void(MaybeError)> done);
         void loadLocalPhoto(std::function<void(UIImageRef, MaybeError)> done);
@@ -167,8 +202,14 @@ namespace Kit
 
     private:
         void Complete(std::function<void()> completion);
+        void RunWorker();
         GameKitService m_Service;
-        std::mutex m_Mutex;
-        std::vector<std::thread> m_Threads;
+        mutable std::mutex m_Mutex;
+        std::condition_variable m_Wake;   // the worker: work arrived or stop asked
+        std::condition_variable m_Idle;   // waiters: the queue ran empty
+        std::deque<std::function<void()>> m_Queue;
+        bool m_Running = false;           // a completion is running now
+        bool m_Stop = false;
+        std::thread m_Worker;
     };
 }

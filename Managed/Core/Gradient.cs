@@ -20,8 +20,15 @@ namespace NerraEngine
         private extern void Cleanup();
 
         // The time is clamped to 0..1.
+        public Color Evaluate(float time)
+        {
+            Color value;
+            INTERNAL_CALL_Evaluate(this, out value, time);
+            return value;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color Evaluate(float time);
+        private static extern void INTERNAL_CALL_Evaluate(Gradient self, out Color value, float time);
 
         // Read back opaque: only the alpha keys hold the alpha. A null or longer than 8 array is logged
         // and changes nothing.

@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace NerraEngine
 {
     // Keys, virtual axes and buttons, the mouse, typed and composition text and the touches of this frame.
-    public sealed class Input
+    public static class Input
     {
         // Held, or went down this frame.
         public static bool GetKey(KeyCode key)
@@ -60,11 +60,18 @@ namespace NerraEngine
         public static extern bool GetMouseButtonUp(int button);
 
         // Screen pixels; z is 0.
-        public static extern Vector3 mousePosition
+        public static Vector3 mousePosition
         {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
+            get
+            {
+                Vector3 value;
+                INTERNAL_get_mousePosition(out value);
+                return value;
+            }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_mousePosition(out Vector3 value);
 
         // The text typed this frame.
         public static extern string inputString

@@ -32,8 +32,15 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_SetColor(Material self, string propertyName, ref Color color);
 
+        public Color GetColor(string propertyName)
+        {
+            Color value;
+            INTERNAL_CALL_GetColor(this, out value, propertyName);
+            return value;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color GetColor(string propertyName);
+        private static extern void INTERNAL_CALL_GetColor(Material self, out Color value, string propertyName);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTexture(string propertyName, Texture texture);

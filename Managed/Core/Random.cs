@@ -31,16 +31,30 @@ namespace NerraEngine
             get;
         }
 
-        public static extern Vector3 insideUnitSphere
+        public static Vector3 insideUnitSphere
         {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
+            get
+            {
+                Vector3 value;
+                INTERNAL_get_insideUnitSphere(out value);
+                return value;
+            }
         }
 
-        public static extern Vector3 onUnitSphere
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_insideUnitSphere(out Vector3 value);
+
+        public static Vector3 onUnitSphere
         {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
+            get
+            {
+                Vector3 value;
+                INTERNAL_get_onUnitSphere(out value);
+                return value;
+            }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_onUnitSphere(out Vector3 value);
     }
 }

@@ -148,8 +148,15 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_SetPixel(Texture2D self, int x, int y, ref Color color);
 
+        public Color GetPixel(int x, int y)
+        {
+            Color value;
+            INTERNAL_CALL_GetPixel(this, out value, x, y);
+            return value;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color GetPixel(int x, int y);
+        private static extern void INTERNAL_CALL_GetPixel(Texture2D self, out Color value, int x, int y);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight, int miplevel);

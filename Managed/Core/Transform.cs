@@ -210,7 +210,9 @@ namespace NerraEngine
 
         public Vector3 TransformDirection(Vector3 direction)
         {
-            return INTERNAL_CALL_TransformDirection(this, ref direction);
+            Vector3 value;
+            INTERNAL_CALL_TransformDirection(this, out value, ref direction);
+            return value;
         }
 
         public Vector3 TransformDirection(float x, float y, float z)
@@ -219,11 +221,14 @@ namespace NerraEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction);
+        private static extern void INTERNAL_CALL_TransformDirection(Transform self, out Vector3 value,
+            ref Vector3 direction);
 
         public Vector3 InverseTransformDirection(Vector3 direction)
         {
-            return INTERNAL_CALL_InverseTransformDirection(this, ref direction);
+            Vector3 value;
+            INTERNAL_CALL_InverseTransformDirection(this, out value, ref direction);
+            return value;
         }
 
         public Vector3 InverseTransformDirection(float x, float y, float z)
@@ -232,11 +237,14 @@ namespace NerraEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction);
+        private static extern void INTERNAL_CALL_InverseTransformDirection(Transform self, out Vector3 value,
+            ref Vector3 direction);
 
         public Vector3 TransformPoint(Vector3 position)
         {
-            return INTERNAL_CALL_TransformPoint(this, ref position);
+            Vector3 value;
+            INTERNAL_CALL_TransformPoint(this, out value, ref position);
+            return value;
         }
 
         public Vector3 TransformPoint(float x, float y, float z)
@@ -245,11 +253,14 @@ namespace NerraEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position);
+        private static extern void INTERNAL_CALL_TransformPoint(Transform self, out Vector3 value,
+            ref Vector3 position);
 
         public Vector3 InverseTransformPoint(Vector3 position)
         {
-            return INTERNAL_CALL_InverseTransformPoint(this, ref position);
+            Vector3 value;
+            INTERNAL_CALL_InverseTransformPoint(this, out value, ref position);
+            return value;
         }
 
         public Vector3 InverseTransformPoint(float x, float y, float z)
@@ -258,7 +269,8 @@ namespace NerraEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
+        private static extern void INTERNAL_CALL_InverseTransformPoint(Transform self, out Vector3 value,
+            ref Vector3 position);
 
         // Moving.
 

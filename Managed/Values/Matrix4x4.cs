@@ -164,7 +164,9 @@ namespace NerraEngine
 
         public static Matrix4x4 Inverse(Matrix4x4 m)
         {
-            return INTERNAL_CALL_Inverse(ref m);
+            Matrix4x4 value;
+            INTERNAL_CALL_Inverse(out value, ref m);
+            return value;
         }
 
         public Matrix4x4 inverse
@@ -175,7 +177,9 @@ namespace NerraEngine
         // Translation, then rotation, then scale, as one matrix.
         public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)
         {
-            return INTERNAL_CALL_TRS(ref pos, ref q, ref s);
+            Matrix4x4 value;
+            INTERNAL_CALL_TRS(out value, ref pos, ref q, ref s);
+            return value;
         }
 
         public void SetTRS(Vector3 pos, Quaternion q, Vector3 s)
@@ -185,9 +189,10 @@ namespace NerraEngine
 
         // A singular matrix answers what the engine's inversion left; nothing is reported.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Matrix4x4 INTERNAL_CALL_Inverse(ref Matrix4x4 m);
+        private static extern void INTERNAL_CALL_Inverse(out Matrix4x4 value, ref Matrix4x4 m);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Matrix4x4 INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s);
+        private static extern void INTERNAL_CALL_TRS(out Matrix4x4 value,
+            ref Vector3 pos, ref Quaternion q, ref Vector3 s);
     }
 }

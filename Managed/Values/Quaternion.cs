@@ -37,12 +37,16 @@ namespace NerraEngine
         // angle in degrees.
         public static Quaternion AngleAxis(float angle, Vector3 axis)
         {
-            return INTERNAL_CALL_AngleAxis(angle, ref axis);
+            Quaternion value;
+            INTERNAL_CALL_AngleAxis(out value, angle, ref axis);
+            return value;
         }
 
         public static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection)
         {
-            return INTERNAL_CALL_FromToRotation(ref fromDirection, ref toDirection);
+            Quaternion value;
+            INTERNAL_CALL_FromToRotation(out value, ref fromDirection, ref toDirection);
+            return value;
         }
 
         public void SetFromToRotation(Vector3 fromDirection, Vector3 toDirection)
@@ -52,7 +56,9 @@ namespace NerraEngine
 
         public static Quaternion LookRotation(Vector3 forward, Vector3 upwards)
         {
-            return INTERNAL_CALL_LookRotation(ref forward, ref upwards);
+            Quaternion value;
+            INTERNAL_CALL_LookRotation(out value, ref forward, ref upwards);
+            return value;
         }
 
         public static Quaternion LookRotation(Vector3 forward)
@@ -63,18 +69,24 @@ namespace NerraEngine
         // t is passed as it is; the engine clamps it.
         public static Quaternion Slerp(Quaternion a, Quaternion b, float t)
         {
-            return INTERNAL_CALL_Slerp(ref a, ref b, t);
+            Quaternion value;
+            INTERNAL_CALL_Slerp(out value, ref a, ref b, t);
+            return value;
         }
 
         public static Quaternion Lerp(Quaternion a, Quaternion b, float t)
         {
-            return INTERNAL_CALL_Lerp(ref a, ref b, t);
+            Quaternion value;
+            INTERNAL_CALL_Lerp(out value, ref a, ref b, t);
+            return value;
         }
 
         // The conjugate: the inverse of a unit rotation.
         public static Quaternion Inverse(Quaternion rotation)
         {
-            return INTERNAL_CALL_Inverse(ref rotation);
+            Quaternion value;
+            INTERNAL_CALL_Inverse(out value, ref rotation);
+            return value;
         }
 
         // Angles in degrees.
@@ -90,37 +102,45 @@ namespace NerraEngine
 
         private static Vector3 Internal_ToEulerRad(Quaternion rotation)
         {
-            return INTERNAL_CALL_Internal_ToEulerRad(ref rotation);
+            Vector3 value;
+            INTERNAL_CALL_Internal_ToEulerRad(out value, ref rotation);
+            return value;
         }
 
         private static Quaternion Internal_FromEulerRad(Vector3 euler)
         {
-            return INTERNAL_CALL_Internal_FromEulerRad(ref euler);
+            Quaternion value;
+            INTERNAL_CALL_Internal_FromEulerRad(out value, ref euler);
+            return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_AngleAxis(float angle, ref Vector3 axis);
+        private static extern void INTERNAL_CALL_AngleAxis(out Quaternion value, float angle, ref Vector3 axis);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_FromToRotation(ref Vector3 fromDirection, ref Vector3 toDirection);
+        private static extern void INTERNAL_CALL_FromToRotation(out Quaternion value,
+            ref Vector3 fromDirection, ref Vector3 toDirection);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_LookRotation(ref Vector3 forward, ref Vector3 upwards);
+        private static extern void INTERNAL_CALL_LookRotation(out Quaternion value,
+            ref Vector3 forward, ref Vector3 upwards);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Slerp(ref Quaternion a, ref Quaternion b, float t);
+        private static extern void INTERNAL_CALL_Slerp(out Quaternion value,
+            ref Quaternion a, ref Quaternion b, float t);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Lerp(ref Quaternion a, ref Quaternion b, float t);
+        private static extern void INTERNAL_CALL_Lerp(out Quaternion value,
+            ref Quaternion a, ref Quaternion b, float t);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Inverse(ref Quaternion rotation);
+        private static extern void INTERNAL_CALL_Inverse(out Quaternion value, ref Quaternion rotation);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_Internal_ToEulerRad(ref Quaternion rotation);
+        private static extern void INTERNAL_CALL_Internal_ToEulerRad(out Vector3 value, ref Quaternion rotation);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler);
+        private static extern void INTERNAL_CALL_Internal_FromEulerRad(out Quaternion value, ref Vector3 euler);
 
         // The Hamilton product: rhs first, then lhs.
         public static Quaternion operator *(Quaternion lhs, Quaternion rhs)

@@ -71,11 +71,13 @@ namespace NerraEngine
         // t is passed as it is; the engine clamps it.
         public static Vector3 Slerp(Vector3 a, Vector3 b, float t)
         {
-            return INTERNAL_CALL_Slerp(ref a, ref b, t);
+            Vector3 value;
+            INTERNAL_CALL_Slerp(out value, ref a, ref b, t);
+            return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_Slerp(ref Vector3 from, ref Vector3 to, float t);
+        private static extern void INTERNAL_CALL_Slerp(out Vector3 value, ref Vector3 from, ref Vector3 to, float t);
 
         public static Vector3 Scale(Vector3 a, Vector3 b)
         {

@@ -304,7 +304,11 @@ namespace
                 }
                 if (requiredID == -1)
                 {
-                    if (hooks.findScriptForClass == nullptr || hooks.findScriptForClass(required) == nullptr)
+                    // A behaviour class without a script asset gets one, as adding it by type does.
+                    MonoScript* requiredAsset = hooks.findScriptForClass ? hooks.findScriptForClass(required) : nullptr;
+                    if (requiredAsset == nullptr && hooks.createScriptForClass != nullptr)
+                        requiredAsset = hooks.createScriptForClass(required);
+                    if (requiredAsset == nullptr)
                         continue;
                     requiredID = ClassID::MonoBehaviour;
                     requiredScript = required;

@@ -274,7 +274,8 @@ std::string ObjectToString(Object* object)
 int ScriptingStringToTag(MonoString* name)
 {
     const std::string text = ScriptingStringToCpp(name);
-    const int tag = StringToTag(text);
+    // The unnamed user tags the tag manager keeps by id are no tag a script can name.
+    const int tag = text.empty() ? -1 : StringToTag(text);
     if (tag == -1)
         RaiseNerraException("Tag: %s is not defined!", text.c_str());
     return tag;

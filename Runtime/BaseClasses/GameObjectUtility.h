@@ -27,6 +27,8 @@ struct ScriptBehaviourHooks
 {
     // The script of a managed class, null when it has none.
     MonoScript* (*findScriptForClass)(MonoClass* klass) = nullptr;
+    // Makes the script of a behaviour class that has none yet; null for a class that is no behaviour.
+    MonoScript* (*createScriptForClass)(MonoClass* klass) = nullptr;
     // The managed class of the script whose class has that name, null when none.
     MonoClass* (*findScriptClassByName)(const char* name) = nullptr;
     // A script's validity code (0 usable), its editor-script flag and its name.
@@ -126,7 +128,8 @@ void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, Message
 // The same with a data word of the parameter type (100000 integer, 100001 boolean, 0 none).
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value);
 
-// The tag of a script string; an undefined tag raises "Tag: %s is not defined!" (the caller returns at once).
+// The tag of a script string; an undefined tag, the empty name (and null) among them, raises
+// "Tag: %s is not defined!" (the caller returns at once).
 int ScriptingStringToTag(MonoString* name);
 
 // "null", or "<name> (<type name>)".

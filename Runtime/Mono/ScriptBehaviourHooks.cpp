@@ -17,6 +17,16 @@ namespace
         return IsMonoManagerAvailable() ? GetMonoManager().FindMonoScriptForClass(klass) : nullptr;
     }
 
+    MonoScript* CreateScriptForClass(MonoClass* klass)
+    {
+        if (!IsMonoManagerAvailable() || klass == nullptr)
+            return nullptr;
+        MonoClass* behaviour = GetMonoManager().GetCommonClasses().monoBehaviour;
+        if (behaviour == nullptr || !ScriptingClassIsSubclassOf(klass, behaviour))
+            return nullptr;
+        return CreateMonoScriptForClass(klass);
+    }
+
     MonoClass* FindScriptClassByName(const char* name)
     {
         MonoScript* script = IsMonoManagerAvailable() ? GetMonoManager().FindMonoScriptForClassName(name) : nullptr;
@@ -85,6 +95,7 @@ void InstallScriptBehaviourHooks()
 {
     ScriptBehaviourHooks hooks;
     hooks.findScriptForClass = &FindScriptForClass;
+    hooks.createScriptForClass = &CreateScriptForClass;
     hooks.findScriptClassByName = &FindScriptClassByName;
     hooks.getScriptType = &GetScriptType;
     hooks.isEditorScript = &IsEditorScript;

@@ -132,9 +132,10 @@ bool CopyASCII(char* destination, const uint16_t* units, size_t count)
 
 bool ConvertUTF16ToUTF8(const uint16_t* units, size_t count, std::string& out)
 {
-    // At most three bytes a unit: a pair of surrogates makes four.
+    // At most three bytes a unit: a pair of surrogates makes four, a lone one the three of U+FFFD.
     out.resize(count * 3);
     char* write = out.data();
+    bool wellFormed = true;
     for (size_t i = 0; i < count; ++i)
     {
         uint32_t code = units[i];
@@ -151,24 +152,25 @@ bool ConvertUTF16ToUTF8(const uint16_t* units, size_t count, std::string& out)
         }
         if (code >= 0xD800 && code <= 0xDFFF)
         {
-            if (code > 0xDBFF || i + 1 >= count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+            if (code <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
             {
-                out.clear();
-                return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00u);
+                *write++ = static_cast<char>(0xF0 | (code >> 18));
+                *write++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                *write++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                *write++ = static_cast<char>(0x80 | (code & 0x3F));
+                continue;
             }
-            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00u);
-            *write++ = static_cast<char>(0xF0 | (code >> 18));
-            *write++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            *write++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            *write++ = static_cast<char>(0x80 | (code & 0x3F));
-            continue;
+            // An unpaired surrogate stands for no character: the replacement character takes its place.
+            code = 0xFFFD;
+            wellFormed = false;
         }
         *write++ = static_cast<char>(0xE0 | (code >> 12));
         *write++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         *write++ = static_cast<char>(0x80 | (code & 0x3F));
     }
     out.resize(static_cast<size_t>(write - out.data()));
-    return true;
+    return wellFormed;
 }
 
 std::string ScriptingStringToStdString(MonoString* string)

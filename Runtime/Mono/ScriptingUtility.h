@@ -28,10 +28,10 @@ MonoString* ScriptingStringNewUTF16(const uint16_t* utf16);
 MonoString* ScriptingStringNewLength(const char* utf8, size_t byteLength);
 inline MonoString* StdStringToScriptingString(const std::string& text) { return ScriptingStringNew(text.c_str()); }
 inline MonoString* CStringToScriptingString(const char* text) { return ScriptingStringNew(text); }
-// UTF-16 to UTF-8; false (and out empty) for an unpaired surrogate.
+// UTF-16 to UTF-8; each unpaired surrogate becomes U+FFFD and the rest converts (false when one did).
 bool ConvertUTF16ToUTF8(const uint16_t* units, size_t count, std::string& out);
-// Short ASCII strings (at most 256 units) are copied directly, others converted to UTF-8; text with an
-// unpaired surrogate cannot be converted and gives "".
+// Short ASCII strings (at most 256 units) are copied directly, others converted to UTF-8 (an unpaired
+// surrogate as U+FFFD).
 std::string ScriptingStringToStdString(MonoString* string);
 void ScriptingStringToCppOut(MonoString* string, std::string& out);
 // The text up to its first zero character.

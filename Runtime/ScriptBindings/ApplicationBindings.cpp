@@ -390,6 +390,7 @@ namespace
     }
 
     const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.AsyncOperation::InternalDestroy", AsyncOperation_InternalDestroy),
         NERRA_INTERNAL_CALL("NerraEngine.Application::Quit", Application_Quit),
         NERRA_INTERNAL_CALL("NerraEngine.Application::CancelQuit", Application_CancelQuit),
         NERRA_INTERNAL_CALL("NerraEngine.Application::get_loadedLevel", Application_get_loadedLevel),
@@ -444,7 +445,6 @@ namespace
             Application_ReplyToUserAuthorizationRequest),
         NERRA_INTERNAL_CALL("NerraEngine.Application::GetUserAuthorizationRequestMode_Internal",
             Application_GetUserAuthorizationRequestMode_Internal),
-        NERRA_INTERNAL_CALL("NerraEngine.AsyncOperation::InternalDestroy", AsyncOperation_InternalDestroy),
     };
 }
 

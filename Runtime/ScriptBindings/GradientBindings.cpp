@@ -43,13 +43,16 @@ namespace
         ReleaseHandleObjectRecord<Gradient>(self);
     }
 
-    ColorRGBAf Gradient_Evaluate(MonoObject* self, float time)
+    void Gradient_INTERNAL_CALL_Evaluate(MonoObject* self, ColorRGBAf* value, float time)
     {
         Gradient* gradient = HandleObjectToNativeOrRaise<Gradient>(self);
         if (gradient == nullptr)
-            return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+        {
+            *value = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+            return;
+        }
         const ColorRGBA32 colour = gradient->Evaluate(std::clamp(time, 0.0f, 1.0f));
-        return ColorRGBAf(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
+        *value = ColorRGBAf(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
     }
 
     MonoArray* Gradient_get_colorKeys(MonoObject* self)
@@ -115,7 +118,7 @@ namespace
     const InternalCallEntry kCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.Gradient::Init", Gradient_Init),
         NERRA_INTERNAL_CALL("NerraEngine.Gradient::Cleanup", Gradient_Cleanup),
-        NERRA_INTERNAL_CALL("NerraEngine.Gradient::Evaluate", Gradient_Evaluate),
+        NERRA_INTERNAL_CALL("NerraEngine.Gradient::INTERNAL_CALL_Evaluate", Gradient_INTERNAL_CALL_Evaluate),
         NERRA_INTERNAL_CALL("NerraEngine.Gradient::get_colorKeys", Gradient_get_colorKeys),
         NERRA_INTERNAL_CALL("NerraEngine.Gradient::set_colorKeys", Gradient_set_colorKeys),
         NERRA_INTERNAL_CALL("NerraEngine.Gradient::get_alphaKeys", Gradient_get_alphaKeys),

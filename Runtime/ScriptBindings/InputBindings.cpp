@@ -102,10 +102,10 @@ namespace
         return ReadMouseButton(button, kKeyUp);
     }
 
-    Vector3f Input_get_mousePosition()
+    void Input_INTERNAL_get_mousePosition(Vector3f* value)
     {
         const Vector2f& position = GetInputManager().GetMousePosition();
-        return Vector3f(position.x, position.y, 0.0f);
+        *value = Vector3f(position.x, position.y, 0.0f);
     }
 
     MonoString* Input_get_inputString()
@@ -154,7 +154,7 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Input::GetMouseButton", Input_GetMouseButton),
         NERRA_INTERNAL_CALL("NerraEngine.Input::GetMouseButtonDown", Input_GetMouseButtonDown),
         NERRA_INTERNAL_CALL("NerraEngine.Input::GetMouseButtonUp", Input_GetMouseButtonUp),
-        NERRA_INTERNAL_CALL("NerraEngine.Input::get_mousePosition", Input_get_mousePosition),
+        NERRA_INTERNAL_CALL("NerraEngine.Input::INTERNAL_get_mousePosition", Input_INTERNAL_get_mousePosition),
         NERRA_INTERNAL_CALL("NerraEngine.Input::get_inputString", Input_get_inputString),
         NERRA_INTERNAL_CALL("NerraEngine.Input::GetTouch", Input_GetTouch),
         NERRA_INTERNAL_CALL("NerraEngine.Input::get_touchCount", Input_get_touchCount),

@@ -24,10 +24,11 @@ struct InternalCallTable
     extern const InternalCallTable tableName; \
     const InternalCallTable tableName = { entryArray, sizeof(entryArray) / sizeof(entryArray[0]) }
 
-// The binding files' tables in registration order (the order of their classes at start-up), then the
-// tables added from libraries the script bindings cannot link (the shell's services).
+// The binding files' tables in registration order (the order of their classes at start-up), with the
+// tables added from libraries the script bindings cannot link (the shell's services) in their classes' places.
 std::span<const InternalCallTable* const> GetInternalCallTables();
 // Binds every entry of a table by its name.
 void RegisterInternalCallTable(const InternalCallTable& table);
-// Adds a table to the list once; bound at once when the runtime has already registered its calls.
+// Adds a table to the list once, in its first class's place in the class order; bound at once when the
+// runtime has already registered its calls.
 void AddInternalCallTable(const InternalCallTable& table);

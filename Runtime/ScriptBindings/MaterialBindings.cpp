@@ -37,10 +37,10 @@ namespace
             material->SetColor(Id(name), *colour);
     }
 
-    ColorRGBAf Material_GetColor(MonoObject* self, MonoString* name)
+    void Material_INTERNAL_CALL_GetColor(MonoObject* self, ColorRGBAf* value, MonoString* name)
     {
         Material* material = ManagedWrapperToMaterialOrRaise(self);
-        return material ? material->GetColor(Id(name)) : ColorRGBAf();
+        *value = material ? material->GetColor(Id(name)) : ColorRGBAf();
     }
 
     void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture)
@@ -169,7 +169,8 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Material::get_shader", Material_get_shader),
         NERRA_INTERNAL_CALL("NerraEngine.Material::set_shader", Material_set_shader),
         NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_SetColor", Material_INTERNAL_CALL_SetColor),
-        NERRA_INTERNAL_CALL("NerraEngine.Material::GetColor", Material_GetColor),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_GetColor",
+            Material_INTERNAL_CALL_GetColor),
         NERRA_INTERNAL_CALL("NerraEngine.Material::SetTexture", Material_SetTexture),
         NERRA_INTERNAL_CALL("NerraEngine.Material::GetTexture", Material_GetTexture),
         NERRA_INTERNAL_CALL("NerraEngine.Material::Internal_GetTextureOffset", Material_Internal_GetTextureOffset),

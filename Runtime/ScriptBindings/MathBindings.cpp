@@ -27,42 +27,50 @@ namespace
         return 1.0f;
     }
 
-    Vector3f Vector3_INTERNAL_CALL_Slerp(const Vector3f* from, const Vector3f* to, float t)
+    // Each call writes its result through the pointer it gets first.
+
+    void Vector3_INTERNAL_CALL_Slerp(Vector3f* result, const Vector3f* from, const Vector3f* to, float t)
     {
-        return Vector3Slerp(*from, *to, ClampSlerpTime(t));
+        *result = Vector3Slerp(*from, *to, ClampSlerpTime(t));
     }
 
-    Quaternionf Quaternion_INTERNAL_CALL_AngleAxis(float angle, const Vector3f* axis)
+    void Quaternion_INTERNAL_CALL_AngleAxis(Quaternionf* result, float angle, const Vector3f* axis)
     {
         const float length = std::sqrt((axis->x * axis->x + axis->y * axis->y) + axis->z * axis->z);
         if (!(length > kAxisLengthThreshold))
-            return Quaternionf::identity();
+        {
+            *result = Quaternionf::identity();
+            return;
+        }
         const float halfAngle = ((angle / 360.0f) * 2.0f) * kPI * 0.5f;
         const float s = std::sin(halfAngle) / length;
-        return Quaternionf(axis->x * s, axis->y * s, axis->z * s, std::cos(halfAngle));
+        *result = Quaternionf(axis->x * s, axis->y * s, axis->z * s, std::cos(halfAngle));
     }
 
-    Quaternionf Quaternion_INTERNAL_CALL_FromToRotation(const Vector3f* from, const Vector3f* to)
+    void Quaternion_INTERNAL_CALL_FromToRotation(Quaternionf* result, const Vector3f* from, const Vector3f* to)
     {
-        return FromToQuaternion(*from, *to);
+        *result = FromToQuaternion(*from, *to);
     }
 
-    Quaternionf Quaternion_INTERNAL_CALL_LookRotation(const Vector3f* forward, const Vector3f* up)
+    void Quaternion_INTERNAL_CALL_LookRotation(Quaternionf* result, const Vector3f* forward, const Vector3f* up)
     {
-        Quaternionf result;
-        if (LookRotationOrTurnToQuaternion(*forward, *up, &result))
-            return result;
+        Quaternionf rotation;
+        if (LookRotationOrTurnToQuaternion(*forward, *up, &rotation))
+        {
+            *result = rotation;
+            return;
+        }
         LogString("Look rotation viewing vector is zero");
-        return Quaternionf::identity();
+        *result = Quaternionf::identity();
     }
 
-    Quaternionf Quaternion_INTERNAL_CALL_Slerp(const Quaternionf* a, const Quaternionf* b, float t)
+    void Quaternion_INTERNAL_CALL_Slerp(Quaternionf* result, const Quaternionf* a, const Quaternionf* b, float t)
     {
-        return QuaternionSlerp(*a, *b, ClampSlerpTime(t));
+        *result = QuaternionSlerp(*a, *b, ClampSlerpTime(t));
     }
 
     // Linear blend along the shorter arc, then normalised; a zero blend divides by zero as it is.
-    Quaternionf Quaternion_INTERNAL_CALL_Lerp(const Quaternionf* a, const Quaternionf* b, float t)
+    void Quaternion_INTERNAL_CALL_Lerp(Quaternionf* result, const Quaternionf* a, const Quaternionf* b, float t)
     {
         const float clamped = ClampSlerpTime(t);
         Quaternionf target = *b;
@@ -72,42 +80,44 @@ namespace
         const Quaternionf r(a->x + clamped * (target.x - a->x), a->y + clamped * (target.y - a->y),
             a->z + clamped * (target.z - a->z), a->w + clamped * (target.w - a->w));
         const float length = std::sqrt(((r.x * r.x + r.y * r.y) + r.z * r.z) + r.w * r.w);
-        return Quaternionf(r.x / length, r.y / length, r.z / length, r.w / length);
+        *result = Quaternionf(r.x / length, r.y / length, r.z / length, r.w / length);
     }
 
-    Quaternionf Quaternion_INTERNAL_CALL_Inverse(const Quaternionf* rotation)
+    void Quaternion_INTERNAL_CALL_Inverse(Quaternionf* result, const Quaternionf* rotation)
     {
-        return Conjugate(*rotation);
+        *result = Conjugate(*rotation);
     }
 
-    Vector3f Quaternion_INTERNAL_CALL_Internal_ToEulerRad(const Quaternionf* rotation)
+    void Quaternion_INTERNAL_CALL_Internal_ToEulerRad(Vector3f* result, const Quaternionf* rotation)
     {
         const Quaternionf& q = *rotation;
         const float length = std::sqrt(q.w * q.w + (q.z * q.z + (q.x * q.x + q.y * q.y)));
         Quaternionf unit = Quaternionf::identity();
         if (!(length < kLengthThreshold))
             unit = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
-        return QuaternionToEuler(unit);
+        *result = QuaternionToEuler(unit);
     }
 
-    Quaternionf Quaternion_INTERNAL_CALL_Internal_FromEulerRad(const Vector3f* euler)
+    void Quaternion_INTERNAL_CALL_Internal_FromEulerRad(Quaternionf* result, const Vector3f* euler)
     {
-        return EulerToQuaternion(*euler);
+        *result = EulerToQuaternion(*euler);
     }
 
-    // A singular matrix answers what the inversion left in the copy; nothing is reported.
-    Matrix4x4f Matrix4x4_INTERNAL_CALL_Inverse(const Matrix4x4f* matrix)
+    // A singular matrix answers what the inversion left in the copy; nothing is reported. The result may be
+    // the argument itself.
+    void Matrix4x4_INTERNAL_CALL_Inverse(Matrix4x4f* result, const Matrix4x4f* matrix)
     {
-        Matrix4x4f result = *matrix;
-        result.Invert(result);
-        return result;
+        Matrix4x4f inverse = *matrix;
+        inverse.Invert(inverse);
+        *result = inverse;
     }
 
-    Matrix4x4f Matrix4x4_INTERNAL_CALL_TRS(const Vector3f* position, const Quaternionf* rotation, const Vector3f* scale)
+    void Matrix4x4_INTERNAL_CALL_TRS(Matrix4x4f* result, const Vector3f* position, const Quaternionf* rotation,
+        const Vector3f* scale)
     {
-        Matrix4x4f result;
-        result.SetTRS(*position, *rotation, *scale);
-        return result;
+        Matrix4x4f matrix;
+        matrix.SetTRS(*position, *rotation, *scale);
+        *result = matrix;
     }
 
     // 0 and the most negative int count too; value - 1 is taken unsigned, where it cannot overflow.

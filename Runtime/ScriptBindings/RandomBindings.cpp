@@ -109,14 +109,14 @@ namespace
         return s_Random.DrawFloat();
     }
 
-    Vector3f Random_get_insideUnitSphere()
+    void Random_INTERNAL_get_insideUnitSphere(Vector3f* value)
     {
-        return s_Random.InsideUnitSphere();
+        *value = s_Random.InsideUnitSphere();
     }
 
-    Vector3f Random_get_onUnitSphere()
+    void Random_INTERNAL_get_onUnitSphere(Vector3f* value)
     {
-        return s_Random.OnUnitSphere();
+        *value = s_Random.OnUnitSphere();
     }
 
     const InternalCallEntry kCalls[] = {
@@ -124,8 +124,8 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Random::Range", Random_Range),
         NERRA_INTERNAL_CALL("NerraEngine.Random::RandomRangeInt", Random_RandomRangeInt),
         NERRA_INTERNAL_CALL("NerraEngine.Random::get_value", Random_get_value),
-        NERRA_INTERNAL_CALL("NerraEngine.Random::get_insideUnitSphere", Random_get_insideUnitSphere),
-        NERRA_INTERNAL_CALL("NerraEngine.Random::get_onUnitSphere", Random_get_onUnitSphere),
+        NERRA_INTERNAL_CALL("NerraEngine.Random::INTERNAL_get_insideUnitSphere", Random_INTERNAL_get_insideUnitSphere),
+        NERRA_INTERNAL_CALL("NerraEngine.Random::INTERNAL_get_onUnitSphere", Random_INTERNAL_get_onUnitSphere),
     };
 }
 

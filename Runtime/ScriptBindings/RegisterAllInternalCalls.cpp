@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include <mono/metadata/loader.h>
@@ -51,11 +52,23 @@ extern const InternalCallTable kNotificationServicesBindings;
 
 namespace
 {
-    // Font, TextGenerator, GUILayer, GUI ... GUIStyleState, RectOffset, GUIStyle, AnimationEvent,
-    // AnimationClip, AnimationCurve, ... LayerMask, SystemInfo, Coroutine, ScriptableObject, ... Gradient, Handheld,
-    // TouchScreenKeyboard, ... UnhandledExceptionHandler, ... Shader, ... Texture, Texture2D, Texture3D, ...
-    // Vector3, Quaternion, Matrix4x4, Mathf, ... TextAsset, ... WWW, NerraLogWriter, ... Application, ... Behaviour, ... Debug, Display,
-    // MonoBehaviour, Input, Object, Component, ... GameObject, Transform, Time, Random, PlayerPrefs, WWW.
+    // The classes in the order their calls register; a class named twice has calls in two places.
+    const char* const kClassOrder[] = {
+        "Font", "TextGenerator", "GUILayer", "GUI", "GUILayoutUtility", "GUIUtility", "GUIClip", "GUISettings",
+        "GUIStyleState", "RectOffset", "GUIStyle", "AnimationEvent", "AnimationClip", "AnimationCurve", "Animation",
+        "AnimationState", "GameObject", "AudioClip", "AudioListener", "AudioSource", "Physics2D", "Collider2D",
+        "BoxCollider2D", "Physics", "Rigidbody", "Collider", "BoxCollider", "AnimationInfo", "Animator",
+        "AssetBundleCreateRequest", "LayerMask", "SystemInfo", "Coroutine", "ScriptableObject", "Resources",
+        "GameCenterPlatform", "GcLeaderboard", "RenderSettings", "QualitySettings", "MeshFilter", "Mesh",
+        "SkinnedMeshRenderer", "Renderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "Screen", "GL",
+        "Texture", "Texture2D", "Texture3D", "RenderTexture", "Gradient", "Handheld", "TouchScreenKeyboard",
+        "iPhone", "Event", "Gizmos", "iPhoneKeyboard", "RemoteNotification", "NotificationServices",
+        "UnhandledExceptionHandler", "Vector3", "Quaternion", "Matrix4x4", "Mathf", "ParticleSystem", "TextAsset",
+        "Shader", "Material", "Sprite", "SpriteRenderer", "WWW", "NerraLogWriter", "AsyncOperation", "Application",
+        "Behaviour", "Camera", "ComputeBuffer", "Debug", "Display", "MonoBehaviour", "Input", "Object", "Component",
+        "Light", "GameObject", "Transform", "Time", "Random", "PlayerPrefs", "WWW",
+    };
+
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
         &kAnimationCurveBindings,
@@ -65,6 +78,8 @@ namespace
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kResourcesBindings,
+        &kTextureBindings,
+        &kRenderTextureBindings,
         &kGradientBindings,
         &kHandheldBindings,
         &kTouchScreenKeyboardBindings,
@@ -74,12 +89,10 @@ namespace
         &kRemoteNotificationBindings,
         &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
-        &kShaderBindings,
-        &kMaterialBindings,
-        &kTextureBindings,
-        &kRenderTextureBindings,
         &kMathBindings,
         &kTextAssetBindings,
+        &kShaderBindings,
+        &kMaterialBindings,
         &kWWWBindings,
         &kNerraLogWriterBindings,
         &kApplicationBindings,
@@ -97,10 +110,7 @@ namespace
         &kPlayerPrefsBindings,
         &kWWWTextureBindings,
     };
-}
 
-namespace
-{
     // Written at start-up only, before any managed code runs.
     std::vector<const InternalCallTable*>& Tables()
     {
@@ -109,6 +119,27 @@ namespace
     }
 
     bool s_Registered = false;
+
+    // The class of a call's full name: the last name before "::" ("NerraEngine.A.B.C::M" gives "C").
+    std::string_view ClassOfCall(std::string_view name)
+    {
+        name = name.substr(0, name.find("::"));
+        const size_t dot = name.rfind('.');
+        return dot == std::string_view::npos ? name : name.substr(dot + 1);
+    }
+
+    // Where in the class order a table's first call stands, looking from index `from` on; the end of the
+    // order for a class it does not name.
+    size_t ClassOrderIndex(const InternalCallTable& table, size_t from)
+    {
+        if (table.count == 0)
+            return from;
+        const std::string_view klass = ClassOfCall(table.entries[0].name);
+        for (size_t i = from; i < std::size(kClassOrder); ++i)
+            if (klass == kClassOrder[i])
+                return i;
+        return std::size(kClassOrder);
+    }
 }
 
 std::span<const InternalCallTable* const> GetInternalCallTables()
@@ -121,7 +152,17 @@ void AddInternalCallTable(const InternalCallTable& table)
     std::vector<const InternalCallTable*>& tables = Tables();
     if (std::find(tables.begin(), tables.end(), &table) != tables.end())
         return;
-    tables.push_back(&table);
+    // In its class's place among the tables there are, so that registration keeps the class order.
+    const size_t place = ClassOrderIndex(table, 0);
+    size_t index = 0;
+    auto at = tables.begin();
+    for (; at != tables.end(); ++at)
+    {
+        index = ClassOrderIndex(**at, index);
+        if (index > place)
+            break;
+    }
+    tables.insert(at, &table);
     if (s_Registered)
         RegisterInternalCallTable(table);
 }

@@ -115,10 +115,10 @@ namespace
             texture->SetPixel(0, x, y, *colour);
     }
 
-    ColorRGBAf Texture2D_GetPixel(MonoObject* self, int x, int y)
+    void Texture2D_INTERNAL_CALL_GetPixel(MonoObject* self, ColorRGBAf* value, int x, int y)
     {
         Texture2D* texture = ReadableTexture2DOrRaise(self);
-        return texture ? texture->GetPixel(0, x, y) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        *value = texture ? texture->GetPixel(0, x, y) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
     MonoArray* Texture2D_GetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight, int mipLevel)
@@ -213,7 +213,8 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::Internal_Create", Texture2D_Internal_Create),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::Apply", Texture2D_Apply),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::INTERNAL_CALL_SetPixel", Texture2D_INTERNAL_CALL_SetPixel),
-        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::GetPixel", Texture2D_GetPixel),
+        NERRA_INTERNAL_CALL("NerraEngine.Texture2D::INTERNAL_CALL_GetPixel",
+            Texture2D_INTERNAL_CALL_GetPixel),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::GetPixels", Texture2D_GetPixels),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::INTERNAL_CALL_ReadPixels", Texture2D_INTERNAL_CALL_ReadPixels),
         NERRA_INTERNAL_CALL("NerraEngine.Texture2D::EncodeToPNG", Texture2D_EncodeToPNG),

@@ -111,28 +111,28 @@ namespace
 
     // Conversions between the spaces.
 
-    Vector3f Transform_INTERNAL_CALL_TransformDirection(MonoObject* self, const Vector3f* direction)
+    void Transform_INTERNAL_CALL_TransformDirection(MonoObject* self, Vector3f* result, const Vector3f* direction)
     {
         Transform* transform = ManagedWrapperToTransformOrRaise(self);
-        return transform ? transform->TransformDirection(*direction) : Vector3f::zero();
+        *result = transform ? transform->TransformDirection(*direction) : Vector3f::zero();
     }
 
-    Vector3f Transform_INTERNAL_CALL_InverseTransformDirection(MonoObject* self, const Vector3f* direction)
+    void Transform_INTERNAL_CALL_InverseTransformDirection(MonoObject* self, Vector3f* result, const Vector3f* direction)
     {
         Transform* transform = ManagedWrapperToTransformOrRaise(self);
-        return transform ? transform->InverseTransformDirection(*direction) : Vector3f::zero();
+        *result = transform ? transform->InverseTransformDirection(*direction) : Vector3f::zero();
     }
 
-    Vector3f Transform_INTERNAL_CALL_TransformPoint(MonoObject* self, const Vector3f* point)
+    void Transform_INTERNAL_CALL_TransformPoint(MonoObject* self, Vector3f* result, const Vector3f* point)
     {
         Transform* transform = ManagedWrapperToTransformOrRaise(self);
-        return transform ? transform->TransformPoint(*point) : Vector3f::zero();
+        *result = transform ? transform->TransformPoint(*point) : Vector3f::zero();
     }
 
-    Vector3f Transform_INTERNAL_CALL_InverseTransformPoint(MonoObject* self, const Vector3f* point)
+    void Transform_INTERNAL_CALL_InverseTransformPoint(MonoObject* self, Vector3f* result, const Vector3f* point)
     {
         Transform* transform = ManagedWrapperToTransformOrRaise(self);
-        return transform ? transform->InverseTransformPoint(*point) : Vector3f::zero();
+        *result = transform ? transform->InverseTransformPoint(*point) : Vector3f::zero();
     }
 
     // Rotation about an axis; angles in radians.

@@ -299,8 +299,8 @@ TEST_F(GameCenterTest, PlayersAndTheirPhotos)
     EXPECT_NE(log.ConsoleText().find("Error while loading user list\n"), std::string::npos);
 }
 
-// Photo completions race on many threads: every image arrives, the answer is queued once, and the counter
-// is back at zero for the next load.
+// Many photo completions: every image arrives, the answer is queued once, and the counter is back at zero
+// for the next load.
 TEST_F(GameCenterTest, RacingPhotoCompletionsKeepTheCounterExact)
 {
     std::vector<std::string> ids;
@@ -335,6 +335,24 @@ TEST_F(GameCenterTest, RacingPhotoCompletionsKeepTheCounterExact)
         EXPECT_EQ(scripts.CountOf("SetAchievementDescriptionImage"), 20u);
         EXPECT_EQ(DeliverFrames(2), (std::vector<std::string>{"TriggerAchievementDescriptionCallback", "-"}));
     }
+}
+
+// The application's shut-down stops the service's worker; answers still on their way reach no script.
+TEST_F(GameCenterTest, ShutDownStopsTheServiceWorkerAndDropsTheAnswersOnTheirWay)
+{
+    for (int i = 0; i < 10; ++i)
+        GameCenter_ReportScore(i, "board");
+    EXPECT_TRUE(Kit::GameKit::Get().IsWorkerRunning());
+    ShutdownGameCenter();
+    EXPECT_FALSE(Kit::GameKit::Get().IsWorkerRunning());
+    EXPECT_EQ(Service().reportedScores.size(), 10u);
+    Kit::PumpMainDispatchQueue();
+    EXPECT_EQ(DeliverFrames(2), (std::vector<std::string>{"-", "-"}));
+
+    // A later operation starts the worker again.
+    GameCenter_ReportScore(11, "board");
+    Wait();
+    EXPECT_EQ(DeliverFrames(1), (std::vector<std::string>{"ScoreCallbackWrapper(1)"}));
 }
 
 TEST_F(GameCenterTest, AchievementDescriptionsEmptyAndFailed)

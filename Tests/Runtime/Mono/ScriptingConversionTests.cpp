@@ -90,10 +90,25 @@ TEST(ScriptingConversions, StringsConvertBothWays)
         EXPECT_EQ(GetScriptingStringLength(back), int(c.managed.size()));
     }
     EXPECT_EQ(ScriptingStringToStdString(nullptr), "");
-    // An unpaired surrogate cannot be converted.
-    for (const std::u16string& broken : { std::u16string(u"a\xd800" u"b"), std::u16string(u"tail\xd83d"),
-             std::u16string(u"\xde00" u"lead") })
-        EXPECT_EQ(ScriptingStringToStdString(ManagedString(broken)), "");
+    // Each unpaired surrogate becomes U+FFFD; the rest of the text stays.
+    const Case broken[] = {
+        { u"a\xd800" u"b", "a\xef\xbf\xbd" "b" },
+        { u"tail\xd83d", "tail\xef\xbf\xbd" },
+        { u"\xde00" u"lead", "\xef\xbf\xbd" "lead" },
+        { u"\xdc00\xd800", "\xef\xbf\xbd\xef\xbf\xbd" },
+        { u"\xd800\xd83d\xde00!", "\xef\xbf\xbd\xf0\x9f\x98\x80!" },
+        { std::u16string(300, u'\xdfff'), [] { std::string s; for (int i = 0; i < 300; ++i) s += "\xef\xbf\xbd"; return s; }() },
+    };
+    for (const Case& c : broken)
+    {
+        EXPECT_EQ(ScriptingStringToStdString(ManagedString(c.managed)), c.expected);
+        std::string out;
+        EXPECT_FALSE(ConvertUTF16ToUTF8(reinterpret_cast<const uint16_t*>(c.managed.data()), c.managed.size(), out));
+        EXPECT_EQ(out, c.expected);
+    }
+    std::string converted;
+    EXPECT_TRUE(ConvertUTF16ToUTF8(reinterpret_cast<const uint16_t*>(u"\U0001F600"), 2, converted));
+    EXPECT_EQ(converted, "\xf0\x9f\x98\x80");
 
     const std::u16string withZero(u"ab\0cd", 5);
     EXPECT_EQ(ScriptingStringToStdString(ManagedString(withZero)), std::string("ab\0cd", 5));

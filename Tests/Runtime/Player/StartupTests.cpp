@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -137,6 +138,51 @@ namespace
         ASSERT_NE(std::string::npos, notice) << result.output;
         EXPECT_LT(second, notice);
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
+    }
+
+    long LoggedKilobytes(const std::string& output, const std::string& label)
+    {
+        const size_t at = output.find(label);
+        return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + label.size(), nullptr, 10);
+    }
+
+    // The game centre's operations complete on one worker of the service, which the shell's shut-down
+    // stops: the address space stays flat over many operations and the process ends cleanly.
+    TEST(PlayerStartup, AGameThatUsesTheGameCentreKeepsItsMemoryFlatAndExitsWithStatusZero)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "GameCentreSession";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const char* const inOrder[] = {
+            "GameCentreSession: authenticated True",
+            "GameCentreSession: progress 50 True",
+            "GameCentreSession: progress 100 True",
+            "Already reported first.win",
+            "GameCentreSession: progress 100 False",
+            "GameCentreSession: scores 50 of 50",
+        };
+        size_t from = 0;
+        for (const char* line : inOrder)
+        {
+            const size_t at = result.output.find(line, from);
+            ASSERT_NE(std::string::npos, at) << line << "\n" << result.output;
+            from = at;
+        }
+        const long before = LoggedKilobytes(result.output, "GameCentreSession: address space before scores ");
+        const long after = LoggedKilobytes(result.output, "GameCentreSession: address space after scores ");
+        ASSERT_GT(before, 0) << result.output;
+        ASSERT_GT(after, 0) << result.output;
+        EXPECT_LT(after - before, 64 * 1024) << "grew from " << before << " kB to " << after << " kB";
     }
 
     // A game script compiled with symbols inside the data folder, as a game's own scripts are. Its log

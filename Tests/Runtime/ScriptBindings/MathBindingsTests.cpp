@@ -31,6 +31,42 @@ namespace
         return nullptr;
     }
 
+    // A call that writes its record through the pointer it gets first, called as if it returned it.
+    template<class Signature>
+    class RecordCall;
+    template<class Result, class... Args>
+    class RecordCall<Result(Args...)>
+    {
+    public:
+        explicit RecordCall(void (*function)(Result*, Args...)) : m_Function(function) {}
+        explicit operator bool() const { return m_Function != nullptr; }
+        Result operator()(Args... args) const
+        {
+            // Filled with a pattern first, so that a field the call leaves alone shows.
+            Result result;
+            std::memset(static_cast<void*>(&result), 0xA5, sizeof(result));
+            m_Function(&result, args...);
+            return result;
+        }
+
+    private:
+        void (*m_Function)(Result*, Args...);
+    };
+
+    template<class Signature>
+    struct OutForm;
+    template<class Result, class... Args>
+    struct OutForm<Result(Args...)>
+    {
+        using type = void(Result*, Args...);
+    };
+
+    template<class Signature>
+    RecordCall<Signature> RecordInternalCall(const char* name)
+    {
+        return RecordCall<Signature>(InternalCall<typename OutForm<Signature>::type>(name));
+    }
+
     using Vector3Slerp_t = Vector3f(const Vector3f*, const Vector3f*, float);
     using AngleAxis_t = Quaternionf(float, const Vector3f*);
     using FromTo_t = Quaternionf(const Vector3f*, const Vector3f*);
@@ -85,8 +121,8 @@ namespace
 
 TEST(MathBindings, BothSlerpsClampTimeAndNaNBecomesOne)
 {
-    auto* vectorSlerp = InternalCall<Vector3Slerp_t>("NerraEngine.Vector3::INTERNAL_CALL_Slerp");
-    auto* rotationSlerp = InternalCall<QuaternionBlend_t>("NerraEngine.Quaternion::INTERNAL_CALL_Slerp");
+    auto vectorSlerp = RecordInternalCall<Vector3Slerp_t>("NerraEngine.Vector3::INTERNAL_CALL_Slerp");
+    auto rotationSlerp = RecordInternalCall<QuaternionBlend_t>("NerraEngine.Quaternion::INTERNAL_CALL_Slerp");
     ASSERT_TRUE(vectorSlerp && rotationSlerp);
     const Vector3f from(1.0f, 0.0f, 0.0f), to(0.0f, 2.0f, 0.0f);
     const Quaternionf a = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.2f);
@@ -107,7 +143,7 @@ TEST(MathBindings, BothSlerpsClampTimeAndNaNBecomesOne)
 
 TEST(MathBindings, AngleAxisFollowsItsFormulaAndItsThreshold)
 {
-    auto* angleAxis = InternalCall<AngleAxis_t>("NerraEngine.Quaternion::INTERNAL_CALL_AngleAxis");
+    auto angleAxis = RecordInternalCall<AngleAxis_t>("NerraEngine.Quaternion::INTERNAL_CALL_AngleAxis");
     ASSERT_TRUE(angleAxis);
     // The formula in its order: sqrt((x² + y²) + z²), half angle ((angle / 360) × 2) × π × 0.5.
     auto formula = [](float angle, const Vector3f& axis) {
@@ -144,7 +180,7 @@ TEST(MathBindings, AngleAxisFollowsItsFormulaAndItsThreshold)
 
 TEST(MathBindings, FromToRotationNeedsBothLengthsAtLeastTheThreshold)
 {
-    auto* fromTo = InternalCall<FromTo_t>("NerraEngine.Quaternion::INTERNAL_CALL_FromToRotation");
+    auto fromTo = RecordInternalCall<FromTo_t>("NerraEngine.Quaternion::INTERNAL_CALL_FromToRotation");
     ASSERT_TRUE(fromTo);
     const Vector3f y(0, 1, 0);
     const Quaternionf quarterAboutZ = FromToQuaternion(Vector3f(1, 0, 0), y);
@@ -165,7 +201,7 @@ TEST(MathBindings, FromToRotationNeedsBothLengthsAtLeastTheThreshold)
 
 TEST(MathBindings, LookRotationFallsBackToFromToAndLogsAZeroForward)
 {
-    auto* look = InternalCall<FromTo_t>("NerraEngine.Quaternion::INTERNAL_CALL_LookRotation");
+    auto look = RecordInternalCall<FromTo_t>("NerraEngine.Quaternion::INTERNAL_CALL_LookRotation");
     ASSERT_TRUE(look);
     const Vector3f up(0, 1, 0);
 
@@ -201,7 +237,7 @@ TEST(MathBindings, LookRotationFallsBackToFromToAndLogsAZeroForward)
 
 TEST(MathBindings, LerpTakesTheShorterArcAndNormalisesWithoutAGuard)
 {
-    auto* lerp = InternalCall<QuaternionBlend_t>("NerraEngine.Quaternion::INTERNAL_CALL_Lerp");
+    auto lerp = RecordInternalCall<QuaternionBlend_t>("NerraEngine.Quaternion::INTERNAL_CALL_Lerp");
     ASSERT_TRUE(lerp);
     auto formula = [](Quaternionf a, Quaternionf b, float t) {
         if (((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w < 0.0f)
@@ -230,7 +266,7 @@ TEST(MathBindings, LerpTakesTheShorterArcAndNormalisesWithoutAGuard)
 
 TEST(MathBindings, InverseIsTheConjugateNotDivided)
 {
-    auto* inverse = InternalCall<Inverse_t>("NerraEngine.Quaternion::INTERNAL_CALL_Inverse");
+    auto inverse = RecordInternalCall<Inverse_t>("NerraEngine.Quaternion::INTERNAL_CALL_Inverse");
     ASSERT_TRUE(inverse);
     const Quaternionf q(1, 2, 3, 4);
     EXPECT_TRUE(SameBits(Quaternionf(-1, -2, -3, 4), inverse(&q)));
@@ -238,8 +274,8 @@ TEST(MathBindings, InverseIsTheConjugateNotDivided)
 
 TEST(MathBindings, EulerConversionsNormaliseAboveTheThreshold)
 {
-    auto* toEuler = InternalCall<ToEuler_t>("NerraEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
-    auto* fromEuler = InternalCall<FromEuler_t>("NerraEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
+    auto toEuler = RecordInternalCall<ToEuler_t>("NerraEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
+    auto fromEuler = RecordInternalCall<FromEuler_t>("NerraEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
     ASSERT_TRUE(toEuler && fromEuler);
 
     // The length in its order: sqrt(w² + (z² + (x² + y²))).
@@ -273,8 +309,8 @@ TEST(MathBindings, EulerConversionsNormaliseAboveTheThreshold)
 
 TEST(MathBindings, MatrixInverseAndTRSWorkOnACopy)
 {
-    auto* inverse = InternalCall<MatrixInverse_t>("NerraEngine.Matrix4x4::INTERNAL_CALL_Inverse");
-    auto* trs = InternalCall<TRS_t>("NerraEngine.Matrix4x4::INTERNAL_CALL_TRS");
+    auto inverse = RecordInternalCall<MatrixInverse_t>("NerraEngine.Matrix4x4::INTERNAL_CALL_Inverse");
+    auto trs = RecordInternalCall<TRS_t>("NerraEngine.Matrix4x4::INTERNAL_CALL_TRS");
     ASSERT_TRUE(inverse && trs);
     const Vector3f position(1, -2, 3), scale(2, 0.5f, 4);
     const Quaternionf rotation = NormalizeSafe(Quaternionf(0.2f, 0.5f, -0.1f, 0.8f));

@@ -74,6 +74,25 @@ namespace Nerra.Tests.ScriptBindings
     [RequiredComponents(typeof(Rigidbody))]
     public class NeedsOne : MonoBehaviour { }
 
+    // Required scripts that no game object has used yet, so that none has a script asset.
+    public class AwakeLog : MonoBehaviour
+    {
+        public static List<string> Calls = new List<string>();
+
+        void Awake()
+        {
+            Calls.Add(GetType().Name);
+        }
+    }
+
+    public class LoneLeaf : AwakeLog { }
+
+    [RequiredComponents(typeof(LoneLeaf))]
+    public class LoneMiddle : AwakeLog { }
+
+    [RequiredComponents(typeof(LoneMiddle))]
+    public class NeedsLoneChain : AwakeLog { }
+
     public class InheritsNeed : NeedsOne { }
 
     [RequiredComponents(typeof(Rigidbody))]
@@ -384,6 +403,29 @@ namespace Nerra.Tests.ScriptBindings
             Assert.IsNotNull(holder.AddComponent<NoAttributes>());
             NerraEngine.Object.DestroyImmediate(holder);
             NerraEngine.Object.DestroyImmediate(scratch);
+        }
+
+        [Test]
+        public void RequiredScriptsWithoutAScriptAssetAreMadeAddedFirstAndAwoken()
+        {
+            AwakeLog.Calls.Clear();
+            GameObject holder = new GameObject("Chain");
+            NeedsLoneChain top = holder.AddComponent<NeedsLoneChain>();
+            Assert.IsNotNull(top);
+            MonoBehaviour[] scripts = holder.GetComponents<MonoBehaviour>();
+            Assert.AreEqual(3, scripts.Length);
+            Assert.IsInstanceOf<LoneLeaf>(scripts[0]);
+            Assert.IsInstanceOf<LoneMiddle>(scripts[1]);
+            Assert.IsTrue(scripts[2] == top);
+            Assert.IsTrue(holder.GetComponent<LoneMiddle>().gameObject == holder);
+            CollectionAssert.AreEqual(new[] { "LoneLeaf", "LoneMiddle", "NeedsLoneChain" }, AwakeLog.Calls);
+
+            // The scripts made for them serve the next object too.
+            GameObject second = new GameObject("Middle alone");
+            Assert.IsNotNull(second.AddComponent("LoneMiddle"));
+            Assert.AreEqual(2, second.GetComponents<AwakeLog>().Length);
+            NerraEngine.Object.DestroyImmediate(holder);
+            NerraEngine.Object.DestroyImmediate(second);
         }
 
         [Test]

@@ -368,6 +368,57 @@ namespace Nerra.Tests.ScriptBindings
                 Assert.IsTrue(seenFunctions.Add(functions[i]), names[i] + " shares its function with another name");
             }
         }
+
+        // The order of classes in which the calls register; GameObject and WWW each have calls in two places.
+        static readonly string[] RegistrationClassOrder =
+        {
+            "Font", "TextGenerator", "GUILayer", "GUI", "GUILayoutUtility", "GUIUtility", "GUIClip", "GUISettings",
+            "GUIStyleState", "RectOffset", "GUIStyle", "AnimationEvent", "AnimationClip", "AnimationCurve", "Animation",
+            "AnimationState", "GameObject", "AudioClip", "AudioListener", "AudioSource", "Physics2D", "Collider2D",
+            "BoxCollider2D", "Physics", "Rigidbody", "Collider", "BoxCollider", "AnimationInfo", "Animator",
+            "AssetBundleCreateRequest", "LayerMask", "SystemInfo", "Coroutine", "ScriptableObject", "Resources",
+            "GameCenterPlatform", "GcLeaderboard", "RenderSettings", "QualitySettings", "MeshFilter", "Mesh",
+            "SkinnedMeshRenderer", "Renderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "Screen", "GL",
+            "Texture", "Texture2D", "Texture3D", "RenderTexture", "Gradient", "Handheld", "TouchScreenKeyboard",
+            "iPhone", "Event", "Gizmos", "iPhoneKeyboard", "RemoteNotification", "NotificationServices",
+            "UnhandledExceptionHandler", "Vector3", "Quaternion", "Matrix4x4", "Mathf", "ParticleSystem", "TextAsset",
+            "Shader", "Material", "Sprite", "SpriteRenderer", "WWW", "NerraLogWriter", "AsyncOperation", "Application",
+            "Behaviour", "Camera", "ComputeBuffer", "Debug", "Display", "MonoBehaviour", "Input", "Object", "Component",
+            "Light", "GameObject", "Transform", "Time", "Random", "PlayerPrefs", "WWW",
+        };
+
+        static string ClassOfCall(string name)
+        {
+            string owner = name.Substring(0, name.IndexOf("::", StringComparison.Ordinal));
+            return owner.Substring(owner.LastIndexOf('.') + 1);
+        }
+
+        // Every call's class at or after the class of the call before it; the shell's game-centre table
+        // registers in its place too.
+        [Test]
+        public void TheCallsRegisterInTheClassOrder()
+        {
+            string[] names = TestHost.InternalCallNames();
+            int at = 0;
+            string previous = null;
+            HashSet<string> classes = new HashSet<string>();
+            foreach (string name in names)
+            {
+                string klass = ClassOfCall(name);
+                classes.Add(klass);
+                int found = at;
+                while (found < RegistrationClassOrder.Length && RegistrationClassOrder[found] != klass)
+                    ++found;
+                Assert.Less(found, RegistrationClassOrder.Length,
+                    name + " registers out of the class order (after " + previous + ")");
+                at = found;
+                previous = name;
+            }
+            foreach (string klass in new[] { "GUIStyle", "GameCenterPlatform", "GcLeaderboard", "Texture", "Vector3",
+                                             "Shader", "Material", "AsyncOperation", "Input", "PlayerPrefs" })
+                Assert.IsTrue(classes.Contains(klass), klass + " has no calls");
+            Assert.AreEqual("NerraEngine.WWW", names[names.Length - 1].Substring(0, names[names.Length - 1].IndexOf("::")));
+        }
     }
 
     [TestFixture]

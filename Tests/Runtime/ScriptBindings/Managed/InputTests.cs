@@ -33,6 +33,15 @@ namespace Nerra.Tests.ScriptBindings
             TestInput.Reset();
         }
 
+        [Test]
+        public void InputIsAStaticClass()
+        {
+            System.Type input = typeof(Input);
+            Assert.IsTrue(input.IsAbstract && input.IsSealed, "static");
+            Assert.IsEmpty(input.GetConstructors(System.Reflection.BindingFlags.Public |
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance));
+        }
+
         // The three reads in the frames after the key is fed as given (true down, false up) before each.
         static List<bool[]> ReadKeyOverFrames(KeyCode key, params bool[][] feedBeforeFrame)
         {

@@ -283,6 +283,27 @@ namespace Nerra.Tests.ScriptBindings
             NerraEngine.Object.DestroyImmediate(player);
         }
 
+        // The tag manager keeps unnamed user tags by id; the empty name still names no tag.
+        [Test]
+        public void TheEmptyTagNameAndNullAreNotDefinedTags()
+        {
+            GameObject player = new GameObject("Empty tag");
+            player.tag = "Player";
+            foreach (string name in new string[] { "", null })
+            {
+                string shown = name == null ? "null" : "\"\"";
+                NerraException set = Assert.Throws<NerraException>(() => player.tag = name, shown);
+                Assert.AreEqual("Tag:  is not defined!", set.Message, shown);
+                Assert.Throws<NerraException>(() => player.transform.tag = name, shown);
+                Assert.AreEqual("Player", player.tag, shown);
+                Assert.Throws<NerraException>(() => player.CompareTag(name), shown);
+                Assert.Throws<NerraException>(() => GameObject.FindGameObjectWithTag(name), shown);
+                Assert.Throws<NerraException>(() => GameObject.FindGameObjectsWithTag(name), shown);
+            }
+            Assert.IsTrue(player.CompareTag("Player"));
+            NerraEngine.Object.DestroyImmediate(player);
+        }
+
         [Test]
         public void AddComponentByNameAndByType()
         {

@@ -52,6 +52,22 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(-1, PlayerPrefs.GetInt(key, -1));
         }
 
+        // A lone surrogate is stored as U+FFFD: the key is no other key, the value keeps its other characters.
+        [Test]
+        public void TextWithALoneSurrogateKeepsItsOtherCharacters()
+        {
+            PlayerPrefs.SetInt("", 1);
+            PlayerPrefs.SetInt("\uD800", 7);
+            Assert.AreEqual(1, PlayerPrefs.GetInt("", 0));
+            Assert.AreEqual(7, PlayerPrefs.GetInt("\uD800", 0));
+            Assert.AreEqual(7, PlayerPrefs.GetInt("\uFFFD", 0));
+
+            PlayerPrefs.SetString("v", "a\uDC00b");
+            Assert.AreEqual("a\uFFFDb", PlayerPrefs.GetString("v", "default"));
+            PlayerPrefs.SetString("pair", "x\uD83D\uDE00y");
+            Assert.AreEqual("x\uD83D\uDE00y", PlayerPrefs.GetString("pair", "default"));
+        }
+
         [Test]
         public void AnAtSignNamesTheSameEntryAsAnUnderscore()
         {
