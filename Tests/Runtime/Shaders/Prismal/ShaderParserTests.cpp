@@ -169,10 +169,12 @@ TEST(ShaderParser, TagsAndLODAfterTheLastPassReachTheSubshader)
     const ParserSubShader& first = *shader->subShaders[0];
     EXPECT_EQ(first.passes.size(), 2u);
     EXPECT_EQ(first.lod, 250);
-    EXPECT_EQ(GetShaderTagName(first.tags.at(GetShaderTag("queue"))), std::string("Overlay"));
     EXPECT_EQ(GetShaderTagName(first.tags.at(GetShaderTag("rendertype"))), std::string("Opaque"));
+    // Merged as tags before a pass are: a key already set keeps its value.
+    EXPECT_EQ(GetShaderTagName(first.tags.at(GetShaderTag("queue"))), std::string("Geometry"));
     // The passes keep what was set before them.
     EXPECT_EQ(GetShaderTagName(FirstPass(*shader).state.tags.at(GetShaderTag("queue"))), std::string("Geometry"));
+    EXPECT_EQ(FirstPass(*shader).state.tags.count(GetShaderTag("rendertype")), 0u);
     EXPECT_EQ(shader->subShaders[1]->lod, 100);
     EXPECT_TRUE(Messages(errors).empty()) << Messages(errors);
 }
