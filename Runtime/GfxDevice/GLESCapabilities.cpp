@@ -292,6 +292,10 @@ namespace Nerra
 
         // Upload support by texture format code.
         bool* upload = caps.supportsTextureFormat;
+        // The plain codes with a GL format and type of their own (Alpha8, ARGB4444, RGB24, RGBA32, RGB565,
+        // RGBA4444) go to GL unconverted.
+        for (int format : {1, 2, 3, 4, 7, 13})
+            upload[format] = true;
         upload[14] = HasGLExtension("GL_APPLE_texture_format_BGRA8888") ||
                      HasGLExtension("GL_EXT_texture_format_BGRA8888");
         ReadCompressedFormatSupport(upload);

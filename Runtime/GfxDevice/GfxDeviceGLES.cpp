@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/Prismal/Program.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -55,7 +56,34 @@ namespace Nerra
             gGL.DeleteBuffers(1, &m_BlitBuffer);
     }
 
-    void GfxDeviceGLES::DestroySubProgram(Prismal::SubProgram* subprogram) { delete subprogram; }
+    bool CheckMainThreadGLES(const char* operation)
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            return true;
+        ErrorStringMsg("%s called from a thread other than the main thread; ignored", operation);
+        return false;
+    }
+
+    GpuProgram* GfxDeviceGLES::CreateGpuProgram(const char* source, GpuProgramCreateStatus& status)
+    {
+        if (!CheckMainThreadGLES("CreateGpuProgram"))
+            return nullptr;
+        return GfxDevice::CreateGpuProgram(source, status);
+    }
+
+    void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+    {
+        if (!CheckMainThreadGLES("DestroyGpuProgram"))
+            return;
+        GfxDevice::DestroyGpuProgram(program);
+    }
+
+    void GfxDeviceGLES::DestroySubProgram(Prismal::SubProgram* subprogram)
+    {
+        if (!CheckMainThreadGLES("DestroySubProgram"))
+            return;
+        delete subprogram;
+    }
 
     void GfxDeviceGLES::InvalidateState()
     {
@@ -437,12 +465,16 @@ namespace Nerra
 
     void GfxDeviceGLES::DeleteVBO(VBO* vbo)
     {
+        if (!CheckMainThreadGLES("DeleteVBO"))
+            return;
         // Destruction unlinks it from the live list.
         delete vbo;
     }
 
     void GfxDeviceGLES::DeleteTexture(TextureID texture)
     {
+        if (!CheckMainThreadGLES("DeleteTexture"))
+            return;
         const uint32_t name = TextureIdMap::QueryNativeTexture(texture);
         if (name == 0)
             return;
@@ -463,6 +495,8 @@ namespace Nerra
 
     bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
     {
+        if (!CheckMainThreadGLES("CaptureScreenshot"))
+            return false;
         if (rgba32 == nullptr || width <= 0 || height <= 0)
             return false;
         gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -515,6 +549,8 @@ namespace Nerra
 
     void GfxDeviceGLES::BlitTexture(TextureID texture, int width, int height)
     {
+        if (!CheckMainThreadGLES("BlitTexture"))
+            return;
         const uint32_t name = GetTextureGLName(texture);
         if (name == 0 || !EnsureBlitProgram())
             return;

@@ -81,6 +81,8 @@ namespace Nerra
         void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float matrix[16]) override;
 
         bool IsShaderActive(int) const override { return false; }
+        GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateStatus& status) override;
+        void DestroyGpuProgram(GpuProgram* program) override;
         // Deletes the variant, whose GPU program goes back through DestroyGpuProgram.
         void DestroySubProgram(Prismal::SubProgram* subprogram) override;
         void RegisterConstantBuffer(int, int) override {}
@@ -228,6 +230,10 @@ namespace Nerra
         uint32_t m_BlitBuffer = 0;
         int m_BlitTextureLocation = -1;
     };
+
+    // Operations that reach GL run on the main thread, where the context is current: elsewhere they report
+    // an error naming the operation and answer false (the caller returns without touching GL or its maps).
+    bool CheckMainThreadGLES(const char* operation);
 
     // Both need the matching OpenGL ES context current (the devices are in GfxDeviceGLES20 and
     // GfxDeviceGLES30).

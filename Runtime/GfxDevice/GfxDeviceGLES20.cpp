@@ -798,6 +798,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::DeleteTexture(TextureID texture)
     {
+        if (!CheckMainThreadGLES("DeleteTexture"))
+            return;
         const GLuint name = TextureIdMap::QueryNativeTexture(texture);
         if (name == 0)
             return;
@@ -814,6 +816,8 @@ namespace Nerra
                                                                  int samples, int, int dim, int format,
                                                                  uint32_t createFlags)
     {
+        if (!CheckMainThreadGLES("CreateRenderColorSurface"))
+            return nullptr;
         return CreateColorSurfaceGLES2(textureID, 0, width, height, dim, createFlags, format, samples);
     }
 
@@ -821,11 +825,15 @@ namespace Nerra
                                                                  int samples, int, int depthFormat,
                                                                  uint32_t createFlags)
     {
+        if (!CheckMainThreadGLES("CreateRenderDepthSurface"))
+            return nullptr;
         return CreateDepthSurfaceGLES2(textureID, 0, width, height, createFlags, depthFormat, samples);
     }
 
     void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
     {
+        if (!CheckMainThreadGLES("DestroyRenderSurface"))
+            return;
         if (surface == nullptr)
             return;
         RenderSurfaceGLES2* gles = AsGLES2(surface);
@@ -837,6 +845,8 @@ namespace Nerra
     void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                            int mipLevel, int face)
     {
+        if (!CheckMainThreadGLES("SetRenderTargets"))
+            return;
         EnsureFramebufferName(m_Framebuffers[1]);
         RenderSurfaceGLES2* colors[4] = {};
         for (int i = 0; i < std::clamp(count, 0, 4); ++i)
@@ -847,12 +857,19 @@ namespace Nerra
 
     void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
     {
+        if (!CheckMainThreadGLES("ResolveColorSurface"))
+            return;
         EnsureFramebufferName(m_Framebuffers[0]);
         EnsureFramebufferName(m_Framebuffers[1]);
         ResolveColorSurfaceGLES2(AsGLES2(source), AsGLES2(destination));
     }
 
-    void GfxDeviceGLES20::DiscardContents(RenderSurfaceBase*& surface) { DiscardSurfaceContentsGLES2(AsGLES2(surface)); }
+    void GfxDeviceGLES20::DiscardContents(RenderSurfaceBase*& surface)
+    {
+        if (!CheckMainThreadGLES("DiscardContents"))
+            return;
+        DiscardSurfaceContentsGLES2(AsGLES2(surface));
+    }
 
     RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int index)
     {
@@ -862,6 +879,8 @@ namespace Nerra
     void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
                                                 int height)
     {
+        if (!CheckMainThreadGLES("GrabIntoRenderTexture"))
+            return;
         EnsureFramebufferName(m_Framebuffers[0]);
         EnsureFramebufferName(m_Framebuffers[1]);
         BindPendingRenderTargetsGLES2();
@@ -870,6 +889,8 @@ namespace Nerra
 
     bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
     {
+        if (!CheckMainThreadGLES("CaptureScreenshot"))
+            return false;
         if (m_TargetsReady)
             BindPendingRenderTargetsGLES2();
         return GfxDeviceGLES::CaptureScreenshot(left, bottom, width, height, rgba32);
@@ -904,6 +925,8 @@ namespace Nerra
                                           int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
                                           int, int colorSpace)
     {
+        if (!CheckMainThreadGLES("UploadTexture2D"))
+            return;
         UploadTexture2DGLES2(texture, dimension, data, width, height, format, mipCount, uploadFlags, skipMipLevels,
                              colorSpace);
     }
@@ -911,27 +934,40 @@ namespace Nerra
     void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x,
                                                  int y, int width, int height, int format, int colorSpace)
     {
+        if (!CheckMainThreadGLES("UploadTextureSubData2D"))
+            return;
         UploadTextureSubData2DGLES2(texture, data, mipLevel, x, y, width, height, format, colorSpace);
     }
 
     void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
                                             int format, int mipCount, uint32_t uploadFlags, int colorSpace)
     {
+        if (!CheckMainThreadGLES("UploadTextureCube"))
+            return;
         UploadTextureCubeGLES2(texture, data, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
     }
 
     bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                         int destY)
     {
+        if (!CheckMainThreadGLES("ReadbackImage"))
+            return false;
         EnsureFramebufferName(m_Framebuffers[0]);
         EnsureFramebufferName(m_Framebuffers[1]);
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
-    VBO* GfxDeviceGLES20::CreateVBO() { return RegisterVBO(new GLES2VBO()); }
+    VBO* GfxDeviceGLES20::CreateVBO()
+    {
+        if (!CheckMainThreadGLES("CreateVBO"))
+            return nullptr;
+        return RegisterVBO(new GLES2VBO());
+    }
 
     DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
     {
+        if (!CheckMainThreadGLES("GetDynamicVBO"))
+            return nullptr;
         if (m_DynamicVBO == nullptr)
             m_DynamicVBO = new DynamicGLES2VBO();
         return m_DynamicVBO;
@@ -939,6 +975,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
     {
+        if (!CheckMainThreadGLES("UploadTexture3D"))
+            return;
         ErrorString("3D textures are not supported by OpenGLES!");
     }
 

@@ -110,6 +110,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::DeleteTexture(TextureID texture)
     {
+        if (!CheckMainThreadGLES("DeleteTexture"))
+            return;
         const bool hadName = TextureIdMap::QueryNativeTexture(texture) != 0;
         GfxDeviceGLES20::DeleteTexture(texture);
         // The emulator hands a deleted name out again at once; one spare name is taken to avoid that.
@@ -132,6 +134,8 @@ namespace Nerra
     void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                            int, int face)
     {
+        if (!CheckMainThreadGLES("SetRenderTargets"))
+            return;
         count = std::clamp(count, 0, 4);
         RenderSurfaceBase* color0 = colorSurfaces && count > 0 ? colorSurfaces[0] : nullptr;
         if (color0 && color0->backBuffer && depthSurface && depthSurface->backBuffer)
@@ -160,6 +164,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceBase*& surface)
     {
+        if (!CheckMainThreadGLES("DestroyRenderSurface"))
+            return;
         if (surface == nullptr)
             return;
         if (m_CurrentFramebuffer && FramebufferKeyContains(m_CurrentFramebuffer->key, surface))
@@ -176,6 +182,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::DiscardContents(RenderSurfaceBase*& surface)
     {
+        if (!CheckMainThreadGLES("DiscardContents"))
+            return;
         if (surface == nullptr)
             return;
         if (m_CurrentFramebuffer)
@@ -282,10 +290,17 @@ namespace Nerra
         InvalidateState();
     }
 
-    VBO* GfxDeviceGLES30::CreateVBO() { return RegisterVBO(new GLES3VBO()); }
+    VBO* GfxDeviceGLES30::CreateVBO()
+    {
+        if (!CheckMainThreadGLES("CreateVBO"))
+            return nullptr;
+        return RegisterVBO(new GLES3VBO());
+    }
 
     DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
     {
+        if (!CheckMainThreadGLES("GetDynamicVBO"))
+            return nullptr;
         if (m_DynamicVBO3 == nullptr)
             m_DynamicVBO3 = new DynamicGLES3VBO();
         return m_DynamicVBO3;
@@ -380,15 +395,24 @@ namespace Nerra
 
     GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
     {
+        if (!CheckMainThreadGLES("CreateGPUSkinningInfo"))
+            return nullptr;
         if (!GetGraphicsCaps().hasTransformFeedbackSkinning)
             return nullptr;
         return new TransformFeedbackSkinningInfo();
     }
 
-    void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info) { delete info; }
+    void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+    {
+        if (!CheckMainThreadGLES("DeleteGPUSkinningInfo"))
+            return;
+        delete info;
+    }
 
     void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
     {
+        if (!CheckMainThreadGLES("SkinOnGPU"))
+            return;
         if (info == nullptr)
         {
             if (lastThisFrame)
@@ -401,12 +425,16 @@ namespace Nerra
     void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData,
                                                const BoneInfluence* skinData, bool dirty)
     {
+        if (!CheckMainThreadGLES("UpdateSkinSourceData"))
+            return;
         if (info != nullptr)
             info->UpdateSkinSourceData(vertData, skinData, dirty);
     }
 
     void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
     {
+        if (!CheckMainThreadGLES("UpdateSkinBonePoses"))
+            return;
         if (info != nullptr)
             info->UpdateSkinBonePoses(boneCount, poses);
     }

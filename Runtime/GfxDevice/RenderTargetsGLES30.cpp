@@ -109,6 +109,8 @@ namespace Nerra
     RenderSurfaceBase* GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                                  int, int dim, int format, uint32_t createFlags)
     {
+        if (!CheckMainThreadGLES("CreateRenderColorSurface"))
+            return nullptr;
         RenderSurfaceGLES30* surface = nullptr;
         if (createFlags & kSurfaceCreateNeverUsed)
             surface = new DummyRenderSurfaceGLES30(width, height, true, false);
@@ -129,6 +131,8 @@ namespace Nerra
     RenderSurfaceBase* GfxDeviceGLES30::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                                  int dim, int depthFormat, uint32_t createFlags)
     {
+        if (!CheckMainThreadGLES("CreateRenderDepthSurface"))
+            return nullptr;
         RenderSurfaceGLES30* surface = nullptr;
         const bool shadowMap = (createFlags & kSurfaceCreateShadowMap) != 0;
         if (depthFormat == 0 || (createFlags & kSurfaceCreateNeverUsed))
@@ -165,6 +169,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
     {
+        if (!CheckMainThreadGLES("ResolveColorSurface"))
+            return;
         if (source == nullptr || destination == nullptr)
             return;
         const GLuint from = ColorOnlyFramebuffer(source).name;
@@ -178,6 +184,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface)
     {
+        if (!CheckMainThreadGLES("ResolveDepthIntoTexture"))
+            return;
         if (depthSurface == nullptr)
             return;
         FramebufferKeyGLES30 key;
@@ -196,6 +204,8 @@ namespace Nerra
 
     bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
     {
+        if (!CheckMainThreadGLES("CaptureScreenshot"))
+            return false;
         if (rgba32 == nullptr || width <= 0 || height <= 0)
             return false;
         gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -237,6 +247,8 @@ namespace Nerra
     bool GfxDeviceGLES30::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
                                         int destY)
     {
+        if (!CheckMainThreadGLES("ReadbackImage"))
+            return false;
         if (!image.HasPixels() || width <= 0 || height <= 0)
             return false;
         // Straight into the image only where the rows fit it whole.
@@ -253,6 +265,8 @@ namespace Nerra
     void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
                                                 int height)
     {
+        if (!CheckMainThreadGLES("GrabIntoRenderTexture"))
+            return;
         RenderSurfaceGLES30* destination = AsSurface(color);
         if (destination == nullptr)
             return;

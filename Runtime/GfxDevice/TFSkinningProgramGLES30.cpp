@@ -56,7 +56,8 @@ namespace Nerra
                             "Matrices.bones[int(idx)*3 + 2]";
                     break;
                 case kTFMethodTexture:
-                    text += "uniform sampler2D bones;\n";
+                    // High precision: in a vertex shader the default is low, and bones would be read as half floats.
+                    text += "uniform highp sampler2D bones;\n";
                     text += "#define GET_MATRIX(idx) ";
                     text += "mat4(";
                     text += "textureLod(bones, vec2(0.166, (float(idx) * max_bone_count_inv) + half_texel), 0.0), ";

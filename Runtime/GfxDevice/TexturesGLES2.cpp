@@ -139,8 +139,9 @@ namespace Nerra
                     const int paddedHeight = RoundUp4(height);
                     Reserve(size_t(paddedWidth) * size_t(paddedHeight) * 4);
                     std::memset(m_Scratch.data(), 0, size_t(paddedWidth) * size_t(paddedHeight) * 4);
-                    DecompressCompressedTexture(m_Source, width, height, data, paddedWidth, paddedHeight,
-                                                m_Scratch.data());
+                    DecompressCompressedTexture(m_Source, width, height,
+                                                WholeBlockLevel(m_Source, width, height, data, m_Blocks),
+                                                paddedWidth, paddedHeight, m_Scratch.data());
                     if (paddedWidth != width)
                         for (int row = 1; row < height; ++row)
                             std::memmove(&m_Scratch[size_t(row) * size_t(width) * 4],
@@ -180,11 +181,12 @@ namespace Nerra
             int m_Source, m_Upload;
             bool m_Decompress, m_SwapDXT;
             std::vector<uint8_t> m_Scratch;
+            std::vector<uint8_t> m_Blocks;   // a short ETC or EAC level padded to whole blocks
         };
 
         // Uploads one level; false (after the log error) when GL has no format for it.
         bool UploadLevel(GLenum target, int level, int upload, bool compressed, int colorSpace, int width, int height,
-                         const uint8_t* pixels)
+                         const uint8_t* pixels, std::vector<uint8_t>& blocks)
         {
             const TextureFormatGL& row = GetTextureFormatGL(upload);
             if (compressed)
@@ -197,7 +199,8 @@ namespace Nerra
                     ErrorStringMsg("Format not supported: %u!", unsigned(upload));
                     return false;
                 }
-                gGL.CompressedTexImage2D(target, level, GLenum(glFormat), width, height, 0, size, pixels);
+                gGL.CompressedTexImage2D(target, level, GLenum(glFormat), width, height, 0, size,
+                                         WholeBlockLevel(upload, width, height, pixels, blocks));
                 return true;
             }
             const GLint glFormat = FormatFor(row, colorSpace);
@@ -225,6 +228,18 @@ namespace Nerra
                 std::memcpy(destination + i * 8 + size_t(c) * 2, &half, 2);
             }
         }
+    }
+
+    const uint8_t* WholeBlockLevel(int format, int width, int height, const uint8_t* data,
+                                   std::vector<uint8_t>& scratch)
+    {
+        const int stored = CalculateImageSize(width, height, format);
+        const int whole = CalculateWholeBlockImageSize(width, height, format);
+        if (data == nullptr || whole <= stored)
+            return data;
+        scratch.assign(size_t(whole), 0);
+        std::memcpy(scratch.data(), data, size_t(stored));
+        return scratch.data();
     }
 
     const TextureFormatGL& GetTextureFormatGL(int format)
@@ -266,11 +281,8 @@ namespace Nerra
 
     void GetCompressedFormatAndSizeGLES2(int format, bool srgb, int width, int height, GLint& glFormat, int& size)
     {
-        // GL sizes ETC1 by whole 4 x 4 blocks; the stored size of the other codes is what GL expects.
-        if (format == kTexFormatETC1_RGB4)
-            size = ((width + 3) / 4) * ((height + 3) / 4) * 8;
-        else
-            size = CalculateImageSize(width, height, format);
+        // GL sizes levels by whole blocks (ETC1's stored size is shorter when a side is not a multiple of 4).
+        size = CalculateWholeBlockImageSize(width, height, format);
         const TextureFormatGL& row = GetTextureFormatGL(format);
         glFormat = srgb ? row.srgbFormat : row.linearFormat;
     }
@@ -301,6 +313,7 @@ namespace Nerra
             return;
         }
         LevelConverter converter(format, upload, decompress, format == kTexFormatDXT3 || format == kTexFormatDXT5);
+        std::vector<uint8_t> blocks;
         size_t total = 0;
         int oversized = 0;
         const uint8_t* source = data;
@@ -311,7 +324,7 @@ namespace Nerra
                 if (w > caps.maxTextureSize || h > caps.maxTextureSize)
                     ++oversized;
                 else if (!UploadLevel(GL_TEXTURE_2D, i - skip - oversized, upload, compressed, colorSpace, w, h,
-                                      converter.Convert(source, w, h)))
+                                      converter.Convert(source, w, h), blocks))
                     return;
             }
             if (caps.flushAfterTextureUpload)
@@ -352,6 +365,7 @@ namespace Nerra
         GetGfxDevice().SetTexture(kShaderFragment, 0, 0, texture, kTexDimCUBE, 0.0f);
         gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         LevelConverter converter(format, upload, decompress, false);
+        std::vector<uint8_t> blocks;
         size_t total = 0;
         for (int face = 0; face < 6; ++face)
         {
@@ -360,7 +374,7 @@ namespace Nerra
             for (int level = 0, edge = size; level < mipCount; ++level, edge = std::max(1, edge / 2))
             {
                 UploadLevel(target, level, upload, compressed, colorSpace, edge, edge,
-                            converter.Convert(source, edge, edge));
+                            converter.Convert(source, edge, edge), blocks);
                 if (GetGraphicsCaps().flushAfterTextureUpload)
                     gGL.Flush();
                 const int levelSize = CalculateImageSize(edge, edge, format);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ImageReference;
 
@@ -34,6 +35,10 @@ namespace Nerra
                                      int height, int format, int colorSpace);
     void UploadTextureCubeGLES2(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                                 int mipCount, uint32_t uploadFlags, int colorSpace);
+    // A compressed level as whole 4x4 blocks (CalculateWholeBlockImageSize bytes), as GL and the decoders read
+    // it: the data itself when its stored size holds them, else a copy in scratch with the missing bytes zero.
+    const uint8_t* WholeBlockLevel(int format, int width, int height, const uint8_t* data,
+                                   std::vector<uint8_t>& scratch);
     // A, R, G, B 32-bit floats (code 6, 16 bytes a pixel) into R, G, B, A half floats (8 bytes a pixel).
     void ConvertARGBFloatToHalfRGBA(const uint8_t* source, size_t pixels, uint8_t* destination);
     bool ReadbackImageGLES2(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);

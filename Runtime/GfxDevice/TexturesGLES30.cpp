@@ -164,8 +164,12 @@ namespace Nerra
             const size_t bytes = size_t(CalculateImageSize(paddedWidth, paddedHeight, kTexFormatRGBA32));
             uint8_t* pixels = Reserve(scratch, bytes);
             std::memset(pixels, 0, bytes);
+            // The decoders read whole blocks.
+            std::vector<uint8_t> blocks;
             return data != nullptr &&
-                   DecompressCompressedTexture(format, width, height, data, paddedWidth, paddedHeight, pixels);
+                   DecompressCompressedTexture(format, width, height,
+                                               WholeBlockLevel(format, width, height, data, blocks), paddedWidth,
+                                               paddedHeight, pixels);
         }
 
         // GL reads the decoded rows at the padded pitch, so levels narrower than a block arrive whole.
@@ -247,12 +251,15 @@ namespace Nerra
                                   const uint8_t* data)
     {
         const GLenum internal = ChooseInternalFormatGLES30(GetTextureFormatGLES30(format), srgb);
+        std::vector<uint8_t> blocks;
         size_t total = 0;
         for (int level = 0; level < levels; ++level)
         {
             const int w = LevelSize(width, level), h = LevelSize(height, level);
             const int size = CalculateImageSize(w, h, format);
-            gGL.CompressedTexImage2D(target, level, internal, w, h, 0, size, data);
+            // GL takes whole blocks; the stored data steps by the shorter size of ETC and EAC levels.
+            gGL.CompressedTexImage2D(target, level, internal, w, h, 0, CalculateWholeBlockImageSize(w, h, format),
+                                     WholeBlockLevel(format, w, h, data, blocks));
             total += size_t(size);
             if (data != nullptr)
                 data += size;
@@ -308,9 +315,13 @@ namespace Nerra
         switch (path)
         {
             case kPathCompressed:
+            {
+                std::vector<uint8_t> blocks;
                 gGL.CompressedTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.internalFormat,
-                                            CalculateImageSize(width, height, format), data);
+                                            CalculateWholeBlockImageSize(width, height, format),
+                                            WholeBlockLevel(format, width, height, data, blocks));
                 return;
+            }
             case kPathDecompressed:
             {
                 const int paddedWidth = RoundUp4(width), paddedHeight = RoundUp4(height);
@@ -406,24 +417,32 @@ namespace Nerra
                                           int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
                                           int colorSpace)
     {
+        if (!CheckMainThreadGLES("UploadTexture2D"))
+            return;
         UploadTexture2DGLES30(texture, dimension, data, width, height, format, mipCount, skipMipLevels, colorSpace);
     }
 
     void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x,
                                                  int y, int width, int height, int format, int)
     {
+        if (!CheckMainThreadGLES("UploadTextureSubData2D"))
+            return;
         UploadTextureSubData2DGLES30(texture, data, mipLevel, x, y, width, height, format);
     }
 
     void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
                                             int format, int mipCount, uint32_t, int colorSpace)
     {
+        if (!CheckMainThreadGLES("UploadTextureCube"))
+            return;
         UploadTextureCubeGLES30(texture, data, faceDataSize, size, format, mipCount, colorSpace);
     }
 
     void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int, int width, int height,
                                           int depth, int format, int mipCount, uint32_t)
     {
+        if (!CheckMainThreadGLES("UploadTexture3D"))
+            return;
         UploadTexture3DGLES30(texture, data, width, height, depth, format, mipCount);
     }
 }

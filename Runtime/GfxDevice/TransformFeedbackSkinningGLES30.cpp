@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/VBOGLES30.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +138,16 @@ namespace Nerra
             m_SourceFilled = false;
         }
         // A source counts as known only once records were uploaded; until then every call tries.
+        const bool keepForCPU = m_DestVBO != nullptr && !IsDestinationPacked() &&
+                                (dirty || m_CPUVertices.empty()) && vertices != nullptr && influences != nullptr;
+        if (keepForCPU)
+        {
+            const uint8_t* from = static_cast<const uint8_t*>(vertices);
+            m_CPUVertices.assign(from, from + size_t(vertexCount) * size_t(std::max(m_Stride, 0)));
+            const uint8_t* skinFrom = reinterpret_cast<const uint8_t*>(influences);
+            m_CPUInfluences.assign(skinFrom,
+                                   skinFrom + size_t(vertexCount) * size_t(SkinWords(m_BonesPerVertex)) * 4);
+        }
         if ((m_SourceFilled && !dirty) || vertices == nullptr || influences == nullptr || size == 0)
             return;
 
@@ -170,6 +181,8 @@ namespace Nerra
     {
         if (poses == nullptr || boneCount < 0)
             boneCount = 0;
+        if (m_DestVBO != nullptr && !IsDestinationPacked())
+            m_CPUPoses.assign(poses, poses + boneCount);
         const int padded = GetTFPaddedBoneCount(boneCount);
         if (padded != m_PaddedBoneCount && m_Method != nullptr)
         {
@@ -201,6 +214,54 @@ namespace Nerra
         }
         m_Method->Upload();
         SetupTFSkinningProgram();
+    }
+
+    bool TransformFeedbackSkinningInfo::IsDestinationPacked() const
+    {
+        const GLES3VBO* destination = dynamic_cast<const GLES3VBO*>(m_DestVBO);
+        return destination != nullptr && destination->GetStream(0).stride == ChannelBytes(m_ChannelMap);
+    }
+
+    void TransformFeedbackSkinningInfo::SkinOnCPU()
+    {
+        if (!m_CPUReported)
+        {
+            ErrorStringMsg("GPU skinning: the destination stride %d is not the packed size %d of its channels; "
+                           "skinning on the CPU",
+                           int(m_DestVBO->GetStream(0).stride), ChannelBytes(m_ChannelMap));
+            m_CPUReported = true;
+        }
+        const int vertexCount = m_VertexCount;
+        if (vertexCount <= 0 || m_CPUPoses.empty() || (m_ChannelMap & kPositionBit) == 0 ||
+            m_Stride < ChannelBytes(m_ChannelMap) ||
+            m_CPUVertices.size() < size_t(vertexCount) * size_t(m_Stride) ||
+            m_CPUInfluences.size() < size_t(vertexCount) * size_t(SkinWords(m_BonesPerVertex)) * 4)
+            return;
+        VertexStreamData out;
+        if (!m_DestVBO->MapVertexStream(out, 0))
+            return;
+        if (out.buffer != nullptr && out.vertexCount >= vertexCount && out.stride >= ChannelBytes(m_ChannelMap))
+        {
+            // The mapping may start empty: the bytes past the skinned channels come from the source vertices,
+            // which have the destination's layout.
+            const size_t kept = size_t(std::min(m_Stride, out.stride));
+            for (int v = 0; v < vertexCount; ++v)
+                std::memcpy(out.buffer + size_t(v) * size_t(out.stride),
+                            m_CPUVertices.data() + size_t(v) * size_t(m_Stride), kept);
+            SkinMeshInfo info;
+            info.inVertices = m_CPUVertices.data();
+            info.outVertices = out.buffer;
+            info.inStride = m_Stride;
+            info.outStride = out.stride;
+            info.vertexCount = vertexCount;
+            info.channelMask = m_ChannelMap;
+            info.bonesPerVertex = m_BonesPerVertex;
+            info.compactSkin = m_CPUInfluences.data();
+            info.boneCount = int(m_CPUPoses.size());
+            info.cachedPose = m_CPUPoses.data();
+            DeformSkinnedMesh(info);
+        }
+        m_DestVBO->UnmapVertexStream(0);
     }
 
     void TransformFeedbackSkinningInfo::SetupTFSkinningProgram()
@@ -273,9 +334,11 @@ namespace Nerra
             gGL.GenTransformFeedbacks(1, &m_TransformFeedback);
         // Only a mesh that is set up, with its source uploaded, is recorded, and once per batch. Transform
         // feedback writes the channels packed, so the destination's first stream must hold exactly them.
-        const GLES3VBO* destination = dynamic_cast<const GLES3VBO*>(m_DestVBO);
-        if (!m_Pending && m_Program != nullptr && m_VertexArray != 0 && m_SourceFilled && m_VertexCount > 0 &&
-            destination != nullptr && destination->GetStream(0).stride == ChannelBytes(m_ChannelMap))
+        // Another destination is skinned on the CPU at once.
+        if (m_DestVBO != nullptr && !IsDestinationPacked())
+            SkinOnCPU();
+        else if (!m_Pending && m_Program != nullptr && m_VertexArray != 0 && m_SourceFilled && m_VertexCount > 0 &&
+                 m_DestVBO != nullptr)
         {
             Pending().push_back(this);
             m_Pending = true;

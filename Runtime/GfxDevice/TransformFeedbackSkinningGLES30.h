@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Nerra
 {
@@ -32,6 +33,10 @@ namespace Nerra
         void UpdateSkinBonePoses(int boneCount, const Matrix4x4f* poses) override;
         int SkinOnGPU(bool last) override;
 
+        // Whether the destination's first stream holds exactly the skinned channels, as transform feedback
+        // writes them; other destinations are skinned on the CPU from copies of the source and the poses.
+        bool IsDestinationPacked() const;
+
         // Skins every recorded mesh, in (program, transform feedback object) order, and empties the batch.
         static void FlushTFSkinning();
         static int GetPendingTFSkinningCount();
@@ -53,6 +58,7 @@ namespace Nerra
         void BuildVertexArray();
         void DropVertexArray();
         uint32_t* GetScratch(size_t words);
+        void SkinOnCPU();
 
         GLuint m_SourceBuffer = 0;
         size_t m_SourceBufferSize = 0;
@@ -65,5 +71,10 @@ namespace Nerra
         GLuint m_TransformFeedback = 0;
         const TFSkinningProgram* m_Program = nullptr;
         bool m_Pending = false;
+        // The CPU path of a destination that is not packed: what it skins from, and whether it was logged.
+        std::vector<uint8_t> m_CPUVertices;
+        std::vector<uint8_t> m_CPUInfluences;
+        std::vector<Matrix4x4f> m_CPUPoses;
+        bool m_CPUReported = false;
     };
 }

@@ -20,7 +20,6 @@ namespace Prismal
 
         struct GrabState
         {
-            int sharedName = -1;
             RenderTexture* shared = nullptr;
             dynamic_array<std::pair<int, RenderTexture*>> named{kMemDynamicArray};
         };
@@ -31,13 +30,8 @@ namespace Prismal
             return state;
         }
 
-        int SharedName()
-        {
-            GrabState& state = State();
-            if (state.sharedName < 0)
-                state.sharedName = InternPropertyName("_GrabTexture");
-            return state.sharedName;
-        }
+        // Looked up at each grab: a restart of the shader system (CleanupGlobals) gives names new ids.
+        int SharedName() { return InternPropertyName("_GrabTexture"); }
 
         void GiveBack(RenderTexture* texture)
         {

@@ -299,8 +299,9 @@ subShaderMark
     ;
 
 subShader
-    : T_SUBSHADER '{' subShaderMark passList '}'
+    : T_SUBSHADER '{' subShaderMark passList stateList '}'
       {
+          // State written after the last pass (tags, LOD) belongs to the subshader too.
           $$ = new ParserSubShader();
           $$->tags = Top().tags;
           $$->lod = Top().lod;

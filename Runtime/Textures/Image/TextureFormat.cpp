@@ -172,6 +172,15 @@ int CalculateImageSize(int width, int height, int format)
     return height * GetRowBytes(width, format);
 }
 
+int CalculateWholeBlockImageSize(int width, int height, int format)
+{
+    const FormatInfo& info = Info(format);
+    if (info.rule != kSizeETC)
+        return CalculateImageSize(width, height, format);
+    // 4 bits a pixel: 8-byte blocks; 8 bits a pixel: 16-byte blocks.
+    return ((width + 3) / 4) * ((height + 3) / 4) * info.param * 2;
+}
+
 int CalculateMipCount(int width, int height, int depth)
 {
     return Max(HighestBit(width), Max(HighestBit(height), HighestBit(depth))) + 1;

@@ -61,6 +61,10 @@ int GetBytesPerPixel(int format);
 int GetRowBytes(int width, int format);
 // Bytes of one image (one level, one face) of a positive width and height.
 int CalculateImageSize(int width, int height, int format);
+// Bytes of one level as whole 4x4 blocks, as GL takes compressed data: larger than the stored size for ETC
+// and EAC levels whose sides are not multiples of 4 (a 6x6 ETC1 level is stored in 18 bytes, GL takes 32);
+// the stored size for every other code.
+int CalculateWholeBlockImageSize(int width, int height, int format);
 // Levels of a full chain: one more than the highest set bit of the three sizes; 0 for 0 x 0 x 0.
 int CalculateMipCount(int width, int height, int depth);
 // Bytes of the first levelCount levels, each level halving down to 1 pixel; 0 for an empty size or

@@ -2,6 +2,7 @@
 // The ES 2 device over a 16x16 headless context (or the ES 3 device, for fixtures that ask), with the
 // shader system's globals set up for property sheets.
 
+#include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
@@ -114,6 +115,67 @@ namespace NerraTest
         ::glDeleteFramebuffers(1, &framebuffer);
         return rgba;
     }
+
+    // The whole 16x16 back buffer bound and cleared to transparent black, with blending, depth and scissor
+    // tests off, for GL draws made by the test itself.
+    inline void ClearBackBufferForDirectDraw()
+    {
+        ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ::glViewport(0, 0, 16, 16);
+        ::glDisable(GL_BLEND);
+        ::glDisable(GL_DEPTH_TEST);
+        ::glDisable(GL_SCISSOR_TEST);
+        ::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        ::glClearColor(0, 0, 0, 0);
+        ::glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // Samples 2D textures as a draw does, for textures GL cannot attach to a framebuffer (compressed,
+    // alpha, sRGB, half float): the texture drawn with nearest filtering over a width x height viewport of
+    // the back buffer, so that each pixel is one texel; a viewport of a lower level's size with mipmapped
+    // nearest filtering samples that level. The caller tells the device about the GL state changed.
+    // Release it while the context is current.
+    class TextureSampler
+    {
+    public:
+        TextureSampler() = default;
+        TextureSampler(const TextureSampler&) = delete;
+        TextureSampler& operator=(const TextureSampler&) = delete;
+        ~TextureSampler() { Release(); }
+
+        void Release()
+        {
+            if (m_Program != 0)
+                ::glDeleteProgram(m_Program);
+            if (m_Quad != 0)
+                ::glDeleteBuffers(1, &m_Quad);
+            m_Program = m_Quad = 0;
+        }
+        // The width x height RGBA pixels drawn (at most 16 x 16).
+        std::vector<uint8_t> Draw(GLuint texture, int width, int height, bool mipmapped = false)
+        {
+            if (m_Program == 0)
+            {
+                m_Program = Nerra::CreateTextureCopyProgram();
+                m_Quad = Nerra::CreateFullScreenQuadBuffer();
+            }
+            ::glBindTexture(GL_TEXTURE_2D, texture);
+            ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+            ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            ClearBackBufferForDirectDraw();
+            ::glViewport(0, 0, width, height);
+            Nerra::DrawTextureCopy(m_Program, ::glGetUniformLocation(m_Program, "u_tex"), m_Quad, texture);
+            std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+            ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            ::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            ::glViewport(0, 0, 16, 16);
+            return rgba;
+        }
+
+    private:
+        GLuint m_Program = 0;
+        GLuint m_Quad = 0;
+    };
 
     inline bool NearRGBA(const std::vector<uint8_t>& rgba, int r, int g, int b, int a, int tolerance = 2)
     {

@@ -23,10 +23,7 @@ namespace NerraTest
             if (device)
                 for (Nerra::TextureID id : ids)
                     device->DeleteTexture(id);
-            if (m_CopyProgram != 0)
-                ::glDeleteProgram(m_CopyProgram);
-            if (m_Quad != 0)
-                ::glDeleteBuffers(1, &m_Quad);
+            m_Sampler.Release();
             CloseDeviceAndContext();
         }
         // A new texture id, its texture deleted with the fixture.
@@ -48,43 +45,16 @@ namespace NerraTest
         // (x, y); for textures GL cannot attach (compressed, sRGB, half float).
         std::vector<uint8_t> SamplePixel(Nerra::TextureID texture, int x, int y)
         {
-            if (m_CopyProgram == 0)
-            {
-                m_CopyProgram = Nerra::CreateTextureCopyProgram();
-                m_Quad = Nerra::CreateFullScreenQuadBuffer();
-            }
-            const GLuint name = Nerra::TextureIdMap::QueryNativeTexture(texture);
-            ::glBindTexture(GL_TEXTURE_2D, name);
-            ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            ClearBackBufferForDirectDraw();
-            Nerra::DrawTextureCopy(m_CopyProgram, ::glGetUniformLocation(m_CopyProgram, "u_tex"), m_Quad, name);
-            std::vector<uint8_t> rgba(4);
-            ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            ::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            const std::vector<uint8_t> frame = m_Sampler.Draw(Nerra::TextureIdMap::QueryNativeTexture(texture), 16, 16);
             device->InvalidateState();
             device->AfterDirectGLDraw();
-            return rgba;
-        }
-
-        // The whole 16x16 back buffer bound and cleared to transparent black, with blending, depth and
-        // scissor tests off, for GL draws made by the test itself.
-        static void ClearBackBufferForDirectDraw()
-        {
-            ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            ::glViewport(0, 0, 16, 16);
-            ::glDisable(GL_BLEND);
-            ::glDisable(GL_DEPTH_TEST);
-            ::glDisable(GL_SCISSOR_TEST);
-            ::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            ::glClearColor(0, 0, 0, 0);
-            ::glClear(GL_COLOR_BUFFER_BIT);
+            const size_t at = (size_t(y) * 16 + size_t(x)) * 4;
+            return std::vector<uint8_t>(frame.begin() + at, frame.begin() + at + 4);
         }
 
         std::vector<Nerra::TextureID> ids;
 
     private:
-        GLuint m_CopyProgram = 0;
-        GLuint m_Quad = 0;
+        TextureSampler m_Sampler;
     };
 }

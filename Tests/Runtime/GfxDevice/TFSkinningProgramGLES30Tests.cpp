@@ -107,7 +107,7 @@ TEST(TFSkinningProgramText, GoldenTextOfEachMethod)
          "out vec3 out_pos;\n"
          "out vec4 out_tangent;\n"
          "\n"
-         "uniform sampler2D bones;\n"
+         "uniform highp sampler2D bones;\n"
          "#define GET_MATRIX(idx) mat4("
          "textureLod(bones, vec2(0.166, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
          "textureLod(bones, vec2(0.5, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "

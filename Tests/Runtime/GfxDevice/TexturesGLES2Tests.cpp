@@ -77,8 +77,8 @@ TEST_F(TextureUploadTest, PlainLevelsUploadExactlyOrConverted)
         {"BGR24", kTexFormatBGR24, Bytes({0, 0, 255, 0, 255, 0, 255, 0, 0, 30, 20, 10}),
          Bytes({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255})},
         {"RGB565", kTexFormatRGB565, Bytes({0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}),
-         // read back through a 5-6-5 framebuffer: the stored bits, unscaled
-         Bytes({248, 0, 0, 255, 0, 252, 0, 255, 0, 0, 248, 255, 248, 252, 248, 255})},
+         // uploaded as it is: full channels read back full
+         Bytes({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255})},
     };
     for (const Case& c : cases)
     {

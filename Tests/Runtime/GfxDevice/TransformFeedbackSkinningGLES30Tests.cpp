@@ -86,11 +86,16 @@ namespace
         // A mesh buffer whose first stream holds the vertices' channels, as a skinned mesh's destination.
         GLES3VBO* Destination(const std::vector<Vertex>& vertices, uint32_t mask, int stride)
         {
-            GLES3VBO* vbo = static_cast<GLES3VBO*>(device->CreateVBO());
-            m_VBOs.push_back(vbo);
             std::vector<uint8_t> bytes(vertices.size() * size_t(stride));
             for (size_t v = 0; v < vertices.size(); ++v)
                 std::memcpy(&bytes[v * size_t(stride)], &vertices[v], size_t(stride));
+            return Destination(bytes, int(vertices.size()), mask, stride);
+        }
+        // The same from vertex records of `stride` bytes.
+        GLES3VBO* Destination(std::vector<uint8_t> bytes, int vertexCount, uint32_t mask, int stride)
+        {
+            GLES3VBO* vbo = static_cast<GLES3VBO*>(device->CreateVBO());
+            m_VBOs.push_back(vbo);
             VertexBufferData data;
             data.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
             int offset = 12;
@@ -103,7 +108,7 @@ namespace
                 data.channels[kVertexChannelTangent] = {0, uint8_t(offset), kVertexChannelFormatFloat, 4};
             data.streams[0].channelMask = mask;
             data.streams[0].stride = uint8_t(stride);
-            data.vertexCount = int(vertices.size());
+            data.vertexCount = vertexCount;
             data.buffer = bytes.data();
             vbo->UpdateVertexData(data);
             return vbo;
@@ -154,7 +159,7 @@ namespace
                 ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
             }
             const GLES3VBO::StreamRecord& record = vbo->GetStreamRecord(0);
-            ClearBackBufferForDirectDraw();
+            NerraTest::ClearBackBufferForDirectDraw();
             ::glDisable(GL_CULL_FACE);
             ::glUseProgram(m_DrawProgram);
             ::glActiveTexture(GL_TEXTURE0);
@@ -266,6 +271,121 @@ TEST_F(TFSkinningTest, ATwoBoneBarSkinsLikeTheCpuByEveryBoneMethod)
         EXPECT_FALSE(Lit(after, 11, 8));
         EXPECT_TRUE(Lit(after, 1, 8));
     }
+}
+
+// A pose and vertices no half float holds: the texture method samples its bones at high precision, so
+// every method lands within 1e-5 of the CPU.
+TEST_F(TFSkinningTest, PosesThatHalfFloatsCannotHoldSkinLikeTheCpuByEveryMethod)
+{
+    struct Case
+    {
+        const char* name;
+        int uniformComponents;
+        bool uniformBuffer;
+        int kind;
+    } cases[] = {
+        {"uniform array", 1024, true, kTFMethodUniform},
+        {"uniform buffer", 40, true, kTFMethodUniformBuffer},
+        {"texture", 40, false, kTFMethodTexture},
+    };
+    std::vector<Vertex> bar = Bar();
+    for (size_t v = 0; v < bar.size(); ++v)
+    {
+        bar[v].position[0] += 0.0123457f * float(v + 1);
+        bar[v].position[1] -= 0.0098765f * float(v);
+        bar[v].position[2] = 0.0031416f * float(v);
+    }
+    Matrix4x4f turn;
+    turn.SetTranslate(Vector3f(0.1234567f, -0.0456789f, 0.3141593f));
+    const float angle = 0.3f;
+    turn[0] = std::cos(angle);
+    turn[1] = std::sin(angle);
+    turn[4] = -std::sin(angle);
+    turn[5] = std::cos(angle);
+    const Matrix4x4f poses[2] = {turn, TurnAndLift()};
+    std::vector<Vertex> cpu = CpuSkinned(bar, kBarSkin, kPositionNormalTangent, poses, 2);
+    for (Vertex& v : cpu)
+        for (float* direction : {v.normal, v.tangent})
+        {
+            const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] +
+                                           direction[2] * direction[2]);
+            for (int k = 0; k < 3; ++k)
+                direction[k] /= length;
+        }
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps = saved;
+        caps.maxVertexUniformComponents = c.uniformComponents;
+        caps.tfBonesInUniformBuffer = c.uniformBuffer;
+        GLES3VBO* vbo = Destination(bar, kPositionNormalTangent, sizeof(Vertex));
+        TransformFeedbackSkinningInfo* info = Info(vbo, 6, kPositionNormalTangent, sizeof(Vertex));
+        device->UpdateSkinSourceData(info, bar.data(), kBarSkin, true);
+        device->UpdateSkinBonePoses(info, 2, poses);
+        ASSERT_NE(info->GetMethod(), nullptr);
+        EXPECT_EQ(info->GetMethod()->GetKind(), c.kind);
+        device->SkinOnGPU(info, true);
+        EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+        const std::vector<float> gpu = ReadBack(vbo, bar.size() * 10);
+        for (size_t v = 0; v < bar.size(); ++v)
+            for (int k = 0; k < 10; ++k)
+                EXPECT_NEAR(gpu[v * 10 + k], (&cpu[v].position[0])[k], 1e-5f) << "vertex " << v << " float " << k;
+    }
+}
+
+// Transform feedback writes the channels packed: a destination with room between its vertices is skinned
+// on the CPU instead, said once, and keeps its other bytes.
+TEST_F(TFSkinningTest, ADestinationWhoseStrideIsNotPackedIsSkinnedOnTheCpuAndSaidOnce)
+{
+    struct PaddedVertex
+    {
+        Vertex vertex;
+        float uv[2];
+    };
+    const std::vector<Vertex> bar = Bar();
+    std::vector<PaddedVertex> padded;
+    for (size_t v = 0; v < bar.size(); ++v)
+        padded.push_back({bar[v], {float(v), 0.5f}});
+    std::vector<uint8_t> bytes(padded.size() * sizeof(PaddedVertex));
+    std::memcpy(bytes.data(), padded.data(), bytes.size());
+    const int stride = int(sizeof(PaddedVertex));
+    GLES3VBO* vbo = Destination(bytes, 6, kPositionNormalTangent, stride);
+    TransformFeedbackSkinningInfo* info = Info(vbo, 6, kPositionNormalTangent, stride);
+    EXPECT_FALSE(info->IsDestinationPacked());
+    const Matrix4x4f poses[2] = {Matrix4x4f::Identity(), TurnAndLift()};
+
+    NerraTest::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        device->UpdateSkinSourceData(info, padded.data(), kBarSkin, frame == 0);
+        device->UpdateSkinBonePoses(info, 2, poses);
+        GLESCallRecorder recorder;
+        device->SkinOnGPU(info, true);
+        EXPECT_TRUE(recorder.CallsTo("glDrawArrays").empty());
+    }
+    EXPECT_EQ(log.Count(LogType_Error), 1u) << log.ConsoleText();
+    EXPECT_TRUE(log.HasError("GPU skinning: the destination stride 48 is not the packed size 40 of its channels"));
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+
+    SkinMeshInfo expected;
+    std::vector<PaddedVertex> cpu = padded;
+    expected.inVertices = padded.data();
+    expected.outVertices = cpu.data();
+    expected.inStride = expected.outStride = stride;
+    expected.vertexCount = 6;
+    expected.channelMask = kPositionNormalTangent;
+    expected.compactSkin = kBarSkin;
+    expected.boneCount = 2;
+    expected.cachedPose = poses;
+    DeformSkinnedMesh(expected);
+    const std::vector<float> skinned = ReadBack(vbo, padded.size() * 12);
+    for (size_t v = 0; v < padded.size(); ++v)
+        for (int k = 0; k < 12; ++k)
+            EXPECT_FLOAT_EQ(skinned[v * 12 + k], (&cpu[v].vertex.position[0])[k]) << "vertex " << v << " float " << k;
+    // The right end turned up.
+    EXPECT_NEAR(skinned[5 * 12 + 1], 1.0f, 1e-5f);
 }
 
 // Three meshes recorded without drawing, the fourth runs all four in one batch with rasterisation off,

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -427,6 +428,41 @@ namespace
         ASSERT_EQ(run.seen.size(), 4u);
         EXPECT_EQ(run.texels[2], (std::vector<uint8_t>{255, 0, 0, 255}));
         EXPECT_EQ(run.texels[3], (std::vector<uint8_t>{255, 0, 0, 255}));
+    }
+
+    // A restart of the shader system gives names new ids: a grab after it publishes "_GrabTexture" under the
+    // id the next pass looks up, and that pass samples the grab.
+    TEST_F(GrabPassFrameTest, AGrabAfterARestartOfTheShaderSystemIsSampledByTheNextPass)
+    {
+        run.unnamed->Apply(0, nullptr);
+        Prismal::ReleaseGrabTextures();
+        Prismal::CleanupGlobals();
+        Prismal::InitializeGlobals();
+
+        const char* text =
+            "Shader \"R\" { SubShader { GrabPass { } Pass { SetTexture [_GrabTexture] { combine texture } } } }";
+        ShaderErrors errors;
+        Prismal::ShaderList none;
+        Prismal::ParserShader* tree = nullptr;
+        std::unique_ptr<Prismal::RuntimeShader> shader(
+            Prismal::ParseAndBuildShader(text, std::strlen(text), none, true, tree, errors, 8, nullptr));
+        delete tree;
+        ASSERT_NE(shader, nullptr);
+        shader->PostLoad();
+        Prismal::SubShader& sub = shader->GetSubShader(0);
+        ASSERT_EQ(sub.GetPassCount(), 2);
+
+        DrawQuadColour(*m_Device, 0, 0, 1);
+        sub.GetPass(0)->Apply(0, nullptr);
+        Prismal::TexEnv* env = Prismal::GetGlobalProperties()->FindTextureEnv(InternPropertyName("_GrabTexture"));
+        ASSERT_NE(env, nullptr);
+        RenderTexture* grabbed = static_cast<RenderTexture*>(env->GetTexture());
+        ASSERT_NE(grabbed, nullptr);
+        EXPECT_EQ(TexelOf(*m_Device, *grabbed), (std::vector<uint8_t>{0, 0, 255, 255}));
+        sub.GetPass(1)->Apply(0, nullptr);
+        EXPECT_EQ(m_Device->GetTextureUnit(0).texture,
+                  int(Nerra::TextureIdMap::QueryNativeTexture(grabbed->GetTextureID())));
+        Prismal::ReleaseGrabTextures();
     }
 
     TEST_F(GrabPassFrameTest, AGrabWhileDrawingIntoARenderTextureTakesItsSize)

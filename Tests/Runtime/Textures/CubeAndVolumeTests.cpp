@@ -87,6 +87,16 @@ TEST_P(CubeAndVolumeTest, CubemapUploadsSixFacesUnskippedAndClamped)
     // Each face's levels were rebuilt from its own level 0.
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ(upload->data[size_t(face * upload->faceDataSize + 64)], 10 * (face + 1)) << face;
+    // On the device each face target holds its own colour, the whole chain.
+    for (int face = 0; face < 6; ++face)
+        for (int level = 0, size = 4; level < 3; ++level, size /= 2)
+        {
+            const uint8_t value = uint8_t(10 * (face + 1));
+            EXPECT_EQ(ReadBack(cube->GetTextureID(), size, size, level, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)),
+                      std::vector<uint8_t>(size_t(size * size * 4), value))
+                << "face " << face << " level " << level;
+        }
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(cube->GetWrapMode(), 1);
     EXPECT_EQ(Params().back().wrap, 1);
     EXPECT_EQ(Params().back().dimension, kTexDimCUBE);
@@ -176,6 +186,14 @@ TEST_P(CubeAndVolumeTest, VolumeSetPixelsMipsAndUploadFollowTheDevice)
         EXPECT_EQ(upload->mipCount, 2);
         EXPECT_EQ(upload->dataSize, 36);
         EXPECT_EQ(Params().back().dimension, kTexDim3D);
+        // On the device: slice 0 black, slice 1 white, and the averaged last level.
+        const std::vector<uint8_t> black = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+        EXPECT_EQ(ReadBack(t->GetTextureID(), 2, 2, 0, GL_TEXTURE_3D, 0), black);
+        EXPECT_EQ(ReadBack(t->GetTextureID(), 2, 2, 0, GL_TEXTURE_3D, 1), std::vector<uint8_t>(16, 255));
+        const std::vector<uint8_t> averaged = ReadBack(t->GetTextureID(), 1, 1, 1, GL_TEXTURE_3D, 0);
+        EXPECT_NEAR(averaged[0], 128, 1);
+        EXPECT_EQ(averaged[3], 255);
+        EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
         t->UnloadFromGfxDevice(false);
         EXPECT_FALSE(t->IsUploaded());
     }

@@ -136,6 +136,18 @@ TEST_P(Texture2DTest, NonPowerOfTwoSizeFollowsTheDeviceSupport)
     EXPECT_EQ(memcmp(copy->Pixel(120, 30, 3), copy->Pixel(99, 30, 3), 3), 0);
     EXPECT_EQ(memcmp(copy->Pixel(40, 63, 3), copy->Pixel(40, 59, 3), 3), 0);
     EXPECT_EQ(copy->Pixel(40, 10, 3)[0], 80);
+    // On the device: the padded copy, its edges repeated, is what the texture samples.
+    const std::vector<uint8_t> device = ReadBack(padded->GetTextureID(), 128, 64);
+    auto at = [&](int x, int y) {
+        const size_t i = (size_t(y) * 128 + size_t(x)) * 4;
+        return std::vector<uint8_t>(device.begin() + i, device.begin() + i + 4);
+    };
+    EXPECT_EQ(at(40, 10), (std::vector<uint8_t>{80, 30, 7, 255}));
+    EXPECT_EQ(at(99, 30), (std::vector<uint8_t>{198, 90, 7, 255}));
+    EXPECT_EQ(at(120, 30), at(99, 30));
+    EXPECT_EQ(at(127, 63), at(99, 59));
+    EXPECT_EQ(at(40, 63), at(40, 59));
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
     // The scaled image fills the whole power-of-two size.
     const NerraTest::TextureUpload* scaled = LastUploadOf(padded->GetScaledTextureID());
     ASSERT_NE(scaled, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
-// An OpenGL ES device over a headless context that records what the textures hand to its upload calls
-// (the upload bodies come with the devices' upload code) and passes every other call to the real device.
+// An OpenGL ES device over a headless context that records what the textures hand to its upload calls and
+// passes them, with every other call, to the real device, so that what was uploaded can be read back.
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
@@ -8,7 +8,9 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,8 @@ namespace NerraTest
             u.skipLevels = skipLevels;
             u.usageMode = usageMode;
             u.colorSpace = colorSpace;
+            Device::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, flags,
+                                    skipLevels, usageMode, colorSpace);
             if (onUpload)
                 onUpload();
         }
@@ -80,6 +84,7 @@ namespace NerraTest
             u.colorSpace = colorSpace;
             u.x = x;
             u.y = y;
+            Device::UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace);
             if (onUpload)
                 onUpload();
         }
@@ -89,11 +94,13 @@ namespace NerraTest
             TextureUpload& u = Record(TextureUpload::kCube, texture, data, dataSize, size, size, format, mipCount, flags);
             u.faceDataSize = faceDataSize;
             u.colorSpace = colorSpace;
+            Device::UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, flags, colorSpace);
         }
         void UploadTexture3D(Nerra::TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                              int depth, int format, int mipCount, uint32_t flags) override
         {
             Record(TextureUpload::k3D, texture, data, dataSize, width, height, format, mipCount, flags).depth = depth;
+            Device::UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, flags);
         }
         void SetTextureParams(Nerra::TextureID texture, int dimension, int filter, int wrap, int aniso, bool hasMipMap,
                               int colorSpace) override
@@ -211,6 +218,16 @@ namespace NerraTest
         const TextureUpload* LastUploadOf(Nerra::TextureID id)
         {
             return es3Device ? es3Device->LastUploadOf(id) : es2Device->LastUploadOf(id);
+        }
+        // The RGBA pixels of a level of the texture as the device holds it (a cube face by its target, a
+        // volume slice by its layer), read through a framebuffer.
+        std::vector<uint8_t> ReadBack(Nerra::TextureID id, int width, int height, int level = 0,
+                                      GLenum target = GL_TEXTURE_2D, int layer = -1)
+        {
+            std::vector<uint8_t> rgba = ReadTextureLevelRGBA(Nerra::TextureIdMap::QueryNativeTexture(id), width,
+                                                             height, level, target, layer);
+            device->InvalidateState();
+            return rgba;
         }
         void Clear()
         {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Nerra;
 using NerraTest::LogCapture;
 
@@ -153,9 +155,20 @@ TEST_P(TextureBaseTest, MasterTextureLimitSkipsLevelsAndReloadsOncePerChange)
 {
     Texture2D* mipped = Make(4, 4, kTexFormatRGBA32, true);   // 3 levels
     Texture2D* single = Make(4, 4, kTexFormatRGBA32, false);
+    // Level 0 red, level 1 green, level 2 blue.
+    uint8_t* levels = mipped->GetRawImageData();
+    for (int i = 0; i < 16 + 4 + 1; ++i)
+    {
+        const uint8_t pixel[4] = {uint8_t(i < 16 ? 255 : 0), uint8_t(i >= 16 && i < 20 ? 255 : 0),
+                                  uint8_t(i == 20 ? 255 : 0), 255};
+        memcpy(levels + i * 4, pixel, 4);
+    }
     Clear();
     Texture::SetMasterTextureLimit(2, true);
     Texture::SetMasterTextureLimit(2, true);
+    // The device's texture starts at level 2: one blue texel.
+    EXPECT_EQ(ReadBack(mipped->GetTextureID(), 1, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(UploadsOf(mipped->GetTextureID()), 1u);
     EXPECT_EQ(UploadsOf(single->GetTextureID()), 1u);
     EXPECT_EQ(LastUploadOf(mipped->GetTextureID())->skipLevels, 2);

@@ -156,6 +156,48 @@ TEST(ShaderParser, PropertiesTagsBindingsAndCombiners)
     EXPECT_EQ(pass.stages[0].texture, InternPropertyName("_T"));
 }
 
+TEST(ShaderParser, TagsAndLODAfterTheLastPassReachTheSubshader)
+{
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> shader =
+        Parse("Shader \"A\" { SubShader { Tags { \"Queue\"=\"Geometry\" } Pass { } Pass { }"
+              " Tags { \"RenderType\"=\"Opaque\" \"Queue\"=\"Overlay\" } LOD 250 }"
+              " SubShader { Pass { } LOD 100 } }",
+              errors);
+    ASSERT_NE(shader, nullptr) << Messages(errors);
+    ASSERT_EQ(shader->subShaders.size(), 2u);
+    const ParserSubShader& first = *shader->subShaders[0];
+    EXPECT_EQ(first.passes.size(), 2u);
+    EXPECT_EQ(first.lod, 250);
+    EXPECT_EQ(GetShaderTagName(first.tags.at(GetShaderTag("rendertype"))), std::string("Opaque"));
+    // Merged as tags before a pass are: a key already set keeps its value.
+    EXPECT_EQ(GetShaderTagName(first.tags.at(GetShaderTag("queue"))), std::string("Geometry"));
+    // The passes keep what was set before them.
+    EXPECT_EQ(GetShaderTagName(FirstPass(*shader).state.tags.at(GetShaderTag("queue"))), std::string("Geometry"));
+    EXPECT_EQ(FirstPass(*shader).state.tags.count(GetShaderTag("rendertype")), 0u);
+    EXPECT_EQ(shader->subShaders[1]->lod, 100);
+    EXPECT_TRUE(Messages(errors).empty()) << Messages(errors);
+}
+
+TEST(ShaderParseDriver, ABareMessageDirectiveAtTheEndIsUnterminatedNotAName)
+{
+    for (const char* directive : {"#warning", "#error", "#WARNING"})
+    {
+        SCOPED_TRACE(directive);
+        const bool warning = directive[1] == 'w' || directive[1] == 'W';
+        ShaderErrors errors;
+        // After a complete shader the early end of the tokens does not fail the parse.
+        std::unique_ptr<ParserShader> shader = Parse(OnePass("") + "\n" + directive, errors);
+        EXPECT_NE(shader, nullptr);
+        EXPECT_EQ(Messages(errors), std::string("Parse error: ") +
+                                        (warning ? "#warning not terminated" : "#error not terminated") + "@2;");
+        // Inside the shader it ends the tokens early.
+        ShaderErrors inside;
+        EXPECT_EQ(Parse(std::string("Shader \"A\" { ") + directive, inside), nullptr);
+        EXPECT_NE(Messages(inside).find("not terminated"), std::string::npos) << Messages(inside);
+    }
+}
+
 TEST(ShaderParser, ProgramSlotsKeepTheLastOfAKindAndReportTheRest)
 {
     ShaderErrors errors;

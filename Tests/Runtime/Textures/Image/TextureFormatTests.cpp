@@ -73,6 +73,28 @@ TEST(TextureFormat, ImageSizesFollowEachFamilysRule)
             << c.width << "x" << c.height << " format " << c.format;
 }
 
+TEST(TextureFormat, WholeBlockSizesOfETCAndEACLevels)
+{
+    const struct
+    {
+        int width, height, format, stored, whole;
+    } cases[] = {
+        {6, 6, kTexFormatETC1_RGB4, 18, 32},
+        {10, 10, kTexFormatETC2_RGB, 50, 72},
+        {12, 12, kTexFormatEAC_R, 72, 72},
+        {3, 3, kTexFormatETC2_RGBA1, 8, 8},
+        {6, 6, kTexFormatEAC_RG, 36, 64},
+        {10, 10, kTexFormatETC2_RGBA8, 100, 144},
+        {6, 6, kTexFormatDXT1, 32, 32},
+        {6, 6, kTexFormatRGB24, 108, 108},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.stored) << c.format << " " << c.width;
+        EXPECT_EQ(CalculateWholeBlockImageSize(c.width, c.height, c.format), c.whole) << c.format << " " << c.width;
+    }
+}
+
 TEST(TextureFormat, MipCountsAndChains)
 {
     EXPECT_EQ(CalculateMipCount(256, 64, 1), 9);

@@ -1,0 +1,364 @@
+// What both OpenGL ES devices must do alike: the same pixels for the same texture, compressed levels whose
+// sides are not multiples of 4, and no GL work off the main thread.
+
+#include "Runtime/GfxDevice/ComputeBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image/DecompressTexture.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Tests/Common/GLESCallRecorder.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Nerra;
+using NerraTest::GLESCallRecorder;
+using NerraTest::LogCapture;
+
+namespace
+{
+    // The ES 2 device (false) or the ES 3 device (true) over a 16x16 headless context of its version.
+    class BothDevicesTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        bool UsesES3() const override { return GetParam(); }
+        void TearDown() override
+        {
+            sampler.Release();
+            for (TextureID id : ids)
+                device->DeleteTexture(id);
+            ES2ProgramTest::TearDown();
+        }
+        TextureID NewTexture()
+        {
+            ids.push_back(device->CreateTextureID());
+            return ids.back();
+        }
+        // The texels of one level of a 2D texture, as a draw samples them.
+        std::vector<uint8_t> Sample(TextureID texture, int width, int height, bool mipmapped = false)
+        {
+            std::vector<uint8_t> rgba =
+                sampler.Draw(TextureIdMap::QueryNativeTexture(texture), width, height, mipmapped);
+            device->InvalidateState();
+            device->AfterDirectGLDraw();
+            return rgba;
+        }
+
+        NerraTest::TextureSampler sampler;
+        std::vector<TextureID> ids;
+    };
+
+    std::string DeviceName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; }
+
+    std::vector<uint8_t> Repeat(std::initializer_list<int> pixel, int count)
+    {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < count; ++i)
+            for (int v : pixel)
+                bytes.push_back(uint8_t(v));
+        return bytes;
+    }
+
+    bool NearPixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int tolerance,
+                    std::string& where)
+    {
+        if (actual.size() != expected.size())
+        {
+            where = "sizes differ";
+            return false;
+        }
+        for (size_t i = 0; i < actual.size(); ++i)
+            if (std::abs(int(actual[i]) - int(expected[i])) > tolerance)
+            {
+                where = "byte " + std::to_string(i) + ": " + std::to_string(int(actual[i])) + " for " +
+                        std::to_string(int(expected[i]));
+                return false;
+            }
+        return true;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BothDevicesTest, ::testing::Bool(), DeviceName);
+
+// Formats GL takes as they are reach it unconverted on both devices: set bits read back at full intensity
+// (a conversion to 8 bits a channel would leave 248 or 240).
+TEST_P(BothDevicesTest, PlainFormatsReadFullIntensityLikeOnTheOtherDevice)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<uint8_t> texels;     // 4 x 1
+        std::vector<uint8_t> expected;   // RGBA of the four
+        GLenum glFormat, glType;
+    } cases[] = {
+        {"RGB565", kTexFormatRGB565, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF},
+         {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+        {"ARGB4444", kTexFormatARGB4444, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},
+         {255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0}, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+        {"RGBA4444", kTexFormatRGBA4444, {0x0F, 0xF0, 0xF0, 0x0F, 0xFF, 0xFF, 0x00, 0x00},
+         {255, 0, 0, 255, 0, 255, 255, 0, 255, 255, 255, 255, 0, 0, 0, 0}, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+        {"Alpha8", kTexFormatAlpha8, {0xFF, 0x00, 0xFF, 0x00}, {0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0},
+         GL_ALPHA, GL_UNSIGNED_BYTE},
+        {"RGB24", kTexFormatRGB24, {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+         {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, GL_RGB, GL_UNSIGNED_BYTE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TextureID texture = NewTexture();
+        LogCapture log;
+        GLESCallRecorder recorder;
+        device->UploadTexture2D(texture, kTexDim2D, c.texels.data(), int(c.texels.size()), 4, 1, c.format, 1, 0, 0,
+                                0, 0);
+        EXPECT_EQ(log.Count(), 0u) << log.ConsoleText();
+        EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+        // The source bytes themselves went to GL.
+        const std::vector<NerraTest::GLCall> uploads = recorder.CallsTo("glTexImage2D");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].args[6], std::to_string(c.glFormat));
+        EXPECT_EQ(uploads[0].args[7], std::to_string(c.glType));
+        EXPECT_EQ(Sample(texture, 4, 1), c.expected) << NerraTest::RGBAText(Sample(texture, 4, 1));
+    }
+}
+
+namespace
+{
+    bool IsEAC(int format) { return format >= kTexFormatEAC_R && format <= kTexFormatEAC_RG_SIGNED; }
+    bool IsSignedEAC(int format) { return format == kTexFormatEAC_R_SIGNED || format == kTexFormatEAC_RG_SIGNED; }
+    int BlockBytes(int format)
+    {
+        return format == kTexFormatEAC_RG || format == kTexFormatEAC_RG_SIGNED || format == kTexFormatETC2_RGBA8 ? 16
+                                                                                                                 : 8;
+    }
+
+    // An EAC channel block of one value: the base, multiplier 0, table 0 and every index 4 (modifier +2).
+    void EACBlock(uint8_t base, uint8_t* out)
+    {
+        const uint8_t block[8] = {base, 0x00, 0x92, 0x49, 0x24, 0x92, 0x49, 0x24};
+        std::memcpy(out, block, 8);
+    }
+
+    // The levels of a square chain, each exactly its stored size. EAC blocks alternate a full and an empty
+    // value, so that a level read from the wrong offset shows; ETC blocks are arbitrary (ETC1 ones in
+    // individual mode, which ETC1 and ETC2 decode alike).
+    std::vector<std::vector<uint8_t>> CompressedChain(int format, int size)
+    {
+        std::vector<std::vector<uint8_t>> levels;
+        uint32_t seed = uint32_t(format * 977 + size);
+        for (int w = size;; w = std::max(1, w / 2))
+        {
+            std::vector<uint8_t> level(size_t(CalculateImageSize(w, w, format)));
+            std::vector<uint8_t> whole(size_t(CalculateWholeBlockImageSize(w, w, format)));
+            const int blockBytes = BlockBytes(format);
+            for (size_t b = 0; b * size_t(blockBytes) < whole.size(); ++b)
+            {
+                uint8_t* block = &whole[b * size_t(blockBytes)];
+                if (IsEAC(format))
+                {
+                    const uint8_t full = IsSignedEAC(format) ? 0x7F : 0xFF;
+                    for (int channel = 0; channel < blockBytes / 8; ++channel)
+                        EACBlock((b + size_t(channel)) % 2 ? 0 : full, block + channel * 8);
+                    continue;
+                }
+                for (int i = 0; i < blockBytes; ++i)
+                    block[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+                if (format == kTexFormatETC1_RGB4)
+                    block[3] &= uint8_t(~0x02);
+            }
+            std::memcpy(level.data(), whole.data(), std::min(level.size(), whole.size()));
+            levels.push_back(level);
+            if (w == 1)
+                break;
+        }
+        return levels;
+    }
+
+    int EACModifier(int index)
+    {
+        static const int kTable0[8] = {-3, -6, -9, -15, 2, 5, 8, 14};
+        return kTable0[index];
+    }
+
+    // One channel of an EAC block of multiplier 0 and table 0, as an 8-bit colour.
+    int EACValue(const uint8_t* block, int x, int y, bool isSigned)
+    {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = bits << 8 | block[i];
+        // Pixel indices run down the columns.
+        const int index = int((bits >> (45 - 3 * (x * 4 + y))) & 7);
+        if (isSigned)
+        {
+            const int value = std::clamp(int(int8_t(block[0])) * 8 + EACModifier(index), -1023, 1023);
+            return std::max(0, int(value / 1023.0f * 255.0f + 0.5f));
+        }
+        const int value = std::clamp(block[0] * 8 + 4 + EACModifier(index), 0, 2047);
+        return int(value / 2047.0f * 255.0f + 0.5f);
+    }
+
+    // What a level looks like once sampled: decoded from its whole blocks (the missing bytes zero).
+    std::vector<uint8_t> ExpectedLevel(int format, int w, const std::vector<uint8_t>& level, bool native)
+    {
+        std::vector<uint8_t> whole(size_t(CalculateWholeBlockImageSize(w, w, format)), 0);
+        std::memcpy(whole.data(), level.data(), level.size());
+        const int padded = (w + 3) & ~3;
+        std::vector<uint8_t> decoded(size_t(padded) * size_t(padded) * 4, 0);
+        if (IsEAC(format))
+        {
+            if (!native)
+                return std::vector<uint8_t>(size_t(w) * size_t(w) * 4, 0);   // no software decoder
+            const int blocksPerRow = padded / 4;
+            const int channels = BlockBytes(format) / 8;
+            for (int y = 0; y < w; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const uint8_t* block = &whole[size_t((y / 4) * blocksPerRow + x / 4) * size_t(BlockBytes(format))];
+                    uint8_t* out = &decoded[(size_t(y) * size_t(padded) + size_t(x)) * 4];
+                    for (int c = 0; c < channels; ++c)
+                        out[c] = uint8_t(EACValue(block + c * 8, x % 4, y % 4, IsSignedEAC(format)));
+                    out[3] = 255;
+                }
+        }
+        else
+        {
+            // ETC1 blocks in individual mode decode as ETC2 RGB.
+            const int decoderFormat = format == kTexFormatETC1_RGB4 ? kTexFormatETC2_RGB : format;
+            const bool decoded_ = DecompressCompressedTexture(decoderFormat, w, w, whole.data(), padded, padded,
+                                                              decoded.data());
+            // Without native support ETC1 has no software decoder.
+            if (!decoded_ || (format == kTexFormatETC1_RGB4 && !native))
+                return std::vector<uint8_t>(size_t(w) * size_t(w) * 4, 0);
+        }
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < w; ++y)
+            rows.insert(rows.end(), decoded.begin() + size_t(y) * size_t(padded) * 4,
+                        decoded.begin() + (size_t(y) * size_t(padded) + size_t(w)) * 4);
+        return rows;
+    }
+}
+
+// Stored ETC and EAC levels are shorter than their blocks when a side is not a multiple of 4: GL gets whole
+// blocks (the stored bytes, then zeros) and every level is read from its stored offset.
+TEST_P(BothDevicesTest, ETCAndEACChainsOfSidesNotMultiplesOf4UploadWholeBlocks)
+{
+    const int formats[] = {kTexFormatETC1_RGB4, kTexFormatETC2_RGB,  kTexFormatETC2_RGBA1,  kTexFormatETC2_RGBA8,
+                           kTexFormatEAC_R,     kTexFormatEAC_R_SIGNED, kTexFormatEAC_RG, kTexFormatEAC_RG_SIGNED};
+    for (int format : formats)
+        for (int size : {6, 10, 12})
+        {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(size) + "x" + std::to_string(size));
+            const std::vector<std::vector<uint8_t>> levels = CompressedChain(format, size);
+            // One buffer of exactly the chain's stored size: a read past it is a sanitizer error.
+            std::vector<uint8_t> chain;
+            for (const std::vector<uint8_t>& level : levels)
+                chain.insert(chain.end(), level.begin(), level.end());
+            ASSERT_EQ(int(chain.size()), CalculateLevelsSize(size, size, format, int(levels.size())));
+            std::unique_ptr<uint8_t[]> exact(new uint8_t[chain.size()]);
+            std::memcpy(exact.get(), chain.data(), chain.size());
+
+            const TextureID texture = NewTexture();
+            LogCapture quiet;
+            device->UploadTexture2D(texture, kTexDim2D, exact.get(), int(chain.size()), size, size, format,
+                                    int(levels.size()), 0, 0, 0, 0);
+            EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+            EXPECT_EQ(quiet.Count(LogType_Error), 0u) << quiet.ConsoleText();
+            const bool native = GetGraphicsCaps().supportsTextureFormat[format];
+            if (GetParam())
+                EXPECT_TRUE(native);
+            for (size_t l = 0, w = size_t(size); l < levels.size(); ++l, w = std::max<size_t>(1, w / 2))
+            {
+                SCOPED_TRACE("level " + std::to_string(l));
+                std::string where;
+                EXPECT_TRUE(NearPixels(Sample(texture, int(w), int(w), true),
+                                       ExpectedLevel(format, int(w), levels[l], native), 2, where))
+                    << where;
+            }
+        }
+}
+
+namespace
+{
+    // Runs the call on a thread of its own and waits for it.
+    void OnAnotherThread(const std::function<void()>& call)
+    {
+        std::thread thread(call);
+        thread.join();
+    }
+}
+
+// Off the main thread no GL context is current: every device path that would reach GL reports the call and
+// returns; the texture keeps its GL name and the main thread deletes it afterwards.
+TEST_P(BothDevicesTest, DevicePathsOffTheMainThreadMakeNoGLCallAndReportTheError)
+{
+    const TextureID texture = NewTexture();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    device->UploadTexture2D(texture, kTexDim2D, white, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const uint32_t name = TextureIdMap::QueryNativeTexture(texture);
+    ASSERT_NE(name, 0u);
+    VBO* vbo = device->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    RenderSurfaceBase* surface =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0);
+    ASSERT_NE(surface, nullptr);
+
+    struct Case
+    {
+        const char* operation;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"DeleteTexture", [&] { device->DeleteTexture(texture); }},
+        {"UploadTexture2D",
+         [&] { device->UploadTexture2D(texture, kTexDim2D, white, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0); }},
+        {"UploadTextureCube", [&] { device->UploadTextureCube(texture, white, 4, 4, 1, kTexFormatRGBA32, 1, 0, 0); }},
+        {"CreateRenderColorSurface",
+         [&] { EXPECT_EQ(device->CreateRenderColorSurface(TextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0), nullptr); }},
+        {"DestroyRenderSurface", [&] { RenderSurfaceBase* copy = surface; device->DestroyRenderSurface(copy); }},
+        {"SetRenderTargets", [&] { device->SetRenderTargets(1, &surface, nullptr, 0, 0); }},
+        {"CreateVBO", [&] { EXPECT_EQ(device->CreateVBO(), nullptr); }},
+        {"DeleteVBO", [&] { device->DeleteVBO(vbo); }},
+        {"CaptureScreenshot", [&] { uint8_t rgba[4]; EXPECT_FALSE(device->CaptureScreenshot(0, 0, 1, 1, rgba)); }},
+        {"CreateGpuProgram", [&] {
+             GpuProgramCreateStatus status;
+             EXPECT_EQ(device->CreateGpuProgram("#ifdef VERTEX\nvoid main() {}\n#endif\n", status), nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        LogCapture log;
+        GLESCallRecorder recorder;
+        OnAnotherThread(c.call);
+        EXPECT_TRUE(recorder.Calls().empty()) << recorder.Calls().front().name;
+        EXPECT_TRUE(log.HasError(std::string(c.operation) + " called from a thread other than the main thread"))
+            << log.ConsoleText();
+    }
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(texture), name);
+    EXPECT_TRUE(::glIsTexture(name));
+
+    // A compute buffer's release stays open to the finaliser's thread: it reaches no GL.
+    {
+        LogCapture log;
+        ComputeBuffer* buffer = new ComputeBuffer();
+        buffer->InitBuffer(4, 16, 0);
+        OnAnotherThread([&] { delete buffer; });
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+    }
+
+    // On the main thread the same calls work.
+    device->DeleteVBO(vbo);
+    device->DestroyRenderSurface(surface);
+    device->DeleteTexture(texture);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(texture), 0u);
+    EXPECT_FALSE(::glIsTexture(name));
+}
