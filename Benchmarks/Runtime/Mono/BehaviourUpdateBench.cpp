@@ -217,10 +217,15 @@ namespace
         AddBehaviour(*gameObject);
         // The native baseline's target sits behind every behaviour; first, it is the first behaviour.
         Nerra::Component* last = static_cast<Nerra::Component*>(
-            Object::Produce(ClassID::MeshFilter, 0, kMemBaseObject, kCreateObjectDefault));
+            Object::Produce(ClassID::FlareLayer, 0, kMemBaseObject, kCreateObjectDefault));
+        if (last == nullptr)
+        {
+            state.SkipWithError("the native component could not be made");
+            return;
+        }
         last->Reset();
         gameObject->AttachComponent(*last);
-        const int nativeTarget = behind ? ClassID::MeshFilter : ClassID::MonoBehaviour;
+        const int nativeTarget = behind ? ClassID::FlareLayer : ClassID::MonoBehaviour;
         MonoObject* type = GetSystemTypeForClass(s_Updater);
         MonoObject* transformType = GetSystemTypeForClass(GetMonoManager().GetEngineClass("Transform", false));
         MonoObject* wrapper = GetOrCreateManagedWrapper(gameObject);
