@@ -141,7 +141,7 @@ namespace Nerra
             m_StartScheduled = true;
             NSRunLoop::currentRunLoop().performAfterDelay([this]() { startNerra(); });
         }
-        else if (flags.resigned)
+        else if (flags.started && flags.resigned)
             ShellPause(false);
         flags.resigned = false;
     }

@@ -5,8 +5,10 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Platform/Platform.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -101,6 +103,8 @@ int main(int argc, char** argv)
     Nerra::ShellSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyDataMarker));
 
     InstallPlayerShellCalls();
+    // The process ends right after the engine's clean-up.
+    SetMonoRuntimeEndsWithProcess(true);
     SetApplicationBundlePath(bundle);
     if (!screenshots.empty())
         Nerra::RequestScreenshot(AppendPathName(screenshots, "screenshot.png"));
@@ -120,6 +124,10 @@ int main(int argc, char** argv)
             return 1;
         }
         status = application.run(frames);
+        // The clean-up waited for the writer: a shot asked for on the command line that was not stored
+        // (its message is in the log) fails the run.
+        if (!screenshots.empty() && status == 0 && GetScreenshotFailureCount() > 0)
+            status = 1;
         // Termination ran the engine's clean-up and static destruction, which shuts the memory manager
         // down: frees from here on are ignored. The process ends here, as the system ends it after
         // applicationWillTerminate, with everything it still holds reachable.

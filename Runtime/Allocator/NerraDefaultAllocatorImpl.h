@@ -56,6 +56,8 @@ inline void NerraDefaultAllocator<LLAlloc>::Count(Node* node, ptrdiff_t sign, si
     }
     ThreadBlockCache::Statistics& statistics = node != nullptr ? node->statistics : m_Cache.Shared();
     statistics.Add(sign * ptrdiff_t(size), sign);
+    if (sign > 0)
+        m_Cache.NoteGrowth(statistics);
 }
 
 template<class LLAlloc>

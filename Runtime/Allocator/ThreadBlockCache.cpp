@@ -81,6 +81,9 @@ ThreadBlockCache::Node* ThreadBlockCache::MakeNode(ThreadTable& table)
         if (n->taken.compare_exchange_strong(expected, true, std::memory_order_acquire))
             node = n;
     }
+    // The room an ended thread last saw below the peak is not this thread's: its first allocation checks.
+    if (node != nullptr)
+        node->statistics.peakLimit = PTRDIFF_MIN;
     if (node == nullptr)
     {
         void* memory = LowLevelAllocator::Calloc(1, sizeof(Node));
@@ -162,4 +165,10 @@ ThreadBlockCache::Totals ThreadBlockCache::Sum() const
     {
     }
     return { usedBytes, clamp(count), peak > usedBytes ? peak : usedBytes };
+}
+
+void ThreadBlockCache::RaisePeakFor(Statistics& statistics)
+{
+    const Totals totals = Sum();
+    statistics.peakLimit = statistics.used.load(std::memory_order_relaxed) + ptrdiff_t(totals.peak - totals.used);
 }

@@ -41,6 +41,9 @@ public:
             count.store(count.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
         }
         std::atomic<ptrdiff_t> used{ 0 }, count{ 0 };
+        // The used bytes past which the total may pass the peak: these used bytes at the last
+        // check plus the room that was left below the peak. Read and written by the writer only.
+        ptrdiff_t peakLimit = PTRDIFF_MIN;
     };
     struct ThreadTable;
     // One thread's record for one allocator: its statistics and its released blocks, kept in a
@@ -91,6 +94,13 @@ public:
     // ending, or it uses too many allocators): the caller then takes the lock and Shared().
     Node* ThisThread();
     Statistics& Shared() { return m_Shared; }
+    // Called by the writer of the statistics after it counted an allocation: once their used bytes
+    // passed their limit the total is summed and the peak raised. The common pair stays a compare.
+    void NoteGrowth(Statistics& statistics)
+    {
+        if (statistics.used.load(std::memory_order_relaxed) > statistics.peakLimit)
+            RaisePeakFor(statistics);
+    }
     // A released block of the class, or null.
     static void* Pop(Node& node, int sizeClass)
     {
@@ -126,14 +136,16 @@ public:
     {
         size_t used, count, peak;
     };
-    // A read raises the peak to the current sum. Allocations do not touch the peak, so with
-    // caching threads the peak is the highest total seen at reads and at a thread's flush
-    // (detach or end), not every momentary high between them.
+    // A read raises the peak to the current sum, as does an allocation that takes its thread's used
+    // bytes past the room left below the peak at that thread's last check (NoteGrowth). On one
+    // thread the peak is exact; a new high reached by several threads growing at once, none past
+    // its own room, shows at the next read or check.
     Totals Sum() const;
 
 private:
     friend void ReleaseThreadBlockCaches(void*);
     void RaisePeak() const { Sum(); }
+    void RaisePeakFor(Statistics& statistics);
     Node* MakeNode(ThreadTable& table);
     void Flush(Node* node);
 

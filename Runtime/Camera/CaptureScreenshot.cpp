@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CaptureScreenshot.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,13 @@ namespace
     int s_SuperSize = 0;
     ScreenshotCalls s_Calls;
     Thread* s_Writer = nullptr;
+    std::atomic<int> s_Failures{0};
+
+    void ReportFailure(const char* message)
+    {
+        s_Failures.fetch_add(1, std::memory_order_relaxed);
+        ErrorString(message);
+    }
 
     Thread& Writer()
     {
@@ -72,7 +80,7 @@ namespace
         }
         if (!WritePNGFile(ImageReference(image.width, image.height, image.width * 3, kTexFormatRGB24, image.pixels.data()),
                           job->path))
-            ErrorString("Failed to store screen shot");
+            ReportFailure("Failed to store screen shot");
         delete job->image;
         delete job;
         return nullptr;
@@ -240,14 +248,19 @@ void CaptureScreenshotIfQueued()
         {
             delete job->image;
             delete job;
-            ErrorString("Failed to store screen shot");
+            ReportFailure("Failed to store screen shot");
         }
     }
     else
-        ErrorString("Failed to capture screen shot");
+        ReportFailure("Failed to capture screen shot");
 
     delete[] s_PendingPath;
     s_PendingPath = nullptr;
+}
+
+int GetScreenshotFailureCount()
+{
+    return s_Failures.load(std::memory_order_relaxed);
 }
 
 void WaitForScreenshotWriter()

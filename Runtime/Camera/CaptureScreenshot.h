@@ -14,6 +14,9 @@ bool IsScreenshotQueued();
 void CaptureScreenshotIfQueued();
 // Waits until the writer thread has ended.
 void WaitForScreenshotWriter();
+// Screenshots that could not be captured or stored since the process started; a shot still being
+// written counts once the writer is done.
+int GetScreenshotFailureCount();
 
 // The frame read-back (x, y, width, height, RGBA pixels, bottom row first) and the immediate-mode GUI
 // repaint between tiles. By default the read-back asks the graphics device (false without one) and there

@@ -19,10 +19,11 @@ namespace Nerra
     {
         const float kNoBias = std::numeric_limits<float>::infinity();
 
+        // Never destroyed, like the program caches: a device destroyed at exit still releases into it.
         std::unique_ptr<FramebufferCacheGLES30>& CacheSlot()
         {
-            static std::unique_ptr<FramebufferCacheGLES30> cache;
-            return cache;
+            static auto* cache = new std::unique_ptr<FramebufferCacheGLES30>();
+            return *cache;
         }
 
         FramebufferGLES30*& BackBufferFramebuffer()

@@ -26,10 +26,11 @@ namespace Nerra
             std::map<TFSkinningProgramKey, TFSkinningProgram> programs;
             GLuint fragmentShader = 0;
         };
+        // Never destroyed: a device that outlives the statics of this file still releases into it.
         TFProgramCache& GetTFProgramCache()
         {
-            static TFProgramCache cache;
-            return cache;
+            static TFProgramCache* cache = new TFProgramCache();
+            return *cache;
         }
 
         // The shader, or 0 after printing the failure with the start of its log.

@@ -27,6 +27,7 @@ namespace
 {
     std::vector<std::string> s_PlatformAssemblyFolders;
     std::atomic<bool> s_RuntimeRunning{ false };
+    std::atomic<bool> s_EndsWithProcess{ false };
 
     struct AttachedThread
     {
@@ -135,9 +136,17 @@ void CleanupMonoRuntime()
         return;
     RemoveScriptLivenessHooks();
     mono_runtime_set_shutting_down();
-    mono_jit_cleanup(mono_get_root_domain());
+    // The runtime's own clean-up waits for its threads to park; in Debian's Boehm build they never
+    // do, and it gives up after 2 s. A process about to end does not need it.
+    if (!s_EndsWithProcess.load())
+        mono_jit_cleanup(mono_get_root_domain());
     s_PlatformAssemblyFolders.clear();
     s_PlatformAssemblyFolders.shrink_to_fit();
+}
+
+void SetMonoRuntimeEndsWithProcess(bool endsWithProcess)
+{
+    s_EndsWithProcess.store(endsWithProcess);
 }
 
 ScopedManagedCodeOffMainThread::ScopedManagedCodeOffMainThread(bool active)

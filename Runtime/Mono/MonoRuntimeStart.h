@@ -16,6 +16,10 @@ inline constexpr const char* kRootDomainName = "Nerra Root Domain";
 bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
 // Stops the runtime; it cannot be started again in this process.
 void CleanupMonoRuntime();
+// For a process that ends right after its clean-up (the player): the clean-up then stops script
+// calls but leaves the runtime's own final clean-up, which the process end makes moot, undone.
+// Off by default, so that tests clean the runtime up in full.
+void SetMonoRuntimeEndsWithProcess(bool endsWithProcess);
 
 // The folders given to InitializeMonoRuntime (empty after clean-up).
 const std::vector<std::string>& GetPlatformAssemblyFolders();

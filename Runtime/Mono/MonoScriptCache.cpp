@@ -175,6 +175,14 @@ void MonoScriptCache::Release()
         delete this;
 }
 
+bool MonoScriptCache::AnswerSubclassOf(MonoClass* wanted)
+{
+    const bool answer = klass != nullptr && wanted != nullptr && mono_class_is_subclass_of(klass, wanted, 1);
+    const unsigned at = nextSubclassAnswer.fetch_add(1, std::memory_order_relaxed) % kSubclassAnswers;
+    subclassAnswers[at].store(reinterpret_cast<uintptr_t>(wanted) | uintptr_t(answer), std::memory_order_relaxed);
+    return answer;
+}
+
 ScriptingMethod* MonoScriptCache::FindMethod(const char* name) const
 {
     auto found = methodsByName.find(name);

@@ -87,6 +87,29 @@ struct MonoScriptCache
 
     ScriptingMethod* GetMethod(int slot) const { return methods.empty() ? nullptr : methods[size_t(slot)]; }
     ScriptingMethod* FindMethod(const char* name) const;
+
+    // Whether the class is wanted or derives from it, as component searches ask: the last few
+    // classes asked about are kept with their answers, so a search walks no class hierarchy again.
+    bool IsClassOrSubclassOf(MonoClass* wanted)
+    {
+        if (wanted == klass)
+            return klass != nullptr;
+        const uintptr_t key = reinterpret_cast<uintptr_t>(wanted);
+        for (const std::atomic<uintptr_t>& entry : subclassAnswers)
+        {
+            const uintptr_t value = entry.load(std::memory_order_relaxed);
+            if ((value & ~uintptr_t(1)) == key)
+                return (value & 1) != 0;
+        }
+        return AnswerSubclassOf(wanted);
+    }
+
+private:
+    bool AnswerSubclassOf(MonoClass* wanted);
+    // A class pointer with the answer in its low bit; one word each, so readers need no lock.
+    static constexpr int kSubclassAnswers = 4;
+    std::atomic<uintptr_t> subclassAnswers[kSubclassAnswers] = {};
+    std::atomic<unsigned> nextSubclassAnswer{ 0 };
 };
 
 // The key text of a class: "image:namespace:name", or "ClassNotFound".

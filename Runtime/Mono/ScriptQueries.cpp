@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -62,8 +63,8 @@ namespace
     {
         if (classID != ClassID::MonoBehaviour)
             return false;
-        MonoClass* klass = static_cast<MonoBehaviour&>(component).GetClass();
-        return klass != nullptr && (klass == wanted || mono_class_is_subclass_of(klass, wanted, 1));
+        MonoScriptCache* cache = static_cast<MonoBehaviour&>(component).GetScriptCache();
+        return cache != nullptr && cache->IsClassOrSubclassOf(wanted);
     }
 
     // The component at index i (resolved) when it matches the search, else null.

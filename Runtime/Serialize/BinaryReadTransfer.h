@@ -40,7 +40,11 @@ public:
         const size_t count = ReadCount(MinimumSerializedSize<T>());
         if constexpr (ContiguousContainer<C>)
         {
-            ResizeContainer(data, count);
+            // The read below writes every byte (zeros where the data ends early): no filling first.
+            if constexpr (IsBlockCopyable<T>() && requires { data.resize_uninitialized(count); })
+                data.resize_uninitialized(count);
+            else
+                ResizeContainer(data, count);
             if constexpr (IsBlockCopyable<T>())
             {
                 if (count != 0)

@@ -93,6 +93,8 @@ void StreamCacheReader::CheckBounds(size_t position, size_t size)
     // end = position + size, compared without forming a sum that could wrap.
     const bool pastFile = position > fileLength || size > fileLength - position;
     const bool pastRange = position > m_RangeEnd || size > m_RangeEnd - position;
+    if (!pastFile && !pastRange && position >= m_RangeStart)
+        return;
     const size_t end = position + std::min(size, SIZE_MAX - position);
     const std::string path = m_Provider->GetPathName();
     if (pastFile)

@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/FileCache.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 #include "Runtime/Allocator/Memory.h"
 
 #include "Runtime/Serialize/SerializeLog.h"
@@ -12,6 +14,13 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t
     m_FileSize = ::GetFileLength(m_Path);
     if (!m_File.Open(m_Path, kReadPermission, kSilentReturnOnOpenFail))
         ErrorString("Could not open file " + m_Path + " for read");
+    // Blocks are read in order: a stream buffer of many blocks makes one system call of many.
+    else if (m_FileSize > m_CacheSize)
+    {
+        m_StreamBuffer.reset(new (std::nothrow) char[kStreamBufferBytes]);
+        if (m_StreamBuffer)
+            setvbuf(m_File.GetStream(), m_StreamBuffer.get(), _IOFBF, kStreamBufferBytes);
+    }
 }
 
 FileCacherRead::~FileCacherRead()

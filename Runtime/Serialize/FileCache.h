@@ -2,6 +2,7 @@
 // Read providers of serialized files: a file on disk in cached blocks, and a list of blocks in memory.
 
 #include <map>
+#include <memory>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Files/File.h"
@@ -47,6 +48,9 @@ private:
     size_t m_FileSize = 0;
     uint32_t m_UseCounter = 0;
     std::string m_Path;
+    // The stream's buffer; it outlives the stream, which the destructor closes first.
+    static constexpr size_t kStreamBufferBytes = 64 * 1024;
+    std::unique_ptr<char[]> m_StreamBuffer;
     File m_File;
 };
 

@@ -425,6 +425,39 @@ TEST_F(AppControllerTest, FocusLostAndRegainedBeforeTheFirstTurnStartsOnce)
 
 namespace
 {
+    int g_PreferenceSyncs = 0;
+    void CountPreferenceSync() { ++g_PreferenceSyncs; }
+}
+
+TEST_F(AppControllerTest, BeforeTheStartResignAndActivateTouchNeitherPauseNorPreferences)
+{
+    Launch();
+    const ShellEngineCalls saved = GetShellEngineCalls();
+    ShellEngineCalls calls = saved;
+    calls.syncPreferences = &CountPreferenceSync;
+    SetShellEngineCalls(calls);
+    g_PreferenceSyncs = 0;
+
+    app->setActive(false);
+    app->setActive(true);
+    EXPECT_EQ(g_PreferenceSyncs, 0);
+    EXPECT_EQ(GetPlayerPause(), 0);
+    EXPECT_FALSE(GetShellFlags().resigned);
+
+    // Once started, the same pair pauses and resumes, syncing each time.
+    app->turn();
+    ASSERT_TRUE(GetShellFlags().started);
+    app->setActive(false);
+    EXPECT_EQ(GetPlayerPause(), 2);
+    EXPECT_EQ(g_PreferenceSyncs, 1);
+    app->setActive(true);
+    EXPECT_EQ(GetPlayerPause(), 0);
+    EXPECT_EQ(g_PreferenceSyncs, 2);
+    SetShellEngineCalls(saved);
+}
+
+namespace
+{
     // A plug-in's delegate that listens to the application's life.
     class LifeRecorder : public RenderPluginDelegate
     {

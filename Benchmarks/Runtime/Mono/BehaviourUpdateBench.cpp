@@ -1,9 +1,11 @@
 // "Update" of script behaviours through the behaviour manager and the message cache (direct entries, as
 // the player calls them), against the same passes through mono_runtime_invoke and a managed loop calling
-// the same methods; component search by type against the plain native search.
+// the same methods; component search by type from a script and natively against the plain native search.
 // Needs the build's Managed folder (NERRA_MANAGED_DIR).
 
 #include <benchmark/benchmark.h>
+
+#include <mono/metadata/object.h>
 
 #include <chrono>
 #include <cstdio>
@@ -166,6 +168,26 @@ namespace
     }
     BENCHMARK(BM_BehaviourManagerUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+    // Best of a few timed runs of fn(rounds), in nanoseconds per round; the machine is shared.
+    template<class Fn>
+    double BestNanosecondsPerRound(int rounds, Fn&& fn)
+    {
+        double best = 0;
+        for (int run = 0; run < 7; ++run)
+        {
+            const NerraBench::Stopwatch watch;
+            fn(rounds);
+            const double ns = watch.WallNanoseconds() / rounds;
+            if (run == 0 || ns < best)
+                best = ns;
+        }
+        return best;
+    }
+
+    // A pair of searches by type (a script class and Transform) on a game object whose wanted behaviour
+    // comes first (arg 0) or behind 8 script components of another class (arg 1): from a script
+    // through GameObject.GetComponent(Type), and the engine's search called natively, against the
+    // native search by class id over as many components.
     void BM_GetComponentByType(benchmark::State& state)
     {
         if (!StartRuntime())
@@ -173,39 +195,84 @@ namespace
             state.SkipWithError("script runtime did not start");
             return;
         }
+        MonoClass* bystander = BenchScriptClass("BenchBystander");
+        MonoScript* bystanderScript = bystander ? CreateMonoScriptForClass(bystander) : nullptr;
+        ScriptingMethod* findPairs = GetMonoManager().GetScriptingMethodRegistry().GetMethod(s_Updater, "FindPairs");
+        if (bystanderScript == nullptr || findPairs == nullptr)
+        {
+            state.SkipWithError("the search scripts are missing");
+            return;
+        }
+        const bool behind = state.range(0) != 0;
         Nerra::GameObject* gameObject = NewGameObject();
-        for (int i = 0; i < 8; ++i)
-            AddBehaviour(*gameObject);
+        if (behind)
+            for (int i = 0; i < 8; ++i)
+            {
+                MonoBehaviour* other = static_cast<MonoBehaviour*>(
+                    Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+                other->Reset();
+                other->SetScript(PPtr<MonoScript>(bystanderScript));
+                gameObject->AttachComponent(*other);
+            }
+        AddBehaviour(*gameObject);
+        // The native baseline's target sits behind every behaviour; first, it is the first behaviour.
+        Nerra::Component* last = static_cast<Nerra::Component*>(
+            Object::Produce(ClassID::FlareLayer, 0, kMemBaseObject, kCreateObjectDefault));
+        if (last == nullptr)
+        {
+            state.SkipWithError("the native component could not be made");
+            return;
+        }
+        last->Reset();
+        gameObject->AttachComponent(*last);
+        const int nativeTarget = behind ? ClassID::FlareLayer : ClassID::MonoBehaviour;
         MonoObject* type = GetSystemTypeForClass(s_Updater);
         MonoObject* transformType = GetSystemTypeForClass(GetMonoManager().GetEngineClass("Transform", false));
+        MonoObject* wrapper = GetOrCreateManagedWrapper(gameObject);
 
-        // The baseline: the native search for the same components by class id.
-        constexpr int kRounds = 100000;
-        const NerraBench::Stopwatch nativeStart;
-        for (int i = 0; i < kRounds; ++i)
-        {
-            benchmark::DoNotOptimize(gameObject->GetComponentDerived(ClassID::MonoBehaviour));
-            benchmark::DoNotOptimize(gameObject->GetComponentExact(ClassID::Transform));
-        }
-        const double native = nativeStart.WallNanoseconds() / kRounds;
-        const double nativeCpu = nativeStart.CpuNanoseconds() / kRounds;
-
-        const NerraBench::Stopwatch start;
+        constexpr int kRounds = 200000;
+        const double native = BestNanosecondsPerRound(kRounds, [&](int rounds) {
+            for (int i = 0; i < rounds; ++i)
+            {
+                benchmark::DoNotOptimize(gameObject->GetComponentDerived(nativeTarget));
+                benchmark::DoNotOptimize(gameObject->GetComponentExact(ClassID::Transform));
+            }
+        });
+        const double engine = BestNanosecondsPerRound(kRounds, [&](int rounds) {
+            for (int i = 0; i < rounds; ++i)
+            {
+                benchmark::DoNotOptimize(GetComponentOfType(*gameObject, type));
+                benchmark::DoNotOptimize(GetComponentOfType(*gameObject, transformType));
+            }
+        });
+        int found = 0;
+        const auto script = [&](int rounds) {
+            ScriptingInvocation invocation(findPairs);
+            invocation.AddObject(wrapper);
+            invocation.AddObject(type);
+            invocation.AddObject(transformType);
+            invocation.AddInt(rounds);
+            MonoObject* result = invocation.Invoke();
+            found = result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+        };
         for (auto _ : state)
+            script(1000);
+        if (found != 2000)
         {
-            benchmark::DoNotOptimize(GetComponentOfType(*gameObject, type));
-            benchmark::DoNotOptimize(GetComponentOfType(*gameObject, transformType));
+            state.SkipWithError("the script did not find both components");
+            return;
         }
-        const double ours = start.WallNanoseconds() / double(state.iterations());
-        const double oursCpu = start.CpuNanoseconds() / double(state.iterations());
-        state.counters["ours_ns"] = ours;
-        state.counters["native_ns"] = native;
+        const double ours = BestNanosecondsPerRound(kRounds, script);
+        state.counters["script_ns_per_pair"] = ours;
+        state.counters["engine_call_ns_per_pair"] = engine;
+        state.counters["native_ns_per_pair"] = native;
         state.counters["ratio"] = ours / native;
-        state.counters["cpu_ratio"] = oursCpu / nativeCpu;
-        std::printf("GetComponent by type (script and Transform): %.0f ns, native by class id %.0f ns, ratio %.2f "
-                    "(CPU time: %.1f ns, %.1f ns, ratio %.2f)\n",
-            ours, native, ours / native, oursCpu, nativeCpu, oursCpu / nativeCpu);
+        std::printf("GetComponent(Type) pair (script class %s, and Transform): from a script %.1f ns, the engine's "
+                    "search called natively %.1f ns, native by class id %.1f ns; ratio to native %.2f (goal <= 10), "
+                    "engine call to native %.2f\n",
+            behind ? "behind 8 other script components" : "first", ours, engine, native, ours / native,
+            engine / native);
     }
-    BENCHMARK(BM_GetComponentByType);
+    BENCHMARK(BM_GetComponentByType)->Arg(0)->Arg(1)->Iterations(20);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -201,6 +202,58 @@ TEST(CachedDefaultAllocator, APeakIsTakenAtReadsAndAtAThreadsDetach)
     EXPECT_EQ(300u, heap->GetUsedBytes());
     heap->Deallocate(b);
     EXPECT_EQ(300u, heap->GetPeakUsedBytes()) << "the read saw 300 bytes in use";
+}
+
+// Bursts allocated and freed between two reads, on the reading thread and on another one, with
+// blocks of the cached classes and larger ones.
+TEST(CachedDefaultAllocator, ABurstBetweenTwoReadsRaisesThePeakByAtLeastItsSize)
+{
+    auto heap = MakeCachedHeap();
+    void* kept = heap->Allocate(1000, 16);
+    ASSERT_EQ(1000u, heap->GetPeakUsedBytes());
+    const auto burst = [&](size_t blocks, size_t size) {
+        std::vector<void*> held;
+        for (size_t i = 0; i < blocks; ++i)
+            held.push_back(heap->Allocate(size, 16));
+        for (void* p : held)
+            heap->Deallocate(p);
+    };
+    struct Case
+    {
+        size_t blocks, size;
+        bool otherThread;
+    };
+    const Case cases[] = { { 2048, 1024, false },   // 2 MB of cached classes
+                           { 40, 50000, false },    // past the classes
+                           { 3000, 1024, true },    // 3 MB on a thread of its own
+                           { 100, 24, false } };    // far below the peak: no change
+    size_t peak = 1000;
+    for (const Case& c : cases)
+    {
+        if (c.otherThread)
+            std::thread(burst, c.blocks, c.size).join();
+        else
+            burst(c.blocks, c.size);
+        peak = std::max(peak, 1000 + c.blocks * c.size);
+        EXPECT_EQ(1000u, heap->GetUsedBytes());
+        EXPECT_EQ(peak, heap->GetPeakUsedBytes()) << c.blocks << " blocks of " << c.size;
+    }
+    heap->Deallocate(kept);
+}
+
+// The memory manager's default heap, as the engine allocates.
+TEST(CachedDefaultAllocator, TheDefaultHeapsPeakSeesABurst)
+{
+    BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemDefault);
+    ASSERT_NE(nullptr, heap);
+    const size_t before = heap->GetPeakUsedBytes();
+    const size_t used = heap->GetUsedBytes();
+    std::vector<void*> held;
+    for (int i = 0; i < 2048; ++i)
+        held.push_back(heap->Allocate(1024, 16));
+    for (void* p : held)
+        heap->Deallocate(p);
+    EXPECT_GE(heap->GetPeakUsedBytes(), std::max(before, used + 2048 * 1024));
 }
 
 TEST(CachedDefaultAllocator, AThreadWithEveryEntryTakenCachesAgainOnceAHeapCloses)

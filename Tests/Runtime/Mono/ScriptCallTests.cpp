@@ -221,6 +221,41 @@ TEST_F(ScriptCalls, RepeatedTypeQueriesSeeComponentsAddedAndRemovedBetweenThem)
     EXPECT_EQ(GetOrCreateManagedWrapper(gameObject->GetTransformPtr()), twice(EngineType("Transform")));
 }
 
+// Searches by more classes than a script class remembers answers for, in turns, so that remembered
+// answers are replaced and asked again; each answer is the component a walk of the hierarchy finds.
+TEST_F(ScriptCalls, TypeSearchesByBaseDerivedAndInterfaceClassesAnswerAlikeEveryTime)
+{
+    Nerra::GameObject* gameObject = Make("S");
+    MonoBehaviour* second = NerraTest::AddScript(*gameObject, "SecondReceiver");
+    MonoBehaviour* base = NerraTest::AddScript(*gameObject, "QueryBase");
+    MonoBehaviour* derived = NerraTest::AddScript(*gameObject, "QueryDerived");
+    struct Case
+    {
+        MonoObject* type;
+        MonoObject* first;
+        std::vector<MonoObject*> all;
+    };
+    const std::vector<Case> cases = {
+        { TypeOf(NerraTest::TestScriptClass("QueryDerived")), derived->GetInstance(), { derived->GetInstance() } },
+        { TypeOf(NerraTest::TestScriptClass("QueryBase")), base->GetInstance(),
+          { base->GetInstance(), derived->GetInstance() } },
+        { TypeOf(NerraTest::TestScriptClass("IQueried")), base->GetInstance(),
+          { base->GetInstance(), derived->GetInstance() } },
+        { TypeOf(NerraTest::TestScriptClass("SecondReceiver")), second->GetInstance(), { second->GetInstance() } },
+        { TypeOf(NerraTest::TestScriptClass("MessageReceiver")), nullptr, {} },
+        { TypeOf(NerraTest::TestScriptClass("IScriptShape")), nullptr, {} },
+        { EngineType("MonoBehaviour"), second->GetInstance(),
+          { second->GetInstance(), base->GetInstance(), derived->GetInstance() } },
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(c.first, GetComponentOfType(*gameObject, c.type)) << "round " << round;
+            EXPECT_EQ(c.all, Elements(GetComponentsOfType(*gameObject, c.type, false, false, true, false)))
+                << "round " << round;
+        }
+}
+
 TEST_F(ScriptCalls, FindObjectsOfTypeLeavesOutInactiveAndHiddenObjectsInModeOne)
 {
     NerraTest::LogCapture log;

@@ -114,6 +114,8 @@ namespace
         EXPECT_NE(std::string::npos, result.output.find(script + ": Update 2")) << result.output;
         for (const char* assembly : SampleData::kSampleAssemblies)
             EXPECT_TRUE(IsFileCreated(sample.bundle.Join(std::string("Data/Managed/") + assembly))) << assembly;
+        // The script runtime's own final clean-up, which waits on its threads, is not run at the exit.
+        EXPECT_EQ(std::string::npos, result.output.find("Waiting on threads to park")) << result.output;
     }
 
     // The frame limit is far away: the script's request ends the run, after the frame that asked.
@@ -332,6 +334,12 @@ namespace
         EXPECT_EQ(2, blocked.status) << blocked.output;
         EXPECT_NE(std::string::npos, blocked.output.find("cannot create the screenshot folder: ")) << blocked.output;
         EXPECT_EQ(std::string::npos, blocked.output.find("applicationDidFinishLaunching")) << blocked.output;
+
+        // A shot that cannot be stored (a folder stands where the file goes) fails the run with the message.
+        ASSERT_TRUE(CreateDirectoryRecursive(sample.bundle.Join("taken/screenshot.png")));
+        const ProcessResult unstored = sample.Run("--data Data --frames 2 --screenshot-dir taken");
+        EXPECT_EQ(1, unstored.status) << unstored.output;
+        EXPECT_NE(std::string::npos, unstored.output.find("Failed to store screen shot")) << unstored.output;
     }
 
     TEST(PlayerStartup, TheVersionLineIsPrintedOnce)

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,25 @@ namespace
             Object::RegisterClass(BenchAsset::kClassID, ClassID::EditorExtension, "BenchAsset", int(sizeof(BenchAsset)),
                 &ProduceObjectOfClass<BenchAsset>, false);
         }
-        const std::string path = std::string("/tmp/nerra-bench-") + name;
+        // Written once per run into a folder of its own: a file of an older build, or of another run at
+        // the same time, is never loaded.
+        static const struct Folder
+        {
+            std::string path;
+            Folder()
+            {
+                char pattern[] = "/tmp/nerra-bench-load-XXXXXX";
+                path = mkdtemp(pattern) ? pattern : "";
+            }
+            ~Folder()
+            {
+                if (!path.empty())
+                    std::filesystem::remove_all(path);
+            }
+        } folder;
+        if (folder.path.empty())
+            return std::string();
+        const std::string path = folder.path + "/" + name;
         if (IsFileCreated(path))
             return path;
         PathNamePersistentManager manager(2);
@@ -74,6 +94,11 @@ namespace
 
     void LoadWhole(benchmark::State& state, const std::string& path)
     {
+        if (path.empty() || !IsFileCreated(path))
+        {
+            state.SkipWithError("the file to load could not be written");
+            return;
+        }
         const size_t length = GetFileLength(path);
         std::vector<uint8_t> raw(length);
         double rawSeconds = 0, loadSeconds = 0;

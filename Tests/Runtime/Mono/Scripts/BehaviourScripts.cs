@@ -213,6 +213,19 @@ namespace Nerra.Tests
     public class PlainClass
     {
     }
+
+    // Component searches by a base class, a derived one and an interface.
+    public interface IQueried
+    {
+    }
+
+    public class QueryBase : MonoBehaviour, IQueried
+    {
+    }
+
+    public class QueryDerived : QueryBase
+    {
+    }
 }
 
 namespace Nerra.Tests
@@ -234,5 +247,24 @@ namespace Nerra.Tests
                 items[i].Update();
             return items.Length;
         }
+
+        // The component search benchmark's script side: rounds of two searches, counting the finds.
+        public static int FindPairs(GameObject gameObject, Type first, Type second, int rounds)
+        {
+            int found = 0;
+            for (int i = 0; i < rounds; ++i)
+            {
+                if (!ReferenceEquals(gameObject.GetComponent(first), null))
+                    ++found;
+                if (!ReferenceEquals(gameObject.GetComponent(second), null))
+                    ++found;
+            }
+            return found;
+        }
+    }
+
+    // The other script components the search passes by.
+    public class BenchBystander : MonoBehaviour
+    {
     }
 }
