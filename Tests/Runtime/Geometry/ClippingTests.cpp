@@ -184,6 +184,23 @@ TEST(Clipping, FrustumHalfInsideTheBoundsIsClippedAndExtruded)
     EXPECT_EQ(corners.size(), 8u);
 }
 
+TEST(Clipping, TheLastPlaneAddsNoCutFace)
+{
+    // Only the last plane, z <= 1, cuts: the far face goes, the four sides are cut, and their eight
+    // crossings are not added as a face: five quadrilaterals, 20 vertices.
+    Vector3f frustum[8];
+    for (int i = 0; i < 8; ++i)
+        frustum[i] = Vector3f(kHalfInside[i].x * 0.5f - 0.5f, kHalfInside[i].y, kHalfInside[i].z + 1);
+    dynamic_array<Vector3f> points;
+    ClipFrustumToBoundsAndExtrude(frustum, Vector3f(0, 0, 1), kScene, points);
+    ASSERT_EQ(points.size(), 2u * 20u);
+    for (size_t i = 0; i < points.size(); i += 2)
+    {
+        EXPECT_LE(points[i].z, 1.0f) << "point " << i;
+        EXPECT_EQ(points[i + 1], Vector3f(points[i].x, points[i].y, -1)) << "point " << i;
+    }
+}
+
 TEST(Clipping, FrustumOutsideOrInsideTheBounds)
 {
     // Wholly outside: the array is not touched.
