@@ -9,7 +9,6 @@
 #include "Tests/Runtime/Geometry/GeometryTestSupport.h"
 
 using GeometryTest::Bits;
-using GeometryTest::FromBits;
 
 namespace
 {

@@ -15,5 +15,4 @@ inline void PrintTo(const Vector3f& v, std::ostream* os)
 namespace GeometryTest
 {
     inline uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
-    inline float FromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
 }
