@@ -1,10 +1,10 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Geometry/Intersection.h"
 
 namespace
 {
@@ -49,14 +49,9 @@ int GetActiveColorSpace()
     return s_ActiveColorSpaceQuery(*playerSettings);
 }
 
-MinMaxBox BoundsOfSegments(const SegmentRecord* segments, int count)
+MinMaxAABB BoundsOfSegments(const SegmentRecord* segments, int count)
 {
-    MinMaxBox box;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        box.min[axis] = std::numeric_limits<float>::infinity();
-        box.max[axis] = -std::numeric_limits<float>::infinity();
-    }
+    MinMaxAABB box;
     for (int i = 0; i < count; ++i)
     {
         for (int axis = 0; axis < 3; ++axis)
@@ -68,24 +63,16 @@ MinMaxBox BoundsOfSegments(const SegmentRecord* segments, int count)
     return box;
 }
 
-bool BoxIntersectsAny(const MinMaxBox& box, const CenterExtentBox* boxes, int count)
+namespace
 {
-    CenterExtentBox self;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        self.center[axis] = (box.min[axis] + box.max[axis]) * 0.5f;
-        self.extent[axis] = std::fabs((box.max[axis] - box.min[axis]) * 0.5f);
-    }
+    Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+}
+
+bool BoxIntersectsAny(const MinMaxAABB& box, const AABB* boxes, int count)
+{
+    const AABB self((box.min + box.max) * 0.5f, Abs((box.max - box.min) * 0.5f));
     for (int i = 0; i < count; ++i)
-    {
-        bool overlaps = true;
-        for (int axis = 0; axis < 3 && overlaps; ++axis)
-        {
-            const float distance = std::fabs(self.center[axis] - boxes[i].center[axis]);
-            overlaps = distance <= self.extent[axis] + std::fabs(boxes[i].extent[axis]);
-        }
-        if (overlaps)
+        if (IntersectAABBAABBInclusive(self, AABB(boxes[i].m_Center, Abs(boxes[i].m_Extent))))
             return true;
-    }
     return false;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Geometry/AABB.h"
+
 class Animator;
 class AudioClip;
 class Collider;
@@ -143,19 +145,6 @@ inline bool IsLinear() { return GetActiveColorSpace() == 1; }
 typedef int (*ActiveColorSpaceQuery)(const Object& playerSettings);
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);
 
-// Axis-aligned boxes as min/max corners and as centre and extent.
-struct MinMaxBox
-{
-    float min[3];
-    float max[3];
-};
-
-struct CenterExtentBox
-{
-    float center[3];
-    float extent[3];
-};
-
 // One segment record: a word that belongs to the caller, then the start and end points.
 struct SegmentRecord
 {
@@ -165,6 +154,6 @@ struct SegmentRecord
 };
 
 // The box that holds both ends of every segment; from +infinity to -infinity for none.
-MinMaxBox BoundsOfSegments(const SegmentRecord* segments, int count);
-// True at the first of the boxes that the box intersects.
-bool BoxIntersectsAny(const MinMaxBox& box, const CenterExtentBox* boxes, int count);
+MinMaxAABB BoundsOfSegments(const SegmentRecord* segments, int count);
+// True at the first of the boxes that the box intersects or touches; extents count by their size.
+bool BoxIntersectsAny(const MinMaxAABB& box, const AABB* boxes, int count);

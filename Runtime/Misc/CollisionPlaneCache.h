@@ -8,7 +8,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Math/Plane.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 
 class CollisionPlaneCache

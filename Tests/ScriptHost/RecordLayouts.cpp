@@ -14,12 +14,12 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Input/TouchInput.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Math/Plane.h"
-#include "Runtime/Math/Ray.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"

@@ -158,14 +158,14 @@ TEST(ModuleTest, InterfaceSlotsStartEmptyAndHoldWhatIsSet)
 TEST(ModuleTest, BoundsOfSegments)
 {
     const SegmentRecord one[] = { { 7u, { 1, 2, 3 }, { -1, 5, 0 } } };
-    MinMaxBox box = BoundsOfSegments(one, 1);
-    EXPECT_EQ(std::vector<float>(box.min, box.min + 3), (std::vector<float>{ -1, 2, 0 }));
-    EXPECT_EQ(std::vector<float>(box.max, box.max + 3), (std::vector<float>{ 1, 5, 3 }));
+    MinMaxAABB box = BoundsOfSegments(one, 1);
+    EXPECT_EQ(std::vector<float>(&box.min.x, &box.min.x + 3), (std::vector<float>{ -1, 2, 0 }));
+    EXPECT_EQ(std::vector<float>(&box.max.x, &box.max.x + 3), (std::vector<float>{ 1, 5, 3 }));
 
     const SegmentRecord two[] = { { 0u, { 0, 0, 0 }, { 1, 1, 1 } }, { 0u, { -4, 0.5f, 9 }, { 2, 0.5f, 9 } } };
     box = BoundsOfSegments(two, 2);
-    EXPECT_EQ(std::vector<float>(box.min, box.min + 3), (std::vector<float>{ -4, 0, 0 }));
-    EXPECT_EQ(std::vector<float>(box.max, box.max + 3), (std::vector<float>{ 2, 1, 9 }));
+    EXPECT_EQ(std::vector<float>(&box.min.x, &box.min.x + 3), (std::vector<float>{ -4, 0, 0 }));
+    EXPECT_EQ(std::vector<float>(&box.max.x, &box.max.x + 3), (std::vector<float>{ 2, 1, 9 }));
 
     box = BoundsOfSegments(nullptr, 0);
     for (int axis = 0; axis < 3; ++axis)
@@ -177,10 +177,10 @@ TEST(ModuleTest, BoundsOfSegments)
 
 TEST(ModuleTest, BoxIntersectsAny)
 {
-    const MinMaxBox box = { { 0, 0, 0 }, { 2, 2, 2 } };
+    const MinMaxAABB box = { { 0, 0, 0 }, { 2, 2, 2 } };
     struct Case
     {
-        CenterExtentBox other;
+        AABB other;
         bool expected;
     };
     const Case cases[] = {
@@ -191,12 +191,12 @@ TEST(ModuleTest, BoxIntersectsAny)
         { { { 1, -5, 1 }, { 1, 1, 1 } }, false },          // apart on y
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BoxIntersectsAny(box, &c.other, 1), c.expected) << c.other.center[0] << "," << c.other.center[1];
+        EXPECT_EQ(BoxIntersectsAny(box, &c.other, 1), c.expected) << c.other.m_Center[0] << "," << c.other.m_Center[1];
     EXPECT_FALSE(BoxIntersectsAny(box, nullptr, 0));
 
     // A box given with min above max still has a non-negative half size.
-    const MinMaxBox flipped = { { 2, 2, 2 }, { 0, 0, 0 } };
-    const CenterExtentBox far[] = { { { 10, 10, 10 }, { 1, 1, 1 } }, { { 1, 1, 1 }, { 0, 0, 0 } } };
+    const MinMaxAABB flipped = { { 2, 2, 2 }, { 0, 0, 0 } };
+    const AABB far[] = { { { 10, 10, 10 }, { 1, 1, 1 } }, { { 1, 1, 1 }, { 0, 0, 0 } } };
     EXPECT_TRUE(BoxIntersectsAny(flipped, far, 2));
     EXPECT_FALSE(BoxIntersectsAny(flipped, far, 1));
 }

@@ -1,4 +1,4 @@
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"

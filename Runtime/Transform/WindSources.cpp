@@ -1,4 +1,4 @@
-#include "Runtime/Math/WindSources.h"
+#include "Runtime/Transform/WindSources.h"
 
 #include <cmath>
 

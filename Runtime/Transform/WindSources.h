@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide list of wind sources and the wind they produce for a box.
 
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 

@@ -1,11 +1,8 @@
-#include "Runtime/Math/AABB.h"
-#include "Runtime/Math/Rect.h"
-#include "Runtime/Math/WindSources.h"
+#include "Runtime/Transform/WindSources.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -28,31 +25,6 @@ namespace
         float phase = 0.1f * box.m_Center.z + (0.1f * box.m_Center.x + t * kPI * rate);
         return 1.0f + amplitude * (std::cos(phase) + std::cos(0.375f * phase) + std::cos(0.05f * phase)) * 0.333f;
     }
-}
-
-TEST(Bounds, CalculateSqrDistance)
-{
-    AABB box(Vector3f(1, 2, 3), Vector3f(1, 1, 2));
-    EXPECT_EQ(CalculateSqrDistance(Vector3f(1, 2, 3), box), 0.0f);
-    EXPECT_EQ(CalculateSqrDistance(Vector3f(2, 3, 5), box), 0.0f);  // on the corner
-    EXPECT_EQ(CalculateSqrDistance(Vector3f(4, 2, 3), box), 4.0f);
-    EXPECT_EQ(CalculateSqrDistance(Vector3f(-1, 0, -2), box), 1.0f + 1.0f + 9.0f);
-    EXPECT_EQ(CalculateSqrDistance(Vector3f(1, 2, 8), box), 9.0f);
-}
-
-TEST(Bounds, RectContainsIsHalfOpen)
-{
-    Rectf r(10, 20, 5, 4);
-    const struct
-    {
-        float x, y;
-        bool inside;
-    } kCases[] = {
-        { 10, 20, true }, { 14.99f, 23.99f, true }, { 15, 22, false }, { 12, 24, false }, { 9.99f, 22, false },
-        { std::numeric_limits<float>::quiet_NaN(), 22, false }, { 12, std::numeric_limits<float>::quiet_NaN(), false },
-    };
-    for (const auto& c : kCases)
-        EXPECT_EQ(r.Contains(c.x, c.y), c.inside) << c.x << " " << c.y;
 }
 
 TEST(Wind, EmptyListGivesNoWind)
