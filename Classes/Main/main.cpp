@@ -4,9 +4,9 @@
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The shell's platform queries on Linux.
+// What the engine asks of the system: time, processors and memory, folders, backups, device, language and
+// reachability. The platform defines them (the shell's, on Linux, in Classes/Platform).
 
 #include <string>
 
