@@ -78,3 +78,10 @@ std::string GetProcessorArchitectureName();
 // An identifier of this machine that stays the same between runs: the SHA-1 text of the machine id,
 // empty when the system has none.
 std::string GetDeviceUniqueIdentifier();
+
+namespace Nerra
+{
+    // Hands a web or mail address ("http", "https", "mailto", in any case) to the system's opener;
+    // other schemes (files, desktop handlers) are logged and not opened. True when it was handed on.
+    bool OpenURLWithSystem(const std::string& url);
+}
