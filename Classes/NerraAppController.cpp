@@ -3,7 +3,6 @@
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Nerra/NotificationCenter.h"
-#include "Classes/Platform/Platform.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
 #include "Classes/Services/DeviceServices.h"
@@ -14,6 +13,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Platform/Platform.h"
 
 #include <cstdio>
 

@@ -9,7 +9,9 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include "Classes/Platform/Platform.h"
+#include "Classes/Main/ShellServices.h"
+#include "Classes/Services/GameCenterBindings.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -111,6 +113,10 @@ namespace Nerra
     int ShellInitEngineStatics(int argc, const char* const* argv)
     {
         PlayerStaticInitialize();
+        // The shell's script calls, which the engine's bindings cannot name, and its services.
+        static const bool installed = (InstallGameCenterBindings(), true);
+        (void)installed;
+        InstallShellServices();
         SetupArgv(argc, argv);
         return 1;
     }

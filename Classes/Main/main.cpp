@@ -4,11 +4,11 @@
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

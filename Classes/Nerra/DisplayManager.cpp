@@ -215,6 +215,7 @@ namespace Nerra
 
     DisplayManager::DisplayManager()
     {
+        InstallShellDisplayCalls();
         NotificationCenter& center = NotificationCenter::defaultCenter();
         m_ConnectToken = center.addObserver(UIScreenDidConnectNotification, [this](const Notification& n) {
             screenDidConnect(static_cast<UIScreen*>(const_cast<void*>(n.object)));
@@ -290,14 +291,14 @@ namespace Nerra
 
     void DisplayManager::updateDisplayListInNerra() { ShellUpdateDisplayList(); }
 
-    int GetDisplayCount() { return DisplayManager::Instance()->displayCount(); }
+    int ShellGetDisplayCount() { return DisplayManager::Instance()->displayCount(); }
 
-    bool IsDisplayAvailable(void* screen)
+    bool ShellIsDisplayAvailable(void* screen)
     {
         return DisplayManager::Instance()->displayAvailable(static_cast<UIScreen*>(screen));
     }
 
-    void GetDisplaySystemResolution(void* screen, int* width, int* height)
+    void ShellGetDisplaySystemResolution(void* screen, int* width, int* height)
     {
         DisplayConnection* display = DisplayManager::Instance()->display(static_cast<UIScreen*>(screen));
         if (display == nullptr)
@@ -309,7 +310,7 @@ namespace Nerra
             *height = static_cast<int>(display->surface.systemH);
     }
 
-    void GetDisplayRenderBuffers(void* screen, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
+    void ShellGetDisplayRenderBuffers(void* screen, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
     {
         DisplayConnection* display = DisplayManager::Instance()->display(static_cast<UIScreen*>(screen));
         if (display == nullptr)
@@ -321,7 +322,7 @@ namespace Nerra
             *depth = display->surface.nerraDepthBuffer;
     }
 
-    void SetDisplayRenderingResolution(void* screen, int width, int height)
+    void ShellSetDisplayRenderingResolution(void* screen, int width, int height)
     {
         DisplayManager* manager = DisplayManager::Instance();
         DisplayConnection* display = manager->display(static_cast<UIScreen*>(screen));
@@ -332,5 +333,16 @@ namespace Nerra
             ShellRequestResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
         else
             display->requestRenderingResolution(CGSize{static_cast<float>(width), static_cast<float>(height)});
+    }
+
+    void InstallShellDisplayCalls()
+    {
+        DisplayCalls calls;
+        calls.count = &ShellGetDisplayCount;
+        calls.available = &ShellIsDisplayAvailable;
+        calls.systemResolution = &ShellGetDisplaySystemResolution;
+        calls.renderBuffers = &ShellGetDisplayRenderBuffers;
+        calls.setRenderingResolution = &ShellSetDisplayRenderingResolution;
+        SetDisplayCalls(calls);
     }
 }

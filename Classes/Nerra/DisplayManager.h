@@ -4,6 +4,7 @@
 
 #include "Classes/Nerra/GlesHelper.h"
 #include "Classes/Nerra/ShellViews.h"
+#include "Runtime/Platform/Displays.h"
 
 #include <cstdint>
 #include <functional>
@@ -69,10 +70,7 @@ namespace Nerra
         int m_DisconnectToken = 0;
     };
 
-    // The engine's questions about displays.
-    int GetDisplayCount();
-    bool IsDisplayAvailable(void* screen);
-    void GetDisplaySystemResolution(void* screen, int* width, int* height);
-    void GetDisplayRenderBuffers(void* screen, RenderSurfaceHandle* color, RenderSurfaceHandle* depth);
-    void SetDisplayRenderingResolution(void* screen, int width, int height);
+    // Answers the engine's questions about displays (Runtime/Platform/Displays.h) from the manager's
+    // connections; the manager installs them when it is made.
+    void InstallShellDisplayCalls();
 }

@@ -417,11 +417,27 @@ namespace Nerra
             ShellSetBackBuffer(surface->nerraColorBuffer, surface->nerraDepthBuffer);
     }
 
-    bool IsCVTextureCacheSupported() { return false; }
-    void* CreateVideoTextureCache() { return nullptr; }
-    void FlushVideoTextureCache(void*) {}
-    void* CreateCVTextureFromImage(void*, void*, uint32_t, int, int, uint32_t, uint32_t) { return nullptr; }
-    uint32_t GetCVTextureName(void*) { return 0; }
-    bool IsCVTextureFlipped(void*) { return false; }
-    void ReleaseCVTexture(void*) {}
+    namespace
+    {
+        bool IsCVTextureCacheSupportedImpl() { return false; }
+        void* CreateVideoTextureCacheImpl() { return nullptr; }
+        void FlushVideoTextureCacheImpl(void*) {}
+        void* CreateCVTextureFromImageImpl(void*, void*, uint32_t, int, int, uint32_t, uint32_t) { return nullptr; }
+        uint32_t GetCVTextureNameImpl(void*) { return 0; }
+        bool IsCVTextureFlippedImpl(void*) { return false; }
+        void ReleaseCVTextureImpl(void*) {}
+    }
+
+    void InstallShellVideoTextureCache()
+    {
+        VideoTextureCacheCalls calls;
+        calls.supported = &IsCVTextureCacheSupportedImpl;
+        calls.createCache = &CreateVideoTextureCacheImpl;
+        calls.flushCache = &FlushVideoTextureCacheImpl;
+        calls.createTexture = &CreateCVTextureFromImageImpl;
+        calls.textureName = &GetCVTextureNameImpl;
+        calls.flipped = &IsCVTextureFlippedImpl;
+        calls.releaseTexture = &ReleaseCVTextureImpl;
+        SetVideoTextureCacheCalls(calls);
+    }
 }

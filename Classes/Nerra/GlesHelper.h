@@ -3,6 +3,7 @@
 // depth buffers, the engine render surfaces around them, and the resolve and blit before presenting.
 
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Platform/VideoTextureCache.h"
 
 #include <cstdint>
 
@@ -94,14 +95,7 @@ namespace Nerra
     bool AttachLayerStorage(EAGLContext* context, CAEAGLLayer* layer);
     void DetachLayerStorage(EAGLContext* context);
 
-    // Video texture cache: there is none on this platform, so these answer none.
-    bool IsCVTextureCacheSupported();
-    void* CreateVideoTextureCache();
-    void FlushVideoTextureCache(void* cache);
-    // A texture of the cache over a frame's image buffer, its GL name and its flip; none, 0 and false here.
-    void* CreateCVTextureFromImage(void* cache, void* imageBuffer, uint32_t internalFormat, int width, int height,
-                                   uint32_t format, uint32_t type);
-    uint32_t GetCVTextureName(void* cacheTexture);
-    bool IsCVTextureFlipped(void* cacheTexture);
-    void ReleaseCVTexture(void* cacheTexture);
+    // The video texture cache for the engine (Runtime/Platform/VideoTextureCache.h): there is none on this
+    // platform, so its calls answer none, 0 and false.
+    void InstallShellVideoTextureCache();
 }

@@ -2,7 +2,6 @@
 
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/MotionSensors.h"
-#include "Classes/Platform/Platform.h"
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -13,13 +12,13 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,43 +28,15 @@ namespace Nerra
 {
     namespace
     {
-        ShellApplicationDelegate* g_AppDelegate = nullptr;
         PlayerLoopFunction g_PlayerLoop = nullptr;
-        ShellEngineCalls g_Engine;
-        NerraFrameStats g_FrameTimings;
-        int g_PlayerPause = 0;
-        int g_TargetFrameRate = -1;
+        // The player's calls, which the engine keeps.
+        const ShellEngineCalls& g_Engine = GetShellEngineCalls();
         float g_ClearColor[4] = {0.f, 0.f, 0.f, 1.f};
-        bool g_DisplaysUpdated = false;
 
         void StartFailure(const char* reason)
         {
             PrintConsole("   %s\n", reason);
             std::exit(1);
-        }
-
-        void InstallDeviceCalls()
-        {
-            GfxDeviceShellCalls calls;
-            calls.createDevice = &ShellCreateGfxDevice;
-            calls.presentFrame = &ShellPresentFrame;
-            SetGfxDeviceShellCalls(calls);
-        }
-
-        // The device words of the frame record: draw calls, both primitive tallies and vertices; then
-        // batches, batched draws, primitives and vertices, the draw and batching times (low word first),
-        // the shadow-caster count and the clear time (saturated to 32 bits).
-        void CopyDeviceFrameStats(const GfxDeviceStats& device, NerraFrameStats& stats)
-        {
-            const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
-            const uint32_t frame[4] = {uint32_t(draw.calls), uint32_t(draw.tris), uint32_t(draw.trisSent),
-                                       uint32_t(draw.verts)};
-            std::copy(std::begin(frame), std::end(frame), stats.deviceFrameWords);
-            const uint32_t words[10] = {uint32_t(draw.batches), uint32_t(draw.batchedCalls),
-                uint32_t(draw.batchedTris), uint32_t(draw.batchedVerts), uint32_t(draw.drawTime),
-                uint32_t(draw.drawTime >> 32), uint32_t(draw.batchTime), uint32_t(draw.batchTime >> 32),
-                uint32_t(draw.shadowCasters), uint32_t(std::min<uint64_t>(draw.clearTime, 0xFFFFFFFFu))};
-            std::copy(std::begin(words), std::end(words), stats.deviceDrawWords);
         }
     }
 
@@ -73,45 +44,6 @@ namespace Nerra
     {
         static ShellFlags flags;
         return flags;
-    }
-
-    void SetShellApplicationDelegate(ShellApplicationDelegate* delegate)
-    {
-        g_AppDelegate = delegate;
-        InstallDeviceCalls();
-    }
-
-    ShellApplicationDelegate* GetShellApplicationDelegate() { return g_AppDelegate; }
-
-    void ShellNotifyGfxInited()
-    {
-        if (g_AppDelegate)
-            g_AppDelegate->callbackGfxInited();
-    }
-
-    void ShellNotifyPresent(const NerraFrameStats* stats)
-    {
-        if (g_AppDelegate)
-            g_AppDelegate->callbackPresent(stats);
-    }
-
-    void ShellNotifyFramerateChange(int targetFrameRate)
-    {
-        if (g_AppDelegate)
-            g_AppDelegate->callbackFramerateChange(targetFrameRate);
-    }
-
-    int ShellCreateMainContext(int& width, int& height)
-    {
-        return g_AppDelegate ? g_AppDelegate->createMainContext(width, height) : 0;
-    }
-
-    void RenderDelegateNotify(RenderDelegateSelector selector) { RenderDelegateNotifyWithArg(selector, nullptr); }
-
-    void RenderDelegateNotifyWithArg(RenderDelegateSelector selector, const void* arg)
-    {
-        if (g_AppDelegate)
-            g_AppDelegate->renderDelegateNotify(selector, arg);
     }
 
     void SetPlayerLoopFunction(PlayerLoopFunction function) { g_PlayerLoop = function; }
@@ -127,28 +59,6 @@ namespace Nerra
         device.PresentFrame();
     }
 
-    void SetShellEngineCalls(const ShellEngineCalls& calls) { g_Engine = calls; }
-    const ShellEngineCalls& GetShellEngineCalls() { return g_Engine; }
-
-    int GetPlayerPause() { return g_PlayerPause; }
-
-    void SetPlayerPause(int pause)
-    {
-        if (g_Engine.setPause)
-            g_Engine.setPause(pause);
-        else
-            g_PlayerPause = pause;
-    }
-
-    void StorePlayerPause(int pause) { g_PlayerPause = pause; }
-    int GetApplicationTargetFrameRate() { return g_TargetFrameRate; }
-
-    void SetApplicationTargetFrameRate(int rate)
-    {
-        g_TargetFrameRate = rate;
-        ShellNotifyFramerateChange(rate);
-    }
-
     void SetDefaultClearColor(float r, float g, float b, float a)
     {
         g_ClearColor[0] = r;
@@ -159,7 +69,7 @@ namespace Nerra
 
     void ShellInitApplicationNoGraphics(const char* bundlePath)
     {
-        InstallDeviceCalls();
+        InstallShellGfxDeviceCalls();
         if (g_Engine.initEngineNoGraphics)
         {
             const std::string dataFolder = AppendPathName(bundlePath ? bundlePath : "", "Data");
@@ -256,7 +166,7 @@ namespace Nerra
         if (g_Engine.cleanup)
             g_Engine.cleanup(true, true);
         else
-            g_PlayerPause = 0;
+            StorePlayerPause(0);
         if (ShellApplicationDelegate* delegate = GetShellApplicationDelegate())
             delegate->releaseShellResources();
         if (g_Engine.staticDestroy)
@@ -267,19 +177,6 @@ namespace Nerra
     {
         if (IsGfxDevice())
             GetGfxDevice().FinishRendering();
-    }
-
-    GfxDevice* ShellCreateGfxDevice()
-    {
-        int width = 0, height = 0;
-        const int api = ShellCreateMainContext(width, height);
-        GetCameraRegistry().SetWindowRect(0.0f, 0.0f, float(width), float(height));
-        ShellResetGLExtensions();
-        if (api == 3)
-            return CreateGfxDeviceGLES30();
-        if (api == 2)
-            return CreateGfxDeviceGLES20();
-        return nullptr;
     }
 
     bool ShellIsGLApiAllowed(int api)
@@ -297,21 +194,6 @@ namespace Nerra
     bool ShellIsGLExtensionSupported(const char* name) { return HasGLExtension(name); }
 
     void ShellResetGLExtensions() { ResetGLExtensionCache(); }
-
-    void ShellSetFrameTimings(const uint64_t phaseDurations[7], uint32_t fixedSteps)
-    {
-        std::copy(phaseDurations, phaseDurations + 7, g_FrameTimings.phaseDurations);
-        g_FrameTimings.fixedSteps = fixedSteps;
-    }
-
-    void ShellPresentFrame()
-    {
-        NerraFrameStats stats = g_FrameTimings;
-        g_FrameTimings = NerraFrameStats();
-        if (IsGfxDevice())
-            CopyDeviceFrameStats(GetGfxDevice().GetFrameStats(), stats);
-        ShellNotifyPresent(&stats);
-    }
 
     void ShellBlitToScreen(uint32_t texture, int textureW, int textureH, int screenW, int screenH)
     {
@@ -348,7 +230,7 @@ namespace Nerra
 
     void ShellUpdateDisplayList()
     {
-        g_DisplaysUpdated = true;
+        ShellRaiseDisplaysUpdated();
         std::vector<void*> available;
         for (UIScreen* screen : UIScreen::screens())
         {
@@ -357,13 +239,6 @@ namespace Nerra
         }
         if (g_Engine.recreateDisplayList)
             g_Engine.recreateDisplayList(available.data(), int(available.size()));
-    }
-
-    bool ShellTakeDisplaysUpdated()
-    {
-        const bool updated = g_DisplaysUpdated;
-        g_DisplaysUpdated = false;
-        return updated;
     }
 
     namespace
@@ -496,25 +371,11 @@ namespace Nerra
 
     int ShellTargetFrameRate()
     {
-        const int rate = g_TargetFrameRate;
+        const int rate = GetApplicationTargetFrameRate();
         if (rate <= 0)
             return 30;
         return rate > 60 ? 60 : rate;
     }
 
     void RequestScreenshot(const std::string& path) { QueueScreenshotAtPath(path, 0); }
-
-    bool OpenURLWithSystem(const std::string& url)
-    {
-        const size_t colon = url.find(':');
-        std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
-        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-            [](unsigned char c) { return char(std::tolower(c)); });
-        if (scheme != "http" && scheme != "https" && scheme != "mailto")
-        {
-            WarningStringMsg("OpenURL: only web and mail addresses are opened, not %s", url.c_str());
-            return false;
-        }
-        return Kit::UIApplication::sharedApplication().openURL(url);
-    }
 }

@@ -1,7 +1,10 @@
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 
+#include "Kits/UIKit/UIKit.h"
 #include "Runtime/Utilities/Digest.h"
+#include "Runtime/Utilities/Log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -478,4 +481,21 @@ std::string GetDeviceUniqueIdentifier()
         return ComputeSHA1Hex(keyed.data(), keyed.size());
     }();
     return identifier;
+}
+
+namespace Nerra
+{
+    bool OpenURLWithSystem(const std::string& url)
+    {
+        const size_t colon = url.find(':');
+        std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+            [](unsigned char c) { return char(std::tolower(c)); });
+        if (scheme != "http" && scheme != "https" && scheme != "mailto")
+        {
+            WarningStringMsg("OpenURL: only web and mail addresses are opened, not %s", url.c_str());
+            return false;
+        }
+        return Kit::UIApplication::sharedApplication().openURL(url);
+    }
 }

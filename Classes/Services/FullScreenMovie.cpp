@@ -1,9 +1,9 @@
 #include "Classes/Services/FullScreenMovie.h"
 
 #include "Classes/Nerra/ShellGlue.h"
-#include "Classes/Platform/Platform.h"
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace Nerra

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Nerra/ShellAssert.h"
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 

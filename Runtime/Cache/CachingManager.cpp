@@ -1,7 +1,7 @@
 #include "Runtime/Cache/CachingManager.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtilities.h"

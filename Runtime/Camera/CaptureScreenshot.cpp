@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Threads/Thread.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Files/DataPaths.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace

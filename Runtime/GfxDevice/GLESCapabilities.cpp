@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES30.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/LoadTiming.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"

@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

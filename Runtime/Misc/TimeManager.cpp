@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace

@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Classes/Nerra/ShellGlue.h"
-#include "Classes/Services/AdBanner.h"
-#include "Classes/Services/GameCenterBindings.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -35,6 +32,9 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Platform/Displays.h"
+#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -64,19 +64,6 @@ namespace
     InputManager* GetInputManagerFromContext()
     {
         return static_cast<InputManager*>(GetManagerFromContext(ManagerContext::kInputManager));
-    }
-
-    // Deferred events reach scripts as static methods without arguments of the engine's classes.
-    void InvokeEngineStaticMethod(const char* className, const char* methodName)
-    {
-        if (!IsMonoManagerAvailable())
-            return;
-        MonoMethod* method = FindEngineStaticMethod(className, methodName);
-        if (method == nullptr)
-            return;
-        ScriptingMethod* scripting = GetScriptingManager().GetScriptingMethodRegistry().GetMethod(method);
-        ScriptingInvocation invocation(scripting);
-        invocation.Invoke();
     }
 
     // The scripts' display list: one native pointer per available screen.
@@ -154,8 +141,6 @@ void PlayerStaticInitialize()
     static void (*volatile linkObjectModel)() = &InitializeObjectModelRuntime;
     (void)linkObjectModel;
     RunRuntimeInitCallbacks();
-    // The shell's script calls that the script bindings cannot link.
-    Nerra::InstallGameCenterBindings();
     std::atexit(&PlayerStaticDestroy);
 }
 
@@ -400,7 +385,20 @@ void ShellDeliverDeferredScriptEvents()
             invocation.Invoke();
         }
     }
-    DeliverDeferredAdEvents();
+    if (const auto deliver = GetShellServiceCalls().deliverDeferredAdEvents)
+        deliver();
+}
+
+void InvokeEngineStaticMethod(const char* className, const char* methodName)
+{
+    if (!IsMonoManagerAvailable())
+        return;
+    MonoMethod* method = FindEngineStaticMethod(className, methodName);
+    if (method == nullptr)
+        return;
+    ScriptingMethod* scripting = GetScriptingManager().GetScriptingMethodRegistry().GetMethod(method);
+    ScriptingInvocation invocation(scripting);
+    invocation.Invoke();
 }
 
 void InstallPlayerShellCalls()
@@ -418,5 +416,4 @@ void InstallPlayerShellCalls()
     calls.syncPreferences = &SyncPreferences;
     calls.recreateDisplayList = &RecreateScriptDisplayList;
     SetShellEngineCalls(calls);
-    SetDeferredEventInvoker(&InvokeEngineStaticMethod);
 }

@@ -35,3 +35,6 @@ bool LoadLevelFilesNow(const std::string& levelPath, const std::string& sharedAs
 void InstallPlayerShellCalls();
 // Once a frame from the player loop: the display-list event, then the banner and interstitial events.
 void ShellDeliverDeferredScriptEvents();
+// Calls a static method without arguments of the engine's classes (how deferred events reach scripts);
+// nothing without the script runtime or the method.
+void InvokeEngineStaticMethod(const char* className, const char* methodName);

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "Classes/Nerra/ShellGlue.h"
-#include "Classes/Services/GameCenter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -19,6 +17,9 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Platform/ShellDelegate.h"
+#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
@@ -330,7 +331,8 @@ int PlayerLoop()
         input->ResetInput();
 
     GetMemoryManager().EndOfFrame(false);
-    DeliverGameCenterCallback();
+    if (const auto deliver = GetShellServiceCalls().deliverGameCenterCallback)
+        deliver();
 
     s_InLoop = false;
     return 1;

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Classes/Nerra/ShellGlue.h"
-#include "Classes/Platform/Platform.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/DataPaths.h"
@@ -23,6 +21,9 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/ShellDelegate.h"
+#include "Runtime/Platform/ShellEngineCalls.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"

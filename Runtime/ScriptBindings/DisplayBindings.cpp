@@ -2,7 +2,7 @@
 // the screen as a native address; one the display manager does not know gives zeros and changes nothing
 // (the display manager's calls leave their outputs as they are for it).
 
-#include "Classes/Nerra/DisplayManager.h"
+#include "Runtime/Platform/Displays.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
 

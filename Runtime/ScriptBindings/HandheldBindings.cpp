@@ -1,8 +1,8 @@
 // NerraEngine.Handheld and NerraEngine.iPhone: full-screen movies and the device generation.
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/DeviceServices.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 
 namespace

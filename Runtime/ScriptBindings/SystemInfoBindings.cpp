@@ -1,7 +1,7 @@
 // NerraEngine.SystemInfo: the device and what its graphics context offers.
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 

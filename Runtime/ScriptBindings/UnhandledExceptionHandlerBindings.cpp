@@ -1,6 +1,6 @@
 // NerraEngine.UnhandledExceptionHandler: the native end of the managed handler.
 
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Threads/Thread.h"
 

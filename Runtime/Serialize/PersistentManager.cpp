@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/SerializationRenames.h"

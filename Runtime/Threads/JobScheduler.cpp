@@ -1,6 +1,6 @@
 #include "Runtime/Threads/JobScheduler.h"
 
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <new>

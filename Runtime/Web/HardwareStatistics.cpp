@@ -1,11 +1,11 @@
 #include "Runtime/Web/HardwareStatistics.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/StringUtilities.h"

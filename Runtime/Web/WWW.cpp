@@ -1,7 +1,7 @@
 #include "Runtime/Web/WWW.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Kits/Foundation/DispatchQueue.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/WebArchive/WebArchiveDiskCache.h"
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Cache/CachingManager.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -1,11 +1,11 @@
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellAssert.h"
-#include "Classes/Platform/Platform.h"
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Platform/Platform.h"
 #include "Tests/Classes/ShellTestController.h"
 #include "Tests/Common/TestSupport.h"
 

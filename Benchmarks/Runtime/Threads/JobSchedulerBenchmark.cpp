@@ -1,5 +1,5 @@
 // Job throughput against the same work run serially on one core.
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <benchmark/benchmark.h>

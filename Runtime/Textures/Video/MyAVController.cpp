@@ -1,8 +1,8 @@
 #include "Runtime/Textures/Video/MyAVController.h"
 
-#include "Classes/Nerra/GlesHelper.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Platform/VideoTextureCache.h"
 
 #include <GLES2/gl2.h>
 

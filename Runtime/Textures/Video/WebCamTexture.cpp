@@ -1,9 +1,9 @@
 #include "Runtime/Textures/Video/WebCamTexture.h"
 
-#include "Classes/Nerra/GlesHelper.h"
 #include "Kits/AVFoundation/AVCapture.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Platform/VideoTextureCache.h"
 #include "Runtime/Textures/Video/MyAVController.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"

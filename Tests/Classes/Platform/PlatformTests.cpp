@@ -1,4 +1,4 @@
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 
 #include <gtest/gtest.h>
 

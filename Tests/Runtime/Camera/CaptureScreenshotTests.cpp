@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Platform/Platform.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"

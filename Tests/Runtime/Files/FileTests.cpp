@@ -1,6 +1,6 @@
 #include "Runtime/Files/DataPaths.h"
 #include "Runtime/Files/File.h"
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Common/TestSupport.h"
 

@@ -1,10 +1,10 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
-#include "Classes/Platform/Platform.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Common/TestSupport.h"
 

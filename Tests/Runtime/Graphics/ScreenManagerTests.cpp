@@ -1,5 +1,6 @@
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Platform/Platform.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/Main/ShellServices.h"
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
@@ -136,6 +137,7 @@ namespace
             p.behaviourUpdate = &TraceUpdate;
             p.lateBehaviourUpdate = &TraceLate;
             p.updateManagerUpdate = &TraceUpdateManager;
+            Nerra::InstallShellServices();
             Nerra::SetDeferredEventInvoker(&TraceDeferred);
             SetScriptMessageTargets(ScriptMessageTargets{ &FindAny, &TraceSendMessage });
         }

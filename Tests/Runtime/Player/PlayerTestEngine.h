@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Services/GameCenterBindings.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -62,6 +63,8 @@ namespace PlayerTest
     {
         static const bool started = [] {
             PlayerStaticInitialize();
+            // The shell's script calls, installed as the player's start-up installs them.
+            Nerra::InstallGameCenterBindings();
             InitPathNamePersistentManager();
             InitializeEngine();
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationPause, &Recorder::OnMessage,

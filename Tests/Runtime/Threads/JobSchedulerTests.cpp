@@ -1,5 +1,5 @@
 #include "Runtime/Threads/JobScheduler.h"
-#include "Classes/Platform/Platform.h"
+#include "Runtime/Platform/Platform.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #pragma once
-// The shell's platform queries on Linux.
+// What the engine asks of the system: time, processors and memory, folders, backups, device, language and
+// reachability. The platform defines them (the shell's, on Linux, in Classes/Platform).
 
 #include <string>
 
@@ -77,3 +78,10 @@ std::string GetProcessorArchitectureName();
 // An identifier of this machine that stays the same between runs: the SHA-1 text of the machine id,
 // empty when the system has none.
 std::string GetDeviceUniqueIdentifier();
+
+namespace Nerra
+{
+    // Hands a web or mail address ("http", "https", "mailto", in any case) to the system's opener;
+    // other schemes (files, desktop handlers) are logged and not opened. True when it was handed on.
+    bool OpenURLWithSystem(const std::string& url);
+}
