@@ -926,7 +926,12 @@ namespace Nerra
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
-    VBO* GfxDeviceGLES20::CreateVBO() { return RegisterVBO(new GLES2VBO()); }
+    VBO* GfxDeviceGLES20::CreateVBO(uint8_t flag)
+    {
+        VBO* vbo = RegisterVBO(new GLES2VBO());
+        vbo->SetCreationFlag(flag);
+        return vbo;
+    }
 
     DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
     {

@@ -282,7 +282,12 @@ namespace Nerra
         InvalidateState();
     }
 
-    VBO* GfxDeviceGLES30::CreateVBO() { return RegisterVBO(new GLES3VBO()); }
+    VBO* GfxDeviceGLES30::CreateVBO(uint8_t flag)
+    {
+        VBO* vbo = RegisterVBO(new GLES3VBO());
+        vbo->SetCreationFlag(flag);
+        return vbo;
+    }
 
     DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
     {
