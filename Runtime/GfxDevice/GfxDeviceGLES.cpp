@@ -240,34 +240,34 @@ namespace Nerra
 
     void GfxDeviceGLES::SetWorldMatrix(const float matrix[16])
     {
-        std::copy(matrix, matrix + 16, m_World.m_Data);
+        CopyMatrix(matrix, m_World.m_Data);
         m_WorldViewDirty = true;
     }
 
     void GfxDeviceGLES::SetViewMatrix(const float matrix[16])
     {
         BuiltinShaderParamValues& values = m_BuiltinParamValues;
-        std::copy(matrix, matrix + 16, m_View.m_Data);
-        values.GetWritableMatrixParam(kShaderMatView) = m_View;
-        values.GetWritableMatrixParam(kShaderMatViewProj) = m_Projection * m_View;
+        CopyMatrix(matrix, m_View.m_Data);
+        CopyMatrix(m_View.m_Data, values.GetWritableMatrixParam(kShaderMatView).m_Data);
+        Matrix4x4Multiply(m_Projection.m_Data, m_View.m_Data, values.GetWritableMatrixParam(kShaderMatViewProj).m_Data);
         m_World.SetIdentity();
         m_WorldViewDirty = true;
     }
 
     void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
     {
-        m_Projection = matrix;
-        m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj) = matrix;
+        CopyMatrix(matrix.m_Data, m_Projection.m_Data);
+        CopyMatrix(matrix.m_Data, m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).m_Data);
     }
 
     void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& matrix) const
     {
         if (m_WorldViewDirty)
         {
-            m_WorldView = m_View * m_World;
+            Matrix4x4Multiply(m_View.m_Data, m_World.m_Data, m_WorldView.m_Data);
             m_WorldViewDirty = false;
         }
-        matrix = m_WorldView;
+        CopyMatrix(m_WorldView.m_Data, matrix.m_Data);
     }
 
     void GfxDeviceGLES::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
@@ -386,7 +386,7 @@ namespace Nerra
         TextureUnit& state = m_Units[unit];
         state.texGen = texGen;
         state.identity = identity;
-        std::copy(matrix, matrix + 16, state.matrix.m_Data);
+        CopyMatrix(matrix, state.matrix.m_Data);
         const uint32_t bit = 1u << unit;
         m_PositionTexGenMask = TexGenReadsPositions(texGen) ? (m_PositionTexGenMask | bit) : (m_PositionTexGenMask & ~bit);
         m_NormalTexGenMask = TexGenReadsNormals(texGen) ? (m_NormalTexGenMask | bit) : (m_NormalTexGenMask & ~bit);

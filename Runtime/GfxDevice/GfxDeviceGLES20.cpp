@@ -333,7 +333,7 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetWorldMatrix(const float matrix[16])
     {
-        std::copy(matrix, matrix + 16, m_State.world.m_Data);
+        CopyMatrix(matrix, m_State.world.m_Data);
         m_MatrixFlags |= 1;
     }
 
@@ -342,15 +342,16 @@ namespace Nerra
         m_MatrixFlags |= 3;
         BuiltinShaderParamValues& values = m_BuiltinParamValues;
         Matrix4x4f& view = values.GetWritableMatrixParam(kShaderMatView);
-        std::copy(matrix, matrix + 16, view.m_Data);
-        values.GetWritableMatrixParam(kShaderMatViewProj) = values.GetMatrixParam(kShaderMatProj) * view;
+        CopyMatrix(matrix, view.m_Data);
+        Matrix4x4Multiply(values.GetMatrixParam(kShaderMatProj).m_Data, view.m_Data,
+                          values.GetWritableMatrixParam(kShaderMatViewProj).m_Data);
         m_State.world.SetIdentity();
     }
 
     void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
     {
-        m_State.projection = matrix;
-        m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj) = matrix;
+        CopyMatrix(matrix.m_Data, m_State.projection.m_Data);
+        CopyMatrix(matrix.m_Data, m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).m_Data);
         m_MatrixFlags |= 4;
     }
 
@@ -363,10 +364,11 @@ namespace Nerra
     {
         if (m_MatrixFlags & 3)
         {
-            m_WorldViewCache = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_State.world;
+            Matrix4x4Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView).m_Data, m_State.world.m_Data,
+                              m_WorldViewCache.m_Data);
             m_MatrixFlags &= ~3;
         }
-        matrix = m_WorldViewCache;
+        CopyMatrix(m_WorldViewCache.m_Data, matrix.m_Data);
     }
 
     void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)

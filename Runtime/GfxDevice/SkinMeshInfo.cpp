@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Geometry/Kernels/SkinningKernels.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstring>
@@ -45,6 +46,56 @@ namespace Nerra
             for (int i = 0; i < 4; ++i)
                 AddWeighted(out, Pose(info, influence.boneIndex[i]), influence.weight[i]);
         }
+
+        template<int Bones>
+        bool IndicesInRange(const int (&indices)[Bones], uint32_t boneCount)
+        {
+            for (int i = 0; i < Bones; ++i)
+            {
+                if (uint32_t(indices[i]) >= boneCount)
+                    return false;
+            }
+            return true;
+        }
+
+        // Every bone index of the description inside its pose.
+        bool AllIndicesInRange(const SkinMeshInfo& info)
+        {
+            const uint32_t boneCount = uint32_t(info.boneCount);
+            for (int v = 0; v < info.vertexCount; ++v)
+            {
+                bool inRange;
+                if (info.bonesPerVertex == 1)
+                    inRange = uint32_t(static_cast<const int*>(info.compactSkin)[v]) < boneCount;
+                else if (info.bonesPerVertex == 2)
+                    inRange = IndicesInRange(static_cast<const BoneInfluence2*>(info.compactSkin)[v].boneIndex, boneCount);
+                else
+                    inRange = IndicesInRange(static_cast<const BoneInfluence*>(info.compactSkin)[v].boneIndex, boneCount);
+                if (!inRange)
+                    return false;
+            }
+            return true;
+        }
+
+        // The vector kernels take the packed layouts only: strides of exactly the channels, poses 16-byte
+        // and records 8- (two bones) or 16-byte (four bones) aligned, and no bone index outside the pose
+        // (those are read as bone 0, which the loop below does). False when they do not apply.
+        bool SkinWithKernel(const SkinMeshInfo& info, bool hasNormal, bool hasTangent)
+        {
+            const SkinKernel kernel = GetSkinKernel(info.bonesPerVertex, hasNormal, hasTangent);
+            const int size = SkinVertexSize(hasNormal, hasTangent);
+            if (kernel == nullptr || info.inStride != size || info.outStride != size)
+                return false;
+            const uintptr_t recordAlignment = info.bonesPerVertex == 4 ? 16 : info.bonesPerVertex == 2 ? 8 : 4;
+            if ((reinterpret_cast<uintptr_t>(info.cachedPose) & 15u) != 0 ||
+                (reinterpret_cast<uintptr_t>(info.compactSkin) & (recordAlignment - 1)) != 0 ||
+                !AllIndicesInRange(info))
+                return false;
+            const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
+            kernel(info.cachedPose->GetPtr(), in, in + size_t(info.vertexCount) * size_t(size), info.compactSkin,
+                   info.outVertices);
+            return true;
+        }
     }
 
     Matrix4x4f* AllocateSkinPoses(SkinMeshInfo& info, int boneCount)
@@ -80,6 +131,8 @@ namespace Nerra
             return;
         const bool hasNormal = (info.channelMask & kNormalBit) != 0;
         const bool hasTangent = (info.channelMask & kTangentBit) != 0;
+        if (info.vertexCount <= 0 || SkinWithKernel(info, hasNormal, hasTangent))
+            return;
         const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
         uint8_t* out = static_cast<uint8_t*>(info.outVertices);
         Matrix4x4f m;

@@ -165,9 +165,7 @@ Matrix4x4f Matrix4x4f::FromMatrix3x3(const Matrix3x3f& m)
 
 Matrix4x4f& Matrix4x4f::MultiplyInPlace(const Matrix4x4f& other)
 {
-    Matrix4x4f temp;
-    MultiplyMatrices4x4(this, &other, &temp);
-    CopyMatrix(temp.m_Data, m_Data);
+    Matrix4x4Multiply(m_Data, other.m_Data, m_Data);
     return *this;
 }
 
@@ -191,9 +189,7 @@ Matrix4x4f& Matrix4x4f::Translate(const Vector3f& t)
 
 Matrix4x4f& Matrix4x4f::Transpose()
 {
-    for (int row = 0; row < 4; ++row)
-        for (int column = row + 1; column < 4; ++column)
-            std::swap(Get(row, column), Get(column, row));
+    Matrix4x4Transpose(m_Data, m_Data);
     return *this;
 }
 
@@ -371,22 +367,6 @@ bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     return true;
 }
 
-void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
-{
-    float result[16];
-    const float* l = a->m_Data;
-    const float* r = b->m_Data;
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            result[row + 4 * column] = l[row] * r[4 * column] + l[row + 4] * r[4 * column + 1]
-                + l[row + 8] * r[4 * column + 2] + l[row + 12] * r[4 * column + 3];
-        }
-    }
-    CopyMatrix(result, out->m_Data);
-}
-
 void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
     float result[16];
@@ -404,11 +384,6 @@ void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f
         result[3 + 4 * column] = column == 3 ? 1.0f : 0.0f;
     }
     CopyMatrix(result, out.m_Data);
-}
-
-void CopyMatrix(const float* source, float* destination)
-{
-    std::memmove(destination, source, 16 * sizeof(float));
 }
 
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)

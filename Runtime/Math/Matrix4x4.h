@@ -2,6 +2,7 @@
 // 4x4 float matrix, column-major: element (row, column) at index row + 4 * column, so the translation
 // is at indices 12, 13 and 14. Matrices act on column vectors.
 
+#include "Runtime/Geometry/Kernels/MatrixKernels.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
@@ -103,16 +104,13 @@ public:
     }
 };
 
-// out = a * b; both inputs are read completely before out is written, so out may be one of them.
-void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
 // out = a * b for affine a and b; the bottom row of out becomes (0, 0, 0, 1). out may be one of them.
 void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
-void CopyMatrix(const float* source, float* destination);
 
 inline Matrix4x4f operator*(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f r;
-    MultiplyMatrices4x4(&a, &b, &r);
+    Matrix4x4Multiply(a.m_Data, b.m_Data, r.m_Data);
     return r;
 }
 

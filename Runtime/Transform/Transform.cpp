@@ -621,13 +621,13 @@ uint32_t Transform::ComputeAndCacheByWalk() const
     {
         if (p->m_CachedMatrixValid)
         {
-            m = p->m_CachedLocalToWorld * m;
+            Matrix4x4Multiply(p->m_CachedLocalToWorld.m_Data, m.m_Data, m.m_Data);
             type |= p->m_CachedTransformType;
             break;
         }
         Matrix4x4f local;
         p->GetLocalMatrix(local);
-        m = local * m;
+        Matrix4x4Multiply(local.m_Data, m.m_Data, m.m_Data);
         type |= p->m_TransformType;
     }
     m_CachedLocalToWorld = m;
@@ -671,7 +671,7 @@ TransformType Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out) const
             }
             else
             {
-                n->m_CachedLocalToWorld = base->m_CachedLocalToWorld * local;
+                Matrix4x4Multiply(base->m_CachedLocalToWorld.m_Data, local.m_Data, n->m_CachedLocalToWorld.m_Data);
                 accumulated |= n->m_TransformType | base->m_CachedTransformType;
             }
             n->m_CachedTransformType = uint8_t(ResolveType(accumulated, *n));
@@ -679,7 +679,7 @@ TransformType Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out) const
             base = n;
         }
     }
-    out = m_CachedLocalToWorld;
+    CopyMatrix(m_CachedLocalToWorld.m_Data, out.m_Data);
     return TransformType(m_CachedTransformType);
 }
 
@@ -728,7 +728,7 @@ TransformType Transform::GetLocalToWorldMatrixSplitScale(Matrix4x4f& matrix, Mat
     {
         Matrix4x4f local;
         p->GetLocalMatrix(local);
-        matrix = local * matrix;
+        Matrix4x4Multiply(local.m_Data, matrix.m_Data, matrix.m_Data);
         uniformScale *= p->m_LocalScale.x;
         type = CombineType(type, p->m_TransformType);
     }

@@ -50,11 +50,11 @@ TEST(Matrix4x4, ProductOrderAndInPlaceAliasing)
     EXPECT_EQ(ts.MultiplyPoint3(Vector3f(1.0f, 1.0f, 1.0f)), Vector3f(12.0f, 3.0f, 4.0f));
 
     Matrix4x4f a = t;
-    MultiplyMatrices4x4(&a, &s, &a);
+    Matrix4x4Multiply(a.GetPtr(), s.GetPtr(), a.GetPtr());
     EXPECT_TRUE(CompareApproximately(a, ts, 1e-6f));
 
     Matrix4x4f b = s;
-    MultiplyMatrices4x4(&t, &b, &b);
+    Matrix4x4Multiply(t.GetPtr(), b.GetPtr(), b.GetPtr());
     EXPECT_TRUE(CompareApproximately(b, ts, 1e-6f));
 
     Matrix4x4f c = t;
