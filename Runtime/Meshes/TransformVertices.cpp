@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/TransformVertices.h"
 
+#include "Runtime/Geometry/Kernels/VertexKernels.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -104,41 +106,15 @@ namespace Nerra
             const int words = ExtraWords(sources, &extra);
             const int stride = sources.stride[kVertexChannelPosition];
             const uint8_t* begin = sources.data[kVertexChannelPosition];
-            const uint8_t* end = begin + size_t(count) * size_t(stride);
             const uint8_t* tangents = sources.data[kVertexChannelTangent];
-            const float* m = matrix.m_Data;
-            // The unscaled 3 x 3, as the kernels apply it.
-            uint8_t* out = destination;
-            for (const uint8_t* vertex = begin; vertex != end; vertex += stride)
-            {
-                const size_t step = size_t(vertex - begin);
-                float value[3], result[3];
-                Read3(vertex, value);
-                TransformPoint(m, value, result);
-                std::memcpy(out, result, 12);
-                out += 12;
-                if (sources.data[kVertexChannelNormal])
-                {
-                    Read3(vertex + 12, value);
-                    TransformDirection(m, value, result);
-                    std::memcpy(out, result, 12);
-                    out += 12;
-                }
-                if (words != 0)
-                {
-                    std::memcpy(out, extra + step, size_t(words) * 4);
-                    out += words * 4;
-                }
-                if (tangents)
-                {
-                    Read3(tangents + step, value);
-                    TransformDirection(m, value, result);
-                    std::memcpy(out, result, 12);
-                    std::memcpy(out + 12, tangents + step + 12, 4);
-                    out += 16;
-                }
-            }
-            return out;
+            const int table = tangents                                ? kBakePositionsNormalsTangents
+                              : sources.data[kVertexChannelNormal] ? kBakePositionsNormals
+                                                                    : kBakePositions;
+            alignas(16) float m[16];
+            std::memcpy(m, matrix.m_Data, sizeof(m));
+            kBakeVertexKernels[table][words](begin, begin + size_t(count) * size_t(stride), extra, m, destination,
+                                             stride, tangents);
+            return destination + size_t(count) * size_t(BakeVertexSize(table, words));
         }
     }
 
@@ -172,7 +148,11 @@ namespace Nerra
             return false;
         if (data[kVertexChannelColor] && data[kVertexChannelTexCoord1] && !data[kVertexChannelTexCoord0])
             return false;
+        // The vector routines read a whole register at each position: a vertex must have room for it
+        // (a bare 12-byte position stream may end right at its last vertex).
         const int stride = sources.stride[kVertexChannelPosition];
+        if (stride < 16)
+            return false;
         for (int c = 0; c < kVertexChannelCount; ++c)
             if (data[c] && sources.stride[c] != stride)
                 return false;
@@ -204,34 +184,24 @@ namespace Nerra
     uint8_t* TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* begin,
                                      const uint8_t* end, ColorRGBA32 color, bool needsNormal, bool needsTangent)
     {
-        const size_t kSpriteVertexBytes = 20;
-        const float* m = matrix.m_Data;
-        const bool withNormal = needsNormal;
-        const bool withTangent = needsNormal && needsTangent;
-        const float normal[3] = {-m[8], -m[9], -m[10]};
-        const float tangent[4] = {m[0] - m[12], m[1] - m[13], m[2] - m[14], m[3] - m[15]};
-        uint8_t* out = destination;
-        for (const uint8_t* vertex = begin; vertex + kSpriteVertexBytes <= end; vertex += kSpriteVertexBytes)
+        const size_t vertices = end > begin ? size_t(end - begin) / size_t(kSpriteSourceVertexSize) : 0;
+        if (vertices == 0)
+            return destination;
+        const uint8_t* wholeEnd = begin + vertices * size_t(kSpriteSourceVertexSize);
+        alignas(16) float m[16];
+        std::memcpy(m, matrix.m_Data, sizeof(m));
+        const uint32_t colour = color.GetUInt32();
+        if (needsNormal && needsTangent)
         {
-            float position[3], result[3];
-            Read3(vertex, position);
-            TransformPoint(m, position, result);
-            std::memcpy(out, result, 12);
-            out += 12;
-            if (withNormal)
-            {
-                std::memcpy(out, normal, 12);
-                out += 12;
-            }
-            std::memcpy(out, &color, 4);
-            std::memcpy(out + 4, vertex + 12, 8);
-            out += 12;
-            if (withTangent)
-            {
-                std::memcpy(out, tangent, 16);
-                out += 16;
-            }
+            BakeSpriteVerticesNormalTangent(begin, wholeEnd, m, destination, colour);
+            return destination + vertices * 52;
         }
-        return out;
+        if (needsNormal)
+        {
+            BakeSpriteVerticesNormal(begin, wholeEnd, m, destination, colour);
+            return destination + vertices * 36;
+        }
+        BakeSpriteVertices(begin, wholeEnd, m, destination, colour);
+        return destination + vertices * 24;
     }
 }

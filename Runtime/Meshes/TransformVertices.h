@@ -37,7 +37,7 @@ namespace Nerra
     // Whether TransformVertices takes the fast routines for these sources: not forced to the general one,
     // no tangents without normals, not colours and TexCoord1 without TexCoord0, and the layout of one
     // interleaved stream (normal right after the position, the colour and UV words contiguous, all at
-    // the position's stride; the tangent at that stride too).
+    // the position's stride of at least 16 bytes; the tangent at that stride too).
     bool UsesFastTransformVertices(const TransformVerticesSources& sources, bool forceGeneral);
 
     // Bakes packed 20-byte sprite vertices (position, UV) in [begin, end) at destination: position, then

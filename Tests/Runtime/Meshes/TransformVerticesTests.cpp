@@ -143,7 +143,7 @@ TEST(TransformVertices, LayoutsTheFastRoutinesDoNotAssumeGoGeneral)
         uint32_t mask;
         bool fast;
     } cases[] = {
-        {"position only", kPosition, true},
+        {"position only, in a vertex with room to spare", kPosition, true},
         {"position, normal, colour, both UVs, tangent", kAllVertexChannelsMask, true},
         {"colour and TexCoord1 without TexCoord0", kPosition | kNormal | kColor | kUV1, false},
         {"TexCoord1 alone", kPosition | kUV1, true},
@@ -161,6 +161,9 @@ TEST(TransformVertices, LayoutsTheFastRoutinesDoNotAssumeGoGeneral)
     EXPECT_FALSE(UsesFastTransformVertices(apart, false));
     TransformVerticesSources gap = Sources(kPosition | kColor | kUV1);
     EXPECT_FALSE(UsesFastTransformVertices(gap, false));
+    TransformVerticesSources bare = Sources(kPosition);
+    bare.stride[kVertexChannelPosition] = 12;
+    EXPECT_FALSE(UsesFastTransformVertices(bare, false));
     TransformVerticesSources otherStride = Sources(kPosition | kUV0);
     otherStride.stride[kVertexChannelTexCoord0] = 8;
     EXPECT_FALSE(UsesFastTransformVertices(otherStride, false));
