@@ -53,10 +53,10 @@ namespace Nerra
 
         uint64_t RoundUp16(uint64_t value) { return (value + 15u) & ~uint64_t(15); }
 
-        // A channel record a layout can hold: a known format, at most four components.
+        // A channel record a layout can hold: a known format, one to four components.
         bool IsValidChannelRecord(const ChannelInfo& info)
         {
-            return info.format <= kVertexChannelFormatByte && info.dimension <= 4;
+            return info.format <= kVertexChannelFormatByte && info.dimension >= 1 && info.dimension <= 4;
         }
 
         float HalfToFloat(uint16_t half)

@@ -376,11 +376,12 @@ TEST(VertexData, ADamagedFileIsReadWithoutReachingPastItsBytes)
     badRecord.vertexCount = 1;
     badRecord.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
     badRecord.channels[kVertexChannelNormal] = {0, 12, 9, 200};
-    badRecord.streams[0] = {kPosition | kNormal, 0, 0, 0, 0};
+    badRecord.channels[kVertexChannelTexCoord0] = {0, 12, kVertexChannelFormatFloat, 0};
+    badRecord.streams[0] = {kPosition | kNormal | kUV0, 0, 0, 0, 0};
     badRecord.bytes.assign(12, 0);
     Case cases[] = {{"fewer bytes than the layout", shortBytes, 0, true},
                     {"a count no block holds", hugeCount, 0, true},
-                    {"a channel record of no format", badRecord, kPosition, false}};
+                    {"channel records of no format or no components", badRecord, kPosition, false}};
     for (Case& c : cases)
     {
         SCOPED_TRACE(c.name);
