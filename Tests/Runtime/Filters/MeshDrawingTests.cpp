@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -62,8 +64,12 @@ namespace
             transformTypes.push_back(type);
             RecordingES2Device::SetWorldMatrixAndType(matrix, type);
         }
+        GPUFence NextFence() override { return ++fences; }
+        void WaitForFence(GPUFence fence) override { waited.push_back(fence); }
         std::vector<DrawRecord> draws;
         std::vector<int> transformTypes;
+        GPUFence fences = 0;
+        std::vector<GPUFence> waited;
     };
 
     class MeshDrawingTest : public ::testing::Test
@@ -167,6 +173,22 @@ TEST_F(MeshDrawingTest, DrawMeshNowDrawsEverySubMeshForMinusOneAndRestoresTheMat
     EXPECT_EQ(device->draws[0].worldX, 4.0f);
     ASSERT_EQ(device->transformTypes.size(), 1u);
     EXPECT_EQ(device->transformTypes[0], int(NoScale));
+}
+
+TEST_F(MeshDrawingTest, AMeshMovedIntoADynamicBatchWaitsForThatDrawBeforeItsNextWrite)
+{
+    MeshRenderer a, b;
+    a.SetSharedMesh(mesh.get());
+    b.SetSharedMesh(mesh.get());
+    const BatchItem items[2] = {{Translation(0), &a, 0, 0}, {Translation(1), &b, 0, 0}};
+    MeshBatchRoutine(items, 2, channels);
+    ASSERT_EQ(device->fences, 2u);   // one fence a batched mesh
+    EXPECT_TRUE(device->waited.empty());
+    mesh->ResizeVertices(5, 1u << kVertexChannelPosition);
+    EXPECT_EQ(device->waited, std::vector<GPUFence>{2});
+    // The fence was waited for once.
+    mesh->ResizeVertices(6, 1u << kVertexChannelPosition);
+    EXPECT_EQ(device->waited.size(), 1u);
 }
 
 namespace

@@ -267,6 +267,27 @@ TEST_P(MeshRenderingTest, UploadingAsNoLongerReadableFreesTheCPUCopiesUnlessKept
     EXPECT_EQ(mesh->GetTotalIndexCount(), 6u);
 }
 
+TEST_P(MeshRenderingTest, CopyToVBOFillsACallersBufferThatDrawsTheSame)
+{
+    const uint8_t color[4] = {255, 128, 64, 255};
+    FillQuad(*mesh, true, color);
+    Material& material = MakeMaterial("texcoord");
+    VBO* own = device->CreateVBO();
+    ASSERT_NE(own, nullptr);
+    NerraTest::PrepareTargetForQuad(*device);
+    const ChannelBindings* bindings = material.SetPass(0);
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_TRUE(mesh->CopyToVBO(bindings->GetSourceMask(), *own));
+    own->DrawVBO(*bindings, 0, 6, kPrimitiveTriangles, 0, 4);
+    std::vector<uint8_t> pixel(4);
+    device->CaptureScreenshot(1, 4, 1, 1, pixel.data());
+    EXPECT_TRUE(NerraTest::NearRGBA(pixel, 200, Modulate(100, 128), Modulate(50, 64), 255)) << NerraTest::RGBAText(pixel);
+    EXPECT_EQ(mesh->GetVBO(), nullptr);   // the mesh's own buffer is not made
+    mesh->GetIndexBuffer().clear();
+    EXPECT_FALSE(mesh->CopyToVBO(bindings->GetSourceMask(), *own));
+    device->DeleteVBO(own);
+}
+
 TEST_P(MeshRenderingTest, AfterAnUnloadNothingUploadsUntilTheDataOrTheChannelsChange)
 {
     const uint8_t color[4] = {255, 255, 255, 255};

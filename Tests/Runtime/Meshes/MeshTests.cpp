@@ -116,8 +116,10 @@ TEST_F(MeshTest, ResizeVerticesAnswersTheNewChannelsAndGrowsTheSkinWithEmptyInfl
     // Data in another layout is laid out again.
     mesh->ResizeVertices(4, kPosition | kUV0, kStreamsSkinned, kChannelsFloat);
     EXPECT_EQ(mesh->GetVertexData().GetStream(1).channelMask, kUV0);
-    mesh->ResizeVertices(4, kPosition | kUV0);
+    // A mesh filled in bulk in another layout takes its own.
+    mesh->ApplyOwnLayout();
     EXPECT_EQ(mesh->GetVertexData().GetStream(1).channelMask, 0u);
+    EXPECT_EQ(mesh->GetVertexData().GetStream(0).channelMask, kPosition | kUV0);
 
     BoneInfluence first{{1, 0, 0, 0}, {3, 0, 0, 0}};
     mesh->GetSkin().resize_initialized(4, first);
