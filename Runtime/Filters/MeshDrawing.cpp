@@ -2,9 +2,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Filters/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Meshes/Mesh.h"
 
 namespace Nerra
 {
@@ -37,12 +37,12 @@ namespace Nerra
         // A mesh without submeshes has nothing to draw.
         if (mesh.GetSubMeshCount() == 0)
             return;
-        VBO* vbo = mesh.GetVBOForChannels(channels.GetSourceMask());
+        VBO* vbo = mesh.GetSharedVBO(channels.GetSourceMask());
         if (vbo == nullptr)
             return;
-        const Mesh::SubMesh& subMesh = mesh.GetSubMeshClamped(subMeshIndex);
-        vbo->DrawVBO(channels, subMesh.firstByte, subMesh.indexCount, subMesh.topology, subMesh.firstVertex,
-                     subMesh.vertexCount);
+        const SubMesh& subMesh = mesh.GetSubMeshClamped(subMeshIndex);
+        vbo->DrawVBO(channels, int(subMesh.firstByte), int(subMesh.indexCount), subMesh.topology,
+                     int(subMesh.firstVertex), int(subMesh.vertexCount));
     }
 
     void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)

@@ -2,10 +2,11 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
-#include "Runtime/Filters/Mesh.h"
 #include "Runtime/Filters/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Misc/BuildSettings.h"
 
 #include <bit>
@@ -30,10 +31,12 @@ namespace Nerra
         {
             Mesh* mesh = nullptr;
             VBO* vbo = nullptr;
-            const Mesh::SubMesh* subMesh = nullptr;
+            const SubMesh* subMesh = nullptr;
             uintptr_t staticKey = 0;
             uint32_t mask = 0;
             bool batchable = false;   // the submesh lies inside the mesh's vertices and indices
+            bool bakeable = false;    // its CPU vertices can be moved into a dynamic batch
+            VertexBufferData vertices;
         };
 
         MeshItem GetMeshItem(const BatchItem& item, uint32_t channelMask)
@@ -43,19 +46,25 @@ namespace Nerra
             Mesh* mesh = renderer.GetSharedMesh();
             if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
                 return result;
-            VBO* vbo = mesh->GetVBOForChannels(channelMask);
+            VBO* vbo = mesh->GetSharedVBO(channelMask);
             if (vbo == nullptr)
                 return result;
             result.mesh = mesh;
             result.vbo = vbo;
             result.subMesh = &mesh->GetSubMeshClamped(item.subsetIndex);
             result.staticKey = renderer.GetStaticBatchKey();
-            result.mask = mesh->GetChannelMask() & channelMask;
-            const Mesh::SubMesh& subMesh = *result.subMesh;
-            result.batchable = subMesh.firstVertex >= 0 && subMesh.vertexCount >= 0 &&
-                               subMesh.firstVertex <= mesh->GetVertexCount() - subMesh.vertexCount &&
-                               subMesh.firstByte >= 0 && (subMesh.firstByte & 1) == 0 && subMesh.indexCount >= 0 &&
-                               size_t(subMesh.firstByte / 2) + size_t(subMesh.indexCount) <= mesh->GetIndexCount();
+            // The channels the buffer description offers (TexCoord1 may stand for TexCoord0).
+            mesh->GetVertexBufferData(result.vertices, channelMask);
+            uint32_t offered = 0;
+            for (const StreamInfo& stream : result.vertices.streams)
+                offered |= stream.channelMask;
+            result.mask = offered & channelMask;
+            const SubMesh& subMesh = *result.subMesh;
+            result.batchable = uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh->GetVertexCount() &&
+                               (subMesh.firstByte & 1) == 0 &&
+                               uint64_t(subMesh.firstByte / 2) + subMesh.indexCount <= mesh->GetTotalIndexCount();
+            TransformVerticesSources sources;
+            result.bakeable = GetTransformVerticesSources(result.vertices, result.mask, 0, sources);
             return result;
         }
 
@@ -79,7 +88,7 @@ namespace Nerra
         {
             const MeshItem& head = meshItems[first];
             const int topology = head.subMesh->topology;
-            int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, head.subMesh->indexCount);
+            int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, int(head.subMesh->indexCount));
             int end = first + 1;
             for (; end < count; ++end)
             {
@@ -90,7 +99,7 @@ namespace Nerra
                     next.subMesh->topology != topology ||
                     next.vbo != head.vbo || next.mask != head.mask)
                     break;
-                const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, next.subMesh->indexCount);
+                const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, int(next.subMesh->indexCount));
                 if (added > GfxDevice::GetStaticBatchIndexLimit() - indices)
                     break;
                 indices += added;
@@ -106,9 +115,9 @@ namespace Nerra
             device.BeginStaticBatching(channels, head.subMesh->topology);
             for (int i = first; i < end; ++i)
             {
-                const Mesh::SubMesh& subMesh = *meshItems[i].subMesh;
-                device.StaticBatchMesh(uint32_t(subMesh.firstVertex), uint32_t(subMesh.vertexCount),
-                                       head.mesh->GetIndexData(), uint32_t(subMesh.firstByte), subMesh.indexCount);
+                const SubMesh& subMesh = *meshItems[i].subMesh;
+                device.StaticBatchMesh(subMesh.firstVertex, subMesh.vertexCount, head.mesh->GetIndexData(), subMesh.firstByte,
+                                       int(subMesh.indexCount));
             }
             device.EndStaticBatching(*head.vbo, items[first].matrix.GetPtr(), items[first].transformType);
         }
@@ -116,7 +125,7 @@ namespace Nerra
 
     bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount)
     {
-        if (mesh.GetIndexCount() == 0 || vertexCount > kMaxDynamicBatchMeshVertices)
+        if (mesh.GetTotalIndexCount() == 0 || vertexCount > kMaxDynamicBatchMeshVertices)
             return false;
         return vertexCount * std::popcount(channelMask) <= kMaxDynamicBatchChannelVertices;
     }
@@ -143,7 +152,7 @@ namespace Nerra
                 ++first;
                 continue;
             }
-            const Mesh::SubMesh& subMesh = *head.subMesh;
+            const SubMesh& subMesh = *head.subMesh;
             const int topology = subMesh.topology;
             if (!head.batchable)
             {
@@ -155,7 +164,7 @@ namespace Nerra
             if (head.staticKey != 0)
             {
                 const int end = FindStaticRun(items, meshItems.data(), first, count);
-                if (end - first >= 2 && head.mesh->GetIndexCount() != 0)
+                if (end - first >= 2 && head.mesh->GetTotalIndexCount() != 0)
                     DrawStaticBatch(items, meshItems.data(), first, end, channels);
                 else
                     DrawItems(items, first, end, channels, inverseScale);
@@ -163,15 +172,15 @@ namespace Nerra
                 continue;
             }
 
-            int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, subMesh.indexCount);
+            int indices = GfxDevice::GetStaticBatchAppendCount(topology, 0, int(subMesh.indexCount));
             if (!dynamicBatching || topology == kPrimitiveLineStrip || indices >= kMaxDynamicBatchIndices ||
-                !CanDynamicBatch(*head.mesh, head.mask, subMesh.vertexCount))
+                !head.bakeable || !CanDynamicBatch(*head.mesh, head.mask, int(subMesh.vertexCount)))
             {
                 DrawItems(items, first, first + 1, channels, inverseScale);
                 ++first;
                 continue;
             }
-            int vertices = subMesh.vertexCount;
+            int vertices = int(subMesh.vertexCount);
             int end = first + 1;
             for (; end < count; ++end)
             {
@@ -180,13 +189,13 @@ namespace Nerra
                 const MeshItem& next = meshItems[end];
                 if (next.mesh == nullptr || !next.batchable || next.staticKey != 0 ||
                     next.subMesh->topology != topology || next.mask != head.mask ||
-                    !CanDynamicBatch(*next.mesh, next.mask, next.subMesh->vertexCount))
+                    !next.bakeable || !CanDynamicBatch(*next.mesh, next.mask, int(next.subMesh->vertexCount)))
                     break;
-                const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, next.subMesh->indexCount);
-                if (vertices + next.subMesh->vertexCount >= kMaxDynamicBatchVertices ||
+                const int added = GfxDevice::GetStaticBatchAppendCount(topology, indices, int(next.subMesh->indexCount));
+                if (vertices + int(next.subMesh->vertexCount) >= kMaxDynamicBatchVertices ||
                     indices + added > kMaxDynamicBatchIndices)
                     break;
-                vertices += next.subMesh->vertexCount;
+                vertices += int(next.subMesh->vertexCount);
                 indices += added;
             }
             if (vertices == 0 || indices == 0)
@@ -201,14 +210,14 @@ namespace Nerra
                 first = end;
                 continue;
             }
-            VertexBufferData data;
             for (int i = first; i < end; ++i)
             {
                 const MeshItem& item = meshItems[i];
-                item.mesh->GetVertexBufferData(data);
-                device.DynamicBatchMesh(items[i].matrix, data, item.subMesh->firstVertex, item.subMesh->vertexCount,
-                                        item.mesh->GetIndexData(), uint32_t(item.subMesh->firstByte),
-                                        item.subMesh->indexCount);
+                device.DynamicBatchMesh(items[i].matrix, item.vertices, int(item.subMesh->firstVertex),
+                                        int(item.subMesh->vertexCount), item.mesh->GetIndexData(),
+                                        item.subMesh->firstByte, int(item.subMesh->indexCount));
+                // The batch read the mesh's CPU vertices: its next write waits for this draw.
+                item.mesh->SetRenderFence(device.NextFence());
             }
             device.SetInverseScale(1.0f);
             device.EndDynamicBatching(BatchTransformType(items[end - 1].transformType));

@@ -153,7 +153,8 @@ namespace Nerra
         virtual void DisableFog() = 0;
 
         // Vertex buffers
-        virtual VBO* CreateVBO() = 0;
+        // A buffer made with the flag byte its owner gives (the buffer keeps it); null when none can be made.
+        virtual VBO* CreateVBO(uint8_t flag = 0) = 0;
         virtual void DeleteVBO(VBO* vbo) = 0;
         // The device's single dynamic buffer; null while the device has no vertex-buffer kind.
         virtual DynamicVBO* GetDynamicVBO() = 0;
@@ -184,7 +185,8 @@ namespace Nerra
         // Dynamic batching: meshes moved to world space on the CPU into one chunk of the dynamic buffer
         // and drawn once with the identity world matrix. Begin answers whether a chunk was obtained; the
         // mesh and sprite appends answer the batched mesh count, and refuse (the count stays) a mesh whose
-        // vertices or indices, stitching included, no longer fit the capacities given to Begin.
+        // vertices or indices, stitching included, no longer fit the capacities given to Begin, or that
+        // lacks one of the batch's channels in the layout TransformVertices reads.
         virtual bool BeginDynamicBatching(const ChannelBindings& channels, uint32_t channelMask, int vertexCapacity,
                                           int indexCapacity, int topology);
         virtual int DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
@@ -264,9 +266,9 @@ namespace Nerra
         virtual void FinishRendering() = 0;
 
         // Fences: 0 on these devices, and waiting does nothing.
-        virtual GPUFence InsertFence() { return 0; }
-        virtual GPUFence GetNextFence() { return 0; }
-        virtual void WaitOnFence(GPUFence fence) { (void)fence; }
+        virtual GPUFence IssueFence() { return 0; }
+        virtual GPUFence NextFence() { return 0; }
+        virtual void WaitForFence(GPUFence fence) { (void)fence; }
 
         // Immediate mode
         virtual void ImmediateVertex(float x, float y, float z) = 0;

@@ -1,8 +1,8 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Serialize/LoadTiming.h"
 
 #include <algorithm>
@@ -238,6 +238,10 @@ namespace Nerra
             added > batch.indexCapacity - batch.indexCount || (added > 0 && batch.indexOut == nullptr))
             return batch.meshCount;
 
+        TransformVerticesSources sources;
+        if (!GetTransformVerticesSources(vertices, batch.channelMask, firstVertex, sources))
+            return batch.meshCount;
+
         const int delta = batch.vertexCount - firstVertex;
         if (added > 0)
         {
@@ -253,8 +257,7 @@ namespace Nerra
             batch.indexOut += added;
             batch.indexCount += added;
         }
-        batch.vertexOut = TransformVerticesForBatch(vertices, batch.channelMask, matrix, firstVertex, vertexCount,
-                                                    batch.vertexOut);
+        batch.vertexOut = TransformVertices(sources, batch.vertexOut, matrix, vertexCount, false);
         batch.vertexCount += vertexCount;
         return ++batch.meshCount;
     }

@@ -93,7 +93,7 @@ namespace Nerra
         void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
         void DisableFog() override;
 
-        VBO* CreateVBO() override { return nullptr; }
+        VBO* CreateVBO(uint8_t = 0) override { return nullptr; }
         void DeleteVBO(VBO* vbo) override;
         DynamicVBO* GetDynamicVBO() override { return nullptr; }
 

@@ -957,11 +957,13 @@ namespace Nerra
         return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
     }
 
-    VBO* GfxDeviceGLES20::CreateVBO()
+    VBO* GfxDeviceGLES20::CreateVBO(uint8_t flag)
     {
         if (!CheckMainThreadGLES("CreateVBO"))
             return nullptr;
-        return RegisterVBO(new GLES2VBO());
+        VBO* vbo = RegisterVBO(new GLES2VBO());
+        vbo->SetCreationFlag(flag);
+        return vbo;
     }
 
     DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()

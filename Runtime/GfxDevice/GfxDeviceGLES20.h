@@ -115,7 +115,7 @@ namespace Nerra
         const ImmediateBatchGLES20& GetImmediateBatch() const { return m_Immediate; }
 
         // A new GLES2VBO in the device's buffer list (DeleteVBO of the base unlinks and deletes it).
-        VBO* CreateVBO() override;
+        VBO* CreateVBO(uint8_t flag = 0) override;
         // The device's DynamicGLES2VBO, made on the first call.
         DynamicVBO* GetDynamicVBO() override;
 

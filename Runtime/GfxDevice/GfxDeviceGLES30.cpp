@@ -290,11 +290,13 @@ namespace Nerra
         InvalidateState();
     }
 
-    VBO* GfxDeviceGLES30::CreateVBO()
+    VBO* GfxDeviceGLES30::CreateVBO(uint8_t flag)
     {
         if (!CheckMainThreadGLES("CreateVBO"))
             return nullptr;
-        return RegisterVBO(new GLES3VBO());
+        VBO* vbo = RegisterVBO(new GLES3VBO());
+        vbo->SetCreationFlag(flag);
+        return vbo;
     }
 
     DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()

@@ -59,7 +59,7 @@ namespace Nerra
                              int format, int mipCount, uint32_t uploadFlags) override;
 
         // Mesh buffers and the dynamic buffer over pooled GL buffers (VBOGLES30).
-        VBO* CreateVBO() override;
+        VBO* CreateVBO(uint8_t flag = 0) override;
         DynamicVBO* GetDynamicVBO() override;
         // The batch drawn from client memory below 2048 bytes, else from a pooled buffer.
         void ImmediateEnd() override;

@@ -28,7 +28,7 @@ namespace Nerra
         kVertexChannelFormatFloat = 0,
         kVertexChannelFormatFloat16 = 1,
         kVertexChannelFormatColor = 2,   // four unsigned bytes whatever the stored dimension
-        kVertexChannelFormatByte = 3,    // signed bytes
+        kVertexChannelFormatByte = 3,    // unsigned bytes b read as b / 255 * 2 - 1
     };
 
     int GetDefaultChannelByteSize(int channel);
@@ -53,10 +53,20 @@ namespace Nerra
     {
         uint32_t channelMask = 0;
         uint32_t offset = 0;     // byte offset of the stream in the vertex data
-        uint8_t reserved[2] = {};
+        uint16_t frequency = 0;  // always 0 in memory
         uint8_t stride = 0;
-        uint8_t padding = 0;
+        uint8_t dividerOp = 0;   // always 0 in memory
     };
+
+    inline bool operator==(const ChannelInfo& a, const ChannelInfo& b)
+    {
+        return a.stream == b.stream && a.offset == b.offset && a.format == b.format && a.dimension == b.dimension;
+    }
+    inline bool operator==(const StreamInfo& a, const StreamInfo& b)
+    {
+        return a.channelMask == b.channelMask && a.offset == b.offset && a.frequency == b.frequency &&
+               a.stride == b.stride && a.dividerOp == b.dividerOp;
+    }
 
     // Vertex data handed to a buffer: layout, vertex count and the bytes (streams at their offsets).
     struct VertexBufferData
@@ -65,12 +75,14 @@ namespace Nerra
         StreamInfo streams[kMaxVertexStreams];
         int vertexCount = 0;
         const uint8_t* buffer = nullptr;
+        size_t bufferSize = 0;   // bytes of vertex data at buffer
     };
 
     struct IndexBufferData
     {
         const uint16_t* indices = nullptr;
         int count = 0;
+        uint32_t topologyMask = 0;   // bit t: topology t is drawn from these indices
     };
 
     // One mapped stream.
@@ -121,12 +133,14 @@ namespace Nerra
         int GetVertexStreamMode(unsigned stream) const { return stream < kMaxVertexStreams ? m_StreamModes[stream] : 0; }
         const StreamInfo& GetStream(unsigned stream) const { return m_Streams[stream]; }
         bool AreIndicesDynamic() const { return m_IndicesDynamic; }
+        uint8_t GetCreationFlag() const { return m_CreationFlag; }
+        void SetCreationFlag(uint8_t flag) { m_CreationFlag = flag; }
 
     protected:
         StreamInfo m_Streams[kMaxVertexStreams];
         uint8_t m_StreamModes[kMaxVertexStreams] = {};
         uint8_t m_StreamMapped[kMaxVertexStreams] = {};
-        uint8_t m_Reserved = 0;
+        uint8_t m_CreationFlag = 0;   // the flag byte the buffer was created with
         bool m_IndicesDynamic = false;
     };
 

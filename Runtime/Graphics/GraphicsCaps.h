@@ -68,6 +68,7 @@ namespace Nerra
         bool hasNativeShadowMap = true;
         bool has24BitDepth = true;
         bool hasHalfFloatVertex = true;
+        bool needsToSwizzleVertexColors = false;   // a device-specific vertex-colour order (off on ES 2 and 3)
         bool hasMapBuffer = true;
         bool hasDrawBuffers = true;
         bool hasDiscardFramebuffer = true;

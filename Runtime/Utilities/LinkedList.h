@@ -19,6 +19,14 @@ public:
         m_Next->m_Prev = this;
         position.m_Next = this;
     }
+    // Links this element in before position (unlinking it first).
+    void InsertBefore(ListElement& position)
+    {
+        if (&position == this)
+            return;
+        RemoveFromList();
+        InsertAfter(*position.m_Prev);
+    }
     void RemoveFromList()
     {
         m_Prev->m_Next = m_Next;
@@ -31,4 +39,17 @@ public:
 private:
     ListElement* m_Prev;
     ListElement* m_Next;
+};
+
+// A list element that carries a pointer to what it stands for (a user in its resource's user list).
+template<class T>
+class ListNode : public ListElement
+{
+public:
+    explicit ListNode(T* data = nullptr) : m_Data(data) {}
+    T* GetData() const { return m_Data; }
+    void SetData(T* data) { m_Data = data; }
+
+private:
+    T* m_Data;
 };

@@ -18,6 +18,7 @@
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/Video/WebCamTexture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -113,6 +114,7 @@ namespace
         { ClassID::ScriptMapper, &ProduceObjectOfClass<ScriptMapper>, int(sizeof(ScriptMapper)), nullptr, nullptr, nullptr },
         { ClassID::Material, &ProduceObjectOfClass<Nerra::Material>, int(sizeof(Nerra::Material)),
             &Nerra::Material::InitializeClass, nullptr, &Nerra::Material::CleanupClass },
+        { ClassID::Mesh, &ProduceObjectOfClass<Mesh>, int(sizeof(Mesh)), nullptr, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)

@@ -1,8 +1,9 @@
 #include "Runtime/Filters/DynamicBatchRenderer.h"
-#include "Runtime/Filters/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,9 @@ namespace
         for (const auto& f : faces)
             for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
                 indices.push_back(uint16_t(offset + i));
-        mesh.SetVertexData(kPositionColour, int(vertices.size()), vertices.data());
-        mesh.SetIndices(indices.data(), indices.size());
-        mesh.AddSubMesh(0, int(indices.size()), kPrimitiveTriangles, offset, 8);
+        NerraTest::SetMeshVertices(mesh, kPositionColour, int(vertices.size()), vertices.data());
+        NerraTest::SetMeshIndices(mesh, indices.data(), indices.size());
+        NerraTest::AddMeshSubMesh(mesh, 0, int(indices.size()), kPrimitiveTriangles, offset, 8);
     }
 
     // Cell i of an 8x8 grid of two-pixel cells, corners on pixel edges.
@@ -90,7 +91,7 @@ namespace
         }
         Mesh& NewCube(int offset)
         {
-            meshes.push_back(std::make_unique<Mesh>());
+            meshes.push_back(NerraTest::MakeMesh());
             MakeCube(*meshes.back(), offset);
             return *meshes.back();
         }
@@ -118,7 +119,7 @@ namespace
 
         ChannelBindings channels;
         DynamicBatchRenderer queue;
-        std::vector<std::unique_ptr<Mesh>> meshes;
+        std::vector<NerraTest::ObjectPtr<Mesh>> meshes;
         std::vector<std::unique_ptr<MeshRenderer>> renderers;
     };
 }
@@ -245,10 +246,10 @@ TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
     for (int copy = 0; copy < 5; ++copy)
         for (int i : {0, 1, 3, 0, 3, 2})
             indices.push_back(uint16_t(i));
-    combined.SetIndices(indices.data(), indices.size());
-    combined.AddSubMesh(0, 6, kPrimitiveTriangles, 0, 4);
-    combined.AddSubMesh(6, 12, kPrimitiveTriangles, 0, 4);
-    combined.AddSubMesh(18, 12, kPrimitiveTriangles, 0, 4);
+    NerraTest::SetMeshIndices(combined, indices.data(), indices.size());
+    NerraTest::AddMeshSubMesh(combined, 0, 6, kPrimitiveTriangles, 0, 4);
+    NerraTest::AddMeshSubMesh(combined, 6, 12, kPrimitiveTriangles, 0, 4);
+    NerraTest::AddMeshSubMesh(combined, 18, 12, kPrimitiveTriangles, 0, 4);
     StartPlainFrame();
     device->GetFrameStats().ResetFrame();
     for (int subMesh = 0; subMesh < 3; ++subMesh)
@@ -287,9 +288,9 @@ TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes
         SCOPED_TRACE(pastIndices);
         Mesh& damaged = NewCube(0);
         if (pastIndices)
-            damaged.AddSubMesh(30, 36, kPrimitiveTriangles, 0, 8);
+            NerraTest::AddMeshSubMesh(damaged, 30, 36, kPrimitiveTriangles, 0, 8);
         else
-            damaged.AddSubMesh(0, 36, kPrimitiveTriangles, 4, 8);
+            NerraTest::AddMeshSubMesh(damaged, 0, 36, kPrimitiveTriangles, 4, 8);
         MeshRenderer& bad = NewRenderer(damaged);
         device->GetFrameStats().ResetFrame();
         queue.Add(*renderers[0], 0, channels, CellMatrix(0), 0);
@@ -307,8 +308,8 @@ TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes
     EXPECT_FALSE(CanDynamicBatch(cube, kPositionColour, 301));
     EXPECT_TRUE(CanDynamicBatch(cube, kPositionColour | 1u << kVertexChannelNormal, 300));
     EXPECT_FALSE(CanDynamicBatch(cube, kPositionColour | 3u << kVertexChannelTexCoord0, 300));
-    Mesh empty;
-    EXPECT_FALSE(CanDynamicBatch(empty, kPositionColour, 8));
+    NerraTest::ObjectPtr<Mesh> empty = NerraTest::MakeMesh();
+    EXPECT_FALSE(CanDynamicBatch(*empty, kPositionColour, 8));
 }
 
 TEST_F(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)

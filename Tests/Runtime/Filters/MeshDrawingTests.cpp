@@ -1,13 +1,16 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Filters/Mesh.h"
+#include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingES2Device.h"
+
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +58,18 @@ namespace
     class MeshDevice : public NerraTest::RecordingES2Device
     {
     public:
-        VBO* CreateVBO() override { return RegisterVBO(new RecordingVBO(draws)); }
+        VBO* CreateVBO(uint8_t) override { return RegisterVBO(new RecordingVBO(draws)); }
         void SetWorldMatrixAndType(const float matrix[16], int type) override
         {
             transformTypes.push_back(type);
             RecordingES2Device::SetWorldMatrixAndType(matrix, type);
         }
+        GPUFence NextFence() override { return ++fences; }
+        void WaitForFence(GPUFence fence) override { waited.push_back(fence); }
         std::vector<DrawRecord> draws;
         std::vector<int> transformTypes;
+        GPUFence fences = 0;
+        std::vector<GPUFence> waited;
     };
 
     class MeshDrawingTest : public ::testing::Test
@@ -81,10 +88,10 @@ namespace
             // Two triangles, one submesh each.
             const float positions[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
             const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-            mesh->SetVertexData(1u << kVertexChannelPosition, 4, positions);
-            mesh->SetIndices(indices, 6);
-            mesh->AddSubMesh(0, 3, kPrimitiveTriangles, 0, 3);
-            mesh->AddSubMesh(3, 3, kPrimitiveTriangles, 0, 4);
+            NerraTest::SetMeshVertices(*mesh, 1u << kVertexChannelPosition, 4, positions);
+            NerraTest::SetMeshIndices(*mesh, indices, 6);
+            NerraTest::AddMeshSubMesh(*mesh, 0, 3, kPrimitiveTriangles, 0, 3);
+            NerraTest::AddMeshSubMesh(*mesh, 3, 3, kPrimitiveTriangles, 0, 4);
             channels.Bind(kShaderChannelVertex, 1);
         }
         void TearDown() override
@@ -104,7 +111,7 @@ namespace
 
         HeadlessGLContext context;
         std::unique_ptr<MeshDevice> device;
-        std::unique_ptr<Mesh> mesh{new Mesh};
+        NerraTest::ObjectPtr<Mesh> mesh = NerraTest::MakeMesh();
         ChannelBindings channels;
     };
 }
@@ -131,9 +138,9 @@ TEST_F(MeshDrawingTest, DrawMeshClampsTheSubMeshIndex)
     ASSERT_TRUE(device->GetLiveVBOList().IsInList());
     EXPECT_EQ(device->GetLiveVBOList().GetNext()->GetNext(), &device->GetLiveVBOList());
 
-    Mesh empty;
+    NerraTest::ObjectPtr<Mesh> empty = NerraTest::MakeMesh();
     device->draws.clear();
-    DrawMesh(channels, empty, 0);
+    DrawMesh(channels, *empty, 0);
     EXPECT_TRUE(device->draws.empty());
 }
 
@@ -166,6 +173,22 @@ TEST_F(MeshDrawingTest, DrawMeshNowDrawsEverySubMeshForMinusOneAndRestoresTheMat
     EXPECT_EQ(device->draws[0].worldX, 4.0f);
     ASSERT_EQ(device->transformTypes.size(), 1u);
     EXPECT_EQ(device->transformTypes[0], int(NoScale));
+}
+
+TEST_F(MeshDrawingTest, AMeshMovedIntoADynamicBatchWaitsForThatDrawBeforeItsNextWrite)
+{
+    MeshRenderer a, b;
+    a.SetSharedMesh(mesh.get());
+    b.SetSharedMesh(mesh.get());
+    const BatchItem items[2] = {{Translation(0), &a, 0, 0}, {Translation(1), &b, 0, 0}};
+    MeshBatchRoutine(items, 2, channels);
+    ASSERT_EQ(device->fences, 2u);   // one fence a batched mesh
+    EXPECT_TRUE(device->waited.empty());
+    mesh->ResizeVertices(5, 1u << kVertexChannelPosition);
+    EXPECT_EQ(device->waited, std::vector<GPUFence>{2});
+    // The fence was waited for once.
+    mesh->ResizeVertices(6, 1u << kVertexChannelPosition);
+    EXPECT_EQ(device->waited.size(), 1u);
 }
 
 namespace
@@ -221,11 +244,12 @@ TEST_F(MeshPixelTest, DrawMeshNowOfEverySubMeshDrawsBoth)
         {{1, 1, 0}, {0, 255, 0, 255}},   {{1, -1, 0}, {0, 255, 0, 255}},
     };
     const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    Mesh mesh;
-    mesh.SetVertexData((1u << kVertexChannelPosition) | (1u << kVertexChannelColor), 8, vertices);
-    mesh.SetIndices(indices, 12);
-    mesh.AddSubMesh(0, 6, kPrimitiveTriangles, 0, 4);
-    mesh.AddSubMesh(6, 6, kPrimitiveTriangles, 4, 4);
+    NerraTest::ObjectPtr<Mesh> meshObject = NerraTest::MakeMesh();
+    Mesh& mesh = *meshObject;
+    NerraTest::SetMeshVertices(mesh, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor), 8, vertices);
+    NerraTest::SetMeshIndices(mesh, indices, 12);
+    NerraTest::AddMeshSubMesh(mesh, 0, 6, kPrimitiveTriangles, 0, 4);
+    NerraTest::AddMeshSubMesh(mesh, 6, 6, kPrimitiveTriangles, 4, 4);
     ChannelBindings channels;
     channels.Bind(kShaderChannelVertex, 1);
     channels.Bind(kShaderChannelColor, 2);

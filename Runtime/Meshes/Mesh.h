@@ -1,0 +1,217 @@
+#pragma once
+// The engine's geometry asset: vertex data, 16-bit indices cut into submeshes, skin and blend shapes,
+// bounds, and the device buffer renderers draw from, uploaded lazily part by part.
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Meshes/CollisionMeshData.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <cstdint>
+
+class Mesh;
+
+enum MeshTopology
+{
+    kMeshTopologyTriangles = 0,
+    kMeshTopologyTriangleStrip = 1,
+    kMeshTopologyQuads = 2,
+    kMeshTopologyLines = 3,
+    kMeshTopologyLineStrip = 4,
+    kMeshTopologyPoints = 5,
+};
+
+struct SubMesh
+{
+    uint32_t firstByte = 0;     // of the first index in the index buffer
+    uint32_t indexCount = 0;
+    int32_t topology = kMeshTopologyTriangles;
+    uint32_t firstVertex = 0;   // smallest index used
+    uint32_t vertexCount = 0;   // largest - smallest + 1
+    AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+};
+
+struct BlendShapeVertex
+{
+    Vector3f vertex, normal, tangent;   // deltas
+    uint32_t index = 0;                 // the base vertex it displaces
+};
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+};
+
+struct MeshBlendShapeChannel
+{
+    ConstantString name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
+struct BlendShapeData
+{
+    dynamic_array<BlendShapeVertex> vertices{kMemGeometry};
+    dynamic_array<MeshBlendShape> shapes{kMemGeometry};
+    dynamic_array<MeshBlendShapeChannel> channels{kMemGeometry};
+    dynamic_array<float> fullWeights{kMemGeometry};
+};
+
+// A user called directly by the mesh (the queued mesh draws): told when the mesh goes away or changes.
+class IntermediateMeshUser
+{
+public:
+    IntermediateMeshUser() : m_MeshUserNode(this) {}
+    virtual ~IntermediateMeshUser() = default;
+    IntermediateMeshUser(const IntermediateMeshUser&) = delete;
+    IntermediateMeshUser& operator=(const IntermediateMeshUser&) = delete;
+
+    virtual void OnMeshDeleted() = 0;
+    virtual void OnMeshChanged() {}
+
+    // The node in the mesh's intermediate user list (Mesh::AddIntermediateUser links it).
+    ListNode<IntermediateMeshUser>& GetMeshUserNode() { return m_MeshUserNode; }
+
+private:
+    ListNode<IntermediateMeshUser> m_MeshUserNode;
+};
+
+class Mesh : public NamedObject
+{
+public:
+    static constexpr int kClassID = ClassID::Mesh;
+
+    explicit Mesh(MemoryLabel label);
+    ~Mesh() override;
+
+    int GetClassID() const override { return kClassID; }
+    bool ReleaseNativeResources() override;
+    void AwakeAfterLoad(int awakeMode) override;
+
+    // Layout
+    Nerra::StreamsLayout GetStreamsLayout() const;
+    Nerra::ChannelsLayout GetChannelsLayout() const;
+    // Lays the vertices out anew when the count or the mask changes or the data does not conform to
+    // the layouts; answers the channels that were not there before.
+    uint32_t ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const Nerra::StreamsLayout& streams,
+                            const Nerra::ChannelsLayout& channels);
+    uint32_t ResizeVertices(uint32_t vertexCount, uint32_t channelMask);
+    uint32_t GetAvailableChannels() const { return m_VertexData.GetChannelMask(); }
+    // Defaults for vertices [first, first + count) of the mask's channels.
+    void InitChannelsToDefault(uint32_t firstVertex, uint32_t count, uint32_t channelMask);
+    void ApplyOwnLayout();
+
+    // Changes: the writer waits on the render fence first and marks what changed afterwards.
+    void SetChannelsDirty(uint32_t changedChannels, bool indicesChanged);
+    void WaitOnRenderFence();
+    // A draw read the CPU data: later writes wait for the fence.
+    void SetRenderFence(Nerra::GPUFence fence);
+    void NotifyUsers(const MessageIdentifier& message);
+    void NotifyIntermediateUsers(int changed);
+    void Clear(bool keepVertexLayout);
+
+    // The device buffer
+    void UploadMeshData(bool markNoLongerReadable);
+    Nerra::VBO* GetSharedVBO(uint32_t requiredChannels);
+    void CreateOrUpdateVBO(uint32_t requiredChannels);
+    bool CopyToVBO(uint32_t requiredChannels, Nerra::VBO& vbo);
+    void GetVertexBufferData(Nerra::VertexBufferData& out, uint32_t requiredChannels);
+    void GetIndexBufferData(Nerra::IndexBufferData& out) const;
+    void EnsureColorChannel(uint32_t requiredChannels);
+    void SwizzleColorsIfNeeded();
+    void MarkDynamic() { m_IsDynamic = true; }
+    void SetVBOFlag(bool flag) { m_VBOFlag = flag; }
+
+    // Submeshes and indices
+    const uint16_t* GetSubMeshIndexPointer(int subMesh) const;
+    size_t GetSubMeshCount() const { return m_SubMeshes.size(); }
+    const SubMesh& GetSubMesh(size_t index) const { return m_SubMeshes[index]; }
+    // Submesh min(index, count - 1), 0 below; the mesh always has a submesh unless emptied by hand.
+    const SubMesh& GetSubMeshClamped(int index) const;
+    size_t GetTotalIndexCount() const { return m_IndexBuffer.size() / 2; }
+    const uint16_t* GetIndexData() const;
+    int GetPrimitiveCount() const;
+
+    // Skin
+    const void* GetSkinInfluence(int bonesPerVertex);
+    int GetMaxBoneIndex();
+
+    // Users
+    void AddObjectUser(ListNode<Object>& node);
+    void AddIntermediateUser(IntermediateMeshUser& user);
+    ListElement& GetObjectUsers() { return m_ObjectUsers; }
+
+    // The data, filled in bulk by its writers, who then call SetChannelsDirty.
+    Nerra::VertexData& GetVertexData() { return m_VertexData; }
+    const Nerra::VertexData& GetVertexData() const { return m_VertexData; }
+    uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
+    dynamic_array<uint8_t>& GetIndexBuffer() { return m_IndexBuffer; }
+    dynamic_array<SubMesh>& GetSubMeshes() { return m_SubMeshes; }
+    dynamic_array<Nerra::BoneInfluence>& GetSkin() { return m_Skin; }
+    BlendShapeData& GetShapes() { return m_Shapes; }
+    CollisionMeshData& GetCollisionMesh() { return m_CollisionMesh; }
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
+
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    uint8_t GetStreamCompression() const { return m_StreamCompression; }
+    void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
+    uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
+    uint32_t GetChannelsInVBO() const { return m_ChannelsInVBO; }
+    bool AreVerticesDirty() const { return m_VerticesDirty; }
+    bool AreIndicesDirty() const { return m_IndicesDirty; }
+    bool AreVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
+    Nerra::VBO* GetVBO() const { return m_VBO; }
+
+private:
+    void DeleteVBO();
+    void ClearSkinCaches();
+
+    Nerra::VertexData m_VertexData;
+    uint8_t m_MeshCompression = 0;
+    uint8_t m_StreamCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint32_t m_InternalMeshID = 0;
+    int32_t m_MeshUsageFlags = 0;
+    dynamic_array<uint8_t> m_IndexBuffer{kMemVertexData};
+    dynamic_array<SubMesh> m_SubMeshes{kMemGeometry};
+    dynamic_array<Matrix4x4f> m_BindPose{kMemGeometry};
+    BlendShapeData m_Shapes;
+    dynamic_array<uint32_t> m_BoneNameHashes{kMemGeometry};
+    uint32_t m_RootBoneNameHash = 0;
+    dynamic_array<AABB> m_CachedBonesAABB{kMemGeometry};
+    dynamic_array<Nerra::BoneInfluence> m_Skin{kMemGeometry};
+    dynamic_array<Nerra::BoneInfluence2> m_CachedSkin2{kMemGeometry};
+    dynamic_array<int32_t> m_CachedSkin1{kMemGeometry};
+    int32_t m_MaxBoneIndex = -1;
+    AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    CollisionMeshData m_CollisionMesh;
+    ListElement m_ObjectUsers;
+    ListElement m_IntermediateUsers;
+    Nerra::GPUFence m_RenderFence = 0;
+    bool m_RenderFencePending = false;
+    int32_t m_Owner = 0;
+    Nerra::VBO* m_VBO = nullptr;
+    uint32_t m_ChannelsInVBO = 0;
+    bool m_VerticesDirty = true;
+    bool m_IndicesDirty = true;
+    bool m_IsDynamic = false;
+    bool m_VBOFlag = false;
+    bool m_VertexColorsSwizzled = false;
+};
