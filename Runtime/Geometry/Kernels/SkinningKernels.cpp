@@ -1,5 +1,6 @@
 #include "Runtime/Geometry/Kernels/SkinningKernels.h"
 #include "Runtime/Geometry/Kernels/KernelsSSE.h"
+#include "Runtime/Geometry/Kernels/KernelsScalar.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,17 +66,8 @@ namespace
         }
     }
 
-    inline void TransformPointScalar(const float* m, const float* v, float* out)
-    {
-        for (int row = 0; row < 3; ++row)
-            out[row] = m[row] * v[0] + m[row + 4] * v[1] + m[row + 8] * v[2] + m[row + 12];
-    }
-
-    inline void TransformVectorScalar(const float* m, const float* v, float* out)
-    {
-        for (int row = 0; row < 3; ++row)
-            out[row] = m[row] * v[0] + m[row + 4] * v[1] + m[row + 8] * v[2];
-    }
+    using KernelsScalar::TransformPointScalar;
+    using KernelsScalar::TransformVectorScalar;
 
     template<int Bones, int Channels>
     void SkinScalar(const float* matrices, const void* begin, const void* end, const void* influences,

@@ -1,5 +1,6 @@
 #include "Runtime/Geometry/Kernels/VertexKernels.h"
 #include "Runtime/Geometry/Kernels/KernelsSSE.h"
+#include "Runtime/Geometry/Kernels/KernelsScalar.h"
 
 #include <cstring>
 
@@ -32,17 +33,8 @@ namespace
             out[row] = m[row] * x + m[row + 4] * y + m[row + 8] * z + m[row + 12] * w;
     }
 
-    inline void TransformPointScalar(const float* m, const float* v, float* out)
-    {
-        for (int row = 0; row < 3; ++row)
-            out[row] = m[row] * v[0] + m[row + 4] * v[1] + m[row + 8] * v[2] + m[row + 12];
-    }
-
-    inline void TransformVectorScalar(const float* m, const float* v, float* out)
-    {
-        for (int row = 0; row < 3; ++row)
-            out[row] = m[row] * v[0] + m[row + 4] * v[1] + m[row + 8] * v[2];
-    }
+    using KernelsScalar::TransformPointScalar;
+    using KernelsScalar::TransformVectorScalar;
 
     template<int Table, int Words>
     void BakeScalar(const void* begin, const void* end, const void* extra, const float* matrix, void* destination,
