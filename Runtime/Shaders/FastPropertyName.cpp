@@ -1,8 +1,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-
-#include <zlib.h>
+#include "Runtime/Utilities/CRC32.h"
 
 #include <cstring>
 #include <map>
@@ -60,8 +59,7 @@ const char* GetPropertyNameString(int id)
 
 int PropertyNameHash(const char* name)
 {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name)));
-    return int(crc & 0x0FFFFFFFu);
+    return int(ComputeCRC32(name) & 0x0FFFFFFFu);
 }
 
 int FindPropertyNameByHash(int hash)
