@@ -7,10 +7,10 @@ namespace kintra
         uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
         // One factor of a weighted geometric mean: the magnitude times |v|^w, the sign of v.
-        float4 ScaleStep(const float4& s, const float4& v, float w) { return sgn(v) * abs(s) * pow(abs(v), w); }
+        [[gnu::always_inline]] inline float4 ScaleStep(const float4& s, const float4& v, float w) { return sgn(v) * abs(s) * pow(abs(v), w); }
 
         // Adds w * v to the sum with v's sign turned towards it.
-        float4 AddAligned(const float4& sum, const float4& v, float w)
+        [[gnu::always_inline]] inline float4 AddAligned(const float4& sum, const float4& v, float w)
         {
             return dot(sum, v) < 0.0f ? sum + (-w) * v : sum + w * v;
         }

@@ -61,6 +61,8 @@ namespace kintra
         inline float FloatFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
         // 2^n for n in [-126, 127].
         inline float PowerOfTwo(int n) { return FloatFromBits(uint32_t(127 + n) << 23); }
+        // The mantissa of a normal float as a value in [1, 2).
+        inline float Mantissa(uint32_t bits) { return FloatFromBits((bits & 0x007FFFFFu) | 0x3F800000u); }
         inline float QuietNaN() { return FloatFromBits(0x7FC00000u); }
         inline float ClampToFinite(float v) { return v > kFloatMax ? kFloatMax : (v < -kFloatMax ? -kFloatMax : v); }
 
@@ -70,15 +72,14 @@ namespace kintra
             const int e = int(bits >> 23) - 127;
             const int k = e >> 1;
             const float* segment = kRsqrtSegments[((e & 1) << 6) | int((bits >> 17) & 63u)];
-            const float fraction = float(bits & 0x1FFFFu) * 0x1p-17f;
-            return (segment[0] + segment[1] * fraction) * PowerOfTwo(-k);
+            return (segment[0] + segment[1] * Mantissa(bits)) * PowerOfTwo(-k);
         }
 
+        // y (3 - x y y) / 2; x y first, so that nothing passes through the subnormal range.
         inline float RsqrtSteps(float x, float y)
         {
-            const float half = 0.5f * x;
-            y = y * (1.5f - (half * y) * y);
-            y = y * (1.5f - (half * y) * y);
+            y = y * (1.5f - 0.5f * ((x * y) * y));
+            y = y * (1.5f - 0.5f * ((x * y) * y));
             return y;
         }
 
@@ -88,9 +89,8 @@ namespace kintra
             const int e = int((bits >> 23) & 0xFFu) - 127;
             const int half = e >> 1;
             const float* segment = kRecipSegments[(bits >> 16) & 127u];
-            const float fraction = float(bits & 0xFFFFu) * 0x1p-16f;
             // Two scalings, so that 2^-e may lie below the normal range.
-            const float estimate = (segment[0] + segment[1] * fraction) * PowerOfTwo(-half) * PowerOfTwo(half - e);
+            const float estimate = (segment[0] + segment[1] * Mantissa(bits)) * PowerOfTwo(-half) * PowerOfTwo(half - e);
             return (bits & 0x80000000u) != 0 ? -estimate : estimate;
         }
 
@@ -115,7 +115,7 @@ namespace kintra
             return RsqrtEstimateNormal(std::bit_cast<uint32_t>(x * 0x1p24f)) * 0x1p12f;
         }
 
-        inline float RsqrtOutsideNormals(float x)
+        [[gnu::noinline]] inline float RsqrtOutsideNormals(float x)
         {
             if (std::isnan(x) || x < 0.0f || x == 0.0f || std::isinf(x))
                 return RsqrtEstimateOutsideNormals(x);
@@ -135,7 +135,7 @@ namespace kintra
             return RecipEstimateNormal(std::bit_cast<uint32_t>(x * 0x1p24f)) * 0x1p24f;
         }
 
-        inline float RecipOutsideNormals(float x)
+        [[gnu::noinline]] inline float RecipOutsideNormals(float x)
         {
             if (std::isnan(x) || std::isinf(x))
                 return RecipEstimateOutsideNormals(x);

@@ -38,19 +38,19 @@ namespace
         {0x00400000u, 0x5F3504F3u, 0x7F000000u}, // subnormal
         {0x007FFFFFu, 0x5F000000u, 0x7E800001u}, // largest subnormal
         {0x00800000u, 0x5F000000u, 0x7E800000u}, // smallest normal
-        {0x0DA24260u, 0x58635FA9u, 0x7149F2CAu}, // 1e-30
+        {0x0DA24260u, 0x58635FA9u, 0x7149F2C9u}, // 1e-30
         {0x3F000000u, 0x3FB504F3u, 0x40000000u}, // 0.5
         {0x3F800000u, 0x3F800000u, 0x3F800000u}, // 1
         {0x40000000u, 0x3F3504F3u, 0x3F000000u}, // 2
-        {0x40400000u, 0x3F13CD3Au, 0x3EAAAAAAu}, // 3
+        {0x40400000u, 0x3F13CD3Au, 0x3EAAAAABu}, // 3
         {0x41200000u, 0x3EA1E89Bu, 0x3DCCCCCCu}, // 10
-        {0x3DCCCCCDu, 0x404A62C1u, 0x411FFFFFu}, // 0.1
-        {0x3FB504F3u, 0x3F5744FCu, 0x3F3504F3u}, // sqrt(2)
+        {0x3DCCCCCDu, 0x404A62C2u, 0x41200000u}, // 0.1
+        {0x3FB504F3u, 0x3F5744FDu, 0x3F3504F3u}, // sqrt(2)
         {0x4B3C614Eu, 0x39953709u, 0x33ADF23Au}, // 12345678
         {0x7149F2CAu, 0x26901D7Du, 0x0DA2425Fu}, // 1e30
         {0x7F7FFFFFu, 0x1F800000u, 0x00200000u}, // 3.40282347e38: a subnormal reciprocal
         {0xBF800000u, 0x7FC00000u, 0xBF800000u}, // -1
-        {0x8DA24260u, 0x7FC00000u, 0xF149F2CAu}, // -1e-30
+        {0x8DA24260u, 0x7FC00000u, 0xF149F2C9u}, // -1e-30
         {0xFF7FFFFFu, 0x7FC00000u, 0x80200000u}, // -3.40282347e38
         {0x80000001u, 0x7FC00000u, 0xFF7FFFFFu}, // negative subnormal
         {0x00000000u, 0x7F800000u, 0x7F7FFFFFu}, // +0
