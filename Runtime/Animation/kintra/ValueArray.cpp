@@ -38,9 +38,12 @@ namespace kintra
             uint32_t count[kStorageClassCount] = {};
         };
 
+        // No constant counts as no entries.
         StorageCounts CountStorage(const ValueArrayConstant* constant)
         {
             StorageCounts counts;
+            if (constant == nullptr)
+                return counts;
             const ValueConstant* entries = constant->m_ValueArray.Get();
             for (uint32_t i = 0; i < constant->m_Count; ++i)
                 ++counts.count[StorageOf(entries[i].m_Type)];

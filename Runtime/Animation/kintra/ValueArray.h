@@ -89,6 +89,7 @@ namespace kintra
     int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 
     // Bools, ints and floats 0, positions (0, 0, 0, 0), quaternions (0, 0, 0, 1), scales (1, 1, 1, 1).
+    // A null constant gives an array (or mask) with no values.
     ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator);
     void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
     // Every element 0; no bool part.

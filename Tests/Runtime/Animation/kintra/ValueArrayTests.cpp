@@ -120,6 +120,15 @@ TEST_F(KintraValueArrays, CreateOperations)
     EXPECT_TRUE(none->m_BoolValues.IsNull() && none->m_IntValues.IsNull() && none->m_FloatValues.IsNull()
         && none->m_PositionValues.IsNull() && none->m_QuaternionValues.IsNull() && none->m_ScaleValues.IsNull());
 
+    // No constant at all: no values either.
+    ValueArray* ofNothing = CreateValueArray(nullptr, m_Allocator);
+    ValueArrayMask* maskOfNothing = CreateValueArrayMask(nullptr, m_Allocator);
+    ASSERT_NE(ofNothing, nullptr);
+    EXPECT_EQ(ofNothing->m_FloatCount + ofNothing->m_BoolCount, 0u);
+    EXPECT_EQ(maskOfNothing->m_FloatCount, 0u);
+    DestroyValueArray(ofNothing, m_Allocator);
+    DestroyValueArrayMask(maskOfNothing, m_Allocator);
+
     // Neutral values.
     ValueArrayConstant* every = CreateValueArrayConstantFromTypes(kEveryType, 9, m_Allocator);
     ValueArray* values = CreateValueArray(every, m_Allocator);
