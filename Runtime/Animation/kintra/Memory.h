@@ -68,8 +68,8 @@ namespace memory
         size_t size;
     };
 
-    // Bump allocation in a chain of blocks under the label "Animation". Nothing is returned piece by
-    // piece: Reset (and the destructor) frees every block.
+    // Bump allocation in a chain of blocks under the label "Animation". Nothing is returned one record
+    // at a time: Reset (and the destructor) frees every block.
     class ChainedAllocator : public Allocator
     {
     public:

@@ -1,7 +1,7 @@
 #pragma once
 // References between the runtime's records. An OffsetPtr holds the distance in bytes from its own
 // address to its target (0 for none), so a record tree stays valid when its memory is copied or moved
-// as raw bytes. The distance is pointer-wide: the pieces of one tree may come from separate heap
+// as raw bytes. The distance is pointer-wide: the records of one tree may come from separate heap
 // allocations, which a 32-bit distance cannot always reach in a 64-bit process. Files hold the records
 // inline and never the distances.
 //
