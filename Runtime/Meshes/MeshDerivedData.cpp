@@ -21,7 +21,7 @@ namespace
     {
         dynamic_array<Vector3f> positions(kMemTempAlloc);
         positions.resize_uninitialized(data.GetVertexCount());
-        if (!ReadChannelFloats(data, kVertexChannelPosition, &positions.data()->x, 3))
+        if (!ReadChannelFloats(data, kVertexChannelPosition, reinterpret_cast<float*>(positions.data()), 3))
             positions.clear();
         return positions;
     }
@@ -180,7 +180,7 @@ void Mesh::RecalculateNormals()
         normals.resize_uninitialized(vertexCount);
         CalculateNormals(positions.data(), sizeof(Vector3f), triangles.data(), vertexCount, triangles.size() / 3,
                          normals.data(), sizeof(Vector3f));
-        WriteChannelFloats(m_VertexData, kVertexChannelNormal, &normals.data()->x, 3);
+        WriteChannelFloats(m_VertexData, kVertexChannelNormal, reinterpret_cast<const float*>(normals.data()), 3);
     }
     SetChannelsDirty(kNormalBit, false);
 }

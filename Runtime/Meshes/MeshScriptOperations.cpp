@@ -59,6 +59,13 @@ namespace
             std::memcpy(&out[v], in + stride * v, 4);
     }
 
+    // memcpy that accepts the null pointers of empty arrays.
+    void CopyBytes(uint8_t* out, const uint8_t* in, size_t bytes)
+    {
+        if (bytes != 0)
+            std::memcpy(out, in, bytes);
+    }
+
     uint8_t ColorComponentToByte(float c)
     {
         c = std::max(0.0f, c);
@@ -102,7 +109,7 @@ void Mesh::SetVertices(const Vector3f* positions, size_t count)
     if (count > oldCount && others != 0)
         InitChannelsToDefault(oldCount, uint32_t(count) - oldCount, others);
     if (count > 0)
-        WriteChannelFloats(m_VertexData, kVertexChannelPosition, &positions->x, 3);
+        WriteChannelFloats(m_VertexData, kVertexChannelPosition, reinterpret_cast<const float*>(positions), 3);
     SetChannelsDirty(kVertexBit, false);
     // The same number of positions leaves the bounds as they were until RecalculateBounds.
     if (countChanged)
@@ -344,16 +351,16 @@ bool Mesh::SetIndices(const void* indices, size_t count, unsigned subMesh, int t
     const size_t newBytes = 2 * count;
     dynamic_array<uint8_t> buffer(m_IndexBuffer.get_label());
     buffer.resize_initialized(bufferBytes - (end - begin) + newBytes, 0);
-    std::memcpy(buffer.data(), m_IndexBuffer.data(), begin);
+    CopyBytes(buffer.data(), m_IndexBuffer.data(), begin);
     if (reserveOnly)
-        std::memcpy(buffer.data() + begin, m_IndexBuffer.data() + begin, std::min(end - begin, newBytes));
+        CopyBytes(buffer.data() + begin, m_IndexBuffer.data() + begin, std::min(end - begin, newBytes));
     else
         for (size_t i = 0; i < count; ++i)
         {
             const uint16_t index = uint16_t(source(i));
             std::memcpy(buffer.data() + begin + 2 * i, &index, 2);
         }
-    std::memcpy(buffer.data() + begin + newBytes, m_IndexBuffer.data() + end, bufferBytes - end);
+    CopyBytes(buffer.data() + begin + newBytes, m_IndexBuffer.data() + end, bufferBytes - end);
     m_IndexBuffer.swap(buffer);
 
     target.firstByte = uint32_t(begin);
