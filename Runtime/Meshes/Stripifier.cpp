@@ -188,10 +188,12 @@ size_t StripifierComputeBestStrip(Stripifier& stripifier, uint32_t face)
     const uint32_t A = start.vertex[0], B = start.vertex[1], C = start.vertex[2];
     const uint32_t starts[3][2] = {{A, B}, {C, A}, {B, C}};
 
-    std::vector<int64_t> bestVertices, bestFaces;
+    std::vector<int64_t>& bestVertices = stripifier.bestVertices;
+    std::vector<int64_t>& bestFaces = stripifier.bestFaces;
+    std::vector<uint8_t>& flags = stripifier.startVisited;
+    std::vector<int64_t>& vertices = stripifier.startVertices;
+    std::vector<int64_t>& faces = stripifier.startFaces;
     size_t bestLength = 0, bestForward = 0;
-    std::vector<uint8_t> flags;
-    std::vector<int64_t> vertices, faces;
     for (int i = 0; i < 3; ++i)
     {
         flags = stripifier.visited;

@@ -35,6 +35,9 @@ struct Stripifier
     std::vector<StripifierEdge> edges;
     std::vector<uint8_t> visited;
     StripifierResult strips;
+    // Per strip: the private flags of a start, its vertex and face buffers and those of the best start.
+    std::vector<uint8_t> startVisited;
+    std::vector<int64_t> startVertices, startFaces, bestVertices, bestFaces;
 };
 
 // False when an edge is shared by more than two triangles, or the arrays cannot be had.

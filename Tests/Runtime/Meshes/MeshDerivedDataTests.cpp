@@ -305,3 +305,52 @@ TEST_F(MeshDerivedDataTest, WithBlendShapesEachVertexAddsItsSmallestAndLargestPo
         ExpectNear(box.max, Vector3f(0, std::sqrt(2.0f), 0));
     }
 }
+
+TEST_F(MeshDerivedDataTest, ADamagedMeshIsReadWithoutGoingPastItsArrays)
+{
+    // As a damaged file could leave it: indices past the vertices, submeshes past the index buffer, an
+    // unknown topology, shapes past their arrays.
+    SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 40};
+    NerraTest::SetMeshIndices(*mesh, indices, 6);
+    NerraTest::AddMeshSubMesh(*mesh, 0, 6, kMeshTopologyTriangles, 0, 3);
+    NerraTest::AddMeshSubMesh(*mesh, 2, 100, kMeshTopologyTriangleStrip, 0, 3);
+    NerraTest::AddMeshSubMesh(*mesh, 50, 3, kMeshTopologyTriangles, 0, 3);
+    NerraTest::AddMeshSubMesh(*mesh, 0, 3, 7, 0, 3);
+    AddBlendShape({{99, Vector3f(0, 50, 0)}, {1, Vector3f(0, 0, 4)}});
+    mesh->GetShapes().shapes[0].vertexCount = 10;
+
+    NerraTest::LogCapture log;
+    mesh->RecalculateBounds();
+    EXPECT_EQ(mesh->GetLocalAABB().m_Extent, Vector3f(0.5f, 0.5f, 2));
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.m_Extent, Vector3f(0.5f, 0.5f, 0));
+    EXPECT_EQ(mesh->GetSubMesh(2).localAABB.m_Extent, Vector3f(0, 0, 0));
+
+    dynamic_array<uint32_t> triangles;
+    EXPECT_TRUE(mesh->GetTriangles(triangles, 0));
+    EXPECT_EQ(triangles.size(), 6u);
+    // The strip is cut at the end of the buffer: (2, 0, 2, 40) holds one triangle that is not degenerate.
+    EXPECT_TRUE(mesh->GetTriangles(triangles, 1));
+    EXPECT_EQ(triangles.size(), 3u);
+    EXPECT_TRUE(mesh->GetTriangles(triangles, 2));
+    EXPECT_TRUE(triangles.empty());
+    EXPECT_FALSE(mesh->GetTriangles(triangles, 3));
+    EXPECT_TRUE(log.HasError("Failed getting triangles. Submesh topology is lines or points."));
+
+    // The triangles naming vertex 40 are left out of the normals.
+    mesh->RecalculateNormals();
+    const std::vector<Vector3f> normals = Normals();
+    ASSERT_EQ(normals.size(), 3u);
+    for (const Vector3f& n : normals)
+        ExpectNear(n, Vector3f(0, 0, 1));
+
+    // Replacing the submesh past the buffer puts it at the end.
+    const uint32_t replacement[3] = {2, 1, 0};
+    ASSERT_TRUE(mesh->SetIndices(replacement, 3, 2, kMeshTopologyTriangles, 4));
+    EXPECT_EQ(mesh->GetSubMesh(2).firstByte, 12u);
+    EXPECT_EQ(mesh->GetTotalIndexCount(), 9u);
+    dynamic_array<uint32_t> read;
+    ASSERT_TRUE(mesh->GetIndices(read, 2));
+    EXPECT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], 2u);
+}
