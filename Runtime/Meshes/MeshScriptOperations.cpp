@@ -247,10 +247,12 @@ bool Mesh::AppendTriangles(dynamic_array<uint32_t>& out, unsigned subMesh) const
     switch (sm.topology)
     {
     case kMeshTopologyTriangles:
+        out.reserve(out.size() + count);
         for (size_t i = 0; i < count; ++i)
             out.push_back(IndexAt(bytes, i));
         return true;
     case kMeshTopologyQuads:
+        out.reserve(out.size() + count / 4 * 6);
         for (size_t i = 0; i + 3 < count; i += 4)
         {
             const uint32_t a = IndexAt(bytes, i), b = IndexAt(bytes, i + 1), c = IndexAt(bytes, i + 2),
