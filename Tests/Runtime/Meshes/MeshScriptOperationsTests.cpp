@@ -35,6 +35,14 @@ namespace
 
     std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& array) { return {array.begin(), array.end()}; }
 
+    class ChangeCounter : public IntermediateMeshUser
+    {
+    public:
+        void OnMeshDeleted() override {}
+        void OnMeshChanged() override { ++changed; }
+        int changed = 0;
+    };
+
     std::vector<std::string> EventNames()
     {
         std::vector<std::string> names;
@@ -124,8 +132,11 @@ TEST_F(MeshScriptOperationsTest, GrownVerticesGetDefaultsAndOnlyAChangedCountRec
     mesh->SetColors32(colors.data(), 4);
     EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(1.5f, 1.0f, 0));
     Listen();
+    ChangeCounter intermediate;
+    mesh->AddIntermediateUser(intermediate);
 
     mesh->SetVertices(positions.data(), 8);
+    EXPECT_EQ(intermediate.changed, 1);
     dynamic_array<Vector2f> readUVs;
     mesh->GetUv(0, readUVs);
     dynamic_array<ColorRGBA32> readColors;
@@ -149,7 +160,9 @@ TEST_F(MeshScriptOperationsTest, GrownVerticesGetDefaultsAndOnlyAChangedCountRec
     mesh->SetVertices(moved.data(), 8);
     EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(3.5f, 1.0f, 0));
     EXPECT_EQ(EventNames(), std::vector<std::string>{"OnDidModifyMesh"});
+    EXPECT_EQ(intermediate.changed, 1);
     mesh->RecalculateBounds();
+    EXPECT_EQ(intermediate.changed, 2);
     EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(10, 10, 10));
 }
 
@@ -463,7 +476,10 @@ TEST_F(MeshScriptOperationsTest, BoundsAndBindPosesAreSetAsGiven)
     SetTriangles({0, 1, 2});
     const AABB subMeshBox = mesh->GetSubMesh(0).localAABB;
     Listen();
+    ChangeCounter intermediate;
+    mesh->AddIntermediateUser(intermediate);
     mesh->SetBounds(AABB(Vector3f(5, 5, 5), Vector3f(2, 2, 2)));
+    EXPECT_EQ(intermediate.changed, 1);
     EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(5, 5, 5));
     EXPECT_EQ(mesh->GetSubMesh(0).localAABB.m_Center, subMeshBox.m_Center);
     EXPECT_EQ(mesh->GetSubMesh(0).localAABB.m_Extent, subMeshBox.m_Extent);
