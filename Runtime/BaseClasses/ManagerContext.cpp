@@ -85,6 +85,11 @@ bool IsWorldPlaying()
     return s_IsWorldPlaying;
 }
 
+void SetIsWorldPlaying(bool playing)
+{
+    s_IsWorldPlaying = playing;
+}
+
 namespace
 {
     typedef std::vector<std::pair<int, int>> GlobalManagerList; // {class id, instance id}, by class id

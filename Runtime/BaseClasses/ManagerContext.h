@@ -54,8 +54,10 @@ void SetManagerInContext(int slot, GameManager* manager);
 // application quits.
 void UpdateNetworkManagers();
 void ShutdownNetworkManagers();
-// True from the start of the process; nothing clears it.
+// True from the start of the process; the player never leaves play. Code that behaves otherwise outside
+// play is run that way by clearing it.
 bool IsWorldPlaying();
+void SetIsWorldPlaying(bool playing);
 
 // Loads the five settings managers of the player data at path; an error text when one is missing.
 std::string PreloadSettingsManagers(const char* path);

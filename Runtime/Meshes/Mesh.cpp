@@ -207,7 +207,7 @@ void Mesh::Clear(bool keepVertexLayout)
     const uint32_t before = m_VertexData.GetChannelMask();
     m_SubMeshes.clear();
     m_SubMeshes.push_back(SubMesh());
-    m_Shapes = BlendShapeData();
+    m_Shapes.Clear();
     FreeArray(m_IndexBuffer);
     if (m_VertexData.GetVertexCount() > 0)
     {

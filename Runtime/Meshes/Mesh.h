@@ -8,8 +8,11 @@
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Meshes/CollisionMeshData.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -66,6 +69,9 @@ struct BlendShapeData
     dynamic_array<MeshBlendShape> shapes{kMemGeometry};
     dynamic_array<MeshBlendShapeChannel> channels{kMemGeometry};
     dynamic_array<float> fullWeights{kMemGeometry};
+
+    // Frees the arrays and releases the channel names; arrays that do not own their memory are only emptied.
+    void Clear();
 };
 
 // A user called directly by the mesh (the queued mesh draws): told when the mesh goes away or changes.
@@ -164,6 +170,59 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
 
+    // ---- Derived data (MeshDerivedData.cpp)
+    // The mesh box over every position and every blend shape fully applied, then every submesh's box.
+    void RecalculateBoundsInternal();
+    // The same, then the users are told.
+    void RecalculateBounds();
+    // The box of the positions the submesh's indices reference.
+    void RecalculateSubMeshBounds(size_t subMesh);
+    void RecalculateNormals();
+    // One box per bind pose in that bone's space, rebuilt when its count differs from the bind poses'.
+    const dynamic_array<MinMaxAABB>& GetCachedBonesBounds();
+    // This mesh becomes a copy of the source baked through the matrix.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& transform);
+
+    // ---- Script operations (MeshScriptOperations.cpp); failures are logged and leave the mesh as it was.
+    enum
+    {
+        kIndices16Bit = 1,
+        kIndicesDirtyCollision = 4,
+        kIndicesReserveOnly = 8,
+        kIndicesCoverWholeMesh = 0x10,
+    };
+    void SetVertices(const Vector3f* positions, size_t count);
+    void SetNormals(const Vector3f* normals, size_t count);
+    void SetTangents(const Vector4f* tangents, size_t count);
+    void SetUv(int uvSet, const Vector2f* uvs, size_t count);
+    void SetColors(const ColorRGBAf* colors, size_t count);
+    void SetColors32(const ColorRGBA32* colors, size_t count);
+    // The readers fill vertex-count elements; an absent channel leaves out empty.
+    void GetVertices(dynamic_array<Vector3f>& out) const;
+    void GetNormals(dynamic_array<Vector3f>& out) const;
+    void GetTangents(dynamic_array<Vector4f>& out) const;
+    void GetUv(int uvSet, dynamic_array<Vector2f>& out) const;
+    void GetColors(dynamic_array<ColorRGBAf>& out) const;
+    void GetColors32(dynamic_array<ColorRGBA32>& out) const;
+    void SetBounds(const AABB& bounds);
+    // Every submesh's triangles in order (strips and quads converted); false when one failed.
+    bool GetTriangles(dynamic_array<uint32_t>& out) const;
+    bool GetTriangles(dynamic_array<uint32_t>& out, unsigned subMesh) const;
+    // Appends the submesh's triangles behind what out holds.
+    bool AppendTriangles(dynamic_array<uint32_t>& out, unsigned subMesh) const;
+    bool GetIndices(dynamic_array<uint32_t>& out, unsigned subMesh) const;
+    // indices are 32-bit unless kIndices16Bit; options are the kIndices flags.
+    bool SetIndices(const void* indices, size_t count, unsigned subMesh, int topology, int options);
+    void SetSubMeshCount(size_t count);
+    bool SetBoneWeights(const Nerra::BoneInfluence* weights, size_t count);
+    void SetBindPoses(const Matrix4x4f* poses, size_t count);
+    const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_BindPose; }
+    const char* GetBlendShapeName(int index) const;
+    int GetBlendShapeIndex(const char* name) const;
+    // The object this mesh was made for by GetInstantiatedMesh (0 = none).
+    int32_t GetOwner() const { return m_Owner; }
+    void SetOwner(int32_t instanceID) { m_Owner = instanceID; }
+
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
@@ -180,6 +239,8 @@ public:
 private:
     void DeleteVBO();
     void ClearSkinCaches();
+    // The attribute setters' common steps for one channel of count elements of elementBytes each.
+    void SetAttribute(int channel, const char* name, const void* values, size_t count, size_t elementBytes);
 
     Nerra::VertexData m_VertexData;
     uint8_t m_MeshCompression = 0;
@@ -195,7 +256,7 @@ private:
     BlendShapeData m_Shapes;
     dynamic_array<uint32_t> m_BoneNameHashes{kMemGeometry};
     uint32_t m_RootBoneNameHash = 0;
-    dynamic_array<AABB> m_CachedBonesAABB{kMemGeometry};
+    dynamic_array<MinMaxAABB> m_CachedBonesAABB{kMemGeometry};
     dynamic_array<Nerra::BoneInfluence> m_Skin{kMemGeometry};
     dynamic_array<Nerra::BoneInfluence2> m_CachedSkin2{kMemGeometry};
     dynamic_array<int32_t> m_CachedSkin1{kMemGeometry};

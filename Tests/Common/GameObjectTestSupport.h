@@ -42,7 +42,8 @@ namespace NerraTest
     }
 
     // A component reporting the id of a listed class whose code lives elsewhere (MeshFilter). It takes
-    // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh" and the three
+    // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
+    // "OnDidModifyMeshBounds" and the three
     // master-server events; with
     // removeSelfOnMessage set, it detaches itself when it receives "OnDidModifyMesh".
     class RecordingComponent : public Nerra::Component
@@ -105,6 +106,8 @@ namespace NerraTest
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnLayersChanged,
             &RecordingComponent::OnMessage, 0);
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidModifyMesh,
+            &RecordingComponent::OnMessage, 0);
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidModifyMeshBounds,
             &RecordingComponent::OnMessage, 0);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
                  &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
