@@ -610,7 +610,7 @@ TEST_F(AppControllerTest, ADisconnectedDisplaysCamerasReturnToTheBackBuffer)
     for (const Case& c : cases)
     {
         Camera* camera = NerraTest::NewObject<Camera>();
-        camera->SetTargetBuffers(int(c.colors.size()), c.colors.data(), c.depth);
+        camera->SetTargetBuffers(nullptr, int(c.colors.size()), c.colors.data(), c.depth, nullptr);
         cameras.push_back(camera);
     }
 
