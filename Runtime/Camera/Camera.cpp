@@ -83,8 +83,12 @@ Camera::~Camera() = default;
 
 void Camera::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, Messages::kOnTransformChanged, &MemberMessageHandler<Camera, &Camera::OnTransformChanged>,
-        MessageIdentifier::kIntParameter);
+    // A program that runs the class callbacks without the message registry has no messages to take.
+    if (HasMessageRegistry())
+    {
+        RegisterMessageHandler(kClassID, Messages::kOnTransformChanged,
+            &MemberMessageHandler<Camera, &Camera::OnTransformChanged>, MessageIdentifier::kIntParameter);
+    }
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
 }
 
