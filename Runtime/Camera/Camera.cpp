@@ -72,11 +72,6 @@ Camera::Camera(MemoryLabel label) : Behaviour(label)
     m_BaseProjectionMatrix.SetIdentity();
     m_CullingMask.m_Bits = ~0u;
     Camera::Reset();
-    if (Nerra::IsGfxDevice())
-    {
-        m_TargetColorSurfaces[0] = Nerra::GetGfxDevice().GetBackBufferColorSurface();
-        m_TargetDepthSurface = Nerra::GetGfxDevice().GetBackBufferDepthSurface();
-    }
 }
 
 Camera::~Camera() = default;
@@ -471,8 +466,9 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSu
     const int textureID = texture ? texture->GetInstanceID() : 0;
     if (textureID == m_TargetTexture.GetInstanceID())
     {
-        const bool sameSurfaces = count == m_TargetColorSurfaceCount && depth == m_TargetDepthSurface &&
-                                  std::equal(color, color + count, m_TargetColorSurfaces);
+        bool sameSurfaces = count == m_TargetColorSurfaceCount && depth == GetTargetDepthSurface();
+        for (int i = 0; i < count && sameSurfaces; ++i)
+            sameSurfaces = color[i] == GetTargetColorSurface(i);
         if (texture != nullptr || sameSurfaces)
             return;
     }
@@ -482,8 +478,17 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSu
     m_TargetTexture = PPtr<RenderTexture>(textureID);
     m_TargetColorSurfaceCount = count;
     std::fill(std::begin(m_TargetColorSurfaces), std::end(m_TargetColorSurfaces), nullptr);
-    std::copy(color, color + count, m_TargetColorSurfaces);
-    m_TargetDepthSurface = depth;
+    m_TargetDepthSurface = nullptr;
+    // The back buffer is kept as "the device's", never as its surface objects, which the shell replaces.
+    const bool deviceBackBuffer = Nerra::IsGfxDevice() &&
+                                  color[0] == Nerra::GetGfxDevice().GetBackBufferColorSurface() &&
+                                  depth == Nerra::GetGfxDevice().GetBackBufferDepthSurface();
+    m_TargetsBackBuffer = count == 1 && (deviceBackBuffer || (color[0] == nullptr && depth == nullptr));
+    if (!m_TargetsBackBuffer)
+    {
+        std::copy(color, color + count, m_TargetColorSurfaces);
+        m_TargetDepthSurface = depth;
+    }
     m_TargetBuffersTexture = buffersTexture;
     if (IsAddedToManager())
     {
@@ -494,13 +499,30 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSu
         registry.SetCurrentCamera(this);
 }
 
+Nerra::RenderSurfaceBase* Camera::GetTargetColorSurface(int index) const
+{
+    if (!m_TargetsBackBuffer)
+        return m_TargetColorSurfaces[index];
+    return index == 0 && Nerra::IsGfxDevice() ? Nerra::GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+}
+
+Nerra::RenderSurfaceBase* Camera::GetTargetDepthSurface() const
+{
+    if (!m_TargetsBackBuffer)
+        return m_TargetDepthSurface;
+    return Nerra::IsGfxDevice() ? Nerra::GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+}
+
 bool Camera::DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const
 {
-    if (depth != nullptr && m_TargetDepthSurface == depth)
+    if (depth != nullptr && GetTargetDepthSurface() == depth)
         return true;
-    return color != nullptr &&
-           std::find(m_TargetColorSurfaces, m_TargetColorSurfaces + m_TargetColorSurfaceCount, color) !=
-               m_TargetColorSurfaces + m_TargetColorSurfaceCount;
+    for (int i = 0; i < m_TargetColorSurfaceCount; ++i)
+    {
+        if (color != nullptr && GetTargetColorSurface(i) == color)
+            return true;
+    }
+    return false;
 }
 
 // Rectangles
@@ -509,7 +531,7 @@ Rectf Camera::GetCameraTargetRect(bool zeroOrigin) const
 {
     if (const RenderTexture* texture = GetTargetTexture())
         return Rectf(0.0f, 0.0f, float(texture->GetWidth()), float(texture->GetHeight()));
-    const Nerra::RenderSurfaceBase* surface = m_TargetColorSurfaces[0];
+    const Nerra::RenderSurfaceBase* surface = m_TargetsBackBuffer ? nullptr : m_TargetColorSurfaces[0];
     if (surface != nullptr && !surface->backBuffer)
         return Rectf(0.0f, 0.0f, float(surface->width), float(surface->height));
     // No second display record on this platform: a display index other than 0 takes the window too.
@@ -721,6 +743,7 @@ void Camera::CopyFrom(const Camera& other)
     m_TargetColorSurfaceCount = other.m_TargetColorSurfaceCount;
     std::copy(std::begin(other.m_TargetColorSurfaces), std::end(other.m_TargetColorSurfaces), m_TargetColorSurfaces);
     m_TargetDepthSurface = other.m_TargetDepthSurface;
+    m_TargetsBackBuffer = other.m_TargetsBackBuffer;
     m_TargetBuffersTexture = other.m_TargetBuffersTexture;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;

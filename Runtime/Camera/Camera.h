@@ -176,8 +176,10 @@ public:
     void SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSurfaceBase* const* color,
         Nerra::RenderSurfaceBase* depth, RenderTexture* buffersTexture);
     int GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
-    Nerra::RenderSurfaceBase* GetTargetColorSurface(int index) const { return m_TargetColorSurfaces[index]; }
-    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const { return m_TargetDepthSurface; }
+    // The back buffer's surfaces are the device's current ones (the shell replaces them when it rebuilds
+    // its surface).
+    Nerra::RenderSurfaceBase* GetTargetColorSurface(int index) const;
+    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const;
     RenderTexture* GetTargetBuffersTexture() const { return m_TargetBuffersTexture; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     // Whether one of its colour surfaces is color or its depth surface is depth.
@@ -266,6 +268,7 @@ private:
     Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
     int m_TargetColorSurfaceCount = 1;
     Nerra::RenderSurfaceBase* m_TargetDepthSurface = nullptr;
+    bool m_TargetsBackBuffer = true;   // the surfaces above are unused: the device's back buffer is the target
     RenderTexture* m_TargetBuffersTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
