@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -74,7 +75,17 @@ Camera::Camera(MemoryLabel label) : Behaviour(label)
     Camera::Reset();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        for (RenderTexture* texture : { m_DepthTexture, m_DepthNormalsTexture })
+        {
+            if (texture != nullptr)
+                pool->ReleaseTemporary(texture);
+        }
+    }
+}
 
 void Camera::InitializeClass()
 {
