@@ -195,7 +195,8 @@ namespace NerraEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_WorldToScreenPoint(Camera self, out Vector3 value, ref Vector3 position);
+        private static extern void INTERNAL_CALL_WorldToScreenPoint(Camera self, out Vector3 value,
+            ref Vector3 position);
 
         public Vector3 WorldToViewportPoint(Vector3 position)
         {
@@ -227,7 +228,8 @@ namespace NerraEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ScreenToWorldPoint(Camera self, out Vector3 value, ref Vector3 position);
+        private static extern void INTERNAL_CALL_ScreenToWorldPoint(Camera self, out Vector3 value,
+            ref Vector3 position);
 
         public Vector3 ScreenToViewportPoint(Vector3 position)
         {

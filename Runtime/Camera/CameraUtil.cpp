@@ -185,7 +185,8 @@ void DeviceMatrixState::Restore()
 }
 
 DeviceViewProjState::DeviceViewProjState(Nerra::GfxDevice& device)
-    : m_Device(device), m_View(FromPointer(device.GetViewMatrix())), m_Projection(FromPointer(device.GetProjectionMatrix()))
+    : m_Device(device), m_View(FromPointer(device.GetViewMatrix())),
+      m_Projection(FromPointer(device.GetProjectionMatrix()))
 {
 }
 

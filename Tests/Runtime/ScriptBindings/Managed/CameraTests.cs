@@ -63,7 +63,8 @@ namespace Nerra.Tests.ScriptBindings
             Near.Same(new Vector3(2, 2, 3), ray.origin, "ray origin");
             Near.Same(new Vector3(1, 0, 0), ray.direction, "ray direction");
             Assert.AreEqual(-1.02f, camera.projectionMatrix[2, 2], 1e-4f);
-            Near.Same(new Vector3(0, 0, -5), camera.worldToCameraMatrix.MultiplyPointAffine(new Vector3(6, 2, 3)), "view");
+            Matrix4x4 view = camera.worldToCameraMatrix;
+            Near.Same(new Vector3(0, 0, -5), view.MultiplyPointAffine(new Vector3(6, 2, 3)), "view");
         }
 
         [Test]
