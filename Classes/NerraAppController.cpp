@@ -39,7 +39,7 @@ namespace Nerra
 
         void SetCameraWindowRect(float x, float y, float width, float height)
         {
-            GetCameraRegistry().SetWindowRect(x, y, width, height);
+            GetCameraRegistry().SetWindowRect(Rectf(x, y, width, height));
         }
 
         void PostWithPayload(const char* name, const void* sender, const void* payload)

@@ -1,7 +1,6 @@
 #include "Classes/Nerra/GlesHelper.h"
 
 #include "Runtime/Camera/CaptureScreenshot.h"
-#include "Runtime/Camera/RenderManager.h"
 
 #include "Classes/Nerra/ShellAssert.h"
 #include "Classes/Nerra/ShellGlue.h"
@@ -373,9 +372,6 @@ namespace Nerra
         if (surface->allowScreenshot && IsScreenshotQueued())
         {
             GLESCHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->targetFB ? surface->targetFB : surface->systemFB));
-            // The window the cameras render into is the surface until the player sets it.
-            if (GetRenderManager().GetWindowRect().width <= 0.0f)
-                GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(surface->targetW), float(surface->targetH)));
             CaptureScreenshotIfQueued();
         }
 

@@ -201,9 +201,8 @@ namespace Nerra
             return;
         GfxDeviceGLES& device = GetGfxDeviceGLES();
         CameraRegistry& cameras = GetCameraRegistry();
-        float x, y, width, height;
-        cameras.GetWindowRect(x, y, width, height);
-        cameras.SetWindowRect(0.0f, 0.0f, float(screenW), float(screenH));
+        const Rectf window = cameras.GetWindowRect();
+        cameras.SetWindowRect(Rectf(0.0f, 0.0f, float(screenW), float(screenH)));
         LowerResBlitTexture& blit = GetScreenManager().GetLowerResBlitTexture();
         blit.SetSize(textureW, textureH);
         if (!blit.GetTextureID().IsValid())
@@ -212,7 +211,7 @@ namespace Nerra
         const float black[4] = {0.f, 0.f, 0.f, 1.f};
         device.Clear(kGfxClearColor, black, 1.0f, 0);
         device.BlitTexture(blit.GetTextureID(), screenW, screenH);
-        cameras.SetWindowRect(x, y, width, height);
+        cameras.SetWindowRect(window);
     }
 
     void ShellScreenDidDisconnect(RenderSurfaceHandle color, RenderSurfaceHandle depth)

@@ -3,10 +3,6 @@ using System.Runtime.InteropServices;
 namespace NerraEngine
 {
     // First forms of the engine classes the engine looks up by name; their own issues fill them in.
-    public sealed class Camera : Behaviour
-    {
-    }
-
     [StructLayout(LayoutKind.Sequential)]
     public class Collider : Component
     {

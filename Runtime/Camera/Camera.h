@@ -1,15 +1,26 @@
 #pragma once
-// A camera: its normalised viewport, its projection (implicit from the field of view and aspect, or set
-// explicitly) and its membership of the render manager's camera list while enabled and active.
+// A camera: looks at the scene from its game object's Transform (down its local -z) and draws into the
+// screen or a render texture. Holds its matrices (implicit from its settings, or set explicitly), the
+// pixel rectangle it covers, its render target, its place in the camera registry while active and
+// enabled, and the conversions between world, viewport and screen space.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/BitField.h"
 
 class RenderTexture;
+class Shader;
 
 // A pass of a camera's image effects: the owner's callback gets the rendered image and the target.
 struct ImageFilter
@@ -21,64 +32,185 @@ struct ImageFilter
     bool afterOpaque = false;
 };
 
+enum RenderPath
+{
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+};
+
 class Camera : public Behaviour
 {
 public:
     static constexpr int kClassID = ClassID::Camera;
+    static constexpr int kMaxTargetColorSurfaces = 4;
+    static constexpr int kLayerCount = 32;
+
+    // m_ClearFlags values.
+    enum ClearMode
+    {
+        kSkybox = 1,
+        kSolidColor = 2,
+        kDepthOnly = 3,
+        kDontClear = 4,
+    };
+    // Bits of the depth texture mode.
+    enum
+    {
+        kDepthTexDepthBit = 1,
+        kDepthTexDepthNormalsBit = 2,
+    };
 
     explicit Camera(MemoryLabel label);
+    ~Camera() override;
 
     int GetClassID() const override { return kClassID; }
     void Reset() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int awakeMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
-    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
-    void SetNormalizedViewportRect(const Rectf& rect) { m_NormalizedViewPortRect = rect; }
-    // The normalised rectangle over the render manager's window, in pixels.
-    Rectf GetScreenViewportRect() const;
+    // Class callbacks: the transform-changed handler and the old field name.
+    static void InitializeClass();
+    static void CleanupClass() {}
 
-    bool GetOrthographic() const { return m_Orthographic; }
-    void SetOrthographic(bool orthographic) { m_Orthographic = orthographic; }
-    float GetFieldOfView() const { return m_FieldOfView; }
-    void SetFieldOfView(float degrees) { m_FieldOfView = degrees; }
-    float GetOrthographicSize() const { return m_OrthographicSize; }
-    void SetOrthographicSize(float size) { m_OrthographicSize = size; }
-
-    // The explicit projection when one is set, else the one computed from the settings.
-    Matrix4x4f GetProjectionMatrix() const;
-    void SetProjectionMatrix(const Matrix4x4f& matrix);
-    bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
-    // Returns to the implicit projection and world-to-camera matrices.
-    void ResetProjectionMatrix() { m_ImplicitProjectionMatrix = true; }
-    void ResetWorldToCameraMatrix() { m_ImplicitWorldToCameraMatrix = true; }
-    // The explicit matrix when one is set, else the inverse of the camera's transform with z negated
-    // (cameras look down their forward axis, views down negative z).
-    Matrix4x4f GetWorldToCameraMatrix() const;
+    // Matrices. The getters recompute a dirty implicit matrix first.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    // The inverse of the world-to-camera matrix.
+    Matrix4x4f GetCameraToWorldMatrix() const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    // Stores it as the projection (no longer implicit); a matrix whose elements 2 and 6 are both 0 is also
+    // kept as the base projection that other near planes are derived from.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // Back to the implicit matrices.
+    void ResetWorldToCameraMatrix();
+    void ResetProjectionMatrix();
+    bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
+    bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
+    // The camera's projection for another near plane.
+    void CalculateProjectionForNear(float zNear, Matrix4x4f& out) const;
+    // The orthographic or perspective projection of the settings with the given planes.
+    void CalculateProjection(float zNear, float zFar, Matrix4x4f& out) const;
+    // The planes in effect: the fields, or those of an explicit projection without skew terms.
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Vector3f GetPosition() const;
+
+    // Settings.
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float degrees);
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float distance);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float distance);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic);
+    float GetAspect() const { return m_Aspect; }
+    // Fixes the aspect (no longer following the pixel rectangle).
+    void SetAspect(float aspect);
+    // Aspect = pixel width / height of the camera rectangle (1 for a zero height), implicit again.
+    void ResetAspect();
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    float GetDepth() const { return m_Depth; }
+    // A camera in the registry is filed again under its new depth.
+    void SetDepth(float depth);
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+    int GetTransparencySortMode() const { return m_SortMode; }
+    void SetTransparencySortMode(int mode) { m_SortMode = mode; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[kLayerCount]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
+    int GetCubemapFace() const { return m_CubemapFace; }
+
+    // The rendering path this camera uses now: the player setting for -1; pre-pass only where the device
+    // has it, for a perspective camera and with render textures; forward on a device below shader level
+    // 20 becomes vertex-lit.
+    int CalculateRenderingPath() const;
+    // HDR buffers for this render: wanted, a supported HDR format, and no anti-aliasing unless pre-pass.
+    bool CalculateUsingHDR() const;
+    // Warns about HDR settings that render without HDR buffers; changes nothing.
+    void CheckHDRSupport() const;
+
+    // Render target. Null: the device's back buffer.
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    // Draws into count (1 to 4) colour surfaces and a depth surface; buffersTexture is the render texture
+    // they belong to, null for the back buffer's or a display's. A camera in the registry moves between
+    // its on-screen and off-screen lists.
+    void SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSurfaceBase* const* color,
+        Nerra::RenderSurfaceBase* depth, RenderTexture* buffersTexture);
+    int GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
+    // The back buffer's surfaces are the device's current ones (the shell replaces them when it rebuilds
+    // its surface).
+    Nerra::RenderSurfaceBase* GetTargetColorSurface(int index) const;
+    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const;
+    RenderTexture* GetTargetBuffersTexture() const { return m_TargetBuffersTexture; }
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // Whether one of its colour surfaces is color or its depth surface is depth.
+    bool DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const;
+
+    // Rectangles in pixels. The target: the target texture's, a surface's, or the registry's window.
+    Rectf GetCameraTargetRect(bool zeroOrigin) const;
+    // The normalised viewport mapped into the target rectangle and clipped to it.
+    Rectf GetScreenViewportRect(bool zeroOrigin) const;
+    // False for a degenerate viewport or projection.
+    bool IsValidToRender() const;
+
+    // Conversions over the pixel rectangle (zero origin, rounded to integers).
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* projected = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    // Camera-space x and y at the viewport point's depth; z passed through.
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    // World distance between the pixel rectangle's left and right edges on the far plane.
+    float GetFarPlaneWorldWidth() const;
+
+    // Takes the other camera's transform, layer and settings; its place in the registry is kept.
+    void CopyFrom(const Camera& other);
 
     // The image effects, in the order they were added; removal matches owner and callback.
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
     const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
-
-    // Where the camera draws: a render texture's surfaces (made on demand), or the device's back buffer
-    // for null.
-    void SetTargetTexture(RenderTexture* texture);
-    RenderTexture* GetTargetTexture() const;
-    // (0, 0, target width, height) when drawing into a texture, else the screen viewport rectangle.
-    Rectf GetRenderRectangle() const;
-    // High dynamic range: grabs and temporary targets take the device's HDR format.
-    bool GetHDR() const { return m_HDR; }
-    void SetHDR(bool hdr) { m_HDR = hdr; }
-    // Draws into count (1 to 4) colour surfaces and a depth surface, such as a display's buffers.
-    void SetTargetBuffers(int count, Nerra::RenderSurfaceBase* const* color, Nerra::RenderSurfaceBase* depth);
-    static constexpr int kMaxTargetColorSurfaces = 4;
-    int GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
-    Nerra::RenderSurfaceBase* GetTargetColorSurface(int index) const { return m_TargetColorSurfaces[index]; }
-    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const { return m_TargetDepthSurface; }
-    // Whether one of its colour surfaces is color or its depth surface is depth.
-    bool DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const;
 
     // Renders this camera through the render hook (none until the render pipeline exists); the camera is
     // the registry's current camera meanwhile.
@@ -89,9 +221,12 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         Behaviour::Transfer(transfer);
         if constexpr (!TransferFunction::IsRemapPPtrTransfer())
         {
+            transfer.Transfer(m_ClearFlags, "m_ClearFlags");
+            transfer.Transfer(m_BackGroundColor, "m_BackGroundColor");
             transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
             transfer.Transfer(m_NearClip, "near clip plane");
             transfer.Transfer(m_FarClip, "far clip plane");
@@ -99,28 +234,83 @@ public:
             transfer.Transfer(m_Orthographic, "orthographic");
             transfer.Align();
             transfer.Transfer(m_OrthographicSize, "orthographic size");
+            transfer.Transfer(m_Depth, "m_Depth");
+            transfer.Transfer(m_CullingMask, "m_CullingMask");
+            transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+        }
+        transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+        if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        {
+            transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+            transfer.Transfer(m_HDR, "m_HDR");
+            transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+            transfer.Align();
+            transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+            transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
         }
     }
 
     NERRA_DECLARE_OBJECT_TRANSFERS
 
 private:
-    Rectf m_NormalizedViewPortRect;
-    float m_NearClip;
-    float m_FarClip;
-    float m_FieldOfView;
-    float m_OrthographicSize;
-    bool m_Orthographic;
-    bool m_ImplicitProjectionMatrix;
-    bool m_ImplicitWorldToCameraMatrix;
-    Matrix4x4f m_ProjectionMatrix;
-    Matrix4x4f m_WorldToCameraMatrix;
+    void MarkProjectionDirty();
+    void OnTransformChanged(MessageData& data);
+    // The pixel rectangle as integers (zero origin).
+    RectInt GetIntegerViewport() const;
+    bool ProjectToWorld(const Vector3f& screen, const RectInt& viewport, Vector3f& out) const;
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_BaseProjectionMatrix;
     std::vector<ImageFilter> m_ImageFilters;
+    PPtr<RenderTexture> m_TargetTexture;
     Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
     int m_TargetColorSurfaceCount = 1;
     Nerra::RenderSurfaceBase* m_TargetDepthSurface = nullptr;
-    int m_TargetTexture = 0;   // instance id
+    bool m_TargetsBackBuffer = true;   // the surfaces above are unused: the device's back buffer is the target
+    RenderTexture* m_TargetBuffersTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    uint32_t m_TargetDisplay = 0;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    uint32_t m_ClearFlags = kSkybox;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    BitField m_CullingMask;
+    uint32_t m_EventMask = ~0u;
+    float m_Depth = 0.0f;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize = 5.0f;
+    float m_FieldOfView = 60.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    int m_RenderingPath = -1;
+    float m_LayerCullDistances[kLayerCount] = {};
+    float m_Aspect = 1.0f;
+    int m_SortMode = 0;
+    int m_CubemapFace = -1;
+    uint32_t m_DepthTextureMode = 0;
+    mutable bool m_DirtyWorldToCameraMatrix = true;
+    mutable bool m_DirtyProjectionMatrix = true;
+    mutable bool m_DirtyWorldToClipMatrix = true;
+    bool m_ImplicitWorldToCameraMatrix = true;
+    bool m_ImplicitProjectionMatrix = true;
+    bool m_ImplicitBaseProjectionMatrix = true;
+    bool m_ImplicitAspect = true;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
     bool m_HDR = false;
+    bool m_UsingHDR = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    bool m_ClearStencilAfterLightingPass = false;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
 };
 
 // Draws lens flares for its camera; requires a Camera.

@@ -1,44 +1,176 @@
 #include "Runtime/Camera/CameraRegistry.h"
 
-#include "Runtime/Camera/RenderManager.h"
+#include <algorithm>
+
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+    CameraRegistry* g_CameraRegistry = nullptr;
+
+    void EraseID(CameraRegistry::CameraList& list, int id)
+    {
+        std::erase_if(list, [id](const PPtr<Camera>& entry) { return entry.GetInstanceID() == id; });
+    }
+
+    void InsertByDepth(CameraRegistry::CameraList& list, Camera& camera)
+    {
+        const float depth = camera.GetDepth();
+        auto at = std::find_if(list.begin(), list.end(), [depth](const PPtr<Camera>& entry) {
+            const Camera* listed = entry;
+            return listed != nullptr && listed->GetDepth() > depth;
+        });
+        list.insert(at, PPtr<Camera>(&camera));
+    }
+}
+
+void CameraRegistry::AddCamera(Camera* camera)
+{
+    const int id = camera ? camera->GetInstanceID() : 0;
+    if (m_IsRendering)
+    {
+        EraseID(m_CamerasToRemove, id);
+        m_CamerasToAdd.push_back(PPtr<Camera>(id));
+        return;
+    }
+    EraseID(m_CamerasToAdd, id);
+    EraseID(m_CamerasToRemove, id);
+    EraseID(m_OnscreenCameras, id);
+    EraseID(m_OffscreenCameras, id);
+    if (camera == nullptr)
+        return;
+    InsertByDepth(camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras, *camera);
+}
+
+void CameraRegistry::RemoveCamera(Camera* camera)
+{
+    const int id = camera ? camera->GetInstanceID() : 0;
+    EraseID(m_CamerasToAdd, id);
+    EraseID(m_CamerasToRemove, id);
+    if (m_IsRendering)
+        m_CamerasToRemove.push_back(PPtr<Camera>(id));
+    else
+    {
+        EraseID(m_OnscreenCameras, id);
+        EraseID(m_OffscreenCameras, id);
+    }
+    if (id == m_CurrentCamera)
+        m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras.front().GetInstanceID();
+}
+
+void CameraRegistry::DelayedAddRemoveCameras()
+{
+    CameraList removals;
+    removals.swap(m_CamerasToRemove);
+    for (const PPtr<Camera>& entry : removals)
+        RemoveCamera(entry);
+    m_CamerasToRemove.clear();
+    CameraList additions;
+    additions.swap(m_CamerasToAdd);
+    for (const PPtr<Camera>& entry : additions)
+        AddCamera(entry);
+    m_CamerasToAdd.clear();
+}
+
+void CameraRegistry::RenderCameras()
+{
+    m_IsRendering = true;
+    for (const PPtr<Camera>& entry : m_OnscreenCameras)
+    {
+        Camera* camera = entry;
+        m_CurrentCamera = camera ? camera->GetInstanceID() : 0;
+        if (camera != nullptr && camera->GetEnabled())
+            camera->Render();
+    }
+    m_IsRendering = false;
+    DelayedAddRemoveCameras();
+}
+
+Camera* CameraRegistry::GetCurrentCamera() const
+{
+    return PPtr<Camera>(m_CurrentCamera);
+}
+
+void CameraRegistry::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera ? camera->GetInstanceID() : 0;
+}
+
+void CameraRegistry::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (const PPtr<Camera>& entry : m_OnscreenCameras)
+    {
+        Camera* camera = entry;
+        if (camera != nullptr && camera->IsImplicitAspect())
+            camera->ResetAspect();
+    }
+}
+
+void CameraRegistry::GetAllCameras(std::vector<Camera*>& cameras) const
+{
+    cameras.clear();
+    for (const CameraList* list : { &m_OnscreenCameras, &m_OffscreenCameras })
+    {
+        for (const PPtr<Camera>& entry : *list)
+        {
+            if (Camera* camera = entry)
+                cameras.push_back(camera);
+        }
+    }
+}
+
+void CameraRegistry::AddRenderObject(int queue, CustomRenderObject& object)
+{
+    m_RenderObjects.emplace(queue, &object);
+}
+
+void CameraRegistry::RemoveRenderObject(CustomRenderObject& object)
+{
+    std::erase_if(m_RenderObjects, [&object](const auto& entry) { return entry.second == &object; });
+}
 
 void CameraRegistry::AddRenderObjectBehaviour(BehaviourListNode& node)
 {
     BehaviourList::unlink(node);
-    m_RenderObjects.push_back(node);
+    m_RenderObjectBehaviours.push_back(node);
 }
 
-void CameraRegistry::CallRenderObjectBehaviours()
+void CameraRegistry::InvokeOnRenderObject()
 {
     // Each node goes back before its call, so a node removed meanwhile is skipped.
     BehaviourList pass;
-    pass.swap(m_RenderObjects);
+    pass.swap(m_RenderObjectBehaviours);
     while (!pass.empty())
     {
         BehaviourListNode* node = pass.first();
         BehaviourList::unlink(*node);
-        m_RenderObjects.push_back(*node);
+        m_RenderObjectBehaviours.push_back(*node);
         static_cast<MonoBehaviour*>(node->behaviour)->CallOnRenderObject();
     }
 }
 
-void CameraRegistry::SetWindowRect(float x, float y, float width, float height)
+void CreateCameraRegistry()
 {
-    GetRenderManager().SetWindowRect(Rectf(x, y, width, height));
+    if (g_CameraRegistry == nullptr)
+        g_CameraRegistry = new CameraRegistry();
 }
 
-void CameraRegistry::GetWindowRect(float& x, float& y, float& width, float& height) const
+void DestroyCameraRegistry()
 {
-    const Rectf& window = GetRenderManager().GetWindowRect();
-    x = window.x;
-    y = window.y;
-    width = window.width;
-    height = window.height;
+    delete g_CameraRegistry;
+    g_CameraRegistry = nullptr;
+}
+
+CameraRegistry* GetCameraRegistryPtr()
+{
+    return g_CameraRegistry;
 }
 
 CameraRegistry& GetCameraRegistry()
 {
-    static CameraRegistry registry;
-    return registry;
+    CreateCameraRegistry();
+    return *g_CameraRegistry;
 }

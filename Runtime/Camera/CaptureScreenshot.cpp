@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
@@ -89,7 +89,7 @@ namespace
     void CaptureTiles(CapturedImage& result, int n, int x, int y, int w, int h)
     {
         CapturedImage tile(w, h);
-        RenderManager& renderManager = GetRenderManager();
+        CameraRegistry& registry = GetCameraRegistry();
 
         struct SavedCamera
         {
@@ -97,8 +97,11 @@ namespace
             Rectf viewport;
         };
         std::vector<SavedCamera> cameras;
-        for (Camera* camera : renderManager.GetOnscreenCameras())
-            cameras.push_back({ camera->GetInstanceID(), camera->GetNormalizedViewportRect() });
+        for (const PPtr<Camera>& entry : registry.GetOnscreenCameras())
+        {
+            if (const Camera* camera = entry)
+                cameras.push_back({ camera->GetInstanceID(), camera->GetNormalizedViewportRect() });
+        }
 
         struct SavedTexture
         {
@@ -134,7 +137,7 @@ namespace
                         continue;
                     camera->ResetProjectionMatrix();
                     camera->ResetWorldToCameraMatrix();
-                    const Rectf viewport = camera->GetScreenViewportRect();
+                    const Rectf viewport = camera->GetScreenViewportRect(false);
                     Matrix4x4f projection = camera->GetProjectionMatrix();
                     const float dx = (float(j) / float(n) - 0.5f) / (viewport.width * 0.5f);
                     const float dy = (float(i) / float(n) - 0.5f) / (viewport.height * 0.5f);
@@ -150,7 +153,7 @@ namespace
                     }
                     camera->SetProjectionMatrix(projection);
                 }
-                renderManager.RenderCameras();
+                registry.RenderCameras();
                 if (s_Calls.repaintGUI != nullptr)
                     s_Calls.repaintGUI();
                 if (!ReadFrame(x, y, w, h, tile.pixels.data()))
@@ -217,7 +220,7 @@ void CaptureScreenshotIfQueued()
     if (s_PendingPath == nullptr)
         return;
     const int n = s_SuperSize;
-    const Rectf& window = GetRenderManager().GetWindowRect();
+    const Rectf window = GetCameraRegistry().GetWindowRect();
     const int x = int(window.x);
     const int y = int(window.y);
     const int w = int(window.width);

@@ -103,6 +103,8 @@ namespace Nerra
         bool hasComputeShaders = false;
         bool hasDrawIndirect = false;
 
+        bool usesHalfTexelOffset = false;   // pixel-exact drawing shifts by half a texel (off on ES 2 and 3)
+
         bool hasFixedFunction = true;   // fixed-function passes run (emulated by generated programs)
         bool hasGrabPass = true;        // the screen can be copied into a texture
 

@@ -1,8 +1,10 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Platform/Displays.h"
 #include "Runtime/Utilities/Log.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -186,6 +188,7 @@ namespace Nerra
 
     int ScreenManagerIPhone::GetWidth() const { return g_Platform.screenWidth; }
     int ScreenManagerIPhone::GetHeight() const { return g_Platform.screenHeight; }
+    int ScreenManagerIPhone::GetDisplayCount() const { return std::max(1, Nerra::GetDisplayCount()); }
     float ScreenManagerIPhone::GetDPI() const { return g_DeviceCalls.deviceDPI ? g_DeviceCalls.deviceDPI() : 0.f; }
 
     void ScreenManagerIPhone::SetRequestedOrientation(int orientation)

@@ -155,6 +155,8 @@ namespace Nerra
         int GetWidth() const override;
         int GetHeight() const override;
         float GetDPI() const override;
+        // The shell's displays; the main screen is always one of them.
+        int GetDisplayCount() const override;
         void SetRequestedOrientation(int orientation) override;
         int GetScreenOrientation() const override;
         void SetScreenOrientation(int orientation) override;

@@ -23,20 +23,8 @@ struct Rectf
     bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
 
-// Integer rectangle as position and size.
+// Integer rectangle as position and size (RectfToRectInt in Runtime/Camera/CameraUtil.h makes one).
 struct RectInt
 {
     int x = 0, y = 0, width = 0, height = 0;
 };
-
-// x and y rounded to nearest; width and height are the rounded right and top edges minus x and y.
-inline RectInt RectfToRectInt(const Rectf& rect)
-{
-    auto round = [](float value) { return int(value >= 0.0f ? value + 0.5f : value - 0.5f); };
-    RectInt result;
-    result.x = round(rect.x);
-    result.y = round(rect.y);
-    result.width = round(rect.x + rect.width) - result.x;
-    result.height = round(rect.y + rect.height) - result.y;
-    return result;
-}

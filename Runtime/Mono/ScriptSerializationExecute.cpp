@@ -29,6 +29,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BitField.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -40,22 +41,6 @@ namespace
     constexpr int kTypeBoolean = 0x02;
     constexpr int kTypeValueType = 0x11;
     constexpr uint32_t kVectorMetaFlag = 0x200000;
-
-    // LayerMask's value as its type tree describes it.
-    struct BitField
-    {
-        uint32_t m_Bits;
-
-        static const char* GetTypeString() { return "BitField"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            if constexpr (TransferFunction::IsTypeTreeTransfer())
-                TypeTreeTransferBitField(transfer);
-            else
-                transfer.Transfer(m_Bits, "m_Bits");
-        }
-    };
 
     // Native form, extra node meta flags and stream size of each value family.
     template<int Family> struct Value;

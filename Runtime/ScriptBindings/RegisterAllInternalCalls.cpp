@@ -28,6 +28,7 @@ extern const InternalCallTable kWWWBindings;
 extern const InternalCallTable kNerraLogWriterBindings;
 extern const InternalCallTable kApplicationBindings;
 extern const InternalCallTable kBehaviourBindings;
+extern const InternalCallTable kCameraBindings;
 extern const InternalCallTable kDebugBindings;
 extern const InternalCallTable kDisplayBindings;
 extern const InternalCallTable kMonoBehaviourBindings;
@@ -97,6 +98,7 @@ namespace
         &kNerraLogWriterBindings,
         &kApplicationBindings,
         &kBehaviourBindings,
+        &kCameraBindings,
         &kDebugBindings,
         &kDisplayBindings,
         &kMonoBehaviourBindings,

@@ -149,11 +149,10 @@ namespace
                                 "without proper crossdomain.xml authorization");
             return;
         }
-        float windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
-        GetCameraRegistry().GetWindowRect(windowX, windowY, windowWidth, windowHeight);
+        const Rectf window = GetCameraRegistry().GetWindowRect();
         texture->ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destinationX,
                             destinationY, Nerra::GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps,
-                            int(windowX), int(windowY));
+                            int(window.x), int(window.y));
     }
 
     MonoArray* Texture2D_EncodeToPNG(MonoObject* self)

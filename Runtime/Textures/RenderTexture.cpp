@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
@@ -588,9 +588,9 @@ bool RenderTexture::SetActiveTargets(int count, RenderSurfaceBase** colors, Rend
         {
             Rectf window;
             if (Camera* camera = GetCurrentCamera())
-                window = camera->GetScreenViewportRect();
+                window = camera->GetScreenViewportRect(false);
             else
-                window = GetRenderManager().GetWindowRect();
+                window = GetCameraRegistry().GetWindowRect();
             const RectInt viewport = RectfToRectInt(window);
             device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Log.h"
@@ -75,7 +76,7 @@ RenderTexture* TempRenderTexturePool::GetTemporary(int width, int height, int de
         Camera* camera = GetCurrentCamera();
         if (camera == nullptr)
             return nullptr;
-        const RectInt viewport = RectfToRectInt(camera->GetScreenViewportRect());
+        const RectInt viewport = RectfToRectInt(camera->GetScreenViewportRect(true));
         width = width < 0 ? viewport.width / -width : viewport.width;
         height = height < 0 ? viewport.height / -height : viewport.height;
     }

@@ -10,12 +10,16 @@
 #include "Classes/Services/Notifications.h"
 #include "Classes/Services/WebView.h"
 #include "Classes/UI/NerraView.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/GfxDevice/RenderSurfacesGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
+#include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 
@@ -359,6 +363,46 @@ TEST_F(AppControllerTest, OrientationChangeSwapsTheSizeAndRebuildsTheSurface)
     EXPECT_EQ(h, 40);
 }
 
+TEST_F(AppControllerTest, TheSurfaceSizeIsTheCameraWindowAndAResizeResetsOnlyImplicitScreenAspects)
+{
+    NerraTest::EnsureGameObjectModel();
+    Launch(40.f, 64.f);
+    app->turn();
+    const Rectf window = GetCameraRegistry().GetWindowRect();
+    EXPECT_EQ(window.width, 40.f);
+    EXPECT_EQ(window.height, 64.f);
+
+    auto makeCamera = [](const char* name) {
+        Nerra::GameObject* gameObject = NerraTest::NewGameObject(name);
+        return static_cast<Camera*>(AddComponentUnchecked(*gameObject, ClassID::Camera, nullptr, nullptr));
+    };
+    Camera* implicit = makeCamera("Implicit");
+    Camera* fixed = makeCamera("Fixed");
+    fixed->SetAspect(2.0f);
+    Camera* offscreen = makeCamera("Offscreen");
+    RenderTexture* texture = NerraTest::NewObject<RenderTexture>();
+    texture->SetWidth(8);
+    texture->SetHeight(8);
+    offscreen->SetTargetTexture(texture);
+    offscreen->ResetAspect();
+    EXPECT_FLOAT_EQ(implicit->GetAspect(), 40.f / 64.f);
+
+    GetScreenManager().SetRequestedOrientation(kLandscapeLeft);
+    app->turn();
+    app->turn();
+    EXPECT_EQ(GetCameraRegistry().GetWindowRect().width, 64.f);
+    EXPECT_EQ(GetCameraRegistry().GetWindowRect().height, 40.f);
+    EXPECT_FLOAT_EQ(implicit->GetAspect(), 64.f / 40.f);
+    EXPECT_FLOAT_EQ(fixed->GetAspect(), 2.0f);
+    EXPECT_FLOAT_EQ(offscreen->GetAspect(), 1.0f);
+    // The rebuilt surface's buffers are the screen cameras' target.
+    EXPECT_EQ(implicit->GetTargetColorSurface(0), GetGfxDevice().GetBackBufferColorSurface());
+    EXPECT_EQ(implicit->GetTargetDepthSurface(), GetGfxDevice().GetBackBufferDepthSurface());
+    for (Camera* camera : { implicit, fixed, offscreen })
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    DestroyObjectChecked(texture);
+}
+
 TEST_F(AppControllerTest, ResigningPausesAndStopsFramesUntilActiveAgain)
 {
     Launch();
@@ -610,7 +654,7 @@ TEST_F(AppControllerTest, ADisconnectedDisplaysCamerasReturnToTheBackBuffer)
     for (const Case& c : cases)
     {
         Camera* camera = NerraTest::NewObject<Camera>();
-        camera->SetTargetBuffers(int(c.colors.size()), c.colors.data(), c.depth);
+        camera->SetTargetBuffers(nullptr, int(c.colors.size()), c.colors.data(), c.depth, nullptr);
         cameras.push_back(camera);
     }
 

@@ -20,7 +20,7 @@
 #include "Kits/Foundation/DispatchQueue.h"
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
@@ -635,11 +635,11 @@ namespace
         ScreenshotCalls calls;
         calls.readFrame = &HostReadFrame;
         SetScreenshotCalls(calls);
-        const Rectf window = GetRenderManager().GetWindowRect();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, float(width), float(height)));
+        const Rectf window = GetCameraRegistry().GetWindowRect();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, float(width), float(height)));
         CaptureScreenshotIfQueued();
         WaitForScreenshotWriter();
-        GetRenderManager().SetWindowRect(window);
+        GetCameraRegistry().SetWindowRect(window);
         SetScreenshotCalls(ScreenshotCalls());
         return s_ScreenshotReads;
     }

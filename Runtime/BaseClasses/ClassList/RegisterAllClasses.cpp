@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -21,7 +22,6 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -84,11 +84,13 @@ namespace
         { ClassID::Component, &ProduceObjectOfClass<Nerra::Component>, int(sizeof(Nerra::Component)), nullptr, nullptr, nullptr },
         { ClassID::Behaviour, &AbstractClassFactory, int(sizeof(Behaviour)), &Behaviour::InitializeClass, nullptr,
             &Behaviour::CleanupClass },
-        { ClassID::GraphicsSettings, &ProduceObjectOfClass<GraphicsSettings>, int(sizeof(GraphicsSettings)), nullptr, nullptr, nullptr },
+        { ClassID::GraphicsSettings, &ProduceObjectOfClass<GraphicsSettings>, int(sizeof(GraphicsSettings)),
+            &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass },
         { ClassID::DelayedCallManager, &ProduceObjectOfClass<DelayedCallManager>, int(sizeof(DelayedCallManager)),
             nullptr, nullptr, nullptr },
         { ClassID::TagManager, &ProduceObjectOfClass<TagManager>, int(sizeof(TagManager)), nullptr, nullptr, nullptr },
-        { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), nullptr, nullptr, nullptr },
+        { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), &Camera::InitializeClass, nullptr,
+            &Camera::CleanupClass },
         { ClassID::FlareLayer, &ProduceObjectOfClass<FlareLayer>, int(sizeof(FlareLayer)), nullptr, nullptr, nullptr },
         { ClassID::Texture, &AbstractClassFactory, int(sizeof(Texture)), &Texture::InitializeClass, nullptr, nullptr },
         { ClassID::Texture2D, &ProduceObjectOfClass<Texture2D>, int(sizeof(Texture2D)), nullptr, nullptr, nullptr },

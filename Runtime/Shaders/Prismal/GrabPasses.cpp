@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
@@ -47,7 +48,7 @@ namespace Prismal
 
         void Fill(RenderTexture& texture, const Camera& camera)
         {
-            const RectInt rect = RectfToRectInt(camera.GetRenderRectangle());
+            const RectInt rect = RectfToRectInt(camera.GetScreenViewportRect(false));
             texture.GrabPixels(rect.x, rect.y, rect.width, rect.height);
             texture.CorrectVerticalTexelSize(false);
         }
@@ -66,7 +67,7 @@ namespace Prismal
         }
         else
         {
-            const Rectf viewport = camera->GetScreenViewportRect();
+            const Rectf viewport = camera->GetScreenViewportRect(true);
             width = int(viewport.width + 0.5f);
             height = int(viewport.height + 0.5f);
         }

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -55,7 +55,7 @@ namespace
             ScreenshotCalls calls;
             calls.readFrame = &StandInReadFrame;
             SetScreenshotCalls(calls);
-            GetRenderManager().SetWindowRect(Rectf(0, 0, 8, 6));
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 8, 6));
             mkdir((folder.Path() + "/data").c_str(), 0755);
             mkdir(GetDocumentsPath().c_str(), 0755);
         }

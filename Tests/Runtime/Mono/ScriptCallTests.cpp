@@ -349,10 +349,10 @@ TEST_F(ScriptCalls, TheGUIPassRunsOnGUIAndHandlesExceptions)
     exiting->SetEnabled(false);
     NerraTest::Journal().Clear();
     GetGUIManager().DoGUIPass(0);
-    GetCameraRegistry().CallRenderObjectBehaviours();
+    GetCameraRegistry().InvokeOnRenderObject();
     plain->SetEnabled(false);
     GetGUIManager().DoGUIPass(0);
-    GetCameraRegistry().CallRenderObjectBehaviours();
+    GetCameraRegistry().InvokeOnRenderObject();
     EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "G:OnGUI", "G:OnRenderObject" }));
 }
 

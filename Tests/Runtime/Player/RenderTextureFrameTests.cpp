@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -93,7 +93,7 @@ namespace
                 m_Camera = static_cast<Camera*>(Object::Produce(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
                 m_Camera->Reset();
             }
-            GetRenderManager().SetWindowRect(Rectf(0, 0, 16, 16));
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 16, 16));
             GetCameraRegistry().SetCurrentCamera(m_Camera);
             return *m_Camera;
         }

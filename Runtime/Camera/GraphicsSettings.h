@@ -1,11 +1,14 @@
 #pragma once
-// The global manager that lists the shaders every build keeps, so that code finds them by name.
+// The global manager that lists the shaders every build keeps, so that code finds them by name. Its class
+// callbacks own the camera registry.
 
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
+
+class Shader;
 
 class GraphicsSettings : public GlobalGameManager
 {
@@ -15,8 +18,11 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override {}
 
-    // The shaders; the shader class is referenced by id until it exists.
-    std::vector<PPtr<Object>>& GetAlwaysIncludedShaders() { return m_AlwaysIncludedShaders; }
+    std::vector<PPtr<Shader>>& GetAlwaysIncludedShaders() { return m_AlwaysIncludedShaders; }
+
+    // Class callbacks: create and destroy the camera registry.
+    static void InitializeClass();
+    static void CleanupClass();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -27,5 +33,5 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 
 private:
-    std::vector<PPtr<Object>> m_AlwaysIncludedShaders;
+    std::vector<PPtr<Shader>> m_AlwaysIncludedShaders;
 };
