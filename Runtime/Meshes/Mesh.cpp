@@ -476,7 +476,14 @@ void Mesh::AwakeAfterLoad(int awakeMode)
     UploadMeshData(!m_IsReadable);
     if (m_InternalMeshID == 0)
         m_InternalMeshID = uint32_t(MeshIDs().Allocate());
+    m_CollisionMesh.AwakeFromLoad(awakeMode);
 }
+
+void Mesh::PostLoadPrepare() { m_CollisionMesh.PrepareStreams(*this, m_MeshUsageFlags); }
+
+void* Mesh::GetSharedTriangleMesh() { return m_CollisionMesh.GetShared(*this, CollisionMeshData::kTriangleMesh); }
+
+void* Mesh::GetSharedConvexMesh() { return m_CollisionMesh.GetShared(*this, CollisionMeshData::kConvexMesh); }
 
 bool Mesh::ReleaseNativeResources()
 {
