@@ -90,16 +90,26 @@ void PackedBitVector::PackFloats(const float* data, int itemCountInChunk, int ch
     m_Data.resize_initialized(size_t(ByteCount(m_NumItems, bitSize)), 0);
 
     const float scale = 1.0f / m_Range;
-    const double maxCode = double(MaxCode(bitSize));
+    const uint32_t maxCode = MaxCode(bitSize);
+    const float denominator = scale * float(maxCode);
     BitWriter writer(m_Data.data());
     for (int chunk = 0; chunk < chunkCount; ++chunk)
         for (int i = 0; i < itemCountInChunk; ++i)
         {
-            float t = (item(chunk, i) - m_Start) * scale;
+            const float value = item(chunk, i);
+            float t = (value - m_Start) * scale;
             if (std::isnan(t))
                 t = 0.0f;
             t = std::clamp(t, 0.0f, 1.0f);
-            writer.Write(uint32_t(std::min(double(t) * maxCode, maxCode)), bitSize);
+            uint32_t code = uint32_t(std::min(double(t) * double(maxCode), double(maxCode)));
+            // The maximum takes the largest code even where (v - min) x (1 / range) rounds below 1.
+            if (value >= maximum && m_Range > 0.0f)
+                code = maxCode;
+            // Truncation as the decoder sees it: where rounding left t x max just below a whole code, the
+            // value already decodes from the next one, so a decoded value packs to its own code again.
+            if (m_Range > 0.0f && code < maxCode && float(code + 1) / denominator + m_Start <= value)
+                ++code;
+            writer.Write(code, bitSize);
         }
 }
 
@@ -110,7 +120,11 @@ void PackedBitVector::UnpackFloats(float* data, int itemCountInChunk, int chunkS
         return;
     const uint32_t available = (m_NumItems - uint32_t(firstItem)) / uint32_t(itemCountInChunk);
     const uint32_t chunks = chunkCount < 0 ? available : std::min(available, uint32_t(chunkCount));
-    const float denominator = (1.0f / m_Range) * float(MaxCode(m_BitSize));
+    const uint32_t maxCode = MaxCode(m_BitSize);
+    const float denominator = (1.0f / m_Range) * float(maxCode);
+    // The largest code is the top of the range itself, which the division can miss by a rounding step;
+    // so a decoded mesh packs to the same range again.
+    const float top = m_Start + m_Range;
     BitReader reader(m_Data.data(), uint64_t(firstItem) * m_BitSize);
     uint8_t* base = reinterpret_cast<uint8_t*>(data);
     for (uint32_t chunk = 0; chunk < chunks; ++chunk)
@@ -119,7 +133,7 @@ void PackedBitVector::UnpackFloats(float* data, int itemCountInChunk, int chunkS
         for (int i = 0; i < itemCountInChunk; ++i)
         {
             const uint32_t bits = reader.Read(m_BitSize);
-            out[i] = bits == 0 ? m_Start : float(bits) / denominator + m_Start;
+            out[i] = bits == 0 ? m_Start : bits == maxCode ? top : float(bits) / denominator + m_Start;
         }
     }
 }
