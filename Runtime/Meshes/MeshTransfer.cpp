@@ -231,9 +231,17 @@ void Mesh::Transfer(TransferFunction& transfer)
 void Mesh::ValidateReadData()
 {
     const char* name = GetName();
-    const uint32_t vertexCount = m_VertexData.GetVertexCount();
     if (m_VertexData.WasDroppedOnRead())
         ErrorStringMsg("Mesh '%s': vertex data is smaller than its layout; the vertices are dropped", name);
+    else if (m_VertexData.GetVertexCount() != 0 && m_VertexData.GetChannelMask() == 0)
+    {
+        // A count that no channel backs would let draws and users walk vertices that hold nothing.
+        ErrorStringMsg("Mesh '%s': %u vertices without any channel; the vertices are dropped", name,
+                       m_VertexData.GetVertexCount());
+        VertexData empty;
+        m_VertexData.Swap(empty);
+    }
+    const uint32_t vertexCount = m_VertexData.GetVertexCount();
 
     const uint16_t* indices = GetIndexData();
     for (size_t s = 0; s < m_SubMeshes.size(); ++s)

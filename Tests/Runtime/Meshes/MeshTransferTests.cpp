@@ -443,6 +443,8 @@ TEST_F(MeshTransferTest, DamagedMeshesLoadWithTheirError)
     const Case cases[] = {
         {"vertex data shorter than its layout", nullptr, shortenVertices, "vertex data is smaller than its layout",
          [](Mesh& m) { EXPECT_EQ(m.GetVertexCount(), 0u); }},
+        {"a vertex count without channels", [](Mesh& m) { m.ResizeVertices(kVertexCount, 0); }, nullptr,
+         "6 vertices without any channel", [](Mesh& m) { EXPECT_EQ(m.GetVertexCount(), 0u); EXPECT_TRUE(m.GetSkin().empty()); }},
         {"a submesh past the index buffer", [](Mesh& m) { m.GetSubMeshes()[1].firstByte = 100; }, nullptr,
          "submesh 1 leaves", [](Mesh& m) { EXPECT_EQ(m.GetSubMesh(1).indexCount, 0u); EXPECT_EQ(m.GetSubMesh(0).indexCount, 3u); }},
         {"an index reaching the vertex count", [](Mesh& m) { reinterpret_cast<uint16_t*>(m.GetIndexBuffer().data())[1] = 6; },
