@@ -15,8 +15,10 @@ namespace
     // Mesh ids: small integers handed out at awake and given back on release; main thread only.
     IndexFreeList& MeshIDs()
     {
-        static IndexFreeList ids;
-        return ids;
+        // Never destroyed: meshes of the built-in and loaded files give their ids back after the
+        // process's static objects (and the memory manager) may have gone.
+        static IndexFreeList* ids = new IndexFreeList();
+        return *ids;
     }
 
     template<class T>
