@@ -116,6 +116,14 @@ TEST_F(SampleMeshTest, TheBuiltinCubeComesFromTheResourceFileAndDrawsOnTheES2Dev
     // The meshes give their buffers back before the device goes.
     for (Mesh* mesh : loaded)
         DeleteObject(mesh);
+    // The material looked the error shader up in the written resource file: it goes with the device, so
+    // the process holds no object of that file afterwards.
+    const int errorShader = GetPersistentManager().GetInstanceIDFromPathAndFileID(
+        "Library/nerra default resources", SampleData::kErrorShaderLocal);
+    Shader::CleanupErrorShader();
+    if (Object* loaded = Object::FindLoadedObject(errorShader))
+        DeleteObject(loaded);
+    Prismal::InitializeGlobals();
     Nerra::SetGfxDevice(nullptr);
     device.reset();
     Nerra::DestroyHeadlessGLContext(context);
