@@ -15,8 +15,10 @@ namespace
     // Mesh ids: small integers handed out at awake and given back on release; main thread only.
     IndexFreeList& MeshIDs()
     {
-        static IndexFreeList ids;
-        return ids;
+        // Never destroyed: meshes of the built-in and loaded files give their ids back after the
+        // process's static objects (and the memory manager) may have gone.
+        static IndexFreeList* ids = new IndexFreeList();
+        return *ids;
     }
 
     template<class T>
@@ -476,7 +478,14 @@ void Mesh::AwakeAfterLoad(int awakeMode)
     UploadMeshData(!m_IsReadable);
     if (m_InternalMeshID == 0)
         m_InternalMeshID = uint32_t(MeshIDs().Allocate());
+    m_CollisionMesh.AwakeFromLoad(awakeMode);
 }
+
+void Mesh::PostLoadPrepare() { m_CollisionMesh.PrepareStreams(*this, m_MeshUsageFlags); }
+
+void* Mesh::GetSharedTriangleMesh() { return m_CollisionMesh.GetShared(*this, CollisionMeshData::kTriangleMesh); }
+
+void* Mesh::GetSharedConvexMesh() { return m_CollisionMesh.GetShared(*this, CollisionMeshData::kConvexMesh); }
 
 bool Mesh::ReleaseNativeResources()
 {

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -236,7 +237,28 @@ public:
     bool AreVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
     Nerra::VBO* GetVBO() const { return m_VBO; }
 
+    // ---- Serialized form and collision cache (MeshTransfer.cpp, CollisionMeshData.cpp)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    NERRA_DECLARE_OBJECT_TRANSFERS
+    // Loading thread: cooks the collision streams m_MeshUsageFlags asks for (bit 4 triangle, 2 convex).
+    void PostLoadPrepare() override;
+    // The shared physics-kit meshes, made through the physics module on first request (null without one).
+    void* GetSharedTriangleMesh();
+    void* GetSharedConvexMesh();
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    dynamic_array<Matrix4x4f>& GetBindPose() { return m_BindPose; }
+    dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+
 private:
+    // End of a binary read: data whose counts disagree is dropped with an error naming the mesh.
+    void ValidateReadData();
+
     void DeleteVBO();
     void ClearSkinCaches();
     // The attribute setters' common steps for one channel of count elements of elementBytes each.

@@ -351,7 +351,8 @@ namespace Nerra
     {
         const uint32_t size = byteCount > 0 ? uint32_t(byteCount) : 0;
         Deallocate();
-        if (m_ReadLayoutBytes > size)
+        m_DroppedOnRead = m_ReadLayoutBytes > size;
+        if (m_DroppedOnRead)
         {
             // The channel ranges would reach past the bytes: a damaged file. Its bytes are skipped and
             // the vertex data read as empty.

@@ -89,6 +89,8 @@ namespace Nerra
         uint32_t GetChannelMask() const { return m_CurrentChannels; }
         uint32_t GetVertexCount() const { return m_VertexCount; }
         uint32_t GetDataSize() const { return m_DataSize; }
+        // Whether the last read found fewer bytes than its layout needs and left the vertices out.
+        bool WasDroppedOnRead() const { return m_DroppedOnRead; }
 
         static const char* GetTypeString() { return "VertexData"; }
         template<class TransferFunction>
@@ -115,6 +117,7 @@ namespace Nerra
         uint32_t m_VertexCount = 0;
         uint32_t m_DataSize = 0;
         uint64_t m_ReadLayoutBytes = 0;   // while reading: what the layout read needs
+        bool m_DroppedOnRead = false;
     };
 
     template<class TransferFunction>

@@ -96,6 +96,16 @@ public:
             ReadAcrossBlocks(&value, sizeof(T));
     }
     void ReadInt32(int32_t& value) { Read(value); }
+    // The next size bytes where the locked block holds them all, the cursor moved past them; null (the
+    // cursor unmoved) when they cross into another block and must be read piece by piece.
+    const uint8_t* ReadInPlace(size_t size)
+    {
+        if (m_BlockEnd - m_Cursor < 0 || size > size_t(m_BlockEnd - m_Cursor))
+            return nullptr;
+        const uint8_t* bytes = m_Cursor;
+        m_Cursor += size;
+        return bytes;
+    }
 
 private:
     void LockBlock(int block);

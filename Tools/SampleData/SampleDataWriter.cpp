@@ -13,7 +13,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
+#include "Tools/SampleData/PrimitiveMeshes.h"
 
 namespace SampleData
 {
@@ -91,6 +94,28 @@ namespace SampleData
             shader->SetName(source);
             shader->SetScript(text.str());
             return shader;
+        }
+
+        // The primitive meshes of the built-in resource file.
+        void AddBuiltinMeshes(FileBuilder& file)
+        {
+            for (const BuiltinMeshRecord& record : kBuiltinMeshes)
+            {
+                Mesh* mesh = static_cast<Mesh*>(file.Make(ClassID::Mesh, record.local));
+                mesh->SetName(record.name);
+                FillMesh(*mesh, record.make());
+            }
+        }
+
+        // The shared assets of level 0: the preload list, then a mesh stored at compression level 2.
+        void AddSharedAssets(FileBuilder& file)
+        {
+            PreloadData* preload = static_cast<PreloadData*>(file.Make(ClassID::PreloadData, kPreloadDataLocal));
+            Mesh* mesh = static_cast<Mesh*>(file.Make(ClassID::Mesh, kSampleMeshLocal));
+            mesh->SetName(kSampleMeshName);
+            FillMesh(*mesh, MakeSphereGeometry());
+            mesh->SetMeshCompression(2);
+            preload->m_Assets.push_back(PPtr<Object>(mesh));
         }
 
         int DropConsolePrint(int, const char*, va_list)
@@ -234,6 +259,8 @@ namespace SampleData
             FileBuilder resources(*manager, "Library/nerra default resources");
             ScriptMapper* mapper = AddGlobalManagers(main, options);
             AddLevelObjects(main, options);
+            AddBuiltinMeshes(resources);
+            AddSharedAssets(shared);
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;

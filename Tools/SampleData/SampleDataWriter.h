@@ -1,7 +1,7 @@
 #pragma once
 // Writes the sample data folder the player runs on: "mainData" with the global managers, the "Diffuse"
-// shader and level 0, "sharedassets0.assets", "nerra default resources" with the engine's built-in
-// shaders, and Managed/ with the compiled assemblies.
+// shader and level 0, "sharedassets0.assets" with a compressed sample mesh, "nerra default resources"
+// with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies.
 
 #include <string>
 #include <vector>
@@ -64,6 +64,10 @@ namespace SampleData
     void PrepareObjectModel();
     // The local identifier of the error shader in the built-in resource file.
     constexpr int kErrorShaderLocal = 17;
+    // "sharedassets0.assets": its preload list and the sample mesh (compression level 2).
+    constexpr int kPreloadDataLocal = 1;
+    constexpr int kSampleMeshLocal = 2;
+    constexpr const char* kSampleMeshName = "SampleSphere";
 
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);

@@ -1,13 +1,62 @@
 // Writes small serialized files of every layout the reader accepts, as seeds for fuzzing.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+
+namespace
+{
+    // A skinned mesh with a blend shape: four vertices of position, normal, colour and UV, two triangles.
+    void FillSeedMesh(Mesh& mesh)
+    {
+        using namespace Nerra;
+        const uint32_t mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
+                              (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+        mesh.ResizeVertices(4, mask, kStreamsSingle, kChannelsFloat);
+        const VertexData& data = mesh.GetVertexData();
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            const float position[3] = { float(v & 1), float(v >> 1), 0.25f * float(v) };
+            const float normal[3] = { 0, 0.6f, v < 2 ? 0.8f : -0.8f };
+            const uint8_t color[4] = { uint8_t(60 * v), 200, 10, 255 };
+            const float uv[2] = { float(v & 1), float(v >> 1) };
+            auto put = [&](int channel, const void* value, size_t bytes) {
+                std::memcpy(data.GetChannelBegin(channel) + size_t(data.GetChannelStride(channel)) * v, value, bytes);
+            };
+            put(kVertexChannelPosition, position, sizeof(position));
+            put(kVertexChannelNormal, normal, sizeof(normal));
+            put(kVertexChannelColor, color, sizeof(color));
+            put(kVertexChannelTexCoord0, uv, sizeof(uv));
+        }
+        const uint16_t indices[6] = { 0, 1, 2, 2, 1, 3 };
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(indices);
+        mesh.GetIndexBuffer().assign(bytes, bytes + sizeof(indices));
+        mesh.GetSubMeshes()[0].indexCount = 6;
+        mesh.GetSubMeshes()[0].vertexCount = 4;
+        for (uint32_t v = 0; v < 4; ++v)
+            mesh.GetSkin().push_back(BoneInfluence{ { 0.6f, 0.4f, 0, 0 }, { int(v % 2), 1, 0, 0 } });
+        mesh.GetBindPose().push_back(Matrix4x4f::Identity());
+        mesh.GetBindPose().push_back(Matrix4x4f::Identity());
+        BlendShapeVertex delta;
+        delta.vertex = Vector3f(0, 0, 1);
+        delta.index = 3;
+        mesh.GetShapes().vertices.push_back(delta);
+        mesh.GetShapes().shapes.push_back(MeshBlendShape{ 0, 1, false, false });
+        MeshBlendShapeChannel channel;
+        channel.name.Assign("lift", kMemGeometry);
+        channel.frameCount = 1;
+        mesh.GetShapes().channels.push_back(channel);
+        mesh.GetShapes().fullWeights.push_back(100.0f);
+        mesh.SetMeshUsageFlags(6);
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -78,6 +127,23 @@ int main(int argc, char** argv)
             writer.AddObjectData(local, ClassID::ResourceManager, raw, sizeof(raw));
         if (!writer.WriteToFile(folder + "/odd-local-ids"))
             ++failures;
+    }
+    // Meshes plain and packed at each compression level.
+    for (int level = 0; level <= 3; ++level)
+    {
+        Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreateObjectDefault));
+        mesh->SetInstanceID(manager.GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2));
+        mesh->InsertIntoIDMapLocked();
+        mesh->SetName("Seed mesh");
+        FillSeedMesh(*mesh);
+        mesh->SetMeshCompression(uint8_t(level));
+        SerializedFileWriter writer;
+        writer.BeginReferences(manager, "sharedassets0.assets");
+        writer.AddObject(2, *mesh);
+        writer.EndReferences();
+        if (!writer.WriteToFile(folder + "/mesh-level-" + std::to_string(level)))
+            ++failures;
+        DeleteObject(mesh);
     }
     DeleteObject(resources);
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,170 @@
+// The meshes of the sample data as the player meets them: the built-in primitives from the resource file,
+// drawn on the ES 2 device, and the compressed mesh of the shared assets read by the preload thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+using namespace Nerra;
+
+namespace
+{
+    const char* const kResourcesPath = "library/nerra default resources";
+
+    // The sample data folder as the tool writes it, in a folder of the test's own.
+    class SampleMeshTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayerTest::EnsureEngine();
+            data = folder.Join("Data");
+            const std::string command = std::string(NERRA_SAMPLEDATA_PATH) + " --out '" + data + "' --managed '" +
+                                        NerraTest::ManagedDirectory() + "' 2>&1";
+            FILE* pipe = popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            char buffer[256];
+            std::string output;
+            while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+                output += buffer;
+            const int status = pclose(pipe);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+            // The built-in resources come from the written folder, as the player maps them.
+            GetPersistentManager().SetPathRemap(kResourcesPath, "");
+            GetPersistentManager().SetPathRemap(kResourcesPath, data + "/nerra default resources");
+        }
+        void TearDown() override
+        {
+            ReleasePreloadManager();
+            GetPersistentManager().SetPathRemap(kResourcesPath, "");
+        }
+
+        NerraTest::TemporaryFolder folder;
+        std::string data;
+    };
+}
+
+TEST_F(SampleMeshTest, TheBuiltinCubeComesFromTheResourceFileAndDrawsOnTheES2Device)
+{
+    Mesh* cube = static_cast<Mesh*>(GetBuiltinResources().GetResource(ClassID::Mesh, "Cube.fbx"));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_STREQ(cube->GetName(), "Cube.fbx");
+    EXPECT_EQ(cube->GetVertexCount(), 24u);
+    EXPECT_EQ(cube->GetTotalIndexCount(), 36u);
+    const uint32_t channels = (1u << Nerra::kVertexChannelPosition) | (1u << Nerra::kVertexChannelNormal) |
+                              (1u << Nerra::kVertexChannelTexCoord0) | (1u << Nerra::kVertexChannelTangent);
+    EXPECT_EQ(cube->GetAvailableChannels(), channels);
+    EXPECT_EQ(cube->GetLocalAABB().m_Extent, Vector3f(0.5f, 0.5f, 0.5f));
+    // The other primitives sit beside it at their locals.
+    std::vector<Mesh*> loaded = {cube};
+    for (const char* name : {"New-Cylinder.fbx", "New-Sphere.fbx", "New-Capsule.fbx", "New-Plane.fbx", "Quad.fbx"})
+    {
+        Mesh* mesh = static_cast<Mesh*>(GetBuiltinResources().GetResource(ClassID::Mesh, name));
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_GT(mesh->GetPrimitiveCount(), 0) << name;
+        loaded.push_back(mesh);
+    }
+
+    Nerra::HeadlessGLContext context;
+    std::string error;
+    ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, 8, 8, false, error)) << error;
+    std::unique_ptr<Nerra::GfxDevice> device;
+    {
+        NerraTest::LogCapture quiet;
+        device.reset(Nerra::CreateGfxDeviceGLES20());
+    }
+    Nerra::SetGfxDevice(device.get());
+    {
+        auto shader = NerraTest::MakeObject<Shader>();
+        shader->SetScriptText("Shader \"Test/Green\" { SubShader { Pass { Cull Off ZTest Always ZWrite Off "
+                              "Color (0,1,0,1) } } Fallback Off }");
+        Nerra::Material* material = Nerra::Material::CreateMaterial(shader.get(), 13);
+        device->BeginFrame();
+        // Identity matrices: the cube's -0.5 to 0.5 covers the middle of the 8 x 8 target.
+        NerraTest::PrepareTargetForQuad(*device);
+        const Nerra::ChannelBindings* bindings = material->SetPass(0);
+        ASSERT_NE(bindings, nullptr);
+        DrawMesh(*bindings, *cube, 0);
+        std::vector<uint8_t> inside(4), outside(4);
+        device->CaptureScreenshot(4, 4, 1, 1, inside.data());
+        device->CaptureScreenshot(0, 7, 1, 1, outside.data());
+        EXPECT_TRUE(NerraTest::NearRGBA(inside, 0, 255, 0, 255)) << NerraTest::RGBAText(inside);
+        EXPECT_TRUE(NerraTest::NearRGBA(outside, 255, 0, 0, 255)) << NerraTest::RGBAText(outside);
+        device->EndFrame();
+        DeleteObject(material);
+    }
+    // The meshes give their buffers back before the device goes.
+    for (Mesh* mesh : loaded)
+        DeleteObject(mesh);
+    // The material looked the error shader up in the written resource file: it goes with the device, so
+    // the process holds no object of that file afterwards.
+    const int errorShader = GetPersistentManager().GetInstanceIDFromPathAndFileID(
+        "Library/nerra default resources", SampleData::kErrorShaderLocal);
+    Shader::CleanupErrorShader();
+    if (Object* loaded = Object::FindLoadedObject(errorShader))
+        DeleteObject(loaded);
+    Prismal::InitializeGlobals();
+    Nerra::SetGfxDevice(nullptr);
+    device.reset();
+    Nerra::DestroyHeadlessGLContext(context);
+}
+
+TEST_F(SampleMeshTest, TheSharedAssetsMeshIsReadByThePreloadThreadAndDecompressed)
+{
+    const std::string shared = data + "/sharedassets0.assets";
+    PreloadLevelOperation* operation = CreatePreloadLevelOperation("", shared, -1, 0, true);
+    NerraTest::LogCapture log;
+    GetPreloadManager().UpdatePreloading();
+    ASSERT_TRUE(operation->IsDone());
+    ASSERT_EQ(operation->GetPreloadList().size(), 1u);
+    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(shared, SampleData::kSampleMeshLocal);
+    EXPECT_EQ(operation->GetPreloadList()[0], id);
+    operation->Release();
+    EXPECT_EQ(log.Count(LogType_Error), 0u);
+
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::FindLoadedObject(id));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), SampleData::kSampleMeshName);
+    EXPECT_EQ(mesh->GetMeshCompression(), 2);
+    EXPECT_NE(mesh->GetInternalMeshID(), 0u);   // woken
+    // The sphere of 17 rings of 25 vertices, its positions quantised to 16 bits over a range of 1.
+    ASSERT_EQ(mesh->GetVertexCount(), 17u * 25u);
+    EXPECT_EQ(mesh->GetTotalIndexCount(), 16u * 24u * 6u);
+    const Nerra::VertexData& vertices = mesh->GetVertexData();
+    ASSERT_NE(vertices.GetDataPtr(), nullptr);
+    ASSERT_TRUE(vertices.HasChannel(Nerra::kVertexChannelNormal));
+    ASSERT_TRUE(vertices.HasChannel(Nerra::kVertexChannelTangent));
+    ASSERT_TRUE(vertices.HasChannel(Nerra::kVertexChannelTexCoord0));
+    float largest = 0;
+    for (uint32_t v = 0; v < mesh->GetVertexCount(); v += 7)
+    {
+        const float* p = reinterpret_cast<const float*>(vertices.GetChannelBegin(Nerra::kVertexChannelPosition) +
+                                                        size_t(vertices.GetChannelStride(Nerra::kVertexChannelPosition)) * v);
+        const float radius = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        EXPECT_NEAR(radius, 0.5f, 2e-4f) << v;
+        largest = std::max(largest, std::fabs(radius - 0.5f));
+    }
+    // Quantised: not every vertex lands back on the sphere exactly.
+    EXPECT_GT(largest, 0.0f);
+    DeleteObject(mesh);
+}
