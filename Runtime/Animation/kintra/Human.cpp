@@ -47,9 +47,11 @@ namespace human
           m_ForeArmTwist(0.5f), m_UpperLegTwist(0.5f), m_LegTwist(0.5f), m_ArmStretch(0.05f), m_LegStretch(0.05f),
           m_FeetSpacing(0.0f), m_HasLeftHand(false), m_HasRightHand(false)
     {
-        float total = 0.0f;
+        // Summed in double and rounded once: 82.5, where a running float sum would drift to 82.4999924.
+        double sum = 0.0;
         for (float mass : kDefaultBoneMass)
-            total += mass;
+            sum += double(mass);
+        const float total = float(sum);
         for (int i = 0; i < kBoneCount; ++i)
         {
             m_HumanBoneIndex[i] = -1;
