@@ -1,0 +1,292 @@
+#include "Tools/SampleHumanoid/SampleHumanoid.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Runtime/Animation/kintra/SkeletonDoF.h"
+#include "Runtime/Utilities/CRC32.h"
+
+using namespace kintra;
+using namespace kintra::human;
+
+namespace SampleHumanoid
+{
+    namespace
+    {
+        constexpr float kDegrees = 0.0174532924f;
+        constexpr float kHalfSqrt2 = 0.70710677f;
+
+        enum Side { kCentre, kLeft, kRight };
+        // The direction the joint's x axis (its twist axis) points in the reference pose.
+        enum Frame { kUp, kDown, kAlongArm };
+
+        struct NodeSpec
+        {
+            const char* path;
+            int parent;
+            int bone; // human bone, -1 for none
+            float x, y, z; // local translation (x of the left side; the right side negates it)
+            Side side;
+            Frame frame;
+            // Limits in degrees: x, y, z minimum and maximum; 0 0 for an axis without muscle.
+            float minX, maxX, minY, maxY, minZ, maxZ;
+            bool axes;
+        };
+
+        const NodeSpec kNodes[] = {
+            {"", -1, -1, 0.0f, 0.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, false},
+            {"Hips", 0, kHips, 0.0f, 1.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, false},
+            {"Hips/LeftUpperLeg", 1, kLeftUpperLeg, 0.1f, -0.05f, 0.0f, kLeft, kDown, -60, 60, -60, 60, -90, 50, true},
+            {"Hips/LeftUpperLeg/LeftLowerLeg", 2, kLeftLowerLeg, 0.0f, -0.45f, 0.0f, kLeft, kDown, -90, 90, 0, 0, -80, 80, true},
+            {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot", 3, kLeftFoot, 0.0f, -0.42f, 0.0f, kLeft, kDown, 0, 0, -30, 30, -50, 50, true},
+            {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot/LeftToes", 4, kLeftToes, 0.0f, -0.08f, 0.12f, kLeft, kDown, 0, 0, 0, 0, -50, 50, true},
+            {"Hips/RightUpperLeg", 1, kRightUpperLeg, 0.1f, -0.05f, 0.0f, kRight, kDown, -60, 60, -60, 60, -90, 50, true},
+            {"Hips/RightUpperLeg/RightLowerLeg", 6, kRightLowerLeg, 0.0f, -0.45f, 0.0f, kRight, kDown, -90, 90, 0, 0, -80, 80, true},
+            {"Hips/RightUpperLeg/RightLowerLeg/RightFoot", 7, kRightFoot, 0.0f, -0.42f, 0.0f, kRight, kDown, 0, 0, -30, 30, -50, 50, true},
+            {"Hips/RightUpperLeg/RightLowerLeg/RightFoot/RightToes", 8, kRightToes, 0.0f, -0.08f, 0.12f, kRight, kDown, 0, 0, 0, 0, -50, 50, true},
+            {"Hips/Spine", 1, kSpine, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
+            {"Hips/Spine/Chest", 10, kChest, 0.0f, 0.15f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
+            {"Hips/Spine/Chest/Neck", 11, kNeck, 0.0f, 0.25f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
+            {"Hips/Spine/Chest/Neck/Head", 12, kHead, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
+            {"Hips/Spine/Chest/Neck/Head/LeftEye", 13, kLeftEye, 0.03f, 0.07f, 0.08f, kLeft, kUp, 0, 0, -20, 20, -10, 15, true},
+            {"Hips/Spine/Chest/Neck/Head/RightEye", 13, kRightEye, 0.03f, 0.07f, 0.08f, kRight, kUp, 0, 0, -20, 20, -10, 15, true},
+            {"Hips/Spine/Chest/Neck/Head/Jaw", 13, kJaw, 0.0f, 0.0f, 0.05f, kCentre, kUp, 0, 0, -10, 10, -10, 10, true},
+            {"Hips/Spine/Chest/LeftShoulder", 11, kLeftShoulder, 0.04f, 0.2f, 0.0f, kLeft, kAlongArm, 0, 0, -15, 30, -15, 15, true},
+            {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm", 17, kLeftUpperArm, 0.12f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, -100, 100, -60, 100, true},
+            {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm", 18, kLeftLowerArm, 0.28f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, 0, 0, -80, 80, true},
+            {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand", 19, kLeftHand, 0.26f, 0.0f, 0.0f, kLeft, kAlongArm, 0, 0, -40, 40, -80, 80, true},
+            {"Hips/Spine/Chest/RightShoulder", 11, kRightShoulder, 0.04f, 0.2f, 0.0f, kRight, kAlongArm, 0, 0, -15, 30, -15, 15, true},
+            {"Hips/Spine/Chest/RightShoulder/RightUpperArm", 21, kRightUpperArm, 0.12f, 0.0f, 0.0f, kRight, kAlongArm, -90, 90, -100, 100, -60, 100, true},
+            {"Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm", 22, kRightLowerArm, 0.28f, 0.0f, 0.0f, kRight, kAlongArm, -90, 90, 0, 0, -80, 80, true},
+            {"Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm/RightHand", 23, kRightHand, 0.26f, 0.0f, 0.0f, kRight, kAlongArm, 0, 0, -40, 40, -80, 80, true},
+        };
+        constexpr int kBodyNodeCount = int(sizeof(kNodes) / sizeof(kNodes[0]));
+        constexpr int kLeftHandNode = 20;
+        constexpr int kRightHandNode = 24;
+        constexpr int kLeftFingerFirst = kBodyNodeCount;
+        constexpr int kRightFingerFirst = kBodyNodeCount + hand::kBoneCount;
+        static_assert(kRightFingerFirst + hand::kBoneCount == kNodeCount);
+
+        // Finger bones: path "<hand path>/<Side><Finger><Phalange>" chained within the finger.
+        char s_FingerPaths[2 * hand::kBoneCount][160];
+        bool s_FingerPathsMade = false;
+
+        void MakeFingerPaths()
+        {
+            if (s_FingerPathsMade)
+                return;
+            for (int side = 0; side < 2; ++side)
+            {
+                const char* prefix = side == 0 ? "Left" : "Right";
+                const char* handPath = kNodes[side == 0 ? kLeftHandNode : kRightHandNode].path;
+                for (int finger = 0; finger < hand::kFingerCount; ++finger)
+                {
+                    char path[160];
+                    std::snprintf(path, sizeof(path), "%s", handPath);
+                    for (int phalange = 0; phalange < hand::kPhalangeCount; ++phalange)
+                    {
+                        char longer[160];
+                        std::snprintf(longer, sizeof(longer), "%s/%s%s%s", path, prefix, hand::FingerName(finger),
+                            hand::PhalangeName(phalange));
+                        std::snprintf(path, sizeof(path), "%s", longer);
+                        std::snprintf(s_FingerPaths[side * hand::kBoneCount + finger * 3 + phalange], 160, "%s", path);
+                    }
+                }
+            }
+            s_FingerPathsMade = true;
+        }
+
+        float4 FrameRotation(Frame frame, Side side)
+        {
+            switch (frame)
+            {
+                case kDown: return float4(0.0f, 0.0f, -kHalfSqrt2, kHalfSqrt2); // x to -y
+                case kAlongArm: return side == kRight ? float4(0.0f, 1.0f, 0.0f, 0.0f) : quatIdentity(); // x to +-x
+                case kUp: break;
+            }
+            return float4(0.0f, 0.0f, kHalfSqrt2, kHalfSqrt2); // x to +y
+        }
+
+        // The right side's signs that turn a mirrored rotation into the same values as the left's.
+        float4 RightSigns(Frame frame)
+        {
+            switch (frame)
+            {
+                case kDown:
+                case kUp: return float4(-1.0f, 1.0f, -1.0f, 1.0f);
+                case kAlongArm: return float4(-1.0f, -1.0f, 1.0f, 1.0f);
+            }
+            return float4(1.0f);
+        }
+
+        Axes MakeAxes(Frame frame, Side side, const float limits[6], float length)
+        {
+            Axes axes;
+            axes.m_PreQ = FrameRotation(frame, side);
+            axes.m_PostQ = axes.m_PreQ;
+            axes.m_Sgn = side == kRight ? RightSigns(frame) : float4(1.0f);
+            axes.m_Limit.m_Min = float4(limits[0] * kDegrees, limits[2] * kDegrees, limits[4] * kDegrees, 0.0f);
+            axes.m_Limit.m_Max = float4(limits[1] * kDegrees, limits[3] * kDegrees, limits[5] * kDegrees, 0.0f);
+            axes.m_Length = length;
+            axes.m_Type = kintra::skeleton::kAxesSwingTwist;
+            return axes;
+        }
+
+        float Length(const float4& t) { return std::sqrt(dot3(t, t)); }
+
+        struct Built
+        {
+            Human* human = nullptr;
+            Skeleton* skeleton = nullptr;
+            SkeletonPose* pose = nullptr;
+            hand::Hand* hands[2] = {nullptr, nullptr};
+        };
+
+        void Free(Built& built, memory::Allocator& allocator)
+        {
+            if (built.skeleton != nullptr)
+            {
+                allocator.Deallocate(built.skeleton->m_Node.Get());
+                allocator.Deallocate(built.skeleton->m_ID.Get());
+                allocator.Deallocate(built.skeleton->m_AxesArray.Get());
+                allocator.Deallocate(built.skeleton);
+            }
+            skeleton::DestroySkeletonPose(built.pose, allocator);
+            allocator.Deallocate(built.hands[0]);
+            allocator.Deallocate(built.hands[1]);
+            allocator.Deallocate(built.human);
+        }
+    }
+
+    const char* NodePath(int node)
+    {
+        if (node < kBodyNodeCount)
+            return kNodes[node].path;
+        MakeFingerPaths();
+        return s_FingerPaths[node - kBodyNodeCount];
+    }
+
+    Human* CreateSampleHumanoid(memory::Allocator& allocator)
+    {
+        MakeFingerPaths();
+        Built built;
+        built.human = AllocateRecord<Human>(allocator, 16);
+        built.skeleton = AllocateRecord<Skeleton>(allocator, 16);
+        built.hands[0] = AllocateRecord<hand::Hand>(allocator);
+        built.hands[1] = AllocateRecord<hand::Hand>(allocator);
+        if (built.human == nullptr || built.skeleton == nullptr || built.hands[0] == nullptr || built.hands[1] == nullptr)
+        {
+            Free(built, allocator);
+            return nullptr;
+        }
+        Skeleton* skeleton = built.skeleton;
+        Node* nodes = AllocateArray<Node>(allocator, kNodeCount);
+        skeleton->m_Node = nodes;
+        uint32_t* ids = AllocateArray<uint32_t>(allocator, kNodeCount);
+        skeleton->m_ID = ids;
+        // Every node but the root and the hips has axes.
+        const uint32_t axesCount = kNodeCount - 2;
+        Axes* axes = AllocateArray<Axes>(allocator, axesCount, 16);
+        skeleton->m_AxesArray = axes;
+        if (nodes == nullptr || ids == nullptr || axes == nullptr)
+        {
+            Free(built, allocator);
+            return nullptr;
+        }
+        skeleton->m_Count = kNodeCount;
+        skeleton->m_AxesCount = axesCount;
+        built.pose = skeleton::CreateSkeletonPose(skeleton, allocator);
+        if (built.pose == nullptr)
+        {
+            Free(built, allocator);
+            return nullptr;
+        }
+
+        Human* human = built.human;
+        xform* local = built.pose->m_X.Get();
+        uint32_t nextAxes = 0;
+        for (int node = 0; node < kBodyNodeCount; ++node)
+        {
+            const NodeSpec& spec = kNodes[node];
+            nodes[node].m_ParentId = spec.parent;
+            ids[node] = ComputeCRC32(spec.path);
+            const float x = spec.side == kRight ? -spec.x : spec.x;
+            local[node].t = float4(x, spec.y, spec.z, 0.0f);
+            if (spec.bone >= 0)
+                human->m_HumanBoneIndex[spec.bone] = node;
+        }
+        // Lengths from each node to its first child.
+        for (int node = 0; node < kBodyNodeCount; ++node)
+        {
+            const NodeSpec& spec = kNodes[node];
+            if (!spec.axes)
+                continue;
+            float length = 0.05f;
+            for (int child = node + 1; child < kBodyNodeCount; ++child)
+                if (kNodes[child].parent == node)
+                {
+                    length = Length(local[child].t);
+                    break;
+                }
+            if (spec.bone == kLeftHand || spec.bone == kRightHand)
+                length = 0.09f;
+            const float limits[6] = {spec.minX, spec.maxX, spec.minY, spec.maxY, spec.minZ, spec.maxZ};
+            axes[nextAxes] = MakeAxes(spec.frame, spec.side, limits, length);
+            nodes[node].m_AxesId = int32_t(nextAxes++);
+        }
+
+        // Fingers: thumb forward of the palm, the others side by side; spread on y, stretches on z.
+        const float fingerLimits[hand::kPhalangeCount][6] = {
+            {0, 0, -20, 20, -50, 50}, {0, 0, 0, 0, -45, 45}, {0, 0, 0, 0, -45, 45}};
+        const float phalangeLength[hand::kPhalangeCount] = {0.035f, 0.025f, 0.02f};
+        for (int side = 0; side < 2; ++side)
+        {
+            const Side s = side == 0 ? kLeft : kRight;
+            const float direction = side == 0 ? 1.0f : -1.0f;
+            const int handNode = side == 0 ? kLeftHandNode : kRightHandNode;
+            const int first = side == 0 ? kLeftFingerFirst : kRightFingerFirst;
+            hand::Hand* bones = built.hands[side];
+            for (int finger = 0; finger < hand::kFingerCount; ++finger)
+            {
+                for (int phalange = 0; phalange < hand::kPhalangeCount; ++phalange)
+                {
+                    const int b = finger * hand::kPhalangeCount + phalange;
+                    const int node = first + b;
+                    nodes[node].m_ParentId = phalange == 0 ? handNode : node - 1;
+                    ids[node] = ComputeCRC32(s_FingerPaths[side * hand::kBoneCount + b]);
+                    if (phalange == 0)
+                        local[node].t = finger == hand::kThumb ? float4(direction * 0.03f, -0.01f, 0.035f, 0.0f)
+                                                                : float4(direction * 0.09f, 0.0f, 0.03f - 0.02f * float(finger), 0.0f);
+                    else
+                        local[node].t = float4(direction * phalangeLength[phalange - 1], 0.0f, 0.0f, 0.0f);
+                    axes[nextAxes] = MakeAxes(kAlongArm, s, fingerLimits[phalange], phalangeLength[phalange]);
+                    nodes[node].m_AxesId = int32_t(nextAxes++);
+                    bones->m_HandBoneIndex[b] = node;
+                }
+            }
+        }
+
+        human->m_Skeleton = skeleton;
+        human->m_SkeletonPose = built.pose;
+        human->m_LeftHand = built.hands[0];
+        human->m_RightHand = built.hands[1];
+        human->m_HasLeftHand = true;
+        human->m_HasRightHand = true;
+        // The body's reference: the hips in root space.
+        human->m_RootX = xformMul(local[kRootNode], local[human->m_HumanBoneIndex[kHips]]);
+        return human;
+    }
+
+    void DestroySampleHumanoid(Human* human, memory::Allocator& allocator)
+    {
+        if (human == nullptr)
+            return;
+        Built built;
+        built.human = human;
+        built.skeleton = human->m_Skeleton.Get();
+        built.pose = human->m_SkeletonPose.Get();
+        built.hands[0] = human->m_LeftHand.Get();
+        built.hands[1] = human->m_RightHand.Get();
+        Free(built, allocator);
+    }
+}
