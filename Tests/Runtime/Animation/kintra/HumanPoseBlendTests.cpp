@@ -244,6 +244,21 @@ TEST(KintraHumanPoseBlend, OnePoseAtHalfWeight)
     EXPECT_EQ(output.m_RightHandPose.m_DoFArray[7], 0.5f * pose.m_RightHandPose.m_DoFArray[7]);
 }
 
+TEST(KintraHumanPoseBlend, IdentityTakesTheMissingWeightUpToOne)
+{
+    const HumanPose pose = MakePose(0.9f);
+    const HumanPose* poses[] = {&pose};
+    for (float weight : {-0.5f, 0.3f, 1.0f, 1.5f})
+    {
+        const float weights[] = {weight};
+        HumanPose output;
+        HumanPoseBlend(&output, poses, weights, 1);
+        const float rest = weight < 0.0f ? 1.0f : (weight > 1.0f ? 0.0f : 1.0f - weight);
+        EXPECT_TRUE(SameBits(output.m_RootX.q, normalize(weight * pose.m_RootX.q + float4(0.0f, 0.0f, 0.0f, rest))))
+            << weight;
+    }
+}
+
 TEST(KintraHumanPoseBlend, OppositeHemispheresAreFlipped)
 {
     HumanPose a = MakePose(0.1f);
@@ -307,6 +322,24 @@ TEST(KintraHumanPoseLayers, OverrideLayer)
     ExpectNear(root.m_RootX.t, d.t + 0.25f * (s.t - d.t), 1e-6f, "t");
     EXPECT_NEAR(root.m_RootX.s.x, std::pow(std::fabs(d.s.x), 0.75f) * std::pow(std::fabs(s.s.x), 0.25f), 1e-5f);
     EXPECT_LT(root.m_RootX.s.z, 0.0f);
+    // A source rotation on the far hemisphere is turned toward the destination's first.
+    HumanPose near = destination;
+    HumanPose far = destination;
+    HumanPose flipped = source;
+    flipped.m_RootX.q = -source.m_RootX.q;
+    HumanPoseOverrideLayer(&near, &source, 0.25f, &rootOnly);
+    HumanPoseOverrideLayer(&far, &flipped, 0.25f, &rootOnly);
+    EXPECT_TRUE(SameBits(near.m_RootX.q, far.m_RootX.q));
+    // Scale signs from the destination up to half way, from the source beyond it.
+    for (float weight : {0.25f, 0.5f, 0.75f})
+    {
+        HumanPose signs = destination;
+        HumanPose positive = source;
+        positive.m_RootX.s = float4(2.0f, 2.0f, 4.0f, 1.0f);
+        HumanPoseOverrideLayer(&signs, &positive, weight, &rootOnly);
+        EXPECT_EQ(std::signbit(signs.m_RootX.s.z), weight <= 0.5f) << weight;
+        EXPECT_NEAR(std::fabs(signs.m_RootX.s.z), std::pow(0.5f, 1.0f - weight) * std::pow(4.0f, weight), 1e-5f);
+    }
     EXPECT_NEAR(dot(root.m_RootX.q, root.m_RootX.q), 1.0f, 1e-6f);
     EXPECT_TRUE(SameBits(root.m_GoalArray[0].m_X, destination.m_GoalArray[0].m_X));
     EXPECT_EQ(root.m_DoFArray[0], destination.m_DoFArray[0]);
