@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "Runtime/Animation/kintra/SkeletonDoF.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -17,8 +18,10 @@ namespace SampleHumanoid
         constexpr float kHalfSqrt2 = 0.70710677f;
 
         enum Side { kCentre, kLeft, kRight };
-        // The direction the joint's x axis (its twist axis) points in the reference pose.
-        enum Frame { kUp, kDown, kAlongArm };
+        // The joint frame in the reference pose: x the twist axis along the bone; the front-back
+        // and down-up muscles turn about the side axis, except on the arms, whose down-up raises
+        // them sideways. The head looks along its frame's -y, the eyes along +x: forward (+z).
+        enum Frame { kUp, kDown, kAlongArm, kForward };
 
         struct NodeSpec
         {
@@ -48,9 +51,9 @@ namespace SampleHumanoid
             {"Hips/Spine/Chest", 10, kChest, 0.0f, 0.15f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
             {"Hips/Spine/Chest/Neck", 11, kNeck, 0.0f, 0.25f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
             {"Hips/Spine/Chest/Neck/Head", 12, kHead, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
-            {"Hips/Spine/Chest/Neck/Head/LeftEye", 13, kLeftEye, 0.03f, 0.07f, 0.08f, kLeft, kUp, 0, 0, -20, 20, -10, 15, true},
-            {"Hips/Spine/Chest/Neck/Head/RightEye", 13, kRightEye, 0.03f, 0.07f, 0.08f, kRight, kUp, 0, 0, -20, 20, -10, 15, true},
-            {"Hips/Spine/Chest/Neck/Head/Jaw", 13, kJaw, 0.0f, 0.0f, 0.05f, kCentre, kUp, 0, 0, -10, 10, -10, 10, true},
+            {"Hips/Spine/Chest/Neck/Head/LeftEye", 13, kLeftEye, 0.03f, 0.07f, 0.08f, kLeft, kForward, 0, 0, -20, 20, -10, 15, true},
+            {"Hips/Spine/Chest/Neck/Head/RightEye", 13, kRightEye, 0.03f, 0.07f, 0.08f, kRight, kForward, 0, 0, -20, 20, -10, 15, true},
+            {"Hips/Spine/Chest/Neck/Head/Jaw", 13, kJaw, 0.0f, 0.0f, 0.05f, kCentre, kForward, 0, 0, -10, 10, -10, 10, true},
             {"Hips/Spine/Chest/LeftShoulder", 11, kLeftShoulder, 0.04f, 0.2f, 0.0f, kLeft, kAlongArm, 0, 0, -15, 30, -15, 15, true},
             {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm", 17, kLeftUpperArm, 0.12f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, -100, 100, -60, 100, true},
             {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm", 18, kLeftLowerArm, 0.28f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, 0, 0, -80, 80, true},
@@ -69,12 +72,10 @@ namespace SampleHumanoid
 
         // Finger bones: path "<hand path>/<Side><Finger><Phalange>" chained within the finger.
         char s_FingerPaths[2 * hand::kBoneCount][160];
-        bool s_FingerPathsMade = false;
+        std::once_flag s_FingerPathsMade;
 
-        void MakeFingerPaths()
+        void BuildFingerPaths()
         {
-            if (s_FingerPathsMade)
-                return;
             for (int side = 0; side < 2; ++side)
             {
                 const char* prefix = side == 0 ? "Left" : "Right";
@@ -93,38 +94,33 @@ namespace SampleHumanoid
                     }
                 }
             }
-            s_FingerPathsMade = true;
         }
+
+        void MakeFingerPaths() { std::call_once(s_FingerPathsMade, BuildFingerPaths); }
 
         float4 FrameRotation(Frame frame, Side side)
         {
             switch (frame)
             {
-                case kDown: return float4(0.0f, 0.0f, -kHalfSqrt2, kHalfSqrt2); // x to -y
-                case kAlongArm: return side == kRight ? float4(0.0f, 1.0f, 0.0f, 0.0f) : quatIdentity(); // x to +-x
-                case kUp: break;
+                case kUp: return float4(-0.5f, -0.5f, 0.5f, 0.5f); // x up, y back, z to the right
+                case kDown: return float4(0.5f, -0.5f, -0.5f, 0.5f); // x down, y forward, z to the right
+                case kForward: return float4(0.0f, -kHalfSqrt2, 0.0f, kHalfSqrt2); // x forward, y up
+                case kAlongArm: break;
             }
-            return float4(0.0f, 0.0f, kHalfSqrt2, kHalfSqrt2); // x to +y
+            // x along the arm, outward.
+            return side == kRight ? float4(0.0f, 1.0f, 0.0f, 0.0f) : quatIdentity();
         }
 
-        // The right side's signs that turn a mirrored rotation into the same values as the left's.
-        float4 RightSigns(Frame frame)
-        {
-            switch (frame)
-            {
-                case kDown:
-                case kUp: return float4(-1.0f, 1.0f, -1.0f, 1.0f);
-                case kAlongArm: return float4(-1.0f, -1.0f, 1.0f, 1.0f);
-            }
-            return float4(1.0f);
-        }
+        // Every right frame is its left frame mirrored with two axes reversed: the signs that turn a
+        // mirrored rotation into the same values as the left's.
+        const float4 kRightSigns(-1.0f, -1.0f, 1.0f, 1.0f);
 
         Axes MakeAxes(Frame frame, Side side, const float limits[6], float length)
         {
             Axes axes;
             axes.m_PreQ = FrameRotation(frame, side);
             axes.m_PostQ = axes.m_PreQ;
-            axes.m_Sgn = side == kRight ? RightSigns(frame) : float4(1.0f);
+            axes.m_Sgn = side == kRight ? kRightSigns : float4(1.0f);
             axes.m_Limit.m_Min = float4(limits[0] * kDegrees, limits[2] * kDegrees, limits[4] * kDegrees, 0.0f);
             axes.m_Limit.m_Max = float4(limits[1] * kDegrees, limits[3] * kDegrees, limits[5] * kDegrees, 0.0f);
             axes.m_Length = length;

@@ -128,6 +128,42 @@ TEST_F(SampleHumanoidTest, HandsMapFingerChains)
     }
 }
 
+TEST_F(SampleHumanoidTest, FramesPointTheirMusclesTheHumanWay)
+{
+    SkeletonPose* global = Global(m_Reference);
+    // Axes frame: the node's global rotation times its post rotation.
+    auto frameAxis = [&](int bone, const float4& axis) {
+        const int32_t node = m_Human->m_HumanBoneIndex[bone];
+        const Axes& axes = m_Skeleton->m_AxesArray[m_Skeleton->m_Node[node].m_AxesId];
+        return quatRotate(quatMul(global->m_X[node].q, axes.m_PostQ), axis);
+    };
+    struct Case
+    {
+        int bone;
+        float4 axis, expected;
+    };
+    const float4 x(1.0f, 0.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f, 0.0f), z(0.0f, 0.0f, 1.0f, 0.0f);
+    const Case cases[] = {
+        {kHead, float4(0.0f, -1.0f, 0.0f, 0.0f), z}, // the head looks forward
+        {kLeftEye, x, z},
+        {kRightEye, x, z},
+        {kSpine, x, y},                             // twist along the spine
+        {kSpine, z, float4(-1.0f, 0.0f, 0.0f, 0.0f)}, // front-back about the side axis, to the right
+        {kLeftUpperLeg, x, float4(0.0f, -1.0f, 0.0f, 0.0f)},
+        {kLeftUpperLeg, z, float4(-1.0f, 0.0f, 0.0f, 0.0f)},
+        {kLeftUpperArm, x, x},                      // along the arm, outward
+        {kRightUpperArm, x, float4(-1.0f, 0.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        const float4 actual = frameAxis(c.bone, c.axis);
+        EXPECT_NEAR(actual.x, c.expected.x, 1e-6f) << HumanBoneName(c.bone);
+        EXPECT_NEAR(actual.y, c.expected.y, 1e-6f) << HumanBoneName(c.bone);
+        EXPECT_NEAR(actual.z, c.expected.z, 1e-6f) << HumanBoneName(c.bone);
+    }
+    skeleton::DestroySkeletonPose(global, m_Allocator);
+}
+
 TEST_F(SampleHumanoidTest, SidesMirrorEachOther)
 {
     SkeletonPose* global = Global(m_Reference);
@@ -176,14 +212,22 @@ TEST_F(SampleHumanoidTest, MusclesAndFingersDriveTheJoints)
         EXPECT_NEAR(back.z, dof.z, 1e-4f) << HumanBoneName(bone);
     }
 
-    // A left and a right upper arm raised by the same value end up mirrored.
-    const int32_t leftArm = m_Human->m_HumanBoneIndex[kLeftUpperArm];
-    const int32_t rightArm = m_Human->m_HumanBoneIndex[kRightUpperArm];
-    skeleton::SkeletonSetDoF(m_Skeleton, pose, float4(0.2f, 0.4f, -0.3f, 0.0f), leftArm);
-    skeleton::SkeletonSetDoF(m_Skeleton, pose, float4(0.2f, 0.4f, -0.3f, 0.0f), rightArm);
-    const float4 l = pose->m_X[leftArm].q;
-    const float4 r = pose->m_X[rightArm].q;
-    EXPECT_NEAR(std::fabs(dot(float4(l.x, -l.y, -l.z, l.w), r)), 1.0f, 1e-5f);
+    // The same values on a left and a right joint give mirrored rotations.
+    for (int node = 1; node < SampleHumanoid::kNodeCount; ++node)
+    {
+        std::string path = SampleHumanoid::NodePath(node);
+        if (path.find("Left") == std::string::npos)
+            continue;
+        for (size_t at = path.find("Left"); at != std::string::npos; at = path.find("Left", at))
+            path.replace(at, 4, "Right");
+        const int32_t other = SkeletonFindNode(m_Skeleton, ComputeCRC32(path.c_str()));
+        ASSERT_GE(other, 0) << path;
+        skeleton::SkeletonSetDoF(m_Skeleton, pose, float4(0.2f, 0.4f, -0.3f, 0.0f), node);
+        skeleton::SkeletonSetDoF(m_Skeleton, pose, float4(0.2f, 0.4f, -0.3f, 0.0f), other);
+        const float4 l = pose->m_X[node].q;
+        const float4 r = pose->m_X[other].q;
+        EXPECT_NEAR(std::fabs(dot(float4(l.x, -l.y, -l.z, l.w), r)), 1.0f, 1e-5f) << path;
+    }
 
     // The hand pose through the hand's own bones.
     hand::HandPose handPose;
