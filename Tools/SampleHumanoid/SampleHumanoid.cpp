@@ -1,8 +1,8 @@
 #include "Tools/SampleHumanoid/SampleHumanoid.h"
 
 #include <cmath>
-#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "Runtime/Animation/kintra/SkeletonDoF.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -71,7 +71,7 @@ namespace SampleHumanoid
         static_assert(kRightFingerFirst + hand::kBoneCount == kNodeCount);
 
         // Finger bones: path "<hand path>/<Side><Finger><Phalange>" chained within the finger.
-        char s_FingerPaths[2 * hand::kBoneCount][160];
+        std::string s_FingerPaths[2 * hand::kBoneCount];
         std::once_flag s_FingerPathsMade;
 
         void BuildFingerPaths()
@@ -79,18 +79,13 @@ namespace SampleHumanoid
             for (int side = 0; side < 2; ++side)
             {
                 const char* prefix = side == 0 ? "Left" : "Right";
-                const char* handPath = kNodes[side == 0 ? kLeftHandNode : kRightHandNode].path;
                 for (int finger = 0; finger < hand::kFingerCount; ++finger)
                 {
-                    char path[160];
-                    std::snprintf(path, sizeof(path), "%s", handPath);
+                    std::string path = kNodes[side == 0 ? kLeftHandNode : kRightHandNode].path;
                     for (int phalange = 0; phalange < hand::kPhalangeCount; ++phalange)
                     {
-                        char longer[160];
-                        std::snprintf(longer, sizeof(longer), "%s/%s%s%s", path, prefix, hand::FingerName(finger),
-                            hand::PhalangeName(phalange));
-                        std::snprintf(path, sizeof(path), "%s", longer);
-                        std::snprintf(s_FingerPaths[side * hand::kBoneCount + finger * 3 + phalange], 160, "%s", path);
+                        path += std::string("/") + prefix + hand::FingerName(finger) + hand::PhalangeName(phalange);
+                        s_FingerPaths[side * hand::kBoneCount + finger * hand::kPhalangeCount + phalange] = path;
                     }
                 }
             }
@@ -159,7 +154,7 @@ namespace SampleHumanoid
         if (node < kBodyNodeCount)
             return kNodes[node].path;
         MakeFingerPaths();
-        return s_FingerPaths[node - kBodyNodeCount];
+        return s_FingerPaths[node - kBodyNodeCount].c_str();
     }
 
     Human* CreateSampleHumanoid(memory::Allocator& allocator)
@@ -249,7 +244,7 @@ namespace SampleHumanoid
                     const int b = finger * hand::kPhalangeCount + phalange;
                     const int node = first + b;
                     nodes[node].m_ParentId = phalange == 0 ? handNode : node - 1;
-                    ids[node] = ComputeCRC32(s_FingerPaths[side * hand::kBoneCount + b]);
+                    ids[node] = ComputeCRC32(s_FingerPaths[side * hand::kBoneCount + b].c_str());
                     if (phalange == 0)
                         local[node].t = finger == hand::kThumb ? float4(direction * 0.03f, -0.01f, 0.035f, 0.0f)
                                                                 : float4(direction * 0.09f, 0.0f, 0.03f - 0.02f * float(finger), 0.0f);
