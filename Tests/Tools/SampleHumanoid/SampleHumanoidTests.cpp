@@ -97,7 +97,9 @@ TEST_F(SampleHumanoidTest, SkeletonOrderIdsAndBones)
             const bool driven = kBoneMuscleIndex[bone][axis] != -1;
             EXPECT_EQ(minimum[axis] < 0.0f && maximum[axis] > 0.0f, driven) << HumanBoneName(bone) << " axis " << axis;
             if (!driven)
+            {
                 EXPECT_TRUE(minimum[axis] == 0.0f && maximum[axis] == 0.0f) << HumanBoneName(bone);
+            }
         }
         EXPECT_GT(axes.m_Length, 0.0f);
     }

@@ -91,9 +91,13 @@ TEST_F(KintraHandPose, AbsentBonesAreSkipped)
     for (uint32_t node = 0; node < m_Pose->m_Count; ++node)
     {
         if (node == 9)
+        {
             EXPECT_TRUE(RotationIs(9, Expected(0.0f, m_HandPose.m_DoFArray[6])));
+        }
         else
+        {
             EXPECT_TRUE(Untouched(int(node))) << node;
+        }
     }
 }
 

@@ -299,9 +299,13 @@ TEST(KintraHumanPoseLayers, OverrideLayer)
     for (int i = 0; i < kMuscleCount; ++i)
     {
         if (i == 19)
+        {
             EXPECT_EQ(one.m_DoFArray[i], 0.3f * destination.m_DoFArray[i] + source.m_DoFArray[i] * 0.7f);
+        }
         else
+        {
             EXPECT_EQ(one.m_DoFArray[i], destination.m_DoFArray[i]) << i;
+        }
     }
     EXPECT_EQ(std::memcmp(&one.m_RootX, &destination.m_RootX, offsetof(HumanPose, m_DoFArray)), 0);
 

@@ -65,7 +65,9 @@ TEST_F(KintraMuscleClipValueNames, HashIndexIsASortedPermutation)
         values.insert(index[i].m_Value);
         EXPECT_EQ(index[i].m_Hash, ComputeCRC32(GetMuscleClipValueName(index[i].m_Value)));
         if (i > 0)
+        {
             EXPECT_LT(index[i - 1].m_Hash, index[i].m_Hash) << i;
+        }
     }
     EXPECT_EQ(values.size(), size_t(kMuscleClipValueCount));
 }

@@ -108,7 +108,9 @@ TEST(KintraJointLimits, ScaleEachSideOfTheRange)
         EXPECT_EQ(dof.w, 0.0f);
         // Back to the angle where the side is not flattened.
         if (c.minimum != 0.0f && c.maximum != 0.0f)
+        {
             EXPECT_NEAR(LimitToAngle(limit, dof).x, c.angle, 1e-6f) << c.minimum << " " << c.maximum << " " << c.angle;
+        }
     }
     Limit limit;
     limit.m_Min = float4(-0.5f);
