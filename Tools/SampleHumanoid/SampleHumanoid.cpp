@@ -38,7 +38,7 @@ namespace SampleHumanoid
 
         const NodeSpec kNodes[] = {
             {"", -1, -1, 0.0f, 0.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, false},
-            {"Hips", 0, kHips, 0.0f, 1.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, false},
+            {"Hips", 0, kHips, 0.0f, 1.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, true},
             {"Hips/LeftUpperLeg", 1, kLeftUpperLeg, 0.1f, -0.05f, 0.0f, kLeft, kDown, -60, 60, -60, 60, -90, 50, true},
             {"Hips/LeftUpperLeg/LeftLowerLeg", 2, kLeftLowerLeg, 0.0f, -0.45f, 0.0f, kLeft, kDown, -90, 90, 0, 0, -80, 80, true},
             {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot", 3, kLeftFoot, 0.0f, -0.42f, 0.0f, kLeft, kDown, 0, 0, -30, 30, -50, 50, true},
@@ -175,8 +175,8 @@ namespace SampleHumanoid
         skeleton->m_Node = nodes;
         uint32_t* ids = AllocateArray<uint32_t>(allocator, kNodeCount);
         skeleton->m_ID = ids;
-        // Every node but the root and the hips has axes.
-        const uint32_t axesCount = kNodeCount - 2;
+        // Every node but the root has axes; the hips' have no range, as no muscle drives them.
+        const uint32_t axesCount = kNodeCount - 1;
         Axes* axes = AllocateArray<Axes>(allocator, axesCount, 16);
         skeleton->m_AxesArray = axes;
         if (nodes == nullptr || ids == nullptr || axes == nullptr)

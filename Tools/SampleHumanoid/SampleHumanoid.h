@@ -1,8 +1,8 @@
 #pragma once
 // A humanoid made in code: a 55-node skeleton (an avatar root, the 24 human bones and fifteen finger
-// bones per hand) in its reference pose, with joint axes and limits on every bone that has muscles,
-// both hands, and the Human record that maps it. Left and right mirror each other across x = 0; the
-// right side's axis signs make one muscle value move both sides alike.
+// bones per hand) in its reference pose, with joint axes on every bone and limits on the axes that
+// muscles drive, both hands, and the Human record that maps it. Left and right mirror each other
+// across x = 0; the right side's axis signs make one muscle value move both sides alike.
 
 #include <cstdint>
 

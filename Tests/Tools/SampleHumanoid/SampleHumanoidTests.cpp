@@ -57,6 +57,8 @@ TEST_F(SampleHumanoidTest, SkeletonOrderIdsAndBones)
 {
     ASSERT_EQ(m_Skeleton->m_Count, uint32_t(SampleHumanoid::kNodeCount));
     EXPECT_EQ(m_Skeleton->m_Node[0].m_ParentId, -1);
+    EXPECT_EQ(m_Skeleton->m_Node[0].m_AxesId, -1);
+    EXPECT_EQ(m_Skeleton->m_Node[m_Human->m_HumanBoneIndex[kHips]].m_ParentId, 0);
     std::set<uint32_t> ids;
     for (int node = 0; node < SampleHumanoid::kNodeCount; ++node)
     {
@@ -81,13 +83,8 @@ TEST_F(SampleHumanoidTest, SkeletonOrderIdsAndBones)
         const int32_t node = m_Human->m_HumanBoneIndex[bone];
         ASSERT_GE(node, 1) << HumanBoneName(bone);
         EXPECT_TRUE(EndsWith(SampleHumanoid::NodePath(node), HumanBoneName(bone))) << HumanBoneName(bone);
-        // A bone with muscles has axes with a range on exactly its muscles' axes.
+        // Every bone has axes, with a range on exactly its muscles' axes.
         const int32_t axesId = m_Skeleton->m_Node[node].m_AxesId;
-        if (bone == kHips)
-        {
-            EXPECT_EQ(axesId, -1);
-            continue;
-        }
         ASSERT_GE(axesId, 0) << HumanBoneName(bone);
         const Axes& axes = m_Skeleton->m_AxesArray[axesId];
         const float* minimum = &axes.m_Limit.m_Min.x;
