@@ -23,45 +23,44 @@ namespace SampleHumanoid
         // them sideways. The head looks along its frame's -y, the eyes along +x: forward (+z).
         enum Frame { kUp, kDown, kAlongArm, kForward };
 
+        // A node named after its human bone; the avatar root (bone -1) alone has no name and no axes.
         struct NodeSpec
         {
-            const char* path;
             int parent;
-            int bone; // human bone, -1 for none
+            int bone;
             float x, y, z; // local translation (x of the left side; the right side negates it)
             Side side;
             Frame frame;
             // Limits in degrees: x, y, z minimum and maximum; 0 0 for an axis without muscle.
             float minX, maxX, minY, maxY, minZ, maxZ;
-            bool axes;
         };
 
         const NodeSpec kNodes[] = {
-            {"", -1, -1, 0.0f, 0.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, false},
-            {"Hips", 0, kHips, 0.0f, 1.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0, true},
-            {"Hips/LeftUpperLeg", 1, kLeftUpperLeg, 0.1f, -0.05f, 0.0f, kLeft, kDown, -60, 60, -60, 60, -90, 50, true},
-            {"Hips/LeftUpperLeg/LeftLowerLeg", 2, kLeftLowerLeg, 0.0f, -0.45f, 0.0f, kLeft, kDown, -90, 90, 0, 0, -80, 80, true},
-            {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot", 3, kLeftFoot, 0.0f, -0.42f, 0.0f, kLeft, kDown, 0, 0, -30, 30, -50, 50, true},
-            {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot/LeftToes", 4, kLeftToes, 0.0f, -0.08f, 0.12f, kLeft, kDown, 0, 0, 0, 0, -50, 50, true},
-            {"Hips/RightUpperLeg", 1, kRightUpperLeg, 0.1f, -0.05f, 0.0f, kRight, kDown, -60, 60, -60, 60, -90, 50, true},
-            {"Hips/RightUpperLeg/RightLowerLeg", 6, kRightLowerLeg, 0.0f, -0.45f, 0.0f, kRight, kDown, -90, 90, 0, 0, -80, 80, true},
-            {"Hips/RightUpperLeg/RightLowerLeg/RightFoot", 7, kRightFoot, 0.0f, -0.42f, 0.0f, kRight, kDown, 0, 0, -30, 30, -50, 50, true},
-            {"Hips/RightUpperLeg/RightLowerLeg/RightFoot/RightToes", 8, kRightToes, 0.0f, -0.08f, 0.12f, kRight, kDown, 0, 0, 0, 0, -50, 50, true},
-            {"Hips/Spine", 1, kSpine, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
-            {"Hips/Spine/Chest", 10, kChest, 0.0f, 0.15f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
-            {"Hips/Spine/Chest/Neck", 11, kNeck, 0.0f, 0.25f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
-            {"Hips/Spine/Chest/Neck/Head", 12, kHead, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40, true},
-            {"Hips/Spine/Chest/Neck/Head/LeftEye", 13, kLeftEye, 0.03f, 0.07f, 0.08f, kLeft, kForward, 0, 0, -20, 20, -10, 15, true},
-            {"Hips/Spine/Chest/Neck/Head/RightEye", 13, kRightEye, 0.03f, 0.07f, 0.08f, kRight, kForward, 0, 0, -20, 20, -10, 15, true},
-            {"Hips/Spine/Chest/Neck/Head/Jaw", 13, kJaw, 0.0f, 0.0f, 0.05f, kCentre, kForward, 0, 0, -10, 10, -10, 10, true},
-            {"Hips/Spine/Chest/LeftShoulder", 11, kLeftShoulder, 0.04f, 0.2f, 0.0f, kLeft, kAlongArm, 0, 0, -15, 30, -15, 15, true},
-            {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm", 17, kLeftUpperArm, 0.12f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, -100, 100, -60, 100, true},
-            {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm", 18, kLeftLowerArm, 0.28f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, 0, 0, -80, 80, true},
-            {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand", 19, kLeftHand, 0.26f, 0.0f, 0.0f, kLeft, kAlongArm, 0, 0, -40, 40, -80, 80, true},
-            {"Hips/Spine/Chest/RightShoulder", 11, kRightShoulder, 0.04f, 0.2f, 0.0f, kRight, kAlongArm, 0, 0, -15, 30, -15, 15, true},
-            {"Hips/Spine/Chest/RightShoulder/RightUpperArm", 21, kRightUpperArm, 0.12f, 0.0f, 0.0f, kRight, kAlongArm, -90, 90, -100, 100, -60, 100, true},
-            {"Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm", 22, kRightLowerArm, 0.28f, 0.0f, 0.0f, kRight, kAlongArm, -90, 90, 0, 0, -80, 80, true},
-            {"Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm/RightHand", 23, kRightHand, 0.26f, 0.0f, 0.0f, kRight, kAlongArm, 0, 0, -40, 40, -80, 80, true},
+            {-1, -1, 0.0f, 0.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0},
+            {0, kHips, 0.0f, 1.0f, 0.0f, kCentre, kUp, 0, 0, 0, 0, 0, 0},
+            {1, kLeftUpperLeg, 0.1f, -0.05f, 0.0f, kLeft, kDown, -60, 60, -60, 60, -90, 50},
+            {2, kLeftLowerLeg, 0.0f, -0.45f, 0.0f, kLeft, kDown, -90, 90, 0, 0, -80, 80},
+            {3, kLeftFoot, 0.0f, -0.42f, 0.0f, kLeft, kDown, 0, 0, -30, 30, -50, 50},
+            {4, kLeftToes, 0.0f, -0.08f, 0.12f, kLeft, kDown, 0, 0, 0, 0, -50, 50},
+            {1, kRightUpperLeg, 0.1f, -0.05f, 0.0f, kRight, kDown, -60, 60, -60, 60, -90, 50},
+            {6, kRightLowerLeg, 0.0f, -0.45f, 0.0f, kRight, kDown, -90, 90, 0, 0, -80, 80},
+            {7, kRightFoot, 0.0f, -0.42f, 0.0f, kRight, kDown, 0, 0, -30, 30, -50, 50},
+            {8, kRightToes, 0.0f, -0.08f, 0.12f, kRight, kDown, 0, 0, 0, 0, -50, 50},
+            {1, kSpine, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40},
+            {10, kChest, 0.0f, 0.15f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40},
+            {11, kNeck, 0.0f, 0.25f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40},
+            {12, kHead, 0.0f, 0.1f, 0.0f, kCentre, kUp, -40, 40, -40, 40, -40, 40},
+            {13, kLeftEye, 0.03f, 0.07f, 0.08f, kLeft, kForward, 0, 0, -20, 20, -10, 15},
+            {13, kRightEye, 0.03f, 0.07f, 0.08f, kRight, kForward, 0, 0, -20, 20, -10, 15},
+            {13, kJaw, 0.0f, 0.0f, 0.05f, kCentre, kForward, 0, 0, -10, 10, -10, 10},
+            {11, kLeftShoulder, 0.04f, 0.2f, 0.0f, kLeft, kAlongArm, 0, 0, -15, 30, -15, 15},
+            {17, kLeftUpperArm, 0.12f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, -100, 100, -60, 100},
+            {18, kLeftLowerArm, 0.28f, 0.0f, 0.0f, kLeft, kAlongArm, -90, 90, 0, 0, -80, 80},
+            {19, kLeftHand, 0.26f, 0.0f, 0.0f, kLeft, kAlongArm, 0, 0, -40, 40, -80, 80},
+            {11, kRightShoulder, 0.04f, 0.2f, 0.0f, kRight, kAlongArm, 0, 0, -15, 30, -15, 15},
+            {21, kRightUpperArm, 0.12f, 0.0f, 0.0f, kRight, kAlongArm, -90, 90, -100, 100, -60, 100},
+            {22, kRightLowerArm, 0.28f, 0.0f, 0.0f, kRight, kAlongArm, -90, 90, 0, 0, -80, 80},
+            {23, kRightHand, 0.26f, 0.0f, 0.0f, kRight, kAlongArm, 0, 0, -40, 40, -80, 80},
         };
         constexpr int kBodyNodeCount = int(sizeof(kNodes) / sizeof(kNodes[0]));
         constexpr int kLeftHandNode = 20;
@@ -70,28 +69,38 @@ namespace SampleHumanoid
         constexpr int kRightFingerFirst = kBodyNodeCount + hand::kBoneCount;
         static_assert(kRightFingerFirst + hand::kBoneCount == kNodeCount);
 
-        // Finger bones: path "<hand path>/<Side><Finger><Phalange>" chained within the finger.
-        std::string s_FingerPaths[2 * hand::kBoneCount];
-        std::once_flag s_FingerPathsMade;
+        // Paths: the parent's path, "/" and the bone's name; finger bones are named
+        // <Side><Finger><Phalange> and chained within their finger.
+        std::string s_Paths[kNodeCount];
+        std::once_flag s_PathsMade;
 
-        void BuildFingerPaths()
+        std::string Child(const std::string& parent, const std::string& name)
         {
+            return parent.empty() ? name : parent + "/" + name;
+        }
+
+        void BuildPaths()
+        {
+            for (int node = 1; node < kBodyNodeCount; ++node)
+                s_Paths[node] = Child(s_Paths[kNodes[node].parent], HumanBoneName(kNodes[node].bone));
             for (int side = 0; side < 2; ++side)
             {
                 const char* prefix = side == 0 ? "Left" : "Right";
+                const int first = side == 0 ? kLeftFingerFirst : kRightFingerFirst;
                 for (int finger = 0; finger < hand::kFingerCount; ++finger)
                 {
-                    std::string path = kNodes[side == 0 ? kLeftHandNode : kRightHandNode].path;
+                    std::string path = s_Paths[side == 0 ? kLeftHandNode : kRightHandNode];
                     for (int phalange = 0; phalange < hand::kPhalangeCount; ++phalange)
                     {
-                        path += std::string("/") + prefix + hand::FingerName(finger) + hand::PhalangeName(phalange);
-                        s_FingerPaths[side * hand::kBoneCount + finger * hand::kPhalangeCount + phalange] = path;
+                        path = Child(path,
+                            std::string(prefix) + hand::FingerName(finger) + hand::PhalangeName(phalange));
+                        s_Paths[first + finger * hand::kPhalangeCount + phalange] = path;
                     }
                 }
             }
         }
 
-        void MakeFingerPaths() { std::call_once(s_FingerPathsMade, BuildFingerPaths); }
+        void MakePaths() { std::call_once(s_PathsMade, BuildPaths); }
 
         float4 FrameRotation(Frame frame, Side side)
         {
@@ -151,21 +160,20 @@ namespace SampleHumanoid
 
     const char* NodePath(int node)
     {
-        if (node < kBodyNodeCount)
-            return kNodes[node].path;
-        MakeFingerPaths();
-        return s_FingerPaths[node - kBodyNodeCount].c_str();
+        MakePaths();
+        return s_Paths[node].c_str();
     }
 
     Human* CreateSampleHumanoid(memory::Allocator& allocator)
     {
-        MakeFingerPaths();
+        MakePaths();
         Built built;
         built.human = AllocateRecord<Human>(allocator, 16);
         built.skeleton = AllocateRecord<Skeleton>(allocator, 16);
         built.hands[0] = AllocateRecord<hand::Hand>(allocator);
         built.hands[1] = AllocateRecord<hand::Hand>(allocator);
-        if (built.human == nullptr || built.skeleton == nullptr || built.hands[0] == nullptr || built.hands[1] == nullptr)
+        if (built.human == nullptr || built.skeleton == nullptr || built.hands[0] == nullptr ||
+            built.hands[1] == nullptr)
         {
             Free(built, allocator);
             return nullptr;
@@ -200,7 +208,7 @@ namespace SampleHumanoid
         {
             const NodeSpec& spec = kNodes[node];
             nodes[node].m_ParentId = spec.parent;
-            ids[node] = ComputeCRC32(spec.path);
+            ids[node] = ComputeCRC32(s_Paths[node].c_str());
             const float x = spec.side == kRight ? -spec.x : spec.x;
             local[node].t = float4(x, spec.y, spec.z, 0.0f);
             if (spec.bone >= 0)
@@ -210,7 +218,7 @@ namespace SampleHumanoid
         for (int node = 0; node < kBodyNodeCount; ++node)
         {
             const NodeSpec& spec = kNodes[node];
-            if (!spec.axes)
+            if (spec.bone < 0)
                 continue;
             float length = 0.05f;
             for (int child = node + 1; child < kBodyNodeCount; ++child)
@@ -244,12 +252,14 @@ namespace SampleHumanoid
                     const int b = finger * hand::kPhalangeCount + phalange;
                     const int node = first + b;
                     nodes[node].m_ParentId = phalange == 0 ? handNode : node - 1;
-                    ids[node] = ComputeCRC32(s_FingerPaths[side * hand::kBoneCount + b].c_str());
-                    if (phalange == 0)
-                        local[node].t = finger == hand::kThumb ? float4(direction * 0.03f, -0.01f, 0.035f, 0.0f)
-                                                                : float4(direction * 0.09f, 0.0f, 0.03f - 0.02f * float(finger), 0.0f);
-                    else
+                    ids[node] = ComputeCRC32(s_Paths[node].c_str());
+                    const float palmZ = 0.03f - 0.02f * float(finger);
+                    if (phalange > 0)
                         local[node].t = float4(direction * phalangeLength[phalange - 1], 0.0f, 0.0f, 0.0f);
+                    else if (finger == hand::kThumb)
+                        local[node].t = float4(direction * 0.03f, -0.01f, 0.035f, 0.0f);
+                    else
+                        local[node].t = float4(direction * 0.09f, 0.0f, palmZ, 0.0f);
                     axes[nextAxes] = MakeAxes(kAlongArm, s, fingerLimits[phalange], phalangeLength[phalange]);
                     nodes[node].m_AxesId = int32_t(nextAxes++);
                     bones->m_HandBoneIndex[b] = node;

@@ -131,6 +131,7 @@ namespace human
 
     static_assert(offsetof(HumanPose, m_LookAtPosition) % 16 == 0 && offsetof(HumanPose, m_GoalArray) % 16 == 0 &&
         offsetof(HumanPose, m_LeftHandPose) % 16 == 0 && offsetof(HumanPose, m_RightHandPose) % 16 == 0 &&
-        sizeof(HumanGoal) % 16 == 0 && sizeof(hand::HandPose) % 16 == 0, "every float4 and xform on a 16-byte boundary");
+        sizeof(HumanGoal) % 16 == 0 && sizeof(hand::HandPose) % 16 == 0,
+        "every float4 and xform on a 16-byte boundary");
 }
 }

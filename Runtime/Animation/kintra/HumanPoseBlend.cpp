@@ -11,7 +11,8 @@ namespace human
         // Muscles 0-17 (spine, chest, neck, head, eyes, jaw) under mirroring: left-right, twist,
         // tilt, turn and in-out change sign.
         const float kMirrorSign[18] = {
-            1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f,
+            1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f,
+            1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f,
         };
 
         // Every transform of a pose: the goals, then the root.
@@ -30,7 +31,8 @@ namespace human
                 output->m_DoFArray[i] = f(a->m_DoFArray[i], b->m_DoFArray[i]);
             for (int i = 0; i < hand::kDoFCount; ++i)
             {
-                output->m_LeftHandPose.m_DoFArray[i] = f(a->m_LeftHandPose.m_DoFArray[i], b->m_LeftHandPose.m_DoFArray[i]);
+                output->m_LeftHandPose.m_DoFArray[i] =
+                    f(a->m_LeftHandPose.m_DoFArray[i], b->m_LeftHandPose.m_DoFArray[i]);
                 output->m_RightHandPose.m_DoFArray[i] =
                     f(a->m_RightHandPose.m_DoFArray[i], b->m_RightHandPose.m_DoFArray[i]);
             }

@@ -73,8 +73,8 @@ namespace skeleton
             else if (axes.m_Type == kAxesTwistSwing)
                 t = float4(a, (b + a * c) / (1.0f + a * a), (c - a * b) / (1.0f + a * a), 0.0f);
             const float4 sign = sgn(axes.m_Sgn);
-            return float4(2.0f * std::atan(sign.x * t.x), 2.0f * std::atan(sign.y * t.y), 2.0f * std::atan(sign.z * t.z),
-                0.0f);
+            return float4(2.0f * std::atan(sign.x * t.x), 2.0f * std::atan(sign.y * t.y),
+                2.0f * std::atan(sign.z * t.z), 0.0f);
         }
 
         float4 EulerRotation(const float4& dof)
@@ -90,8 +90,8 @@ namespace skeleton
         {
             const float4 angle = LimitToAngle(axes.m_Limit, dof);
             const float4 sign = sgn(axes.m_Sgn);
-            const float4 t(sign.x * TanApprox(QuantisedHalfAngle(angle.x)), sign.y * TanApprox(QuantisedHalfAngle(angle.y)),
-                sign.z * TanApprox(QuantisedHalfAngle(angle.z)), 0.0f);
+            const float4 t(sign.x * TanApprox(QuantisedHalfAngle(angle.x)),
+                sign.y * TanApprox(QuantisedHalfAngle(angle.y)), sign.z * TanApprox(QuantisedHalfAngle(angle.z)), 0.0f);
             if (axes.m_Type == kAxesSwingTwist)
                 return normalize(float4(t.x, t.y + t.z * t.x, t.z - t.y * t.x, 1.0f));
             if (axes.m_Type == kAxesTwistSwing)

@@ -70,8 +70,8 @@ TEST_F(SampleHumanoidTest, SkeletonOrderIdsAndBones)
             // A path is its parent's path and one more name.
             const std::string parentPath = SampleHumanoid::NodePath(parent);
             const std::string path = SampleHumanoid::NodePath(node);
-            EXPECT_EQ(path.rfind('/') == std::string::npos ? std::string() : path.substr(0, path.rfind('/')), parentPath)
-                << path;
+            const size_t slash = path.rfind('/');
+            EXPECT_EQ(slash == std::string::npos ? std::string() : path.substr(0, slash), parentPath) << path;
         }
         EXPECT_EQ(m_Skeleton->m_ID[node], ComputeCRC32(SampleHumanoid::NodePath(node))) << node;
         ids.insert(m_Skeleton->m_ID[node]);

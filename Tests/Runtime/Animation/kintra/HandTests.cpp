@@ -40,7 +40,10 @@ namespace
         float4 Expected(float y, float z) const { return normalize(float4(0.0f, y, z, 1.0f)); }
         bool Untouched(int node) const { return SameBits(m_Pose->m_X[node], Initial()); }
         static xform Initial() { return xform{float4(0.0f), float4(0.5f, 0.5f, 0.5f, 0.5f), float4(1.0f)}; }
-        bool RotationIs(int node, const float4& q) const { return std::memcmp(&m_Pose->m_X[node].q, &q, sizeof(q)) == 0; }
+        bool RotationIs(int node, const float4& q) const
+        {
+            return std::memcmp(&m_Pose->m_X[node].q, &q, sizeof(q)) == 0;
+        }
 
         KintraTest::CountingAllocator m_Allocator;
         Skeleton* m_Skeleton = nullptr;

@@ -172,8 +172,8 @@ TEST_F(KintraJointDoF, EulerPoleReportsAQuarterTurn)
     EXPECT_EQ(mirrored.z, 0.0f);
 
     // Away from the poles: Rz Ry Rx.
-    const float4 general = Get(1, quatMul(quatMul(AxisAngle(0.0f, 0.0f, 1.0f, -0.2f), AxisAngle(0.0f, 1.0f, 0.0f, 0.5f)),
-        AxisAngle(1.0f, 0.0f, 0.0f, 0.7f)));
+    const float4 zy = quatMul(AxisAngle(0.0f, 0.0f, 1.0f, -0.2f), AxisAngle(0.0f, 1.0f, 0.0f, 0.5f));
+    const float4 general = Get(1, quatMul(zy, AxisAngle(1.0f, 0.0f, 0.0f, 0.7f)));
     EXPECT_NEAR(general.x, 0.7f, 1e-5f);
     EXPECT_NEAR(general.y, 0.5f, 1e-5f);
     EXPECT_NEAR(general.z, -0.2f, 1e-5f);
