@@ -213,12 +213,12 @@ int32_t GetStateIndex(const StateMachineConstant* machine, uint32_t id)
 const TransitionConstant* GetTransitionConstant(const StateMachineConstant* machine, const StateConstant* state,
     uint32_t transitionId)
 {
-    const int32_t id = int32_t(transitionId);
-    if (id > int32_t(kGotoStateTransitionId) - 1)
+    // Unsigned, so that no id reaches before the arrays.
+    if (transitionId >= kGotoStateTransitionId)
         return nullptr;
-    if (id < int32_t(kAnyStateTransitionIdBase))
-        return state->m_TransitionConstantArray[id].Get();
-    return machine->m_AnyStateTransitionConstantArray[id - int32_t(kAnyStateTransitionIdBase)].Get();
+    if (transitionId < kAnyStateTransitionIdBase)
+        return state->m_TransitionConstantArray[transitionId].Get();
+    return machine->m_AnyStateTransitionConstantArray[transitionId - kAnyStateTransitionIdBase].Get();
 }
 
 const BlendTreeConstant* GetBlendTreeConstant(const StateConstant* state, uint32_t motionSetIndex)

@@ -210,7 +210,7 @@ namespace statemachine
     // Lookups.
     // The first state whose path id or name id is the id; -1 when none.
     int32_t GetStateIndex(const StateMachineConstant* machine, uint32_t id);
-    // Null for a jump (30000 and above); the index is not checked against the arrays.
+    // Null for a jump (30000 and above, unsigned); the index is not checked against the arrays.
     const TransitionConstant* GetTransitionConstant(const StateMachineConstant* machine, const StateConstant* state,
         uint32_t transitionId);
     // Null when the state has no tree for the motion set.
