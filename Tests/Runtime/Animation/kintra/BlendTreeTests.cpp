@@ -228,6 +228,8 @@ TEST_F(KintraBlendTrees, SimpleDirectionalWeights)
         {"two children at the origin", {{0, 0}, {1, 0}, {0, 0}}, {0.5f, 0.5f}, {0, 0, 0}},
         // The centre share goes to every child when no child sits at the origin.
         {"centre share spread", {{1, 0}, {0, 1}}, {-0.1f, -0.1f}, {0.5f, 0.5f}},
+        {"centre share added to the pair", {{1, 0}, {0, 1}, {-1, -1}}, {0.25f, 0.25f},
+            {0.25f + 0.5f / 3, 0.25f + 0.5f / 3, 0.5f / 3}},
         {"one side only", {{1, 0}, {0, 1}}, {0.5f, -0.5f}, {0.5f, 0.5f}},
         {"single child", {{3, 3}}, {-1, 2}, {1}},
     };
@@ -250,6 +252,18 @@ TEST_F(KintraBlendTrees, FreeformWeightsOverFourDirectionsAndACentre)
     m_Tree = nullptr;
     ExpectWeights(Weights2d(kFreeformCartesian2D, positions, 0.5f, 0.5f), {1.0f / 3, 1.0f / 3, 0, 0, 1.0f / 3},
         "cartesian");
+    // At the origin every directional pair of equal magnitudes cuts its children off; the centre
+    // child alone keeps its weight in both forms.
+    ExpectWeights(Weights(kFreeformCartesian2D, m_Tree->m_NodeArray[0]->m_Blend2dData.Get(), 0, 0), {0, 0, 0, 0, 1},
+        "cartesian at the origin");
+    DestroyBlendTreeConstant(m_Tree, m_Allocator);
+    m_Tree = nullptr;
+    ExpectWeights(Weights2d(kFreeformDirectional2D, positions, 0, 0), {0, 0, 0, 0, 1}, "directional at the origin");
+    DestroyBlendTreeConstant(m_Tree, m_Allocator);
+    m_Tree = nullptr;
+    // Without a centre child the pair terms at the origin compare the pair angles with themselves:
+    // 1 - (a^2 + b f d) / (a^2 + b^2) leaves 0.305 for the nearer child and cuts off the farther one.
+    ExpectWeights(Weights2d(kFreeformDirectional2D, {{1, 0}, {0, 2}}, 0, 0), {1, 0}, "unequal magnitudes");
 }
 
 TEST_F(KintraBlendTrees, FreeformWeightsThatAllVanishShareTheNodeEvenly)
