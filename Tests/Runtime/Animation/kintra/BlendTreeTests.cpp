@@ -179,6 +179,16 @@ TEST_F(KintraBlendTrees, AMissingClipGivesAnEntryOfNoLength)
     EXPECT_EQ(m_Output->m_Duration, 0.0f);
 }
 
+TEST_F(KintraBlendTrees, AnOutputTooSmallKeepsTheEntriesThatFit)
+{
+    TreeBuilder builder(m_Allocator);
+    const uint32_t root = builder.Node1d(kSpeedID, {0, 1});
+    builder.Children(root, {builder.Leaf(1), builder.Leaf(2)});
+    Evaluate(builder.Build(), 0.5f, 0, ClipTable({2, 4}), 0, 1);
+    ExpectEntries({{1, 0.5f, false}});
+    EXPECT_NEAR(m_Output->m_Duration, 1.0f, kTolerance);
+}
+
 TEST_F(KintraBlendTrees, ATreeThatWritesNothingLastsOneSecond)
 {
     TreeBuilder builder(m_Allocator);
