@@ -287,7 +287,8 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(kept, larger[count]);
             CollectionAssert.AreEqual(exact, larger.Take(count).ToArray());
 
-            ArgumentException small = Assert.Throws<ArgumentException>(() => Camera.GetAllCameras(new Camera[count - 1]));
+            ArgumentException small =
+                Assert.Throws<ArgumentException>(() => Camera.GetAllCameras(new Camera[count - 1]));
             Assert.AreEqual("Passed in array to fill with cameras is to small to hold the number of cameras. " +
                             "Use Camera.allCamerasCount to get the needed size.", small.Message);
             NullReferenceException missing = Assert.Throws<NullReferenceException>(() => Camera.GetAllCameras(null));

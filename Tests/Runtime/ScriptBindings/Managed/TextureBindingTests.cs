@@ -110,18 +110,19 @@ namespace Nerra.Tests.ScriptBindings
                     new[] { 3, 8 * 2 },
                     new[] { 5, 2 * 1 },
                     new[] { 6, 1 * 1 },
-                    new[] { 33, 32 * 8 },
                 };
                 Assert.AreEqual(64 * 16, texture.GetPixels().Length);
                 foreach (int[] c in cases)
                     Assert.AreEqual(c[1], texture.GetPixels(c[0]).Length, "mip " + c[0]);
 
-                // Past the last level: a 1 x 1 block, refused by the read.
+                // Past the last level: a 1 x 1 block; level 33 is the size of level 1. The read refuses both levels.
                 TestHost.BeginLogCapture();
                 Assert.AreEqual(1, texture.GetPixels(7).Length);
+                Assert.AreEqual(32 * 8, texture.GetPixels(33).Length);
                 string[] messages = TestHost.EndLogCapture();
-                Assert.AreEqual(1, messages.Length, string.Join("|", messages));
-                StringAssert.Contains("Invalid mip level", messages[0]);
+                Assert.AreEqual(2, messages.Length, string.Join("|", messages));
+                foreach (string message in messages)
+                    StringAssert.Contains("Invalid mip level", message);
             }
             finally
             {
