@@ -32,29 +32,94 @@ namespace NerraEngine
     // Looks at the scene from its game object and draws into the screen or a render texture.
     public sealed class Camera : Behaviour
     {
-        public extern float fieldOfView
+        // Float getters test their receiver before the engine is reached.
+        public float fieldOfView
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            get { FloatCallReceiver.Test(this); return get_fieldOfView(this); }
+            set { set_fieldOfView(this, value); }
         }
 
-        public extern float nearClipPlane
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_fieldOfView(Camera self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_fieldOfView(Camera self, float value);
+
+        public float nearClipPlane
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            get { FloatCallReceiver.Test(this); return get_nearClipPlane(this); }
+            set { set_nearClipPlane(this, value); }
         }
 
-        public extern float farClipPlane
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_nearClipPlane(Camera self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_nearClipPlane(Camera self, float value);
+
+        public float farClipPlane
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            get { FloatCallReceiver.Test(this); return get_farClipPlane(this); }
+            set { set_farClipPlane(this, value); }
         }
 
-        public extern float orthographicSize
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_farClipPlane(Camera self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_farClipPlane(Camera self, float value);
+
+        public float orthographicSize
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            get { FloatCallReceiver.Test(this); return get_orthographicSize(this); }
+            set { set_orthographicSize(this, value); }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_orthographicSize(Camera self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_orthographicSize(Camera self, float value);
+
+        public float depth
+        {
+            get { FloatCallReceiver.Test(this); return get_depth(this); }
+            set { set_depth(this, value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_depth(Camera self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_depth(Camera self, float value);
+
+        public float aspect
+        {
+            get { FloatCallReceiver.Test(this); return get_aspect(this); }
+            set { set_aspect(this, value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_aspect(Camera self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_aspect(Camera self, float value);
+
+        public float pixelWidth
+        {
+            get { FloatCallReceiver.Test(this); return get_pixelWidth(this); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_pixelWidth(Camera self);
+
+        public float pixelHeight
+        {
+            get { FloatCallReceiver.Test(this); return get_pixelHeight(this); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_pixelHeight(Camera self);
 
         public extern bool orthographic
         {
@@ -62,16 +127,9 @@ namespace NerraEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern float depth
+        public bool isOrthographic
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
-        }
-
-        public extern float aspect
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            get { return orthographic; }
         }
 
         public extern int cullingMask
@@ -111,14 +169,11 @@ namespace NerraEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Written only: the engine offers scripts no way to read it back.
         public Color backgroundColor
         {
-            get { Color value; INTERNAL_get_backgroundColor(out value); return value; }
             set { INTERNAL_set_backgroundColor(ref value); }
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_backgroundColor(out Color value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_backgroundColor(ref Color value);
@@ -126,7 +181,7 @@ namespace NerraEngine
         // The viewport as fractions of the target.
         public Rect rect
         {
-            get { Rect value; INTERNAL_get_rect(out value); return value; }
+            get { Rect value = new Rect(); INTERNAL_get_rect(out value); return value; }
             set { INTERNAL_set_rect(ref value); }
         }
 
@@ -136,17 +191,14 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_rect(ref Rect value);
 
-        // The viewport in pixels of the target.
+        // The viewport in pixels of the target, from its corner.
         public Rect pixelRect
         {
-            get { Rect value; INTERNAL_get_pixelRect(out value); return value; }
+            get { Rect value = new Rect(); INTERNAL_get_pixelRect(out value); return value; }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_pixelRect(out Rect value);
-
-        public extern float pixelWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern float pixelHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern RenderTexture targetTexture
         {
@@ -156,92 +208,76 @@ namespace NerraEngine
 
         public Matrix4x4 worldToCameraMatrix
         {
-            get { Matrix4x4 value; INTERNAL_get_worldToCameraMatrix(out value); return value; }
-            set { INTERNAL_set_worldToCameraMatrix(ref value); }
+            get { Matrix4x4 value = new Matrix4x4(); INTERNAL_get_worldToCameraMatrix(out value); return value; }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_worldToCameraMatrix(out Matrix4x4 value);
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_worldToCameraMatrix(ref Matrix4x4 value);
-
         public Matrix4x4 projectionMatrix
         {
-            get { Matrix4x4 value; INTERNAL_get_projectionMatrix(out value); return value; }
-            set { INTERNAL_set_projectionMatrix(ref value); }
+            get { Matrix4x4 value = new Matrix4x4(); INTERNAL_get_projectionMatrix(out value); return value; }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_projectionMatrix(out Matrix4x4 value);
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_projectionMatrix(ref Matrix4x4 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void ResetWorldToCameraMatrix();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void ResetProjectionMatrix();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void ResetAspect();
-
         public Vector3 WorldToScreenPoint(Vector3 position)
         {
             Vector3 value;
-            INTERNAL_CALL_WorldToScreenPoint(this, out value, ref position);
+            INTERNAL_CALL_WorldToScreenPoint(this, ref position, out value);
             return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_WorldToScreenPoint(Camera self, out Vector3 value,
-            ref Vector3 position);
+        private static extern void INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position,
+            out Vector3 value);
 
         public Vector3 WorldToViewportPoint(Vector3 position)
         {
             Vector3 value;
-            INTERNAL_CALL_WorldToViewportPoint(this, out value, ref position);
+            INTERNAL_CALL_WorldToViewportPoint(this, ref position, out value);
             return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_WorldToViewportPoint(Camera self, out Vector3 value,
-            ref Vector3 position);
+        private static extern void INTERNAL_CALL_WorldToViewportPoint(Camera self, ref Vector3 position,
+            out Vector3 value);
 
         public Vector3 ViewportToWorldPoint(Vector3 position)
         {
             Vector3 value;
-            INTERNAL_CALL_ViewportToWorldPoint(this, out value, ref position);
+            INTERNAL_CALL_ViewportToWorldPoint(this, ref position, out value);
             return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ViewportToWorldPoint(Camera self, out Vector3 value,
-            ref Vector3 position);
+        private static extern void INTERNAL_CALL_ViewportToWorldPoint(Camera self, ref Vector3 position,
+            out Vector3 value);
 
         public Vector3 ScreenToWorldPoint(Vector3 position)
         {
             Vector3 value;
-            INTERNAL_CALL_ScreenToWorldPoint(this, out value, ref position);
+            INTERNAL_CALL_ScreenToWorldPoint(this, ref position, out value);
             return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ScreenToWorldPoint(Camera self, out Vector3 value,
-            ref Vector3 position);
+        private static extern void INTERNAL_CALL_ScreenToWorldPoint(Camera self, ref Vector3 position,
+            out Vector3 value);
 
         public Vector3 ScreenToViewportPoint(Vector3 position)
         {
             Vector3 value;
-            INTERNAL_CALL_ScreenToViewportPoint(this, out value, ref position);
+            INTERNAL_CALL_ScreenToViewportPoint(this, ref position, out value);
             return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ScreenToViewportPoint(Camera self, out Vector3 value,
-            ref Vector3 position);
+        private static extern void INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position,
+            out Vector3 value);
 
+        // The ray from the camera through the screen point; its z is not used.
         public Ray ScreenPointToRay(Vector3 position)
         {
             Ray value;
@@ -252,26 +288,20 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ScreenPointToRay(Camera self, out Ray value, ref Vector3 position);
 
-        // Takes the other camera's transform, layer and settings; a null camera is logged.
+        // Takes the other camera's pose and settings; a null camera is logged.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CopyFrom(Camera other);
+
+        // The first enabled camera of the game objects tagged "MainCamera", or null.
+        public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // The camera being rendered, or the last one.
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public static extern int allCamerasCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        public static Camera[] allCameras
-        {
-            get
-            {
-                Camera[] cameras = new Camera[allCamerasCount];
-                GetAllCameras(cameras);
-                return cameras;
-            }
-        }
-
-        // Fills the array with the active cameras, screen cameras first; answers how many.
+        // Fills the array with the active cameras, screen cameras first; answers how many. Raises when the
+        // array is null or shorter than allCamerasCount.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetAllCameras(Camera[] cameras);
     }

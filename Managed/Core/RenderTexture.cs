@@ -42,8 +42,8 @@ namespace NerraEngine
             this.height = height;
             this.depth = depth;
             this.format = format;
-            // The engine keeps sRGB only in linear colour space.
-            Internal_SetSRGBReadWrite(this, true);
+            // sRGB reads and writes only in linear colour space.
+            Internal_SetSRGBReadWrite(this, QualitySettings.activeColorSpace == ColorSpace.Linear);
         }
 
         public RenderTexture(int width, int height, int depth)
@@ -92,13 +92,13 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetSRGBReadWrite(RenderTexture mono, bool sRGB);
 
-        public new int width
+        public override int width
         {
             get { return Internal_GetWidth(this); }
             set { Internal_SetWidth(this, value); }
         }
 
-        public new int height
+        public override int height
         {
             get { return Internal_GetHeight(this); }
             set { Internal_SetHeight(this, value); }

@@ -67,14 +67,18 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_GetTexelSize(Texture tex, out Vector2 output);
 
+        const string kSizeIsFixed = "Setting the size of a texture is not supported.";
+
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
+            set { throw new Exception(kSizeIsFixed); }
         }
 
         public virtual int height
         {
             get { return Internal_GetHeight(this); }
+            set { throw new Exception(kSizeIsFixed); }
         }
 
         public extern FilterMode filterMode
@@ -164,6 +168,23 @@ namespace NerraEngine
         public Color[] GetPixels(int x, int y, int blockWidth, int blockHeight)
         {
             return GetPixels(x, y, blockWidth, blockHeight, 0);
+        }
+
+        public Color[] GetPixels()
+        {
+            return GetPixels(0);
+        }
+
+        // The whole of a mip level; a level past the last reads one texel.
+        public Color[] GetPixels(int miplevel)
+        {
+            int w = width >> miplevel;
+            if (w < 1)
+                w = 1;
+            int h = height >> miplevel;
+            if (h < 1)
+                h = 1;
+            return GetPixels(0, 0, w, h, miplevel);
         }
 
         public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -64,12 +65,6 @@ namespace
             camera->SetHDR(value != 0);
     }
 
-    void Camera_INTERNAL_get_backgroundColor(MonoObject* self, ColorRGBAf* value)
-    {
-        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
-            *value = camera->GetBackgroundColor();
-    }
-
     void Camera_INTERNAL_set_backgroundColor(MonoObject* self, const ColorRGBAf* value)
     {
         if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
@@ -124,45 +119,15 @@ namespace
             *value = camera->GetWorldToCameraMatrix();
     }
 
-    void Camera_INTERNAL_set_worldToCameraMatrix(MonoObject* self, const Matrix4x4f* value)
-    {
-        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
-            camera->SetWorldToCameraMatrix(*value);
-    }
-
     void Camera_INTERNAL_get_projectionMatrix(MonoObject* self, Matrix4x4f* value)
     {
         if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
             *value = camera->GetProjectionMatrix();
     }
 
-    void Camera_INTERNAL_set_projectionMatrix(MonoObject* self, const Matrix4x4f* value)
-    {
-        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
-            camera->SetProjectionMatrix(*value);
-    }
-
-    void Camera_ResetWorldToCameraMatrix(MonoObject* self)
-    {
-        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
-            camera->ResetWorldToCameraMatrix();
-    }
-
-    void Camera_ResetProjectionMatrix(MonoObject* self)
-    {
-        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
-            camera->ResetProjectionMatrix();
-    }
-
-    void Camera_ResetAspect(MonoObject* self)
-    {
-        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
-            camera->ResetAspect();
-    }
-
-    // Conversions: (self, out result, ref point).
+    // Conversions: (self, ref point, out result).
 #define NERRA_CAMERA_CONVERSION(Name, Method)                                                  \
-    void Camera_INTERNAL_CALL_##Name(MonoObject* self, Vector3f* result, const Vector3f* point) \
+    void Camera_INTERNAL_CALL_##Name(MonoObject* self, const Vector3f* point, Vector3f* result) \
     {                                                                                          \
         Camera* camera = ManagedWrapperToCameraOrRaise(self);                                  \
         *result = camera ? camera->Method(*point) : Vector3f(0.0f, 0.0f, 0.0f);                \
@@ -175,6 +140,7 @@ namespace
     NERRA_CAMERA_CONVERSION(ScreenToViewportPoint, ScreenToViewportPoint)
 #undef NERRA_CAMERA_CONVERSION
 
+    // The point's z is not used.
     void Camera_INTERNAL_CALL_ScreenPointToRay(MonoObject* self, Ray* result, const Vector3f* point)
     {
         if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
@@ -195,6 +161,12 @@ namespace
         camera->CopyFrom(*source);
     }
 
+    // The first enabled camera of the game objects tagged as main camera.
+    MonoObject* Camera_get_main()
+    {
+        return GetOrCreateManagedWrapper(FindMainCamera());
+    }
+
     MonoObject* Camera_get_current()
     {
         return GetOrCreateManagedWrapper(GetCameraRegistry().GetCurrentCamera());
@@ -205,25 +177,26 @@ namespace
         return GetCameraRegistry().GetCameraCount();
     }
 
-    // Fills the array in enumeration order; answers how many it took.
+    // Screen cameras then off-screen cameras from index 0 on; later elements keep their values.
     int Camera_GetAllCameras(MonoArray* cameras)
     {
         if (cameras == nullptr)
         {
-            RaiseNullException("cameras");
+            RaiseNullException("(null)");
+            return 0;
+        }
+        const CameraRegistry& registry = GetCameraRegistry();
+        if (GetScriptingArrayLength(cameras) < registry.GetCameraCount())
+        {
+            RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. "
+                                   "Use Camera.allCamerasCount to get the needed size.");
             return 0;
         }
         std::vector<Camera*> all;
-        GetCameraRegistry().GetAllCameras(all);
-        const int length = GetScriptingArrayLength(cameras);
+        registry.GetAllCameras(all);
         int count = 0;
         for (Camera* camera : all)
-        {
-            if (count == length)
-                break;
-            SetScriptingArrayElementObject(cameras, count, GetOrCreateManagedWrapper(camera));
-            ++count;
-        }
+            SetScriptingArrayElementObject(cameras, count++, GetOrCreateManagedWrapper(camera));
         return count;
     }
 
@@ -254,7 +227,6 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Camera::set_depthTextureMode", Camera_set_depthTextureMode),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::get_hdr", Camera_get_hdr),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::set_hdr", Camera_set_hdr),
-        NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_get_backgroundColor", Camera_INTERNAL_get_backgroundColor),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_set_backgroundColor", Camera_INTERNAL_set_backgroundColor),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_get_rect", Camera_INTERNAL_get_rect),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_set_rect", Camera_INTERNAL_set_rect),
@@ -265,13 +237,7 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Camera::set_targetTexture", Camera_set_targetTexture),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_get_worldToCameraMatrix",
             Camera_INTERNAL_get_worldToCameraMatrix),
-        NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_set_worldToCameraMatrix",
-            Camera_INTERNAL_set_worldToCameraMatrix),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_get_projectionMatrix", Camera_INTERNAL_get_projectionMatrix),
-        NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_set_projectionMatrix", Camera_INTERNAL_set_projectionMatrix),
-        NERRA_INTERNAL_CALL("NerraEngine.Camera::ResetWorldToCameraMatrix", Camera_ResetWorldToCameraMatrix),
-        NERRA_INTERNAL_CALL("NerraEngine.Camera::ResetProjectionMatrix", Camera_ResetProjectionMatrix),
-        NERRA_INTERNAL_CALL("NerraEngine.Camera::ResetAspect", Camera_ResetAspect),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_CALL_WorldToScreenPoint",
             Camera_INTERNAL_CALL_WorldToScreenPoint),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_CALL_WorldToViewportPoint",
@@ -285,6 +251,7 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_CALL_ScreenPointToRay",
             Camera_INTERNAL_CALL_ScreenPointToRay),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::CopyFrom", Camera_CopyFrom),
+        NERRA_INTERNAL_CALL("NerraEngine.Camera::get_main", Camera_get_main),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::get_current", Camera_get_current),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::get_allCamerasCount", Camera_get_allCamerasCount),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::GetAllCameras", Camera_GetAllCameras),

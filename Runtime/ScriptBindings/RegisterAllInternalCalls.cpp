@@ -20,6 +20,8 @@ extern const InternalCallTable kTouchScreenKeyboardBindings;
 extern const InternalCallTable kUnhandledExceptionHandlerBindings;
 extern const InternalCallTable kShaderBindings;
 extern const InternalCallTable kMaterialBindings;
+extern const InternalCallTable kQualitySettingsBindings;
+extern const InternalCallTable kScreenBindings;
 extern const InternalCallTable kTextureBindings;
 extern const InternalCallTable kRenderTextureBindings;
 extern const InternalCallTable kMathBindings;
@@ -79,6 +81,8 @@ namespace
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kResourcesBindings,
+        &kQualitySettingsBindings,
+        &kScreenBindings,
         &kTextureBindings,
         &kRenderTextureBindings,
         &kGradientBindings,

@@ -24,7 +24,7 @@ namespace
         texture->SetFromScript(true);
         texture->Reset();
         BindManagedWrapper(self, texture);
-        texture->AwakeAfterLoad(0);
+        texture->AwakeAfterLoad(4);
     }
 
     MonoObject* RenderTexture_GetTemporary(int width, int height, int depthBits, int format, int readWrite,

@@ -57,10 +57,10 @@ namespace
         output->y = t->GetTexelSizeY();
     }
 
-    // A new object for the wrapper, initialised by init; raises (the object deleted) when init fails. A
-    // positive awake mode wakes the bound object with it.
+    // A new object for the wrapper, initialised by init, bound and woken as made by a script; raises (the
+    // object deleted) when init fails.
     template<class T, class Init>
-    void CreateForWrapper(MonoObject* wrapper, int awakeMode, Init&& init)
+    void CreateForWrapper(MonoObject* wrapper, Init&& init)
     {
         T* texture = static_cast<T*>(ProduceObjectOfClass<T>(kMemBaseObject, kCreateObjectDefault));
         texture->AssignNewInstanceID();
@@ -72,14 +72,13 @@ namespace
             return;
         }
         BindManagedWrapper(wrapper, texture);
-        if (awakeMode > 0)
-            texture->AwakeAfterLoad(awakeMode);
+        texture->AwakeAfterLoad(4);
     }
 
     void Texture2D_Internal_Create(MonoObject* self, int width, int height, int format, bool mipmap, bool linear,
                                    intptr_t nativeTexture)
     {
-        CreateForWrapper<Texture2D>(self, 4, [&](Texture2D& texture) {
+        CreateForWrapper<Texture2D>(self, [&](Texture2D& texture) {
             if (!texture.InitTexture(width, height, format, mipmap ? Texture2D::kMipmapMask : 0, 1, nativeTexture))
                 return false;
             texture.SetStoredColorSpace(linear ? 0 : 1);
@@ -180,7 +179,7 @@ namespace
 
     void Texture3D_Internal_Create(MonoObject* self, int width, int height, int depth, int format, bool mipmap)
     {
-        CreateForWrapper<Texture3D>(self, 0, [&](Texture3D& texture) {
+        CreateForWrapper<Texture3D>(self, [&](Texture3D& texture) {
             return texture.InitTexture(width, height, depth, format, mipmap);
         });
     }

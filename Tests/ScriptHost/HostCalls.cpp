@@ -772,4 +772,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterWebHostCalls();
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
+    RegisterGraphicsHostCalls();
 }

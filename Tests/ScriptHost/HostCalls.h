@@ -18,3 +18,6 @@ void StopWebHostServer();
 void RegisterShellHostCalls();
 // The stand-in game-centre service: its answers, its requests and its screens.
 void RegisterGameCenterHostCalls();
+// The capability and colour-space edits, the main surface size, the quality levels and the idle timer;
+// installs the shell's idle-timer and density calls.
+void RegisterGraphicsHostCalls();

@@ -1,4 +1,5 @@
 using System;
+using Nerra.Tests.Host;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -81,6 +82,52 @@ namespace Nerra.Tests.ScriptBindings
             volume.SetPixels(new Color[1], 1);
             volume.Apply();
             NerraEngine.Object.DestroyImmediate(volume);
+        }
+
+        [Test]
+        public void TheSizeOfATextureCannotBeSetFromAScript()
+        {
+            Texture2D texture = new Texture2D(8, 4);
+            Texture asBase = texture;
+            Exception wide = Assert.Throws<Exception>(() => asBase.width = 16);
+            Exception tall = Assert.Throws<Exception>(() => asBase.height = 16);
+            Assert.AreEqual(wide.Message, tall.Message);
+            Assert.AreEqual(8, texture.width);
+            Assert.AreEqual(4, texture.height);
+            NerraEngine.Object.DestroyImmediate(texture);
+        }
+
+        [Test]
+        public void AWholeMipLevelIsReadByItsShiftedSize()
+        {
+            Texture2D texture = new Texture2D(64, 16);
+            try
+            {
+                int[][] cases = {
+                    // mip level, texels read
+                    new[] { 0, 64 * 16 },
+                    new[] { 1, 32 * 8 },
+                    new[] { 3, 8 * 2 },
+                    new[] { 5, 2 * 1 },
+                    new[] { 6, 1 * 1 },
+                };
+                Assert.AreEqual(64 * 16, texture.GetPixels().Length);
+                foreach (int[] c in cases)
+                    Assert.AreEqual(c[1], texture.GetPixels(c[0]).Length, "mip " + c[0]);
+
+                // Past the last level: a 1 x 1 block; level 33 is the size of level 1. The read refuses both levels.
+                TestHost.BeginLogCapture();
+                Assert.AreEqual(1, texture.GetPixels(7).Length);
+                Assert.AreEqual(32 * 8, texture.GetPixels(33).Length);
+                string[] messages = TestHost.EndLogCapture();
+                Assert.AreEqual(2, messages.Length, string.Join("|", messages));
+                foreach (string message in messages)
+                    StringAssert.Contains("Invalid mip level", message);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(texture);
+            }
         }
     }
 }

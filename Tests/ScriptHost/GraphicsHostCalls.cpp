@@ -1,0 +1,136 @@
+// The host calls of class Nerra.Tests.Host.TestGraphics: what the device offers changed through the
+// capability override, the colour-space setting, the main surface resized as the shell's view resizes it,
+// and the shell's idle timer.
+
+#include "Classes/Nerra/ShellGlue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Platform/Platform.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tests/ScriptHost/HostCalls.h"
+
+namespace
+{
+    // One edit of the capability record, made through the override the devices apply when created.
+    struct CapsEdit
+    {
+        int renderTextureFormat = -1;
+        bool renderTextureSupported = false;
+        int linearColor = -1;
+    };
+    CapsEdit s_Edit;
+
+    void ApplyEdit(Nerra::GraphicsCaps& caps)
+    {
+        if (s_Edit.renderTextureFormat >= 0)
+            caps.supportsRenderTextureFormat[s_Edit.renderTextureFormat] = s_Edit.renderTextureSupported;
+        if (s_Edit.linearColor >= 0)
+            caps.hasLinearColor = s_Edit.linearColor != 0;
+    }
+
+    void EditCaps(const CapsEdit& edit)
+    {
+        s_Edit = edit;
+        Nerra::SetGraphicsCapsOverride(&ApplyEdit);
+        Nerra::ApplyGraphicsCapsOverride(Nerra::GetGraphicsCaps());
+        Nerra::SetGraphicsCapsOverride(nullptr);
+        s_Edit = CapsEdit();
+    }
+
+    // Answers whether the format was supported before.
+    MonoBoolean Graphics_SetRenderTextureFormatSupported(int format, MonoBoolean supported)
+    {
+        if (format < 0 || format >= Nerra::kCapsRenderTextureFormatCount)
+            return 0;
+        const bool before = Nerra::GetGraphicsCaps().supportsRenderTextureFormat[format];
+        CapsEdit edit;
+        edit.renderTextureFormat = format;
+        edit.renderTextureSupported = supported != 0;
+        EditCaps(edit);
+        return before ? 1 : 0;
+    }
+
+    // Answers whether the device offered linear colour before.
+    MonoBoolean Graphics_SetLinearColorSupported(MonoBoolean supported)
+    {
+        const bool before = Nerra::GetGraphicsCaps().hasLinearColor;
+        CapsEdit edit;
+        edit.linearColor = supported ? 1 : 0;
+        EditCaps(edit);
+        return before ? 1 : 0;
+    }
+
+    // The player settings' colour space; answers the one before.
+    int Graphics_SetColorSpaceSetting(int space)
+    {
+        PlayerSettings* settings = GetPlayerSettings();
+        if (settings == nullptr)
+            return -1;
+        const int before = settings->m_ActiveColorSpace;
+        settings->m_ActiveColorSpace = space;
+        return before;
+    }
+
+    void Graphics_ResizeMainSurface(int width, int height)
+    {
+        Nerra::ShellSetScreenSizeFromSurface(width, height);
+    }
+
+    int Graphics_QualityLevelCount()
+    {
+        const QualitySettings* settings = GetQualitySettings();
+        return settings ? settings->GetQualitySettingsCount() : 0;
+    }
+
+    int Graphics_CurrentQualityLevel()
+    {
+        const QualitySettings* settings = GetQualitySettings();
+        return settings ? settings->GetCurrentIndex() : -1;
+    }
+
+    MonoBoolean Graphics_RenderTextureSRGB(MonoObject* texture)
+    {
+        const RenderTexture* native = ManagedWrapperTo<RenderTexture>(texture);
+        return native && native->GetSRGBReadWrite() ? 1 : 0;
+    }
+
+    MonoBoolean Graphics_DeviceIsGLES30()
+    {
+        return Nerra::IsGfxDevice() && Nerra::GetGfxDevice().GetRenderer() == Nerra::kGfxRendererOpenGLES30 ? 1 : 0;
+    }
+
+    MonoBoolean Graphics_IdleTimerEnabled()
+    {
+        return IsIdleTimerEnabled() ? 1 : 0;
+    }
+
+    const InternalCallEntry kGraphicsCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetRenderTextureFormatSupported",
+            Graphics_SetRenderTextureFormatSupported),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetLinearColorSupported", Graphics_SetLinearColorSupported),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetColorSpaceSetting", Graphics_SetColorSpaceSetting),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::ResizeMainSurface", Graphics_ResizeMainSurface),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::QualityLevelCount", Graphics_QualityLevelCount),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::CurrentQualityLevel", Graphics_CurrentQualityLevel),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::RenderTextureSRGB", Graphics_RenderTextureSRGB),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::DeviceIsGLES30", Graphics_DeviceIsGLES30),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::IdleTimerEnabled", Graphics_IdleTimerEnabled),
+    };
+    NERRA_INTERNAL_CALL_TABLE(kGraphicsTable, kGraphicsCalls);
+}
+
+void RegisterGraphicsHostCalls()
+{
+    // The shell's idle timer and screen density, as its app controller installs them.
+    Nerra::ScreenDeviceCalls calls;
+    calls.isIdleTimerEnabled = &::IsIdleTimerEnabled;
+    calls.setIdleTimerEnabled = &::SetIdleTimerEnabled;
+    calls.deviceDPI = &::GetDeviceDPI;
+    Nerra::SetScreenDeviceCalls(calls);
+    RegisterInternalCallTable(kGraphicsTable);
+}

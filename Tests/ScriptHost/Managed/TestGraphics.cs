@@ -1,0 +1,43 @@
+using System.Runtime.CompilerServices;
+
+namespace Nerra.Tests.Host
+{
+    // What the device offers, the colour-space setting, the main surface and the idle timer, changed or read
+    // as the shell and the device would.
+    public static class TestGraphics
+    {
+        // Through the device's capability override; answers whether the format was supported before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetRenderTextureFormatSupported(int format, bool supported);
+
+        // Through the capability override; answers the value before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetLinearColorSupported(bool supported);
+
+        // The player settings' colour space (0 gamma, 1 linear); answers the one before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SetColorSpaceSetting(int space);
+
+        // The main surface made anew at this size, as the shell's view reports it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResizeMainSurface(int width, int height);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QualityLevelCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CurrentQualityLevel();
+
+        // Whether the render texture reads and writes in sRGB.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool RenderTextureSRGB(NerraEngine.RenderTexture texture);
+
+        // Whether the player made the OpenGL ES 3.0 device (else the 2.0 one).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool DeviceIsGLES30();
+
+        // The operating system's idle timer as the shell keeps it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IdleTimerEnabled();
+    }
+}
