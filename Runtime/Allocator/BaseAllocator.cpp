@@ -1,6 +1,9 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 
 #include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -52,6 +55,27 @@ namespace
 
     inline size_t PageRound(size_t bytes) { return (bytes + kSmallPage - 1) & ~(kSmallPage - 1); }
 
+    // The leak checker scans the C heap, not mappings: a mapped block's pointers are shown to it.
+    inline void ShowToLeakChecker(char* block, size_t length)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_register_root_region(block, length);
+#else
+        (void)block;
+        (void)length;
+#endif
+    }
+
+    inline void HideFromLeakChecker(char* block, size_t length)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_unregister_root_region(block, length);
+#else
+        (void)block;
+        (void)length;
+#endif
+    }
+
     // The whole mapping, so it stays one area the kernel can move on a resize; a huge page is only
     // ever made where the area covers all of it, so the tail costs nothing extra.
     void AdviseHugePages(char* block, size_t length)
@@ -76,6 +100,7 @@ namespace
         if (end != block + length)
             munmap(block + length, size_t(end - (block + length)));
         AdviseHugePages(block, length);
+        ShowToLeakChecker(block, length);
         return block;
     }
 
@@ -107,7 +132,10 @@ namespace
     {
         const size_t length = MappedLength(block);
         if (length != 0)
+        {
+            HideFromLeakChecker(block, length);
             munmap(block, length);
+        }
         else
             std::free(block);
     }
@@ -153,11 +181,16 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t size)
     {
         // The kernel moves the pages of a mapping without copying them.
         const size_t length = PageRound(size + kLowLevelHeader);
+        HideFromLeakChecker(old, oldLength);
         void* moved = mremap(old, oldLength, length, MREMAP_MAYMOVE);
         if (moved == MAP_FAILED)
+        {
+            ShowToLeakChecker(old, oldLength);
             return nullptr;
+        }
         char* block = static_cast<char*>(moved);
         AdviseHugePages(block, length);
+        ShowToLeakChecker(block, length);
         MappedLength(block) = length;
         *reinterpret_cast<size_t*>(block) = size;
         return block + kLowLevelHeader;
