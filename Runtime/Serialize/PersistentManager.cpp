@@ -675,17 +675,14 @@ Object* PersistentManager::ReadIntoItem(AssetFileReader& reader, int32_t local, 
 {
     Object* object = nullptr;
     reader.ReadObject(local, instanceID, true, persistent, object);
-    const int classID = object != nullptr ? object->GetClassID() : 0;
-    {
-        MutexAutoLock lock(m_IntegrationMutex);
-        item.object = object;
-        item.classID = classID;
-    }
+    if (object != nullptr)
+        item.classID.store(object->GetClassID(), std::memory_order_relaxed);
+    // Published before the post-load call: a read it makes of this id on this thread finds the object.
+    item.object.store(object, std::memory_order_release);
     if (object != nullptr)
         object->PostLoadPrepare();
     // Once completed the main thread may integrate and remove the item: it is not touched again.
-    MutexAutoLock lock(m_IntegrationMutex);
-    item.completed = true;
+    item.completed.store(true, std::memory_order_release);
     return object;
 }
 
@@ -882,8 +879,8 @@ void PersistentManager::ExtractAwakeQueue(AwakeQueue& queue)
     MutexAutoLock lock(m_IntegrationMutex);
     queue.Reserve(m_ActivationQueue.size());
     for (const ActivationItem& item : m_ActivationQueue)
-        if (item.object != nullptr)
-            queue.Add(*item.object, item.instanceID, item.classID);
+        if (Object* object = item.object.load(std::memory_order_acquire))
+            queue.Add(*object, item.instanceID, item.classID.load(std::memory_order_relaxed));
     m_ActivationIndex.clear();
     m_ActivationQueue.clear();
 }

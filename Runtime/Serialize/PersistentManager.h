@@ -251,13 +251,25 @@ protected:
 private:
     typedef std::map<int, int> NameSpace;
 
+    // Queued under the integration lock; the loading thread then fills in the object, its class
+    // and completed without it (release stores), and readers under the lock see them in that order.
     struct ActivationItem
     {
         int instanceID = 0;
         // The object's class, noted while it is in reach.
-        int classID = 0;
-        Object* object = nullptr;
-        bool completed = false;
+        std::atomic<int> classID{ 0 };
+        std::atomic<Object*> object{ nullptr };
+        std::atomic<bool> completed{ false };
+
+        ActivationItem() = default;
+        ActivationItem(const ActivationItem& other)
+            : instanceID(other.instanceID)
+            , classID(other.classID.load(std::memory_order_relaxed))
+            , object(other.object.load(std::memory_order_acquire))
+            , completed(other.completed.load(std::memory_order_acquire))
+        {
+        }
+        ActivationItem& operator=(const ActivationItem&) = delete;
     };
     typedef std::list<ActivationItem, PoolNodeAllocator<ActivationItem>> ActivationQueue;
     // A batch's ids are consecutive even numbers: halved they fill consecutive buckets, so a file's
