@@ -85,13 +85,17 @@ inline constexpr size_t kAllocationOverheadBytes = 19;
 inline constexpr size_t kMaximumHeapBlockSize = 0x7FFFFFFF;
 
 // A thin layer over the C library heap: every block is preceded by 16 bytes whose first word is the
-// requested size, so the returned address keeps the heap's 16-byte alignment.
+// requested size, so the returned address keeps the heap's 16-byte alignment. Blocks of
+// kMappedBlockBytes and more are mappings of their own, backed by huge pages where the system has them.
 class LowLevelAllocator
 {
 public:
+    static constexpr size_t kMappedBlockBytes = 2 * 1024 * 1024;
     static void* Malloc(size_t size);
     static void* Calloc(size_t count, size_t size);
     static void* Realloc(void* ptr, size_t size);
     static void Free(void* ptr);
     static size_t GetSize(const void* ptr);
+    // Whether the block is a mapping of its own.
+    static bool IsMapped(const void* ptr);
 };

@@ -32,7 +32,7 @@ namespace DefaultAllocatorCache
 
 template<class LLAlloc>
 NerraDefaultAllocator<LLAlloc>::NerraDefaultAllocator(const char* name, bool threadCaches)
-    : BaseAllocator(name), m_Table(true), m_ThreadCaches(threadCaches), m_Cache(this, &ReleaseCached)
+    : BaseAllocator(name), m_Table(!threadCaches), m_ThreadCaches(threadCaches), m_Cache(this, &ReleaseCached)
 {
 }
 
@@ -97,6 +97,21 @@ template<class LLAlloc>
 bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size, Node* node)
 {
     size_t tableBytes = 0;
+    if (node != nullptr)
+    {
+        // With thread caches the table marks atomically and keeps its leaves: a thread with its
+        // own statistics takes the lock only to count tables it made.
+        PointerOwnershipTable::LeafSlot* slot = m_Table.Reserve(ptr, tableBytes);
+        if (tableBytes != 0)
+        {
+            MutexAutoLock lock(m_Mutex);
+            AddOverheadBytes(ptrdiff_t(tableBytes));
+        }
+        if (slot == nullptr || !m_Table.Mark(ptr, *slot))
+            return false;
+        Count(node, 1, size);
+        return true;
+    }
     for (;;)
     {
         PointerOwnershipTable::LeafSlot* slot = m_Table.Reserve(ptr, tableBytes);
@@ -125,6 +140,14 @@ bool NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr, Node* node)
     PointerOwnershipTable::LeafSlot* slot = m_Table.FindSlot(ptr);
     if (slot == nullptr)
         return false;
+    if (node != nullptr)
+    {
+        // The atomic clear answers whether the block was ours; no lock (see Register).
+        if (!m_Table.Clear(ptr, nullptr, slot))
+            return false;
+        Count(node, -1, AllocationHeader::GetSize(ptr));
+        return true;
+    }
     PointerOwnershipTable::Leaf* released = nullptr;
     size_t size;
     {

@@ -43,8 +43,18 @@ void AwakeQueue::Reserve(size_t n)
 
 void AwakeQueue::Add(Object& object)
 {
-    const int classID = object.GetClassID();
-    m_Queues[QueueOfClass(classID)].push_back({&object, object.GetInstanceID(), classID});
+    Add(object, object.GetInstanceID(), object.GetClassID());
+}
+
+void AwakeQueue::Add(Object& object, int instanceID, int classID)
+{
+    // Batches come in runs of one class: its queue is looked up once per run.
+    if (classID != m_LastClassID)
+    {
+        m_LastQueue = QueueOfClass(classID);
+        m_LastClassID = classID;
+    }
+    m_Queues[m_LastQueue].push_back({&object, instanceID, classID});
 }
 
 void AwakeQueue::RegisterInIDMap()

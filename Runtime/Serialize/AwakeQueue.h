@@ -3,6 +3,7 @@
 // post-load calls queue by queue: managers, assets, rigid bodies, canvases, game objects and components,
 // animators, terrain data, script behaviours.
 
+#include <climits>
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
@@ -26,6 +27,8 @@ public:
     // Room for n entries in queues 1 to 7; queue 0 grows on demand.
     void Reserve(size_t n);
     void Add(Object& object);
+    // The same with the object's instance and class ids known: the object itself is not read.
+    void Add(Object& object, int instanceID, int classID);
     // With the object mutex held for the whole pass, refreshes each object's class id and enters it in the id map.
     void RegisterInIDMap();
     // Queue by queue, sorted by instance id, awakens every entry that still resolves.
@@ -47,6 +50,9 @@ private:
     void AwakeItems(const dynamic_array<Item>& items, int awakeMode);
 
     dynamic_array<Item> m_Queues[kQueueCount];
+    // The class of the last added object and its queue.
+    int m_LastClassID = INT_MIN;
+    int m_LastQueue = 0;
 };
 
 // The script execution order of an object: 0 for a missing object or one that is not a script behaviour.

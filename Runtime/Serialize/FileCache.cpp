@@ -27,6 +27,8 @@ FileCacherRead::~FileCacherRead()
 {
     for (auto& entry : m_Blocks)
         FreeMemory(entry.second.data, kMemFile);
+    if (m_Spare != nullptr)
+        FreeMemory(m_Spare, kMemFile);
     m_File.Close();
 }
 
@@ -51,7 +53,9 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** begin, uint8_t** end)
         if (m_Blocks.size() >= m_CacheCount)
             EvictOne();
         CacheBlock fresh;
-        fresh.data = static_cast<uint8_t*>(AllocateMemory(m_CacheSize, kMemFile, 16));
+        // The last evicted block's memory is read into again.
+        fresh.data = m_Spare != nullptr ? m_Spare : static_cast<uint8_t*>(AllocateMemory(m_CacheSize, kMemFile, 16));
+        m_Spare = nullptr;
         fresh.block = block;
         const size_t length = ValidBytes(block);
         if (length >= 1)
@@ -87,7 +91,10 @@ void FileCacherRead::EvictOne()
             victim = it;
     if (victim == m_Blocks.end())
         return;
-    FreeMemory(victim->second.data, kMemFile);
+    if (m_Spare == nullptr)
+        m_Spare = victim->second.data;
+    else
+        FreeMemory(victim->second.data, kMemFile);
     m_Blocks.erase(victim);
 }
 

@@ -47,6 +47,8 @@ private:
     size_t m_CacheCount;
     size_t m_FileSize = 0;
     uint32_t m_UseCounter = 0;
+    // An evicted block's memory, kept for the next block read.
+    uint8_t* m_Spare = nullptr;
     std::string m_Path;
     // The stream's buffer; it outlives the stream, which the destructor closes first.
     static constexpr size_t kStreamBufferBytes = 64 * 1024;

@@ -155,10 +155,10 @@ PersistentManager::PersistentManager(int cacheCount)
     : m_Remapper(new Remapper())
     , m_CacheCount(cacheCount)
     , m_ActivationPool(false, "Remapper pool", kPersistentPoolBlockSize, kPersistentPoolBubbleSize, kMemSerialization)
-    , m_ActivationIndexPool(false, "RemapperMap pool", kPersistentPoolBlockSize, kPersistentPoolBubbleSize, kMemSerialization)
     , m_ActivationQueue(ActivationQueue::allocator_type(&m_ActivationPool))
-    , m_ActivationIndex(std::less<int>(), ActivationIndex::allocator_type(&m_ActivationIndexPool))
 {
+    m_ActivationIndex.set_empty_key(kActivationIndexEmptyKey);
+    m_ActivationIndex.set_deleted_key(kActivationIndexDeletedKey);
     SetPersistentManager(this);
     for (const auto& rename : kTypeNameRenames)
         RegisterAllowTypeNameConversion(rename[0], rename[1]);
@@ -557,6 +557,14 @@ PersistentManager::ActivationItem& PersistentManager::AddToActivationQueue(int i
     return *node;
 }
 
+PersistentManager::ActivationItem* PersistentManager::AddToActivationQueueIfNew(int instanceID)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    if (m_ActivationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0)
+        return nullptr;
+    return &AddToActivationQueue(instanceID);
+}
+
 PersistentManager::ActivationItem* PersistentManager::FindInActivationQueue(int instanceID)
 {
     MutexAutoLock lock(m_IntegrationMutex);
@@ -667,15 +675,14 @@ Object* PersistentManager::ReadIntoItem(AssetFileReader& reader, int32_t local, 
 {
     Object* object = nullptr;
     reader.ReadObject(local, instanceID, true, persistent, object);
-    {
-        MutexAutoLock lock(m_IntegrationMutex);
-        item.object = object;
-    }
+    if (object != nullptr)
+        item.classID.store(object->GetClassID(), std::memory_order_relaxed);
+    // Published before the post-load call: a read it makes of this id on this thread finds the object.
+    item.object.store(object, std::memory_order_release);
     if (object != nullptr)
         object->PostLoadPrepare();
     // Once completed the main thread may integrate and remove the item: it is not touched again.
-    MutexAutoLock lock(m_IntegrationMutex);
-    item.completed = true;
+    item.completed.store(true, std::memory_order_release);
     return object;
 }
 
@@ -769,16 +776,18 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
     for (int i = 0; i < count; ++i)
         instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, localIdentifiers[i]));
     FilterAlreadyLoaded(instanceIDs, count);
+    {
+        MutexAutoLock integrationLock(m_IntegrationMutex);
+        m_ActivationIndex.resize(m_ActivationIndex.size() + size_t(count));
+    }
 
     PushActiveNameSpace(index);
     for (int i = 0; i < count; ++i)
     {
         const int instanceID = instanceIDs[i];
-        if (instanceID != 0 && !IsLoadingOrQueued(instanceID))
-        {
-            ActivationItem& item = AddToActivationQueue(instanceID);
-            ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, item);
-        }
+        if (instanceID != 0)
+            if (ActivationItem* item = AddToActivationQueueIfNew(instanceID))
+                ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, *item);
         if (progress)
             progress->ObjectHandled();
     }
@@ -870,8 +879,8 @@ void PersistentManager::ExtractAwakeQueue(AwakeQueue& queue)
     MutexAutoLock lock(m_IntegrationMutex);
     queue.Reserve(m_ActivationQueue.size());
     for (const ActivationItem& item : m_ActivationQueue)
-        if (item.object != nullptr)
-            queue.Add(*item.object);
+        if (Object* object = item.object.load(std::memory_order_acquire))
+            queue.Add(*object, item.instanceID, item.classID.load(std::memory_order_relaxed));
     m_ActivationIndex.clear();
     m_ActivationQueue.clear();
 }

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <google/dense_hash_map>
+
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -248,15 +251,38 @@ protected:
 private:
     typedef std::map<int, int> NameSpace;
 
+    // Queued under the integration lock; the loading thread then fills in the object, its class
+    // and completed without it (release stores), and readers under the lock see them in that order.
     struct ActivationItem
     {
         int instanceID = 0;
-        Object* object = nullptr;
-        bool completed = false;
+        // The object's class, noted while it is in reach.
+        std::atomic<int> classID{ 0 };
+        std::atomic<Object*> object{ nullptr };
+        std::atomic<bool> completed{ false };
+
+        ActivationItem() = default;
+        ActivationItem(const ActivationItem& other)
+            : instanceID(other.instanceID)
+            , classID(other.classID.load(std::memory_order_relaxed))
+            , object(other.object.load(std::memory_order_acquire))
+            , completed(other.completed.load(std::memory_order_acquire))
+        {
+        }
+        ActivationItem& operator=(const ActivationItem&) = delete;
     };
     typedef std::list<ActivationItem, PoolNodeAllocator<ActivationItem>> ActivationQueue;
-    typedef std::map<int, ActivationQueue::iterator, std::less<int>,
-        PoolNodeAllocator<std::pair<const int, ActivationQueue::iterator>>> ActivationIndex;
+    // A batch's ids are consecutive even numbers: halved they fill consecutive buckets, so a file's
+    // objects are queued and looked up in one sweep over the table instead of one miss each.
+    struct ActivationIDHash
+    {
+        size_t operator()(int id) const { return size_t(uint32_t(id) >> 1); }
+    };
+    // Instance ids are even: two odd keys mark the free and erased buckets.
+    typedef google::dense_hash_map<int, ActivationQueue::iterator, ActivationIDHash, std::equal_to<int>,
+        STLAllocator<std::pair<const int, ActivationQueue::iterator>, kMemSerializationId>> ActivationIndex;
+    static constexpr int kActivationIndexEmptyKey = INT_MAX;
+    static constexpr int kActivationIndexDeletedKey = INT_MAX - 2;
 
     void AddExternalsToNameSpaces(int fileIndex);
     NameSpace& GlobalToLocal(int fileIndex);
@@ -266,6 +292,8 @@ private:
     template<class InUse>
     void CloseStreamsNotInUse(InUse inUse);
     ActivationItem& AddToActivationQueue(int instanceID);
+    // Queues the id unless it is loading or queued already (null then), under one lock.
+    ActivationItem* AddToActivationQueueIfNew(int instanceID);
     ActivationItem* FindInActivationQueue(int instanceID);
     // The item of a finished id is removed and integrated; an unfinished one logs and stays.
     Object* TakeFromActivationQueue(int instanceID);
@@ -290,7 +318,6 @@ private:
     Mutex m_StreamMutex;
     bool m_IntegrationAllowed = false;
     MemoryPool m_ActivationPool;
-    MemoryPool m_ActivationIndexPool;
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
     std::set<int> m_LoadingSet;

@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -136,7 +137,7 @@ TEST(HeapAllocators, ReallocationKeepsTheContentsAcrossSizesAndAlignments)
 {
     const struct { size_t size; int align; size_t newSize; int newAlign; } cases[] = {
         { 10, 16, 4000, 16 }, { 4000, 16, 10, 16 }, { 100, 16, 300, 64 }, { 300, 64, 200, 32 }, { 1, 128, 70000, 16 },
-        { 500, 256, 400, 16 },
+        { 500, 256, 400, 16 }, { 3 << 20, 16, 5 << 20, 16 }, { 5 << 20, 16, 100, 16 }, { 100000, 16, 3 << 20, 64 },
     };
     NerraDefaultAllocator<LowLevelAllocator> allocator("ALLOC_TEST");
     DynamicHeapAllocator<LowLevelAllocator> heap(64 * 1024, 0, true, "ALLOC_TEST_HEAP");
@@ -159,6 +160,45 @@ TEST(HeapAllocators, ReallocationKeepsTheContentsAcrossSizesAndAlignments)
     }
     EXPECT_EQ(0u, allocator.GetUsedBytes());
     EXPECT_EQ(0u, heap.GetUsedBytes());
+}
+
+TEST(LowLevelAllocator, LargeBlocksAreMappingsThatKeepTheirContentsAcrossResizes)
+{
+    const size_t large = LowLevelAllocator::kMappedBlockBytes;
+    char* small = static_cast<char*>(LowLevelAllocator::Malloc(1000));
+    ASSERT_NE(nullptr, small);
+    EXPECT_FALSE(LowLevelAllocator::IsMapped(small));
+
+    // Zeroed without a fill, aligned like the heap's blocks.
+    char* zeroed = static_cast<char*>(LowLevelAllocator::Calloc(3, large));
+    ASSERT_NE(nullptr, zeroed);
+    EXPECT_TRUE(LowLevelAllocator::IsMapped(zeroed));
+    EXPECT_TRUE(IsAligned(zeroed, 16));
+    EXPECT_EQ(3 * large, LowLevelAllocator::GetSize(zeroed));
+    EXPECT_EQ(std::string(3 * large, '\0'), std::string(zeroed, 3 * large));
+    LowLevelAllocator::Free(zeroed);
+
+    // Heap -> mapping -> larger mapping -> smaller mapping -> heap, the contents kept every step.
+    const struct { size_t size; bool mapped; } steps[] = {
+        { large + 1, true }, { 3 * large + 12345, true }, { large, true }, { large - 1, false }, { 10, false },
+    };
+    const std::string pattern = Pattern(3 * large + 12345, 'k');
+    std::memcpy(small, pattern.data(), 1000);
+    char* block = small;
+    size_t valid = 1000;
+    for (const auto& step : steps)
+    {
+        block = static_cast<char*>(LowLevelAllocator::Realloc(block, step.size));
+        ASSERT_NE(nullptr, block) << step.size;
+        EXPECT_EQ(step.mapped, LowLevelAllocator::IsMapped(block)) << step.size;
+        EXPECT_EQ(step.size, LowLevelAllocator::GetSize(block));
+        valid = std::min(valid, step.size);
+        EXPECT_EQ(pattern.substr(0, valid), std::string(block, valid)) << step.size;
+        // Every byte of the block is usable.
+        std::memcpy(block, pattern.data(), step.size);
+        valid = step.size;
+    }
+    LowLevelAllocator::Free(block);
 }
 
 TEST(DefaultAllocator, FailedReallocationKeepsTheBlockRegistered)

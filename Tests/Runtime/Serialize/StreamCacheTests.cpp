@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -291,6 +292,24 @@ TEST_F(FileCacherReadTest, AllLockedBlocksStillServeAThirdAndEvictOnUnlock)
     EXPECT_TRUE(cacher.IsResident(2));
     EXPECT_EQ(7168, e - b);
     cacher.UnlockCacheBlock(3);
+}
+
+TEST_F(FileCacherReadTest, BlocksReadIntoEvictedMemoryHoldTheirOwnBytes)
+{
+    // Each miss reads into the memory of the block evicted before it, the short last block too.
+    WriteFile(7168 * 5 + 300);
+    FileCacherRead cacher(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
+    for (int block : { 0, 1, 2, 3, 4, 5, 1, 3, 0, 5, 4, 2 })
+    {
+        uint8_t* b;
+        uint8_t* e;
+        cacher.LockCacheBlock(block, &b, &e);
+        const size_t start = size_t(block) * 7168;
+        ASSERT_EQ(std::min<size_t>(7168, bytes.size() - start), size_t(e - b)) << block;
+        EXPECT_TRUE(std::equal(b, e, bytes.begin() + ptrdiff_t(start))) << block;
+        cacher.UnlockCacheBlock(block);
+        EXPECT_LE(cacher.GetResidentBlockCount(), 2u);
+    }
 }
 
 TEST_F(FileCacherReadTest, ShortLastBlockAndMissingFile)

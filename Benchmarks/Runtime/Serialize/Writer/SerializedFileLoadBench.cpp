@@ -92,7 +92,24 @@ namespace
         return path;
     }
 
-    void LoadWhole(benchmark::State& state, const std::string& path)
+    // Whether every object of the load came back with its data: a load that skipped work would not.
+    bool HoldsTheWrittenData(const AwakeQueue& queue, int objects, size_t floatsPerObject)
+    {
+        int seen = 0;
+        for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+            for (const AwakeQueue::Item& item : queue.GetQueue(q))
+            {
+                const BenchAsset& asset = *static_cast<const BenchAsset*>(item.object);
+                if (item.classID != BenchAsset::kClassID || asset.m_Values.size() != floatsPerObject ||
+                    asset.m_Values[0] != 1.5f || asset.m_Values[floatsPerObject - 1] != 1.5f ||
+                    asset.m_Name.compare(0, 7, "object ") != 0)
+                    return false;
+                ++seen;
+            }
+        return seen == objects;
+    }
+
+    void LoadWhole(benchmark::State& state, const std::string& path, int objects, size_t floatsPerObject)
     {
         if (path.empty() || !IsFileCreated(path))
         {
@@ -117,6 +134,8 @@ namespace
                 rawSeconds += std::chrono::duration<double>(t1 - t0).count();
                 loadSeconds += std::chrono::duration<double>(t2 - t1).count();
                 state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+                if (!HoldsTheWrittenData(queue, objects, floatsPerObject))
+                    state.SkipWithError("the load did not bring back the written objects");
                 for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
                     for (const AwakeQueue::Item& item : queue.GetQueue(q))
                         DeleteObject(item.object);
@@ -132,13 +151,13 @@ namespace
 
     void BM_LoadSmallObjects(benchmark::State& state)
     {
-        LoadWhole(state, MakeFile("small-objects", 100000, 120));
+        LoadWhole(state, MakeFile("small-objects", 100000, 120), 100000, 120);
     }
     BENCHMARK(BM_LoadSmallObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
     void BM_LoadLargeArrays(benchmark::State& state)
     {
-        LoadWhole(state, MakeFile("large-arrays", 5, 2621440));
+        LoadWhole(state, MakeFile("large-arrays", 5, 2621440), 5, 2621440);
     }
     BENCHMARK(BM_LoadLargeArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
