@@ -300,3 +300,35 @@ TEST_F(KintraHumanIK, PosePassesRunInTheAnimatorsOrder)
     }
     EXPECT_LT(Distance3(m_Global->m_X[Node(kRightHand)].t, goal.m_X.t), 1e-4f);
 }
+
+TEST_F(KintraHumanIK, DegenerateTargetsLeaveFinitePoses)
+{
+    // Targets on the look origin, on an eye, straight behind the head, and goals on the limb's root or
+    // straight through it: no non-numbers reach the poses.
+    enum Where { kOrigin, kEye, kBehind, kGoalAtRoot, kGoalThroughRoot };
+    for (Where where : {kOrigin, kEye, kBehind, kGoalAtRoot, kGoalThroughRoot})
+        for (float cx : {0.0f, 1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "case " << int(where) << " cx " << cx);
+            SkeletonPoseCopy(m_Human->m_SkeletonPose.Get(), m_Local);
+            UpdateGlobal();
+            HumanPose pose;
+            pose.m_LookAtWeight = float4(cx, 1.0f, 1.0f, 1.0f);
+            const float4 origin = LookOrigin();
+            pose.m_LookAtPosition = where == kEye ? m_Global->m_X[Node(kLeftEye)].t
+                : where == kBehind                ? origin - 2.0f * HeadLook()
+                                                  : origin;
+            const float4 shoulder = m_Global->m_X[Node(kLeftUpperArm)].t;
+            const float4 hand = m_Global->m_X[Node(kLeftHand)].t;
+            HumanGoal& goal = pose.m_GoalArray[kLeftHandGoal];
+            goal.m_X.t = where == kGoalThroughRoot ? shoulder - (hand - shoulder) : shoulder;
+            goal.m_WeightT = where >= kGoalAtRoot ? 1.0f : 0.0f;
+            Solve(pose);
+            for (uint32_t i = 0; i < m_Global->m_Count; ++i)
+            {
+                const xform& x = m_Global->m_X[i];
+                for (float v : {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w})
+                    ASSERT_TRUE(std::isfinite(v)) << "node " << i;
+            }
+        }
+}

@@ -53,10 +53,14 @@ TEST_F(KintraHumanSkeletonPose, MusclesOfAbsentBonesFoldOntoTheirNeighbours)
         std::vector<std::pair<int, float>> after;
     };
     const Fold cases[] = {
-        {kNeck, {{6, 0.2f}, {9, 0.1f}, {7, -0.5f}, {11, 0.25f}}, {{6, 0.0f}, {7, 0.0f}, {8, 0.0f}, {9, 0.3f}, {10, -0.5f}, {11, 0.25f}}},
-        {kChest, {{3, 0.4f}, {0, 0.1f}, {5, -0.2f}}, {{0, 0.5f}, {1, 0.0f}, {2, -0.2f}, {3, 0.0f}, {4, 0.0f}, {5, 0.0f}}},
-        {kLeftShoulder, {{34, 1.0f}, {35, 1.0f}}, {{34, 0.0f}, {35, 0.0f}, {36, 0.15f}, {37, 0.28125f}, {45, 0.0f}}},
-        {kRightShoulder, {{43, 1.0f}, {44, -1.0f}, {45, 0.5f}}, {{43, 0.0f}, {44, 0.0f}, {45, 0.65f}, {46, -0.28125f}, {36, 0.0f}}},
+        {kNeck, {{6, 0.2f}, {9, 0.1f}, {7, -0.5f}, {11, 0.25f}},
+            {{6, 0.0f}, {7, 0.0f}, {8, 0.0f}, {9, 0.3f}, {10, -0.5f}, {11, 0.25f}}},
+        {kChest, {{3, 0.4f}, {0, 0.1f}, {5, -0.2f}},
+            {{0, 0.5f}, {1, 0.0f}, {2, -0.2f}, {3, 0.0f}, {4, 0.0f}, {5, 0.0f}}},
+        {kLeftShoulder, {{34, 1.0f}, {35, 1.0f}},
+            {{34, 0.0f}, {35, 0.0f}, {36, 0.15f}, {37, 0.28125f}, {45, 0.0f}}},
+        {kRightShoulder, {{43, 1.0f}, {44, -1.0f}, {45, 0.5f}},
+            {{43, 0.0f}, {44, 0.0f}, {45, 0.65f}, {46, -0.28125f}, {36, 0.0f}}},
     };
     for (const Fold& c : cases)
     {
@@ -93,12 +97,13 @@ TEST_F(KintraHumanSkeletonPose, MusclesBecomeBoneRotationsAndAbsentBonesAreSkipp
     HumanPoseMusclesToSkeletonPose(m_Human, &folded, m_Local);
 
     const float* m = pose.m_DoFArray;
-    ExpectNear(m_Local->m_X[Node(kHead)].q, RotationFor(kHead, float4(m[11] + m[8], m[10] + m[7], m[9] + m[6], 0)), 1e-6f);
+    const float4 head(m[11] + m[8], m[10] + m[7], m[9] + m[6], 0.0f);
+    ExpectNear(m_Local->m_X[Node(kHead)].q, RotationFor(kHead, head), 1e-6f);
     ExpectNear(m_Local->m_X[Node(kLeftLowerArm)].q, RotationFor(kLeftLowerArm, float4(m[40], 0, m[39], 0)), 1e-6f);
     ExpectNear(m_Local->m_X[Node(kRightFoot)].q, RotationFor(kRightFoot, float4(0, m[32], m[31], 0)), 1e-6f);
     // The neck node, no longer a human bone, and the hips keep their reference rotation.
     const xform* reference = m_Human->m_SkeletonPose->m_X.Get();
-    const int32_t neckNode = Node(kHead) - 1;
+    const int32_t neckNode = m_Skeleton->m_Node[Node(kHead)].m_ParentId;
     EXPECT_EQ(std::memcmp(&m_Local->m_X[neckNode], &reference[neckNode], sizeof(xform)), 0);
     EXPECT_EQ(std::memcmp(&m_Local->m_X[Node(kHips)], &reference[Node(kHips)], sizeof(xform)), 0);
     // The fingers of the hand the human has.
@@ -264,7 +269,8 @@ TEST_F(KintraHumanSkeletonPose, SecondSourceGivesGoalsAndMusclesButNotTheRoot)
     // The final muscles are b's, on the bones and in c.
     for (int i = 0; i < kMuscleCount; ++i)
         EXPECT_EQ(c.m_DoFArray[i], -0.2f);
-    ExpectNear(m_Local->m_X[Node(kLeftLowerArm)].q, RotationFor(kLeftLowerArm, float4(-0.2f, 0.0f, -0.2f, 0.0f)), 1e-6f);
+    ExpectNear(m_Local->m_X[Node(kLeftLowerArm)].q, RotationFor(kLeftLowerArm, float4(-0.2f, 0.0f, -0.2f, 0.0f)),
+        1e-6f);
     ExpectNear(m_Local->m_X[Node(kHead)].q, RotationFor(kHead, float4(-0.2f)), 1e-6f);
 
     // The hips are placed from a's muscles: the same as without b.
