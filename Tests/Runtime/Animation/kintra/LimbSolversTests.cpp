@@ -153,6 +153,24 @@ TEST_F(KintraLimbSolvers, HalfWeightMovesTheMiddleHalfwayAndTheRootMostOfTheWay)
     skeleton::DestroySkeletonPose(fullGlobal, m_Allocator);
 }
 
+TEST_F(KintraLimbSolvers, TargetOnTheEndStillClearsTheMiddlesSecondValue)
+{
+    // A forearm with a range on its second axis, bent on it.
+    AxesOf(kLeftLowerArm).m_Limit.m_Min.y = -0.5f;
+    AxesOf(kLeftLowerArm).m_Limit.m_Max.y = 0.5f;
+    SetDoF(kLeftLowerArm, float4(0.2f, 0.6f, 0.4f, 0.0f));
+    UpdateGlobal();
+    const float4 target = m_Global->m_X[C()].t;
+    const float4 qb = m_Local->m_X[B()].q;
+    skeleton::Skeleton2BoneIK(m_Skeleton, A(), B(), C(), target, 0.0f, m_Local, m_Global);
+    EXPECT_LT(RotationDifference(m_Local->m_X[B()].q, qb), 1e-6f);
+    skeleton::Skeleton2BoneIK(m_Skeleton, A(), B(), C(), target, 1.0f, m_Local, m_Global);
+    EXPECT_GT(RotationAngle(m_Local->m_X[B()].q, qb), 0.05f);
+    EXPECT_NEAR(GetDoF(kLeftLowerArm).y, 0.0f, 1e-5f);
+    UpdateGlobal();
+    EXPECT_LT(Distance3(m_Global->m_X[C()].t, target), 1e-4f);
+}
+
 TEST_F(KintraLimbSolvers, AlignKeepsTwistAndTakesTheReferenceAxis)
 {
     const int32_t node = B();
