@@ -106,10 +106,9 @@ namespace skeleton
         if (dot3(normal, normal) == 0.0f)
         {
             // A straight chain has no bend plane: B bends about its joint's z axis, the axis its
-            // DoF bend, or not at all without axes. Its angle is exactly a half turn, which the
-            // cosine from the lengths only approximates.
-            if (dot3(pb - pa, pc - pb) > 0.0f)
-                delta = 3.14159265f - std::acos(wantedCos);
+            // DoF bend, or not at all without axes. Its angle is exactly a half turn (or none when
+            // folded), which the cosine from the lengths only approximates.
+            delta = (dot3(pb - pa, pc - pb) > 0.0f ? 3.14159265f : 0.0f) - std::acos(wantedCos);
             const int32_t axesId = skeleton->m_Node[b].m_AxesId;
             if (axesId != -1)
                 normal = quatRotate(quatMul(g[b].q, skeleton->m_AxesArray[axesId].m_PostQ),
