@@ -33,7 +33,7 @@ namespace human
         struct Solve
         {
             const Human* human;
-            const Skeleton* skeleton;
+            const Skeleton* rig;
             SkeletonPose* local;
             SkeletonPose* global;
             int32_t head;
@@ -57,13 +57,13 @@ namespace human
             // The node's chain from stop down to it.
             void Refresh(int32_t node, int32_t stop)
             {
-                skeleton::SkeletonPoseComputeGlobalNode(skeleton, local, global, node, stop);
+                skeleton::SkeletonPoseComputeGlobalNode(rig, local, global, node, stop);
             }
 
             void Turn(int32_t joint, const float4& rotation)
             {
                 G(joint).q = normalize(quatMul(rotation, G(joint).q));
-                skeleton::SkeletonPoseComputeLocalQNode(skeleton, global, local, joint, joint);
+                skeleton::SkeletonPoseComputeLocalQNode(rig, global, local, joint, joint);
             }
 
             void LookAt(int32_t joint, const float4& reference, const float4& axes, const float4& axis,
@@ -205,7 +205,7 @@ namespace human
             const float amount = w * (k < kLeftHandGoal ? human->m_LegStretch : human->m_ArmStretch);
             skeleton::Skeleton2BoneStretch(top, middle, end, reach, float4(amount), local, global);
             s.Refresh(end, top);
-            skeleton::Skeleton2BoneIK(s.skeleton, top, middle, end, goal.m_X.t, goal.m_WeightT, local, global);
+            skeleton::Skeleton2BoneIK(s.rig, top, middle, end, goal.m_X.t, goal.m_WeightT, local, global);
         }
 
         for (int k = 0; k < kGoalCount; ++k)
