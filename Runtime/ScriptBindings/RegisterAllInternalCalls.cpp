@@ -50,6 +50,7 @@ extern const InternalCallTable kGizmosBindings;
 extern const InternalCallTable kIPhoneKeyboardBindings;
 extern const InternalCallTable kRemoteNotificationBindings;
 extern const InternalCallTable kNotificationServicesBindings;
+extern const InternalCallTable kMeshBindings;
 
 namespace
 {
@@ -79,6 +80,7 @@ namespace
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kResourcesBindings,
+        &kMeshBindings,
         &kTextureBindings,
         &kRenderTextureBindings,
         &kGradientBindings,
