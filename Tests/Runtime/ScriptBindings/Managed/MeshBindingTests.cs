@@ -220,6 +220,26 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
+        public void NullArraysReachTheMeshAsEmpty()
+        {
+            Mesh mesh = MakeQuad("Nulls");
+            mesh.SetTriangleStrip(null, 0);
+            Assert.AreEqual(0, mesh.GetTriangles(0).Length);
+            mesh.vertices = null;
+            Assert.AreEqual(0, mesh.vertexCount);
+            Assert.AreEqual(-1, mesh.GetBlendShapeIndex(null));
+
+            Mesh target = MakeQuad("Target");
+            TestHost.BeginLogCapture();
+            target.CombineMeshes(null);
+            Assert.AreEqual(0, TestHost.EndLogCapture().Length);
+            Assert.AreEqual(0, target.vertexCount);
+            Assert.AreEqual(1, target.subMeshCount);
+            Object.DestroyImmediate(target);
+            Object.DestroyImmediate(mesh);
+        }
+
+        [Test]
         public void CallsOnADestroyedMeshRaise()
         {
             Mesh mesh = MakeQuad("Gone");
