@@ -113,6 +113,8 @@ namespace
         return mesh != nullptr && mesh->IsReadable();
     }
 
+    bool Mesh_get_canAccess(MonoObject* self) { return Mesh_get_isReadable(self); }
+
     int Mesh_get_vertexCount(MonoObject* self)
     {
         Mesh* mesh = ManagedWrapperToMeshOrRaise(self);
@@ -514,7 +516,7 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Mesh::Internal_Create", Mesh_Internal_Create),
         NERRA_INTERNAL_CALL("NerraEngine.Mesh::Clear", Mesh_Clear),
         NERRA_INTERNAL_CALL("NerraEngine.Mesh::get_isReadable", Mesh_get_isReadable),
-        NERRA_INTERNAL_CALL("NerraEngine.Mesh::get_canAccess", Mesh_get_isReadable),
+        NERRA_INTERNAL_CALL("NerraEngine.Mesh::get_canAccess", Mesh_get_canAccess),
         NERRA_INTERNAL_CALL("NerraEngine.Mesh::get_vertices", Mesh_get_vertices),
         NERRA_INTERNAL_CALL("NerraEngine.Mesh::set_vertices", Mesh_set_vertices),
         NERRA_INTERNAL_CALL("NerraEngine.Mesh::get_normals", Mesh_get_normals),
