@@ -48,6 +48,14 @@ namespace
 
     const CommonScriptingClasses& Classes() { return GetMonoManager().GetCommonClasses(); }
 
+    // Fixed-size element copies from a strided channel into a packed array.
+    template<size_t kBytes>
+    void CopyStrided(uint8_t* out, const uint8_t* source, size_t stride, int count)
+    {
+        for (int v = 0; v < count; ++v, out += kBytes, source += stride)
+            std::memcpy(out, source, kBytes);
+    }
+
     // The channel straight into one managed array of the final length, element by element at the stream stride.
     MonoArray* ReadChannel(MonoObject* self, const char* refusal, int channel, MonoClass* elementClass,
                            size_t elementBytes)
@@ -69,8 +77,12 @@ namespace
         if (isFloat)
         {
             const size_t stride = size_t(data.GetChannelStride(channel));
-            for (int v = 0; v < count; ++v)
-                std::memcpy(out + size_t(v) * elementBytes, source + size_t(v) * stride, elementBytes);
+            switch (elementBytes)
+            {
+                case 8: CopyStrided<8>(out, source, stride, count); break;
+                case 12: CopyStrided<12>(out, source, stride, count); break;
+                default: CopyStrided<16>(out, source, stride, count); break;
+            }
         }
         else if (!ReadChannelFloats(data, channel, reinterpret_cast<float*>(out), int(elementBytes / sizeof(float))))
             std::memset(out, 0, size_t(count) * elementBytes);   // packed formats are widened in place

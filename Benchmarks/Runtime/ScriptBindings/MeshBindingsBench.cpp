@@ -1,5 +1,6 @@
 // A script reading mesh.vertices of a 10,000-vertex mesh against Array.Copy of a Vector3 array of that
-// length, both invoked in the same runtime the same way; the ratio is measured in the same run.
+// length, both invoked in the same runtime the same way; the ratio is measured in the same run. A second
+// ratio is to a new array of that length plus the copy, the least the getter must do.
 // Needs the build's Managed folder (NERRA_MANAGED_DIR).
 
 #include <benchmark/benchmark.h>
@@ -80,14 +81,26 @@ namespace
         mono_runtime_invoke(s_ArrayCopy, nullptr, arguments, &exception);
     }
 
-    double BaselineNanoseconds()
+    // What the getter must do at least: a new array of the length, then the copy.
+    void NewAndCopyArray()
+    {
+        MonoArray* fresh = CreateScriptingArray(GetMonoManager().GetCommonClasses().vector3, kVertices);
+        int length = kVertices;
+        void* arguments[] = {s_Source, fresh, &length};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(s_ArrayCopy, nullptr, arguments, &exception);
+        benchmark::DoNotOptimize(fresh);
+    }
+
+    template<class Call>
+    double BaselineNanoseconds(Call call)
     {
         double best = 0;
         for (int round = 0; round < 5; ++round)
         {
             const auto start = NerraBench::Clock::now();
             for (int i = 0; i < kBatch; ++i)
-                CopyArray();
+                call();
             const double ns = NerraBench::Seconds(start) * 1e9 / kBatch;
             if (round == 0 || ns < best)
                 best = ns;
@@ -103,10 +116,13 @@ namespace
         for (auto _ : state)
             benchmark::DoNotOptimize(GetVertices());
         const double oursNs = NerraBench::Seconds(start) * 1e9 / double(state.iterations());
-        const double baselineNs = BaselineNanoseconds();
+        const double baselineNs = BaselineNanoseconds(CopyArray);
+        const double newAndCopyNs = BaselineNanoseconds(NewAndCopyArray);
         state.counters["ns_ours"] = oursNs;
         state.counters["ns_baseline"] = baselineNs;
         state.counters["ratio"] = baselineNs > 0 ? oursNs / baselineNs : 0;
+        // Against a new array and the copy: what allocating the result adds is left out of this one.
+        state.counters["ratio_new_and_copy"] = newAndCopyNs > 0 ? oursNs / newAndCopyNs : 0;
     }
 }
 
