@@ -156,26 +156,29 @@ TEST_F(CombineMeshesTest, NormalsFollowTheNormalMatrixOfEachScaleKind)
         {{3, 3, 3}, {s, s, 0}},             // uniform: divided by the scale, still unit length
         {{2, 1, 1}, {0.5f * k, k, 0}},      // non-uniform: inverse transpose, renormalised
     };
-    // More instances than the stack holds matrices for, every one the same case.
-    for (const Case& c : cases)
+    // A few instances, more than the stack holds matrices for, and more than it holds flags for.
+    for (size_t count : {size_t(3), size_t(40), size_t(2000)})
     {
-        Matrix4x4f transform;
-        transform.SetScale(c.scale);
-        std::vector<CombineInstance> instances(40, Instance(&quad, transform));
-        CombineMeshes(instances.data(), instances.size(), *target, true, true);
-        dynamic_array<Vector3f> n(kMemTempAlloc);
-        dynamic_array<Vector4f> t(kMemTempAlloc);
-        target->GetNormals(n);
-        target->GetTangents(t);
-        ASSERT_EQ(n.size(), 160u);
-        for (size_t v : {size_t(0), size_t(159)})
+        for (const Case& c : cases)
         {
-            ExpectNear(n[v], c.normal, "normal");
-            ExpectNear(Vector3f(t[v].x, t[v].y, t[v].z), c.normal, "tangent");
+            Matrix4x4f transform;
+            transform.SetScale(c.scale);
+            std::vector<CombineInstance> instances(count, Instance(&quad, transform));
+            CombineMeshes(instances.data(), instances.size(), *target, true, true);
+            dynamic_array<Vector3f> n(kMemTempAlloc);
+            dynamic_array<Vector4f> t(kMemTempAlloc);
+            target->GetNormals(n);
+            target->GetTangents(t);
+            ASSERT_EQ(n.size(), 4 * count);
+            for (size_t v : {size_t(0), 4 * count - 1})
+            {
+                ExpectNear(n[v], c.normal, "normal");
+                ExpectNear(Vector3f(t[v].x, t[v].y, t[v].z), c.normal, "tangent");
+            }
+            dynamic_array<Vector3f> p(kMemTempAlloc);
+            target->GetVertices(p);
+            ExpectNear(p[2], Vector3f(c.scale.x, c.scale.y, 0), "position");
         }
-        dynamic_array<Vector3f> p(kMemTempAlloc);
-        target->GetVertices(p);
-        ExpectNear(p[2], Vector3f(c.scale.x, c.scale.y, 0), "position");
     }
 }
 
