@@ -10,6 +10,12 @@ namespace NerraEngine
         private int m_SubMeshIndex;
         private Matrix4x4 m_Transform;
 
+        // The mesh's instance id; 0 for null or a destroyed mesh.
+        public Mesh mesh
+        {
+            set { m_MeshInstanceID = value != null ? value.GetInstanceID() : 0; }
+        }
+
         public int subMeshIndex
         {
             set { m_SubMeshIndex = value; }

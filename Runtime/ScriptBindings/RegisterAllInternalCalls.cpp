@@ -52,6 +52,7 @@ extern const InternalCallTable kGizmosBindings;
 extern const InternalCallTable kIPhoneKeyboardBindings;
 extern const InternalCallTable kRemoteNotificationBindings;
 extern const InternalCallTable kNotificationServicesBindings;
+extern const InternalCallTable kMeshBindings;
 
 namespace
 {
@@ -82,6 +83,7 @@ namespace
         &kScriptableObjectBindings,
         &kResourcesBindings,
         &kQualitySettingsBindings,
+        &kMeshBindings,
         &kScreenBindings,
         &kTextureBindings,
         &kRenderTextureBindings,

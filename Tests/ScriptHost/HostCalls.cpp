@@ -29,6 +29,7 @@
 #include "Classes/Nerra/ShellViews.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -97,6 +98,34 @@ namespace
             }
         }
         return manager.GetInstanceIDFromPathAndFileID(path, 1);
+    }
+
+    // A quad mesh ("WrittenQuad": four vertices, two triangles) written by the serialized-file writer at the
+    // compression level and loaded back from the file, as the player loads one.
+    MonoObject* Host_LoadWrittenMesh(MonoString* filePath, int compression)
+    {
+        std::string path = ScriptingStringToCpp(filePath);
+        if (path.empty() || path[0] != '/')
+            path = s_ScratchFolder + "/" + path;
+        PersistentManager& manager = GetPersistentManager();
+        std::string error;
+        {
+            SampleData::FileBuilder file(manager, path);
+            Mesh* mesh = static_cast<Mesh*>(file.Make(ClassID::Mesh));
+            mesh->SetName("WrittenQuad");
+            const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 2}, {-1, 1, 2}};
+            mesh->SetVertices(positions, 4);
+            const uint32_t triangles[] = {0, 2, 1, 0, 3, 2};
+            mesh->SetIndices(triangles, 6, 0, kMeshTopologyTriangles, 0);
+            mesh->RecalculateBounds();
+            mesh->SetMeshCompression(uint8_t(compression));
+            if (!file.Write(path, error))
+            {
+                RaiseNerraException("%s", error.c_str());
+                return nullptr;
+            }
+        }
+        return InstanceIDToManagedWrapper(manager.GetInstanceIDFromPathAndFileID(path, 1));
     }
 
     MonoObject* Host_CreateTextAsset(MonoString* text)
@@ -717,6 +746,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadWrittenMesh", Host_LoadWrittenMesh),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainScreen", Host_MainScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::MainDisplaySurfaces", Host_MainDisplaySurfaces),

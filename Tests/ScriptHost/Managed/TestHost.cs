@@ -21,6 +21,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset CreateTextAsset(string text);
 
+        // A four-vertex quad written to a file at the mesh compression level and loaded from it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Mesh LoadWrittenMesh(string path, int compression);
+
         // A shader parsed from text, as a loaded one is.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Shader CreateShader(string text);
