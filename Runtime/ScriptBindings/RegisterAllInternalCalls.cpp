@@ -50,6 +50,8 @@ extern const InternalCallTable kGizmosBindings;
 extern const InternalCallTable kIPhoneKeyboardBindings;
 extern const InternalCallTable kRemoteNotificationBindings;
 extern const InternalCallTable kNotificationServicesBindings;
+extern const InternalCallTable kRenderSettingsBindings;
+extern const InternalCallTable kLightBindings;
 
 namespace
 {
@@ -79,6 +81,7 @@ namespace
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kResourcesBindings,
+        &kRenderSettingsBindings,
         &kTextureBindings,
         &kRenderTextureBindings,
         &kGradientBindings,
@@ -105,6 +108,7 @@ namespace
         &kInputBindings,
         &kObjectBindings,
         &kComponentBindings,
+        &kLightBindings,
         &kGameObjectBindings,
         &kTransformBindings,
         &kTimeBindings,
