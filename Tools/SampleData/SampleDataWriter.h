@@ -64,6 +64,9 @@ namespace SampleData
     void PrepareObjectModel();
     // The local identifier of the error shader in the built-in resource file.
     constexpr int kErrorShaderLocal = 17;
+    // The built-in soft disc ("Soft.psd", the default spot cookie): its local identifier and size.
+    constexpr int kSoftDiscLocal = 10001;
+    constexpr int kSoftDiscSize = 64;
 
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);

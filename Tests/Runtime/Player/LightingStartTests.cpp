@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -226,4 +227,37 @@ TEST_F(LightingStartTest, AnAdditiveLoadAppendsLightmapsUpToTheLimit)
         EXPECT_EQ(settings->GetTextureIDCount(), int(c.count));
         EXPECT_TRUE(log.HasError(c.message)) << c.message;
     }
+}
+
+TEST_F(LightingStartTest, TheSampleDataCarriesTheSoftDiscThatSpotLightsFallBackOn)
+{
+    SampleData::Options options;
+    options.dataFolder = m_Folder.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+    BuiltinResources& table = GetBuiltinResources();
+    table.Clear();
+    table.SetResourceFile(m_Folder.Join("Data/nerra default resources").c_str());
+    table.RegisterResource(SampleData::kSoftDiscLocal, RenderSettings::kDefaultSpotCookieName, "Texture2D");
+    table.SortRecords();
+    RenderSettings* settings = static_cast<RenderSettings*>(ProduceObjectOfClass<RenderSettings>(kMemManager, 0));
+    Texture2D* disc = settings->GetSpotCookie();
+    ASSERT_NE(disc, nullptr);
+    EXPECT_STREQ(disc->GetName(), "Soft.psd");
+    EXPECT_EQ(disc->GetDataWidth(), SampleData::kSoftDiscSize);
+    EXPECT_EQ(disc->GetDataHeight(), SampleData::kSoftDiscSize);
+    // Opaque at the centre, clear at the corners.
+    const uint8_t* texels = disc->GetRawImageData();
+    ASSERT_NE(texels, nullptr);
+    const int size = SampleData::kSoftDiscSize;
+    EXPECT_GT(texels[(size / 2) * size + size / 2], 250);
+    EXPECT_EQ(texels[0], 0);
+    EXPECT_EQ(settings->GetSpotCookie(), disc);
+
+    DeleteObject(settings);
+    DestroyObjectChecked(disc);
+    table.Clear();
+    RegisterBuiltinResources(table);
 }
