@@ -31,15 +31,6 @@ namespace
     constexpr float kDefaultSpotInvCosine = 1.0352762f;
     constexpr int kLightKeywordCount = 5;
 
-    int s_LightTexture0Name = -1;
-
-    int LightTexture0Name()
-    {
-        if (s_LightTexture0Name == -1)
-            s_LightTexture0Name = InternPropertyName("_LightTexture0");
-        return s_LightTexture0Name;
-    }
-
     Matrix4x4f Scale(float x, float y, float z)
     {
         Matrix4x4f m;
@@ -349,11 +340,13 @@ void Light::SetShaderLightColorAndTexture(float multiplier) const
 {
     if (!Nerra::IsGfxDevice())
         return;
+    int lightColor0 = 0;
     const ColorRGBAf& c = m_ScaledColor;
-    Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(Nerra::kShaderVecLightColor0,
-        Vector4f(c.r * multiplier, c.g * multiplier, c.b * multiplier, c.a * multiplier));
+    if (Nerra::GetBuiltinVectorParamIndex("_LightColor0", lightColor0))
+        Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(lightColor0,
+            Vector4f(c.r * multiplier, c.g * multiplier, c.b * multiplier, c.a * multiplier));
     if (Texture* texture = GetLightTexture())
-        Prismal::GetGlobalProperties()->SetTexture(LightTexture0Name(), texture);
+        Prismal::GetGlobalProperties()->SetTexture(InternPropertyName("_LightTexture0"), texture);
 }
 
 void Light::SetLightKeyword() const

@@ -32,21 +32,20 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(RenderSettings, "RenderSettings")
 
 namespace
 {
-    int s_LightTextureB0Name = -1;
-    int s_HaloFalloffName = -1;
+    const char* const kLightTextureB0Name = "_LightTextureB0";
+    const char* const kHaloFalloffName = "_HaloFalloff";
 
+    // Names are looked up at each use: the name table can be emptied and built again (ids change).
     void InternNames()
     {
-        if (s_LightTextureB0Name == -1)
-            s_LightTextureB0Name = InternPropertyName("_LightTextureB0");
-        if (s_HaloFalloffName == -1)
-            s_HaloFalloffName = InternPropertyName("_HaloFalloff");
+        InternPropertyName(kLightTextureB0Name);
+        InternPropertyName(kHaloFalloffName);
     }
 
-    void SetGlobalTexture(int name, Texture* texture)
+    void SetGlobalTexture(const char* name, Texture* texture)
     {
         if (texture != nullptr)
-            Prismal::GetGlobalProperties()->SetTexture(name, texture);
+            Prismal::GetGlobalProperties()->SetTexture(InternPropertyName(name), texture);
     }
 
     // A built-in vector by name, all four components; nothing without a device or such a name.
@@ -171,11 +170,10 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeAfterLoad(int awakeMode)
 {
     LevelGameManager::AwakeAfterLoad(awakeMode);
-    InternNames();
-    SetGlobalTexture(s_LightTextureB0Name, GetBuiltinAttenuationTexture());
+    SetGlobalTexture(kLightTextureB0Name, GetBuiltinAttenuationTexture());
     ApplyFog();
     Texture2D* halo = m_HaloTexture;
-    SetGlobalTexture(s_HaloFalloffName, halo != nullptr ? halo : GetBuiltinSpotCookieTexture());
+    SetGlobalTexture(kHaloFalloffName, halo != nullptr ? halo : GetBuiltinSpotCookieTexture());
     if (Nerra::IsGfxDevice())
         Nerra::GetGfxDevice().DisableLights(0);
     if ((awakeMode & 1) == 0)

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/SerializationRenames.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -418,4 +420,68 @@ TEST_P(RenderSettingsDeviceTest, SetupLightmapsBindsTheEntryAndItsKeywords)
     EXPECT_TRUE(settings->UseDualLightmapsInForward());
     settings->SetLightmapsMode(2);
     EXPECT_FALSE(settings->UseDualLightmapsInForward());
+}
+
+TEST_P(RenderSettingsDeviceTest, WakingSetsTheLightTexturesFogAndSwitchesTheDeviceLightsOff)
+{
+    ScopedRenderSettings settings;
+    const int lightTexture = InternPropertyName("_LightTextureB0"), halo = InternPropertyName("_HaloFalloff");
+    Nerra::GfxVertexLight vertexLight;
+    device->SetLight(0, vertexLight);
+    settings->SetFogDensity(0.5f);
+    settings->AwakeAfterLoad(0);
+    Prismal::PropertySheet* global = Prismal::GetGlobalProperties();
+    ASSERT_NE(global->FindTextureEnv(lightTexture), nullptr);
+    EXPECT_EQ(global->FindTextureEnv(lightTexture)->m_TextureID, GetBuiltinAttenuationTexture()->GetTextureID());
+    ASSERT_NE(global->FindTextureEnv(halo), nullptr);
+    EXPECT_EQ(global->FindTextureEnv(halo)->m_TextureID, GetBuiltinSpotCookieTexture()->GetTextureID());
+    EXPECT_EQ(Builtin("nerra_FogDensity"), Vector4f(0, 0, 0, 0));
+    // Light 0's colour is cleared when the lights are off.
+    EXPECT_EQ(Builtin("nerra_LightColor0"), Vector4f(0, 0, 0, 0));
+
+    // A halo texture of the level's own replaces the built-in falloff.
+    Texture2D* own = NerraTest::NewObject<Texture2D>();
+    objects.insert(objects.begin(), own);
+    ASSERT_TRUE(own->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    settings->SetHaloTexture(own);
+    settings->AwakeAfterLoad(1);
+    EXPECT_EQ(global->FindTextureEnv(halo)->m_TextureID, own->GetTextureID());
+}
+
+TEST_P(RenderSettingsDeviceTest, ALightHandsItsColourTextureAndKeywordToTheShaders)
+{
+    ScopedRenderSettings settings;
+    Nerra::GameObject* gameObject = NerraTest::NewGameObject("Shader light", true);
+    made.push_back(gameObject);
+    Light* light = static_cast<Light*>(AddComponentUnchecked(*gameObject, ClassID::Light, nullptr, nullptr));
+    light->SetIntensity(0.5f);
+    light->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    light->SetShaderLightColorAndTexture(2.0f);
+    EXPECT_EQ(Builtin("_LightColor0"), Vector4f(1.0f, 0.5f, 0.25f, 1.0f));
+    // A point light without a cookie samples the built-in falloff.
+    const int name = InternPropertyName("_LightTexture0");
+    ASSERT_NE(Prismal::GetGlobalProperties()->FindTextureEnv(name), nullptr);
+    EXPECT_EQ(Prismal::GetGlobalProperties()->FindTextureEnv(name)->m_TextureID,
+        GetBuiltinAttenuationTexture()->GetTextureID());
+
+    // The vertex light reaches the device's first light slot.
+    light->SetupVertexLight(0, 1.0f);
+    EXPECT_EQ(Builtin("nerra_LightColor0"), Vector4f(0.5f, 0.25f, 0.125f, 0.5f));
+}
+
+TEST_P(RenderSettingsDeviceTest, PassesThatNeedSoftVegetationFollowTheQualityLevel)
+{
+    NerraTest::ScopedQualitySettings quality;
+    quality->Reset();
+    QualitySetting& level = quality->GetQualitySettings()[size_t(quality->GetCurrentIndex())];
+    std::string text = FlatTransformedShaderText("1, 1, 1, 1");
+    const std::string tags = "Pass { Tags { \"RequireOptions\"=\"SoftVegetation\" } Cull Off";
+    text.replace(text.find("Pass { Cull Off"), std::string("Pass { Cull Off").size(), tags);
+    Material& material = MakeMaterial(text);
+    Material& plain = MakeMaterial(FlatTransformedShaderText("1, 1, 1, 1"));
+    level.softVegetation = false;
+    EXPECT_FALSE(material.PassRequirementsMet(0));
+    EXPECT_TRUE(plain.PassRequirementsMet(0));
+    level.softVegetation = true;
+    EXPECT_TRUE(material.PassRequirementsMet(0));
 }
