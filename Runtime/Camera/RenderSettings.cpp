@@ -194,7 +194,9 @@ void RenderSettings::AwakeAfterLoad(int awakeMode)
 void RenderSettings::ApplyFog() const
 {
     const bool on = m_Fog;
-    Prismal::SetGlobalFogMode(on ? m_FogMode : Nerra::kFogDisabled);
+    // A mode no fog exists for (a damaged level) draws without fog.
+    const bool known = m_FogMode >= Nerra::kFogLinear && m_FogMode <= Nerra::kFogExp2;
+    Prismal::SetGlobalFogMode(on && known ? m_FogMode : Nerra::kFogDisabled);
     const float start = on ? m_LinearFogStart : 10000.0f;
     const float end = on ? m_LinearFogEnd : 20000.0f;
     const float density = on ? m_FogDensity : 0.0f;

@@ -294,8 +294,11 @@ namespace
         for (const AwakeQueue::Item& item : items)
         {
             LightmapSettings* loaded = dynamic_cast<LightmapSettings*>(InstanceIDToObject(item.instanceID));
-            if (loaded != nullptr && loaded != current)
-                current->AppendLightmaps(loaded->GetLightmaps());
+            if (loaded == nullptr || loaded == current)
+                continue;
+            current->AppendLightmaps(loaded->GetLightmaps());
+            // Its lightmaps now belong to the level's own settings; nothing else refers to the copy.
+            DestroyObjectChecked(loaded);
         }
     }
 }

@@ -9,9 +9,12 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
@@ -420,4 +423,84 @@ TEST_F(LightTest, ShadowResolutionComesFromTheQualityLevelUnlessSet)
     EXPECT_EQ(light.GetShadowResolution(), 2);
     light.GetShadowSettings().m_Resolution = 3;
     EXPECT_EQ(light.GetShadowResolution(), 3);
+}
+
+namespace
+{
+    struct TreeField
+    {
+        const char* name;
+        const char* type;
+        uint32_t flags;   // meta flags the node must carry (besides alignment)
+        bool aligned;
+    };
+
+    void ExpectFields(const TypeTree& tree, const std::vector<TreeField>& expected)
+    {
+        ASSERT_EQ(tree.children.size(), expected.size());
+        size_t i = 0;
+        for (const TypeTree& child : tree.children)
+        {
+            const TreeField& field = expected[i++];
+            EXPECT_EQ(child.fieldName, field.name);
+            EXPECT_EQ(child.typeName, field.type) << field.name;
+            EXPECT_EQ(child.metaFlags & field.flags, field.flags) << field.name;
+            EXPECT_EQ((child.metaFlags & 0x4000) != 0, field.aligned) << field.name;
+        }
+    }
+}
+
+TEST_F(LightTest, TheTypeTreesOfTheLightingClasses)
+{
+    Light& light = MakeLight("Tree");
+    TypeTree tree;
+    GenerateTypeTree(light, tree);
+    EXPECT_EQ(tree.typeName, "Light");
+    EXPECT_EQ(tree.version, 3);
+    ExpectFields(tree, {{"m_GameObject", "PPtr<GameObject>", 0, false}, {"m_Enabled", "UInt8", 0, true},
+        {"m_Type", "int", 0x800, false}, {"m_Color", "ColorRGBA", 0x800, false}, {"m_Intensity", "float", 0, false},
+        {"m_Range", "float", 0x800, false}, {"m_SpotAngle", "float", 0x800, false},
+        {"m_CookieSize", "float", 0, false}, {"m_Shadows", "ShadowSettings", 0, false},
+        {"m_Cookie", "PPtr<Texture>", 0, false}, {"m_DrawHalo", "bool", 0x800, false},
+        {"m_ActuallyLightmapped", "bool", 0x800000, true}, {"m_Flare", "PPtr<Flare>", 0, false},
+        {"m_RenderMode", "int", 0, false}, {"m_CullingMask", "BitField", 0, false},
+        {"m_Lightmapping", "int", 0, false}});
+    const TypeTree* shadows = FindFieldByPath(tree, "m_Shadows");
+    ASSERT_NE(shadows, nullptr);
+    ExpectFields(*shadows, {{"m_Type", "int", 0, false}, {"m_Resolution", "int", 0, false},
+        {"m_Strength", "float", 0, false}, {"m_Bias", "float", 0, false}, {"m_Softness", "float", 0, false},
+        {"m_SoftnessFade", "float", 0, false}});
+
+    ScopedRenderSettings settings;
+    TypeTree render;
+    GenerateTypeTree(*settings, render);
+    EXPECT_EQ(render.typeName, "RenderSettings");
+    ExpectFields(render, {{"m_Fog", "bool", 2048, true}, {"m_FogColor", "ColorRGBA", 2048, false},
+        {"m_FogMode", "int", 2048, false}, {"m_FogDensity", "float", 2048, false},
+        {"m_LinearFogStart", "float", 2048, false}, {"m_LinearFogEnd", "float", 2048, false},
+        {"m_AmbientLight", "ColorRGBA", 2048, false}, {"m_SkyboxMaterial", "PPtr<Material>", 2048, false},
+        {"m_HaloStrength", "float", 0, false}, {"m_FlareStrength", "float", 0, false},
+        {"m_FlareFadeSpeed", "float", 0, false}, {"m_HaloTexture", "PPtr<Texture2D>", 0, false},
+        {"m_SpotCookie", "PPtr<Texture2D>", 0, false}});
+    EXPECT_EQ(FindFieldByPath(render, "m_HaloStrength")->metaFlags & 2048, 0u);
+
+    LightmapSettings* lightmaps = NerraTest::NewObject<LightmapSettings>();
+    m_Objects.push_back(lightmaps);
+    TypeTree baked;
+    GenerateTypeTree(*lightmaps, baked);
+    ExpectFields(baked, {{"m_LightProbes", "PPtr<LightProbes>", 0, false}, {"m_Lightmaps", "vector", 0, false},
+        {"m_LightmapsMode", "int", 0, false}, {"m_BakedColorSpace", "int", 0, false},
+        {"m_UseDualLightmapsInForward", "bool", 0, true}});
+    const TypeTree* entry = FindFieldByPath(baked, "m_Lightmaps.Array.data");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->typeName, "LightmapData");
+    ExpectFields(*entry, {{"m_Lightmap", "PPtr<Texture2D>", 0, false}, {"m_IndirectLightmap", "PPtr<Texture2D>", 0, false}});
+
+    LightProbeGroup* group = NerraTest::NewObject<LightProbeGroup>();
+    m_Objects.push_back(group);
+    TypeTree probes;
+    GenerateTypeTree(*group, probes);
+    EXPECT_EQ(probes.fieldName, "Base");
+    EXPECT_EQ(probes.typeName, "LightProbeGroup");
+    ExpectFields(probes, {{"m_GameObject", "PPtr<GameObject>", 0, false}, {"m_Enabled", "UInt8", 0, true}});
 }

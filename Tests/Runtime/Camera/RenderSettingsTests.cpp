@@ -119,6 +119,14 @@ TEST_F(RenderSettingsTest, ConsistencyAndFogFactor)
     EXPECT_EQ(Prismal::GetGlobalFogMode(), 3);
     settings->SetFog(false);
     EXPECT_EQ(Prismal::GetGlobalFogMode(), 0);
+    // A mode without a fog of its own (read from a damaged level) draws without fog.
+    for (int mode : {-1, 0, 4, 77})
+    {
+        settings->SetFogMode(mode);
+        settings->SetFog(true);
+        EXPECT_EQ(Prismal::GetGlobalFogMode(), 0) << mode;
+    }
+    settings->SetFog(false);
 }
 
 TEST_F(RenderSettingsTest, TheDefaultSpotCookieIsTheBuiltinSoftDiscLookedUpUntilFound)

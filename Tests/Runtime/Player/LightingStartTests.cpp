@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -226,6 +227,10 @@ TEST_F(LightingStartTest, AnAdditiveLoadAppendsLightmapsUpToTheLimit)
         EXPECT_EQ(settings->GetLightmaps().size(), c.count);
         EXPECT_EQ(settings->GetTextureIDCount(), int(c.count));
         EXPECT_TRUE(log.HasError(c.message)) << c.message;
+        // The loaded level's own copy is gone once its lightmaps are appended.
+        std::vector<int> all;
+        Object::FindAllDerivedObjects(ClassID::LightmapSettings, &all, false);
+        EXPECT_EQ(all.size(), 1u);
     }
 }
 
@@ -260,4 +265,67 @@ TEST_F(LightingStartTest, TheSampleDataCarriesTheSoftDiscThatSpotLightsFallBackO
     DestroyObjectChecked(disc);
     table.Clear();
     RegisterBuiltinResources(table);
+}
+
+TEST_F(LightingStartTest, ALevelWhoseLightingDataIsOverwrittenLoadsWithoutACrash)
+{
+    {
+        SampleData::FileBuilder level(GetPersistentManager(), "damaged");
+        static_cast<RenderSettings*>(level.Make(ClassID::RenderSettings))->SetFog(true);
+        static_cast<LightmapSettings*>(level.Make(ClassID::LightmapSettings))->SetLightmaps(std::vector<LightmapData>(3));
+        for (int type : {kLightTypeSpot, kLightTypeDirectional, kLightTypePoint})
+        {
+            Nerra::GameObject* root = level.MakeGameObject(("Damaged" + std::to_string(type)).c_str(), nullptr);
+            Light* light = static_cast<Light*>(level.Make(ClassID::Light));
+            light->SetType(type);
+            root->AttachComponentSilently(*light);
+        }
+        std::string error;
+        ASSERT_TRUE(level.Write(m_Folder.Join("damaged"), error)) << error;
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadStringFromFile(&bytes, m_Folder.Join("damaged")));
+    // Every kind of damage over the objects' data at the end of the file: all bits set (NaNs, negative
+    // types and counts), a pattern, zeros.
+    const uint8_t fills[] = {0xFF, 0x7F, 0xA5, 0x00};
+    for (uint8_t fill : fills)
+    {
+        SCOPED_TRACE(int(fill));
+        std::string damaged = bytes;
+        const size_t span = std::min<size_t>(damaged.size() / 2, 400);
+        for (size_t i = damaged.size() - span; i < damaged.size(); ++i)
+            damaged[i] = char(fill);
+        const std::string name = "damaged" + std::to_string(fill);
+        ASSERT_TRUE(WriteBytesToFile(damaged.data(), damaged.size(), m_Folder.Join(name)));
+        std::vector<int> before;
+        Object::FindAllDerivedObjects(ClassID::Object, &before, true);
+        NerraTest::LogCapture capture;
+        LoadLevelFilesNow(name, "", 1, kLevelLoadSingle);
+        for (Light* light : LoadedLights())
+        {
+            // Whatever was read, the ranged fields were repaired.
+            EXPECT_GE(light->GetSpotAngle(), 1.0f);
+            EXPECT_LE(light->GetSpotAngle(), 179.0f);
+            EXPECT_GE(light->GetRange(), 0.0f);
+            DeviceLightRecord record;
+            light->BuildDeviceLight(record);
+        }
+        // Whatever the damaged file left behind goes: game objects first, then any orphans (a damaged
+        // reference can leave a component without its game object).
+        for (bool gameObjects : {true, false})
+        {
+            std::vector<int> after;
+            Object::FindAllDerivedObjects(ClassID::Object, &after, true);
+            for (int id : after)
+            {
+                Object* object = Object::FindLoadedObject(id);
+                // The level's managers go with the level state.
+                if (object != nullptr && !std::binary_search(before.begin(), before.end(), id) &&
+                    !object->IsDerivedFromClassID(ClassID::GameManager) &&
+                    (dynamic_cast<Nerra::GameObject*>(object) != nullptr) == gameObjects)
+                    DestroyObjectChecked(object, true);
+            }
+        }
+        ResetLevelState(-1);
+    }
 }
