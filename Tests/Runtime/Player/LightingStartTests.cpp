@@ -236,15 +236,17 @@ TEST_F(LightingStartTest, AnAdditiveLoadAppendsLightmapsUpToTheLimit)
 
 TEST_F(LightingStartTest, TheSampleDataCarriesTheSoftDiscThatSpotLightsFallBackOn)
 {
-    SampleData::Options options;
-    options.dataFolder = m_Folder.Join("Data");
-    options.managedSource = NerraTest::ManagedDirectory();
-    std::string error;
-    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    // The sample data writer's own resource part, written by this process's persistent manager.
+    {
+        SampleData::FileBuilder resources(GetPersistentManager(), "resources");
+        ASSERT_NE(SampleData::AddSoftDisc(resources), nullptr);
+        std::string error;
+        ASSERT_TRUE(resources.Write(m_Folder.Join("resources"), error)) << error;
+    }
 
     BuiltinResources& table = GetBuiltinResources();
     table.Clear();
-    table.SetResourceFile(m_Folder.Join("Data/nerra default resources").c_str());
+    table.SetResourceFile("resources");
     table.RegisterResource(SampleData::kSoftDiscLocal, RenderSettings::kDefaultSpotCookieName, "Texture2D");
     table.SortRecords();
     RenderSettings* settings = static_cast<RenderSettings*>(ProduceObjectOfClass<RenderSettings>(kMemManager, 0));
