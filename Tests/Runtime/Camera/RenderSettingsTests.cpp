@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -313,6 +314,9 @@ TEST_P(RenderSettingsDeviceTest, ASixPassSkyboxShowsEachFaceAlongItsAxis)
 {
     Material& sky = MakeMaterial(NerraTest::BuiltinShaderSource("Skybox-FlatFaces.shader"));
     ASSERT_EQ(sky.GetPassCount(), 6);
+    // The screen's answer picks the projection of cameras that draw to it.
+    Nerra::CreateScreenManager();
+    ASSERT_TRUE(Nerra::GetScreenManager().UsesNormalSkyboxProjection());
     const float half = std::sqrt(0.5f);
     struct Case
     {
@@ -343,6 +347,7 @@ TEST_P(RenderSettingsDeviceTest, ASixPassSkyboxShowsEachFaceAlongItsAxis)
         camera.SetTargetTexture(nullptr);
     }
     EXPECT_FALSE(RenderSkybox(nullptr, MakeCamera(Quaternionf(0, 0, 0, 1))));
+    Nerra::ReleaseScreenManager();
 }
 
 TEST_P(RenderSettingsDeviceTest, AOnePassSkyboxDrawsTheWholeCube)
