@@ -270,7 +270,8 @@ float Light::CalculateAttenuation(float squaredDistance) const
 void Light::BuildDeviceLight(DeviceLightRecord& record) const
 {
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransformPtr() : nullptr;
-    const Vector3f forward = transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    const Vector3f forward =
+        transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
     switch (m_Type)
     {
         case kLightTypeSpot:

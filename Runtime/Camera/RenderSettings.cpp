@@ -163,8 +163,9 @@ void RenderSettings::CleanupClass()
 void RenderSettings::CheckConsistency()
 {
     LevelGameManager::CheckConsistency();
-    m_FogDensity = std::clamp(m_FogDensity, 0.0f, 1.0f);
-    m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
+    // A value that is not a number (a damaged level) becomes 0.
+    m_FogDensity = std::isnan(m_FogDensity) ? 0.0f : std::clamp(m_FogDensity, 0.0f, 1.0f);
+    m_HaloStrength = std::isnan(m_HaloStrength) ? 0.0f : std::clamp(m_HaloStrength, 0.0f, 1.0f);
 }
 
 void RenderSettings::AwakeAfterLoad(int awakeMode)

@@ -287,10 +287,12 @@ namespace
     void AppendLoadedLightmaps(const AwakeQueue& queue)
     {
         // Tests may stand other objects in for the class: only the real manager takes lightmaps.
-        LightmapSettings* current = dynamic_cast<LightmapSettings*>(GetManagerFromContext(ManagerContext::kLightmapSettings));
+        LightmapSettings* current =
+            dynamic_cast<LightmapSettings*>(GetManagerFromContext(ManagerContext::kLightmapSettings));
         if (current == nullptr)
             return;
-        const dynamic_array<AwakeQueue::Item>& items = queue.GetQueue(AwakeQueue::QueueOfClass(ClassID::LightmapSettings));
+        const dynamic_array<AwakeQueue::Item>& items =
+            queue.GetQueue(AwakeQueue::QueueOfClass(ClassID::LightmapSettings));
         for (const AwakeQueue::Item& item : items)
         {
             LightmapSettings* loaded = dynamic_cast<LightmapSettings*>(InstanceIDToObject(item.instanceID));

@@ -706,10 +706,12 @@ namespace
     // Level render settings of the host's own in the manager slot, with the fog mode stored and fog off.
     void Host_UseRenderSettings(int fogMode)
     {
-        RenderSettings* settings = dynamic_cast<RenderSettings*>(GetManagerFromContext(ManagerContext::kRenderSettings));
+        GameManager* slot = GetManagerFromContext(ManagerContext::kRenderSettings);
+        RenderSettings* settings = dynamic_cast<RenderSettings*>(slot);
         if (settings == nullptr)
         {
-            settings = static_cast<RenderSettings*>(ProduceObjectOfClass<RenderSettings>(kMemManager, kCreateObjectDefault));
+            Object* made = ProduceObjectOfClass<RenderSettings>(kMemManager, kCreateObjectDefault);
+            settings = static_cast<RenderSettings*>(made);
             SetManagerInContext(ManagerContext::kRenderSettings, settings);
         }
         settings->SetFogMode(fogMode);
@@ -718,7 +720,8 @@ namespace
 
     void Host_DropRenderSettings()
     {
-        if (RenderSettings* settings = dynamic_cast<RenderSettings*>(GetManagerFromContext(ManagerContext::kRenderSettings)))
+        GameManager* slot = GetManagerFromContext(ManagerContext::kRenderSettings);
+        if (RenderSettings* settings = dynamic_cast<RenderSettings*>(slot))
         {
             SetManagerInContext(ManagerContext::kRenderSettings, nullptr);
             DeleteObject(settings);

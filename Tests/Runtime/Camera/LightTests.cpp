@@ -54,7 +54,8 @@ namespace
         T& MakeTexture(int width, int height)
         {
             T* texture = NerraTest::NewObject<T>();
-            EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, T::kClassID == ClassID::Cubemap ? 6 : 1, 0));
+            const int images = T::kClassID == ClassID::Cubemap ? 6 : 1;
+            EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, images, 0));
             m_Objects.push_back(texture);
             return *texture;
         }
@@ -193,7 +194,8 @@ TEST_F(LightTest, TheLightTextureAndKeywordFollowTheTypeAndCookie)
         {"directional with cookie", kLightTypeDirectional, &cookie, cookie.GetInstanceID(),
          kLightTextureDirectionalCookie, kLightKeywordDirectionalCookie},
         {"directional without cookie", kLightTypeDirectional, nullptr, 0, kLightTextureNone, kLightKeywordDirectional},
-        {"point with cookie", kLightTypePoint, &cube, cube.GetInstanceID(), kLightTexturePoint, kLightKeywordPointCookie},
+        {"point with cookie", kLightTypePoint, &cube, cube.GetInstanceID(), kLightTexturePoint,
+         kLightKeywordPointCookie},
     };
     settings->SetSpotCookie(&levelCookie);
     for (const Case& c : cases)
@@ -494,7 +496,8 @@ TEST_F(LightTest, TheTypeTreesOfTheLightingClasses)
     const TypeTree* entry = FindFieldByPath(baked, "m_Lightmaps.Array.data");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->typeName, "LightmapData");
-    ExpectFields(*entry, {{"m_Lightmap", "PPtr<Texture2D>", 0, false}, {"m_IndirectLightmap", "PPtr<Texture2D>", 0, false}});
+    ExpectFields(*entry,
+        {{"m_Lightmap", "PPtr<Texture2D>", 0, false}, {"m_IndirectLightmap", "PPtr<Texture2D>", 0, false}});
 
     LightProbeGroup* group = NerraTest::NewObject<LightProbeGroup>();
     m_Objects.push_back(group);

@@ -66,7 +66,8 @@ namespace
         const std::string stages3 = std::string("#ifdef VERTEX\nin vec4 _glesVertex;\n") +
             "uniform highp mat4 glstate_matrix_mvp;\n" +
             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
-            "#ifdef FRAGMENT\nout lowp vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(" + color + "); }\n#endif\n";
+            "#ifdef FRAGMENT\nout lowp vec4 _glesFragColor;\n" +
+            "void main() { _glesFragColor = vec4(" + color + "); }\n#endif\n";
         return std::string("Shader \"Test/Flat\" {\nSubShader { Pass { Cull Off ZWrite Off Program \"vp\" {\n") +
             "SubProgram \"gles \" { \"!!GLES\n" + stages + "\" }\n" +
             "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off\n}\n";
@@ -104,7 +105,7 @@ TEST_F(RenderSettingsTest, DefaultsRenameAndTheLightRegistryComeWithTheClass)
 TEST_F(RenderSettingsTest, ConsistencyAndFogFactor)
 {
     ScopedRenderSettings settings;
-    const float densities[][2] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.3f, 0.3f}};
+    const float densities[][2] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.3f, 0.3f}, {std::nanf(""), 0.0f}};
     for (const auto& c : densities)
     {
         settings->SetFogDensity(c[0]);
@@ -355,7 +356,8 @@ TEST_P(RenderSettingsDeviceTest, AOnePassSkyboxDrawsTheWholeCube)
     Material& sky = MakeMaterial(FlatTransformedShaderText("0, 1, 0, 1"));
     ASSERT_EQ(sky.GetPassCount(), 1);
     const float half = std::sqrt(0.5f);
-    for (const Quaternionf& rotation : {Quaternionf(0, 1, 0, 0), Quaternionf(0, 0, 0, 1), Quaternionf(half, 0, 0, half)})
+    const Quaternionf rotations[] = {Quaternionf(0, 1, 0, 0), Quaternionf(0, 0, 0, 1), Quaternionf(half, 0, 0, half)};
+    for (const Quaternionf& rotation : rotations)
         ExpectPixel(DrawSky(sky, MakeCamera(rotation)), 0, 255, 0, "cube");
 }
 

@@ -216,8 +216,10 @@ TEST_F(LightingStartTest, AnAdditiveLoadAppendsLightmapsUpToTheLimit)
         const char* message;
     };
     const Case cases[] = {
-        {254, "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 4 lightmaps."},
-        {254, "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 0 lightmaps."},
+        {254, "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. "
+              "Appending only 4 lightmaps. Objects that use lightmaps past that limit won't get proper lightmaps."},
+        {254, "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. "
+              "Appending only 0 lightmaps. Objects that use lightmaps past that limit won't get proper lightmaps."},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +276,8 @@ TEST_F(LightingStartTest, ALevelWhoseLightingDataIsOverwrittenLoadsWithoutACrash
     {
         SampleData::FileBuilder level(GetPersistentManager(), "damaged");
         static_cast<RenderSettings*>(level.Make(ClassID::RenderSettings))->SetFog(true);
-        static_cast<LightmapSettings*>(level.Make(ClassID::LightmapSettings))->SetLightmaps(std::vector<LightmapData>(3));
+        LightmapSettings* lightmaps = static_cast<LightmapSettings*>(level.Make(ClassID::LightmapSettings));
+        lightmaps->SetLightmaps(std::vector<LightmapData>(3));
         for (int type : {kLightTypeSpot, kLightTypeDirectional, kLightTypePoint})
         {
             Nerra::GameObject* root = level.MakeGameObject(("Damaged" + std::to_string(type)).c_str(), nullptr);
