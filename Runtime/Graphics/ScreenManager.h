@@ -94,6 +94,9 @@ namespace Nerra
         virtual bool IsFullScreen() const { return m_FullScreen; }
         virtual bool IsStereoscopic() const { return false; }
         virtual int GetDisplayCount() const { return 0; }
+        // Whether skyboxes of cameras that draw to the screen use the camera's own projection with a cube
+        // inside the far plane (true on every screen here), rather than a projection without a far plane.
+        virtual bool UsesNormalSkyboxProjection() const { return true; }
         virtual void SetRequestedOrientation(int orientation) { m_RequestedOrientation = orientation; }
         virtual int GetScreenOrientation() const { return m_ScreenOrientation; }
         virtual void SetScreenOrientation(int orientation) { m_ScreenOrientation = orientation; }

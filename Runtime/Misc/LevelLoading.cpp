@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/OnScreenKeyboard.h"
@@ -280,6 +281,30 @@ void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int leve
         time->DidFinishLoadingLevel();
 }
 
+namespace
+{
+    // The lightmaps of an additively loaded level join those of the level already there.
+    void AppendLoadedLightmaps(const AwakeQueue& queue)
+    {
+        // Tests may stand other objects in for the class: only the real manager takes lightmaps.
+        LightmapSettings* current =
+            dynamic_cast<LightmapSettings*>(GetManagerFromContext(ManagerContext::kLightmapSettings));
+        if (current == nullptr)
+            return;
+        const dynamic_array<AwakeQueue::Item>& items =
+            queue.GetQueue(AwakeQueue::QueueOfClass(ClassID::LightmapSettings));
+        for (const AwakeQueue::Item& item : items)
+        {
+            LightmapSettings* loaded = dynamic_cast<LightmapSettings*>(InstanceIDToObject(item.instanceID));
+            if (loaded == nullptr || loaded == current)
+                continue;
+            current->AppendLightmaps(loaded->GetLightmaps());
+            // Its lightmaps now belong to the level's own settings; nothing else refers to the copy.
+            DestroyObjectChecked(loaded);
+        }
+    }
+}
+
 void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
 {
     queue.RegisterInIDMap();
@@ -287,6 +312,7 @@ void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
     ReleaseLevelObjectsFromFile(queue, levelPath);
     CloseLevelStream(levelPath);
     queue.AwakeAll(3);
+    AppendLoadedLightmaps(queue);
 }
 
 void CompleteFirstLevelLoad(AwakeQueue& queue)

@@ -247,9 +247,6 @@ bool InitializeEngineGraphics()
     RegisterBuiltinResources(GetBuiltinResources());
     Prismal::InitializeGlobals();
     Shader::InitializeShaders();
-    // Until the render settings wake at start-up, the built-in textures are made with the device here.
-    if (Nerra::IsGfxDevice())
-        InitializeBuiltinTextures();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;

@@ -53,6 +53,8 @@ extern const InternalCallTable kIPhoneKeyboardBindings;
 extern const InternalCallTable kRemoteNotificationBindings;
 extern const InternalCallTable kNotificationServicesBindings;
 extern const InternalCallTable kMeshBindings;
+extern const InternalCallTable kRenderSettingsBindings;
+extern const InternalCallTable kLightBindings;
 
 namespace
 {
@@ -82,6 +84,7 @@ namespace
         &kCoroutineBindings,
         &kScriptableObjectBindings,
         &kResourcesBindings,
+        &kRenderSettingsBindings,
         &kQualitySettingsBindings,
         &kMeshBindings,
         &kScreenBindings,
@@ -111,6 +114,7 @@ namespace
         &kInputBindings,
         &kObjectBindings,
         &kComponentBindings,
+        &kLightBindings,
         &kGameObjectBindings,
         &kTransformBindings,
         &kTimeBindings,

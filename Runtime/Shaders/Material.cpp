@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
@@ -275,7 +276,20 @@ namespace Nerra
         return value == -1 ? defaultValue : std::string(Prismal::GetShaderTagName(value));
     }
 
-    bool Material::PassRequirementsMet(int) const { return true; }
+    bool Material::PassRequirementsMet(int pass) const
+    {
+        Prismal::RuntimeShader* runtime = ResolvedRuntimeShader();
+        if (runtime == nullptr || runtime->m_ActiveSubShader < 0)
+            return true;
+        const Prismal::SubShader& subShader = runtime->GetActiveSubShader();
+        if (pass < 0 || pass >= subShader.GetPassCount())
+            return true;
+        const int requirements = subShader.GetPass(pass)->m_LightModeAndOptions & 0xFFFF;
+        if ((requirements & 1) != 0 && !GetSoftVegetation())
+            return false;
+        // No quality level meets any other requirement.
+        return (requirements & ~1) == 0;
+    }
 
     void Material::ReleaseProperties()
     {

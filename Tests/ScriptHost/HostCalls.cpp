@@ -21,6 +21,9 @@
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
@@ -729,7 +732,38 @@ namespace
         return Nerra::GetPlayerPause();
     }
 
+    // Level render settings of the host's own in the manager slot, with the fog mode stored and fog off.
+    void Host_UseRenderSettings(int fogMode)
+    {
+        GameManager* slot = GetManagerFromContext(ManagerContext::kRenderSettings);
+        RenderSettings* settings = dynamic_cast<RenderSettings*>(slot);
+        if (settings == nullptr)
+        {
+            Object* made = ProduceObjectOfClass<RenderSettings>(kMemManager, kCreateObjectDefault);
+            settings = static_cast<RenderSettings*>(made);
+            SetManagerInContext(ManagerContext::kRenderSettings, settings);
+        }
+        settings->SetFogMode(fogMode);
+        settings->SetFog(false);
+    }
+
+    void Host_DropRenderSettings()
+    {
+        GameManager* slot = GetManagerFromContext(ManagerContext::kRenderSettings);
+        if (RenderSettings* settings = dynamic_cast<RenderSettings*>(slot))
+        {
+            SetManagerInContext(ManagerContext::kRenderSettings, nullptr);
+            DeleteObject(settings);
+        }
+    }
+
+    // The fog mode passes without their own draw with.
+    int Host_GlobalFogMode() { return Prismal::GetGlobalFogMode(); }
+
     const InternalCallEntry kHostCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UseRenderSettings", Host_UseRenderSettings),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DropRenderSettings", Host_DropRenderSettings),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GlobalFogMode", Host_GlobalFogMode),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellPause", Host_ShellPause),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PlayerPause", Host_PlayerPause),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QuitRequested", Host_QuitRequested),

@@ -1,5 +1,7 @@
 #include "Tools/SampleData/SampleDataWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,8 @@
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -141,6 +145,30 @@ namespace SampleData
             SetConsolePrintHook(nullptr);
             root->AttachComponentSilently(*behaviour);
         }
+    }
+
+    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
+    Texture2D* AddSoftDisc(FileBuilder& file)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, kSoftDiscLocal));
+        const int size = kSoftDiscSize;
+        if (!texture->InitTexture(size, size, kTexFormatAlpha8, 0, 1, 0))
+            return nullptr;
+        texture->SetName("Soft.psd");
+        uint8_t* texels = texture->GetRawImageData();
+        const float half = 0.5f * float(size - 1);
+        for (int y = 0; y < size; ++y)
+        {
+            for (int x = 0; x < size; ++x)
+            {
+                const float dx = (float(x) - half) / half, dy = (float(y) - half) / half;
+                const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+                const float alpha = 0.5f + 0.5f * std::cos(3.14159265f * r);
+                texels[y * size + x] = uint8_t(alpha * 255.0f + 0.5f);
+            }
+        }
+        texture->SetWrapMode(1);   // clamp
+        return texture;
     }
 
     FileBuilder::FileBuilder(PersistentManager& manager, const std::string& name) : m_Manager(manager), m_Name(name) {}
@@ -264,6 +292,11 @@ namespace SampleData
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
+            if (written && AddSoftDisc(resources) == nullptr)
+            {
+                error = "cannot make the soft disc texture";
+                written = false;
+            }
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");

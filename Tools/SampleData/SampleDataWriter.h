@@ -8,6 +8,7 @@
 
 class Object;
 class PersistentManager;
+class Texture2D;
 class Transform;
 namespace Nerra
 {
@@ -68,6 +69,11 @@ namespace SampleData
     constexpr int kPreloadDataLocal = 1;
     constexpr int kSampleMeshLocal = 2;
     constexpr const char* kSampleMeshName = "SampleSphere";
+    // The built-in soft disc ("Soft.psd", the default spot cookie): its local identifier and size.
+    constexpr int kSoftDiscLocal = 10001;
+    constexpr int kSoftDiscSize = 64;
+    // Adds the soft disc to a built-in resource file at its local identifier; null when it cannot be made.
+    Texture2D* AddSoftDisc(FileBuilder& file);
 
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);

@@ -13,6 +13,9 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -92,6 +95,14 @@ namespace
         { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), &Camera::InitializeClass, nullptr,
             &Camera::CleanupClass },
         { ClassID::FlareLayer, &ProduceObjectOfClass<FlareLayer>, int(sizeof(FlareLayer)), nullptr, nullptr, nullptr },
+        { ClassID::RenderSettings, &ProduceObjectOfClass<RenderSettings>, int(sizeof(RenderSettings)),
+            &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass },
+        { ClassID::Light, &ProduceObjectOfClass<Light>, int(sizeof(Light)), &Light::InitializeClass, nullptr,
+            &Light::CleanupClass },
+        { ClassID::LightmapSettings, &ProduceObjectOfClass<LightmapSettings>, int(sizeof(LightmapSettings)), nullptr,
+            nullptr, nullptr },
+        { ClassID::LightProbeGroup, &ProduceObjectOfClass<LightProbeGroup>, int(sizeof(LightProbeGroup)), nullptr,
+            nullptr, nullptr },
         { ClassID::Texture, &AbstractClassFactory, int(sizeof(Texture)), &Texture::InitializeClass, nullptr, nullptr },
         { ClassID::Texture2D, &ProduceObjectOfClass<Texture2D>, int(sizeof(Texture2D)), nullptr, nullptr, nullptr },
         { ClassID::Cubemap, &ProduceObjectOfClass<Cubemap>, int(sizeof(Cubemap)), nullptr, nullptr, nullptr },

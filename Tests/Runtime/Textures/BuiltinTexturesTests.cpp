@@ -149,12 +149,15 @@ TEST_P(BuiltinTexturesTest, SlotsBindTheTexturesAndTheirTexelSizes)
     }
 }
 
-TEST(LightAttenuationTest, FadesToZeroFromJustAboveTheKnee)
+TEST(LightAttenuationTest, FadesToZeroFromTheKnee)
 {
-    EXPECT_EQ(LightAttenuation(0.0f), 1.0f);
-    EXPECT_FLOAT_EQ(LightAttenuation(0.5f), 1.0f / 13.5f);
-    EXPECT_FLOAT_EQ(LightAttenuation(0.64f), 1.0f / 17.0f);
-    EXPECT_NEAR(LightAttenuation(0.82f), 1.0f / 21.5f * 0.5f, 1e-4f);
-    EXPECT_EQ(LightAttenuation(1.0f), 0.0f);
-    EXPECT_EQ(LightAttenuation(1.5f), 0.0f);
+    EXPECT_EQ(LightAttenuationCurve(0.0f), 1.0f);
+    // The fade starts at the knee itself: just above it the value is already below 1/17.
+    EXPECT_LT(LightAttenuationCurve(0.641f), 1.0f / (25.0f * 0.641f + 1.0f));
+    EXPECT_FLOAT_EQ(LightAttenuationCurve(0.73f), 1.0f / (25.0f * 0.73f + 1.0f) * 0.75f);
+    EXPECT_FLOAT_EQ(LightAttenuationCurve(0.5f), 1.0f / 13.5f);
+    EXPECT_FLOAT_EQ(LightAttenuationCurve(0.64f), 1.0f / 17.0f);
+    EXPECT_NEAR(LightAttenuationCurve(0.82f), 1.0f / 21.5f * 0.5f, 1e-4f);
+    EXPECT_EQ(LightAttenuationCurve(1.0f), 0.0f);
+    EXPECT_EQ(LightAttenuationCurve(1.5f), 0.0f);
 }

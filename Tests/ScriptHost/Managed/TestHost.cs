@@ -153,6 +153,17 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PlayerPause();
 
+        // Render settings of the host's own in the level's manager slot (fog off, the mode stored), their
+        // removal, and the fog mode passes draw with.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseRenderSettings(int fogMode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DropRenderSettings();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GlobalFogMode();
+
         // Logs the message from a new thread, attached to the script runtime or not; waits for it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LogFromThread(string message, bool attach);
