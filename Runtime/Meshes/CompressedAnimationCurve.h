@@ -12,6 +12,16 @@ struct QuaternionCurve
 {
     std::string path;
     AnimationCurveQuaternion curve;
+    // Hash of path and property the legacy binder fills on first use; never stored.
+    uint32_t m_BindingHash = 0;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 class CompressedAnimationCurve
