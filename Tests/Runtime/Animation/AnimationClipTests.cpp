@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Animation/kintra/ClipTestSupport.h"
+#include "Tests/Runtime/Animation/kintra/KintraTestSupport.h"
+
+using namespace kintra::animation;
+
+namespace
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+
+    std::vector<Object*> s_Told;
+    bool RecordingDispatch(Object& receiver, const MessageIdentifier& message, MessageData&)
+    {
+        if (&message != &Messages::kOnDidModifyMotion)
+            return false;
+        s_Told.push_back(&receiver);
+        return true;
+    }
+
+    std::vector<AnimationClip*> s_Refreshed;
+    void RecordingCallback(AnimationClip* clip, ListElement&)
+    {
+        s_Refreshed.push_back(clip);
+    }
+
+    std::vector<uint8_t> Bytes(const dynamic_array<uint8_t>& buffer)
+    {
+        return std::vector<uint8_t>(buffer.begin(), buffer.end());
+    }
+
+    QuaternionCurve RotationCurve(const char* path, std::initializer_list<float> times)
+    {
+        QuaternionCurve record;
+        record.path = path;
+        for (float t : times)
+        {
+            KeyframeTpl<Quaternionf> key;
+            key.time = t;
+            key.value = Quaternionf(0, 0, 0, 1);
+            key.inSlope = key.outSlope = Quaternionf(0.5f, 0, 0, 0);
+            record.curve.AddKey(key);
+        }
+        return record;
+    }
+
+    // A blob with 3 streamed, 2 dense and 1 constant curve, human value 0 on curve 4.
+    void GiveBlob(AnimationClip& clip)
+    {
+        kintra::memory::ChainedAllocator& allocator = clip.GetBlobAllocator();
+        ClipMuscleConstant* blob = kintra::AllocateRecord<ClipMuscleConstant>(allocator, 16);
+        const std::vector<uint32_t> words = KintraTest::StreamWords({
+            {0.0f, {{0, {0, 0, 1, 0}}, {1, {0, 0, 0, 2}}, {2, {0, 1, 0, 0}}}},
+            {0.75f, {{1, {0, 0, 0, 3}}}},
+            {2.0f, {}},
+        });
+        blob->m_Clip = KintraTest::BuildClip(allocator, words, 3, 2, 3, 10.0f, 0.25f, {1, 2, 3, 4, 5, 6}, {9});
+        blob->m_Clip->m_Binding = kintra::AllocateRecord<kintra::ValueArrayConstant>(allocator, 4);
+        blob->m_ValueArrayDelta = kintra::AllocateArray<ValueDelta>(allocator, 6);
+        blob->m_ValueArrayDeltaCount = 6;
+        blob->m_ValueArrayDelta[5] = ValueDelta{9, 9};
+        blob->m_IndexArray[0] = 4;
+        blob->m_StartTime = 0.25f;
+        blob->m_StopTime = 1.25f;
+        blob->m_LoopTime = true;
+        blob->m_DeltaPose.m_DoFArray[51] = 0.5f;
+        clip.SetRuntimeClip(blob, 4096);
+        GenericBinding position;
+        position.path = 77;
+        position.attribute = 1;
+        position.classID = 4;
+        GenericBinding floatValue;
+        floatValue.path = 78;
+        floatValue.attribute = 1234;
+        floatValue.classID = 114;
+        floatValue.script = PPtr<Object>(5);
+        clip.GetBindingConstant().genericBindings.push_back(position);
+        clip.GetBindingConstant().genericBindings.push_back(floatValue);
+        clip.GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>(6));
+    }
+
+    // Every curve kind, two events.
+    void FillClip(AnimationClip& clip)
+    {
+        clip.SetName("Walk");
+        clip.GetRotationCurves().push_back(RotationCurve("Hips", {0.0f, 0.5f, 1.2f}));
+        Vector3Curve position;
+        position.path = "Hips/Spine";
+        position.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(1, 2, 3)));
+        position.curve.AddKey(KeyframeTpl<Vector3f>(1.5f, Vector3f(4, 5, 6)));
+        clip.GetPositionCurves().push_back(position);
+        position.path = "Hips";
+        clip.GetScaleCurves().push_back(position);
+        FloatCurve value;
+        value.path = "Hips";
+        value.attribute = "m_Weight";
+        value.classID = 114;
+        value.script.instanceID = 3;
+        value.curve.AddKey(Keyframe(0.5f, 1.0f));
+        value.curve.AddKey(Keyframe(2.0f, 0.0f));
+        clip.GetFloatCurves().push_back(value);
+        PPtrCurve reference;
+        reference.path = "Hips";
+        reference.attribute = "m_Sprite";
+        reference.classID = 212;
+        reference.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>(4)});
+        clip.GetPPtrCurves().push_back(reference);
+        AnimationEvent step;
+        step.time = 0.25f;
+        step.functionName = "Step";
+        step.data = "left";
+        step.floatParameter = 1.5f;
+        step.intParameter = 7;
+        clip.GetEvents().push_back(step);
+        step.time = 3.0f;
+        step.functionName = "End";
+        clip.GetEvents().push_back(step);
+        clip.SetSampleRate(30.0f);
+        clip.SetWrapMode(2);
+        clip.SetBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    }
+
+    class AnimationClipTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            NerraTest::EnsureObjectModel();
+            s_Told.clear();
+            s_Refreshed.clear();
+            SetObjectMessageDispatch(&RecordingDispatch);
+        }
+        void TearDown() override
+        {
+            SetObjectMessageDispatch(nullptr);
+            AnimationClip::SetDidModifyClipCallback(nullptr);
+        }
+    };
+}
+
+TEST_F(AnimationClipTest, DefaultsAndTheRangeOfAnEmptyClip)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    EXPECT_EQ(clip->GetClassID(), 74);
+    EXPECT_EQ(clip->GetSampleRate(), 60.0f);
+    EXPECT_EQ(clip->GetAnimationType(), 1);
+    EXPECT_TRUE(clip->GetUseHighQualityCurve());
+    EXPECT_FALSE(clip->IsAnimatorMotion());
+    EXPECT_EQ(clip->GetBlobAllocator().GetBlockSize(), 4096u);
+    EXPECT_EQ(clip->GetCachedRange(), std::make_pair(0.0f, 0.0f));
+    clip->AwakeAfterLoad(4);
+    EXPECT_EQ(clip->GetCachedRange(), std::make_pair(kInf, -kInf));
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+    EXPECT_EQ(clip->GetLength(), 1.0f);
+    // Frame rate and wrap mode leave the cached range and tell nobody.
+    clip->GetFloatCurves().push_back(FloatCurve());
+    clip->GetFloatCurves()[0].curve.AddKey(Keyframe(5.0f, 1.0f));
+    clip->SetSampleRate(10.0f);
+    clip->SetWrapMode(4);
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+    EXPECT_TRUE(s_Told.empty());
+}
+
+TEST_F(AnimationClipTest, RangesWidenOverCurvesPPtrFramesAndEvents)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    FloatCurve value;
+    value.curve.AddKey(Keyframe(0.5f, 0.0f));
+    value.curve.AddKey(Keyframe(2.0f, 1.0f));
+    clip->GetFloatCurves().push_back(value);
+    AnimationEvent event;
+    event.time = 3.0f;
+    clip->GetEvents().push_back(event);
+    clip->ClipWasModified(false);
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.5f, 3.0f));
+    EXPECT_EQ(clip->GetLength(), 3.0f);  // the stop, not stop minus start
+
+    auto pptr = NerraTest::MakeObject<AnimationClip>();
+    PPtrCurve frames;
+    frames.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>()});
+    frames.curve.push_back(PPtrKeyframe{1.0f, PPtr<Object>()});
+    pptr->GetPPtrCurves().push_back(frames);
+    pptr->GetPPtrCurves().push_back(PPtrCurve());  // without keys: no effect
+    pptr->SetSampleRate(30.0f);
+    pptr->ClipWasModified(false);
+    EXPECT_FLOAT_EQ(pptr->GetRange().first, 0.0f);
+    EXPECT_FLOAT_EQ(pptr->GetRange().second, 1.0f + 1.0f / 30.0f);
+
+    auto animator = NerraTest::MakeObject<AnimationClip>();
+    GiveBlob(*animator);
+    animator->SetAnimationType(2);
+    animator->AwakeAfterLoad(0);
+    EXPECT_TRUE(animator->IsAnimatorMotion());
+    EXPECT_FLOAT_EQ(animator->GetLength(), 1.0f);
+    EXPECT_EQ(animator->GetRange(), std::make_pair(0.0f, 1.0f));
+}
+
+TEST_F(AnimationClipTest, ModificationTellsUsersLastFirstAndDropsTheBlobOnlyWithCleanup)
+{
+    AnimationClip::SetDidModifyClipCallback(&RecordingCallback);
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    auto first = NerraTest::MakeObject<AnimationClip>();
+    auto second = NerraTest::MakeObject<AnimationClip>();
+    UserList firstList(first.get(), kMemDynamicArray), secondList(second.get(), kMemDynamicArray);
+    clip->AddUser(firstList);
+    clip->AddUser(secondList);
+    GiveBlob(*clip);
+    ASSERT_NE(clip->GetRuntimeClip(), nullptr);
+
+    clip->ClipWasModified(false);
+    EXPECT_NE(clip->GetRuntimeClip(), nullptr);
+    EXPECT_EQ(s_Told, (std::vector<Object*>{second.get(), first.get()}));
+    EXPECT_EQ(s_Refreshed, std::vector<AnimationClip*>{clip.get()});
+    EXPECT_EQ(clip->GetCachedRange(), std::make_pair(kInf, -kInf));
+
+    s_Told.clear();
+    clip->ClipWasModified(true);
+    EXPECT_EQ(clip->GetRuntimeClip(), nullptr);
+    EXPECT_TRUE(clip->GetBindingConstant().genericBindings.empty());
+    EXPECT_TRUE(clip->GetBindingConstant().pptrCurveMapping.empty());
+    EXPECT_EQ(clip->GetBlobAllocator().GetHead(), nullptr);
+    EXPECT_EQ(s_Told, (std::vector<Object*>{second.get(), first.get()}));
+
+    // Destruction: the callback with null first, then the users once more.
+    s_Told.clear();
+    s_Refreshed.clear();
+    AnimationClip* raw = clip.release();
+    DeleteObject(raw);
+    EXPECT_EQ(s_Refreshed, std::vector<AnimationClip*>{nullptr});
+    EXPECT_EQ(s_Told.size(), 2u);
+    EXPECT_EQ(firstList.size(), 0u);
+}
+
+TEST_F(AnimationClipTest, AnUnknownTypeBecomesALegacyClipWithoutBlob)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    FillClip(*clip);
+    GiveBlob(*clip);
+    clip->SetAnimationType(7);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*clip, bytes);
+    auto read = NerraTest::MakeObject<AnimationClip>();
+    ReadObjectFromBuffer(*read, bytes);
+    EXPECT_NE(read->GetRuntimeClip(), nullptr);
+    read->CheckConsistency();
+    EXPECT_EQ(read->GetAnimationType(), 1);
+    EXPECT_EQ(read->GetRuntimeClip(), nullptr);
+    EXPECT_EQ(read->GetFloatCurves().size(), 1u);
+}
+
+TEST_F(AnimationClipTest, WriteReadWriteGivesTheSameBytes)
+{
+    for (bool withBlob : {true, false})
+    {
+        SCOPED_TRACE(withBlob ? "blob" : "default blob");
+        auto clip = NerraTest::MakeObject<AnimationClip>();
+        FillClip(*clip);
+        if (withBlob)
+        {
+            GiveBlob(*clip);
+            clip->SetAnimationType(2);
+        }
+        dynamic_array<uint8_t> first(kMemTempAlloc), second(kMemTempAlloc);
+        WriteObjectToBuffer(*clip, first);
+        auto read = NerraTest::MakeObject<AnimationClip>();
+        NerraTest::LogCapture log;
+        ReadObjectFromBuffer(*read, first);
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+        WriteObjectToBuffer(*read, second);
+        EXPECT_EQ(Bytes(first), Bytes(second));
+
+        EXPECT_STREQ(read->GetName(), "Walk");
+        ASSERT_EQ(read->GetRotationCurves().size(), 1u);
+        EXPECT_EQ(read->GetRotationCurves()[0].path, "Hips");
+        EXPECT_EQ(read->GetRotationCurves()[0].curve.GetKey(2).time, 1.2f);
+        EXPECT_EQ(read->GetPositionCurves()[0].curve.GetKey(1).value.z, 6.0f);
+        EXPECT_EQ(read->GetFloatCurves()[0].script.instanceID, 3);
+        EXPECT_EQ(read->GetPPtrCurves()[0].curve[0].value.GetInstanceID(), 4);
+        ASSERT_EQ(read->GetEvents().size(), 2u);
+        EXPECT_EQ(read->GetEvents()[0].data, "left");
+        EXPECT_EQ(read->GetEvents()[1].functionName, "End");
+        EXPECT_EQ(read->GetSampleRate(), 30.0f);
+        EXPECT_EQ(read->GetWrapMode(), 2);
+        EXPECT_EQ(read->GetBounds().m_Extent.y, 5.0f);
+        if (withBlob)
+        {
+            ClipMuscleConstant* blob = read->GetRuntimeClip();
+            ASSERT_NE(blob, nullptr);
+            EXPECT_EQ(blob->m_IndexArray[0], 4);
+            EXPECT_EQ(blob->m_IndexArray[1], -1);
+            EXPECT_TRUE(blob->m_LoopTime);
+            EXPECT_EQ(blob->m_DeltaPose.m_DoFArray[51], 0.5f);
+            EXPECT_EQ(ClipCurveCount(*blob->m_Clip), 6u);
+            EXPECT_EQ(read->GetBindingConstant().genericBindings[1].script.GetInstanceID(), 5);
+            // The read blob samples like the original.
+            KintraTest::CountingAllocator heap;
+            ClipMemory* memory = CreateClipMemory(blob->m_Clip.Get(), 6, heap);
+            const ClipInput input{1.0f};
+            EXPECT_FLOAT_EQ(EvaluateClipCurve(blob->m_Clip.Get(), &input, memory, 1), 3.0f);
+            EXPECT_FLOAT_EQ(EvaluateClipCurve(blob->m_Clip.Get(), &input, memory, 5), 9.0f);
+            DestroyClipMemory(memory, heap);
+        }
+        else
+        {
+            // The default blob: no size, so no runtime clip; its tree went out and came back.
+            EXPECT_EQ(read->GetRuntimeClip(), nullptr);
+        }
+    }
+}
+
+TEST_F(AnimationClipTest, TheDefaultBlobIsWrittenInFull)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*clip, bytes);
+    const std::vector<uint8_t> all = Bytes(bytes);
+    // 134 entries of -1 after their count.
+    std::vector<uint8_t> indexArray(4 + 134 * 4, 0xFF);
+    const int32_t count = 134;
+    std::memcpy(indexArray.data(), &count, 4);
+    EXPECT_NE(std::search(all.begin(), all.end(), indexArray.begin(), indexArray.end()), all.end());
+    // Stop time 1.0 follows start time 0; of the ten flags only m_KeepOriginalPositionY is set.
+    const uint8_t flags[12] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    const auto afterDeltas = std::search(all.begin(), all.end(), indexArray.begin(), indexArray.end()) +
+        long(indexArray.size()) + 4;
+    EXPECT_TRUE(std::equal(flags, flags + 12, afterDeltas));
+    const float times[2] = {0.0f, 1.0f};
+    const uint8_t* timeBytes = reinterpret_cast<const uint8_t*>(times);
+    EXPECT_NE(std::search(all.begin(), all.end(), timeBytes, timeBytes + 8), all.end());
+}
+
+TEST_F(AnimationClipTest, TheTypeTreeFollowsTheFieldTable)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    TypeTree tree;
+    GenerateTypeTree(*clip, tree);
+    const std::string text = TypeTreeToString(tree);
+    const char* const fields[] = {"m_Name", "m_AnimationType", "m_Compressed", "m_UseHighQualityCurve",
+        "m_RotationCurves", "m_CompressedRotationCurves", "m_PositionCurves", "m_ScaleCurves", "m_FloatCurves",
+        "m_PPtrCurves", "m_SampleRate", "m_WrapMode", "m_Bounds", "m_MuscleClipSize", "m_MuscleClip",
+        "m_ClipBindingConstant", "m_Events"};
+    size_t position = 0;
+    for (const char* field : fields)
+    {
+        const size_t found = text.find(std::string(" ") + field, position);
+        ASSERT_NE(found, std::string::npos) << field;
+        position = found;
+    }
+    std::vector<std::string> topLevel;
+    for (const TypeTree& child : tree.children)
+        topLevel.push_back(std::string(child.fieldName.c_str()));
+    EXPECT_EQ(topLevel.size(), 17u);
+    for (const TypeTree& child : tree.children)
+    {
+        const std::string name(child.fieldName.c_str());
+        if (name == "m_Compressed" || name == "m_UseHighQualityCurve")
+        {
+            EXPECT_EQ(child.metaFlags & 0x10u, 0x10u) << name;
+        }
+        if (name == "m_RotationCurves" || name == "m_Events" || name == "m_PPtrCurves")
+        {
+            EXPECT_EQ(child.metaFlags & 0x1u, 0x1u) << name;
+        }
+        if (name == "m_Bounds")
+        {
+            ASSERT_EQ(child.children.size(), 2u);
+            EXPECT_EQ(child.children.front().metaFlags & 0x200000u, 0x200000u);
+        }
+        if (name == "m_MuscleClip")
+        {
+            EXPECT_STREQ(child.typeName.c_str(), "ClipMuscleConstant");
+        }
+    }
+    for (const char* nested : {"OffsetPtr m_Clip", "staticvector m_IndexArray", "StreamedClip m_StreamedClip",
+             "ValueArrayConstant data", "staticvector m_GoalArray", "GenericBinding data", "UInt16 classID",
+             "Quaternionf value", "PPtr<MonoScript> script", "PackedBitVector m_Slopes", "vector m_ValueArrayDelta"})
+        EXPECT_NE(text.find(nested), std::string::npos) << nested;
+}
+
+TEST_F(AnimationClipTest, CompressedRotationsAreQuantisedAndNegativeTimesLoggedOnce)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    clip->SetName("Early");
+    clip->SetCompressed(true);
+    clip->GetRotationCurves().push_back(RotationCurve("A", {0.0f, 0.5f, 1.2f}));
+    clip->GetRotationCurves().push_back(RotationCurve("B", {0.129f}));
+    clip->GetRotationCurves().push_back(RotationCurve("C", {-0.25f, 0.75f}));
+    clip->GetRotationCurves().push_back(RotationCurve("D", {-0.5f}));
+
+    std::vector<CompressedAnimationCurve> compressed;
+    NerraTest::LogCapture log;
+    clip->CompressRotationCurves(compressed);
+    ASSERT_EQ(compressed.size(), 4u);
+    EXPECT_EQ(compressed[0].GetTimes().GetBitSize(), 7);
+    std::vector<uint32_t> times(3);
+    compressed[0].GetTimes().UnpackInts(times.data());
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 50, 70}));
+    EXPECT_EQ(log.Count(LogType_Log), 1u);
+    EXPECT_TRUE(log.Has(LogType_Log, "Animation Clip Early contains negative time keys. This may cause your animation "
+        "to look wrong, as negative time keys are not supported in compressed animation clips!"));
+
+    log.Clear();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*clip, bytes);
+    EXPECT_EQ(log.Count(LogType_Log), 1u);  // once per write
+    auto read = NerraTest::MakeObject<AnimationClip>();
+    ReadObjectFromBuffer(*read, bytes);
+    EXPECT_TRUE(read->GetCompressed());
+    ASSERT_EQ(read->GetRotationCurves().size(), 4u);
+    const auto& a = read->GetRotationCurves()[0].curve;
+    ASSERT_EQ(a.GetKeyCount(), 3);
+    EXPECT_FLOAT_EQ(a.GetKey(1).time, 0.5f);
+    EXPECT_FLOAT_EQ(a.GetKey(2).time, 1.2f);
+    EXPECT_FLOAT_EQ(read->GetRotationCurves()[1].curve.GetKey(0).time, 0.12f);
+    EXPECT_EQ(read->GetRotationCurves()[2].curve.GetKey(0).time, 0.0f);
+    EXPECT_FLOAT_EQ(read->GetRotationCurves()[2].curve.GetKey(1).time, 1.0f);
+    EXPECT_EQ(read->GetRotationCurves()[3].path, "D");
+
+    // The plain form skips what the compressed vector holds.
+    read->SetCompressed(false);
+    dynamic_array<uint8_t> plain(kMemTempAlloc);
+    WriteObjectToBuffer(*read, plain);
+    auto again = NerraTest::MakeObject<AnimationClip>();
+    ReadObjectFromBuffer(*again, plain);
+    EXPECT_EQ(again->GetRotationCurves().size(), 4u);
+}
+
+TEST_F(AnimationClipTest, DamagedFilesLoadWithoutBlob)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    FillClip(*clip);
+    GiveBlob(*clip);
+    clip->SetAnimationType(2);
+    dynamic_array<uint8_t> good(kMemTempAlloc);
+    WriteObjectToBuffer(*clip, good);
+    std::vector<uint8_t> bytes = Bytes(good);
+
+    // The streamed data: its count (26 words) before the first block's time 0 and key count 3.
+    const uint32_t pattern[3] = {26, 0, 3};
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(pattern);
+    const size_t streamAt = size_t(std::search(bytes.begin(), bytes.end(), p, p + 12) - bytes.begin());
+    ASSERT_LT(streamAt, bytes.size());
+    // The index array: count 134, then 4 (curve 4 carries human value 0).
+    const int32_t indexPattern[2] = {134, 4};
+    const uint8_t* q = reinterpret_cast<const uint8_t*>(indexPattern);
+    const size_t indexAt = size_t(std::search(bytes.begin(), bytes.end(), q, q + 8) - bytes.begin());
+    ASSERT_LT(indexAt, bytes.size());
+
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        uint32_t value;
+        size_t cutTo;
+    };
+    const Case cases[] = {
+        {"a count beyond the data", streamAt, 0x7FFFFFFFu, 0},
+        {"an index outside the curves", indexAt + 4, 6, 0},
+        {"a key's curve outside the streamed curves", streamAt + 12, 3, 0},
+        {"a key count beyond its block", streamAt + 8, 4, 0},
+        {"a block cut short", 0, 0, streamAt + 30},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> damaged = bytes;
+        if (c.cutTo != 0)
+            damaged.resize(c.cutTo);
+        else
+            std::memcpy(&damaged[c.offset], &c.value, 4);
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        buffer.assign(damaged.begin(), damaged.end());
+        auto read = NerraTest::MakeObject<AnimationClip>();
+        NerraTest::LogCapture log;
+        ReadObjectFromBuffer(*read, buffer);
+        EXPECT_EQ(read->GetRuntimeClip(), nullptr);
+        EXPECT_GE(log.Count(LogType_Error), 1u);
+        EXPECT_EQ(read->GetFloatCurves().size(), 1u);  // legacy curves stay
+    }
+}
