@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/SerializationRenames.h"
+#include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Animation/kintra/ClipTestSupport.h"
@@ -139,7 +141,7 @@ namespace
     protected:
         void SetUp() override
         {
-            NerraTest::EnsureObjectModel();
+            NerraTest::EnsureGameObjectModel();
             s_Told.clear();
             s_Refreshed.clear();
             SetObjectMessageDispatch(&RecordingDispatch);
@@ -491,4 +493,23 @@ TEST_F(AnimationClipTest, DamagedFilesLoadWithoutBlob)
         EXPECT_GE(log.Count(LogType_Error), 1u);
         EXPECT_EQ(read->GetFloatCurves().size(), 1u);  // legacy curves stay
     }
+}
+
+TEST_F(AnimationClipTest, TheClassAcceptsItsOlderFieldNames)
+{
+    // Registered by the class initialisation the engine runs.
+    const SerializationRenames& renames = GetSerializationRenames();
+    const std::pair<const char*, const char*> names[] = {
+        {"m_Compressed", "m_UseCompression"}, {"m_AnimationClipSettings", "m_MuscleClipInfo"}};
+    for (const auto& [now, before] : names)
+    {
+        auto found = renames.fieldNames.find({"AnimationClip", now});
+        ASSERT_NE(found, renames.fieldNames.end()) << now;
+        EXPECT_EQ(found->second.count(before), 1u) << before;
+    }
+    Object* made = Object::Produce(74, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetClassID(), 74);
+    EXPECT_NE(dynamic_cast<Motion*>(made), nullptr);
+    DeleteObject(made);
 }
