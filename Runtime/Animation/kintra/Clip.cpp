@@ -144,8 +144,9 @@ namespace animation
         float& fraction)
     {
         const float position = (time - clip.m_BeginTime) * clip.m_SampleRate;
-        float whole;
-        fraction = std::modf(position, &whole);
+        // The split of modf, inline: the fraction keeps the sign of the position, 0 at infinity.
+        const float whole = std::trunc(position);
+        fraction = std::isinf(position) ? 0.0f : position - whole;
         const int32_t last = clip.m_FrameCount - 1;
         auto clampFrame = [last](float frame) {
             int32_t index = frame < 0.0f ? 0 : (frame > float(last) ? last : int32_t(frame));
@@ -164,8 +165,13 @@ namespace animation
         const float* b;
         float f;
         PrepareDenseClipFrames(clip, time, a, b, f);
-        for (uint32_t c = 0; c < clip.m_CurveCount; ++c)
-            output[c] = a[c] + f * (b[c] - a[c]);
+        // The output never overlaps the clip's samples.
+        const float* __restrict frameA = a;
+        const float* __restrict frameB = b;
+        float* __restrict values = output;
+        const uint32_t count = clip.m_CurveCount;
+        for (uint32_t c = 0; c < count; ++c)
+            values[c] = frameA[c] + f * (frameB[c] - frameA[c]);
     }
 
     float SampleDenseClipCurve(const DenseClip& clip, uint32_t curveIndex, float time)
