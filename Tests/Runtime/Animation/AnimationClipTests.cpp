@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/SerializationRenames.h"
@@ -389,7 +390,7 @@ TEST_F(AnimationClipTest, TheTypeTreeFollowsTheFieldTable)
     }
     for (const char* nested : {"OffsetPtr m_Clip", "staticvector m_IndexArray", "StreamedClip m_StreamedClip",
              "ValueArrayConstant data", "staticvector m_GoalArray", "GenericBinding data", "UInt16 classID",
-             "Quaternionf value", "PPtr<MonoScript> script", "PackedBitVector m_Slopes", "vector m_ValueArrayDelta"})
+             "Quaternionf value", "PPtr<MonoScript> script", "PackedBitVector m_Slopes", "PackedBitVector m_Times", "PackedBitVector m_Values", "vector m_ValueArrayDelta"})
         EXPECT_NE(text.find(nested), std::string::npos) << nested;
 }
 
@@ -512,4 +513,122 @@ TEST_F(AnimationClipTest, TheClassAcceptsItsOlderFieldNames)
     EXPECT_EQ(made->GetClassID(), 74);
     EXPECT_NE(dynamic_cast<Motion*>(made), nullptr);
     DeleteObject(made);
+}
+namespace
+{
+    // Type and field names below a node, two spaces per level.
+    void DescribeNames(const TypeTree& node, int depth, std::string& out)
+    {
+        for (const TypeTree& child : node.children)
+        {
+            out += std::string(size_t(depth) * 2, ' ') + child.typeName.c_str() + " " + child.fieldName.c_str() + "\n";
+            DescribeNames(child, depth + 1, out);
+        }
+    }
+}
+
+TEST_F(AnimationClipTest, TheBlobsTypeTreeMatchesItsGoldenForm)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    TypeTree tree;
+    GenerateTypeTree(*clip, tree);
+    const TypeTree* blob = nullptr;
+    for (const TypeTree& child : tree.children)
+    {
+        if (std::string(child.fieldName.c_str()) == "m_MuscleClip")
+            blob = &child;
+    }
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->version, 2);
+    std::string actual;
+    DescribeNames(*blob, 0, actual);
+
+    auto pad = [](int depth) { return std::string(size_t(depth) * 2, ' '); };
+    auto float4 = [&](int d, const char* name) {
+        return pad(d) + "float4 " + name + "\n" + pad(d + 1) + "float x\n" + pad(d + 1) + "float y\n" + pad(d + 1) +
+            "float z\n" + pad(d + 1) + "float w\n";
+    };
+    auto xform = [&](int d, const char* name) {
+        return pad(d) + "xform " + name + "\n" + float4(d + 1, "t") + float4(d + 1, "q") + float4(d + 1, "s");
+    };
+    auto array = [&](int d, const char* kind, const char* name, const std::string& element) {
+        return pad(d) + kind + " " + name + "\n" + pad(d + 1) + "Array Array\n" + pad(d + 2) + "int size\n" + element;
+    };
+    auto floats = [&](int d, const char* name) { return array(d, "staticvector", name, pad(d + 2) + "float data\n"); };
+    auto hand = [&](int d, const char* name) {
+        return pad(d) + "HandPose " + name + "\n" + xform(d + 1, "m_GrabX") + floats(d + 1, "m_DoFArray") + pad(d + 1) +
+            "float m_Override\n" + pad(d + 1) + "float m_CloseOpen\n" + pad(d + 1) + "float m_InOut\n" + pad(d + 1) +
+            "float m_Grab\n";
+    };
+    std::string expected = "HumanPose m_DeltaPose\n" + xform(1, "m_RootX") + float4(1, "m_LookAtPosition") +
+        float4(1, "m_LookAtWeight") +
+        array(1, "staticvector", "m_GoalArray",
+            pad(3) + "HumanGoal data\n" + xform(4, "m_X") + pad(4) + "float m_WeightT\n" + pad(4) + "float m_WeightR\n") +
+        hand(1, "m_LeftHandPose") + hand(1, "m_RightHandPose") + floats(1, "m_DoFArray");
+    for (const char* name : {"m_StartX", "m_LeftFootStartX", "m_RightFootStartX", "m_MotionStartX", "m_MotionStopX"})
+        expected += xform(0, name);
+    expected += float4(0, "m_AverageSpeed");
+    expected += "OffsetPtr m_Clip\n  Clip data\n    StreamedClip m_StreamedClip\n" +
+        array(3, "vector", "data", pad(5) + "unsigned int data\n") + pad(3) + "unsigned int curveCount\n" +
+        "    DenseClip m_DenseClip\n      int m_FrameCount\n      unsigned int m_CurveCount\n      float m_SampleRate\n"
+        "      float m_BeginTime\n" + array(3, "vector", "m_SampleArray", pad(5) + "float data\n") +
+        "    ConstantClip m_ConstantClip\n" + array(3, "vector", "data", pad(5) + "float data\n") +
+        "    OffsetPtr m_Binding\n      ValueArrayConstant data\n" +
+        array(4, "vector", "m_ValueArray",
+            pad(6) + "ValueConstant data\n" + pad(7) + "unsigned int m_ID\n" + pad(7) + "unsigned int m_TypeID\n" + pad(7) +
+            "unsigned int m_Type\n" + pad(7) + "unsigned int m_Index\n");
+    for (const char* name : {"m_StartTime", "m_StopTime", "m_OrientationOffsetY", "m_Level", "m_CycleOffset",
+             "m_AverageAngularSpeed"})
+        expected += std::string("float ") + name + "\n";
+    expected += array(0, "staticvector", "m_IndexArray", pad(2) + "int data\n");
+    expected += array(0, "vector", "m_ValueArrayDelta",
+        pad(2) + "ValueDelta data\n" + pad(3) + "float m_Start\n" + pad(3) + "float m_Stop\n");
+    for (const char* name : {"m_Mirror", "m_LoopTime", "m_LoopBlend", "m_LoopBlendOrientation", "m_LoopBlendPositionY",
+             "m_LoopBlendPositionXZ", "m_KeepOriginalOrientation", "m_KeepOriginalPositionY", "m_KeepOriginalPositionXZ",
+             "m_HeightFromFeet"})
+        expected += std::string("bool ") + name + "\n";
+    EXPECT_EQ(actual, expected);
+    // The stream is aligned after the last flag.
+    EXPECT_NE(blob->children.back().metaFlags & 0x4000u, 0u);
+}
+
+namespace
+{
+    // Records each reference with its meta flags and moves it by 1000.
+    class ShiftingFunctor : public GenerateIDFunctor
+    {
+    public:
+        int32_t MapInstanceID(int32_t instanceID, uint32_t metaFlags) override
+        {
+            seen.push_back({instanceID, metaFlags});
+            return instanceID + 1000;
+        }
+        std::vector<std::pair<int32_t, uint32_t>> seen;
+    };
+}
+
+TEST_F(AnimationClipTest, RemappingVisitsScriptsKeysBindingsMappingsAndEventObjects)
+{
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    FillClip(*clip);
+    GiveBlob(*clip);
+    clip->GetEvents()[1].objectReferenceParameter = PPtr<Object>(8);
+    ShiftingFunctor functor;
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    clip->VirtualTransferRemap(transfer);
+    // Float curve script, PPtr curve key and script, binding scripts, the mapping, the two events.
+    const std::vector<int32_t> expected = {3, 4, 0, 0, 5, 6, 0, 8};
+    std::vector<int32_t> seen;
+    for (const auto& [id, flags] : functor.seen)
+        seen.push_back(id);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(functor.seen[0].second & 1u, 1u);   // under the curves' meta flag
+    EXPECT_EQ(functor.seen[4].second & 1u, 0u);   // bindings carry none
+    EXPECT_EQ(functor.seen[7].second & 1u, 1u);   // events do
+    EXPECT_EQ(clip->GetFloatCurves()[0].script.instanceID, 1003);
+    EXPECT_EQ(clip->GetPPtrCurves()[0].curve[0].value.GetInstanceID(), 1004);
+    EXPECT_EQ(clip->GetBindingConstant().genericBindings[1].script.GetInstanceID(), 1005);
+    EXPECT_EQ(clip->GetBindingConstant().pptrCurveMapping[0].GetInstanceID(), 1006);
+    EXPECT_EQ(clip->GetEvents()[1].objectReferenceParameter.GetInstanceID(), 1008);
 }
