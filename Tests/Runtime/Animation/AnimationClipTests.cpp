@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipMuscleTransfer.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -631,4 +632,55 @@ TEST_F(AnimationClipTest, RemappingVisitsScriptsKeysBindingsMappingsAndEventObje
     EXPECT_EQ(clip->GetBindingConstant().genericBindings[1].script.GetInstanceID(), 1005);
     EXPECT_EQ(clip->GetBindingConstant().pptrCurveMapping[0].GetInstanceID(), 1006);
     EXPECT_EQ(clip->GetEvents()[1].objectReferenceParameter.GetInstanceID(), 1008);
+}
+
+TEST_F(AnimationClipTest, BlobReadsKeepTheirRecordsAndNeverOverfillFixedArrays)
+{
+    kintra::memory::ChainedAllocator allocator(4096);
+    ClipMuscleConstant* blob = kintra::AllocateRecord<ClipMuscleConstant>(allocator, 16);
+    blob->m_DeltaPose.m_GoalArray[3].m_WeightT = 0.75f;
+    blob->m_DeltaPose.m_LeftHandPose.m_DoFArray[19] = 0.5f;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteToBufferWith(bytes, 0, [&](BinaryWriteTransfer& transfer) {
+        transfer.userData = &allocator;
+        TransferClipMuscleConstant(*blob, transfer);
+    }));
+    // The writes gave the blob its default clip and binding records.
+    Clip* clip = blob->m_Clip.Get();
+    ASSERT_NE(clip, nullptr);
+    kintra::ValueArrayConstant* binding = clip->m_Binding.Get();
+    ASSERT_NE(binding, nullptr);
+
+    auto readInto = [&](ClipMuscleConstant& target, const dynamic_array<uint8_t>& data) {
+        return ReadFromBufferWith(data, 0, [&](BinaryReadTransfer& transfer) {
+            transfer.userData = &allocator;
+            TransferClipMuscleConstant(target, transfer);
+        });
+    };
+    EXPECT_TRUE(readInto(*blob, bytes));
+    EXPECT_EQ(blob->m_Clip.Get(), clip);
+    EXPECT_EQ(clip->m_Binding.Get(), binding);
+    EXPECT_EQ(blob->m_DeltaPose.m_GoalArray[3].m_WeightT, 0.75f);
+    EXPECT_EQ(blob->m_DeltaPose.m_LeftHandPose.m_DoFArray[19], 0.5f);
+
+    // Fixed arrays: the root (48) and look-at (32) bytes, then the goal count; after four goals of 56
+    // bytes and the hand's 48-byte grab transform, the hand's count.
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        int32_t count;
+    };
+    const Case cases[] = {{"goals", 80, 5}, {"hand values", 80 + 4 + 4 * 56 + 48, 21}, {"huge", 80, 0x7FFFFFFF}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> damaged(bytes);
+        std::memcpy(&damaged[c.offset], &c.count, 4);
+        ClipMuscleConstant* fresh = kintra::AllocateRecord<ClipMuscleConstant>(allocator, 16);
+        NerraTest::LogCapture log;
+        readInto(*fresh, damaged);
+        // The reads stayed in the records (ASan would see an overflow); the goals before the cut kept.
+        EXPECT_EQ(fresh->m_DeltaPose.m_GoalArray[0].m_X.s.x, 1.0f);
+    }
 }
