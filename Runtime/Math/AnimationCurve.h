@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 template<class T>
@@ -24,10 +25,12 @@ struct KeyframeTpl
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        // Vector and quaternion members are marked as such in the type tree.
+        const uint32_t memberFlags = std::is_same_v<T, float> ? 0u : 0x200000u;
         transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(value, "value", memberFlags);
+        transfer.Transfer(inSlope, "inSlope", memberFlags);
+        transfer.Transfer(outSlope, "outSlope", memberFlags);
     }
 };
 
@@ -144,13 +147,29 @@ public:
     // Time with the wrap modes applied; inside the key range unchanged.
     float WrapTime(float t) const;
 
-    // Only the float curve has a serialized form.
+    // Binary transfers move the keys as one run of bytes after their count.
     static const char* GetTypeString() { return "AnimationCurve"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        static_assert(sizeof(KeyframeType) == sizeof(float) + 3 * sizeof(T), "keys are stored without padding");
         transfer.SetVersion(2);
-        transfer.Transfer(m_Curve, "m_Curve");
+        if constexpr (TransferFunction::IsReading())
+        {
+            const size_t count = transfer.ReadCount(sizeof(KeyframeType));
+            m_Curve.resize_uninitialized(count);
+            if (count != 0)
+                transfer.ReadBytes(m_Curve.data(), count * sizeof(KeyframeType));
+        }
+        else if constexpr (TransferFunction::IsWriting())
+        {
+            int32_t count = int32_t(m_Curve.size());
+            transfer.Transfer(count, "size");
+            if (count != 0)
+                transfer.WriteBytes(m_Curve.data(), size_t(count) * sizeof(KeyframeType));
+        }
+        else
+            transfer.Transfer(m_Curve, "m_Curve");
         transfer.Transfer(m_PreInfinity, "m_PreInfinity");
         transfer.Transfer(m_PostInfinity, "m_PostInfinity");
         if constexpr (TransferFunction::IsReading())

@@ -85,7 +85,7 @@ void CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& destination)
     {
         hundredths += times[i];
         auto& key = keys[i];
-        key.time = float(hundredths) * 0.01f;
+        key.time = float(double(hundredths) * 0.01);
         key.value = values[i];
         key.inSlope = Quaternionf(0, 0, 0, 0);
         if (hasSlopes)

@@ -12,6 +12,25 @@ struct QuaternionCurve
 {
     std::string path;
     AnimationCurveQuaternion curve;
+    // Hash of path and property the legacy binder fills on first use; never stored.
+    uint32_t m_BindingHash = 0;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
+};
+
+template<class Vector>
+struct AsPackedBitVector
+{
+    Vector& vector;
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { vector.Transfer(transfer); }
 };
 
 class CompressedAnimationCurve
@@ -30,8 +49,11 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Path, "m_Path");
-        transfer.Transfer(m_Times, "m_Times");
-        transfer.Transfer(m_Values, "m_Values");
+        // In clips every packed form goes by the container's name.
+        AsPackedBitVector<PackedIntVector> times{m_Times};
+        AsPackedBitVector<PackedQuatVector> values{m_Values};
+        transfer.Transfer(times, "m_Times");
+        transfer.Transfer(values, "m_Values");
         transfer.Transfer(m_Slopes, "m_Slopes");
         transfer.Transfer(m_PreInfinity, "m_PreInfinity");
         transfer.Transfer(m_PostInfinity, "m_PostInfinity");

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+#include "Tools/SampleClips/SampleClips.h"
 
 namespace
 {
@@ -55,6 +56,58 @@ namespace
         mesh.GetShapes().channels.push_back(channel);
         mesh.GetShapes().fullWeights.push_back(100.0f);
         mesh.SetMeshUsageFlags(6);
+    }
+}
+
+namespace
+{
+    void FillSeedClip(AnimationClip& clip, bool compressedLegacy)
+    {
+        AnimationCurve curve;
+        curve.AddKey(Keyframe(0.0f, 1.0f));
+        curve.AddKey(Keyframe(0.5f, 2.0f));
+        curve.AddKey(Keyframe(1.25f, 0.0f));
+        if (compressedLegacy)
+        {
+            QuaternionCurve rotation;
+            rotation.path = "Root/Arm";
+            for (float t : {-0.25f, 0.0f, 0.75f})
+                rotation.curve.AddKey(KeyframeTpl<Quaternionf>(t, Quaternionf(0.0f, 0.6f, 0.0f, 0.8f)));
+            clip.GetRotationCurves().push_back(rotation);
+            FloatCurve value;
+            value.path = "Root";
+            value.attribute = "m_Intensity";
+            value.classID = 108;
+            value.curve = curve;
+            clip.GetFloatCurves().push_back(value);
+            PPtrCurve frames;
+            frames.attribute = "m_Sprite";
+            frames.classID = 212;
+            frames.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>()});
+            clip.GetPPtrCurves().push_back(frames);
+            AnimationEvent event;
+            event.time = 0.5f;
+            event.functionName = "Hit";
+            event.data = "left";
+            clip.GetEvents().push_back(event);
+            clip.SetCompressed(true);
+            return;
+        }
+        SampleClips::ClipCurves curves;
+        curves.streamed = {curve, curve, curve};
+        curves.dense.curveCount = 2;
+        curves.dense.samples = {0, 1, 2, 3, 4, 5, 6, 7};
+        curves.constants = {0.5f, 0.25f};
+        GenericBinding position;
+        position.path = 1;
+        position.classID = 4;
+        position.attribute = 1;
+        GenericBinding value;
+        value.path = 2;
+        value.attribute = 3;
+        value.classID = 108;
+        curves.bindings = {position, value, value, value, value};
+        SampleClips::BuildClipBlob(clip, curves);
     }
 }
 
@@ -144,6 +197,23 @@ int main(int argc, char** argv)
         if (!writer.WriteToFile(folder + "/mesh-level-" + std::to_string(level)))
             ++failures;
         DeleteObject(mesh);
+    }
+    // Clips: an animator clip with a blob of every curve kind, a compressed legacy clip with events.
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        AnimationClip* clip =
+            static_cast<AnimationClip*>(ProduceObjectOfClass<AnimationClip>(kMemBaseObject, kCreateObjectDefault));
+        clip->SetInstanceID(manager.GetInstanceIDFromPathAndFileID("sharedassets0.assets", 3));
+        clip->InsertIntoIDMapLocked();
+        clip->SetName("Seed clip");
+        FillSeedClip(*clip, kind == 1);
+        SerializedFileWriter writer;
+        writer.BeginReferences(manager, "sharedassets0.assets");
+        writer.AddObject(3, *clip);
+        writer.EndReferences();
+        if (!writer.WriteToFile(folder + (kind == 0 ? "/clip-animator" : "/clip-compressed")))
+            ++failures;
+        DeleteObject(clip);
     }
     DeleteObject(resources);
     return failures == 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -128,6 +129,9 @@ namespace
         { ClassID::Material, &ProduceObjectOfClass<Nerra::Material>, int(sizeof(Nerra::Material)),
             &Nerra::Material::InitializeClass, nullptr, &Nerra::Material::CleanupClass },
         { ClassID::Mesh, &ProduceObjectOfClass<Mesh>, int(sizeof(Mesh)), nullptr, nullptr, nullptr },
+        { ClassID::Motion, &AbstractClassFactory, int(sizeof(Motion)), nullptr, nullptr, nullptr },
+        { ClassID::AnimationClip, &ProduceObjectOfClass<AnimationClip>, int(sizeof(AnimationClip)),
+            &AnimationClip::InitializeClass, nullptr, nullptr },
     };
 
     const ClassCode* FindCode(int classID)
