@@ -1,17 +1,13 @@
 #pragma once
-// The clip records the blend tree and state machine evaluation read: a clip's time range, and the
+// What the blend tree and state machine evaluation read of clips: a clip's length, and the
 // controller's clip table, one record per controller-wide leaf index.
+
+#include "Runtime/Animation/kintra/ClipMuscle.h"
 
 namespace kintra
 {
 namespace animation
 {
-    struct ClipMuscleConstant
-    {
-        float m_StartTime = 0.0f;
-        float m_StopTime = 0.0f;
-    };
-
     // The clip's length in seconds.
     inline float ClipLength(const ClipMuscleConstant* clip) { return clip->m_StopTime - clip->m_StartTime; }
 
