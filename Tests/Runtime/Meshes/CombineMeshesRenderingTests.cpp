@@ -1,16 +1,5 @@
-#include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Filters/MeshDrawing.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/CombineMeshes.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Tests/Common/SerializedFileTestSupport.h"
-#include "Tests/Common/TestSupport.h"
-#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Runtime/Meshes/CulledDrawTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +11,15 @@ using Nerra::Material;
 
 namespace
 {
-    const int kSize = 32;
-
-    // Combined meshes drawn with back faces culled on the ES 2 (false) and ES 3 (true) devices: a triangle
-    // of the wrong winding leaves the red background.
-    class CombineMeshesRenderingTest : public ::testing::TestWithParam<bool>
+    // Combined meshes drawn with back faces culled.
+    class CombineMeshesRenderingTest : public NerraTest::CulledDrawTest
     {
     protected:
         void SetUp() override
         {
-            std::string error;
-            ASSERT_TRUE(CreateHeadlessGLContext(context, kSize, kSize, GetParam(), error)) << error;
-            if (GetParam())
-            {
-                ASSERT_EQ(context.majorVersion, 3);
-            }
-            else
-            {
-                ASSERT_EQ(context.majorVersion, 2);
-            }
-            device.reset(context.majorVersion == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
-            SetGfxDevice(device.get());
-            Prismal::InitializeGlobals();
-            device->BeginFrame();
-            files = std::make_unique<NerraTest::PersistentManagerFixture>();
-            Material::InitializeClass();
-            shader = NerraTest::MakeObject<Shader>();
-            ASSERT_TRUE(shader->SetScriptText("Shader \"Test/CulledGreen\" { SubShader { Pass { Cull Back ZTest Always "
-                                              "ZWrite Off Color (0,1,0,1) } } Fallback Off }"));
-            material = Material::CreateMaterial(shader.get(), 13);
+            NerraTest::CulledDrawTest::SetUp();
+            if (HasFatalFailure())
+                return;
             mesh = NerraTest::MakeMesh();
             combined = NerraTest::MakeMesh();
         }
@@ -58,52 +27,9 @@ namespace
         {
             combined.reset();
             mesh.reset();
-            if (material != nullptr)
-                DeleteObject(material);
-            shader.reset();
-            files.reset();
-            Material::CleanupClass();
-            GetGraphicsCaps() = GraphicsCaps();
-            Prismal::CleanupGlobals();
-            SetGfxDevice(nullptr);
-            device.reset();
-            DestroyHeadlessGLContext(context);
+            NerraTest::CulledDrawTest::TearDown();
         }
 
-        // Clears to red, draws the mesh's submesh 0 and answers every pixel.
-        std::vector<uint8_t> Draw(Mesh& drawn)
-        {
-            const float red[4] = {1, 0, 0, 1};
-            device->SetViewport(0, 0, kSize, kSize);
-            device->Clear(kGfxClearColor, red, 1.0f, 0);
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            device->SetWorldMatrix(identity.GetPtr());
-            device->SetViewMatrix(identity.GetPtr());
-            device->SetProjectionMatrix(identity);
-            const ChannelBindings* bindings = material->SetPass(0);
-            EXPECT_NE(bindings, nullptr);
-            if (bindings != nullptr)
-                DrawMesh(*bindings, drawn, 0);
-            std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-            device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
-            return pixels;
-        }
-
-        static size_t GreenPixels(const std::vector<uint8_t>& pixels)
-        {
-            size_t green = 0;
-            for (size_t i = 0; i < pixels.size(); i += 4)
-                if (pixels[i] < 10 && pixels[i + 1] > 245)
-                    ++green;
-            return green;
-        }
-
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES> device;
-        std::unique_ptr<NerraTest::PersistentManagerFixture> files;
-        NerraTest::ObjectPtr<Shader> shader;
-        Material* material = nullptr;
         NerraTest::ObjectPtr<Mesh> mesh;
         NerraTest::ObjectPtr<Mesh> combined;
     };
@@ -143,5 +69,4 @@ TEST_P(CombineMeshesRenderingTest, AMirroredInstanceStillFacesTheViewer)
     EXPECT_EQ(GreenPixels(Draw(*combined)), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, CombineMeshesRenderingTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });
+INSTANTIATE_TEST_SUITE_P(Devices, CombineMeshesRenderingTest, ::testing::Values(false, true), NerraTest::DeviceName);

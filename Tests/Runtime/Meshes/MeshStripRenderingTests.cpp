@@ -1,16 +1,5 @@
-#include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Filters/MeshDrawing.h"
-#include "Runtime/GfxDevice/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TriangleStrips.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Tests/Common/SerializedFileTestSupport.h"
-#include "Tests/Common/TestSupport.h"
-#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Runtime/Meshes/CulledDrawTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,50 +11,20 @@ using Nerra::Material;
 
 namespace
 {
-    const int kSize = 32;
-
-    // Strips and triangle lists drawn with back faces culled on the ES 2 (false) and ES 3 (true) devices:
-    // a triangle of the wrong winding leaves the red background.
-    class MeshStripRenderingTest : public ::testing::TestWithParam<bool>
+    // Strips and triangle lists drawn with back faces culled.
+    class MeshStripRenderingTest : public NerraTest::CulledDrawTest
     {
     protected:
         void SetUp() override
         {
-            std::string error;
-            ASSERT_TRUE(CreateHeadlessGLContext(context, kSize, kSize, GetParam(), error)) << error;
-            if (GetParam())
-            {
-                ASSERT_EQ(context.majorVersion, 3);
-            }
-            else
-            {
-                ASSERT_EQ(context.majorVersion, 2);
-            }
-            device.reset(context.majorVersion == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
-            SetGfxDevice(device.get());
-            Prismal::InitializeGlobals();
-            device->BeginFrame();
-            files = std::make_unique<NerraTest::PersistentManagerFixture>();
-            Material::InitializeClass();
-            shader = NerraTest::MakeObject<Shader>();
-            ASSERT_TRUE(shader->SetScriptText("Shader \"Test/CulledGreen\" { SubShader { Pass { Cull Back ZTest Always "
-                                              "ZWrite Off Color (0,1,0,1) } } Fallback Off }"));
-            material = Material::CreateMaterial(shader.get(), 13);
-            mesh = NerraTest::MakeMesh();
+            NerraTest::CulledDrawTest::SetUp();
+            if (!HasFatalFailure())
+                mesh = NerraTest::MakeMesh();
         }
         void TearDown() override
         {
             mesh.reset();
-            if (material != nullptr)
-                DeleteObject(material);
-            shader.reset();
-            files.reset();
-            Material::CleanupClass();
-            GetGraphicsCaps() = GraphicsCaps();
-            Prismal::CleanupGlobals();
-            SetGfxDevice(nullptr);
-            device.reset();
-            DestroyHeadlessGLContext(context);
+            NerraTest::CulledDrawTest::TearDown();
         }
 
         // Positions of a (columns + 1) x (rows + 1) lattice over the target.
@@ -79,34 +38,8 @@ namespace
             mesh->SetVertices(positions.data(), positions.size());
         }
 
-        // Clears to red, draws submesh 0 and answers every pixel.
-        std::vector<uint8_t> Draw()
-        {
-            const float red[4] = {1, 0, 0, 1};
-            device->SetViewport(0, 0, kSize, kSize);
-            device->Clear(kGfxClearColor, red, 1.0f, 0);
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            device->SetWorldMatrix(identity.GetPtr());
-            device->SetViewMatrix(identity.GetPtr());
-            device->SetProjectionMatrix(identity);
-            const ChannelBindings* bindings = material->SetPass(0);
-            EXPECT_NE(bindings, nullptr);
-            if (bindings != nullptr)
-                DrawMesh(*bindings, *mesh, 0);
-            std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-            device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
-            return pixels;
-        }
-
-        static size_t GreenPixels(const std::vector<uint8_t>& pixels)
-        {
-            size_t green = 0;
-            for (size_t i = 0; i < pixels.size(); i += 4)
-                if (pixels[i] < 10 && pixels[i + 1] > 245)
-                    ++green;
-            return green;
-        }
+        // Clears to red, draws the mesh's submesh 0 and answers every pixel.
+        std::vector<uint8_t> Draw() { return CulledDrawTest::Draw(*mesh); }
 
         // The pixels of the triangle list, and none with the windings turned.
         void ExpectListDrawsAsTheStrip(const std::vector<uint32_t>& triangles, const std::vector<uint8_t>& stripPixels)
@@ -121,11 +54,6 @@ namespace
             EXPECT_EQ(GreenPixels(Draw()), 0u);
         }
 
-        HeadlessGLContext context;
-        std::unique_ptr<GfxDeviceGLES> device;
-        std::unique_ptr<NerraTest::PersistentManagerFixture> files;
-        NerraTest::ObjectPtr<Shader> shader;
-        Material* material = nullptr;
         NerraTest::ObjectPtr<Mesh> mesh;
     };
 }
@@ -165,5 +93,4 @@ TEST_P(MeshStripRenderingTest, TheStripOfAGridDrawsAsTheGrid)
     ExpectListDrawsAsTheStrip(grid, stripPixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MeshStripRenderingTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });
+INSTANTIATE_TEST_SUITE_P(Devices, MeshStripRenderingTest, ::testing::Values(false, true), NerraTest::DeviceName);
