@@ -26,6 +26,23 @@ namespace NerraBench
         return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
     }
 
+    // Nanoseconds per call over batches of the given size, the best of five rounds.
+    template<class Call>
+    double BestBatchNanoseconds(int batch, Call call)
+    {
+        double best = 0;
+        for (int round = 0; round < 5; ++round)
+        {
+            const auto start = Clock::now();
+            for (int i = 0; i < batch; ++i)
+                call();
+            const double ns = Seconds(start) * 1e9 / batch;
+            if (round == 0 || ns < best)
+                best = ns;
+        }
+        return best;
+    }
+
     // Wall clock and the thread's CPU time since it was made. On a shared machine the wall clock also
     // counts the time the thread waited for a core; the CPU time does not.
     struct Stopwatch

@@ -46,23 +46,6 @@ namespace
         return prepared;
     }
 
-    // Nanoseconds per call of a batch, the best of five rounds.
-    template<class Call>
-    double BaselineNanoseconds(Call call)
-    {
-        double best = 0;
-        for (int round = 0; round < 5; ++round)
-        {
-            const auto start = NerraBench::Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                call();
-            const double ns = NerraBench::Seconds(start) * 1e9 / kBatch;
-            if (round == 0 || ns < best)
-                best = ns;
-        }
-        return best;
-    }
-
     template<class Ours, class Baseline>
     void MeasureAgainst(benchmark::State& state, Ours ours, Baseline baseline)
     {
@@ -70,7 +53,7 @@ namespace
         for (auto _ : state)
             ours();
         const double oursNs = NerraBench::Seconds(start) * 1e9 / double(state.iterations());
-        const double baselineNs = BaselineNanoseconds(baseline);
+        const double baselineNs = NerraBench::BestBatchNanoseconds(kBatch, baseline);
         state.counters["ns_ours"] = oursNs;
         state.counters["ns_baseline"] = baselineNs;
         state.counters["ratio"] = baselineNs > 0 ? oursNs / baselineNs : 0;

@@ -92,22 +92,6 @@ namespace
         benchmark::DoNotOptimize(fresh);
     }
 
-    template<class Call>
-    double BaselineNanoseconds(Call call)
-    {
-        double best = 0;
-        for (int round = 0; round < 5; ++round)
-        {
-            const auto start = NerraBench::Clock::now();
-            for (int i = 0; i < kBatch; ++i)
-                call();
-            const double ns = NerraBench::Seconds(start) * 1e9 / kBatch;
-            if (round == 0 || ns < best)
-                best = ns;
-        }
-        return best;
-    }
-
     void MeshVerticesAgainstArrayCopy(benchmark::State& state)
     {
         if (!Prepare())
@@ -116,8 +100,8 @@ namespace
         for (auto _ : state)
             benchmark::DoNotOptimize(GetVertices());
         const double oursNs = NerraBench::Seconds(start) * 1e9 / double(state.iterations());
-        const double baselineNs = BaselineNanoseconds(CopyArray);
-        const double newAndCopyNs = BaselineNanoseconds(NewAndCopyArray);
+        const double baselineNs = NerraBench::BestBatchNanoseconds(kBatch, CopyArray);
+        const double newAndCopyNs = NerraBench::BestBatchNanoseconds(kBatch, NewAndCopyArray);
         state.counters["ns_ours"] = oursNs;
         state.counters["ns_baseline"] = baselineNs;
         state.counters["ratio"] = baselineNs > 0 ? oursNs / baselineNs : 0;
