@@ -318,14 +318,14 @@ TEST_F(SerializedFileTest, ObjectsAreFoundByIdWhereverTheyStand)
         SerializedFileWriter writer;
         const uint8_t body[4] = { 1, 2, 3, 4 };
         for (size_t i = 0; i < c.ids.size(); ++i)
-            writer.AddObjectData(c.ids[i], i % 2 == 0 ? NerraTest::kStoredAssetClassID : 1012, body, sizeof(body));
+            writer.AddObjectData(c.ids[i], i % 2 == 0 ? NerraTest::kStoredAssetClassID : NerraTest::kImageAssetClassID, body, sizeof(body));
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         writer.WriteToBuffer(bytes);
         MemoryFile file(bytes);
         AssetFileReader reader;
         ASSERT_TRUE(file.Open(reader));
         for (size_t i = 0; i < c.ids.size(); ++i)
-            EXPECT_EQ(reader.GetClassID(c.ids[i]), i % 2 == 0 ? NerraTest::kStoredAssetClassID : 1012) << c.ids[i];
+            EXPECT_EQ(reader.GetClassID(c.ids[i]), i % 2 == 0 ? NerraTest::kStoredAssetClassID : NerraTest::kImageAssetClassID) << c.ids[i];
         for (int32_t id : c.absent)
         {
             EXPECT_EQ(reader.GetClassID(id), -1) << id;
