@@ -334,12 +334,23 @@ int AssetFileReader::GetClassID(int32_t pathID) const
 
 void AssetFileReader::GetAllObjectIDs(std::vector<int32_t>& out) const
 {
+    out.reserve(out.size() + m_Objects.size());
+    // Objects of one class tend to follow each other: the class is looked up when it changes.
+    int lastClassID = 0;
+    bool lastProducible = false;
+    bool looked = false;
     for (const auto& entry : m_Objects)
     {
         if (entry.second.isDestroyed != 0)
             continue;
-        const ClassRecord* record = Object::FindClassRecord(entry.second.classID);
-        if (record != nullptr && record->factory != nullptr)
+        if (!looked || entry.second.classID != lastClassID)
+        {
+            const ClassRecord* record = Object::FindClassRecord(entry.second.classID);
+            lastClassID = entry.second.classID;
+            lastProducible = record != nullptr && record->factory != nullptr;
+            looked = true;
+        }
+        if (lastProducible)
             out.push_back(entry.first);
     }
 }

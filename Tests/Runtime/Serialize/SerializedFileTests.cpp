@@ -340,6 +340,27 @@ TEST_F(SerializedFileTest, ObjectsAreFoundByIdWhereverTheyStand)
     }
 }
 
+// Runs of one class and changes between classes: only objects of classes that can be made are listed.
+TEST_F(SerializedFileTest, AllObjectIDsListOnlyProducibleClasses)
+{
+    const int unknown = 4242;
+    const int classes[] = { NerraTest::kStoredAssetClassID, NerraTest::kStoredAssetClassID, unknown, unknown,
+        NerraTest::kStoredAssetClassID, unknown, NerraTest::kStoredAssetClassID };
+    SerializedFileWriter writer;
+    const uint8_t body[4] = { 1, 2, 3, 4 };
+    for (int i = 0; i < 7; ++i)
+        writer.AddObjectData(i + 1, classes[i], body, sizeof(body));
+    writer.AddObjectData(8, NerraTest::kStoredAssetClassID, body, sizeof(body), -1, true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    writer.WriteToBuffer(bytes);
+    MemoryFile file(bytes);
+    AssetFileReader reader;
+    ASSERT_TRUE(file.Open(reader));
+    std::vector<int32_t> ids;
+    reader.GetAllObjectIDs(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{ 1, 2, 5, 7 }));
+}
+
 TEST_F(SerializedFileTest, MarkObjectDestroyedAddsUnknownEntries)
 {
     MemoryFile file(WriteSample(SerializedFileWriter::Settings()));
