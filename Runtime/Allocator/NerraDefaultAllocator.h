@@ -47,7 +47,10 @@ private:
     // Counts one block in (sign 1) or out (-1).
     void Count(Node* node, ptrdiff_t sign, size_t size);
     // Whether ptr's ownership bit is set, read without the lock (thread caches only).
-    bool HoldsBit(Node* node, const void* ptr) const;
+    bool HoldsBit(Node* node, const void* ptr);
+    // The table leaf of ptr's page through the thread's remembered pages (thread caches only): made
+    // when tableBytes is given (grown by the tables made), else null when there is none.
+    PointerOwnershipTable::Leaf* LeafFor(Node& node, const void* ptr, size_t* tableBytes);
     // The bytes taken from the low-level heap for a raw size: its class's with thread caches.
     size_t RawBytes(size_t raw) const;
     static void ReleaseCached(void* allocator, void* const* raws, size_t count);

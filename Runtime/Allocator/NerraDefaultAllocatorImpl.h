@@ -61,25 +61,28 @@ inline void NerraDefaultAllocator<LLAlloc>::Count(Node* node, ptrdiff_t sign, si
 }
 
 template<class LLAlloc>
-inline bool NerraDefaultAllocator<LLAlloc>::HoldsBit(Node* node, const void* ptr) const
+inline PointerOwnershipTable::Leaf* NerraDefaultAllocator<LLAlloc>::LeafFor(Node& node, const void* ptr,
+    size_t* tableBytes)
 {
     const uintptr_t page = reinterpret_cast<uintptr_t>(ptr) >> PointerOwnershipTable::kPageShift;
-    const PointerOwnershipTable::Leaf* leaf;
     const int at = int(page & (Node::kRememberedPages - 1));
-    if (node != nullptr && node->leaves[at] != nullptr && node->pages[at] == page)
-        leaf = static_cast<const PointerOwnershipTable::Leaf*>(node->leaves[at]);
-    else
+    if (node.leaves[at] != nullptr && node.pages[at] == page)
+        return static_cast<PointerOwnershipTable::Leaf*>(node.leaves[at]);
+    PointerOwnershipTable::LeafSlot* slot = tableBytes != nullptr ? m_Table.Reserve(ptr, *tableBytes) : m_Table.FindSlot(ptr);
+    PointerOwnershipTable::Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    if (leaf != nullptr)
     {
-        leaf = m_Table.FindLeaf(ptr);
-        if (leaf == nullptr)
-            return false;
-        if (node != nullptr)
-        {
-            node->pages[at] = page;
-            node->leaves[at] = leaf;
-        }
+        node.pages[at] = page;
+        node.leaves[at] = leaf;
     }
-    return PointerOwnershipTable::TestBit(*leaf, ptr);
+    return leaf;
+}
+
+template<class LLAlloc>
+inline bool NerraDefaultAllocator<LLAlloc>::HoldsBit(Node* node, const void* ptr)
+{
+    const PointerOwnershipTable::Leaf* leaf = node != nullptr ? LeafFor(*node, ptr, nullptr) : m_Table.FindLeaf(ptr);
+    return leaf != nullptr && PointerOwnershipTable::TestBit(*leaf, ptr);
 }
 
 template<class LLAlloc>
@@ -100,15 +103,17 @@ bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size, Node* node
     if (node != nullptr)
     {
         // With thread caches the table marks atomically and keeps its leaves: a thread with its
-        // own statistics takes the lock only to count tables it made.
-        PointerOwnershipTable::LeafSlot* slot = m_Table.Reserve(ptr, tableBytes);
+        // own statistics takes the lock only to count tables it made, and marks in the leaf of a
+        // page it used lately without walking the table.
+        PointerOwnershipTable::Leaf* leaf = LeafFor(*node, ptr, &tableBytes);
         if (tableBytes != 0)
         {
             MutexAutoLock lock(m_Mutex);
             AddOverheadBytes(ptrdiff_t(tableBytes));
         }
-        if (slot == nullptr || !m_Table.Mark(ptr, *slot))
+        if (leaf == nullptr)
             return false;
+        PointerOwnershipTable::MarkBit(*leaf, ptr);
         Count(node, 1, size);
         return true;
     }
@@ -136,18 +141,19 @@ bool NerraDefaultAllocator<LLAlloc>::Register(void* ptr, size_t size, Node* node
 template<class LLAlloc>
 bool NerraDefaultAllocator<LLAlloc>::Unregister(void* ptr, Node* node)
 {
-    // The tables above the leaves stay: the slot is looked up before the lock is taken.
-    PointerOwnershipTable::LeafSlot* slot = m_Table.FindSlot(ptr);
-    if (slot == nullptr)
-        return false;
     if (node != nullptr)
     {
         // The atomic clear answers whether the block was ours; no lock (see Register).
-        if (!m_Table.Clear(ptr, nullptr, slot))
+        PointerOwnershipTable::Leaf* leaf = LeafFor(*node, ptr, nullptr);
+        if (leaf == nullptr || !PointerOwnershipTable::ClearBit(*leaf, ptr))
             return false;
         Count(node, -1, AllocationHeader::GetSize(ptr));
         return true;
     }
+    // The tables above the leaves stay: the slot is looked up before the lock is taken.
+    PointerOwnershipTable::LeafSlot* slot = m_Table.FindSlot(ptr);
+    if (slot == nullptr)
+        return false;
     PointerOwnershipTable::Leaf* released = nullptr;
     size_t size;
     {

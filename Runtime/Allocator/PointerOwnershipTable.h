@@ -50,6 +50,18 @@ public:
         const GranuleBit at = BitOf(ptr);
         return (leaf.words[at.word].load(std::memory_order_acquire) & at.bit) != 0;
     }
+    // Marks and clears ptr's bit in its page's leaf, for a table that keeps its leaves (not locked):
+    // callers that remember leaves skip the walk. ClearBit answers whether the bit was set.
+    static void MarkBit(Leaf& leaf, const void* ptr)
+    {
+        const GranuleBit at = BitOf(ptr);
+        leaf.words[at.word].fetch_or(at.bit, std::memory_order_acq_rel);
+    }
+    static bool ClearBit(Leaf& leaf, const void* ptr)
+    {
+        const GranuleBit at = BitOf(ptr);
+        return (leaf.words[at.word].fetch_and(~at.bit, std::memory_order_acq_rel) & at.bit) != 0;
+    }
     // The word and bit of ptr's granule in its page's leaf.
     struct GranuleBit
     {

@@ -62,7 +62,7 @@ public:
         // while it lives).
         static constexpr int kRememberedPages = 16;
         uintptr_t pages[kRememberedPages] = {};
-        const void* leaves[kRememberedPages] = {};
+        void* leaves[kRememberedPages] = {};
         void* heads[kClassCount] = {};
         uint16_t counts[kClassCount] = {};
     };

@@ -68,6 +68,8 @@ public:
     void CheckBounds(size_t position, size_t size);
     // Bytes that may still be read from the cursor (range end and stream length both count).
     size_t GetRemaining() const;
+    // The part of them in the cursor's block, which never reaches past either end.
+    size_t GetBytesLeftInBlock() const { return m_BlockEnd > m_Cursor ? size_t(m_BlockEnd - m_Cursor) : 0; }
 
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     CacheReaderBase* GetCacher() const { return m_Provider; }

@@ -45,10 +45,22 @@ size_t FileCacherRead::ValidBytes(int block) const
     return start < m_FileSize ? std::min(m_CacheSize, m_FileSize - start) : 0;
 }
 
-void FileCacherRead::LockCacheBlock(int block, uint8_t** begin, uint8_t** end)
+FileCacherRead::CacheBlock* FileCacherRead::FindBlock(int block)
 {
+    // Objects are read in order: most calls ask for the block asked for last.
+    if (m_Last != nullptr && m_Last->block == block)
+        return m_Last;
     auto found = m_Blocks.find(block);
     if (found == m_Blocks.end())
+        return nullptr;
+    m_Last = &found->second;
+    return m_Last;
+}
+
+void FileCacherRead::LockCacheBlock(int block, uint8_t** begin, uint8_t** end)
+{
+    CacheBlock* cached = FindBlock(block);
+    if (cached == nullptr)
     {
         if (m_Blocks.size() >= m_CacheCount)
             EvictOne();
@@ -63,22 +75,22 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** begin, uint8_t** end)
             const size_t got = ReadFromFile(fresh.data, size_t(block) * m_CacheSize, length);
             std::fill(fresh.data + got, fresh.data + length, uint8_t(0));
         }
-        found = m_Blocks.emplace(block, fresh).first;
+        cached = &m_Blocks.emplace(block, fresh).first->second;
+        m_Last = cached;
     }
-    CacheBlock& cached = found->second;
-    cached.lastUse = ++m_UseCounter;
-    cached.lockCount += 1;
-    *begin = cached.data;
-    *end = cached.data + ValidBytes(block);
+    cached->lastUse = ++m_UseCounter;
+    cached->lockCount += 1;
+    *begin = cached->data;
+    *end = cached->data + ValidBytes(block);
 }
 
 void FileCacherRead::UnlockCacheBlock(int block)
 {
-    auto found = m_Blocks.find(block);
-    if (found == m_Blocks.end())
+    CacheBlock* cached = FindBlock(block);
+    if (cached == nullptr)
         return;
-    found->second.lockCount -= 1;
-    if (found->second.lockCount == 0 && m_Blocks.size() > m_CacheCount)
+    cached->lockCount -= 1;
+    if (cached->lockCount == 0 && m_Blocks.size() > m_CacheCount)
         EvictOne();
 }
 
@@ -95,6 +107,8 @@ void FileCacherRead::EvictOne()
         m_Spare = victim->second.data;
     else
         FreeMemory(victim->second.data, kMemFile);
+    if (m_Last == &victim->second)
+        m_Last = nullptr;
     m_Blocks.erase(victim);
 }
 

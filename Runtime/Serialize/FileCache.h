@@ -38,6 +38,8 @@ private:
         uint32_t lastUse = 0;
     };
 
+    // The resident block, or null.
+    CacheBlock* FindBlock(int block);
     void EvictOne();
     size_t ReadFromFile(void* buffer, size_t position, size_t size);
     size_t ValidBytes(int block) const;
@@ -49,6 +51,8 @@ private:
     uint32_t m_UseCounter = 0;
     // An evicted block's memory, kept for the next block read.
     uint8_t* m_Spare = nullptr;
+    // The block last looked up (null once it is evicted).
+    CacheBlock* m_Last = nullptr;
     std::string m_Path;
     // The stream's buffer; it outlives the stream, which the destructor closes first.
     static constexpr size_t kStreamBufferBytes = 64 * 1024;

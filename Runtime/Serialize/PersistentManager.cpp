@@ -560,9 +560,18 @@ PersistentManager::ActivationItem& PersistentManager::AddToActivationQueue(int i
 PersistentManager::ActivationItem* PersistentManager::AddToActivationQueueIfNew(int instanceID)
 {
     MutexAutoLock lock(m_IntegrationMutex);
-    if (m_ActivationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0)
+    if (!m_LoadingSet.empty() && m_LoadingSet.count(instanceID) != 0)
         return nullptr;
-    return &AddToActivationQueue(instanceID);
+    // One probe of the index: the item is queued first and taken back when the id was queued already.
+    ActivationItem item;
+    item.instanceID = instanceID;
+    ActivationQueue::iterator node = m_ActivationQueue.insert(m_ActivationQueue.end(), item);
+    if (!m_ActivationIndex.insert(ActivationIndex::value_type(instanceID, node)).second)
+    {
+        m_ActivationQueue.erase(node);
+        return nullptr;
+    }
+    return &*node;
 }
 
 PersistentManager::ActivationItem* PersistentManager::FindInActivationQueue(int instanceID)

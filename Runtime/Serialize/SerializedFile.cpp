@@ -304,6 +304,12 @@ bool AssetFileReader::ReadMetadata(const uint8_t* data, size_t size, bool swap)
 
 const AssetFileReader::ObjectInfo* AssetFileReader::Find(int32_t pathID) const
 {
+    // Files numbered 1 ... n (the common case) hold each id at its own slot: no search. The slot
+    // before it must hold another id, so a repeated id is still found at its first entry.
+    const size_t slot = size_t(pathID) - 1;
+    if (pathID >= 1 && slot < m_Objects.size() && m_Objects[slot].first == pathID &&
+        (slot == 0 || m_Objects[slot - 1].first != pathID))
+        return &m_Objects[slot].second;
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
         [](const std::pair<int32_t, ObjectInfo>& entry, int32_t id) { return entry.first < id; });
     return found != m_Objects.end() && found->first == pathID ? &found->second : nullptr;
@@ -328,12 +334,23 @@ int AssetFileReader::GetClassID(int32_t pathID) const
 
 void AssetFileReader::GetAllObjectIDs(std::vector<int32_t>& out) const
 {
+    out.reserve(out.size() + m_Objects.size());
+    // Objects of one class tend to follow each other: the class is looked up when it changes.
+    int lastClassID = 0;
+    bool lastProducible = false;
+    bool looked = false;
     for (const auto& entry : m_Objects)
     {
         if (entry.second.isDestroyed != 0)
             continue;
-        const ClassRecord* record = Object::FindClassRecord(entry.second.classID);
-        if (record != nullptr && record->factory != nullptr)
+        if (!looked || entry.second.classID != lastClassID)
+        {
+            const ClassRecord* record = Object::FindClassRecord(entry.second.classID);
+            lastClassID = entry.second.classID;
+            lastProducible = record != nullptr && record->factory != nullptr;
+            looked = true;
+        }
+        if (lastProducible)
             out.push_back(entry.first);
     }
 }

@@ -14,6 +14,9 @@ size_t BinaryReadTransfer::ReadCount(size_t elementSize)
     if (m_Cache.IsOutOfBounds())
         return 0;
     const size_t bytes = size_t(uint32_t(count)) * elementSize;
+    // The cursor's block ends within the range and the stream: what it holds is certainly there.
+    if (count >= 0 && bytes <= m_Cache.GetBytesLeftInBlock())
+        return size_t(count);
     if (count < 0 || bytes > m_Cache.GetRemaining())
     {
         m_Cache.CheckBounds(m_Cache.GetPosition(), bytes);

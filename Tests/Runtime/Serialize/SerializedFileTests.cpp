@@ -299,6 +299,68 @@ TEST_F(SerializedFileTest, LongIdentifiersKeepTheirLowHalf)
     }
 }
 
+// Ids at their own slot (1 ... n) are found without a search; every other id still by one.
+TEST_F(SerializedFileTest, ObjectsAreFoundByIdWhereverTheyStand)
+{
+    struct Case
+    {
+        std::vector<int32_t> ids;
+        std::vector<int32_t> absent;
+    };
+    const Case cases[] = {
+        { { 1, 2, 3, 4 }, { 0, 5, -1 } },
+        { { 1, 2, 3, 5, 9 }, { 4, 6, 8, 10 } },
+        { { 2, 3, 4 }, { 1, 5 } },
+        { { -7, -1, 2, 3, 40 }, { 1, 4, 39 } },
+    };
+    for (const Case& c : cases)
+    {
+        SerializedFileWriter writer;
+        const uint8_t body[4] = { 1, 2, 3, 4 };
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            writer.AddObjectData(c.ids[i], i % 2 == 0 ? NerraTest::kStoredAssetClassID : NerraTest::kImageAssetClassID, body, sizeof(body));
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        writer.WriteToBuffer(bytes);
+        MemoryFile file(bytes);
+        AssetFileReader reader;
+        ASSERT_TRUE(file.Open(reader));
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            EXPECT_EQ(reader.GetClassID(c.ids[i]), i % 2 == 0 ? NerraTest::kStoredAssetClassID : NerraTest::kImageAssetClassID) << c.ids[i];
+        for (int32_t id : c.absent)
+        {
+            EXPECT_EQ(reader.GetClassID(id), -1) << id;
+            EXPECT_FALSE(reader.IsAvailable(id)) << id;
+        }
+        // An entry added later (it moves the ones after it) leaves every other one found.
+        const int32_t added = c.absent.front();
+        EXPECT_FALSE(reader.MarkObjectDestroyed(added));
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            EXPECT_TRUE(reader.IsAvailable(c.ids[i])) << c.ids[i];
+        EXPECT_FALSE(reader.IsAvailable(added));
+    }
+}
+
+// Runs of one class and changes between classes: only objects of classes that can be made are listed.
+TEST_F(SerializedFileTest, AllObjectIDsListOnlyProducibleClasses)
+{
+    const int unknown = 4242;
+    const int classes[] = { NerraTest::kStoredAssetClassID, NerraTest::kStoredAssetClassID, unknown, unknown,
+        NerraTest::kStoredAssetClassID, unknown, NerraTest::kStoredAssetClassID };
+    SerializedFileWriter writer;
+    const uint8_t body[4] = { 1, 2, 3, 4 };
+    for (int i = 0; i < 7; ++i)
+        writer.AddObjectData(i + 1, classes[i], body, sizeof(body));
+    writer.AddObjectData(8, NerraTest::kStoredAssetClassID, body, sizeof(body), -1, true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    writer.WriteToBuffer(bytes);
+    MemoryFile file(bytes);
+    AssetFileReader reader;
+    ASSERT_TRUE(file.Open(reader));
+    std::vector<int32_t> ids;
+    reader.GetAllObjectIDs(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{ 1, 2, 5, 7 }));
+}
+
 TEST_F(SerializedFileTest, MarkObjectDestroyedAddsUnknownEntries)
 {
     MemoryFile file(WriteSample(SerializedFileWriter::Settings()));

@@ -280,6 +280,10 @@ TEST_F(FileCacherReadTest, AllLockedBlocksStillServeAThirdAndEvictOnUnlock)
     cacher.UnlockCacheBlock(1);
     EXPECT_EQ(2u, cacher.GetResidentBlockCount());
     EXPECT_FALSE(cacher.IsResident(1));
+    // The evicted block, the last one asked for, is gone: unlocking it again changes nothing.
+    cacher.UnlockCacheBlock(1);
+    EXPECT_EQ(2u, cacher.GetResidentBlockCount());
+    EXPECT_FALSE(cacher.IsResident(1));
     cacher.UnlockCacheBlock(0);
     cacher.UnlockCacheBlock(2);
     EXPECT_EQ(2u, cacher.GetResidentBlockCount());
