@@ -26,7 +26,10 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -117,6 +120,12 @@ namespace
         { ClassID::Material, &ProduceObjectOfClass<Nerra::Material>, int(sizeof(Nerra::Material)),
             &Nerra::Material::InitializeClass, nullptr, &Nerra::Material::CleanupClass },
         { ClassID::Mesh, &ProduceObjectOfClass<Mesh>, int(sizeof(Mesh)), nullptr, nullptr, nullptr },
+        { ClassID::Renderer, &AbstractClassFactory, int(sizeof(Renderer)), &Renderer::InitializeClass, nullptr,
+            &Renderer::CleanupClass },
+        { ClassID::MeshRenderer, &ProduceObjectOfClass<MeshRenderer>, int(sizeof(MeshRenderer)),
+            &MeshRenderer::InitializeClass, nullptr, &MeshRenderer::CleanupClass },
+        { ClassID::MeshFilter, &ProduceObjectOfClass<MeshFilter>, int(sizeof(MeshFilter)), &MeshFilter::InitializeClass,
+            nullptr, &MeshFilter::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)
