@@ -3,6 +3,7 @@
 // changes, after loading and whenever a component is added.
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 class Mesh;

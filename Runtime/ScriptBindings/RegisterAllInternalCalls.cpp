@@ -52,6 +52,7 @@ extern const InternalCallTable kGizmosBindings;
 extern const InternalCallTable kIPhoneKeyboardBindings;
 extern const InternalCallTable kRemoteNotificationBindings;
 extern const InternalCallTable kNotificationServicesBindings;
+extern const InternalCallTable kMeshFilterBindings;
 extern const InternalCallTable kMeshBindings;
 
 namespace
@@ -83,6 +84,7 @@ namespace
         &kScriptableObjectBindings,
         &kResourcesBindings,
         &kQualitySettingsBindings,
+        &kMeshFilterBindings,
         &kMeshBindings,
         &kScreenBindings,
         &kTextureBindings,
