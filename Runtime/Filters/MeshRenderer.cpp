@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -17,6 +19,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(MeshRenderer, "MeshRenderer")
 
 namespace
 {

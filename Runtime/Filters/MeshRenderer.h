@@ -55,6 +55,11 @@ public:
     void OnDidModifyMeshDelete(MessageData& data);
     void OnDidModifyMesh(MessageData& data);
 
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Renderer::Transfer(transfer); }
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
+
 private:
     ListNode<Object> m_MeshUserNode;
     Mesh* m_CachedMesh = nullptr;

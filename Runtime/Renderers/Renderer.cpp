@@ -4,9 +4,13 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(Renderer, "Renderer")
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -95,7 +96,35 @@ public:
     void SetUseLightProbes(bool value) { m_UseLightProbes = value; }
     Vector3f GetLightProbeAnchorPosition(const Vector3f& defaultPosition) const;
 
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Nerra::Component::Transfer(transfer);
+        transfer.Transfer(m_Enabled, "m_Enabled", 1);
+        transfer.Transfer(m_CastShadows, "m_CastShadows");
+        transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
+        transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kLightmapMetaFlags);
+        transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kLightmapMetaFlags | kVectorNodeFlag);
+        transfer.Transfer(m_Materials, "m_Materials");
+        transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);
+        transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);
+        transfer.Transfer(m_UseLightProbes, "m_UseLightProbes");
+        transfer.Align();
+        transfer.Transfer(m_LightProbeAnchor, "m_LightProbeAnchor");
+        transfer.Align();
+        transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", 1);
+        transfer.Transfer(m_SortingOrder, "m_SortingOrder", 1);
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+            m_SortingLayerIndex = int16_t(TagManager::GetSortingLayerIndexFromID(m_SortingLayerID));
+    }
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
+
 private:
+    static constexpr uint32_t kLightmapMetaFlags = 0x800001;
+    static constexpr uint32_t kVectorNodeFlag = 0x200000;
+
     void UpdateSortingKey();
 
     int m_SceneHandle = -1;

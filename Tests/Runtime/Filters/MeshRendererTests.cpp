@@ -4,12 +4,16 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 using namespace Nerra;
@@ -278,4 +282,59 @@ TEST_F(MeshRendererTest, DestroyingTheMeshForgetsItAndSettingItAgainResolvesIt)
     EXPECT_EQ(Row(4), (std::vector<uint8_t>{0, 0, 0, 0}));
     filter.SetSharedMesh(mesh.get());
     EXPECT_EQ(renderer.GetCachedMesh(), mesh.get());
+}
+
+TEST_F(MeshRendererTest, TheStoredFormRoundTripsToIdenticalBytes)
+{
+    Nerra::GameObject& gameObject = NewObject("stored");
+    MeshRenderer& source = AddRenderer(gameObject);
+    source.SetMaterialCount(2);
+    source.SetSubsetIndex(1, 1);
+    source.SetLightmapIndex(3);
+    source.SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.125f, 0.0625f));
+    source.SetCastShadows(false);
+    source.SetUseLightProbes(true);
+    source.SetSortingOrder(-7);
+
+    TypeTree tree;
+    GenerateTypeTree(source, tree);
+    EXPECT_EQ(tree.typeName, "MeshRenderer");
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        uint32_t metaFlags;
+    };
+    const Field expected[] = {{"m_GameObject", "PPtr<GameObject>", 0x10041}, {"m_Enabled", "bool", 1},
+        {"m_CastShadows", "bool", 0}, {"m_ReceiveShadows", "bool", 0}, {"m_LightmapIndex", "UInt8", 0x800001},
+        {"m_LightmapTilingOffset", "Vector4f", 0xA00001}, {"m_Materials", "vector", 0},
+        {"m_SubsetIndices", "vector", 1}, {"m_StaticBatchRoot", "PPtr<Transform>", 1},
+        {"m_UseLightProbes", "bool", 0x4000}, {"m_LightProbeAnchor", "PPtr<Transform>", 0x4000},
+        {"m_SortingLayerID", "unsigned int", 1}, {"m_SortingOrder", "SInt16", 0x4001}};
+    ASSERT_EQ(tree.children.size(), std::size(expected));
+    size_t i = 0;
+    for (const TypeTree& child : tree.children)
+    {
+        EXPECT_EQ(child.fieldName, expected[i].name) << i;
+        EXPECT_EQ(child.typeName, expected[i].type) << i;
+        EXPECT_EQ(child.metaFlags, expected[i].metaFlags) << expected[i].name;
+        ++i;
+    }
+
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    WriteObjectToBuffer(source, written);
+    Nerra::GameObject& other = NewObject("loaded");
+    MeshRenderer& loaded = AddRenderer(other);
+    ReadObjectFromBuffer(loaded, written);
+    EXPECT_EQ(loaded.GetMaterialCount(), 2);
+    EXPECT_EQ(loaded.GetSubsetIndex(1), 1);
+    EXPECT_EQ(loaded.GetLightmapIndex(), 3);
+    EXPECT_FALSE(loaded.GetCastShadows());
+    EXPECT_TRUE(loaded.GetUseLightProbes());
+    EXPECT_EQ(loaded.GetSortingOrder(), -7);
+    EXPECT_EQ(loaded.GetSortingLayerIndex(), 0);
+    dynamic_array<uint8_t> again(kMemTempAlloc);
+    WriteObjectToBuffer(loaded, again);
+    ASSERT_EQ(again.size(), written.size());
+    EXPECT_EQ(std::memcmp(again.data(), written.data(), written.size()), 0);
 }
