@@ -345,7 +345,8 @@ namespace Nerra
 
     bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount)
     {
-        if (mesh.GetTotalIndexCount() == 0 || vertexCount > kMaxDynamicBatchMeshVertices)
+        if (mesh.GetStreamCompression() != 0 || mesh.GetTotalIndexCount() == 0 ||
+            vertexCount > kMaxDynamicBatchMeshVertices)
             return false;
         return vertexCount * std::popcount(channelMask) <= kMaxDynamicBatchChannelVertices;
     }
@@ -361,6 +362,9 @@ void MeshRenderer::RenderMultiple(const Nerra::BatchItem* items, int count, cons
         const BuildSettings* settings = GetBuildSettings();
         const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
         const float inverseScale = device.GetBuiltinParamValues().GetInstanceVectorParam().w;
+        // The first item's property block holds for the whole run.
+        if (count > 0 && items[0].renderer->GetCustomProperties() != nullptr)
+            device.SetMaterialProperties(*items[0].renderer->GetCustomProperties());
         // What each item draws, looked up once.
         dynamic_array<MeshItem> meshItems(kMemTempAlloc);
         meshItems.reserve(size_t(count));

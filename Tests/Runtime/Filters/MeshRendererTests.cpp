@@ -143,6 +143,10 @@ TEST_F(MeshRendererTest, FilterFirstOrRendererFirstBothRegisterAfterAFrameAndDra
     Draw(a, 7);
     EXPECT_EQ(Row(4), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(Row(12), (std::vector<uint8_t>{0, 255, 0, 255}));
+    StartPlainFrame();
+    Draw(a, -1);
+    EXPECT_EQ(Row(4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Row(12), (std::vector<uint8_t>{0, 255, 0, 255}));
 
     // Bounds are the mesh's, moved with the transform.
     NerraTest::TransformOf(filterFirst).SetPosition(Vector3f(0, 0, 2));
@@ -337,4 +341,28 @@ TEST_F(MeshRendererTest, TheStoredFormRoundTripsToIdenticalBytes)
     WriteObjectToBuffer(loaded, again);
     ASSERT_EQ(again.size(), written.size());
     EXPECT_EQ(std::memcmp(again.data(), written.data(), written.size()), 0);
+}
+
+TEST_F(MeshRendererTest, DynamicBatchingTakesSmallMeshesByVerticesTimesChannels)
+{
+    struct Case
+    {
+        int vertices;
+        int channels;
+        uint8_t compression;
+        bool batches;
+    };
+    const Case cases[] = {
+        {200, 3, 0, true}, {200, 4, 0, true}, {300, 3, 0, true}, {301, 1, 0, false},
+        {226, 4, 0, false}, {225, 4, 0, true}, {200, 3, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        mesh->SetStreamCompression(c.compression);
+        const uint32_t mask = (1u << c.channels) - 1;
+        EXPECT_EQ(CanDynamicBatch(*mesh, mask, c.vertices), c.batches) << c.vertices << " x " << c.channels;
+    }
+    mesh->SetStreamCompression(0);
+    NerraTest::ObjectPtr<Mesh> empty = NerraTest::MakeMesh();
+    EXPECT_FALSE(CanDynamicBatch(*empty, 1, 4));
 }
