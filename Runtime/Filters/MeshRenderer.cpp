@@ -143,7 +143,8 @@ void MeshRenderer::UpdateLocalAABB()
         local = AABB(Vector3f::zero(), Vector3f::zero());
         return;
     }
-    if (GetSubsetIndices().empty())
+    // A loaded renderer may name submeshes of a mesh that has none: the whole mesh's bounds then.
+    if (GetSubsetIndices().empty() || m_CachedMesh->GetSubMeshCount() == 0)
     {
         local = m_CachedMesh->GetLocalAABB();
         return;

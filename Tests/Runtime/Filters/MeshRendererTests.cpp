@@ -234,6 +234,21 @@ TEST_F(MeshRendererTest, SubsetIndicesGiveTheStaticBatchKeyAndTheUnionOfTheirBou
         EXPECT_FLOAT_EQ(bounds.m_Extent.x, c.extentX) << c.subsets.size();
         EXPECT_FLOAT_EQ(bounds.m_Center.z, 0.0f);
     }
+    // Subset indices over a mesh without submeshes give the whole mesh's bounds and draw nothing.
+    NerraTest::ObjectPtr<Mesh> bare = NerraTest::MakeMesh();
+    const Vector3f points[2] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0)};
+    bare->SetVertices(points, 2);
+    bare->SetSubMeshCount(0);
+    ASSERT_EQ(bare->GetSubMeshCount(), 0u);
+    renderer.SetSharedMesh(bare.get());
+    renderer.SetMaterialCount(2);
+    renderer.SetSubsetIndex(1, 3);
+    EXPECT_FLOAT_EQ(renderer.GetWorldAABB().m_Extent.x, bare->GetLocalAABB().m_Extent.x);
+    StartPlainFrame();
+    Draw(renderer, 1);
+    EXPECT_EQ(Row(8), (std::vector<uint8_t>{0, 0, 0, 0}));
+    renderer.SetSharedMesh(mesh.get());
+
     // A new mesh leaves the static batch.
     NerraTest::ObjectPtr<Mesh> other = NerraTest::MakeMesh();
     MakeTwoQuads(*other);
