@@ -190,7 +190,7 @@ void RegisterDefaultTagsAndLayerMasks()
     RegisterLayer(5, "UI");
 }
 
-int GetSortingLayerValueFromUniqueID(uint32_t uniqueID)
+int TagManager::GetSortingLayerIndexFromID(uint32_t uniqueID)
 {
     if (uniqueID == 0)
         return 0;

@@ -34,6 +34,10 @@ public:
 
     explicit TagManager(MemoryLabel label);
 
+    // The renderers' stored sorting layer id as a position relative to the default layer; 0 for id 0
+    // or an unknown id.
+    static int GetSortingLayerIndexFromID(uint32_t uniqueID);
+
     int GetClassID() const override { return kClassID; }
     // The manager's own per-pass operation; nothing to do.
     virtual void Update() {}
@@ -67,8 +71,6 @@ const std::string& LayerToString(uint32_t index);
 void RegisterTag(uint32_t tag, const std::string& name);
 void RegisterLayer(uint32_t index, const std::string& name);
 void RegisterDefaultTagsAndLayerMasks();
-// The renderers' stored sorting layer id as a value relative to the default layer.
-int GetSortingLayerValueFromUniqueID(uint32_t uniqueID);
 // The names of the user tags (20000..30000) in ascending id order.
 std::vector<std::string> GetUserTagNames();
 

@@ -1,7 +1,6 @@
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 
 #include "Runtime/Filters/MeshRenderer.h"
-#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
@@ -12,13 +11,13 @@ namespace Nerra
         const size_t kReservedItems = 128;
         const int kParticleModeDrawnAlone = 4;
 
-        bool IsBatchableKind(const Renderer& renderer)
+        bool IsBatchableKind(const BaseRenderer& renderer)
         {
             switch (renderer.GetRendererType())
             {
-            case Renderer::kMeshRenderer:
-            case Renderer::kSpriteRenderer: return true;
-            case Renderer::kParticleSystemRenderer: return renderer.GetRenderMode() != kParticleModeDrawnAlone;
+            case kRendererMesh:
+            case kRendererSprite: return true;
+            case kRendererParticleSystem: return renderer.GetRenderMode() != kParticleModeDrawnAlone;
             default: return false;
             }
         }
@@ -34,7 +33,7 @@ namespace Nerra
         item.renderer->Render(item.subsetIndex, channels);
     }
 
-    void DynamicBatchRenderer::Add(Renderer& renderer, int subsetIndex, const ChannelBindings& channels,
+    void DynamicBatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const ChannelBindings& channels,
                                    const Matrix4x4f& matrix, int transformType)
     {
         const uint8_t kind = renderer.GetRendererType();
@@ -62,9 +61,9 @@ namespace Nerra
         {
             switch (m_Kind)
             {
-            case Renderer::kMeshRenderer: MeshBatchRoutine(m_Items.data(), count, *m_Channels); break;
-            case Renderer::kSpriteRenderer: SpriteBatchRoutine(m_Items.data(), count, *m_Channels); break;
-            case Renderer::kParticleSystemRenderer: ParticleBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            case kRendererMesh: MeshRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
+            case kRendererSprite: SpriteBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            case kRendererParticleSystem: ParticleBatchRoutine(m_Items.data(), count, *m_Channels); break;
             default: break;
             }
         }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class Renderer;
+class BaseRenderer;
 
 namespace Nerra
 {
@@ -16,7 +16,7 @@ namespace Nerra
     struct BatchItem
     {
         Matrix4x4f matrix;
-        Renderer* renderer;
+        BaseRenderer* renderer;
         int32_t subsetIndex;
         int32_t transformType;
     };
@@ -33,7 +33,7 @@ namespace Nerra
         // of each pass). Flushes first when the bindings object or the renderer kind changes. Queues the renderer when
         // the device may batch (no coordinate generation), positions are bound and the kind batches;
         // otherwise draws it now at its matrix.
-        void Add(Renderer& renderer, int subsetIndex, const ChannelBindings& channels, const Matrix4x4f& matrix,
+        void Add(BaseRenderer& renderer, int subsetIndex, const ChannelBindings& channels, const Matrix4x4f& matrix,
                  int transformType);
         // One queued item is drawn alone, more go to the kind's batch routine; the queue is then empty.
         void Flush();

@@ -1,6 +1,11 @@
 #include "Runtime/Filters/MeshRenderer.h"
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -8,13 +13,229 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(MeshRenderer, "MeshRenderer")
+
+namespace
+{
+    const int kScaleChangedBit = 8;
+    const uint32_t kScaledMeshHideFlags = 13;
+    const int kAwakeFromCode = 4;
+    const float kScaleMatrixEpsilon = 1e-5f;
+
+    bool ScaleMatricesEqual(const Matrix4x4f& a, const Matrix4x4f& b)
+    {
+        for (int i = 0; i < 16; ++i)
+            if (!(std::fabs(a.m_Data[i] - b.m_Data[i]) < kScaleMatrixEpsilon))
+                return false;
+        return true;
+    }
+}
+
+MeshRenderer::MeshRenderer(MemoryLabel label) : Renderer(kRendererMesh, label), m_MeshUserNode(this)
+{
+}
+
+MeshRenderer::~MeshRenderer()
+{
+    DestroyScaledMesh();
+    m_MeshUserNode.RemoveFromList();
+}
+
+void MeshRenderer::InitializeClass()
+{
+    if (!HasMessageRegistry())
+        return;
+    RegisterMessageHandler(kClassID, Messages::kOnTransformChanged,
+        &MemberMessageHandler<MeshRenderer, &MeshRenderer::OnTransformChanged>, MessageIdentifier::kIntParameter);
+    RegisterMessageHandler(kClassID, Messages::kOnDidModifyMeshBounds,
+        &MemberMessageHandler<MeshRenderer, &MeshRenderer::OnDidModifyMeshBounds>, 0);
+    RegisterMessageHandler(kClassID, Messages::kOnDidModifyMeshDelete,
+        &MemberMessageHandler<MeshRenderer, &MeshRenderer::OnDidModifyMeshDelete>, 0);
+    RegisterMessageHandler(kClassID, Messages::kOnDidModifyMesh,
+        &MemberMessageHandler<MeshRenderer, &MeshRenderer::OnDidModifyMesh>, 0);
+}
+
+void MeshRenderer::AwakeAfterLoad(int awakeMode)
+{
+    Renderer::AwakeAfterLoad(awakeMode);
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::Deactivate(Nerra::DeactivateReason reason)
+{
+    Renderer::Deactivate(reason);
+    DestroyScaledMesh();
+}
+
+void MeshRenderer::SetSubsetIndex(int index, int value)
+{
+    Renderer::SetSubsetIndex(index, value);
+    DestroyScaledMesh();
+}
+
+void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
+{
+    m_Mesh = mesh;
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::SetSharedMesh(Mesh* mesh)
+{
+    SetSharedMesh(PPtr<Mesh>(mesh != nullptr ? mesh->GetInstanceID() : 0));
+}
+
+void MeshRenderer::UpdateCachedMesh()
+{
+    Mesh* mesh = m_Mesh;
+    if (mesh == m_CachedMesh)
+        return;
+    // A renderer that changes mesh leaves any static batch.
+    if (m_CachedMesh != nullptr)
+        ClearSubsetIndices();
+    m_ScaledMeshDirty = true;
+    m_MeshWasModified = true;
+    m_CachedMesh = mesh;
+    m_TransformDirty = true;
+    BoundsChanged();
+    m_MeshUserNode.RemoveFromList();
+    if (mesh != nullptr)
+        mesh->AddObjectUser(m_MeshUserNode);
+}
+
+void MeshRenderer::OnTransformChanged(MessageData& data)
+{
+    if (data.data & kScaleChangedBit)
+        m_ScaledMeshDirty = true;
+    Renderer::OnTransformChanged(data);
+}
+
+void MeshRenderer::OnDidModifyMeshBounds(MessageData&)
+{
+    m_TransformDirty = true;
+    BoundsChanged();
+}
+
+void MeshRenderer::OnDidModifyMeshDelete(MessageData&)
+{
+    m_CachedMesh = nullptr;
+}
+
+void MeshRenderer::OnDidModifyMesh(MessageData&)
+{
+    m_MeshWasModified = true;
+    m_ScaledMeshDirty = true;
+    m_TransformDirty = true;
+    BoundsChanged();
+}
+
+void MeshRenderer::UpdateLocalAABB()
+{
+    AABB& local = m_TransformInfo.localAABB;
+    if (m_CachedMesh == nullptr)
+    {
+        local = AABB(Vector3f::zero(), Vector3f::zero());
+        return;
+    }
+    // A loaded renderer may name submeshes of a mesh that has none: the whole mesh's bounds then.
+    if (GetSubsetIndices().empty() || m_CachedMesh->GetSubMeshCount() == 0)
+    {
+        local = m_CachedMesh->GetLocalAABB();
+        return;
+    }
+    const int count = GetMaterialCount();
+    if (count == 1)
+    {
+        local = m_CachedMesh->GetSubMeshClamped(GetSubsetIndex(0)).localAABB;
+        return;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f low(inf, inf, inf), high(-inf, -inf, -inf);
+    for (int i = 0; i < count; ++i)
+    {
+        const AABB& box = m_CachedMesh->GetSubMeshClamped(GetSubsetIndex(i)).localAABB;
+        const Vector3f boxLow = box.GetMin(), boxHigh = box.GetMax();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (boxLow[axis] < low[axis])
+                low[axis] = boxLow[axis];
+            if (boxHigh[axis] > high[axis])
+                high[axis] = boxHigh[axis];
+        }
+    }
+    local = AABB((low + high) * 0.5f, (high - low) * 0.5f);
+}
+
+void MeshRenderer::DestroyScaledMesh()
+{
+    if (m_ScaledMesh == nullptr)
+        return;
+    DeleteObject(m_ScaledMesh);
+    m_ScaledMesh = nullptr;
+    m_ScaledMeshDirty = false;
+}
+
+Mesh* MeshRenderer::GetMeshForRendering()
+{
+    if (m_CachedMesh == nullptr)
+        return nullptr;
+    // A renderer on no game object has no transform to scale by.
+    if (!m_ScaledMeshDirty || !GetSubsetIndices().empty() || GetGameObjectPtr() == nullptr)
+        return m_ScaledMesh != nullptr ? m_ScaledMesh : m_CachedMesh;
+    m_ScaledMeshDirty = false;
+    Matrix4x4f world, scale;
+    float uniformScale = 1.0f;
+    const int type = GetTransformForRendering().GetLocalToWorldMatrixNoNonUniformScale(world, scale, uniformScale);
+    if ((type & NonUniformScale) == 0 || m_CachedMesh->GetVertexCount() == 0)
+    {
+        DestroyScaledMesh();
+        m_MeshWasModified = false;
+        return m_CachedMesh;
+    }
+    if (m_ScaledMesh != nullptr)
+    {
+        if (ScaleMatricesEqual(m_ScaledMeshMatrix, scale) && !m_MeshWasModified)
+            return m_ScaledMesh;
+        m_MeshWasModified = false;
+        m_ScaledMeshMatrix = scale;
+        m_ScaledMesh->CopyTransformed(*m_CachedMesh, scale);
+        return m_ScaledMesh;
+    }
+    Mesh* copy = static_cast<Mesh*>(Object::Produce(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    copy->Reset();
+    copy->AwakeAfterLoad(kAwakeFromCode);
+    copy->SetHideFlags(kScaledMeshHideFlags);
+    m_ScaledMesh = copy;
+    m_MeshWasModified = false;
+    m_ScaledMeshMatrix = scale;
+    copy->CopyTransformed(*m_CachedMesh, scale);
+    return copy;
+}
+
+int MeshRenderer::GetStaticBatchKey() const
+{
+    return !GetSubsetIndices().empty() && m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
+}
+
+int MeshRenderer::GetMeshID() const
+{
+    return m_CachedMesh != nullptr ? int(m_CachedMesh->GetInternalMeshID()) : 0;
+}
 
 void MeshRenderer::Render(int subsetIndex, const Nerra::ChannelBindings& channels)
 {
-    if (m_Mesh != nullptr)
-        Nerra::DrawMesh(channels, *m_Mesh, subsetIndex);
+    Mesh* mesh = GetMeshForRendering();
+    if (mesh == nullptr)
+        return;
+    if (m_CustomProperties != nullptr)
+        Nerra::GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
+    Nerra::DrawMesh(channels, *mesh, subsetIndex);
 }
 
 namespace Nerra
@@ -32,7 +253,7 @@ namespace Nerra
             Mesh* mesh = nullptr;
             VBO* vbo = nullptr;
             const SubMesh* subMesh = nullptr;
-            uintptr_t staticKey = 0;
+            int staticKey = 0;
             uint32_t mask = 0;
             bool batchable = false;   // the submesh lies inside the mesh's vertices and indices
             bool bakeable = false;    // its CPU vertices can be moved into a dynamic batch
@@ -42,8 +263,8 @@ namespace Nerra
         MeshItem GetMeshItem(const BatchItem& item, uint32_t channelMask)
         {
             MeshItem result;
-            const MeshRenderer& renderer = static_cast<const MeshRenderer&>(*item.renderer);
-            Mesh* mesh = renderer.GetSharedMesh();
+            MeshRenderer& renderer = static_cast<MeshRenderer&>(*item.renderer);
+            Mesh* mesh = renderer.GetMeshForRendering();
             if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
                 return result;
             VBO* vbo = mesh->GetSharedVBO(channelMask);
@@ -125,18 +346,26 @@ namespace Nerra
 
     bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount)
     {
-        if (mesh.GetTotalIndexCount() == 0 || vertexCount > kMaxDynamicBatchMeshVertices)
+        if (mesh.GetStreamCompression() != 0 || mesh.GetTotalIndexCount() == 0 ||
+            vertexCount > kMaxDynamicBatchMeshVertices)
             return false;
         return vertexCount * std::popcount(channelMask) <= kMaxDynamicBatchChannelVertices;
     }
 
-    void MeshBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)
+}
+
+void MeshRenderer::RenderMultiple(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels)
+{
+    using namespace Nerra;
     {
         GfxDevice& device = GetGfxDevice();
         const uint32_t channelMask = channels.GetSourceMask();
         const BuildSettings* settings = GetBuildSettings();
         const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
         const float inverseScale = device.GetBuiltinParamValues().GetInstanceVectorParam().w;
+        // The first item's property block holds for the whole run.
+        if (count > 0 && items[0].renderer->GetCustomProperties() != nullptr)
+            device.SetMaterialProperties(*items[0].renderer->GetCustomProperties());
         // What each item draws, looked up once.
         dynamic_array<MeshItem> meshItems(kMemTempAlloc);
         meshItems.reserve(size_t(count));

@@ -392,8 +392,9 @@ const uint16_t* Mesh::GetSubMeshIndexPointer(int subMesh) const
 
 const SubMesh& Mesh::GetSubMeshClamped(int index) const
 {
-    const int last = int(m_SubMeshes.size()) - 1;
-    return m_SubMeshes[size_t(std::clamp(index, 0, last))];
+    // Compared unsigned: a negative index gives the last submesh too.
+    const uint32_t last = uint32_t(m_SubMeshes.size()) - 1;
+    return m_SubMeshes[size_t(std::min(uint32_t(index), last))];
 }
 
 int Mesh::GetPrimitiveCount() const

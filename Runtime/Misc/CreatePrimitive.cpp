@@ -6,6 +6,11 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -51,6 +56,10 @@ Nerra::GameObject* CreatePrimitive(int kind)
         if (HasCode(name))
             AddComponentUnchecked(*gameObject, Object::FindClassIDByName(name), nullptr, nullptr);
 
+    // The built-in mesh of the shape (none when the resources lack it), which also reaches the renderer.
+    if (MeshFilter* filter = dynamic_cast<MeshFilter*>(gameObject->GetComponentDerived(ClassID::MeshFilter)))
+        filter->SetSharedMesh(static_cast<Mesh*>(GetBuiltinResources().GetResource(ClassID::Mesh, primitive.mesh)));
+
     if (kind == kPrimitiveCapsule || kind == kPrimitiveCylinder)
     {
         IPhysics* physics = GetIPhysics();
@@ -64,6 +73,13 @@ Nerra::GameObject* CreatePrimitive(int kind)
         // Fitted to the mesh: reset, defaults of the context, then awoken as made from code.
         if (Nerra::Component* collider = gameObject->GetComponentDerived(ClassID::Collider))
             SmartResetObject(*collider);
+    }
+
+    if (Renderer* renderer = dynamic_cast<Renderer*>(gameObject->GetComponentDerived(ClassID::Renderer)))
+    {
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Nerra::Material>(Nerra::Material::GetDefaultMaterial()), 0);
     }
     return gameObject;
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Platform/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
@@ -285,6 +286,9 @@ int PlayerLoop()
 
     if (playing && DeviceValid())
         Hook(hooks.clothUpdate);
+
+    // Renderers enabled, moved or made this frame join the culling scene before anything renders.
+    PrepareRenderersForRender();
 
     DequeueAndDeliverSendMessages(GetSendMessageQueue());
     Phase(phases.updateManagerUpdate);

@@ -52,6 +52,7 @@ extern const InternalCallTable kGizmosBindings;
 extern const InternalCallTable kIPhoneKeyboardBindings;
 extern const InternalCallTable kRemoteNotificationBindings;
 extern const InternalCallTable kNotificationServicesBindings;
+extern const InternalCallTable kMeshFilterBindings;
 extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
@@ -86,6 +87,7 @@ namespace
         &kResourcesBindings,
         &kRenderSettingsBindings,
         &kQualitySettingsBindings,
+        &kMeshFilterBindings,
         &kMeshBindings,
         &kScreenBindings,
         &kTextureBindings,

@@ -718,7 +718,7 @@ void Transform::GetWorldToLocalMatrixNoScale(Matrix4x4f& out) const
     out.SetTRInverse(position, rotation);
 }
 
-TransformType Transform::GetLocalToWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scale,
+TransformType Transform::GetLocalToWorldMatrixNoNonUniformScale(Matrix4x4f& matrix, Matrix4x4f& scale,
     float& uniformScale) const
 {
     uniformScale = m_LocalScale.x;

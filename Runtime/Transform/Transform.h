@@ -124,7 +124,7 @@ public:
     void GetWorldToLocalMatrix(Matrix4x4f& out) const;
     void GetLocalToWorldMatrixNoScale(Matrix4x4f& out) const;
     void GetWorldToLocalMatrixNoScale(Matrix4x4f& out) const;
-    TransformType GetLocalToWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scale, float& uniformScale) const;
+    TransformType GetLocalToWorldMatrixNoNonUniformScale(Matrix4x4f& matrix, Matrix4x4f& scale, float& uniformScale) const;
     TransformType GetWorldScaleMatrix(Matrix4x4f& out) const;
     TransformType GetPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
 

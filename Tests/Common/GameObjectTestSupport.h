@@ -41,7 +41,7 @@ namespace NerraTest
         return count;
     }
 
-    // A component reporting the id of a listed class whose code lives elsewhere (MeshFilter). It takes
+    // A component reporting the id of a listed class whose code is not built (Tree). It takes
     // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
     // "OnDidModifyMeshBounds" and the three
     // master-server events; with
@@ -49,7 +49,7 @@ namespace NerraTest
     class RecordingComponent : public Nerra::Component
     {
     public:
-        static constexpr int kClassID = ClassID::MeshFilter;
+        static constexpr int kClassID = ClassID::Tree;
         explicit RecordingComponent(MemoryLabel label) : Nerra::Component(label) {}
         int GetClassID() const override { return kClassID; }
 

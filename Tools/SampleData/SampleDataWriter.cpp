@@ -15,7 +15,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -120,6 +123,31 @@ namespace SampleData
             FillMesh(*mesh, MakeSphereGeometry());
             mesh->SetMeshCompression(2);
             preload->m_Assets.push_back(PPtr<Object>(mesh));
+        }
+
+        // The stage shows the shared sample mesh with a material of the Diffuse shader.
+        void AddStageRenderer(FileBuilder& file, PersistentManager& manager, Shader& diffuse)
+        {
+            Nerra::GameObject* stage = nullptr;
+            for (Object* object : file.GetObjects())
+            {
+                Nerra::GameObject* gameObject = dynamic_cast<Nerra::GameObject*>(object);
+                if (gameObject != nullptr && std::string(gameObject->GetName()) == "Stage")
+                    stage = gameObject;
+            }
+            if (stage == nullptr)
+                return;
+            Nerra::Material* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("Diffuse");
+            material->SetShader(&diffuse);
+            MeshFilter* filter = static_cast<MeshFilter*>(file.Make(ClassID::MeshFilter));
+            filter->SetSharedMesh(
+                PPtr<Mesh>(manager.GetInstanceIDFromPathAndFileID("sharedassets0.assets", kSampleMeshLocal)));
+            stage->AttachComponentSilently(*filter);
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
+            stage->AttachComponentSilently(*renderer);
         }
 
         int DropConsolePrint(int, const char*, va_list)
@@ -300,6 +328,8 @@ namespace SampleData
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
+            if (written)
+                AddStageRenderer(main, *manager, *diffuse);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error) &&
                 resources.Write((data / "nerra default resources").string(), error);

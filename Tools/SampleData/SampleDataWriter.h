@@ -53,6 +53,7 @@ namespace SampleData
         // A game object with a Transform, under parent when one is given.
         Nerra::GameObject* MakeGameObject(const char* name, Transform* parent);
         bool Write(const std::string& path, std::string& error);
+        const std::vector<Object*>& GetObjects() const { return m_Objects; }
 
     private:
         PersistentManager& m_Manager;

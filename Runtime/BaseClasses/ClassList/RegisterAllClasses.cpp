@@ -30,7 +30,10 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -132,6 +135,12 @@ namespace
         { ClassID::Motion, &AbstractClassFactory, int(sizeof(Motion)), nullptr, nullptr, nullptr },
         { ClassID::AnimationClip, &ProduceObjectOfClass<AnimationClip>, int(sizeof(AnimationClip)),
             &AnimationClip::InitializeClass, nullptr, nullptr },
+        { ClassID::Renderer, &AbstractClassFactory, int(sizeof(Renderer)), &Renderer::InitializeClass, nullptr,
+            &Renderer::CleanupClass },
+        { ClassID::MeshRenderer, &ProduceObjectOfClass<MeshRenderer>, int(sizeof(MeshRenderer)),
+            &MeshRenderer::InitializeClass, nullptr, &MeshRenderer::CleanupClass },
+        { ClassID::MeshFilter, &ProduceObjectOfClass<MeshFilter>, int(sizeof(MeshFilter)), &MeshFilter::InitializeClass,
+            nullptr, &MeshFilter::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

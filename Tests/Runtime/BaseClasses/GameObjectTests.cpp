@@ -167,7 +167,7 @@ TEST_F(GameObjectTest, AttachingWakesByActivityAndAnnouncesTheNewComponentToAll)
         EXPECT_EQ(events[2].instanceID, second->GetInstanceID());
         EXPECT_EQ(second->GetGameObjectPtr(), gameObject);
         EXPECT_EQ(gameObject->GetComponentDerived(ClassID::Component), gameObject->GetTransformPtr());
-        EXPECT_EQ(gameObject->GetComponentExact(ClassID::MeshFilter), first);
+        EXPECT_EQ(gameObject->GetComponentExact(NerraTest::RecordingComponent::kClassID), first);
         EXPECT_EQ(gameObject->CountComponentsDerivedFrom(ClassID::Component), 3);
     }
 }
@@ -318,23 +318,23 @@ TEST_F(GameObjectTest, LoadRepairDropsDeadAndForeignComponentsAndFixesBrokenLink
 
     GameObject::Container& list = const_cast<GameObject::Container&>(gameObject->GetComponentContainer());
     GameObject::ComponentPair dead;
-    dead.classID = ClassID::MeshFilter;
+    dead.classID = NerraTest::RecordingComponent::kClassID;
     dead.component.SetInstanceID(-999998);
     list.push_back(dead);
     GameObject::ComponentPair foreignPair;
-    foreignPair.classID = ClassID::MeshFilter;
+    foreignPair.classID = NerraTest::RecordingComponent::kClassID;
     foreignPair.component = foreign;
     list.push_back(foreignPair);
     GameObject::ComponentPair unlinkedPair;
-    unlinkedPair.classID = ClassID::MeshFilter;
+    unlinkedPair.classID = NerraTest::RecordingComponent::kClassID;
     unlinkedPair.component = unlinked;
     list.push_back(unlinkedPair);
 
     NerraTest::LogCapture log;
     gameObject->CheckConsistency();
-    EXPECT_TRUE(log.HasError("Component MeshFilter could not be loaded when loading game object. Cleaning up!"));
-    EXPECT_TRUE(log.HasError("Failed to load component (MeshFilter)! Removing it!"));
-    EXPECT_TRUE(log.HasError("Component (MeshFilter) has a broken GameObject reference. Fixing!"));
+    EXPECT_TRUE(log.HasError("Component Tree could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_TRUE(log.HasError("Failed to load component (Tree)! Removing it!"));
+    EXPECT_TRUE(log.HasError("Component (Tree) has a broken GameObject reference. Fixing!"));
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(1), unlinked);
     EXPECT_EQ(unlinked->GetGameObjectPtr(), gameObject);
@@ -349,7 +349,7 @@ TEST_F(GameObjectTest, ComponentNotListedByItsGameObjectIsReattachedOnLoad)
     component->SetGameObjectInternal(gameObject);
     NerraTest::LogCapture log;
     component->CheckConsistency();
-    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."));
+    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component Tree. Fixing."));
     EXPECT_EQ(gameObject->FindComponentIndex(component), 1);
 }
 
@@ -376,7 +376,7 @@ TEST_F(GameObjectTest, TransfersCarryComponentsUnlessCopyingOntoAnotherObject)
         {
             ASSERT_EQ(read->GetComponentCount(), 2);
             EXPECT_FALSE(read->GetComponentContainer()[1].component.IsResolved());
-            EXPECT_EQ(read->GetComponentClassIDAtIndex(1), ClassID::MeshFilter);
+            EXPECT_EQ(read->GetComponentClassIDAtIndex(1), NerraTest::RecordingComponent::kClassID);
             EXPECT_EQ(read->GetComponentPtrAtIndex(1), recorder);
             // Shared with the source: keep the teardown from deleting them twice.
             const_cast<GameObject::Container&>(read->GetComponentContainer()).clear();

@@ -138,10 +138,10 @@ TEST_F(TagManagerTest, SortingLayersGainADefaultAndValuesAreRelativeToIt)
     stored.sortingLayers = { Layer("A", 5, 11), Layer("Default", 0, 0), Layer("B", 7, 13) };
     Read(stored);
     EXPECT_EQ(manager->GetDefaultSortingLayerIndex(), 1);
-    EXPECT_EQ(GetSortingLayerValueFromUniqueID(13), 1);
-    EXPECT_EQ(GetSortingLayerValueFromUniqueID(11), -1);
-    EXPECT_EQ(GetSortingLayerValueFromUniqueID(0), 0);
-    EXPECT_EQ(GetSortingLayerValueFromUniqueID(99), 0);
+    EXPECT_EQ(TagManager::GetSortingLayerIndexFromID(13), 1);
+    EXPECT_EQ(TagManager::GetSortingLayerIndexFromID(11), -1);
+    EXPECT_EQ(TagManager::GetSortingLayerIndexFromID(0), 0);
+    EXPECT_EQ(TagManager::GetSortingLayerIndexFromID(99), 0);
 
     dynamic_array<uint8_t> buffer(kMemTempAlloc);
     WriteObjectToBuffer(*manager, buffer);

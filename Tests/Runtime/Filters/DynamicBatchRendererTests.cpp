@@ -54,10 +54,14 @@ namespace
     }
 
     // Records the world translation it is drawn at.
-    class FakeRenderer : public Renderer
+    class FakeRenderer : public BaseRenderer
     {
     public:
-        FakeRenderer(uint8_t kind, int mode) : Renderer(kind), m_Mode(mode) {}
+        FakeRenderer(uint8_t kind, int mode) : BaseRenderer(kind), m_Mode(mode) {}
+        void UpdateTransformInfo() override {}
+        int GetLayer() const override { return 0; }
+        int GetMaterialCount() const override { return 0; }
+        PPtr<Nerra::Material> GetMaterial(int) const override { return PPtr<Nerra::Material>(); }
         void Render(int, const ChannelBindings&) override { drawnAt.push_back(GetGfxDevice().GetWorldMatrix()[12]); }
         int GetRenderMode() const override { return m_Mode; }
         std::vector<float> drawnAt;
@@ -85,7 +89,7 @@ namespace
         }
         MeshRenderer& NewRenderer(Mesh& mesh)
         {
-            renderers.push_back(std::make_unique<MeshRenderer>());
+            renderers.emplace_back(NerraTest::NewObject<MeshRenderer>());
             renderers.back()->SetSharedMesh(&mesh);
             return *renderers.back();
         }
@@ -120,7 +124,7 @@ namespace
         ChannelBindings channels;
         DynamicBatchRenderer queue;
         std::vector<NerraTest::ObjectPtr<Mesh>> meshes;
-        std::vector<std::unique_ptr<MeshRenderer>> renderers;
+        std::vector<NerraTest::ObjectPtr<MeshRenderer>> renderers;
     };
 }
 
@@ -205,10 +209,10 @@ TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
         int mode;
         bool queued;
     } cases[] = {
-        {"mesh", Renderer::kMeshRenderer, 0, true},
-        {"sprite", Renderer::kSpriteRenderer, 0, true},
-        {"particles", Renderer::kParticleSystemRenderer, 0, true},
-        {"particles drawn alone", Renderer::kParticleSystemRenderer, 4, false},
+        {"mesh", kRendererMesh, 0, true},
+        {"sprite", kRendererSprite, 0, true},
+        {"particles", kRendererParticleSystem, 0, true},
+        {"particles drawn alone", kRendererParticleSystem, 4, false},
         {"another kind", 2, 0, false},
     };
     for (const Case& c : cases)
@@ -220,7 +224,7 @@ TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
         queue.Flush();
         EXPECT_EQ(a.drawnAt, std::vector<float>{CellMatrix(1).m_Data[12]});
         // Sprites and particles of a run are drawn one by one at their own matrices.
-        if (c.kind != Renderer::kMeshRenderer)
+        if (c.kind != kRendererMesh)
         {
             queue.Add(a, 0, channels, CellMatrix(2), 0);
             queue.Add(b, 0, channels, CellMatrix(3), 0);
@@ -232,7 +236,7 @@ TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
     // Without positions bound nothing is queued.
     ChannelBindings colourOnly;
     colourOnly.Bind(kShaderChannelColor, 2);
-    FakeRenderer mesh(Renderer::kMeshRenderer, 0);
+    FakeRenderer mesh(kRendererMesh, 0);
     queue.Add(mesh, 0, colourOnly, CellMatrix(0), 0);
     EXPECT_EQ(queue.GetQueuedCount(), 0u);
     EXPECT_EQ(mesh.drawnAt.size(), 1u);
@@ -255,7 +259,8 @@ TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
     for (int subMesh = 0; subMesh < 3; ++subMesh)
     {
         MeshRenderer& renderer = NewRenderer(combined);
-        renderer.SetStaticBatched(true);
+        renderer.SetMaterialCount(1);
+        renderer.SetSubsetIndex(0, subMesh);
         queue.Add(renderer, subMesh, channels, CellMatrix(0), 0);
     }
     queue.Flush();

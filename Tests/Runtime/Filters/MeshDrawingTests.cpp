@@ -177,11 +177,12 @@ TEST_F(MeshDrawingTest, DrawMeshNowDrawsEverySubMeshForMinusOneAndRestoresTheMat
 
 TEST_F(MeshDrawingTest, AMeshMovedIntoADynamicBatchWaitsForThatDrawBeforeItsNextWrite)
 {
-    MeshRenderer a, b;
-    a.SetSharedMesh(mesh.get());
-    b.SetSharedMesh(mesh.get());
-    const BatchItem items[2] = {{Translation(0), &a, 0, 0}, {Translation(1), &b, 0, 0}};
-    MeshBatchRoutine(items, 2, channels);
+    NerraTest::ObjectPtr<MeshRenderer> a(NerraTest::NewObject<MeshRenderer>());
+    NerraTest::ObjectPtr<MeshRenderer> b(NerraTest::NewObject<MeshRenderer>());
+    a->SetSharedMesh(mesh.get());
+    b->SetSharedMesh(mesh.get());
+    const BatchItem items[2] = {{Translation(0), a.get(), 0, 0}, {Translation(1), b.get(), 0, 0}};
+    MeshRenderer::RenderMultiple(items, 2, channels);
     ASSERT_EQ(device->fences, 2u);   // one fence a batched mesh
     EXPECT_TRUE(device->waited.empty());
     mesh->ResizeVertices(5, 1u << kVertexChannelPosition);

@@ -5,7 +5,12 @@
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 
 namespace
@@ -163,6 +168,21 @@ TEST_F(CreatePrimitiveTest, EachKindHasItsNameColliderAndSetUp)
     ASSERT_EQ(physics.heights.size(), 2u);
     EXPECT_EQ(physics.heights[0], std::make_pair(capsules[0], 2.0f));
     EXPECT_EQ(physics.heights[1], std::make_pair(capsules[1], 2.0f));
+}
+
+TEST_F(CreatePrimitiveTest, TheCubeHoldsItsBuiltinMeshAndTheDefaultMaterial)
+{
+    SetFactory(ClassID::MeshRenderer, &ProduceObjectOfClass<MeshRenderer>, int(sizeof(MeshRenderer)));
+    Nerra::GameObject* cube = owned.Add(CreatePrimitive(kPrimitiveCube));
+    MeshFilter* filter = dynamic_cast<MeshFilter*>(cube->GetComponentExact(ClassID::MeshFilter));
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(cube->GetComponentExact(ClassID::MeshRenderer));
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    Mesh* builtin = static_cast<Mesh*>(GetBuiltinResources().GetResource(ClassID::Mesh, "Cube.fbx"));
+    EXPECT_EQ(filter->GetSharedMeshPPtr(), PPtr<Mesh>(builtin));
+    EXPECT_EQ(renderer->GetSharedMeshPPtr(), PPtr<Mesh>(builtin));
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0), PPtr<Nerra::Material>(Nerra::Material::GetDefaultMaterial()));
 }
 
 TEST_F(CreatePrimitiveTest, KindsOutsideTheTableCreateNothing)

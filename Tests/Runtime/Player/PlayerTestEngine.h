@@ -44,7 +44,7 @@ namespace PlayerTest
     class Recorder : public Nerra::Component
     {
     public:
-        static constexpr int kClassID = ClassID::MeshFilter;
+        static constexpr int kClassID = ClassID::Tree;
         explicit Recorder(MemoryLabel label) : Nerra::Component(label) {}
         int GetClassID() const override { return kClassID; }
 

@@ -18,6 +18,7 @@
 
 #include "Runtime/Files/File.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleData/PrimitiveMeshes.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -140,6 +141,34 @@ namespace
         ASSERT_NE(std::string::npos, notice) << result.output;
         EXPECT_LT(second, notice);
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
+    }
+
+    // The stage of the sample level shows the shared sample mesh: a script reads it through the filter
+    // as the file holds it.
+    TEST(PlayerStartup, AScriptReadsTheStageMeshAsTheFileHoldsIt)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "StageMeshReport";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        const SampleData::PrimitiveGeometry sphere = SampleData::MakeSphereGeometry();
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const std::string expected[] = {
+            "StageMeshReport: name SampleSphere Instance",
+            "StageMeshReport: vertices " + std::to_string(sphere.vertices.size()),
+            "StageMeshReport: indices " + std::to_string(sphere.indices.size()),
+            "StageMeshReport: extent 0.50 0.50 0.50",
+        };
+        for (const std::string& line : expected)
+            EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
     }
 
     long LoggedKilobytes(const std::string& output, const std::string& label)

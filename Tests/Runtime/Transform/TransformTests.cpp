@@ -293,7 +293,7 @@ TEST_F(TransformTest, CombinedTypeFollowsTheWholeChain)
         EXPECT_EQ(int(child.GetPositionRotationAndType(position, rotation)), c.combined);
         Matrix4x4f split, scale;
         float uniform;
-        EXPECT_EQ(int(child.GetLocalToWorldMatrixSplitScale(split, scale, uniform)), c.combined);
+        EXPECT_EQ(int(child.GetLocalToWorldMatrixNoNonUniformScale(split, scale, uniform)), c.combined);
     }
 }
 
