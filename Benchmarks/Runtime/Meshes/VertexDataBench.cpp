@@ -70,18 +70,21 @@ namespace
     }
     BENCHMARK(BM_TransformVerticesFastRoutines)->Unit(benchmark::kMicrosecond);
 
-    // Grows vertex data by one vertex and back, iterations times, in the given streams layout.
-    double TimeGrow(const StreamsLayout& streams, benchmark::IterationCount iterations)
+    // Seconds per growth by one vertex and back in the given streams layout, over at most iterations
+    // growths or half a second, whichever ends first (the copied layout is far slower than the in-place one).
+    double TimeGrowEach(const StreamsLayout& streams, benchmark::IterationCount iterations)
     {
         VertexData data;
         data.Resize(kVertices, kMask, streams, kChannelsFloat);
         const auto start = NerraBench::Clock::now();
-        for (benchmark::IterationCount n = 0; n < iterations; ++n)
+        benchmark::IterationCount n = 0;
+        while (n < iterations && (n % 64 != 0 || Seconds(start) < 0.5))
         {
             data.Resize(kVertices + 1 + uint32_t(n & 1), kMask, streams, kChannelsFloat);
             benchmark::DoNotOptimize(data.GetDataPtr());
+            ++n;
         }
-        return Seconds(start);
+        return n > 0 ? Seconds(start) / double(n) : 0;
     }
 
     // One stream keeps its records as it grows (reallocated in place); the skinned layout's second stream
@@ -97,8 +100,8 @@ namespace
             data.Resize(kVertices + 1 + (n++ & 1), kMask, kStreamsSingle, kChannelsFloat);
             benchmark::DoNotOptimize(data.GetDataPtr());
         }
-        const double ours = Seconds(start);
-        const double copied = TimeGrow(kStreamsSkinned, state.iterations());
+        const double ours = state.iterations() > 0 ? Seconds(start) / double(state.iterations()) : 0;
+        const double copied = TimeGrowEach(kStreamsSkinned, state.iterations());
         state.counters["in_place_over_channel_copy_time"] = copied > 0 ? ours / copied : 0;
     }
     BENCHMARK(BM_VertexDataResizeInPlace)->Unit(benchmark::kMicrosecond);
