@@ -146,19 +146,22 @@ namespace
             tree.root->SendTransformChanged(kTransformChangePosition);
             benchmark::DoNotOptimize(tree.root->IsCachedMatrixValid());
         }
-        const double ours = Seconds(start, std::chrono::steady_clock::now());
+        const double ours = Seconds(start, std::chrono::steady_clock::now()) / double(state.iterations());
 
+        // Per pass, over at most as many passes or half a second: a pass from scratch is far slower.
         Matrix4x4f m;
         start = std::chrono::steady_clock::now();
-        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+        benchmark::IterationCount passes = 0;
+        while (passes < state.iterations() && (passes % 16 != 0 || Seconds(start, std::chrono::steady_clock::now()) < 0.5))
         {
             for (Transform* t : tree.all)
             {
                 m = MatrixFromScratch(*t);
                 benchmark::DoNotOptimize(m);
             }
+            ++passes;
         }
-        const double scratch = Seconds(start, std::chrono::steady_clock::now());
+        const double scratch = passes > 0 ? Seconds(start, std::chrono::steady_clock::now()) / double(passes) : 0;
 
         state.counters["scratch_over_ours"] = ours > 0 ? scratch / ours : 0;
         state.SetItemsProcessed(state.iterations() * int64_t(tree.all.size()));
