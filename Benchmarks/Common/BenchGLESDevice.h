@@ -7,6 +7,7 @@
 
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace NerraBench
 {
@@ -73,5 +75,25 @@ namespace NerraBench
         static ES3Device fixture;
         fixture.Activate();
         return fixture;
+    }
+
+    // A program drawing attribute 0 ("p") as clip-space positions in white, on the current context.
+    inline GLuint MakePositionProgram()
+    {
+        using Nerra::gGL;
+        const char* vs = "attribute vec4 p; void main() { gl_Position = p; }";
+        const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+        GLuint program = gGL.CreateProgram();
+        for (auto [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}})
+        {
+            GLuint shader = gGL.CreateShader(type);
+            gGL.ShaderSource(shader, 1, &text, nullptr);
+            gGL.CompileShader(shader);
+            gGL.AttachShader(program, shader);
+            gGL.DeleteShader(shader);
+        }
+        gGL.BindAttribLocation(program, 0, "p");
+        gGL.LinkProgram(program);
+        return program;
     }
 }

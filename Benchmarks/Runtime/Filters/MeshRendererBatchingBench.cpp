@@ -17,24 +17,6 @@ namespace
     using namespace Nerra;
     using NerraBench::Seconds;
 
-    GLuint MakePositionProgram()
-    {
-        const char* vs = "attribute vec4 p; void main() { gl_Position = p; }";
-        const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
-        GLuint program = gGL.CreateProgram();
-        for (auto [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}})
-        {
-            GLuint shader = gGL.CreateShader(type);
-            gGL.ShaderSource(shader, 1, &text, nullptr);
-            gGL.CompileShader(shader);
-            gGL.AttachShader(program, shader);
-            gGL.DeleteShader(shader);
-        }
-        gGL.BindAttribLocation(program, 0, "p");
-        gGL.LinkProgram(program);
-        return program;
-    }
-
     const int kRenderers = 1000;
 
     // One quad mesh, the renderers that draw it at their cells, and a position program bound.
@@ -70,7 +52,7 @@ namespace
                 matrices.push_back(matrix);
             }
             bindings.Bind(kShaderChannelVertex, 1);
-            program = MakePositionProgram();
+            program = NerraBench::MakePositionProgram();
             gGL.UseProgram(program);
         }
         ~Scene()
