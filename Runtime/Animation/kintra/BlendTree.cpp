@@ -14,6 +14,22 @@ namespace
     bool IsOrigin(const Vector2f& v) { return v.x == 0.0f && v.y == 0.0f; }
     float Length(const Vector2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
+    // Scales the weights to sum 1; weights that all vanish share the node evenly.
+    void NormalizeOrShareEvenly(float* childWeights, uint32_t count, float sum)
+    {
+        if (sum > 0.0f)
+        {
+            const float scale = 1.0f / sum;
+            for (uint32_t i = 0; i < count; ++i)
+                childWeights[i] *= scale;
+        }
+        else
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                childWeights[i] = 1.0f / float(count);
+        }
+    }
+
     const BlendTreeNodeConstant* Node(const BlendTreeConstant* tree, uint32_t index)
     {
         return tree->m_NodeArray[index].Get();
@@ -319,17 +335,7 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant* data, float* child
         sum += weight;
     }
 
-    if (sum > 0.0f)
-    {
-        const float scale = 1.0f / sum;
-        for (uint32_t i = 0; i < count; ++i)
-            childWeights[i] *= scale;
-    }
-    else
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            childWeights[i] = 1.0f / float(count);
-    }
+    NormalizeOrShareEvenly(childWeights, count, sum);
 }
 
 void GetWeightsFreeformCartesian(const Blend2dDataConstant* data, float* childWeights, Vector2f* inputVectors,
@@ -367,17 +373,7 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant* data, float* childWe
     }
 
     // Weights that all vanish share the node evenly, as in the directional form.
-    if (sum > 0.0f)
-    {
-        const float scale = 1.0f / sum;
-        for (uint32_t i = 0; i < count; ++i)
-            childWeights[i] *= scale;
-    }
-    else
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            childWeights[i] = 1.0f / float(count);
-    }
+    NormalizeOrShareEvenly(childWeights, count, sum);
 }
 
 uint32_t GetLeafCount(const BlendTreeConstant* tree)
