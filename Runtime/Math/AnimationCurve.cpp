@@ -116,6 +116,71 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
 }
 
 template<class T>
+int AnimationCurveTpl<T>::AddKeySmoothed(float time, const T& value)
+{
+    const int index = AddKey(KeyframeType(time, value));
+    if (index == -1)
+        return -1;
+    if (index > 0)
+        SmoothTangents(index - 1, 0.0f);
+    SmoothTangents(index, 0.0f);
+    if (index + 1 < GetKeyCount())
+        SmoothTangents(index + 1, 0.0f);
+    return index;
+}
+
+template<class T>
+int AnimationCurveTpl<T>::MoveKey(int index, const KeyframeType& newKey)
+{
+    const KeyframeType removed = m_Curve[index];
+    KeyframeType key = newKey;
+    RemoveKeys(index, index + 1);
+
+    const int segment = FindSegmentIndex(key.time);
+    if (segment >= 0)
+    {
+        const int n = GetKeyCount();
+        auto near = [&](int k) { return std::fabs(key.time - m_Curve[k].time) <= 1e-5f; };
+        bool collides = (segment > 0 && near(segment - 1)) || near(segment);
+        collides = collides || (segment + 1 < n ? near(segment + 1) : near(n - 1));
+        if (collides)
+            key.time = removed.time;
+    }
+    const int moved = AddKey(key);
+    // A refused move leaves the curve as it was.
+    if (moved == -1)
+        AddKey(removed);
+    return moved;
+}
+
+template<class T>
+void AnimationCurveTpl<T>::SmoothTangents(int index, float weight)
+{
+    const int n = GetKeyCount();
+    if (n < 2 || index < 0 || index >= n)
+        return;
+    KeyframeType& key = m_Curve[index];
+    T slope;
+    if (index == 0)
+        slope = (m_Curve[1].value - m_Curve[0].value) / (m_Curve[1].time - m_Curve[0].time);
+    else if (index == n - 1)
+        slope = (m_Curve[n - 1].value - m_Curve[n - 2].value) / (m_Curve[n - 1].time - m_Curve[n - 2].time);
+    else
+    {
+        const KeyframeType& previous = m_Curve[index - 1];
+        const KeyframeType& next = m_Curve[index + 1];
+        const float dp = key.time - previous.time;
+        const float dn = next.time - key.time;
+        const T p = std::fabs(dp) > 1e-5f ? (key.value - previous.value) / dp : Zero<T>();
+        const T q = std::fabs(dn) > 1e-5f ? (next.value - key.value) / dn : Zero<T>();
+        slope = ((1.0f + weight) * 0.5f) * p + ((1.0f - weight) * 0.5f) * q;
+    }
+    key.inSlope = slope;
+    key.outSlope = slope;
+    InvalidateCache();
+}
+
+template<class T>
 void AnimationCurveTpl<T>::Assign(const KeyframeType* first, const KeyframeType* last)
 {
     m_Curve.assign(first, last);

@@ -113,6 +113,17 @@ public:
     // Removes the keys [first, last).
     void RemoveKeys(int first, int last);
 
+    // Editing. A key with zero slopes, then the slopes of it and its neighbours smoothed; -1 (nothing
+    // changed) when a key with exactly that time exists.
+    int AddKeySmoothed(float time, const T& value);
+    // The key at index replaced by key in time order. A time within 1e-5 of a neighbour of its new
+    // place (or of the last key) keeps the old time. Answers the new index, or -1 with the curve
+    // unchanged when a key with that time still exists.
+    int MoveKey(int index, const KeyframeType& key);
+    // Both slopes of the key from its neighbours: weight 1 takes only the slope from the previous key,
+    // -1 only the slope to the next one.
+    void SmoothTangents(int index, float weight);
+
     void SetPreInfinity(int scriptWrapMode);
     void SetPostInfinity(int scriptWrapMode);
     int GetPreInfinity() const { return InternalToWrapMode(m_PreInfinity); }
