@@ -7,6 +7,7 @@
 #include "Runtime/Animation/ClipMuscleTransfer.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -108,6 +109,15 @@ void AnimationClip::ClipWasModified(bool cleanupRuntimeData)
     if (cleanupRuntimeData)
         CleanupRuntimeData();
     NotifyModified();
+}
+
+void AnimationClip::EnsureQuaternionContinuity()
+{
+    for (QuaternionCurve& record : m_RotationCurves)
+        ::EnsureQuaternionContinuity(record.curve);
+    // The states refresh; users and the range cache are not told.
+    if (gDidModifyClip != nullptr)
+        gDidModifyClip(this, m_AnimationStates);
 }
 
 void AnimationClip::AwakeAfterLoad(int awakeMode)

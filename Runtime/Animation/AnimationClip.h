@@ -19,6 +19,11 @@
 class AnimationState;
 class BinaryReadTransfer;
 
+namespace Nerra
+{
+    class Component;
+}
+
 // A reference to a script, stored as an instance id (the script class lives above this library).
 struct ScriptReference
 {
@@ -230,6 +235,20 @@ public:
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     // Takes a blob built in the clip's own allocator, with its byte size.
     void SetRuntimeClip(kintra::animation::ClipMuscleConstant* blob, uint32_t size);
+
+    // Run-time editing of legacy clips (AnimationClipEditing.cpp). classID is the animated engine class
+    // (4 Transform, 114 a script, whose MonoScript instance id is script), -1 for a type that is not a
+    // component; a null curve removes.
+    void SetCurve(const std::string& relativePath, int classID, int script, const std::string& propertyName,
+        const AnimationCurve* curve);
+    // Every curve goes; the events stay.
+    void ClearCurves();
+    void EnsureQuaternionContinuity();
+    // A copy, before the events of the same time.
+    void AddEvent(const AnimationEvent& event);
+    // The events passed going from clip time from to clip time to (wrapped around when from > to),
+    // delivered to target's game object.
+    void FireAnimationEvents(float from, float to, Nerra::Component& target);
 
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& compressed);
     // False (the rotation curves untouched) when a record holds more values or slopes than keys.

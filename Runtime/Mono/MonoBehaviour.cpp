@@ -1,4 +1,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/Mono/AnimationEventCall.h"
 #include "Runtime/Mono/ScriptBehaviourHooks.h"
 
 #include <cstring>
@@ -638,6 +640,7 @@ void MonoBehaviour::InitializeClass()
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterMonoBehaviourPropertyBinding();
     InstallScriptBehaviourHooks();
+    InstallAnimationEventCall();
 }
 
 void MonoBehaviour::CleanupClass()
@@ -645,4 +648,5 @@ void MonoBehaviour::CleanupClass()
     SetScriptExecutionOrderQuery(nullptr);
     UnregisterMonoBehaviourPropertyBinding();
     RemoveScriptBehaviourHooks();
+    RemoveAnimationEventCall();
 }
