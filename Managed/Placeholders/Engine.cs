@@ -39,5 +39,4 @@ namespace NerraEngine
     }
 
     public sealed class TextGenerator { }
-    public sealed class AnimationEvent { }
 }

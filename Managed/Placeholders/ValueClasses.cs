@@ -6,21 +6,6 @@ namespace NerraEngine
 {
     // Engine value classes: each wraps a native record whose address m_Ptr holds.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve
-    {
-        internal IntPtr m_Ptr;
-
-        public AnimationCurve(params Keyframe[] keys) { Init(keys); }
-        public AnimationCurve() { Init(null); }
-        ~AnimationCurve() { Cleanup(); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Init(Keyframe[] keys);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Cleanup();
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
         internal IntPtr m_Ptr;

@@ -11,6 +11,8 @@
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 
 extern const InternalCallTable kGUIStyleBindings;
+extern const InternalCallTable kAnimationEventBindings;
+extern const InternalCallTable kAnimationClipBindings;
 extern const InternalCallTable kAnimationCurveBindings;
 extern const InternalCallTable kLayerMaskBindings;
 extern const InternalCallTable kCoroutineBindings;
@@ -78,6 +80,8 @@ namespace
 
     const InternalCallTable* const kTables[] = {
         &kGUIStyleBindings,
+        &kAnimationEventBindings,
+        &kAnimationClipBindings,
         &kAnimationCurveBindings,
         &kAssetBundleCreateRequestBindings,
         &kLayerMaskBindings,

@@ -837,4 +837,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
     RegisterGraphicsHostCalls();
+    RegisterAnimationHostCalls();
 }

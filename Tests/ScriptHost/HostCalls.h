@@ -21,3 +21,5 @@ void RegisterGameCenterHostCalls();
 // The capability and colour-space edits, the main surface size, the quality levels and the idle timer;
 // installs the shell's idle-timer and density calls.
 void RegisterGraphicsHostCalls();
+// The clip events and records of the animation tests.
+void RegisterAnimationHostCalls();
