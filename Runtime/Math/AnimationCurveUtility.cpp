@@ -31,7 +31,10 @@ namespace
         KeyframeTpl<T> key;
         key.time = t;
         const float dt = k1.time - k0.time;
-        const float u = (t - k0.time) / dt;
+        float u = (t - k0.time) / dt;
+        // Two keys of one time (scripts may set such keys): the key itself.
+        if (std::isnan(u))
+            u = 0.0f;
         if (u < -1e-5f || u > 1.00001f)
         {
             key.value = u < -1e-5f ? k0.value : k1.value;

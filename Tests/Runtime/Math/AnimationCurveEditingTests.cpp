@@ -200,6 +200,11 @@ TEST(AnimationCurveEditing, InterpolateKey)
     const Keyframe near1 = Key(1.0000001f, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(InterpolateKey(k0, near1, 1.0f).inSlope, 5729578.0f);
 
+    // Keys of one time give the key, not NaN.
+    const Keyframe same = InterpolateKey(k0, Key(1.0f, 4.0f), 1.0f);
+    EXPECT_EQ(same.value, 0.0f);
+    EXPECT_FALSE(std::isnan(same.inSlope));
+
     // Stepped: the left value and an infinite slope, per component for vectors.
     const Keyframe stepped0 = Key(1.0f, 3.0f, 0.0f, kInf);
     const Keyframe stepped = InterpolateKey(stepped0, k1, 1.5f);
