@@ -77,7 +77,8 @@ namespace
         SmoothLoopTangents(curve, curve.GetKeyCount() - 1, 0.0f);
     }
 
-    // Steps 1 to 3 and 5 for one record kind; addLoop closes the new curve.
+    // Each record of one kind whose curve has keys in the range, copied with its fields and binding hash;
+    // closeLoop may add the closing key.
     template<class Record, class CopyFields, class CloseLoop>
     void CopyRecords(const std::vector<Record>& from, std::vector<Record>& to, float start, float stop,
         CopyFields copyFields, CloseLoop closeLoop)
@@ -85,7 +86,6 @@ namespace
         for (const Record& source : from)
         {
             Record record;
-            record.m_BindingHash = 0;
             if (!CopyCurveRange(source.curve, record.curve, start, stop))
                 continue;
             copyFields(source, record);
