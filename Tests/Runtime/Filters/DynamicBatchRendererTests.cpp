@@ -70,9 +70,10 @@ namespace
         int m_Mode;
     };
 
-    class DynamicBatchRendererTest : public NerraTest::ES2ProgramTest
+    class DynamicBatchRendererTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
     protected:
+        bool UsesES3() const override { return GetParam(); }
         void SetUp() override
         {
             ES2ProgramTest::SetUp();
@@ -128,7 +129,9 @@ namespace
     };
 }
 
-TEST_F(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
+INSTANTIATE_TEST_SUITE_P(Devices, DynamicBatchRendererTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 50; ++i)
@@ -146,7 +149,7 @@ TEST_F(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
     EXPECT_EQ(queued[size_t((13 * 16 + 5) * 4 + 3)], 0);
 }
 
-TEST_F(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
+TEST_P(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
 {
     Mesh& cube = NewCube(100);
     for (int i = 0; i < 3; ++i)
@@ -159,7 +162,7 @@ TEST_F(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
     EXPECT_NE(queued[size_t((1 * 16 + 1) * 4 + 3)], 0);
 }
 
-TEST_F(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtOnce)
+TEST_P(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtOnce)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 4; ++i)
@@ -182,7 +185,7 @@ TEST_F(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtO
     }
 }
 
-TEST_F(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
+TEST_P(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 4; ++i)
@@ -200,7 +203,7 @@ TEST_F(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
     EXPECT_EQ(Stats().calls, 3);
 }
 
-TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtItsOwnMatrix)
+TEST_P(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtItsOwnMatrix)
 {
     struct Case
     {
@@ -242,7 +245,7 @@ TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
     EXPECT_EQ(mesh.drawnAt.size(), 1u);
 }
 
-TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
+TEST_P(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
 {
     // One buffer with three submeshes of 6 + 12 + 12 indices over the cube's corners.
     Mesh& combined = NewCube(0);
@@ -271,7 +274,7 @@ TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
     EXPECT_NE(Pixel(1, 1)[3], 0);
 }
 
-TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes)
+TEST_P(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 4; ++i)
@@ -317,7 +320,7 @@ TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes
     EXPECT_FALSE(CanDynamicBatch(*empty, kPositionColour, 8));
 }
 
-TEST_F(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)
+TEST_P(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 3; ++i)
