@@ -188,3 +188,37 @@ TEST_F(MeshFilterTest, AFileOfTheOlderLodMeshFieldLoadsItsMesh)
     EXPECT_EQ(mesh->GetVertexCount(), 2u);
     ExpectBox(mesh->GetLocalAABB(), Vector3f(1, 2, 3), Vector3f(0.5f, 0.5f, 0.5f));
 }
+
+TEST_F(MeshFilterTest, DamagedFilterFilesLoadWithoutAMesh)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> body;
+        bool corrupted;   // the reader reports the file
+    };
+    const Case cases[] = {
+        {"cut short inside the mesh reference", {0, 0, 0}, true},
+        {"a local the file does not hold", {0, 0, 0, 9}, false},
+        {"a file that is not listed", {0, 0, 3, 1}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NerraTest::PersistentManagerFixture files;
+        const std::string path = files.folder.Join("damaged filter");
+        {
+            SerializedFileWriter writer;
+            writer.BeginReferences(*files.manager, path);
+            writer.AddObjectData(1, ClassID::MeshFilter, c.body.data(), c.body.size() * sizeof(int32_t));
+            writer.EndReferences();
+            ASSERT_TRUE(writer.WriteToFile(path));
+        }
+        NerraTest::LogCapture log;
+        const std::vector<int> ids = files.LoadFileAndAwake(path, 1);
+        MeshFilter* filter = ResolveReference<MeshFilter>(ids[0]);
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(static_cast<Mesh*>(filter->GetSharedMeshPPtr()), nullptr);
+        EXPECT_EQ(log.ConsoleText().find("is corrupted") != std::string::npos, c.corrupted) << log.ConsoleText();
+    }
+}
