@@ -383,10 +383,7 @@ namespace
             return nullptr;
         return renderer;
     }
-}
 
-namespace
-{
     LocalBoundsSource g_LocalBoundsSources[kLocalBoundsSourceCount] = {};
 
     bool AskLocalBoundsSource(LocalBoundsSourceKind kind, Nerra::GameObject& gameObject, AABB& local)
