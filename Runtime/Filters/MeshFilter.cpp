@@ -19,15 +19,34 @@ namespace
             return nullptr;
         return dynamic_cast<MeshRenderer*>(gameObject->GetComponentExact(ClassID::MeshRenderer));
     }
+
+    // The bounds of the game object's mesh filter's mesh, when both exist.
+    bool MeshFilterLocalBounds(Nerra::GameObject& gameObject, AABB& local)
+    {
+        MeshFilter* filter = static_cast<MeshFilter*>(gameObject.GetComponentExact(ClassID::MeshFilter));
+        if (filter == nullptr)
+            return false;
+        const Mesh* mesh = filter->GetSharedMeshPPtr();
+        if (mesh == nullptr)
+            return false;
+        local = mesh->GetLocalAABB();
+        return true;
+    }
 }
 
 void MeshFilter::InitializeClass()
 {
     RegisterAllowNameConversion("MeshFilter", "m_LodMesh", "m_Mesh");
     RegisterAllowTypeNameConversion("PPtr<LodMesh>", "PPtr<Mesh>");
+    SetLocalBoundsSource(kMeshFilterBoundsSource, &MeshFilterLocalBounds);
     if (HasMessageRegistry())
         RegisterMessageHandler(kClassID, Messages::kOnDidAddComponent,
             &MemberMessageHandler<MeshFilter, &MeshFilter::OnDidAddComponent>, ClassID::Component);
+}
+
+void MeshFilter::CleanupClass()
+{
+    SetLocalBoundsSource(kMeshFilterBoundsSource, nullptr);
 }
 
 void MeshFilter::AwakeAfterLoad(int awakeMode)

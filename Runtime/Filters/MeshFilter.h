@@ -20,7 +20,7 @@ public:
     void AwakeAfterLoad(int awakeMode) override;
 
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     void SetSharedMesh(PPtr<Mesh> mesh);
     void SetSharedMesh(Mesh* mesh);

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -432,7 +433,10 @@ void MeshRenderer::RenderMultiple(const Nerra::BatchItem* items, int count, cons
                 first = end;
                 continue;
             }
-            if (end - first == 1 ||
+            // Some devices cannot batch geometry drawn with tangents.
+            const bool tangentsForbidden = GetGraphicsCaps().noTangentBatching &&
+                                           (channelMask & (1u << kVertexChannelTangent)) != 0;
+            if (end - first == 1 || tangentsForbidden ||
                 !device.BeginDynamicBatching(channels, head.mask, vertices, indices, topology))
             {
                 DrawItems(items, first, end, channels, inverseScale);

@@ -104,6 +104,7 @@ namespace Nerra
         bool hasDrawIndirect = false;
 
         bool usesHalfTexelOffset = false;   // pixel-exact drawing shifts by half a texel (off on ES 2 and 3)
+        bool noTangentBatching = false;     // geometry drawn with tangents is never batched (off on ES 2 and 3)
 
         bool hasFixedFunction = true;   // fixed-function passes run (emulated by generated programs)
         bool hasGrabPass = true;        // the screen can be copied into a texture

@@ -1,10 +1,16 @@
 #include "Runtime/Renderers/BaseRenderer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -46,6 +52,38 @@ uint32_t BaseRenderer::ComputeCustomPropertiesHash()
         m_CustomPropertiesHash = GetStringHash(words.data(), words.size() * sizeof(float), kCustomPropertiesHashSeed);
     }
     return m_CustomPropertiesHash;
+}
+
+void BaseRenderer::ApplyCustomProperties(Nerra::Material& material, const Shader& shader, int passListIndex) const
+{
+    if (m_CustomProperties == nullptr)
+        return;
+    const Prismal::RuntimeShader* runtime = shader.GetRuntimeShader();
+    if (runtime == nullptr || passListIndex < 0 || passListIndex >= runtime->GetSubShaderCount())
+        return;
+    const dynamic_array<int>& referenced = runtime->GetSubShader(passListIndex).m_ReferencedProperties;
+    if (referenced.empty())
+        return;
+    const dynamic_array<float>& values = m_CustomProperties->GetBuffer();
+    for (const MaterialPropertyBlock::Property& property : m_CustomProperties->GetProperties())
+    {
+        if (std::find(referenced.begin(), referenced.end(), property.nameIndex) == referenced.end())
+            continue;
+        const size_t words = size_t(property.rows) * property.cols;
+        if (property.offset < 0 || size_t(property.offset) + words > values.size())
+            continue;
+        const float* value = &values[size_t(property.offset)];
+        if (property.rows == 1 && property.cols == 4)
+            material.SetColor(property.nameIndex, ColorRGBAf(value[0], value[1], value[2], value[3]));
+        else if (property.rows == 1 && property.cols == 1)
+            material.SetFloat(property.nameIndex, value[0]);
+        else if (property.rows == 4 && property.cols == 4)
+        {
+            Matrix4x4f matrix;
+            std::copy(value, value + 16, matrix.m_Data);
+            material.SetMatrix(property.nameIndex, matrix);
+        }
+    }
 }
 
 void SetLODFadeAndInverseScale(Nerra::GfxDevice& device, float lodFade, float inverseScale)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class MaterialPropertyBlock;
+class Shader;
 
 namespace Nerra
 {
@@ -93,6 +94,9 @@ public:
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
     // Hash of the block's value words (0 without a block); whoever changes the values calls it.
     uint32_t ComputeCustomPropertiesHash();
+    // Writes the block's colours, floats and matrices that the shader's pass list (subshader) of that
+    // index reads into the material; the other entries, and every entry without such a list, are skipped.
+    void ApplyCustomProperties(Nerra::Material& material, const Shader& shader, int passListIndex) const;
 
     int32_t GetSortingKey() const { return m_SortingKey; }
 

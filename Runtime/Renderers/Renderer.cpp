@@ -383,6 +383,19 @@ namespace
             return nullptr;
         return renderer;
     }
+
+    LocalBoundsSource g_LocalBoundsSources[kLocalBoundsSourceCount] = {};
+
+    bool AskLocalBoundsSource(LocalBoundsSourceKind kind, Nerra::GameObject& gameObject, AABB& local)
+    {
+        const LocalBoundsSource source = g_LocalBoundsSources[kind];
+        return source != nullptr && source(gameObject, local);
+    }
+}
+
+void SetLocalBoundsSource(LocalBoundsSourceKind kind, LocalBoundsSource source)
+{
+    g_LocalBoundsSources[kind] = source;
 }
 
 bool CalculateWorldBounds(Nerra::GameObject& gameObject, AABB& result)
@@ -392,21 +405,35 @@ bool CalculateWorldBounds(Nerra::GameObject& gameObject, AABB& result)
         result = renderer->GetWorldAABB();
         return true;
     }
+    AABB local;
+    Transform* transform = gameObject.GetTransformPtr();
+    if (transform != nullptr && (AskLocalBoundsSource(kMeshFilterBoundsSource, gameObject, local) ||
+                                 AskLocalBoundsSource(kSpriteBoundsSource, gameObject, local)))
+    {
+        Matrix4x4f localToWorld;
+        transform->GetLocalToWorldMatrix(localToWorld);
+        result = TransformAABB(local, localToWorld);
+        return true;
+    }
     result = AABB(Vector3f::zero(), Vector3f::zero());
     return false;
 }
 
 bool GetGameObjectLocalBounds(Nerra::GameObject& gameObject, AABB& result)
 {
-    if (Renderer* renderer = FindRenderableRenderer(gameObject))
+    Transform* transform = gameObject.GetTransformPtr();
+    Renderer* renderer = FindRenderableRenderer(gameObject);
+    if (renderer != nullptr && transform != nullptr)
     {
         renderer->GetWorldAABB();
         Matrix4x4f worldToLocal;
-        gameObject.GetTransformPtr()->GetWorldToLocalMatrix(worldToLocal);
+        transform->GetWorldToLocalMatrix(worldToLocal);
         const Matrix4x4f matrix = worldToLocal * renderer->GetTransformInfo().worldMatrix;
         result = TransformAABB(renderer->GetTransformInfo().localAABB, matrix);
         return true;
     }
+    if (AskLocalBoundsSource(kMeshFilterBoundsSource, gameObject, result))
+        return true;
     result = AABB(Vector3f::zero(), Vector3f::zero());
     return false;
 }

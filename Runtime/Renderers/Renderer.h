@@ -151,8 +151,21 @@ void UpdateRenderersInUpdateList();
 // The player loop step before culling and rendering.
 void PrepareRenderersForRender();
 
-// World bounds of a game object's renderer (renderable and active, enabled or not), else of its mesh
-// filter's mesh; false and the zero box when it has neither.
+// Where a game object without a renderable renderer finds local bounds: its mesh filter's mesh, then its
+// sprite renderer's sprite. A source answers false when the game object has no such component or it
+// resolves to nothing; the classes owning those components set their source at class initialisation.
+typedef bool (*LocalBoundsSource)(Nerra::GameObject& gameObject, AABB& local);
+enum LocalBoundsSourceKind
+{
+    kMeshFilterBoundsSource,
+    kSpriteBoundsSource,
+    kLocalBoundsSourceCount
+};
+void SetLocalBoundsSource(LocalBoundsSourceKind kind, LocalBoundsSource source);
+
+// World bounds of a game object's renderer (renderable and active, enabled or not), else the bounds of
+// the first local bounds source that answers, moved by the Transform; false and the zero box otherwise.
 bool CalculateWorldBounds(Nerra::GameObject& gameObject, AABB& result);
-// The same in the game object's local space.
+// The same in the game object's local space; the mesh filter's bounds are taken as they are and sprites
+// are not asked.
 bool GetGameObjectLocalBounds(Nerra::GameObject& gameObject, AABB& result);

@@ -1,13 +1,17 @@
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Nerra;
@@ -44,6 +48,47 @@ namespace
         NerraTest::AddMeshSubMesh(mesh, 0, int(indices.size()), kPrimitiveTriangles, offset, 8);
     }
 
+    // count vertices of position, normal and colour (and tangent when asked), a small triangle of each
+    // three whole ones, in one submesh over all the vertices.
+    void MakeTriangles(Mesh& mesh, int count, bool tangents)
+    {
+        const uint32_t mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
+                              (1u << kVertexChannelColor) | (tangents ? 1u << kVertexChannelTangent : 0u);
+        std::vector<uint8_t> bytes;
+        auto put = [&bytes](const void* data, size_t size) {
+            const uint8_t* at = static_cast<const uint8_t*>(data);
+            bytes.insert(bytes.end(), at, at + size);
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            const float position[3] = {i % 3 == 1 ? 0.1f : 0.0f, i % 3 == 2 ? 0.1f : 0.0f, 0.0f};
+            const float normal[3] = {0, 0, 1};
+            const uint8_t colour[4] = {255, 255, 255, 255};
+            const float tangent[4] = {1, 0, 0, 1};
+            put(position, sizeof(position));
+            put(normal, sizeof(normal));
+            put(colour, sizeof(colour));
+            if (tangents)
+                put(tangent, sizeof(tangent));
+        }
+        std::vector<uint16_t> indices;
+        for (int i = 0; i + 2 < count; i += 3)
+            for (int corner = 0; corner < 3; ++corner)
+                indices.push_back(uint16_t(i + corner));
+        NerraTest::SetMeshVertices(mesh, mask, count, bytes.data());
+        NerraTest::SetMeshIndices(mesh, indices.data(), indices.size());
+        NerraTest::AddMeshSubMesh(mesh, 0, int(indices.size()), kPrimitiveTriangles, 0, count);
+    }
+
+    // The index counts of the indexed draws recorded.
+    std::vector<int> IndexedDraws(const NerraTest::GLESCallRecorder& recorder)
+    {
+        std::vector<int> counts;
+        for (const NerraTest::GLCall& call : recorder.CallsTo("glDrawElements"))
+            counts.push_back(std::stoi(call.args[1]));
+        return counts;
+    }
+
     // Cell i of an 8x8 grid of two-pixel cells, corners on pixel edges.
     Matrix4x4f CellMatrix(int i)
     {
@@ -70,9 +115,10 @@ namespace
         int m_Mode;
     };
 
-    class DynamicBatchRendererTest : public NerraTest::ES2ProgramTest
+    class DynamicBatchRendererTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
     protected:
+        bool UsesES3() const override { return GetParam(); }
         void SetUp() override
         {
             ES2ProgramTest::SetUp();
@@ -128,7 +174,9 @@ namespace
     };
 }
 
-TEST_F(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
+INSTANTIATE_TEST_SUITE_P(Devices, DynamicBatchRendererTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 50; ++i)
@@ -146,7 +194,7 @@ TEST_F(DynamicBatchRendererTest, FiftyCubesOfOnePassAreOneDrawWithTheSamePixels)
     EXPECT_EQ(queued[size_t((13 * 16 + 5) * 4 + 3)], 0);
 }
 
-TEST_F(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
+TEST_P(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
 {
     Mesh& cube = NewCube(100);
     for (int i = 0; i < 3; ++i)
@@ -159,7 +207,7 @@ TEST_F(DynamicBatchRendererTest, MeshesStartingAboveVertexZeroDrawTheSamePixels)
     EXPECT_NE(queued[size_t((1 * 16 + 1) * 4 + 3)], 0);
 }
 
-TEST_F(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtOnce)
+TEST_P(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtOnce)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 4; ++i)
@@ -182,7 +230,7 @@ TEST_F(DynamicBatchRendererTest, WithCoordinateGenerationEveryRendererIsDrawnAtO
     }
 }
 
-TEST_F(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
+TEST_P(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 4; ++i)
@@ -200,7 +248,7 @@ TEST_F(DynamicBatchRendererTest, DifferentBindingsNeverShareABatch)
     EXPECT_EQ(Stats().calls, 3);
 }
 
-TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtItsOwnMatrix)
+TEST_P(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtItsOwnMatrix)
 {
     struct Case
     {
@@ -242,7 +290,7 @@ TEST_F(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
     EXPECT_EQ(mesh.drawnAt.size(), 1u);
 }
 
-TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
+TEST_P(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
 {
     // One buffer with three submeshes of 6 + 12 + 12 indices over the cube's corners.
     Mesh& combined = NewCube(0);
@@ -271,7 +319,7 @@ TEST_F(DynamicBatchRendererTest, RenderersOfOneCombinedMeshAreOneStaticBatch)
     EXPECT_NE(Pixel(1, 1)[3], 0);
 }
 
-TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes)
+TEST_P(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 4; ++i)
@@ -317,7 +365,7 @@ TEST_F(DynamicBatchRendererTest, RunsBreakAtAnotherTransformTypeAndAtLargeMeshes
     EXPECT_FALSE(CanDynamicBatch(*empty, kPositionColour, 8));
 }
 
-TEST_F(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)
+TEST_P(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleBack)
 {
     Mesh& cube = NewCube(0);
     for (int i = 0; i < 3; ++i)
@@ -332,4 +380,53 @@ TEST_F(DynamicBatchRendererTest, ItemsDrawnAfterADynamicBatchGetTheInverseScaleB
     EXPECT_EQ(Stats().batches, 1);
     EXPECT_EQ(Stats().calls, 2);
     EXPECT_EQ(device->GetBuiltinParamValues().GetInstanceVectorParam().w, 0.5f);
+}
+
+TEST_P(DynamicBatchRendererTest, SmallMeshesShareOneDynamicBatchUntilTheirRunEnds)
+{
+    struct Case
+    {
+        const char* name;
+        int vertices;
+        std::vector<int> transformTypes;
+        bool meshTangents;
+        bool bindTangents;
+        bool forbidTangentBatching;
+        std::vector<int> draws;   // index counts of the draws made
+    };
+    // 200 vertices hold 66 triangles (198 indices), 301 hold 100 (300 indices).
+    const Case cases[] = {
+        {"two of 200 vertices and three channels", 200, {0, 0}, false, false, false, {396}},
+        {"two of 301 vertices", 301, {0, 0}, false, false, false, {300, 300}},
+        {"another transform type", 200, {0, 0, 4}, false, false, false, {396, 198}},
+        {"tangents bound, batching allowed", 200, {0, 0}, true, true, false, {396}},
+        {"tangents bound, batching forbidden", 200, {0, 0}, true, true, true, {198, 198}},
+        {"tangents not bound, batching forbidden", 200, {0, 0}, true, false, true, {396}},
+    };
+    EXPECT_FALSE(GetGraphicsCaps().noTangentBatching);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = *meshes.emplace_back(NerraTest::MakeMesh());
+        MakeTriangles(mesh, c.vertices, c.meshTangents);
+        ChannelBindings bound;
+        for (int channel : {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor})
+            bound.Bind(channel, ChannelBindings::GetDefaultTarget(channel));
+        if (c.bindTangents)
+            bound.Bind(kShaderChannelTangent, ChannelBindings::GetDefaultTarget(kShaderChannelTangent));
+        GetGraphicsCaps().noTangentBatching = c.forbidTangentBatching;
+        StartPlainFrame();
+        device->GetFrameStats().ResetFrame();
+        std::vector<int> draws;
+        {
+            NerraTest::GLESCallRecorder recorder;
+            for (size_t i = 0; i < c.transformTypes.size(); ++i)
+                queue.Add(NewRenderer(mesh), 0, bound, CellMatrix(int(i)), c.transformTypes[i]);
+            queue.Flush();
+            draws = IndexedDraws(recorder);
+        }
+        GetGraphicsCaps().noTangentBatching = false;
+        EXPECT_EQ(draws, c.draws);
+        EXPECT_EQ(Stats().calls, int(c.draws.size()));
+    }
 }

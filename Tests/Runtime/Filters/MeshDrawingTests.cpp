@@ -225,8 +225,10 @@ TEST_F(MeshDrawingTest, DrawMeshNowSeesFromTheCameraBeingRendered)
 namespace
 {
     // The player's ES 2 device drawing meshes through its own vertex buffers.
-    class MeshPixelTest : public NerraTest::ES2ProgramTest
+    class MeshPixelTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
+    protected:
+        bool UsesES3() const override { return GetParam(); }
     };
 
     struct ColoredVertex
@@ -236,7 +238,9 @@ namespace
     };
 }
 
-TEST_F(MeshPixelTest, DrawMeshNowOfEverySubMeshDrawsBoth)
+INSTANTIATE_TEST_SUITE_P(Devices, MeshPixelTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(MeshPixelTest, DrawMeshNowOfEverySubMeshDrawsBoth)
 {
     // The left half in red as submesh 0, the right half in green as submesh 1.
     const ColoredVertex vertices[8] = {

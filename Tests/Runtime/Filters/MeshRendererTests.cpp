@@ -6,6 +6,10 @@
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
@@ -14,6 +18,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace Nerra;
@@ -60,9 +65,35 @@ namespace
         return vertices[2].y;
     }
 
-    class MeshRendererTest : public NerraTest::ES2ProgramTest
+    // Draws the _Color uniform of its program, where a property block reaches it at the draw.
+    std::string ProgramTintedShader()
+    {
+        const std::string fragment = "uniform lowp vec4 _Color;\n";
+        const std::string stages = "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                   "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                   "#ifdef FRAGMENT\n" + fragment + "void main() { gl_FragColor = _Color; }\n#endif\n";
+        const std::string stages3 = "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                                    "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                    "#ifdef FRAGMENT\n" + fragment + "out lowp vec4 color;\n"
+                                    "void main() { color = _Color; }\n#endif\n";
+        return "Shader \"Test/ProgramTinted\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
+               "SubShader { Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {\n"
+               "SubProgram \"gles \" { \"!!GLES\n" + stages + "\" }\n"
+               "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off\n}\n";
+    }
+
+    // Draws the pass state's colour, read from the material only; its pass list reads _Color and _Cutoff.
+    const char* const kStateTintedShader =
+        "Shader \"Test/StateTinted\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) "
+        "_Cutoff (\"Cutoff\", Float) = 0.5 } SubShader { Pass { Cull Off ZTest Always ZWrite Off "
+        "AlphaTest Greater [_Cutoff] Color [_Color] } } Fallback Off }";
+
+    int Name(const char* name) { return InternPropertyName(name); }
+
+    class MeshRendererTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
     protected:
+        bool UsesES3() const override { return GetParam(); }
         void SetUp() override
         {
             NerraTest::EnsureGameObjectModel();
@@ -81,7 +112,28 @@ namespace
                 DestroyObjectChecked(gameObject);
             UpdateRenderersInUpdateList();
             mesh.reset();
+            for (Material* material : materials)
+                DeleteObject(material);
+            shaders.clear();
             ES2ProgramTest::TearDown();
+        }
+        Material& NewMaterial(const std::string& shaderText, const ColorRGBAf& colour)
+        {
+            Material::InitializeClass();
+            shaders.push_back(NerraTest::MakeObject<Shader>());
+            EXPECT_TRUE(shaders.back()->SetScriptText(shaderText));
+            materials.push_back(Material::CreateMaterial(shaders.back().get(), 0));
+            materials.back()->SetColor(Name("_Color"), colour);
+            return *materials.back();
+        }
+        // Sets the material's pass and draws the renderer's subset with the pass's channels.
+        void DrawWith(Material& material, MeshRenderer& renderer, int subset)
+        {
+            const ChannelBindings* bindings = material.SetPass(0);
+            ASSERT_NE(bindings, nullptr);
+            renderer.GetWorldAABB();
+            const TransformInfo& info = renderer.GetTransformInfo();
+            DrawBatchItem({info.worldMatrix, &renderer, subset, info.transformType}, *bindings);
         }
         Nerra::GameObject& NewObject(const char* name)
         {
@@ -110,10 +162,14 @@ namespace
         ChannelBindings channels;
         NerraTest::ObjectPtr<Mesh> mesh;
         std::vector<Nerra::GameObject*> made;
+        std::vector<NerraTest::ObjectPtr<Shader>> shaders;
+        std::vector<Material*> materials;
     };
 }
 
-TEST_F(MeshRendererTest, FilterFirstOrRendererFirstBothRegisterAfterAFrameAndDrawTheMesh)
+INSTANTIATE_TEST_SUITE_P(Devices, MeshRendererTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(MeshRendererTest, FilterFirstOrRendererFirstBothRegisterAfterAFrameAndDrawTheMesh)
 {
     Nerra::GameObject& filterFirst = NewObject("filter first");
     AddFilter(filterFirst).SetSharedMesh(mesh.get());
@@ -155,7 +211,7 @@ TEST_F(MeshRendererTest, FilterFirstOrRendererFirstBothRegisterAfterAFrameAndDra
     EXPECT_FLOAT_EQ(bounds.m_Extent.x, 0.75f);
 }
 
-TEST_F(MeshRendererTest, NonUniformScaleDrawsAScaledCopyKeptUntilTheScaleChanges)
+TEST_P(MeshRendererTest, NonUniformScaleDrawsAScaledCopyKeptUntilTheScaleChanges)
 {
     Nerra::GameObject& gameObject = NewObject("scaled");
     MeshRenderer& renderer = AddRenderer(gameObject);
@@ -200,7 +256,7 @@ TEST_F(MeshRendererTest, NonUniformScaleDrawsAScaledCopyKeptUntilTheScaleChanges
     EXPECT_EQ(renderer.GetScaledMesh(), nullptr);
 }
 
-TEST_F(MeshRendererTest, SubsetIndicesGiveTheStaticBatchKeyAndTheUnionOfTheirBounds)
+TEST_P(MeshRendererTest, SubsetIndicesGiveTheStaticBatchKeyAndTheUnionOfTheirBounds)
 {
     Nerra::GameObject& gameObject = NewObject("batched");
     MeshRenderer& renderer = AddRenderer(gameObject);
@@ -258,7 +314,7 @@ TEST_F(MeshRendererTest, SubsetIndicesGiveTheStaticBatchKeyAndTheUnionOfTheirBou
     renderer.SetSharedMesh(PPtr<Mesh>());
 }
 
-TEST_F(MeshRendererTest, RenderersOnOneCombinedMeshBySubsetIndicesDrawAsOneStaticBatch)
+TEST_P(MeshRendererTest, RenderersOnOneCombinedMeshBySubsetIndicesDrawAsOneStaticBatch)
 {
     std::vector<MeshRenderer*> renderers;
     for (int i = 0; i < 2; ++i)
@@ -284,7 +340,7 @@ TEST_F(MeshRendererTest, RenderersOnOneCombinedMeshBySubsetIndicesDrawAsOneStati
     EXPECT_EQ(Row(12), (std::vector<uint8_t>{0, 255, 0, 255}));
 }
 
-TEST_F(MeshRendererTest, DestroyingTheMeshForgetsItAndSettingItAgainResolvesIt)
+TEST_P(MeshRendererTest, DestroyingTheMeshForgetsItAndSettingItAgainResolvesIt)
 {
     Nerra::GameObject& gameObject = NewObject("forgetful");
     MeshRenderer& renderer = AddRenderer(gameObject);
@@ -303,7 +359,7 @@ TEST_F(MeshRendererTest, DestroyingTheMeshForgetsItAndSettingItAgainResolvesIt)
     EXPECT_EQ(renderer.GetCachedMesh(), mesh.get());
 }
 
-TEST_F(MeshRendererTest, TheStoredFormRoundTripsToIdenticalBytes)
+TEST_P(MeshRendererTest, TheStoredFormRoundTripsToIdenticalBytes)
 {
     Nerra::GameObject& gameObject = NewObject("stored");
     MeshRenderer& source = AddRenderer(gameObject);
@@ -358,7 +414,7 @@ TEST_F(MeshRendererTest, TheStoredFormRoundTripsToIdenticalBytes)
     EXPECT_EQ(std::memcmp(again.data(), written.data(), written.size()), 0);
 }
 
-TEST_F(MeshRendererTest, DynamicBatchingTakesSmallMeshesByVerticesTimesChannels)
+TEST_P(MeshRendererTest, DynamicBatchingTakesSmallMeshesByVerticesTimesChannels)
 {
     struct Case
     {
@@ -380,4 +436,73 @@ TEST_F(MeshRendererTest, DynamicBatchingTakesSmallMeshesByVerticesTimesChannels)
     mesh->SetStreamCompression(0);
     NerraTest::ObjectPtr<Mesh> empty = NerraTest::MakeMesh();
     EXPECT_FALSE(CanDynamicBatch(*empty, 1, 4));
+}
+
+TEST_P(MeshRendererTest, ABlockColourChangesTheRenderersPixelsNotTheSharedMaterials)
+{
+    Material& shared = NewMaterial(ProgramTintedShader(), ColorRGBAf(1, 0, 0, 1));
+    Nerra::GameObject& plainObject = NewObject("plain");
+    MeshRenderer& plain = AddRenderer(plainObject);
+    AddFilter(plainObject).SetSharedMesh(mesh.get());
+    Nerra::GameObject& tintedObject = NewObject("tinted");
+    MeshRenderer& tinted = AddRenderer(tintedObject);
+    AddFilter(tintedObject).SetSharedMesh(mesh.get());
+    const float blue[4] = {0, 0, 1, 1};
+    tinted.GetOrCreateCustomProperties().ReplaceVector(Name("_Color"), blue);
+
+    // The plain renderer draws the left quad red, the tinted one the right quad blue.
+    StartPlainFrame();
+    DrawWith(shared, plain, 0);
+    DrawWith(shared, tinted, 1);
+    EXPECT_EQ(Row(4), (std::vector<uint8_t>{255, 0, 0, 255})) << NerraTest::RGBAText(Row(4));
+    EXPECT_EQ(Row(12), (std::vector<uint8_t>{0, 0, 255, 255})) << NerraTest::RGBAText(Row(12));
+    EXPECT_EQ(shared.GetColor(Name("_Color")), ColorRGBAf(1, 0, 0, 1));
+
+    // The block does not outlive its draw: the plain renderer then draws the right quad red.
+    DrawWith(shared, plain, 1);
+    EXPECT_EQ(Row(12), (std::vector<uint8_t>{255, 0, 0, 255})) << NerraTest::RGBAText(Row(12));
+}
+
+TEST_P(MeshRendererTest, CustomPropertiesReadByThePassListGoIntoTheMaterialByShape)
+{
+    Material& material = NewMaterial(kStateTintedShader, ColorRGBAf(1, 0, 0, 1));
+    const Shader& shader = *shaders.back();
+    Nerra::GameObject& gameObject = NewObject("applied");
+    MeshRenderer& renderer = AddRenderer(gameObject);
+    AddFilter(gameObject).SetSharedMesh(mesh.get());
+
+    // Without a block nothing is written.
+    renderer.ApplyCustomProperties(material, shader, 0);
+    EXPECT_EQ(material.GetColor(Name("_Color")), ColorRGBAf(1, 0, 0, 1));
+
+    MaterialPropertyBlock& block = renderer.GetOrCreateCustomProperties();
+    const float green[4] = {0, 1, 0, 1};
+    const float odd[3] = {0, 0, 1};
+    const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    block.AddVector(Name("_Color"), green);
+    block.AddProperty(Name("_Color"), odd, 1, 3, 1);      // no such shape: skipped
+    block.AddFloat(Name("_Cutoff"), 0.25f);
+    block.AddFloat(Name("_NotRead"), 3.0f);               // not in the pass list: skipped
+    block.AddProperty(Name("_Cutoff"), matrix, 4, 4, 1);  // a matrix under a listed name is set as one
+    material.SetFloat(Name("_NotRead"), 1.0f);
+
+    // Another pass list index, or a shader whose pass list reads nothing, writes nothing.
+    renderer.ApplyCustomProperties(material, shader, 1);
+    renderer.ApplyCustomProperties(material, *shaders.emplace_back(NerraTest::MakeObject<Shader>()), 0);
+    EXPECT_EQ(material.GetColor(Name("_Color")), ColorRGBAf(1, 0, 0, 1));
+
+    renderer.ApplyCustomProperties(material, shader, 0);
+    EXPECT_EQ(material.GetColor(Name("_Color")), ColorRGBAf(0, 1, 0, 1));
+    EXPECT_EQ(material.GetFloat(Name("_Cutoff")), 0.25f);
+    EXPECT_EQ(material.GetFloat(Name("_NotRead")), 1.0f);
+    int words = 0;
+    const float* stored = material.GetProperties()->GetFloatArray(Name("_Cutoff"), words);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(words, 16);
+    EXPECT_EQ(stored[5], 2.0f);
+
+    // The material's pass now draws the block's colour.
+    StartPlainFrame();
+    DrawWith(material, renderer, 0);
+    EXPECT_EQ(Row(4), (std::vector<uint8_t>{0, 255, 0, 255})) << NerraTest::RGBAText(Row(4));
 }

@@ -57,8 +57,6 @@ namespace
         std::vector<TextureID> ids;
     };
 
-    std::string DeviceName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; }
-
     std::vector<uint8_t> Repeat(std::initializer_list<int> pixel, int count)
     {
         std::vector<uint8_t> bytes;
@@ -87,7 +85,7 @@ namespace
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BothDevicesTest, ::testing::Bool(), DeviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BothDevicesTest, ::testing::Bool(), NerraTest::DeviceName);
 
 // Formats GL takes as they are reach it unconverted on both devices: set bits read back at full intensity
 // (a conversion to 8 bits a channel would leave 248 or 240).

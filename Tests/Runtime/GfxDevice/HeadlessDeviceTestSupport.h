@@ -66,4 +66,7 @@ namespace NerraTest
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Device> device;
     };
+
+    // Names the instances of fixtures run on the ES 2 (false) and ES 3 (true) devices.
+    inline std::string DeviceName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; }
 }

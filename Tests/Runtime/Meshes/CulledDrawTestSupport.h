@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,4 @@ namespace NerraTest
         ObjectPtr<Shader> shader;
         Material* material = nullptr;
     };
-
-    inline std::string DeviceName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; }
 }

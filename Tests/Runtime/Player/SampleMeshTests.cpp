@@ -10,11 +10,19 @@
 #include <vector>
 
 #include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -49,14 +57,31 @@ namespace
                 output += buffer;
             const int status = pclose(pipe);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-            // The built-in resources come from the written folder, as the player maps them.
+            // The built-in resources come from the written folder, as the player maps them; a resource
+            // file an earlier test opened elsewhere is closed first.
+            GetPersistentManager().UnloadStream(kResourcesPath);
             GetPersistentManager().SetPathRemap(kResourcesPath, "");
             GetPersistentManager().SetPathRemap(kResourcesPath, data + "/nerra default resources");
+            // Rows of objects an earlier test destroyed from their file get new ids.
+            GetBuiltinResources().Clear();
+            RegisterBuiltinResources(GetBuiltinResources());
         }
         void TearDown() override
         {
             ReleasePreloadManager();
             GetPersistentManager().SetPathRemap(kResourcesPath, "");
+        }
+
+        // Deletes every loaded object of the built-in resource file (the error shader, the meshes).
+        static void ForgetBuiltinResources()
+        {
+            Shader::CleanupErrorShader();
+            for (const BuiltinResources::Record& record : GetBuiltinResources().GetRecords())
+            {
+                const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(kResourcesPath, record.fileID);
+                if (Object* loaded = Object::FindLoadedObject(id))
+                    DeleteObject(loaded);
+            }
         }
 
         NerraTest::TemporaryFolder folder;
@@ -167,4 +192,93 @@ TEST_F(SampleMeshTest, TheSharedAssetsMeshIsReadByThePreloadThreadAndDecompresse
     // Quantised: not every vertex lands back on the sphere exactly.
     EXPECT_GT(largest, 0.0f);
     DeleteObject(mesh);
+}
+
+TEST_F(SampleMeshTest, ACubePrimitiveHoldsTheBuiltinCubeAndTheDefaultMaterial)
+{
+    Nerra::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    MeshFilter* filter = dynamic_cast<MeshFilter*>(cube->GetComponentExact(ClassID::MeshFilter));
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(cube->GetComponentExact(ClassID::MeshRenderer));
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    const Mesh* mesh = filter->GetSharedMeshPPtr();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "Cube.fbx");
+    EXPECT_EQ(mesh->GetVertexCount(), 24u);
+    EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    Nerra::Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material, Nerra::Material::GetDefaultMaterial());
+    EXPECT_NE(material->GetShader(), nullptr);
+    // Its bounds are the cube's, where the game object stands.
+    AABB bounds;
+    ASSERT_TRUE(CalculateWorldBounds(*cube, bounds));
+    EXPECT_EQ(bounds.m_Extent, Vector3f(0.5f, 0.5f, 0.5f));
+
+    DestroyObjectChecked(cube);
+    DeleteObject(material);
+    ForgetBuiltinResources();
+}
+
+TEST_F(SampleMeshTest, AStageShowingTheSampleMeshIsRegisteredAfterThePlayersFirstFrame)
+{
+    // A level whose stage shows the sample mesh of the written shared assets, as level 0's stage does.
+    SetBaseFolder(data);
+    {
+        SampleData::FileBuilder level(GetPersistentManager(), "stage");
+        Nerra::GameObject* stage = level.MakeGameObject("Stage", nullptr);
+        MeshFilter* filter = static_cast<MeshFilter*>(level.Make(ClassID::MeshFilter));
+        filter->SetSharedMesh(PPtr<Mesh>(
+            GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", SampleData::kSampleMeshLocal)));
+        stage->AttachComponentSilently(*filter);
+        stage->AttachComponentSilently(*static_cast<MeshRenderer*>(level.Make(ClassID::MeshRenderer)));
+        std::string error;
+        ASSERT_TRUE(level.Write(data + "/stage", error)) << error;
+    }
+    // The player's frame needs a clock.
+    const bool ownClock = GetManagerFromContext(ManagerContext::kTimeManager) == nullptr;
+    if (ownClock)
+    {
+        TimeManager* time =
+            static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        time->AwakeAfterLoad(0);
+        SetManagerInContext(ManagerContext::kTimeManager, time);
+    }
+
+    {
+        NerraTest::LogCapture quiet;
+        ASSERT_TRUE(LoadLevelFilesNow("stage", "sharedassets0.assets", 1, kLevelLoadSingle));
+    }
+    Nerra::GameObject* stage = nullptr;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
+    for (int id : ids)
+        if (Object* object = Object::FindLoadedObject(id); object != nullptr && std::string(object->GetName()) == "Stage")
+            stage = static_cast<Nerra::GameObject*>(object);
+    ASSERT_NE(stage, nullptr);
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(stage->GetComponentExact(ClassID::MeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetCachedMesh(), nullptr);
+    EXPECT_STREQ(renderer->GetCachedMesh()->GetName(), SampleData::kSampleMeshName);
+    EXPECT_EQ(renderer->GetSceneHandle(), -1);
+    PlayerLoop();
+    EXPECT_NE(renderer->GetSceneHandle(), -1);
+    EXPECT_FALSE(renderer->IsInUpdateList());
+
+    Mesh* mesh = renderer->GetCachedMesh();
+    DestroyObjectChecked(stage);
+    DeleteObject(mesh);
+    ResetLevelState(-1);
+    GetPersistentManager().UnloadStream("stage");
+    GetPersistentManager().UnloadStream("sharedassets0.assets");
+    ClearBaseFolder();
+    if (ownClock)
+    {
+        GameManager* time = GetManagerFromContext(ManagerContext::kTimeManager);
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        DeleteObject(time);
+    }
 }
