@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -99,8 +100,8 @@ namespace AssetTest
         UserListNode node;
     };
 
-    // Records (receiver, message name) of every message, then hands it to the dispatch that was
-    // installed before.
+    // Records (receiver, message name) of every message, then hands it to the engine's message
+    // registry, as its own dispatch would (other tests may have left another dispatch or none).
     class MessageRecorder
     {
     public:
@@ -129,7 +130,14 @@ namespace AssetTest
         static bool Dispatch(Object& receiver, const MessageIdentifier& message, MessageData& data)
         {
             s_Current->received.push_back({&receiver, message.messageName});
-            return s_Current->m_Previous != nullptr && s_Current->m_Previous(receiver, message, data);
+            if (!HasMessageRegistry())
+                return false;
+            const MessageHandlerTable& table = GetMessageHandler();
+            const int classID = receiver.GetClassID();
+            if (!table.HasMessageCallback(classID, message.messageID))
+                return false;
+            table.HandleMessage(&receiver, classID, message.messageID, data);
+            return true;
         }
 
         inline static MessageRecorder* s_Current = nullptr;
