@@ -399,3 +399,21 @@ TEST_F(AvatarTest, TheTypeTreeMatchesItsGoldenForm)
     ASSERT_NE(humanNode, nullptr);
     EXPECT_NE(humanNode->children.back().metaFlags & 0x4000u, 0u);
 }
+
+TEST_F(AvatarTest, AReadIntoALoadedAvatarKeepsItsRecordsAndRepointsItsArrays)
+{
+    auto avatar = NerraTest::MakeObject<Avatar>();
+    ASSERT_TRUE(SampleAnimators::FillGenericAvatar(*avatar));
+    const std::vector<uint8_t> bytes = Written(*avatar);
+    auto read = ReadBack(bytes);
+    const AvatarConstant* constant = read->GetAvatarConstant();
+    ASSERT_NE(constant, nullptr);
+    const Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
+    const Node* nodes = skeleton->m_Node.Get();
+    ReadObjectFromBuffer(*read, Buffer(bytes));
+    ASSERT_EQ(read->GetAvatarConstant(), constant);
+    EXPECT_EQ(constant->m_AvatarSkeleton.Get(), skeleton);
+    EXPECT_NE(skeleton->m_Node.Get(), nodes);
+    EXPECT_EQ(skeleton->m_Node[4].m_ParentId, 1);
+    EXPECT_EQ(Written(*read), bytes);
+}
