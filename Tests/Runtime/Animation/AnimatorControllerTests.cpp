@@ -598,3 +598,61 @@ TEST_F(AnimatorControllerTest, TheClassesAreRegisteredWithTheirBases)
         }
     }
 }
+
+TEST_F(AnimatorControllerTest, NullPointersAreGivenTheirDefaultRecordsBeforeWriting)
+{
+    auto controller = NerraTest::MakeObject<AnimatorController>();
+    memory::ChainedAllocator& allocator = controller->GetAllocator();
+    // One layer, one machine of one state with one transition and one tree, every record behind
+    // them missing.
+    ControllerConstant* constant = AllocateRecord<ControllerConstant>(allocator);
+    constant->m_LayerCount = 1;
+    constant->m_LayerArray = AllocateArray<OffsetPtr<LayerConstant>>(allocator, 1);
+    constant->m_StateMachineCount = 1;
+    constant->m_StateMachineArray = AllocateArray<OffsetPtr<StateMachineConstant>>(allocator, 1);
+    StateMachineConstant* machine = AllocateRecord<StateMachineConstant>(allocator);
+    constant->m_StateMachineArray[0] = machine;
+    machine->m_StateConstantCount = 1;
+    machine->m_StateConstantArray = AllocateArray<OffsetPtr<StateConstant>>(allocator, 1);
+    machine->m_AnyStateTransitionConstantCount = 1;
+    machine->m_AnyStateTransitionConstantArray = AllocateArray<OffsetPtr<TransitionConstant>>(allocator, 1);
+    controller->SetControllerConstant(constant, 0);
+    Written(*controller);
+
+    const LayerConstant& layer = *constant->m_LayerArray[0];
+    EXPECT_EQ(layer.m_StateMachineIndex, 0u);
+    EXPECT_TRUE(layer.m_IKPass);
+    EXPECT_FALSE(layer.m_SyncedLayerAffectsTiming);
+    EXPECT_EQ(layer.m_DefaultWeight, 1.0f);
+    EXPECT_EQ(layer.m_SkeletonMask->m_Count, 0u);
+    const StateConstant& state = *machine->m_StateConstantArray[0];
+    EXPECT_EQ(state.m_Speed, 1.0f);
+    EXPECT_TRUE(state.m_IKOnFeet);
+    EXPECT_FALSE(state.m_Loop);
+    EXPECT_TRUE(machine->m_AnyStateTransitionConstantArray[0]->m_Atomic);
+    EXPECT_EQ(constant->m_Values->m_Count, 0u);
+    EXPECT_EQ(constant->m_DefaultValues->m_BoolCount, 0u);
+
+    // The records further down: a transition's condition and a tree's node.
+    StateConstant& edited = *machine->m_StateConstantArray[0];
+    edited.m_TransitionConstantCount = 1;
+    edited.m_TransitionConstantArray = AllocateArray<OffsetPtr<TransitionConstant>>(allocator, 1);
+    edited.m_BlendTreeCount = 1;
+    edited.m_BlendTreeConstantArray = AllocateArray<OffsetPtr<BlendTreeConstant>>(allocator, 1);
+    BlendTreeConstant* tree = AllocateRecord<BlendTreeConstant>(allocator);
+    tree->m_NodeCount = 1;
+    tree->m_NodeArray = AllocateArray<OffsetPtr<BlendTreeNodeConstant>>(allocator, 1);
+    edited.m_BlendTreeConstantArray[0] = tree;
+    TransitionConstant* transition = AllocateRecord<TransitionConstant>(allocator);
+    transition->m_ConditionConstantCount = 1;
+    transition->m_ConditionConstantArray = AllocateArray<OffsetPtr<ConditionConstant>>(allocator, 1);
+    edited.m_TransitionConstantArray[0] = transition;
+    Written(*controller);
+    EXPECT_EQ(transition->m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(kConditionModeIf));
+    const BlendTreeNodeConstant& node = *tree->m_NodeArray[0];
+    EXPECT_EQ(node.m_ClipID, -1);
+    EXPECT_EQ(node.m_ClipIndex, -1);
+    EXPECT_EQ(node.m_BlendEventID, 0xFFFFFFFFu);
+    EXPECT_EQ(node.m_Blend1dData->m_ChildCount, 0u);
+    EXPECT_EQ(node.m_Blend2dData->m_ChildNeighborListCount, 0u);
+}
