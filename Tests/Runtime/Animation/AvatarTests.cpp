@@ -80,7 +80,9 @@ TEST_F(AvatarTest, WriteReadWriteGivesTheSameBytes)
         auto avatar = NerraTest::MakeObject<Avatar>();
         avatar->SetName(c.name);
         if (c.fill != nullptr)
+        {
             ASSERT_TRUE(c.fill(*avatar));
+        }
         const std::vector<uint8_t> first = Written(*avatar);
         NerraTest::LogCapture log;
         auto read = ReadBack(first);
