@@ -168,8 +168,11 @@ void Avatar::CheckConsistency()
     if (indices == nullptr)
         return;
     const Skeleton* avatarSkeleton = m_Avatar->m_AvatarSkeleton.Get();
-    for (uint32_t i = 0; i < count; ++i)
-        indices[i] = avatarSkeleton != nullptr ? SkeletonFindNode(avatarSkeleton, humanSkeleton->m_ID[i]) : -1;
+    if (avatarSkeleton != nullptr)
+        skeleton::SkeletonBuildIndexArray(indices, humanSkeleton, avatarSkeleton);
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            indices[i] = -1;
     m_Avatar->m_HumanSkeletonIndexCount = count;
     m_Avatar->m_HumanSkeletonIndexArray = indices;
 }
