@@ -419,3 +419,25 @@ TEST_F(AvatarTest, AReadIntoALoadedAvatarKeepsItsRecordsAndRepointsItsArrays)
     EXPECT_EQ(skeleton->m_Node[4].m_ParentId, 1);
     EXPECT_EQ(Written(*read), bytes);
 }
+
+TEST_F(AvatarTest, AnImplausibleStoredSizeIsIgnored)
+{
+    auto avatar = NerraTest::MakeObject<Avatar>();
+    ASSERT_TRUE(SampleAnimators::FillGenericAvatar(*avatar));
+    avatar->SetAvatarConstant(avatar->GetAvatarConstant(), 0x5EED1234u);
+    std::vector<uint8_t> bytes = Written(*avatar);
+    const long at = FindWords(bytes, {0x5EED1234u});
+    ASSERT_GE(at, 0);
+    for (uint32_t size : {0xFFFFFFF0u, 0x40000000u})
+    {
+        SCOPED_TRACE(size);
+        Poke(bytes, at, size);
+        NerraTest::LogCapture log;
+        auto read = ReadBack(bytes);
+        ASSERT_NE(read->GetAvatarConstant(), nullptr);
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+        EXPECT_EQ(read->GetAvatarSize(), size);
+        // The blocks are the allocator's own size, not the stored one.
+        EXPECT_EQ(read->GetAllocator().GetHead()->size, Avatar::kBlockSize);
+    }
+}
