@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+#include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleClips/SampleClips.h"
 
 namespace
@@ -215,6 +216,31 @@ int main(int argc, char** argv)
             ++failures;
         DeleteObject(clip);
     }
+    // Avatars generic and humanoid, and a controller of two layers.
+    auto writeAsset = [&](Object& object, const char* name) {
+        object.SetInstanceID(manager.GetInstanceIDFromPathAndFileID("sharedassets0.assets", 5));
+        object.InsertIntoIDMapLocked();
+        object.SetName(name);
+        SerializedFileWriter writer;
+        writer.BeginReferences(manager, "sharedassets0.assets");
+        writer.AddObject(5, object);
+        writer.EndReferences();
+        if (!writer.WriteToFile(folder + "/" + name))
+            ++failures;
+        DeleteObject(&object);
+    };
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        Avatar* avatar = static_cast<Avatar*>(ProduceObjectOfClass<Avatar>(kMemBaseObject, kCreateObjectDefault));
+        if (!(kind == 0 ? SampleAnimators::FillGenericAvatar(*avatar) : SampleAnimators::FillHumanoidAvatar(*avatar)))
+            ++failures;
+        writeAsset(*avatar, kind == 0 ? "avatar-generic" : "avatar-humanoid");
+    }
+    AnimatorController* controller = static_cast<AnimatorController*>(
+        ProduceObjectOfClass<AnimatorController>(kMemBaseObject, kCreateObjectDefault));
+    if (!SampleAnimators::FillSampleController(*controller))
+        ++failures;
+    writeAsset(*controller, "controller-two-layers");
     DeleteObject(resources);
     return failures == 0 ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -135,6 +137,11 @@ namespace
         { ClassID::Motion, &AbstractClassFactory, int(sizeof(Motion)), nullptr, nullptr, nullptr },
         { ClassID::AnimationClip, &ProduceObjectOfClass<AnimationClip>, int(sizeof(AnimationClip)),
             &AnimationClip::InitializeClass, nullptr, nullptr },
+        { ClassID::RuntimeAnimatorController, &AbstractClassFactory, int(sizeof(RuntimeAnimatorController)), nullptr,
+            nullptr, nullptr },
+        { ClassID::AnimatorController, &ProduceObjectOfClass<AnimatorController>, int(sizeof(AnimatorController)),
+            &AnimatorController::InitializeClass, nullptr, nullptr },
+        { ClassID::Avatar, &ProduceObjectOfClass<Avatar>, int(sizeof(Avatar)), nullptr, nullptr, nullptr },
         { ClassID::Renderer, &AbstractClassFactory, int(sizeof(Renderer)), &Renderer::InitializeClass, nullptr,
             &Renderer::CleanupClass },
         { ClassID::MeshRenderer, &ProduceObjectOfClass<MeshRenderer>, int(sizeof(MeshRenderer)),
