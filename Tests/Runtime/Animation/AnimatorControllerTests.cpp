@@ -179,14 +179,7 @@ TEST_F(AnimatorControllerTest, DamagedFilesLoadWithoutConstantAndNameTheControll
     const long neighbours = FindWords(bytes, {3, 2, 1, 2, 2, 0, 2, 2, 0, 1});
     for (long found : {toMove, strafe, values, children, neighbours})
         ASSERT_GE(found, 0);
-    struct Case
-    {
-        const char* name;
-        long offset;
-        uint32_t value;
-        size_t cutTo;
-    };
-    const Case cases[] = {
+    const DamageCase cases[] = {
         {"destination state 99", toMove + 20, 99, 0},
         {"a blend tree index past its array", strafe + 8, 1, 0},
         {"a state with another motion-set count", values + 4, 2, 0},
@@ -197,16 +190,11 @@ TEST_F(AnimatorControllerTest, DamagedFilesLoadWithoutConstantAndNameTheControll
         {"a leaf range past the clips", strafe + 32, 5, 0},
         {"the data cut short", 0, 0, size_t(strafe) + 10},
     };
-    for (const Case& c : cases)
+    for (const DamageCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> damaged = bytes;
-        if (c.cutTo != 0)
-            damaged.resize(c.cutTo);
-        else
-            Poke(damaged, c.offset, c.value);
         NerraTest::LogCapture log;
-        auto read = ReadBack(damaged);
+        auto read = ReadBack(Damaged(bytes, c));
         EXPECT_EQ(read->GetControllerConstant(), nullptr);
         EXPECT_TRUE(log.HasError("'Hero'"));
         read->AwakeAfterLoad(0);

@@ -67,6 +67,25 @@ namespace AssetTest
         std::memcpy(&bytes[size_t(offset)], &value, 4);
     }
 
+    // One way of damaging a stored asset: a word overwritten, or the data cut at `cutTo` when that is not 0.
+    struct DamageCase
+    {
+        const char* name;
+        long offset;
+        uint32_t value;
+        size_t cutTo;
+    };
+
+    inline std::vector<uint8_t> Damaged(const std::vector<uint8_t>& bytes, const DamageCase& c)
+    {
+        std::vector<uint8_t> damaged = bytes;
+        if (c.cutTo != 0)
+            damaged.resize(c.cutTo);
+        else
+            Poke(damaged, c.offset, c.value);
+        return damaged;
+    }
+
     // Type and field names below a node, two spaces per level.
     inline void DescribeNames(const TypeTree& node, int depth, std::string& out)
     {

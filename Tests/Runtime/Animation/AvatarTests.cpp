@@ -255,14 +255,7 @@ TEST_F(AvatarTest, DamagedFilesLoadWithoutConstantAndNameTheAvatar)
     // The avatar skeleton: five nodes (parent, axes), then the five ids.
     const long nodes = FindWords(bytes, {5, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 1, 0});
     ASSERT_GE(nodes, 0);
-    struct Case
-    {
-        const char* name;
-        long offset;
-        uint32_t value;
-        size_t cutTo;
-    };
-    const Case cases[] = {
+    const DamageCase cases[] = {
         {"a parent after its child", nodes + 12, 3, 0},
         {"a second root", nodes + 20, 0xFFFFFFFFu, 0},
         {"axes outside the axes array", nodes + 24, 1, 0},
@@ -270,16 +263,11 @@ TEST_F(AvatarTest, DamagedFilesLoadWithoutConstantAndNameTheAvatar)
         {"a count beyond the data", nodes, 0x7FFFFFFFu, 0},
         {"the data cut short", 0, 0, size_t(nodes) + 30},
     };
-    for (const Case& c : cases)
+    for (const DamageCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> damaged = bytes;
-        if (c.cutTo != 0)
-            damaged.resize(c.cutTo);
-        else
-            Poke(damaged, c.offset, c.value);
         NerraTest::LogCapture log;
-        auto read = ReadBack(damaged);
+        auto read = ReadBack(Damaged(bytes, c));
         EXPECT_EQ(read->GetAvatarConstant(), nullptr);
         EXPECT_FALSE(read->IsHuman());
         EXPECT_TRUE(log.HasError("'Crate'"));
