@@ -425,3 +425,34 @@ TEST_F(ClipRootMotionFixture, PreviousRootAndFeetAreSampledAtThePreviousTime)
     EXPECT_TRUE(SameBits(output.m_PrevRootX, xformIdentity()));
     EXPECT_NEAR(output.m_PrevLeftFootX.t.y, 1.75f, 1e-6f);
 }
+
+TEST_F(ClipRootMotionFixture, DeltasOfAPlaybackOverSeveralLoopsAddUpToTheWholeMotion)
+{
+    clip->m_LoopTime = true;
+    const xform start = MotionAt(kStart);
+    const xform stop = MotionAt(kStop);
+    for (bool reverse : {false, true})
+    {
+        // Frames of 1/48 of the clip over two and a half loops, through one cache as an animator would.
+        ClipMemory* cache = Cache(clip);
+        xform total = xformIdentity();
+        ClipSampleInput input;
+        input.m_Reverse = reverse;
+        const int frames = 120;
+        for (int f = 1; f <= frames; ++f)
+        {
+            input.m_PreviousNormalizedTime = float(f - 1) / 48.0f;
+            input.m_NormalizedTime = float(f) / 48.0f;
+            MotionOutput output;
+            EvaluateClipRootMotion(clip, &input, &output, cache);
+            total = xformMul(total, output.m_DX);
+        }
+        // Forward: from S, two laps of S^-1 E each, then to the middle. Backward: from E, two laps of
+        // E^-1 S, then to the middle.
+        const xform& from = reverse ? stop : start;
+        const xform& to = reverse ? start : stop;
+        const xform lap = Between(from, to);
+        const xform expected = xformMul(xformMul(lap, lap), Between(from, MotionAt(TimeOf(0.5f))));
+        ExpectXformNear(total, expected, 2e-4f, reverse ? "backward" : "forward");
+    }
+}
