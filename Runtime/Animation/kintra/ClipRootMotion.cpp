@@ -78,8 +78,8 @@ namespace animation
         for (xform* x : all)
             x->q = Heading(x->q);
 
-        const xform originalStart = start;
-        const float4 startRotationInverse = quatConj(originalStart.q);
+        // Measured from the start as the heading left it, whatever this pass does to the start itself.
+        const float4 startRotationInverse = quatConj(start.q);
         const float4 startTranslation = clip->m_MotionStartX.t;
         for (xform* x : all)
         {

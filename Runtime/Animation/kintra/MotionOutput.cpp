@@ -118,8 +118,7 @@ namespace animation
             Copy(destination, source, groups);
             return;
         }
-        const float w = weight;
-        ForEachEnabledField(destination, source, groups, [w](xform& d, const xform& s) {
+        ForEachEnabledField(destination, source, groups, [w = weight](xform& d, const xform& s) {
             const float4 t = d.t + (s.t - d.t) * w;
             const float sigma = sgn(dot(d.q, s.q));
             const float4 q = normalize(d.q + w * (sigma * s.q - d.q));
@@ -130,7 +129,7 @@ namespace animation
         if (groups.delta)
         {
             const float f0 = destination->m_GravityWeight;
-            destination->m_GravityWeight = f0 + (source->m_GravityWeight - f0) * w;
+            destination->m_GravityWeight = f0 + (source->m_GravityWeight - f0) * weight;
         }
     }
 }
