@@ -8,7 +8,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
@@ -352,4 +354,54 @@ TEST_P(RendererAnimationBindingTest, AWriteOfAnotherShapeIsRefusedWithTheMessage
     EXPECT_EQ(properties->GetFloat(asColour), 0.25f);
     // The float finds no float entry in the block, so the material answers.
     EXPECT_EQ(properties->GetFloat(asFloat), 0.0f);
+}
+
+TEST_P(RendererAnimationBindingTest, InLinearSpaceColourWritesAreStoredLinearAndReadBackInGamma)
+{
+    Material& plain = NewMaterial(false, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    SetSlots({&plain});
+    NerraTest::ScopedPlayerSettings settings;
+    PlayerSettings::InitializeClass();
+    struct LinearCaps
+    {
+        bool before = Nerra::GetGraphicsCaps().hasLinearColor;
+        LinearCaps() { Nerra::GetGraphicsCaps().hasLinearColor = true; }
+        ~LinearCaps() { Nerra::GetGraphicsCaps().hasLinearColor = before; }
+    } linearCaps;
+    settings->m_ActiveColorSpace = 1;
+    int valueClass = 0;
+    BoundCurve red = BindCurve(*properties, "material._Color.r", false, valueClass);
+    BoundCurve alpha = BindCurve(*properties, "material._Color.a", false, valueClass);
+    BoundCurve offsetX = BindCurve(*properties, "material._Offset.x", false, valueClass);
+    properties->SetFloat(red, 0.5f);
+    properties->SetFloat(alpha, 0.5f);
+    properties->SetFloat(offsetX, 0.5f);
+    const float* colour = renderer->GetCustomProperties()->FindVector(Name("_Color"));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_NEAR(colour[0], 0.214f, 1e-3f);
+    EXPECT_EQ(colour[3], 0.5f);
+    EXPECT_NEAR(properties->GetFloat(red), 0.5f, 1e-5f);
+    EXPECT_EQ(properties->GetFloat(alpha), 0.5f);
+    // A vector is no colour: stored and read as it is.
+    EXPECT_EQ(renderer->GetCustomProperties()->FindVector(Name("_Offset"))[0], 0.5f);
+    EXPECT_EQ(properties->GetFloat(offsetX), 0.5f);
+}
+
+TEST_P(RendererAnimationBindingTest, TheFourthKindReadsAndWritesNothing)
+{
+    Material& strong = NewMaterial(true, ColorRGBAf(1, 1, 1, 1));
+    SetSlots({&strong});
+    int valueClass = 0;
+    BoundCurve strength = BindCurve(*properties, "material._Strength", false, valueClass);
+    properties->SetFloat(strength, 3.0f);
+    BoundCurve fourth = strength;
+    fourth.customIndex = (strength.customIndex & 0x0FFFFFFFu) | 0xC0000000u;
+    EXPECT_EQ(properties->GetFloat(fourth), 0.0f);
+    properties->SetFloat(fourth, 9.0f);
+    EXPECT_EQ(properties->GetFloat(strength), 3.0f);
+    EXPECT_EQ(renderer->GetCustomProperties()->GetProperties().size(), 1u);
+    // Object references mean nothing to it.
+    properties->SetReference(strength, strong.GetInstanceID());
+    EXPECT_EQ(properties->GetReference(strength), 0);
+    EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), strong.GetInstanceID());
 }
