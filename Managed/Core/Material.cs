@@ -24,29 +24,84 @@ namespace NerraEngine
             set;
         }
 
+        // The main colour and texture of the built-in shaders.
+        public Color color
+        {
+            get { return GetColor("_Color"); }
+            set { SetColor("_Color", value); }
+        }
+
+        public Texture mainTexture
+        {
+            get { return GetTexture("_MainTex"); }
+            set { SetTexture("_MainTex", value); }
+        }
+
+        public Vector2 mainTextureOffset
+        {
+            get { return GetTextureOffset("_MainTex"); }
+            set { SetTextureOffset("_MainTex", value); }
+        }
+
+        public Vector2 mainTextureScale
+        {
+            set { SetTextureScale("_MainTex", value); }
+        }
+
         public void SetColor(string propertyName, Color color)
         {
-            INTERNAL_CALL_SetColor(this, propertyName, ref color);
+            SetColor(Shader.PropertyToID(propertyName), color);
+        }
+
+        public void SetColor(int nameID, Color color)
+        {
+            INTERNAL_CALL_SetColor(this, nameID, ref color);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetColor(Material self, string propertyName, ref Color color);
+        private static extern void INTERNAL_CALL_SetColor(Material self, int nameID, ref Color color);
 
         public Color GetColor(string propertyName)
         {
+            return GetColor(Shader.PropertyToID(propertyName));
+        }
+
+        public Color GetColor(int nameID)
+        {
             Color value;
-            INTERNAL_CALL_GetColor(this, out value, propertyName);
+            GetColor(this, nameID, out value);
             return value;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_GetColor(Material self, out Color value, string propertyName);
+        private static extern void GetColor(Material self, int nameID, out Color value);
+
+        // Stored as a colour: GetColor of the same property answers its components.
+        public void SetVector(string propertyName, Vector4 vector)
+        {
+            SetColor(propertyName, new Color(vector.x, vector.y, vector.z, vector.w));
+        }
+
+        public void SetVector(int nameID, Vector4 vector)
+        {
+            SetColor(nameID, new Color(vector.x, vector.y, vector.z, vector.w));
+        }
+
+        public void SetTexture(string propertyName, Texture texture)
+        {
+            SetTexture(Shader.PropertyToID(propertyName), texture);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SetTexture(string propertyName, Texture texture);
+        public extern void SetTexture(int nameID, Texture texture);
+
+        public Texture GetTexture(string propertyName)
+        {
+            return GetTexture(Shader.PropertyToID(propertyName));
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Texture GetTexture(string propertyName);
+        public extern Texture GetTexture(int nameID);
 
         public Vector2 GetTextureOffset(string propertyName)
         {
@@ -76,14 +131,24 @@ namespace NerraEngine
 
         public void SetMatrix(string propertyName, Matrix4x4 matrix)
         {
-            INTERNAL_CALL_SetMatrix(this, propertyName, ref matrix);
+            SetMatrix(Shader.PropertyToID(propertyName), matrix);
+        }
+
+        public void SetMatrix(int nameID, Matrix4x4 matrix)
+        {
+            INTERNAL_CALL_SetMatrix(this, nameID, ref matrix);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetMatrix(Material self, string propertyName, ref Matrix4x4 matrix);
+        private static extern void INTERNAL_CALL_SetMatrix(Material self, int nameID, ref Matrix4x4 matrix);
+
+        public void SetFloat(string propertyName, float value)
+        {
+            SetFloat(Shader.PropertyToID(propertyName), value);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SetFloat(string propertyName, float value);
+        public extern void SetFloat(int nameID, float value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetBuffer(string propertyName, int buffer);

@@ -24,7 +24,6 @@ namespace NerraEngine
     public class Rigidbody : Component { }
     public sealed class Rigidbody2D : Component { }
     public sealed class Animation : Behaviour { }
-    public class Renderer : Component { }
     public sealed class AudioSource : Behaviour { }
     public sealed class ConstantForce : Behaviour { }
     public class GUIElement : Behaviour { }

@@ -336,29 +336,25 @@ void DestroyAudioCustomFilter(void* filter)
 namespace
 {
     constexpr int kMonoBehaviourBindingType = 24;
-    constexpr int kBooleanValueTag = 100001;
 
     class MonoBehaviourPropertyBinding : public IAnimationBinding
     {
     public:
-        float GetFloatValue(const BoundCurve& bind) const override
+        float GetFloat(const BoundCurve& bound) const override
         {
-            return static_cast<MonoBehaviour*>(bind.targetObject)->GetEnabled() ? 1.0f : 0.0f;
+            return static_cast<MonoBehaviour*>(bound.targetObject)->GetEnabled() ? 1.0f : 0.0f;
         }
-        void SetFloatValue(const BoundCurve& bind, float value) const override
+        void SetFloat(const BoundCurve& bound, float value) const override
         {
-            static_cast<MonoBehaviour*>(bind.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
+            static_cast<MonoBehaviour*>(bound.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
         }
-        void SetPPtrValue(const BoundCurve&, int) const override {}
-        int GetPPtrValue(const BoundCurve&) const override { return 0; }
-        bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, BoundCurve& outBinding) const override
+        void SetReference(const BoundCurve&, int) const override {}
+        int GetReference(const BoundCurve&) const override { return 0; }
+        bool MatchAttribute(const std::string& attribute, bool isReferenceCurve, GenericBinding&) const override
         {
-            if (isPPtrCurve || attribute != "m_Enabled")
-                return false;
-            outBinding.customType = kMonoBehaviourBindingType;
-            return true;
+            return !isReferenceCurve && attribute == "m_Enabled";
         }
-        int GetValueTypeTag(const BoundCurve&) const override { return kBooleanValueTag; }
+        int Bind(Object&, const GenericBinding&, BoundCurve&) const override { return kBindBooleanValue; }
     };
 
     MonoBehaviourPropertyBinding* s_PropertyBinding = nullptr;

@@ -1,5 +1,7 @@
 #include "Runtime/Renderers/Renderer.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -7,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -35,7 +38,7 @@ Renderer::Renderer(uint8_t type, MemoryLabel label)
 
 Renderer::~Renderer()
 {
-    delete m_OwnedCustomProperties;
+    ThreadSharedObject::Release(m_OwnedCustomProperties);
     m_OwnedCustomProperties = nullptr;
     m_CustomProperties = nullptr;
     // A renderer destroyed without being deactivated must not leave its node behind.
@@ -55,10 +58,12 @@ void Renderer::InitializeClass()
             &MemberMessageHandler<Renderer, &Renderer::OnLayersChanged>, 0);
     }
     CreateCullingScene();
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::CleanupClass()
 {
+    UnregisterRendererAnimationBindings();
     // The identity transform lives as long as the process; clean-up only forgets it.
     g_IdentityObject = nullptr;
     ListElement& head = UpdateList();
@@ -190,6 +195,17 @@ void Renderer::SetMaterialCount(int count)
     m_Materials.resize_initialized(size_t(count));
     SyncSubsetIndices();
     BoundsChanged();
+}
+
+Nerra::Material* Renderer::GetInstancedMaterial(int index, bool allowInEditMode)
+{
+    Nerra::Material* material = index >= 0 && index < GetMaterialCount() ? GetMaterial(index) : nullptr;
+    Nerra::Material* instance = Nerra::GetInstantiatedMaterial(material, this, allowInEditMode);
+    if (instance == material || index < 0)
+        return instance;
+    SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+    SetMaterial(PPtr<Nerra::Material>(instance), index);
+    return instance;
 }
 
 void Renderer::SyncSubsetIndices()

@@ -58,6 +58,10 @@ public:
 
     void SetMaterialCount(int count);
     void SetMaterial(PPtr<Nerra::Material> material, int index) { m_Materials[size_t(index)] = material; }
+    // The renderer's own instance of the slot's material (of the default material for an empty slot or
+    // an index past the count), stored in the slot when it is new; the flag lets edit mode instance
+    // without the warning.
+    Nerra::Material* GetInstancedMaterial(int index, bool allowInEditMode);
     const dynamic_array<PPtr<Nerra::Material>>& GetMaterialArray() const { return m_Materials; }
     const dynamic_array<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void SyncSubsetIndices();

@@ -31,28 +31,29 @@ namespace
             material->SetShader(ManagedWrapperToShader(shader));
     }
 
-    void Material_INTERNAL_CALL_SetColor(MonoObject* self, MonoString* name, const ColorRGBAf* colour)
+    void Material_INTERNAL_CALL_SetColor(MonoObject* self, int nameID, const ColorRGBAf* colour)
     {
         if (Material* material = ManagedWrapperToMaterialOrRaise(self))
-            material->SetColor(Id(name), *colour);
+            material->SetColor(nameID, *colour);
     }
 
-    void Material_INTERNAL_CALL_GetColor(MonoObject* self, ColorRGBAf* value, MonoString* name)
+    // The colour comes back through the out record, as the other record results do.
+    void Material_GetColor(MonoObject* self, int nameID, ColorRGBAf* value)
     {
         Material* material = ManagedWrapperToMaterialOrRaise(self);
-        *value = material ? material->GetColor(Id(name)) : ColorRGBAf();
+        *value = material ? material->GetColor(nameID) : ColorRGBAf();
     }
 
-    void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture)
+    void Material_SetTexture(MonoObject* self, int nameID, MonoObject* texture)
     {
         if (Material* material = ManagedWrapperToMaterialOrRaise(self))
-            material->SetTexture(Id(name), ManagedWrapperToTexture(texture));
+            material->SetTexture(nameID, ManagedWrapperToTexture(texture));
     }
 
-    MonoObject* Material_GetTexture(MonoObject* self, MonoString* name)
+    MonoObject* Material_GetTexture(MonoObject* self, int nameID)
     {
         Material* material = ManagedWrapperToMaterialOrRaise(self);
-        return material ? GetOrCreateManagedWrapper(material->GetTexture(Id(name))) : nullptr;
+        return material ? GetOrCreateManagedWrapper(material->GetTexture(nameID)) : nullptr;
     }
 
     void Material_Internal_GetTextureOffset(MonoObject* self, MonoString* name, Vector2f* output)
@@ -73,16 +74,16 @@ namespace
             material->SetTextureScale(Id(name), *scale);
     }
 
-    void Material_INTERNAL_CALL_SetMatrix(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
+    void Material_INTERNAL_CALL_SetMatrix(MonoObject* self, int nameID, const Matrix4x4f* matrix)
     {
         if (Material* material = ManagedWrapperToMaterialOrRaise(self))
-            material->SetMatrix(Id(name), *matrix);
+            material->SetMatrix(nameID, *matrix);
     }
 
-    void Material_SetFloat(MonoObject* self, MonoString* name, float value)
+    void Material_SetFloat(MonoObject* self, int nameID, float value)
     {
         if (Material* material = ManagedWrapperToMaterialOrRaise(self))
-            material->SetFloat(Id(name), value);
+            material->SetFloat(nameID, value);
     }
 
     void Material_SetBuffer(MonoObject* self, MonoString* name, int buffer)
@@ -169,8 +170,7 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Material::get_shader", Material_get_shader),
         NERRA_INTERNAL_CALL("NerraEngine.Material::set_shader", Material_set_shader),
         NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_SetColor", Material_INTERNAL_CALL_SetColor),
-        NERRA_INTERNAL_CALL("NerraEngine.Material::INTERNAL_CALL_GetColor",
-            Material_INTERNAL_CALL_GetColor),
+        NERRA_INTERNAL_CALL("NerraEngine.Material::GetColor", Material_GetColor),
         NERRA_INTERNAL_CALL("NerraEngine.Material::SetTexture", Material_SetTexture),
         NERRA_INTERNAL_CALL("NerraEngine.Material::GetTexture", Material_GetTexture),
         NERRA_INTERNAL_CALL("NerraEngine.Material::Internal_GetTextureOffset", Material_Internal_GetTextureOffset),

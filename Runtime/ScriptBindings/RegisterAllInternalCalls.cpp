@@ -59,6 +59,9 @@ extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 
+extern const InternalCallTable kRendererBindings;
+extern const InternalCallTable kMaterialPropertyBlockBindings;
+
 namespace
 {
     // The classes in the order their calls register; a class named twice has calls in two places.
@@ -93,6 +96,10 @@ namespace
         &kQualitySettingsBindings,
         &kMeshFilterBindings,
         &kMeshBindings,
+
+        &kRendererBindings,
+        &kMaterialPropertyBlockBindings,
+
         &kScreenBindings,
         &kTextureBindings,
         &kRenderTextureBindings,

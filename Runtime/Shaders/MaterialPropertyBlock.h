@@ -2,8 +2,13 @@
 // A small list of property values laid over a material for one renderer or one draw: descriptors and
 // the value words they point into, appended and found by a linear scan. The device lays a block over the
 // material's values (SetMaterialProperties).
+//
+// A block made on the heap is shared by reference count: it starts with one reference, every further
+// holder adds one, and the holder whose Release drops the last one frees it (never delete it directly).
+// The count changes atomically, so a managed finaliser may release on its own thread.
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Shaders/ThreadSharedObject.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,9 +16,13 @@
 struct ColorRGBAf;
 class Matrix4x4f;
 
-class MaterialPropertyBlock
+class MaterialPropertyBlock : public ThreadSharedObject
 {
 public:
+    MaterialPropertyBlock() = default;
+    MaterialPropertyBlock(const MaterialPropertyBlock&) = delete;
+    MaterialPropertyBlock& operator=(const MaterialPropertyBlock&) = delete;
+
     struct Property
     {
         int32_t nameIndex;
@@ -77,6 +86,15 @@ public:
     void ReplaceFloat(int name, float value) { ReplaceComponent(name, value, 1, 0); }
     // The component goes to linear space when rendering is linear; alpha (index 3) is never converted.
     void ReplaceColorComponent(int name, float value, int columns, int index);
+
+    // Replaces this block's descriptors and values with copies of the other's; the reference count stays.
+    void CopyFrom(const MaterialPropertyBlock& other)
+    {
+        if (&other == this)
+            return;
+        m_Properties = other.m_Properties;
+        m_Buffer = other.m_Buffer;
+    }
 
     void Clear()
     {

@@ -838,4 +838,6 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterGameCenterHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();
+
+    RegisterRenderingHostCalls();
 }

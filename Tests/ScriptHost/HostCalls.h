@@ -23,3 +23,6 @@ void RegisterGameCenterHostCalls();
 void RegisterGraphicsHostCalls();
 // The clip events and records of the animation tests.
 void RegisterAnimationHostCalls();
+
+// The renderer draw, the renderer animation bindings, a held property block and sorting layers.
+void RegisterRenderingHostCalls();

@@ -362,19 +362,20 @@ TEST_F(ScriptCalls, TheEnabledFlagIsAnAnimatableBoolean)
     MonoBehaviour* behaviour = NerraTest::AddScript(*target, "SecondReceiver");
     IAnimationBinding* binding = GetGenericAnimationBindingCache().FindBinding(ClassID::MonoBehaviour, 24);
     ASSERT_NE(binding, nullptr);
+    GenericBinding generic;
+    EXPECT_TRUE(binding->MatchAttribute("m_Enabled", false, generic));
+    EXPECT_FALSE(binding->MatchAttribute("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->MatchAttribute("m_Other", false, generic));
     BoundCurve bound;
-    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false, bound));
-    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, bound));
-    EXPECT_FALSE(binding->GenerateBinding("m_Other", false, bound));
     bound.targetObject = behaviour;
-    EXPECT_EQ(binding->GetValueTypeTag(bound), 100001);
-    EXPECT_EQ(binding->GetFloatValue(bound), 1.0f);
-    binding->SetFloatValue(bound, 0.0005f);
+    EXPECT_EQ(binding->Bind(*behaviour, generic, bound), 100001);
+    EXPECT_EQ(binding->GetFloat(bound), 1.0f);
+    binding->SetFloat(bound, 0.0005f);
     EXPECT_FALSE(behaviour->GetEnabled());
-    EXPECT_EQ(binding->GetFloatValue(bound), 0.0f);
-    binding->SetFloatValue(bound, -0.002f);
+    EXPECT_EQ(binding->GetFloat(bound), 0.0f);
+    binding->SetFloat(bound, -0.002f);
     EXPECT_TRUE(behaviour->GetEnabled());
-    EXPECT_EQ(binding->GetPPtrValue(bound), 0);
+    EXPECT_EQ(binding->GetReference(bound), 0);
 }
 
 namespace

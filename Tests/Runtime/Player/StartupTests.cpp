@@ -171,6 +171,27 @@ namespace
             EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
     }
 
+    // The stage's renderer answers its mesh's bounds where the script moved the stage.
+    TEST(PlayerStartup, AScriptReadsTheStageRenderersBoundsWhereItMovedTheStage)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "StageBoundsReport";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const std::string moved = "1.50 -2.00 4.00 / 0.50 0.50 0.50";
+        EXPECT_NE(std::string::npos, result.output.find("StageBoundsReport: renderer " + moved)) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("StageBoundsReport: mesh " + moved)) << result.output;
+    }
+
     long LoggedKilobytes(const std::string& output, const std::string& label)
     {
         const size_t at = output.find(label);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -137,4 +139,87 @@ TEST(MaterialPropertyBlockTest, ColoursAreLinearInLinearSpaceWhateverTheShader)
         EXPECT_NEAR(block.FindVector(2)[1], linear ? 0.214f : 0.5f, 1e-3f);
     }
     Nerra::GetGraphicsCaps().hasLinearColor = linearCaps;
+}
+
+namespace
+{
+    // Counts its own destruction.
+    class CountedBlock : public MaterialPropertyBlock
+    {
+    public:
+        explicit CountedBlock(int& destroyed) : m_Destroyed(destroyed) {}
+        ~CountedBlock() override { ++m_Destroyed; }
+
+    private:
+        int& m_Destroyed;
+    };
+}
+
+TEST(MaterialPropertyBlockTest, TheLastOfItsHoldersFreesIt)
+{
+    int destroyed = 0;
+    MaterialPropertyBlock* block = new CountedBlock(destroyed);
+    EXPECT_EQ(block->GetRefCount(), 1);
+    block->AddRef();
+    block->AddFloat(3, 1.5f);
+    EXPECT_EQ(block->GetRefCount(), 2);
+    block->Release();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(*block->FindFloat(3), 1.5f);
+    block->Release();
+    EXPECT_EQ(destroyed, 1);
+    // Releasing no block is nothing.
+    ThreadSharedObject::Release(static_cast<MaterialPropertyBlock*>(nullptr));
+}
+
+TEST(MaterialPropertyBlockTest, ReleasesFromManyThreadsFreeItOnce)
+{
+    int destroyed = 0;
+    MaterialPropertyBlock* block = new CountedBlock(destroyed);
+    constexpr int kThreads = 4;
+    constexpr int kEach = 1000;
+    for (int i = 0; i < kThreads * kEach; ++i)
+        block->AddRef();
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i)
+                block->Release();
+        });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(block->GetRefCount(), 1);
+    block->Release();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(MaterialPropertyBlockTest, CopyFromReplacesEveryValueAndKeepsTheCount)
+{
+    MaterialPropertyBlock* source = new MaterialPropertyBlock();
+    const float vector[4] = {1, 2, 3, 4};
+    source->AddVector(7, vector);
+    source->AddTexture(8, 42u, 2);
+    source->AddFloat(9, 0.5f);
+    MaterialPropertyBlock* copy = new MaterialPropertyBlock();
+    copy->AddFloat(1, 9.0f);
+    copy->AddRef();
+    copy->CopyFrom(*source);
+    copy->CopyFrom(*copy);
+    EXPECT_EQ(copy->GetRefCount(), 2);
+    ASSERT_EQ(copy->GetProperties().size(), 3u);
+    EXPECT_EQ(copy->FindFloat(1), nullptr);
+    EXPECT_EQ(copy->FindVector(7)[2], 3.0f);
+    EXPECT_EQ(copy->GetProperties()[1].texDim, 2);
+    EXPECT_EQ(copy->FindFloat(9)[0], 0.5f);
+    // The copy owns its values: changing the source leaves it as it was.
+    source->ReplaceFloat(9, 4.0f);
+    source->Release();
+    EXPECT_EQ(copy->FindFloat(9)[0], 0.5f);
+    copy->Release();
+    copy->Release();
 }

@@ -80,6 +80,21 @@ namespace Nerra.Tests.ScriptBindings
                 () => material.CopyPropertiesFromMaterial(null),
                 () => material.EnableKeyword("SCRIPT_KEYWORD"),
                 () => { string[] keywords = material.shaderKeywords; },
+                () => material.SetColor(Shader.PropertyToID("_Color"), Color.white),
+                () => material.GetColor(Shader.PropertyToID("_Color")),
+                () => material.SetTexture(Shader.PropertyToID("_MainTex"), null),
+                () => material.GetTexture(Shader.PropertyToID("_MainTex")),
+                () => material.SetMatrix(Shader.PropertyToID("_Matrix"), Matrix4x4.identity),
+                () => material.SetFloat(Shader.PropertyToID("_Float"), 1f),
+                () => material.SetVector("_Vector", Vector4.one),
+                () => material.SetVector(Shader.PropertyToID("_Vector"), Vector4.one),
+                () => { Color c = material.color; },
+                () => material.color = Color.white,
+                () => { Texture t = material.mainTexture; },
+                () => material.mainTexture = null,
+                () => { Vector2 o = material.mainTextureOffset; },
+                () => material.mainTextureOffset = Vector2.one,
+                () => material.mainTextureScale = Vector2.one,
             };
             for (int i = 0; i < calls.Length; ++i)
             {
@@ -87,6 +102,78 @@ namespace Nerra.Tests.ScriptBindings
                 System.NullReferenceException raised = Assert.Throws<System.NullReferenceException>(() => call(), "call " + i);
                 Assert.AreEqual("", raised.Message, "call " + i);
             }
+        }
+        const string kMainShaderText =
+            "Shader \"ScriptMain\" {\n" +
+            " Properties { _Color (\"Main Color\", Color) = (1,1,1,1) _MainTex (\"Base\", 2D) = \"white\" {}\n" +
+            "  _Glow (\"Glow\", Vector) = (0,0,0,0) _Cutoff (\"Cutoff\", Float) = 0.5 }\n" +
+            " SubShader { Pass { Color [_Color] } }\n" +
+            "}\n";
+
+        [Test]
+        public void NameFormsForwardToTheIdentifierForms()
+        {
+            Material material = new Material(TestHost.CreateShader(kMainShaderText));
+            int colour = Shader.PropertyToID("_Color");
+            int texture = Shader.PropertyToID("_MainTex");
+            Assert.AreEqual(colour, Shader.PropertyToID("_Color"));
+            Assert.AreNotEqual(colour, texture);
+
+            material.SetColor(colour, new Color(0.1f, 0.2f, 0.3f, 0.4f));
+            Assert.AreEqual(new Color(0.1f, 0.2f, 0.3f, 0.4f), material.GetColor("_Color"));
+            material.SetColor("_Color", new Color(0.5f, 0.6f, 0.7f, 0.8f));
+            Assert.AreEqual(new Color(0.5f, 0.6f, 0.7f, 0.8f), material.GetColor(colour));
+
+            Texture2D image = new Texture2D(2, 2);
+            material.SetTexture(texture, image);
+            Assert.AreSame(image, material.GetTexture("_MainTex"));
+            material.SetTexture("_MainTex", null);
+            Assert.IsNull(material.GetTexture(texture));
+
+            material.SetFloat(Shader.PropertyToID("_Cutoff"), 0.25f);
+            material.SetFloat("_Cutoff", 0.75f);
+            material.SetMatrix(Shader.PropertyToID("_Transform"), Matrix4x4.identity);
+            material.SetMatrix("_Transform", Matrix4x4.identity);
+            // Names the shader does not have read as zero.
+            Assert.AreEqual(new Color(0f, 0f, 0f, 0f), material.GetColor(Shader.PropertyToID("_NotDeclared")));
+            Object.DestroyImmediate(image);
+            Object.DestroyImmediate(material);
+        }
+
+        [Test]
+        public void AVectorIsStoredAsAColourOfItsComponents()
+        {
+            Material material = new Material(TestHost.CreateShader(kMainShaderText));
+            material.SetVector("_Glow", new Vector4(1.5f, -2f, 0.25f, 8f));
+            Assert.AreEqual(new Color(1.5f, -2f, 0.25f, 8f), material.GetColor("_Glow"));
+            material.SetVector(Shader.PropertyToID("_Glow"), new Vector4(0f, 1f, 2f, 3f));
+            Assert.AreEqual(new Color(0f, 1f, 2f, 3f), material.GetColor(Shader.PropertyToID("_Glow")));
+            Object.DestroyImmediate(material);
+        }
+
+        [Test]
+        public void TheMainColourAndTextureShortcutsUseTheBuiltInNames()
+        {
+            Material material = new Material(TestHost.CreateShader(kMainShaderText));
+            material.color = new Color(0.2f, 0.4f, 0.6f, 1f);
+            Assert.AreEqual(new Color(0.2f, 0.4f, 0.6f, 1f), material.GetColor("_Color"));
+            material.SetColor("_Color", new Color(1f, 0f, 0f, 1f));
+            Assert.AreEqual(new Color(1f, 0f, 0f, 1f), material.color);
+
+            Texture2D image = new Texture2D(2, 2);
+            material.mainTexture = image;
+            Assert.AreSame(image, material.GetTexture("_MainTex"));
+            Assert.AreSame(image, material.mainTexture);
+
+            material.mainTextureOffset = new Vector2(0.25f, 0.5f);
+            Assert.AreEqual(new Vector2(0.25f, 0.5f), material.GetTextureOffset("_MainTex"));
+            material.SetTextureOffset("_MainTex", new Vector2(1f, 2f));
+            Assert.AreEqual(new Vector2(1f, 2f), material.mainTextureOffset);
+            // The scale leaves the offset as it was.
+            material.mainTextureScale = new Vector2(3f, 4f);
+            Assert.AreEqual(new Vector2(1f, 2f), material.mainTextureOffset);
+            Object.DestroyImmediate(image);
+            Object.DestroyImmediate(material);
         }
     }
 }

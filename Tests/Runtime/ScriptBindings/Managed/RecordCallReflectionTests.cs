@@ -26,10 +26,23 @@ namespace Nerra.Tests.ScriptBindings
             return method;
         }
 
+        // The overload of that name with these parameter types.
+        static MethodInfo Method(Type type, string name, params Type[] parameters)
+        {
+            MethodInfo method = type.GetMethod(name, kAny, null, parameters, null);
+            Assert.IsNotNull(method, type.Name + "." + name);
+            return method;
+        }
+
         // Invokes an internal call whose record result is the out argument at outIndex, and answers that record.
         static object InvokeForRecord(Type type, string name, object target, int outIndex, params object[] rest)
         {
-            MethodInfo method = Method(type, name);
+            return InvokeForRecord(Method(type, name), target, outIndex, rest);
+        }
+
+        static object InvokeForRecord(MethodInfo method, object target, int outIndex, params object[] rest)
+        {
+            string name = method.Name;
             ParameterInfo[] parameters = method.GetParameters();
             Assert.IsTrue(parameters[outIndex].IsOut, name + " answers through an out argument");
             Assert.AreEqual(typeof(void), method.ReturnType, name);
@@ -137,10 +150,14 @@ namespace Nerra.Tests.ScriptBindings
             {
                 Color colour = new Color(0.25f, 0.5f, 0.75f, 0.5f);
                 material.SetColor("_Color", colour);
-                Assert.AreEqual(colour, Method(typeof(Material), "GetColor").Invoke(material,
+                Assert.AreEqual(colour, Method(typeof(Material), "GetColor", typeof(string)).Invoke(material,
                     new object[] { "_Color" }));
-                Assert.AreEqual(colour, InvokeForRecord(typeof(Material), "INTERNAL_CALL_GetColor", null, 1,
-                    material, "_Color"));
+                int id = Shader.PropertyToID("_Color");
+                Assert.AreEqual(colour, Method(typeof(Material), "GetColor", typeof(int)).Invoke(material,
+                    new object[] { id }));
+                MethodInfo call = Method(typeof(Material), "GetColor", typeof(Material), typeof(int),
+                    typeof(Color).MakeByRefType());
+                Assert.AreEqual(colour, InvokeForRecord(call, null, 2, material, id));
 
                 texture.SetPixel(2, 1, new Color(1.0f, 0.0f, 0.2f, 1.0f));
                 Color pixel = texture.GetPixel(2, 1);

@@ -1,0 +1,280 @@
+// The host calls of class Nerra.Tests.Host.TestRendering: a renderer drawn once as the render loop draws
+// it, the renderer animation bindings reached through the binding cache, a property block that the host
+// holds too, and a renderer's sorting layer set as a loaded file sets it.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Tests/ScriptHost/HostCalls.h"
+
+namespace
+{
+    constexpr int kTargetSize = 16;
+    // Answers of BindCurve besides a binding's value class.
+    constexpr int kNoBinding = -2;
+    constexpr int kNotMatched = -3;
+
+    // Clears a 16x16 corner of the back buffer to black, identity matrices, no culling or depth, then
+    // draws every slot's first pass with its subset as the render loop does (world matrix, the renderer's
+    // block, Render); the centre pixel, RGBA.
+    MonoArray* Rendering_DrawRenderer(MonoObject* managed)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        if (renderer == nullptr || !Nerra::IsGfxDevice())
+            return nullptr;
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        device.SetViewport(0, 0, kTargetSize, kTargetSize);
+        const float black[4] = {0, 0, 0, 0};
+        device.Clear(Nerra::kGfxClearAll, black, 1.0f, 0);
+        const Matrix4x4f identity = Matrix4x4f::Identity();
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity.GetPtr());
+        Nerra::GfxRasterState raster;
+        raster.cullMode = Nerra::kCullOff;
+        device.SetRasterState(device.CreateRasterState(raster));
+        Nerra::GfxDepthState depth;
+        depth.depthFunc = Nerra::kFuncDisabled;
+        depth.depthWrite = false;
+        device.SetDepthState(device.CreateDepthState(depth));
+        renderer->GetWorldAABB();
+        const TransformInfo& info = renderer->GetTransformInfo();
+        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+        {
+            Nerra::Material* material = renderer->GetMaterial(slot);
+            if (material == nullptr)
+                material = Nerra::Material::GetDefaultMaterial();
+            const Nerra::ChannelBindings* bindings = material ? material->SetPass(0) : nullptr;
+            if (bindings != nullptr)
+                DrawBatchItem({info.worldMatrix, renderer, renderer->GetSubsetIndex(slot), info.transformType}, *bindings);
+        }
+        uint8_t rgba[4] = {};
+        device.CaptureScreenshot(kTargetSize / 2, kTargetSize / 2, 1, 1, rgba);
+        return CreateByteArray(rgba, sizeof(rgba));
+    }
+
+    IAnimationBinding* FindRendererBinding(Renderer& renderer, int customType)
+    {
+        return GetGenericAnimationBindingCache().FindBinding(renderer.GetClassID(), customType);
+    }
+
+    BoundCurve Bound(Renderer& renderer, IAnimationBinding& binding, int customType, int customIndex)
+    {
+        BoundCurve bound;
+        bound.customIndex = uint32_t(customIndex);
+        bound.customType = customType;
+        bound.customBinding = &binding;
+        bound.targetObject = &renderer;
+        return bound;
+    }
+
+    // Matches the attribute with the binding the cache has for the renderer's class and custom type, then
+    // binds it: the value class, kNotMatched or kNoBinding; the bound custom index through the out word.
+    int Rendering_BindCurve(MonoObject* managed, int customType, MonoString* attribute, MonoBoolean reference,
+                            int* customIndex)
+    {
+        *customIndex = 0;
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        if (renderer == nullptr)
+            return kNoBinding;
+        IAnimationBinding* binding = FindRendererBinding(*renderer, customType);
+        if (binding == nullptr)
+            return kNoBinding;
+        GenericBinding generic;
+        generic.classID = uint16_t(ClassID::Renderer);
+        generic.customType = uint8_t(customType);
+        generic.isPPtrCurve = reference ? 1 : 0;
+        if (!binding->MatchAttribute(ScriptingStringToStdString(attribute), reference != 0, generic))
+            return kNotMatched;
+        BoundCurve bound = Bound(*renderer, *binding, customType, 0);
+        const int valueClass = binding->Bind(*renderer, generic, bound);
+        *customIndex = int(bound.customIndex);
+        return valueClass;
+    }
+
+    float Rendering_GetBoundFloat(MonoObject* managed, int customType, int customIndex)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        IAnimationBinding* binding = renderer ? FindRendererBinding(*renderer, customType) : nullptr;
+        return binding ? binding->GetFloat(Bound(*renderer, *binding, customType, customIndex)) : 0.0f;
+    }
+
+    void Rendering_SetBoundFloat(MonoObject* managed, int customType, int customIndex, float value)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        if (IAnimationBinding* binding = renderer ? FindRendererBinding(*renderer, customType) : nullptr)
+            binding->SetFloat(Bound(*renderer, *binding, customType, customIndex), value);
+    }
+
+    void Rendering_SetBoundReference(MonoObject* managed, int customType, int customIndex, MonoObject* object)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        if (IAnimationBinding* binding = renderer ? FindRendererBinding(*renderer, customType) : nullptr)
+            binding->SetReference(Bound(*renderer, *binding, customType, customIndex),
+                                  ManagedWrapperGetInstanceID(object));
+    }
+
+    MonoObject* Rendering_GetBoundReference(MonoObject* managed, int customType, int customIndex)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        IAnimationBinding* binding = renderer ? FindRendererBinding(*renderer, customType) : nullptr;
+        if (binding == nullptr)
+            return nullptr;
+        return InstanceIDToManagedWrapper(binding->GetReference(Bound(*renderer, *binding, customType, customIndex)));
+    }
+
+    // The renderer's own block as the bindings left it: its descriptor count, -1 without a block.
+    int Rendering_CustomPropertyCount(MonoObject* managed)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        const MaterialPropertyBlock* block = renderer ? renderer->GetCustomProperties() : nullptr;
+        return block ? int(block->GetProperties().size()) : -1;
+    }
+
+    // The block the host holds besides the managed object, and the number of blocks it saw freed.
+    class HeldBlock : public MaterialPropertyBlock
+    {
+    public:
+        ~HeldBlock() override { ++s_Freed; }
+        static int s_Freed;
+    };
+    int HeldBlock::s_Freed = 0;
+    HeldBlock* s_HeldBlock = nullptr;
+
+    MonoClass* EngineClass(const char* name)
+    {
+        MonoAssemblyName* assemblyName = mono_assembly_name_new("NerraEngine");
+        MonoAssembly* assembly = mono_assembly_loaded(assemblyName);
+        mono_assembly_name_free(assemblyName);
+        return assembly ? mono_class_from_name(mono_assembly_get_image(assembly), "NerraEngine", name) : nullptr;
+    }
+
+    // A managed block over a new native block that holds the float "_Held": one reference for the managed
+    // object, one for the host.
+    MonoObject* Rendering_MakeHeldBlock(float value)
+    {
+        if (s_HeldBlock != nullptr)
+            return nullptr;
+        MonoObject* managed = InstantiateScriptingObject(EngineClass("MaterialPropertyBlock"));
+        if (managed == nullptr)
+            return nullptr;
+        s_HeldBlock = new HeldBlock();
+        s_HeldBlock->AddFloat(InternPropertyName("_Held"), value);
+        s_HeldBlock->AddRef();
+        SetHandleObjectAddress(managed, s_HeldBlock);
+        return managed;
+    }
+
+    // The held block's value and reference count; 0 and 0 when the host holds none.
+    float Rendering_HeldBlockValue(int* references)
+    {
+        *references = s_HeldBlock ? s_HeldBlock->GetRefCount() : 0;
+        const float* value = s_HeldBlock ? s_HeldBlock->FindFloat(InternPropertyName("_Held")) : nullptr;
+        return value ? *value : 0.0f;
+    }
+
+    // The host lets go of its reference; answers how many held blocks were freed so far.
+    int Rendering_ReleaseHeldBlock()
+    {
+        ThreadSharedObject::Release(s_HeldBlock);
+        s_HeldBlock = nullptr;
+        return HeldBlock::s_Freed;
+    }
+
+    // Sorting layers 1 to `index` after "Default", the renderer read back with the last one's id (as a
+    // loaded file names it), then the layers as they were. False when the renderer's stored form cannot be
+    // found.
+    MonoBoolean Rendering_SetSortingLayer(MonoObject* managed, int index)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        TagManager* tags = GetTagManagerPtr();
+        if (renderer == nullptr || tags == nullptr || index < 1)
+            return 0;
+        const std::vector<SortingLayerEntry> saved = tags->GetSortingLayers();
+        tags->ResetSortingLayers();
+        const uint32_t firstID = 0x5EED0001u;
+        for (int i = 0; i < index; ++i)
+        {
+            SortingLayerEntry entry;
+            entry.name = "Layer " + std::to_string(i + 1);
+            entry.userID = entry.uniqueID = firstID + uint32_t(i);
+            tags->GetSortingLayersInternal().push_back(entry);
+        }
+        tags->RepairSortingLayers();
+
+        // The stored id sits right before the stored order: find it by a marked order.
+        const int16_t order = renderer->GetSortingOrder();
+        const int16_t marker = 0x7A5B;
+        renderer->SetSortingOrder(marker);
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        WriteObjectToBuffer(*renderer, buffer, kInMemoryCopy);
+        const uint8_t pattern[6] = {0, 0, 0, 0, 0x5B, 0x7A};
+        const auto at = std::search(buffer.begin(), buffer.end(), std::begin(pattern), std::end(pattern));
+        bool found = at != buffer.end();
+        if (found)
+        {
+            const uint32_t id = firstID + uint32_t(index - 1);
+            std::memcpy(&*at, &id, sizeof(id));
+            ReadObjectFromBuffer(*renderer, buffer, kInMemoryCopy);
+        }
+        renderer->SetSortingOrder(order);
+        tags->GetSortingLayersInternal() = saved;
+        tags->RepairSortingLayers();
+        found = found && renderer->GetSortingLayerIndex() == index;
+        return found ? 1 : 0;
+    }
+
+    int Rendering_SortingKey(MonoObject* managed)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        return renderer ? renderer->GetSortingKey() : 0;
+    }
+
+    int Rendering_MaterialSlotID(MonoObject* managed, int slot)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        if (renderer == nullptr || slot < 0 || slot >= renderer->GetMaterialCount())
+            return -1;
+        return renderer->GetMaterial(slot).GetInstanceID();
+    }
+
+    const InternalCallEntry kRenderingCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::DrawRenderer", Rendering_DrawRenderer),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::BindCurve", Rendering_BindCurve),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::GetBoundFloat", Rendering_GetBoundFloat),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SetBoundFloat", Rendering_SetBoundFloat),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SetBoundReference", Rendering_SetBoundReference),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::GetBoundReference", Rendering_GetBoundReference),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::CustomPropertyCount", Rendering_CustomPropertyCount),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MakeHeldBlock", Rendering_MakeHeldBlock),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::HeldBlockValue", Rendering_HeldBlockValue),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::ReleaseHeldBlock", Rendering_ReleaseHeldBlock),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SetSortingLayer", Rendering_SetSortingLayer),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SortingKey", Rendering_SortingKey),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialSlotID", Rendering_MaterialSlotID),
+    };
+    NERRA_INTERNAL_CALL_TABLE(kRenderingTable, kRenderingCalls);
+}
+
+void RegisterRenderingHostCalls()
+{
+    RegisterInternalCallTable(kRenderingTable);
+}
