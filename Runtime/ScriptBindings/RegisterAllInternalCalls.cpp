@@ -59,6 +59,9 @@ extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 
+// Queued mesh draws.
+extern const InternalCallTable kGraphicsBindings;
+
 namespace
 {
     // The classes in the order their calls register; a class named twice has calls in two places.
@@ -93,6 +96,9 @@ namespace
         &kQualitySettingsBindings,
         &kMeshFilterBindings,
         &kMeshBindings,
+
+        &kGraphicsBindings,
+
         &kScreenBindings,
         &kTextureBindings,
         &kRenderTextureBindings,
