@@ -462,3 +462,78 @@ TEST_F(CullingTest, QueuedMeshDrawsClampTheirSubmeshKeepTheirLayerAndLiveForOneR
     }
     EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
 }
+
+TEST_F(CullingTest, APendingRemovalFollowsTheNodeMovedIntoARemovedSlot)
+{
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 4; ++i)
+        renderers.push_back(&MakeRenderer(("p" + std::to_string(i)).c_str(), Vector3f(float(i), 0, 10)));
+    PrepareRenderersForRender();
+    CullingScene& scene = *GetCullingScene();
+    const int base = renderers[0]->GetSceneHandle();
+    ASSERT_EQ(renderers[3]->GetSceneHandle(), scene.GetRendererCount() - 1);
+    // The last node's removal waits; then, outside culling, node 1 goes at once and the waiting node
+    // takes its slot.
+    scene.IncrementCullingDepth();
+    renderers[3]->SetEnabled(false);
+    scene.DecrementCullingDepth();
+    renderers[1]->SetEnabled(false);
+    ASSERT_EQ(scene.GetPendingRemovals().size(), 1u);
+    EXPECT_EQ(scene.GetPendingRemovals()[0], base + 1);
+    EXPECT_TRUE(scene.GetNode(base + 1).removalPending);
+    scene.ProcessPendingRemovals();
+    EXPECT_EQ(scene.GetRendererCount(), startCount + 2);
+    for (int i : { 0, 2 })
+    {
+        const int handle = renderers[size_t(i)]->GetSceneHandle();
+        ASSERT_GE(handle, 0) << i;
+        EXPECT_EQ(scene.GetNode(handle).renderer, static_cast<BaseRenderer*>(renderers[size_t(i)])) << i;
+    }
+}
+
+TEST_F(CullingTest, RemovalsFromBecameInvisibleCallbacksAreAppliedAfterTheFrameStart)
+{
+    MakeCamera("eye");
+    MeshRenderer& other = MakeRenderer("other", Vector3f(1, 0, 10));
+    MeshRenderer& leaving = MakeRenderer("leaving", Vector3f(0, 0, 10));
+    MeshRenderer& last = MakeRenderer("last", Vector3f(2, 0, 10));
+    Frame();
+    ASSERT_TRUE(leaving.IsVisible());
+    ASSERT_TRUE(other.IsVisible());
+    ASSERT_LT(other.GetSceneHandle(), leaving.GetSceneHandle());
+    ASSERT_LT(leaving.GetSceneHandle(), last.GetSceneHandle());
+    for (MeshRenderer* renderer : { &other, &leaving, &last })
+    {
+        Transform& transform = NerraTest::TransformOf(renderer->GetGameObject());
+        transform.SetPosition(transform.GetPosition() - Vector3f(0, 0, 20));
+    }
+    Frame();
+    // Told it left, "leaving" destroys "other", told before it: the last node must not move into the
+    // walked part and miss its message.
+    Nerra::GameObject* otherObject = &other.GetGameObject();
+    struct Destroy
+    {
+        static void OnEvent(void* user, Object*, int type)
+        {
+            Nerra::GameObject*& target = *static_cast<Nerra::GameObject**>(user);
+            if (type == 1 && target != nullptr)
+            {
+                Nerra::GameObject* gameObject = target;
+                target = nullptr;
+                DestroyObjectChecked(gameObject);
+            }
+        }
+    };
+    leaving.AddEvent(&Destroy::OnEvent, &otherObject);
+    CullingScene& scene = *GetCullingScene();
+    const int before = scene.GetRendererCount();
+    CullingSceneFrameStart();
+    EXPECT_EQ(otherObject, nullptr);
+    EXPECT_FALSE(leaving.IsVisible());
+    EXPECT_FALSE(last.IsVisible());
+    EXPECT_TRUE(scene.GetPendingRemovals().empty());
+    EXPECT_EQ(scene.GetRendererCount(), before - 1);
+    for (int handle = 0; handle < scene.GetRendererCount(); ++handle)
+        EXPECT_FALSE(scene.GetNode(handle).removalPending) << handle;
+    leaving.RemoveEvent(&Destroy::OnEvent, &otherObject);
+}
