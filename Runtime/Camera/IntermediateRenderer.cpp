@@ -6,6 +6,8 @@
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
+#include <new>
+
 namespace
 {
     const float kScaleEpsilon = 0.00001f;
@@ -14,10 +16,24 @@ namespace
 
     MemoryPool* g_MeshPool = nullptr;
     MemoryPool* g_SpritePool = nullptr;
+    // Renderers still in the mesh pool; a pool asked to go while some live (a camera destroyed after the
+    // class clean-up) goes with the last of them.
+    size_t g_LiveMeshRenderers = 0;
+    bool g_DestroyWhenEmpty = false;
+
+    void FreePools()
+    {
+        delete g_MeshPool;
+        g_MeshPool = nullptr;
+        delete g_SpritePool;
+        g_SpritePool = nullptr;
+        g_DestroyWhenEmpty = false;
+    }
 }
 
 void CreateIntermediateRendererPools()
 {
+    g_DestroyWhenEmpty = false;
     if (g_MeshPool == nullptr)
     {
         const int size = int(sizeof(MeshIntermediateRenderer));
@@ -33,10 +49,10 @@ void CreateIntermediateRendererPools()
 
 void DestroyIntermediateRendererPools()
 {
-    delete g_MeshPool;
-    g_MeshPool = nullptr;
-    delete g_SpritePool;
-    g_SpritePool = nullptr;
+    if (g_LiveMeshRenderers > 0)
+        g_DestroyWhenEmpty = true;
+    else
+        FreePools();
 }
 
 IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediateMesh)
@@ -82,13 +98,17 @@ void* MeshIntermediateRenderer::operator new(size_t size)
     void* block = g_MeshPool->Allocate(size);
     if (block == nullptr)
         throw std::bad_alloc();
+    ++g_LiveMeshRenderers;
     return block;
 }
 
 void MeshIntermediateRenderer::operator delete(void* block)
 {
-    if (block != nullptr && g_MeshPool != nullptr)
-        g_MeshPool->Deallocate(block);
+    if (block == nullptr || g_MeshPool == nullptr)
+        return;
+    g_MeshPool->Deallocate(block);
+    if (--g_LiveMeshRenderers == 0 && g_DestroyWhenEmpty)
+        FreePools();
 }
 
 void MeshIntermediateRenderer::SetMesh(Mesh* mesh, int subMeshIndex)

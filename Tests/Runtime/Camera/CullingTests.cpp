@@ -537,3 +537,19 @@ TEST_F(CullingTest, RemovalsFromBecameInvisibleCallbacksAreAppliedAfterTheFrameS
         EXPECT_FALSE(scene.GetNode(handle).removalPending) << handle;
     leaving.RemoveEvent(&Destroy::OnEvent, &otherObject);
 }
+
+TEST_F(CullingTest, AQueuedDrawOutlivingThePoolsCleanUpIsFreedSafely)
+{
+    CullingSceneFrameEnd();
+    Camera& camera = MakeCamera("late eye");
+    ASSERT_NE(DrawMeshIntermediate(Matrix4x4f::Identity(), mesh, PPtr<Nerra::Material>(), 0, true, true, 0, &camera),
+        nullptr);
+    // The pools are asked to go while the camera still holds a draw: they go with that draw.
+    DestroyIntermediateRendererPools();
+    DestroyObjectChecked(&camera.GetGameObject());
+    CreateIntermediateRendererPools();
+    IntermediateRenderer* again =
+        DrawMeshIntermediate(Matrix4x4f::Identity(), mesh, PPtr<Nerra::Material>(), 0, true, true, 0, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetCullingScene()->GetIntermediateRenderers().GetCount(), 1u);
+}
