@@ -110,10 +110,16 @@ public:
 };
 
 // Defined by their modules.
+struct CameraCullingResults;
+
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() {}
+    // Before a camera culls with a non-empty mask: the terrains of those layers get ready.
+    virtual void PrepareTerrains(uint32_t cullingMask) { (void)cullingMask; }
+    // Writes the terrain renderers into the results' terrain list.
+    virtual void CollectTerrainRenderers(CameraCullingResults& results) { (void)results; }
 };
 
 class IAnimationStateNetworkProvider

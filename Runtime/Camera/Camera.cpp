@@ -799,3 +799,8 @@ void Camera::SetRenderHook(RenderHook hook)
 {
     s_RenderHook = hook;
 }
+
+Camera::RenderHook Camera::GetRenderHook()
+{
+    return s_RenderHook;
+}

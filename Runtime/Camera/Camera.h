@@ -17,10 +17,14 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderers/SceneNode.h"
 #include "Runtime/Serialize/BitField.h"
 
 class RenderTexture;
 class Shader;
+struct CameraCullingResults;
+struct CullingRequest;
+struct SceneCullingParameters;
 
 // A pass of a camera's image effects: the owner's callback gets the rendered image and the target.
 struct ImageFilter
@@ -217,6 +221,33 @@ public:
     void Render();
     typedef void (*RenderHook)(Camera& camera);
     static void SetRenderHook(RenderHook hook);
+    static RenderHook GetRenderHook();
+
+    // Bits of the render flags.
+    enum
+    {
+        kRenderFlagStandalone = 0x01,
+        kRenderFlagSetRenderTarget = 0x02,
+        kRenderFlagPrepareImageFilters = 0x04,
+        kRenderFlagDontRestoreRenderState = 0x08,
+        kRenderFlagSetRenderTargetFinal = 0x10,
+        kRenderFlagExplicitShaderReplace = 0x20,
+    };
+    // Culls with the camera's own settings (lights, and the occlusion data when the camera uses it).
+    void Cull(CameraCullingResults& results);
+    // The same with the request's replacement shader and tag, also when the camera is disabled.
+    void CullWithReplacement(Shader* shader, const std::string& tag, CameraCullingResults& results);
+    // "OnPreCull", then the scene culled into the results; a nested cull of the same camera is refused.
+    void CustomCull(const CullingRequest& request, CameraCullingResults& results);
+    // The camera's part of the culling parameters: position, planes, mask and layer distances.
+    void CalculateCullingParameters(SceneCullingParameters& parameters) const;
+    // Renders culled results: "OnPreRender", the render hook, "OnPostRender", the "OnRenderObject"
+    // behaviours; then the camera's queued meshes go. A nested render of the same camera is refused.
+    void Render(CameraCullingResults& results, uint32_t flags);
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+    // Meshes queued for this camera's next render.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -264,6 +295,7 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     Matrix4x4f m_BaseProjectionMatrix;
     std::vector<ImageFilter> m_ImageFilters;
+    IntermediateRenderers m_IntermediateRenderers;
     PPtr<RenderTexture> m_TargetTexture;
     Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
     int m_TargetColorSurfaceCount = 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -74,15 +76,49 @@ void CameraRegistry::DelayedAddRemoveCameras()
     m_CamerasToAdd.clear();
 }
 
+namespace
+{
+    // Culls the camera while it is enabled and renders it when it still is (a script may disable it in
+    // "OnPreCull").
+    void CullAndRender(Camera* camera)
+    {
+        CameraCullingResults results;
+        if (camera == nullptr || !camera->GetEnabled())
+            return;
+        camera->Cull(results);
+        if (camera->GetEnabled())
+            camera->Render(results, Camera::kRenderFlagSetRenderTarget);
+    }
+}
+
+void CameraRegistry::RenderOffscreenCameras()
+{
+    m_IsRendering = true;
+    const RectInt savedPixelRect = m_CurrentPixelRect;
+    for (const PPtr<Camera>& entry : m_OffscreenCameras)
+    {
+        Camera* camera = entry;
+        m_CurrentCamera = camera ? camera->GetInstanceID() : 0;
+        CullAndRender(camera);
+    }
+    m_CurrentPixelRect = savedPixelRect;
+    m_IsRendering = false;
+    DelayedAddRemoveCameras();
+}
+
 void CameraRegistry::RenderCameras()
 {
     m_IsRendering = true;
     for (const PPtr<Camera>& entry : m_OnscreenCameras)
     {
+        CullingScene* scene = GetCullingScene();
+        if (scene != nullptr)
+            scene->BeginCulling();
         Camera* camera = entry;
         m_CurrentCamera = camera ? camera->GetInstanceID() : 0;
-        if (camera != nullptr && camera->GetEnabled())
-            camera->Render();
+        CullAndRender(camera);
+        if (scene != nullptr)
+            scene->ProcessPendingRemovals();
     }
     m_IsRendering = false;
     DelayedAddRemoveCameras();

@@ -40,8 +40,11 @@ public:
     void RemoveCamera(Camera* camera);
     // The queued removals, then the queued additions.
     void DelayedAddRemoveCameras();
-    // Renders every on-screen camera in list order, each made the current camera, with is-rendering set;
-    // then applies the queued changes.
+    // Culls and renders every off-screen camera in list order, each made the current camera, with
+    // is-rendering set and the current pixel rectangle kept; then applies the queued changes.
+    void RenderOffscreenCameras();
+    // The same for the on-screen cameras; before each the culling scene is brought up to date, after
+    // each the renderers removed meanwhile leave it.
     void RenderCameras();
     bool IsRendering() const { return m_IsRendering; }
 

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEventQueue.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Platform/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
@@ -151,6 +153,11 @@ void PlayerRender(bool presentNow)
             }
         }
     }
+    {
+        CameraRegistry& cameras = GetCameraRegistry();
+        cameras.RenderOffscreenCameras();
+        cameras.RenderCameras();
+    }
     Hook(GetPlayerLoopHooks().canvasOverlay);
     s_FrameBegun = true;
     if (presentNow)
@@ -212,6 +219,8 @@ int PlayerLoop()
 
     UpdateWebArchiveLoaders();
     Phase(phases.updatePreloading);
+    // Renderers not seen last frame hear "OnBecameInvisible".
+    CullingSceneFrameStart();
 
     Hook(hooks.canvasUpdate);
 
@@ -318,6 +327,8 @@ int PlayerLoop()
             GetGfxDevice().ResetFrameStats();
     }
 
+    // The meshes queued for every camera were drawn.
+    CullingSceneFrameEnd();
     UpdateTempRenderTextures(15);
 
     if (screen && screen->ApplyRequestedResolution())

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"
@@ -57,7 +58,6 @@ void Renderer::InitializeClass()
         RegisterMessageHandler(kClassID, Messages::kOnLayersChanged,
             &MemberMessageHandler<Renderer, &Renderer::OnLayersChanged>, 0);
     }
-    CreateCullingScene();
     RegisterRendererAnimationBindings();
 }
 
@@ -69,7 +69,6 @@ void Renderer::CleanupClass()
     ListElement& head = UpdateList();
     while (head.GetNext() != &head)
         head.GetNext()->RemoveFromList();
-    DestroyCullingScene();
 }
 
 Transform* Renderer::GetIdentityTransform()
@@ -260,7 +259,8 @@ void Renderer::RemoveFromScene()
     if (m_SceneHandle == -1)
         return;
     const bool wasVisible = m_IsVisibleInScene;
-    GetCullingScene()->RemoveRenderer(m_SceneHandle);
+    if (CullingScene* scene = GetCullingScene())
+        scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (wasVisible)
         RendererBecameInvisible();
@@ -295,7 +295,7 @@ void Renderer::UpdateSceneRecord()
     SceneNode& node = scene.GetNode(m_SceneHandle);
     node.queuedForBoundsUpdate = false;
     node.needsWillRenderObject = Nerra::WantsWillRenderCallback(GetGameObject().GetMessageMask());
-    node.layer = uint32_t(GetLayer());
+    node.layer = GetLayer();
     // LOD groups are not built yet: no group, no mask.
     node.lodGroup = 0;
     node.lodMask = 0;
@@ -335,7 +335,7 @@ void Renderer::OnTransformChanged(MessageData&)
 void Renderer::OnLayersChanged(MessageData&)
 {
     if (m_SceneHandle != -1)
-        GetCullingScene()->GetNode(m_SceneHandle).layer = uint32_t(GetLayer());
+        GetCullingScene()->GetNode(m_SceneHandle).layer = GetLayer();
 }
 
 MaterialPropertyBlock& Renderer::GetOrCreateCustomProperties()
@@ -385,6 +385,7 @@ void UpdateRenderersInUpdateList()
 
 void PrepareRenderersForRender()
 {
+    ParticleSystem::SyncJobs();
     if (GetCullingScene() == nullptr)
         return;
     UpdateRenderersInUpdateList();

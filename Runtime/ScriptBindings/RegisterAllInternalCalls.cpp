@@ -61,6 +61,8 @@ extern const InternalCallTable kLightBindings;
 
 extern const InternalCallTable kRendererBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
+// Queued mesh draws.
+extern const InternalCallTable kGraphicsBindings;
 
 namespace
 {
@@ -99,6 +101,7 @@ namespace
 
         &kRendererBindings,
         &kMaterialPropertyBlockBindings,
+        &kGraphicsBindings,
 
         &kScreenBindings,
         &kTextureBindings,

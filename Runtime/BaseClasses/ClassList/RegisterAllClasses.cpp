@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -148,6 +149,10 @@ namespace
             &MeshRenderer::InitializeClass, nullptr, &MeshRenderer::CleanupClass },
         { ClassID::MeshFilter, &ProduceObjectOfClass<MeshFilter>, int(sizeof(MeshFilter)), &MeshFilter::InitializeClass,
             nullptr, &MeshFilter::CleanupClass },
+
+        // The culling scene's owner.
+        { ClassID::SceneSettings, &ProduceObjectOfClass<SceneSettings>, int(sizeof(SceneSettings)),
+            &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

@@ -160,11 +160,11 @@ TEST_F(RendererTest, ARendererRefusedWhileCullingRegistersOnTheNextWalk)
 {
     BoxRenderer& renderer = MakeRenderer("late");
     CullingScene& scene = *GetCullingScene();
-    scene.BeginCulling();
+    scene.IncrementCullingDepth();
     UpdateRenderersInUpdateList();
     EXPECT_EQ(renderer.GetSceneHandle(), -1);
     EXPECT_TRUE(renderer.IsInUpdateList());
-    scene.EndCulling();
+    scene.DecrementCullingDepth();
     PrepareRenderersForRender();
     EXPECT_NE(renderer.GetSceneHandle(), -1);
     EXPECT_FALSE(renderer.IsInUpdateList());

@@ -1,0 +1,198 @@
+// A camera's cull into culling results, and its render of them.
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Shaders/Prismal/ShaderTag.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/Log.h"
+
+namespace
+{
+    // The shadow-culling record's size; light culling fills it.
+    const size_t kShadowCullDataSize = 616;
+    const int kShadowCullDataAlignment = 16;
+    const float kAxisEpsilon = 1e-5f;
+
+    void SendToCameraObject(Camera& camera, const MessageIdentifier& message)
+    {
+        MessageData data;
+        camera.SendMessage(message, data);
+    }
+}
+
+void Camera::Cull(CameraCullingResults& results)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.cullFlags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(request, results);
+}
+
+void Camera::CullWithReplacement(Shader* shader, const std::string& tag, CameraCullingResults& results)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.replacementShader = shader;
+    request.replacementTagID = Prismal::GetShaderTag(tag.c_str());
+    request.hasReplacementTag = !tag.empty();
+    request.cullFlags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
+                        (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(request, results);
+}
+
+void Camera::CustomCull(const CullingRequest& request, CameraCullingResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorString("Recursive culling with the same camera is not possible.");
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    SendToCameraObject(*this, Messages::kOnPreCull);
+    const Nerra::GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActive() && GetEnabled();
+    if (!active && (request.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+        return;
+    CullingScene* scene = GetCullingScene();
+    if (scene == nullptr)
+        return;
+
+    m_IsCulling = true;
+    if (GetCullingMask() != 0)
+    {
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->PrepareTerrains(GetCullingMask());
+    }
+    scene->UpdateDirtyBounds();
+    PrepareSceneCullingParameters(request, CalculateRenderingPath(), results);
+
+    if (request.replacementShader != nullptr)
+    {
+        results.replacementShader = request.replacementShader;
+        results.replacementTagID = request.replacementTagID;
+        results.hasReplacementTag = request.hasReplacementTag;
+    }
+    else if (Shader* own = GetReplacementShader())
+    {
+        results.replacementShader = own;
+        results.replacementTagID = Prismal::GetShaderTag(m_ReplacementTag.c_str());
+        results.hasReplacementTag = !m_ReplacementTag.empty();
+    }
+    else
+    {
+        results.replacementShader = nullptr;
+        results.replacementTagID = 0;
+        results.hasReplacementTag = false;
+    }
+
+    if ((request.cullFlags & kCullFlagNeedsLighting) != 0 && results.shadowCullData == nullptr)
+    {
+        // Zeroed here; the shadow caster set-up fills it once shadows are culled.
+        results.shadowCullData = AllocateMemory(kShadowCullDataSize, kMemTempAlloc, kShadowCullDataAlignment);
+        std::memset(results.shadowCullData, 0, kShadowCullDataSize);
+    }
+
+    CullScene(results.sceneCullParameters, results);
+    results.isValid = true;
+    m_IsCulling = false;
+}
+
+void Camera::CalculateCullingParameters(SceneCullingParameters& parameters) const
+{
+    const Vector3f position = GetPosition();
+    parameters.cameraPosition = position;
+    parameters.fieldOfView = m_FieldOfView;
+    parameters.orthographicSize = m_OrthographicSize;
+    parameters.viewportHeight = GetScreenViewportRect(false).height;
+
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    Plane planes[6];
+    ExtractProjectionPlanes(worldToClip, planes);
+    for (int i = 0; i < 6; ++i)
+        parameters.planes[i] = planes[i];
+    float baseDistance;
+    if (m_ImplicitWorldToCameraMatrix)
+    {
+        // Near and far exactly from the camera, not from the matrix.
+        Vector3f backward = GetCameraToWorldMatrix().GetAxis(2);
+        const float length = Magnitude(backward);
+        if (length > kAxisEpsilon)
+            backward = backward / length;
+        const float along = Dot(backward, position);
+        parameters.planes[4].normal = -backward;
+        parameters.planes[4].distance = along - m_NearClip;
+        parameters.planes[5].normal = backward;
+        parameters.planes[5].distance = -along + m_FarClip;
+        baseDistance = -along;
+    }
+    else
+        baseDistance = parameters.planes[5].distance - m_FarClip;
+    parameters.planeCount = 6;
+    parameters.cullingMask = GetCullingMask();
+    parameters.isOrthographic = m_Orthographic;
+    parameters.worldToClipMatrix = worldToClip;
+    parameters.position = position;
+
+    if (m_LayerCullSpherical)
+    {
+        parameters.layerCull = kLayerCullSpherical;
+        for (int i = 0; i < kLayerCount; ++i)
+            parameters.layerFarCullDistances[i] = m_LayerCullDistances[i];
+    }
+    else
+    {
+        parameters.layerCull = kLayerCullPlanar;
+        for (int i = 0; i < kLayerCount; ++i)
+        {
+            const float distance = m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip;
+            parameters.layerFarCullDistances[i] = baseDistance + distance;
+        }
+    }
+}
+
+void Camera::Render(CameraCullingResults& results, uint32_t flags)
+{
+    if (!IsValidToRender() || !results.isValid)
+        return;
+    if (m_IsRendering)
+    {
+        WarningString("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                      "(Camear.CopyFrom) if you wish to do this.");
+        return;
+    }
+    m_IsRendering = true;
+    const Vector3f position = GetPosition();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float inverseDelta = time != nullptr ? CalcInvDeltaTime(time->GetDeltaTime()) : 1.0f;
+    m_Velocity = (position - m_LastPosition) * inverseDelta;
+    m_LastPosition = position;
+    CameraRegistry& registry = GetCameraRegistry();
+    registry.SetCurrentCamera(this);
+
+    const bool replaced = (flags & kRenderFlagExplicitShaderReplace) != 0;
+    if (!replaced)
+        SendToCameraObject(*this, Messages::kOnPreRender);
+    // The render loop: drawn through the hook until the render loops exist.
+    if (RenderHook hook = GetRenderHook())
+        hook(*this);
+    if (!replaced)
+        SendToCameraObject(*this, Messages::kOnPostRender);
+
+    if (((flags & kRenderFlagStandalone) != 0 || GetEnabled()) && results.replacementShader == nullptr)
+        registry.InvokeOnRenderObject();
+    m_IsRendering = false;
+
+    m_IntermediateRenderers.Clear(0);
+}

@@ -1,0 +1,211 @@
+#include "Runtime/Camera/CullingResults.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Renderers/Renderer.h"
+
+namespace
+{
+    const int kIndexAlignment = 16;
+
+    void ReleaseIndexList(IndexList& list)
+    {
+        if (list.indices != nullptr)
+            FreeMemory(list.indices, kMemTempAlloc);
+        list = IndexList();
+    }
+
+    void PrepareIndexList(IndexList& list, int capacity)
+    {
+        ReleaseIndexList(list);
+        list.capacity = capacity;
+        if (capacity > 0)
+            list.indices = static_cast<int*>(AllocateMemory(size_t(capacity) * sizeof(int), kMemTempAlloc, kIndexAlignment));
+    }
+
+    // The node passes the layer, presence, LOD and layer-distance tests.
+    bool PassesFilter(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds)
+    {
+        if (node.renderer == nullptr || node.removalPending)
+            return false;
+        const int layer = node.layer;
+        if (layer < 0 || layer >= SceneCullingParameters::kLayerCount || (parameters.cullingMask & (1u << layer)) == 0)
+            return false;
+        if (node.lodMask != 0)
+        {
+            if (node.lodGroup < 0 || node.lodGroup >= parameters.lodGroupCount || parameters.lodMasks == nullptr ||
+                (parameters.lodMasks[node.lodGroup] & node.lodMask) == 0)
+                return false;
+        }
+        const float distance = parameters.layerFarCullDistances[layer];
+        if (distance == 0.0f)
+            return true;
+        if (parameters.layerCull == kLayerCullPlanar)
+        {
+            Plane far = parameters.planes[5];
+            far.distance = distance;
+            return IntersectAABBPlaneBounds(bounds, &far, 1);
+        }
+        if (parameters.layerCull == kLayerCullSpherical)
+        {
+            const Vector3f offset = bounds.m_Center - parameters.cameraPosition;
+            return Dot(offset, offset) <= distance * distance;
+        }
+        return true;
+    }
+}
+
+CameraCullingResults::CameraCullingResults()
+{
+    if (CullingScene* scene = GetCullingScene())
+        scene->AttachResults(*this);
+}
+
+CameraCullingResults::~CameraCullingResults()
+{
+    if (CullingScene* scene = GetCullingScene())
+        scene->DetachResults(*this);
+    for (IndexList& list : visibleIndices)
+        ReleaseIndexList(list);
+    if (shadowCullData != nullptr)
+        FreeMemory(shadowCullData, kMemTempAlloc);
+    shadowCullData = nullptr;
+}
+
+void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results)
+{
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    CullingScene& scene = *GetCullingScene();
+
+    // No occlusion data is installed yet, so culling is by planes only.
+    parameters.occlusionData = nullptr;
+    parameters.occlusionQuery = nullptr;
+
+    parameters.renderers[kStaticRenderers] = { scene.GetStaticBounds(), scene.GetStaticNodes(), scene.GetStaticCount() };
+    parameters.renderers[kDynamicRenderers] = { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount() };
+    IntermediateRenderers& sceneQueued = scene.GetIntermediateRenderers();
+    parameters.renderers[kSceneIntermediateRenderers] = { sceneQueued.GetBounds(), sceneQueued.GetNodes(),
+        int(sceneQueued.GetCount()) };
+    parameters.renderers[kCameraIntermediateRenderers] = CullingList();
+    if (request.camera != nullptr)
+    {
+        IntermediateRenderers& cameraQueued = request.camera->GetIntermediateRenderers();
+        parameters.renderers[kCameraIntermediateRenderers] = { cameraQueued.GetBounds(), cameraQueued.GetNodes(),
+            int(cameraQueued.GetCount()) };
+    }
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->CollectTerrainRenderers(results);
+    parameters.renderers[kTerrainRenderers] = { results.terrainBounds.data(), results.terrainNodes.data(),
+        int(results.terrainNodes.size()) };
+
+    for (int i = 0; i < kCullingListCount; ++i)
+        PrepareIndexList(results.visibleIndices[i], parameters.renderers[i].count);
+
+    if (request.camera != nullptr)
+        request.camera->CalculateCullingParameters(parameters);
+    parameters.useOcclusionCulling = false;
+    parameters.useOcclusionForLights = false;
+    parameters.cullLightsAndShadowCasters = (request.cullFlags & kCullFlagNeedsLighting) != 0;
+    parameters.renderPath = renderPath;
+    parameters.results = &results;
+
+    // No level uses dual lightmaps in the forward path yet.
+    parameters.useSingleLightmapsInForward = renderPath == 1;
+    parameters.needsPerObjectLights = true;
+
+    // No LOD groups exist yet: no masks.
+    results.lodMasks.clear();
+    parameters.lodMasks = results.lodMasks.data();
+    parameters.lodGroupCount = 0;
+}
+
+void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visible)
+{
+    for (int list = 0; list < kCullingListCount; ++list)
+    {
+        const CullingList& renderers = parameters.renderers[list];
+        IndexList& out = visible[list];
+        out.count = 0;
+        for (int i = 0; i < renderers.count && out.count < out.capacity; ++i)
+        {
+            if (IntersectAABBPlaneBounds(renderers.bounds[i], parameters.planes, parameters.planeCount))
+                out.indices[out.count++] = i;
+        }
+        // Filtered in place, keeping order.
+        int kept = 0;
+        for (int k = 0; k < out.count; ++k)
+        {
+            const int index = out.indices[k];
+            if (PassesFilter(parameters, renderers.nodes[index], renderers.bounds[index]))
+                out.indices[kept++] = index;
+        }
+        out.count = kept;
+    }
+}
+
+void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results)
+{
+    CullingScene& scene = *GetCullingScene();
+    CullNodesByPlanes(parameters, results.visibleIndices);
+
+    // The scene lists may not change while the visible nodes are made; the will-render receivers are
+    // remembered by list and index so that one destroyed by another's callback is not reached.
+    struct WillRender
+    {
+        int list;
+        int index;
+    };
+    dynamic_array<WillRender> willRender(kMemTempAlloc);
+    results.visibleNodes.clear();
+    for (int list = 0; list < kCullingListCount; ++list)
+    {
+        const IndexList& indices = results.visibleIndices[list];
+        const SceneNode* nodes = parameters.renderers[list].nodes;
+        for (int k = 0; k < indices.count; ++k)
+        {
+            const SceneNode& node = nodes[indices.indices[k]];
+            if (node.needsWillRenderObject)
+                willRender.push_back({ list, indices.indices[k] });
+            VisibleNode& visible = results.visibleNodes.emplace_back();
+            visible.renderer = node.renderer;
+            visible.lodFade = 0.0f;
+        }
+    }
+
+    scene.SetVisible(results);
+
+    {
+        scene.IncrementCullingDepth();
+        for (const WillRender& entry : willRender)
+        {
+            // Re-read: a callback may have removed (and destroyed) a later receiver.
+            BaseRenderer* renderer = parameters.renderers[entry.list].nodes[entry.index].renderer;
+            if (renderer == nullptr)
+                continue;
+            if (renderer->GetRendererType() == kRendererIntermediateMesh)
+                continue;
+            MessageData data;
+            static_cast<Renderer*>(renderer)->SendMessage(Messages::kOnWillRenderObject, data);
+        }
+        scene.DecrementCullingDepth();
+    }
+
+    for (VisibleNode& visible : results.visibleNodes)
+    {
+        BaseRenderer* renderer = visible.renderer;
+        if (renderer == nullptr)
+            continue;
+        if (renderer->IsTransformDirty() || renderer->IsBoundsDirty())
+            renderer->GetWorldAABB();
+        visible.transformInfo = renderer->GetTransformInfo();
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+// What one camera's culling fills: the parameters it culls with (the camera's part, then the five
+// renderer lists and the scene's part), the visible indices per list and the visible renderers in
+// visible order. The light and shadow parts stay empty until light culling exists.
+
+#include <cstdint>
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Renderers/SceneNode.h"
+
+class Camera;
+class Shader;
+
+enum CullingListIndex
+{
+    kStaticRenderers = 0,
+    kDynamicRenderers = 1,
+    kSceneIntermediateRenderers = 2,
+    kCameraIntermediateRenderers = 3,
+    kTerrainRenderers = 4,
+    kCullingListCount = 5,
+};
+
+// Bits of a culling request.
+enum CullFlag
+{
+    kCullFlagForceEvenIfCameraIsNotActive = 1,
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsLighting = 4,
+};
+
+enum LayerCullMode
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2,
+};
+
+struct CullingRequest
+{
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTagID = 0;
+    bool hasReplacementTag = false;
+    uint32_t cullFlags = 0;
+};
+
+struct CullingList
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int count = 0;
+};
+
+// Indices into one renderer list; the storage (room for the whole list) is temporary and 16-byte aligned.
+struct IndexList
+{
+    int* indices = nullptr;
+    int count = 0;
+    int capacity = 0;
+};
+
+struct VisibleNode
+{
+    TransformInfo transformInfo;
+    BaseRenderer* renderer = nullptr;   // null when the renderer left the scene after it was culled
+    float lodFade = 0.0f;
+};
+
+struct CameraCullingResults;
+
+struct SceneCullingParameters
+{
+    static constexpr int kMaxPlanes = 10;
+    static constexpr int kLayerCount = 32;
+
+    // The camera's part.
+    Vector3f cameraPosition;
+    float fieldOfView = 0.0f;
+    float orthographicSize = 0.0f;
+    float viewportHeight = 0.0f;
+    Plane planes[kMaxPlanes] = {};
+    int planeCount = 0;
+    uint32_t cullingMask = 0;
+    float layerFarCullDistances[kLayerCount] = {};
+    int layerCull = kLayerCullNone;
+    bool isOrthographic = false;
+    Matrix4x4f worldToClipMatrix;
+    Vector3f position;
+    // The scene's part.
+    CullingList renderers[kCullingListCount];
+    const uint8_t* lodMasks = nullptr;
+    int lodGroupCount = 0;
+    bool useOcclusionCulling = false;
+    bool useOcclusionForLights = false;
+    bool useSingleLightmapsInForward = false;
+    bool needsPerObjectLights = true;
+    bool cullLightsAndShadowCasters = false;
+    int renderPath = 0;
+    CameraCullingResults* results = nullptr;
+    const void* occlusionData = nullptr;
+    void* occlusionQuery = nullptr;
+};
+
+struct CameraCullingResults
+{
+    IndexList visibleIndices[kCullingListCount];
+    void* occlusionVisibility = nullptr;
+    dynamic_array<VisibleNode> visibleNodes{kMemTempAlloc};
+    dynamic_array<int> perObjectLightIndices{kMemTempAlloc};
+    dynamic_array<int> perObjectLightOffsets{kMemTempAlloc};
+    dynamic_array<int> shadowedLights{kMemTempAlloc};
+    SceneCullingParameters sceneCullParameters;
+    dynamic_array<uint8_t> lodMasks{kMemTempAlloc};
+    // List 4: what the terrain manager writes (no terrain exists yet).
+    dynamic_array<SceneNode> terrainNodes{kMemTempAlloc};
+    dynamic_array<AABB> terrainBounds{kMemTempAlloc};
+    void* shadowCullData = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTagID = 0;
+    bool hasReplacementTag = false;
+    bool isValid = false;
+
+    CameraCullingResults();
+    ~CameraCullingResults();
+    CameraCullingResults(const CameraCullingResults&) = delete;
+    CameraCullingResults& operator=(const CameraCullingResults&) = delete;
+};
+
+// Fills the scene's part of the results' parameters for a request: the five lists, room for the visible
+// indices, the rendering path and the back-pointer. The camera's part is filled by the camera first.
+void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results);
+// Plane culling, then the in-place filter keeping order: layer in the mask, renderer present and not
+// pending removal, the LOD mask, and the per-layer far distances (planar or spherical; 0 accepts).
+void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visible);
+// The lists culled into visible nodes; the will-render and became-visible messages sent.
+void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results);
