@@ -522,11 +522,15 @@ TEST_F(ClipHumanMotionFixture, EqualTimesGiveTheIdentityDeltaWhateverThePrevious
         const Result r = Evaluate(clip, Times(0.4f, 0.4f), elsewhere);
         EXPECT_TRUE(SameBits(r.output.m_DX, xformIdentity())) << loop;
     }
-    // Not so when the times differ: the delta starts at the previous root's motion.
+    // Not so when the times as given differ, even where both clamp to the stop: the delta starts at
+    // the previous root's motion.
     clip->m_LoopTime = false;
-    const Result r = Evaluate(clip, Times(0.4f, 0.6f), elsewhere);
     const xform from = X(float4(5.0f, 0.0f, 5.0f, 0.0f), AboutY(90.0f));
-    ExpectRigidNear(r.output.m_DX, Mul(Inverse(from), r.output.m_MotionX), "delta");
+    for (const ClipSampleInput& input : {Times(0.4f, 0.6f), Times(1.3f, 1.2f)})
+    {
+        const Result r = Evaluate(clip, input, elsewhere);
+        ExpectRigidNear(r.output.m_DX, Mul(Inverse(from), r.output.m_MotionX), "delta");
+    }
 }
 
 TEST_F(ClipHumanMotionFixture, AClipWithoutRootOrMotionCurvesMovesByTheInverseOfThePreviousMotion)
