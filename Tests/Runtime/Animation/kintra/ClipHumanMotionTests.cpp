@@ -489,6 +489,49 @@ TEST_F(ClipHumanMotionFixture, LoopingDeltasCrossTheLoopThroughTheStartAndStopMo
     }
 }
 
+TEST_F(ClipHumanMotionFixture, DeltasOfALoopingPlaybackAddUpToOneStrideACycle)
+{
+    for (bool motion : {true, false})
+    {
+        ClipMuscleConstant* clip = WalkingClip();
+        clip->m_LoopTime = true;
+        if (!motion)
+        {
+            for (int v = 0; v < 7; ++v)
+                clip->m_IndexArray[kMuscleClipMotionFirst + v] = -1;
+            // The root at the start and, through the delta pose, at the stop.
+            clip->m_StartX = RootAt(0.0f);
+            clip->m_DeltaPose.m_RootX = Mul(Inverse(RootAt(kClipStop)), RootAt(0.0f));
+            clip->m_OrientationOffsetY = 15.0f;
+            clip->m_Level = 0.1f;
+        }
+        const xform start = motion ? clip->m_MotionStartX
+                                   : MotionXFromRootX(clip, clip->m_StartX, clip->m_LeftFootStartX,
+                                         clip->m_RightFootStartX);
+        xform stopRoot;
+        XformTimesInverse(stopRoot, clip->m_StartX, clip->m_DeltaPose.m_RootX);
+        xform leftStop;
+        xform rightStop;
+        XformTimesInverse(leftStop, clip->m_LeftFootStartX, clip->m_DeltaPose.m_GoalArray[0].m_X);
+        XformTimesInverse(rightStop, clip->m_RightFootStartX, clip->m_DeltaPose.m_GoalArray[1].m_X);
+        const xform stop = motion ? clip->m_MotionStopX : MotionXFromRootX(clip, stopRoot, leftStop, rightStop);
+
+        const float first = 0.1f;
+        const xform at = Evaluate(clip, Times(first, first)).output.m_MotionX;
+        xform total = xformIdentity();
+        for (int i = 0; i < 40; ++i)
+        {
+            const Result r = Evaluate(clip, Times(first + 0.05f * float(i), first + 0.05f * float(i + 1)));
+            total = Unit(Mul(total, r.output.m_DX));
+        }
+        // Two cycles: back at the same place in the clip, two strides on.
+        const xform stride = Unit(Mul(stop, Inverse(start)));
+        const xform expected = Unit(Mul(Inverse(at), Mul(stride, Mul(stride, at))));
+        ExpectLanesNear(total.t, expected.t, 1e-4f, motion ? "with motion curves" : "derived");
+        EXPECT_LT(RotationDifference(total.q, expected.q), 1e-4f) << motion;
+    }
+}
+
 TEST_F(ClipHumanMotionFixture, DeltasWithoutLoopingRunFromTheClampedPreviousTime)
 {
     ClipMuscleConstant* clip = WalkingClip();
