@@ -16,7 +16,7 @@ namespace animation
         // Just below pi / 2, so that the tangent stays finite.
         constexpr float kMaxHalfAngle = 1.5707954f;
         const float4 kUp(0.0f, 1.0f, 0.0f, 0.0f);
-        // The right-hand factors that turn a mirrored foot goal back into a foot.
+        // Multiplies a mirrored foot goal's rotation on the right.
         const float4 kFootTurn(0.0f, 1.0f, 0.0f, 0.0f);
 
         // The rotation about y alone: q turned back by the shortest arc that takes q's up axis to the

@@ -27,10 +27,6 @@ namespace
 {
     constexpr float kPi = 3.14159265358979f;
     constexpr float kTolerance = 2e-5f;
-    constexpr int kMotionT = kMuscleClipMotionFirst;
-    constexpr int kMotionQ = kMuscleClipMotionFirst + 3;
-    constexpr int kRootT = kMuscleClipRootFirst;
-    constexpr int kRootQ = kMuscleClipRootFirst + 3;
     constexpr int kGoalStride = 7;
 
     float4 AboutY(float degrees)
@@ -330,6 +326,19 @@ TEST_F(ClipHumanMotionFixture, EachSettingGroupTakesTheRootsValueTheStartsOrThei
             EXPECT_TRUE(SameBits(motion.s, float4(1.0f))) << c.name;
         }
     }
+}
+
+TEST_F(ClipHumanMotionFixture, TheLevelRaisesTheMotionAndLowersThePoseRootRelativeToIt)
+{
+    MuscleClipBuilder builder;
+    ConstantX(builder, kMuscleClipRootFirst, kTiltedRoot);
+    ClipMuscleConstant* clip = Build(builder);
+    const Result ground = Evaluate(clip, Times(0.2f, 0.4f));
+    clip->m_Level = 0.2f;
+    const Result raised = Evaluate(clip, Times(0.2f, 0.4f));
+    ExpectLanesNear(raised.output.m_MotionX.t, ground.output.m_MotionX.t + float4(0.0f, 0.2f, 0.0f, 0.0f), 1e-6f);
+    ExpectLanesNear(raised.pose.m_RootX.t, ground.pose.m_RootX.t - float4(0.0f, 0.2f, 0.0f, 0.0f), 1e-6f);
+    ExpectRotationNear(raised.pose.m_RootX.q, ground.pose.m_RootX.q);
 }
 
 TEST_F(ClipHumanMotionFixture, TheHeightFromTheFeetIsTheLowestOfTheRootAndBothFeet)
