@@ -12,36 +12,8 @@ namespace animation
 {
     namespace
     {
-        constexpr float kDegreesToRadians = 0.0174532924f;
-        // Just below pi / 2, so that the tangent stays finite.
-        constexpr float kMaxHalfAngle = 1.5707954f;
-        const float4 kUp(0.0f, 1.0f, 0.0f, 0.0f);
         // Multiplies a mirrored foot goal's rotation on the right.
         const float4 kFootTurn(0.0f, 1.0f, 0.0f, 0.0f);
-
-        // The rotation about y alone: q turned back by the shortest arc that takes q's up axis to the
-        // up axis. Without a part about y (a half turn about a horizontal axis) the identity.
-        float4 Heading(const float4& q)
-        {
-            const float4 turned = quatRotate(q, kUp);
-            const float4 axis = cross(turned, kUp);
-            const float product = dot3(turned, turned) * dot3(kUp, kUp);
-            const float root = product == 0.0f ? 0.0f : product * rsqrt(product);
-            const float4 arc(axis.x, axis.y, axis.z, dot3(turned, kUp) + root);
-            if (dot(arc, arc) == 0.0f)
-                return quatIdentity();
-            const float4 about = quatMul(normalize(arc), q);
-            const float4 heading(0.0f, about.y, 0.0f, about.w);
-            if (dot(heading, heading) == 0.0f)
-                return quatIdentity();
-            return normalize(heading);
-        }
-
-        float4 OrientationOffset(float degrees)
-        {
-            const float half = std::fmin(kMaxHalfAngle, std::fmax(-kMaxHalfAngle, degrees * kDegreesToRadians / 2.0f));
-            return normalize(float4(0.0f, std::tan(half), 0.0f, 1.0f));
-        }
 
         // The lowest of the root and, with the height from the feet, the two feet in the clip's space.
         float Height(const ClipMuscleConstant* clip, const xform& root, const xform& leftFoot, const xform& rightFoot)
@@ -79,13 +51,13 @@ namespace animation
         const xform& rightFoot)
     {
         const xform& start = clip->m_StartX;
-        const float4 startHeading = Heading(start.q);
+        const float4 startHeading = ClipHeading(start.q);
         const float startHeight = Height(clip, start, clip->m_LeftFootStartX, clip->m_RightFootStartX);
 
-        float4 q = clip->m_LoopBlendOrientation ? startHeading : Heading(root.q);
+        float4 q = clip->m_LoopBlendOrientation ? startHeading : ClipHeading(root.q);
         if (clip->m_KeepOriginalOrientation)
             q = quatMul(q, quatConj(startHeading));
-        q = quatMul(q, OrientationOffset(clip->m_OrientationOffsetY));
+        q = quatMul(q, ClipOrientationOffset(clip->m_OrientationOffsetY));
 
         float y = clip->m_LoopBlendPositionY ? startHeight : Height(clip, root, leftFoot, rightFoot);
         if (clip->m_KeepOriginalPositionY)
