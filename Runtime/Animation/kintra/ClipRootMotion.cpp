@@ -15,6 +15,7 @@ namespace animation
         // Just below pi / 2, so that the tangent stays finite.
         constexpr float kMaxHalfAngle = 1.5707954f;
         constexpr float kSmallestDeltaW = 1e-6f;
+        const float4 kUp(0.0f, 1.0f, 0.0f, 0.0f);
 
         float ClipTime(const ClipMuscleConstant* clip, const ClipSampleInput* input, float normalizedTime,
             float& normalizedOut)
@@ -22,21 +23,6 @@ namespace animation
             float cycle;
             return ComputeClipTime(normalizedTime, clip->m_StartTime, clip->m_StopTime,
                 clip->m_CycleOffset + input->m_CycleOffset, clip->m_LoopTime, input->m_Reverse, normalizedOut, cycle);
-        }
-
-        // The part about the vertical axis; a half turn about a horizontal axis has none and becomes
-        // the identity.
-        float4 Heading(const float4& q)
-        {
-            if (q.y == 0.0f && q.w == 0.0f)
-                return quatIdentity();
-            return quatHeading(q);
-        }
-
-        float4 OrientationOffset(float degrees)
-        {
-            const float half = std::fmin(kMaxHalfAngle, std::fmax(-kMaxHalfAngle, degrees * kDegreesToRadians / 2.0f));
-            return normalize(float4(0.0f, std::tan(half), 0.0f, 1.0f));
         }
 
         // From a to b in a's frame; unit scale.
@@ -54,6 +40,31 @@ namespace animation
                 quatMul(quatMul(p.q, inverseRotation), x.q), x.s};
         }
     }
+
+    // The rotation about y alone: q turned back by the shortest arc that takes q's up axis to the
+    // up axis. Without a part about y (a half turn about a horizontal axis) the identity.
+    float4 ClipHeading(const float4& q)
+    {
+        const float4 turned = quatRotate(q, kUp);
+        const float4 axis = cross(turned, kUp);
+        const float product = dot3(turned, turned) * dot3(kUp, kUp);
+        const float root = product == 0.0f ? 0.0f : product * rsqrt(product);
+        const float4 arc(axis.x, axis.y, axis.z, dot3(turned, kUp) + root);
+        if (dot(arc, arc) == 0.0f)
+            return quatIdentity();
+        const float4 about = quatMul(normalize(arc), q);
+        const float4 heading(0.0f, about.y, 0.0f, about.w);
+        if (dot(heading, heading) == 0.0f)
+            return quatIdentity();
+        return normalize(heading);
+    }
+
+    float4 ClipOrientationOffset(float degrees)
+    {
+        const float half = std::fmin(kMaxHalfAngle, std::fmax(-kMaxHalfAngle, degrees * kDegreesToRadians / 2.0f));
+        return normalize(float4(0.0f, std::tan(half), 0.0f, 1.0f));
+    }
+
 
     void EvaluateClipRootMotion(const ClipMuscleConstant* clip, const ClipSampleInput* input, MotionOutput* output,
         ClipMemory* cache)
@@ -76,7 +87,7 @@ namespace animation
         xform* const all[4] = {&current, &previous, &start, &stop};
 
         for (xform* x : all)
-            x->q = Heading(x->q);
+            x->q = ClipHeading(x->q);
 
         // Measured from the start as the heading left it, whatever this pass does to the start itself.
         const float4 startRotationInverse = quatConj(start.q);
@@ -94,7 +105,7 @@ namespace animation
             }
         }
 
-        const float4 offset = OrientationOffset(clip->m_OrientationOffsetY);
+        const float4 offset = ClipOrientationOffset(clip->m_OrientationOffsetY);
         for (xform* x : all)
             x->q = quatMul(x->q, offset);
 

@@ -23,6 +23,11 @@ namespace animation
         float m_CycleOffset = 0.0f;
     };
 
+    // The rotation about the vertical axis alone (the identity without a part about it).
+    float4 ClipHeading(const float4& q);
+    // The clip's orientation offset about the vertical axis, in degrees, the half angle kept below pi / 2.
+    float4 ClipOrientationOffset(float degrees);
+
     // Writes m_DX, m_MotionX, m_MotionStartX and m_MotionStopX. Without a curve for the motion's
     // x translation the delta and motion are the identity, the start and stop keep their contents and
     // nothing is sampled.
