@@ -34,6 +34,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -148,6 +149,9 @@ namespace
             &MeshRenderer::InitializeClass, nullptr, &MeshRenderer::CleanupClass },
         { ClassID::MeshFilter, &ProduceObjectOfClass<MeshFilter>, int(sizeof(MeshFilter)), &MeshFilter::InitializeClass,
             nullptr, &MeshFilter::CleanupClass },
+        // Skinned mesh renderers
+        { ClassID::SkinnedMeshRenderer, &ProduceObjectOfClass<SkinnedMeshRenderer>, int(sizeof(SkinnedMeshRenderer)),
+            &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)
