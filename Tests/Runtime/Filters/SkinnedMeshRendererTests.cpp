@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
@@ -126,6 +127,46 @@ namespace
         int calculations = 0;
         mutable std::atomic<int> jobs{0};
         static inline TestAnimation* s_Current = nullptr;
+    };
+
+    // The physics module as the cloth hand-off uses it: records what each skinned-cloth update receives.
+    class ClothPhysics : public IPhysics
+    {
+    public:
+        void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
+        void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
+        Vector3f GetRigidbodyVelocity(Rigidbody&) override { return Vector3f::zero(); }
+        Vector3f GetGravity() override { return Vector3f::zero(); }
+        void* CreateNativeMesh(int, MemoryStream*) override { return nullptr; }
+        void ReleaseNativeTriangleMesh(void*) override {}
+        void ReleaseNativeConvexMesh(void*) override {}
+        void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
+        MonoObject* CreateManagedCollision(const CollisionRecord&) override { return nullptr; }
+        int GetColliderMaterial(Collider&) override { return 0; }
+        int GetMeshColliderMesh(MeshCollider&) override { return 0; }
+        bool CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) override { return false; }
+        void* CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
+        MemoryStream* CookMeshToNewStream(Mesh&, int) override { return nullptr; }
+        void DeleteStream(MemoryStream*) override {}
+        void ReleaseHeightField(void*) override {}
+        void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
+        void UpdateSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, int stride) override
+        {
+            updates.push_back({&cloth, vertices, normals, tangents, stride});
+            // The positions as the cloth sees them.
+            const float* first = static_cast<const float*>(vertices);
+            handed.assign(first, first + 3 * 6);
+        }
+        struct Update
+        {
+            SkinnedCloth* cloth;
+            void* vertices;
+            void* normals;
+            void* tangents;
+            int stride;
+        };
+        std::vector<Update> updates;
+        std::vector<float> handed;
     };
 
     class SkinnedMeshRendererTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
@@ -710,4 +751,59 @@ TEST_P(SkinnedMeshRendererTest, TheStoredFormRoundTripsWithItsTypeTreeAndOlderNa
     WriteObjectToBuffer(loaded, again);
     ASSERT_EQ(again.size(), written.size());
     EXPECT_EQ(std::memcmp(again.data(), written.data(), written.size()), 0);
+}
+
+TEST_P(SkinnedMeshRendererTest, SkinnedClothTakesTheClothPassWhilePlayingAndGetsItsCPUVertices)
+{
+    ClothPhysics physics;
+    SetIPhysics(&physics);
+    Bar bar = NewBar(NewBarMesh());
+    bar.bones[1]->SetLocalRotation(QuarterTurn());
+    // The whole bar moved by (2, 0, 0): the cloth pass keeps world orientation, relative to the root position.
+    bar.renderer->GetGameObject().GetTransformPtr()->SetLocalPosition(Vector3f(2, 0, 0));
+    static int clothToken;
+    SkinnedCloth* cloth = reinterpret_cast<SkinnedCloth*>(&clothToken);
+    bar.renderer->SetSkinnedCloth(cloth);
+    bar.renderer->RendererBecameVisible();
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+
+    // Not playing: the renderers pass skins it, the cloth pass leaves it.
+    SetIsWorldPlaying(false);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &skinned);
+    EXPECT_TRUE(skinned.empty());
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+    ASSERT_NE(bar.renderer->GetSkinBuffer(), nullptr);
+    EXPECT_TRUE(physics.updates.empty());
+
+    // Playing: only the cloth pass takes it, into the CPU buffer, and hands that to the physics module.
+    SetIsWorldPlaying(true);
+    bar.renderer->GetGameObject().GetTransformPtr()->SetLocalPosition(Vector3f(2, 0, 0));
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+    EXPECT_TRUE(physics.updates.empty());
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &skinned);
+    SetIsWorldPlaying(false);
+    ASSERT_EQ(skinned.size(), 1u);
+    EXPECT_EQ(skinned[0], bar.renderer);
+    ASSERT_EQ(physics.updates.size(), 1u);
+    const ClothPhysics::Update& update = physics.updates[0];
+    EXPECT_EQ(update.cloth, cloth);
+    EXPECT_EQ(update.vertices, bar.renderer->GetCPUSkinBuffer().data());
+    EXPECT_EQ(update.normals, nullptr);
+    EXPECT_EQ(update.tangents, nullptr);
+    EXPECT_EQ(update.stride, 12);
+    // Relative to the root position: the turned end at (0.625, 0.5) as in the root's own space.
+    ASSERT_EQ(physics.handed.size(), 18u);
+    EXPECT_NEAR(physics.handed[12], 0.625f, 1e-5f);
+    EXPECT_NEAR(physics.handed[13], 0.5f, 1e-5f);
+
+    // After the simulation the CPU vertices reach the skin buffer that the draw uses.
+    SkinnedMeshRenderer::CopyCPUSkinToBuffers(skinned);
+    bar.renderer->GetGameObject().GetTransformPtr()->SetLocalPosition(Vector3f(0, 0, 0));
+    StartPlainFrame();
+    const ChannelBindings* bindings = material->SetPass(0);
+    ASSERT_NE(bindings, nullptr);
+    bar.renderer->Render(0, *bindings);
+    ExpectBar(true);
+    bar.renderer->SetSkinnedCloth(nullptr);
+    SetIPhysics(nullptr);
 }
