@@ -103,6 +103,11 @@ namespace
         }
     };
 
+    // Each iteration: a block of frames on the worker jobs, then the same number with the jobs run on the main
+    // thread (without a scheduler the device runs each job as it is queued). Alternating blocks keep a
+    // changing machine load from favouring either side.
+    const int kFramesPerBlock = 10;
+
     void BM_SkinningPassOnWorkerJobs(benchmark::State& state)
     {
         if (!NerraBench::GetES2Device().device)
@@ -113,26 +118,32 @@ namespace
         const bool hadScheduler = GetJobScheduler() != nullptr;
         if (!hadScheduler)
             CreateJobScheduler();
+        const int workers = GetJobScheduler()->GetWorkerCount();
         Scene scene;
         scene.Frame(0);   // the buffers and the pass's arrays are made once
         int frame = 0;
-        const auto start = std::chrono::steady_clock::now();
+        double ours = 0, baseline = 0;
         for (auto _ : state)
-            scene.Frame(++frame);
-        const double ours = Seconds(start, std::chrono::steady_clock::now());
-        const int workers = GetJobScheduler()->GetWorkerCount();
+        {
+            auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < kFramesPerBlock; ++f)
+                scene.Frame(++frame);
+            ours += Seconds(start, std::chrono::steady_clock::now());
 
-        // Without a scheduler the device runs each job on the calling thread as it is queued.
-        DestroyJobScheduler();
-        const auto serialStart = std::chrono::steady_clock::now();
-        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
-            scene.Frame(++frame);
-        const double baseline = Seconds(serialStart, std::chrono::steady_clock::now());
-        if (hadScheduler)
+            state.PauseTiming();
+            DestroyJobScheduler();
+            start = std::chrono::steady_clock::now();
+            for (int f = 0; f < kFramesPerBlock; ++f)
+                scene.Frame(++frame);
+            baseline += Seconds(start, std::chrono::steady_clock::now());
             CreateJobScheduler();
+            state.ResumeTiming();
+        }
+        if (!hadScheduler)
+            DestroyJobScheduler();
         state.counters["workers"] = workers;
         state.counters["worker_jobs_over_serial_time"] = baseline > 0 ? ours / baseline : 0;
-        state.SetItemsProcessed(state.iterations() * kRenderers);
+        state.SetItemsProcessed(state.iterations() * kRenderers * kFramesPerBlock);
     }
     BENCHMARK(BM_SkinningPassOnWorkerJobs)->Unit(benchmark::kMillisecond);
 }
