@@ -807,3 +807,46 @@ TEST_P(SkinnedMeshRendererTest, SkinnedClothTakesTheClothPassWhilePlayingAndGets
     bar.renderer->SetSkinnedCloth(nullptr);
     SetIPhysics(nullptr);
 }
+
+TEST_P(SkinnedMeshRendererTest, DamagedRendererFilesLoadWithoutCrashingThePass)
+{
+    Bar bar = NewBar(NewBarMesh());
+    dynamic_array<uint8_t> body(kMemTempAlloc);
+    WriteObjectToBuffer(*bar.renderer, body);
+    // The tail: two bone references, an empty weight array, the root bone, the box and the flag.
+    const size_t boneCount = body.size() - 60;
+    ASSERT_EQ(body[boneCount], 2u);
+    struct Case
+    {
+        const char* name;
+        size_t size;
+        uint32_t bones;
+    } cases[] = {
+        {"cut short inside the bones", boneCount + 6, 2},
+        {"a bone count past the data", body.size(), 0x7fffffffu},
+        {"cut short before the box", body.size() - 20, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> damaged(body.begin(), body.begin() + long(c.size));
+        std::memcpy(&damaged[boneCount], &c.bones, 4);
+        NerraTest::PersistentManagerFixture files;
+        const std::string path = files.folder.Join("damaged skin");
+        {
+            SerializedFileWriter writer;
+            writer.BeginReferences(*files.manager, path);
+            writer.AddObjectData(1, ClassID::SkinnedMeshRenderer, damaged.data(), damaged.size());
+            writer.EndReferences();
+            ASSERT_TRUE(writer.WriteToFile(path));
+        }
+        NerraTest::LogCapture log;
+        const std::vector<int> ids = files.LoadFileAndAwake(path, 1);
+        if (SkinnedMeshRenderer* loaded = ResolveReference<SkinnedMeshRenderer>(ids[0]))
+        {
+            EXPECT_LE(loaded->GetBones().size(), 2u);
+            EXPECT_EQ(loaded->GetCachedMesh(), nullptr);
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+        }
+    }
+}
