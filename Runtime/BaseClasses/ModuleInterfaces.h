@@ -32,14 +32,18 @@ typedef struct _MonoObject MonoObject;
 class IAnimation
 {
 public:
-    typedef void* (*SkinMatricesJobFunction)(void* jobData);
+    // Runs one skin matrices record (Nerra::SkinMatricesJob): space x node world matrix x bind pose for
+    // each bone into its output. A job scheduler function.
+    typedef intptr_t (*SkinMatricesJobFunction)(void* skinMatricesJob);
 
     virtual SkeletonPose* GetSkeletonPose(Animator& animator) = 0;
-    virtual void CalculateSkinMatrices(Animator& animator, const int* boneIndices, int boneCount,
+    // The world matrices of the skeleton nodes; false when they cannot be given.
+    virtual bool CalculateSkinMatrices(Animator& animator, const int16_t* skeletonIndices, int boneCount,
         Matrix4x4f* outMatrices) = 0;
     virtual SkinMatricesJobFunction GetCalculateSkinMatricesJob() = 0;
+    // Logs its own message when a bone is missing.
     virtual bool BonePathHashesToSkeletonIndices(Animator& animator, const uint32_t* bonePathHashes, int boneCount,
-        uint16_t* outIndices) = 0;
+        int16_t* outIndices) = 0;
     virtual ~IAnimation() {}
 };
 
@@ -86,7 +90,9 @@ public:
     virtual void DeleteStream(MemoryStream* stream) = 0;
     virtual void ReleaseHeightField(void* heightField) = 0;
     virtual void* CreateHeightField(const HeightFieldDescription& description) = 0;
-    virtual void UpdateSkinnedCloth(SkinnedCloth& cloth) = 0;
+    // The CPU-skinned vertices of the cloth's renderer, stride bytes each; normals and tangents null when absent.
+    virtual void UpdateSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents,
+        int stride) = 0;
 
 protected:
     ~IPhysics() {}

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -55,17 +55,28 @@ namespace Nerra
     {
         struct PendingSkin
         {
-            SkinMeshInfo info;
+            SkinJob job;
             VBO* vbo;
         };
 
-        // The process-wide skinning batch: the array keeps its storage across frames.
+        // A run of consecutive queued jobs that one worker job deforms.
+        struct SkinChunk
+        {
+            PendingSkin* first;
+            int count;
+        };
+
+        // The process-wide skinning batch: the arrays keep their storage across frames, so a frame's
+        // batch allocates nothing once they have grown to its size. The queued jobs are cut into runs of
+        // chunkSize, about two per thread that deforms (the workers and the waiting thread), so that
+        // every thread gets work without one scheduler job per mesh.
         struct SkinningBatch
         {
             dynamic_array<PendingSkin> pending{kMemVertexData};
+            dynamic_array<SkinChunk> chunks{kMemVertexData};
             JobGroupID group = -1;
-            int groupCapacity = 0;   // jobs the open group was made for
-            int groupJobs = 0;
+            int chunkSize = 1;
+            size_t chunkStart = 0;   // first queued job not yet handed to a chunk
         };
 
         SkinningBatch& GetSkinningBatch()
@@ -74,18 +85,39 @@ namespace Nerra
             return batch;
         }
 
-        intptr_t SkinJob(void* data)
+        intptr_t SkinChunkJob(void* data)
         {
-            DeformSkinnedMesh(static_cast<PendingSkin*>(data)->info);
+            const SkinChunk& chunk = *static_cast<const SkinChunk*>(data);
+            for (int i = 0; i < chunk.count; ++i)
+                ExecuteSkinJob(chunk.first[i].job);
             return 0;
         }
 
-        void OpenSkinGroup(SkinningBatch& batch, int capacity)
+        int ChunkSizeFor(int count)
         {
             JobScheduler* scheduler = GetJobScheduler();
-            batch.group = scheduler ? scheduler->CreateGroup(capacity) : -1;
-            batch.groupCapacity = capacity;
-            batch.groupJobs = 0;
+            const int threads = (scheduler != nullptr ? scheduler->GetWorkerCount() : 0) + 1;
+            const int chunks = threads * 2;
+            return count <= chunks ? 1 : (count + chunks - 1) / chunks;
+        }
+
+        // Hands the queued jobs not yet in a chunk to a worker job (or runs them here without workers).
+        void FlushSkinChunk(SkinningBatch& batch)
+        {
+            const size_t count = batch.pending.size() - batch.chunkStart;
+            if (count == 0)
+                return;
+            SkinChunk& chunk = batch.chunks.emplace_back(SkinChunk{batch.pending.data() + batch.chunkStart, int(count)});
+            batch.chunkStart = batch.pending.size();
+            JobScheduler* scheduler = GetJobScheduler();
+            if (scheduler == nullptr || batch.group < 0 || !scheduler->AddJob(batch.group, &SkinChunkJob, &chunk))
+                SkinChunkJob(&chunk);
+        }
+
+        void OpenSkinGroup(SkinningBatch& batch)
+        {
+            JobScheduler* scheduler = GetJobScheduler();
+            batch.group = scheduler ? scheduler->CreateGroup(int(batch.chunks.capacity() - batch.chunks.size())) : -1;
         }
 
         void WaitSkinGroup(SkinningBatch& batch)
@@ -94,8 +126,14 @@ namespace Nerra
             if (scheduler != nullptr && batch.group >= 0)
                 scheduler->WaitGroup(batch.group);
             batch.group = -1;
-            batch.groupCapacity = 0;
-            batch.groupJobs = 0;
+        }
+
+        // Room for count more jobs in chunks of the batch's size, in the group and both arrays.
+        void ReserveSkinning(SkinningBatch& batch, int count)
+        {
+            batch.pending.reserve(batch.pending.size() + size_t(count));
+            const size_t chunks = size_t((count + batch.chunkSize - 1) / batch.chunkSize) + 1;
+            batch.chunks.reserve(batch.chunks.size() + chunks);
         }
     }
 
@@ -105,59 +143,64 @@ namespace Nerra
         WaitSkinGroup(batch);   // a batch left open
         if (count < 1)
             count = 1;
-        batch.pending.reserve(batch.pending.size() + size_t(count));
-        OpenSkinGroup(batch, int(batch.pending.capacity() - batch.pending.size()));
+        batch.chunkSize = ChunkSizeFor(count);
+        ReserveSkinning(batch, count);
+        OpenSkinGroup(batch);
     }
 
-    bool GfxDevice::SkinMesh(SkinMeshInfo& info, VBO* vbo)
+    bool GfxDevice::SkinMesh(SkinJob& job, VBO* vbo)
     {
         VertexStreamData stream;
         if (vbo != nullptr && !vbo->MapVertexStream(stream, 0))
         {
-            ReleaseSkinMeshInfo(&info);
+            ReleaseSkinJobBuffers(&job);
             return false;
         }
         SkinningBatch& batch = GetSkinningBatch();
-        // Queued jobs point into the array and the group has room for its own count only: past either,
-        // the jobs so far finish before the array grows and a new group opens.
-        if (batch.pending.size() == batch.pending.capacity() || batch.groupJobs >= batch.groupCapacity)
+        // Queued chunks point into the arrays: more jobs than the batch was begun for first finish those
+        // so far, then the arrays grow and a new group opens.
+        if (batch.pending.size() == batch.pending.capacity() || batch.chunks.size() + 1 >= batch.chunks.capacity())
         {
+            FlushSkinChunk(batch);
             WaitSkinGroup(batch);
-            size_t size = batch.pending.size();
-            if (size == batch.pending.capacity())
-                batch.pending.reserve(size * 2 + 1);
-            OpenSkinGroup(batch, int(batch.pending.capacity() - size));
+            ReserveSkinning(batch, int(batch.pending.size()) + 1);
+            OpenSkinGroup(batch);
         }
-        PendingSkin& entry = batch.pending.emplace_back(PendingSkin{info, vbo});
-        info.allocatedBuffer = nullptr;
+        PendingSkin& entry = batch.pending.emplace_back(PendingSkin{job, vbo});
+        if (job.buffers != nullptr)
+        {
+            // The queued copy owns the block.
+            job.buffers = nullptr;
+            job.boneMatrices = nullptr;
+            job.blendShapeWeights = nullptr;
+        }
         if (vbo != nullptr)
         {
             // The mapped stream bounds what the job writes.
-            entry.info.outVertices = stream.buffer;
-            entry.info.outStride = stream.stride;
-            if (entry.info.vertexCount > stream.vertexCount)
-                entry.info.vertexCount = stream.vertexCount;
+            entry.job.destination = stream.buffer;
+            entry.job.outputStride = stream.stride;
+            if (entry.job.vertexCount > stream.vertexCount)
+                entry.job.vertexCount = stream.vertexCount;
         }
-        JobScheduler* scheduler = GetJobScheduler();
-        if (scheduler == nullptr || batch.group < 0)
-            SkinJob(&entry);
-        else
-            scheduler->AddJob(batch.group, &SkinJob, &entry);
-        ++batch.groupJobs;
+        if (batch.pending.size() - batch.chunkStart >= size_t(batch.chunkSize))
+            FlushSkinChunk(batch);
         return true;
     }
 
     void GfxDevice::EndSkinning()
     {
         SkinningBatch& batch = GetSkinningBatch();
+        FlushSkinChunk(batch);
         WaitSkinGroup(batch);
         for (PendingSkin& entry : batch.pending)
         {
             if (entry.vbo != nullptr)
                 entry.vbo->UnmapVertexStream(0);
-            ReleaseSkinMeshInfo(&entry.info);
+            ReleaseSkinJobBuffers(&entry.job);
         }
         batch.pending.clear();
+        batch.chunks.clear();
+        batch.chunkStart = 0;
     }
 
     int GfxDevice::GetPendingSkinCount()

@@ -34,7 +34,7 @@ namespace Nerra
     struct TextureCombinersHandle;
     struct ShaderTextureStage;
     struct TextureBindingRecord;
-    struct SkinMeshInfo;
+    struct SkinJob;
     class GPUSkinningInfo;
     struct BoneInfluence;
 
@@ -160,11 +160,13 @@ namespace Nerra
         virtual DynamicVBO* GetDynamicVBO() = 0;
 
         // CPU skinning through worker jobs. BeginSkinning(count) opens a batch for about count meshes;
-        // SkinMesh maps the buffer's first stream (when a buffer is given), points the description's
-        // output at it and queues the job (the queued copy takes over the temporary storage), or releases the description and answers false when the stream
-        // cannot be mapped; EndSkinning waits for the jobs, then unmaps and releases in order.
+        // SkinMesh copies the job, maps the buffer's first stream when a buffer is given and points the
+        // copy's destination at it, and queues the deformation; the copy takes over the job's block (the
+        // job's pointers into it are cleared). When the stream cannot be mapped it frees the job's block
+        // and answers false. EndSkinning waits for the
+        // deformations, then unmaps the buffers and frees the blocks in order.
         virtual void BeginSkinning(int count);
-        virtual bool SkinMesh(SkinMeshInfo& info, VBO* vbo);
+        virtual bool SkinMesh(SkinJob& job, VBO* vbo);
         virtual void EndSkinning();
         // Meshes queued since BeginSkinning and not yet ended.
         static int GetPendingSkinCount();
@@ -269,6 +271,8 @@ namespace Nerra
         virtual GPUFence IssueFence() { return 0; }
         virtual GPUFence NextFence() { return 0; }
         virtual void WaitForFence(GPUFence fence) { (void)fence; }
+        // Marks the end of a skinning block; nothing on these devices.
+        virtual void EndOfSkinning() {}
 
         // Immediate mode
         virtual void ImmediateVertex(float x, float y, float z) = 0;

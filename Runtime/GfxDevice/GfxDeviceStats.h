@@ -73,6 +73,15 @@ namespace Nerra
             m_Draw.batchedVerts += vertices;
             m_Draw.batchTime += ticks;
         }
+        // One mesh skinned on the GPU: a call, with its vertex count in the two primitive tallies and the
+        // vertex tally.
+        void AddSkinnedOnGPU(int vertexCount)
+        {
+            ++m_Draw.calls;
+            m_Draw.tris += vertexCount;
+            m_Draw.trisSent += vertexCount;
+            m_Draw.verts += vertexCount;
+        }
         void AddRenderTargetChange() { ++m_Draw.renderTargetChanges; }
         void AddUploadVBO(int bytes) { ++m_Draw.vboUploads; m_Draw.vboUploadBytes += bytes; }
         void AddUploadIB(int bytes) { ++m_Draw.ibUploads; m_Draw.ibUploadBytes += bytes; }

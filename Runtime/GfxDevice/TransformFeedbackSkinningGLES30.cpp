@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/TFSkinningProgramGLES30.h"
 #include "Runtime/GfxDevice/VBOGLES30.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -248,18 +248,23 @@ namespace Nerra
             for (int v = 0; v < vertexCount; ++v)
                 std::memcpy(out.buffer + size_t(v) * size_t(out.stride),
                             m_CPUVertices.data() + size_t(v) * size_t(m_Stride), kept);
-            SkinMeshInfo info;
-            info.inVertices = m_CPUVertices.data();
-            info.outVertices = out.buffer;
-            info.inStride = m_Stride;
-            info.outStride = out.stride;
-            info.vertexCount = vertexCount;
-            info.channelMask = m_ChannelMap;
-            info.bonesPerVertex = m_BonesPerVertex;
-            info.compactSkin = m_CPUInfluences.data();
-            info.boneCount = int(m_CPUPoses.size());
-            info.cachedPose = m_CPUPoses.data();
-            DeformSkinnedMesh(info);
+            // Position, then the normal and the tangent when the channels have them, packed.
+            const bool normals = (m_ChannelMap & (1u << kVertexChannelNormal)) != 0;
+            SkinJob job = MakeEmptySkinJob();
+            job.source = m_CPUVertices.data();
+            job.destination = out.buffer;
+            job.inputStride = m_Stride;
+            job.outputStride = out.stride;
+            job.vertexCount = vertexCount;
+            job.hasNormals = normals;
+            job.hasTangents = (m_ChannelMap & (1u << kVertexChannelTangent)) != 0;
+            job.normalOffset = 12;
+            job.tangentOffset = normals ? 24 : 12;
+            job.bonesPerVertex = m_BonesPerVertex;
+            job.influences = m_CPUInfluences.data();
+            job.boneCount = int(m_CPUPoses.size());
+            job.boneMatrices = m_CPUPoses.data();
+            ExecuteSkinJob(job);
         }
         m_DestVBO->UnmapVertexStream(0);
     }

@@ -201,6 +201,7 @@ void Mesh::ClearSkinCaches()
     FreeArray(m_CachedSkin2);
     FreeArray(m_CachedSkin1);
     m_MaxBoneIndex = -1;
+    m_MinBoneIndex = 0;
 }
 
 void Mesh::Clear(bool keepVertexLayout)
@@ -463,12 +464,24 @@ int Mesh::GetMaxBoneIndex()
         return m_MaxBoneIndex;
     if (m_Skin.empty())
         return 0;
-    int highest = 0;
+    int highest = 0, lowest = 0;
     for (const BoneInfluence& influence : m_Skin)
         for (int slot = 0; slot < 4; ++slot)
+        {
             highest = std::max(highest, influence.boneIndex[slot]);
+            lowest = std::min(lowest, influence.boneIndex[slot]);
+        }
     m_MaxBoneIndex = highest;
+    m_MinBoneIndex = lowest;
     return highest;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    if (m_Skin.empty())
+        return 0;
+    GetMaxBoneIndex();
+    return m_MinBoneIndex;
 }
 
 // ---- Life cycle

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
@@ -153,6 +153,8 @@ public:
     // Skin
     const void* GetSkinInfluence(int bonesPerVertex);
     int GetMaxBoneIndex();
+    // The lowest bone index of any slot (0 or below; 0 without skin).
+    int GetMinBoneIndex();
 
     // Users
     void AddObjectUser(ListNode<Object>& node);
@@ -235,6 +237,7 @@ public:
     bool AreVerticesDirty() const { return m_VerticesDirty; }
     bool AreIndicesDirty() const { return m_IndicesDirty; }
     bool AreVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
+    void SetVertexColorsSwizzled(bool swizzled) { m_VertexColorsSwizzled = swizzled; }
     Nerra::VBO* GetVBO() const { return m_VBO; }
 
     // ---- Serialized form and collision cache (MeshTransfer.cpp, CollisionMeshData.cpp)
@@ -283,6 +286,7 @@ private:
     dynamic_array<Nerra::BoneInfluence2> m_CachedSkin2{kMemGeometry};
     dynamic_array<int32_t> m_CachedSkin1{kMemGeometry};
     int32_t m_MaxBoneIndex = -1;
+    int32_t m_MinBoneIndex = 0;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     CollisionMeshData m_CollisionMesh;
     ListElement m_ObjectUsers;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEventQueue.h"
@@ -298,6 +299,12 @@ int PlayerLoop()
 
     // Renderers enabled, moved or made this frame join the culling scene before anything renders.
     PrepareRenderersForRender();
+    // The visible skinned renderers deform their meshes for the frame.
+    if (IsGfxDevice() && DeviceValid())
+    {
+        PhaseTimer timer(timings.skinning);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+    }
 
     DequeueAndDeliverSendMessages(GetSendMessageQueue());
     Phase(phases.updateManagerUpdate);

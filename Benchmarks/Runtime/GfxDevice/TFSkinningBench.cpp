@@ -4,7 +4,7 @@
 
 #include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -117,18 +117,21 @@ namespace
 
             state.PauseTiming();
             start = std::chrono::steady_clock::now();
-            std::vector<SkinMeshInfo> cpu(kMeshes);
             device.BeginSkinning(kMeshes);
             for (int m = 0; m < kMeshes; ++m)
             {
-                SkinMeshInfo& info = cpu[m];
-                info.inVertices = scene.vertices.data();
-                info.inStride = info.outStride = sizeof(Vertex);
+                SkinJob info = MakeEmptySkinJob();
+                info.source = scene.vertices.data();
+                info.inputStride = info.outputStride = sizeof(Vertex);
                 info.vertexCount = kVertices;
-                info.channelMask = kChannels;
-                info.compactSkin = scene.influences.data();
+                info.hasNormals = (kChannels & (1u << kVertexChannelNormal)) != 0;
+                info.hasTangents = (kChannels & (1u << kVertexChannelTangent)) != 0;
+                info.normalOffset = 12;
+                info.tangentOffset = info.hasNormals ? 24 : 12;
+                info.bonesPerVertex = 4;
+                info.influences = scene.influences.data();
                 info.boneCount = kBones;
-                info.cachedPose = scene.poses;
+                info.boneMatrices = scene.poses;
                 device.SkinMesh(info, scene.vbos[m]);
             }
             device.EndSkinning();

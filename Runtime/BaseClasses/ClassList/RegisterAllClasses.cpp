@@ -35,6 +35,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -153,6 +154,10 @@ namespace
         // The culling scene's owner.
         { ClassID::SceneSettings, &ProduceObjectOfClass<SceneSettings>, int(sizeof(SceneSettings)),
             &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass },
+
+        // Skinned mesh renderers
+        { ClassID::SkinnedMeshRenderer, &ProduceObjectOfClass<SkinnedMeshRenderer>, int(sizeof(SkinnedMeshRenderer)),
+            &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

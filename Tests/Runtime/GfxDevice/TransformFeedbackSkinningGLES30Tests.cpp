@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLCopyProgram.h"
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/TFSkinningProgramGLES30.h"
 #include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/VBOGLES30.h"
@@ -9,6 +9,8 @@
 #include "Tests/Runtime/GfxDevice/ES3DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 #include <algorithm>
 #include <cmath>
@@ -193,17 +195,20 @@ namespace
                                    const Matrix4x4f* poses, int boneCount)
     {
         std::vector<Vertex> out(source.size());
-        SkinMeshInfo info;
-        info.inVertices = source.data();
-        info.outVertices = out.data();
-        info.inStride = info.outStride = sizeof(Vertex);
+        SkinJob info = MakeEmptySkinJob();
+        info.source = source.data();
+        info.destination = out.data();
+        info.inputStride = info.outputStride = sizeof(Vertex);
         info.vertexCount = int(source.size());
-        info.channelMask = mask;
+        info.hasNormals = (mask & (1u << kVertexChannelNormal)) != 0;
+        info.hasTangents = (mask & (1u << kVertexChannelTangent)) != 0;
+        info.normalOffset = offsetof(Vertex, normal);
+        info.tangentOffset = offsetof(Vertex, tangent);
         info.bonesPerVertex = 4;
-        info.compactSkin = skin;
+        info.influences = skin;
         info.boneCount = boneCount;
-        info.cachedPose = poses;
-        DeformSkinnedMesh(info);
+        info.boneMatrices = const_cast<Matrix4x4f*>(poses);
+        ExecuteSkinJob(info);
         return out;
     }
 }
@@ -369,17 +374,20 @@ TEST_F(TFSkinningTest, ADestinationWhoseStrideIsNotPackedIsSkinnedOnTheCpuAndSai
     EXPECT_TRUE(log.HasError("GPU skinning: the destination stride 48 is not the packed size 40 of its channels"));
     EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
 
-    SkinMeshInfo expected;
+    SkinJob expected = MakeEmptySkinJob();
     std::vector<PaddedVertex> cpu = padded;
-    expected.inVertices = padded.data();
-    expected.outVertices = cpu.data();
-    expected.inStride = expected.outStride = stride;
+    expected.source = padded.data();
+    expected.destination = cpu.data();
+    expected.inputStride = expected.outputStride = stride;
     expected.vertexCount = 6;
-    expected.channelMask = kPositionNormalTangent;
-    expected.compactSkin = kBarSkin;
+    expected.hasNormals = expected.hasTangents = 1;
+    expected.normalOffset = offsetof(Vertex, normal);
+    expected.tangentOffset = offsetof(Vertex, tangent);
+    expected.bonesPerVertex = 4;
+    expected.influences = kBarSkin;
     expected.boneCount = 2;
-    expected.cachedPose = poses;
-    DeformSkinnedMesh(expected);
+    expected.boneMatrices = const_cast<Matrix4x4f*>(poses);
+    ExecuteSkinJob(expected);
     const std::vector<float> skinned = ReadBack(vbo, padded.size() * 12);
     for (size_t v = 0; v < padded.size(); ++v)
         for (int k = 0; k < 12; ++k)
@@ -731,13 +739,18 @@ TEST_F(TFSkinningTest, WithoutTheCapabilityNoInfoAndTheCpuSkins)
 
     const std::vector<Vertex> bar = Bar();
     GLES3VBO* vbo = Destination(bar, kPositionNormalTangent, sizeof(Vertex));
-    SkinMeshInfo cpu;
-    cpu.inVertices = bar.data();
-    cpu.inStride = cpu.outStride = sizeof(Vertex);
+    SkinJob cpu = MakeEmptySkinJob();
+    cpu.source = bar.data();
+    cpu.inputStride = cpu.outputStride = sizeof(Vertex);
     cpu.vertexCount = 6;
-    cpu.channelMask = kPositionNormalTangent;
-    cpu.compactSkin = kBarSkin;
-    Matrix4x4f* poses = AllocateSkinPoses(cpu, 2);
+    cpu.hasNormals = cpu.hasTangents = 1;
+    cpu.normalOffset = offsetof(Vertex, normal);
+    cpu.tangentOffset = offsetof(Vertex, tangent);
+    cpu.bonesPerVertex = 4;
+    cpu.influences = kBarSkin;
+    cpu.boneCount = 2;
+    AllocateSkinJobBuffers(cpu);
+    Matrix4x4f* poses = cpu.boneMatrices;
     poses[0].SetIdentity();
     poses[1] = TurnAndLift();
     device->BeginSkinning(1);

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
@@ -672,14 +672,15 @@ TEST_F(VBOGLES2Test, CpuSkinningOfATwoBoneBarDrawsItBent)
     ASSERT_TRUE(NerraTest::NearRGBA(Pixel(15, 6), 255, 255, 0, 255));
     ASSERT_TRUE(NerraTest::NearRGBA(Pixel(15, 12), 0, 0, 0, 0));
 
-    SkinMeshInfo info;
-    info.inVertices = bar.data();
-    info.inStride = info.outStride = sizeof(Vertex);
+    SkinJob info = MakeEmptySkinJob();
+    info.source = bar.data();
+    info.inputStride = info.outputStride = sizeof(Vertex);
     info.vertexCount = 6;
-    info.channelMask = 1u << kVertexChannelPosition;
     info.bonesPerVertex = 2;
-    info.compactSkin = skin;
-    Matrix4x4f* poses = AllocateSkinPoses(info, 2);
+    info.influences = skin;
+    info.boneCount = 2;
+    AllocateSkinJobBuffers(info);
+    Matrix4x4f* poses = info.boneMatrices;
     poses[0].SetIdentity();
     poses[1] = Translation(0, 0.5f, 0);
 
@@ -729,23 +730,26 @@ TEST_F(VBOGLES2Test, CpuSkinningBlendsOneTwoOrFourBonesIntoEveryChannel)
         {4, &quarter4, {{1, 1.5f, 1.5f}, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0, -1}}},
     };
     std::vector<Skinned> outputs(std::size(cases));
-    std::vector<SkinMeshInfo> infos(std::size(cases));
     device->BeginSkinning(int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i)
     {
-        SkinMeshInfo& info = infos[i];
-        info.inVertices = &source;
-        info.outVertices = &outputs[i];
-        info.inStride = info.outStride = sizeof(Skinned);
+        SkinJob info = MakeEmptySkinJob();
+        info.source = &source;
+        info.destination = &outputs[i];
+        info.inputStride = info.outputStride = sizeof(Skinned);
         info.vertexCount = 1;
-        info.channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+        info.hasNormals = info.hasTangents = 1;
+        info.normalOffset = offsetof(Skinned, normal);
+        info.tangentOffset = offsetof(Skinned, tangent);
         info.bonesPerVertex = cases[i].bones;
-        info.compactSkin = cases[i].skin;
-        Matrix4x4f* poses = AllocateSkinPoses(info, 2);
+        info.influences = cases[i].skin;
+        info.boneCount = 2;
+        AllocateSkinJobBuffers(info);
+        Matrix4x4f* poses = info.boneMatrices;
         poses[0].SetIdentity();
         poses[1] = turn;
         ASSERT_TRUE(device->SkinMesh(info, nullptr));
-        EXPECT_EQ(info.allocatedBuffer, nullptr) << "the queued copy owns the poses";
+        EXPECT_EQ(info.buffers, nullptr) << "the queued copy owns the poses";
     }
     device->EndSkinning();
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -768,19 +772,22 @@ TEST_F(VBOGLES2Test, SkinMeshRefusesABufferWhoseFirstStreamCannotBeMapped)
     Vertex out[4];
 
     device->BeginSkinning(2);
-    SkinMeshInfo queued;
-    queued.inVertices = quad.data();
-    queued.outVertices = out;
-    queued.inStride = queued.outStride = sizeof(Vertex);
+    SkinJob queued = MakeEmptySkinJob();
+    queued.source = quad.data();
+    queued.destination = out;
+    queued.inputStride = queued.outputStride = sizeof(Vertex);
     queued.vertexCount = 4;
     queued.bonesPerVertex = 1;
-    queued.compactSkin = skin;
-    AllocateSkinPoses(queued, 1)->SetIdentity();
+    queued.influences = skin;
+    queued.boneCount = 1;
+    AllocateSkinJobBuffers(queued);
+    queued.boneMatrices->SetIdentity();
     ASSERT_TRUE(device->SkinMesh(queued, nullptr));
-    SkinMeshInfo refused = queued;
-    AllocateSkinPoses(refused, 1)->SetIdentity();
+    SkinJob refused = queued;
+    AllocateSkinJobBuffers(refused);
+    refused.boneMatrices->SetIdentity();
     EXPECT_FALSE(device->SkinMesh(refused, &emptyVbo));
-    EXPECT_EQ(refused.allocatedBuffer, nullptr) << "released at once";
+    EXPECT_EQ(refused.buffers, nullptr) << "released at once";
     EXPECT_EQ(GfxDevice::GetPendingSkinCount(), 1);
     EXPECT_FALSE(emptyVbo.IsVertexStreamMapped(0));
     device->EndSkinning();
@@ -805,14 +812,16 @@ TEST_F(VBOGLES2Test, SkinningMoreMeshesThanAnnouncedSkinsThemAll)
         device->BeginSkinning(3);
         for (int m = 0; m < kMeshes; ++m)
         {
-            SkinMeshInfo info;
-            info.inVertices = source.data();
-            info.outVertices = outputs[size_t(m)].data();
-            info.inStride = info.outStride = 12;
+            SkinJob info = MakeEmptySkinJob();
+            info.source = source.data();
+            info.destination = outputs[size_t(m)].data();
+            info.inputStride = info.outputStride = 12;
             info.vertexCount = kVertices;
             info.bonesPerVertex = 1;
-            info.compactSkin = skin.data();
-            *AllocateSkinPoses(info, 1) = Translation(0, float(m + frame), 0);
+            info.influences = skin.data();
+            info.boneCount = 1;
+            AllocateSkinJobBuffers(info);
+            *info.boneMatrices = Translation(0, float(m + frame), 0);
             ASSERT_TRUE(device->SkinMesh(info, nullptr));
         }
         EXPECT_EQ(GfxDevice::GetPendingSkinCount(), kMeshes);
@@ -861,13 +870,15 @@ TEST_F(VBOGLES2Test, SkinningWritesNoMoreVerticesThanTheMappedStreamHolds)
     vbo.SetVertexStreamMode(0, 1);
     vbo.UpdateVertexData(PositionColourData(ScreenQuad(0, 255, 0))); // four in the buffer
     const int skin[8] = {};
-    SkinMeshInfo info;
-    info.inVertices = source.data();
-    info.inStride = info.outStride = sizeof(Vertex);
+    SkinJob info = MakeEmptySkinJob();
+    info.source = source.data();
+    info.inputStride = info.outputStride = sizeof(Vertex);
     info.vertexCount = 8;
     info.bonesPerVertex = 1;
-    info.compactSkin = skin;
-    *AllocateSkinPoses(info, 1) = Translation(0, 1, 0);
+    info.influences = skin;
+    info.boneCount = 1;
+    AllocateSkinJobBuffers(info);
+    *info.boneMatrices = Translation(0, 1, 0);
     device->BeginSkinning(1);
     ASSERT_TRUE(device->SkinMesh(info, &vbo));
     device->EndSkinning();

@@ -70,7 +70,7 @@ namespace
         }
         void ReleaseHeightField(void*) override {}
         void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-        void UpdateSkinnedCloth(SkinnedCloth&) override {}
+        void UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) override {}
 
         ~CountingPhysics() { EXPECT_TRUE(live.empty()) << live.size() << " handles never released"; }
 

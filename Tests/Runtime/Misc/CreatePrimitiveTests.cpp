@@ -60,7 +60,7 @@ namespace
         void DeleteStream(MemoryStream*) override {}
         void ReleaseHeightField(void*) override {}
         void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-        void UpdateSkinnedCloth(SkinnedCloth&) override {}
+        void UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) override {}
 
         std::vector<std::pair<int, float>> heights;
     };

@@ -10,7 +10,10 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -506,5 +509,40 @@ namespace
         // The second frame's draw is waiting for the next step.
         EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().calls, 1);
         EXPECT_EQ(m_Device->asked, 2);
+    }
+
+    // Skinned renderers: the frame's skinning pass runs right after the renderers are registered.
+    TEST_F(PlayerLoopDeviceTest, AVisibleSkinnedRendererIsSkinnedByTheFrameStep)
+    {
+        NerraTest::ObjectPtr<Mesh> mesh = NerraTest::MakeObject<Mesh>();
+        mesh->Reset();
+        const Vector3f triangle[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh->SetVertices(triangle, 3);
+        const uint16_t indices[3] = {0, 1, 2};
+        mesh->SetIndices(indices, 3, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+        const Nerra::BoneInfluence skin[3] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                              {{1, 0, 0, 0}, {0, 0, 0, 0}}};
+        mesh->SetBoneWeights(skin, 3);
+        const Matrix4x4f pose = Matrix4x4f::Identity();
+        mesh->SetBindPoses(&pose, 1);
+        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
+            Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->Reset();
+        AddComponentUnchecked(*gameObject, ClassID::Transform, nullptr, nullptr);
+        gameObject->AwakeAfterLoad(4);
+        gameObject->Activate();
+        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
+            AddComponentUnchecked(*gameObject, ClassID::SkinnedMeshRenderer, nullptr, nullptr));
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        bones.push_back(PPtr<Transform>(gameObject->GetTransformPtr()));
+        renderer->SetBones(bones);
+        renderer->SetMesh(mesh.get());
+        renderer->RendererBecameVisible();
+        ASSERT_TRUE(renderer->NeedsSkinning());
+        m_Device->BeginFrameStats();
+        PlayerLoop();
+        EXPECT_FALSE(renderer->NeedsSkinning());
+        EXPECT_NE(renderer->GetSkinBuffer(), nullptr);
+        DestroyObjectChecked(gameObject);
     }
 }

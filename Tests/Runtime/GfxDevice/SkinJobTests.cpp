@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Geometry/Kernels/SkinningKernels.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ namespace
         std::vector<int> one;
         std::vector<BoneInfluence2> two;
         std::vector<Record4> four;
-        SkinMeshInfo info;
+        SkinJob info = MakeEmptySkinJob();
 
         PackedSkin(int bones, bool n, bool t)
             : normals(n), tangents(t), size(SkinVertexSize(n, t)), vertices(size_t(kVertices) * size_t(size) / 4),
@@ -46,25 +46,30 @@ namespace
                 four[v].influence = {{weights(random), weights(random), weights(random), weights(random)},
                                      {index(random), index(random), index(random), index(random)}};
             }
-            info.inVertices = vertices.data();
-            info.inStride = info.outStride = size;
+            info.source = vertices.data();
+            info.inputStride = info.outputStride = size;
             info.vertexCount = kVertices;
-            info.channelMask = 1u | (n ? 1u << 1 : 0u) | (t ? 1u << 5 : 0u);
+            info.hasNormals = n;
+            info.hasTangents = t;
+            info.normalOffset = 12;
+            info.tangentOffset = n ? 24 : 12;
             info.bonesPerVertex = bones;
-            info.compactSkin = bones == 1 ? static_cast<const void*>(one.data())
-                               : bones == 2 ? static_cast<const void*>(two.data())
-                                            : static_cast<const void*>(four.data());
-            Matrix4x4f* poses = AllocateSkinPoses(info, kBones);
+            info.influences = bones == 1 ? static_cast<const void*>(one.data())
+                              : bones == 2 ? static_cast<const void*>(two.data())
+                                           : static_cast<const void*>(four.data());
+            info.boneCount = kBones;
+            AllocateSkinJobBuffers(info);
+            Matrix4x4f* poses = info.boneMatrices;
             for (int b = 0; b < kBones; ++b)
                 for (float& f : poses[b].m_Data)
                     f = values(random);
         }
-        ~PackedSkin() { ReleaseSkinMeshInfo(&info); }
+        ~PackedSkin() { ReleaseSkinJobBuffers(&info); }
     };
 }
 
 // The skinned-mesh layouts go through the vector kernels; the result is the reference arithmetic's.
-TEST(DeformSkinnedMesh, PackedStreamsSkinAsTheReferenceKernelsDo)
+TEST(ExecuteSkinJob, PackedStreamsSkinAsTheReferenceKernelsDo)
 {
     for (int bones : {1, 2, 4})
     {
@@ -73,8 +78,8 @@ TEST(DeformSkinnedMesh, PackedStreamsSkinAsTheReferenceKernelsDo)
             SCOPED_TRACE(testing::Message() << bones << " bones, channel set " << channels);
             PackedSkin skin(bones, channels >= 1, channels == 2);
             std::vector<float> out(skin.vertices.size() + 4, 7.0f), expected(skin.vertices.size());
-            skin.info.outVertices = out.data();
-            DeformSkinnedMesh(skin.info);
+            skin.info.destination = out.data();
+            ExecuteSkinJob(skin.info);
 
             const SkinKernel kernel = GetSkinKernel(bones, skin.normals, skin.tangents);
             ASSERT_NE(kernel, nullptr);
@@ -86,7 +91,7 @@ TEST(DeformSkinnedMesh, PackedStreamsSkinAsTheReferenceKernelsDo)
                 {SkinPositions2Scalar, SkinPositionsNormals2Scalar, SkinPositionsNormalsTangents2Scalar},
                 {SkinPositions4Scalar, SkinPositionsNormals4Scalar, SkinPositionsNormalsTangents4Scalar}};
             scalar = scalars[bones == 1 ? 0 : bones == 2 ? 1 : 2][channels];
-            scalar(skin.info.cachedPose->GetPtr(), in, in + size_t(kVertices) * size_t(skin.size), skin.info.compactSkin,
+            scalar(skin.info.boneMatrices->GetPtr(), in, in + size_t(kVertices) * size_t(skin.size), skin.info.influences,
                    expected.data());
             for (size_t i = 0; i < expected.size(); ++i)
                 EXPECT_NEAR(out[i], expected[i], 1e-5f * (1.0f + std::fabs(expected[i]))) << i;
@@ -97,48 +102,48 @@ TEST(DeformSkinnedMesh, PackedStreamsSkinAsTheReferenceKernelsDo)
 }
 
 // A bone index outside the pose is still read as bone 0 on the packed layouts.
-TEST(DeformSkinnedMesh, PackedStreamsWithAnIndexOutsideThePoseReadItAsBoneZero)
+TEST(ExecuteSkinJob, PackedStreamsWithAnIndexOutsideThePoseReadItAsBoneZero)
 {
     PackedSkin skin(4, true, true);
     for (Record4& r : skin.four)
         r.influence = {{0.5f, 0.5f, 0, 0}, {3, 3, 1, 2}};
     skin.four[kVertices - 1].influence = {{1, 0, 0, 0}, {kBones + 3, 0, 0, 0}};
     std::vector<float> out(skin.vertices.size()), bone0(10), bone3(10);
-    skin.info.outVertices = out.data();
-    DeformSkinnedMesh(skin.info);
+    skin.info.destination = out.data();
+    ExecuteSkinJob(skin.info);
 
     const float* first = skin.vertices.data();
     const float* last = first + size_t(kVertices - 1) * 10;
     const BoneInfluence oneBone[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {3, 0, 0, 0}}};
     alignas(16) BoneInfluence record[1];
     std::memcpy(record, &oneBone[0], sizeof(record));
-    SkinPositionsNormalsTangents4Scalar(skin.info.cachedPose->GetPtr(), last, last + 10, record, bone0.data());
+    SkinPositionsNormalsTangents4Scalar(skin.info.boneMatrices->GetPtr(), last, last + 10, record, bone0.data());
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR(out[size_t(kVertices - 1) * 10 + i], bone0[i], 1e-5f) << i;
     std::memcpy(record, &oneBone[1], sizeof(record));
-    SkinPositionsNormalsTangents4Scalar(skin.info.cachedPose->GetPtr(), first, first + 10, record, bone3.data());
+    SkinPositionsNormalsTangents4Scalar(skin.info.boneMatrices->GetPtr(), first, first + 10, record, bone3.data());
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR(out[i], bone3[i], 1e-5f) << i;
 }
 
 // Poses and records at any float alignment (a caller's own arrays) skin as well, by the scalar loop.
-TEST(DeformSkinnedMesh, UnalignedPosesAndRecordsSkinTheSame)
+TEST(ExecuteSkinJob, UnalignedPosesAndRecordsSkinTheSame)
 {
     PackedSkin skin(4, true, false);
     std::vector<float> out(skin.vertices.size()), expected(skin.vertices.size());
-    skin.info.outVertices = expected.data();
-    DeformSkinnedMesh(skin.info);
+    skin.info.destination = expected.data();
+    ExecuteSkinJob(skin.info);
 
     std::vector<float> poses(16 * kBones + 1);
-    std::memcpy(poses.data() + 1, skin.info.cachedPose, sizeof(Matrix4x4f) * kBones);
+    std::memcpy(poses.data() + 1, skin.info.boneMatrices, sizeof(Matrix4x4f) * kBones);
     std::vector<float> records(8 * kVertices + 1);
     std::memcpy(records.data() + 1, skin.four.data(), sizeof(BoneInfluence) * kVertices);
-    SkinMeshInfo shifted = skin.info;
-    shifted.allocatedBuffer = nullptr;
-    shifted.cachedPose = reinterpret_cast<const Matrix4x4f*>(poses.data() + 1);
-    shifted.compactSkin = records.data() + 1;
-    shifted.outVertices = out.data();
-    DeformSkinnedMesh(shifted);
+    SkinJob shifted = skin.info;
+    shifted.buffers = nullptr;
+    shifted.boneMatrices = reinterpret_cast<Matrix4x4f*>(poses.data() + 1);
+    shifted.influences = records.data() + 1;
+    shifted.destination = out.data();
+    ExecuteSkinJob(shifted);
     for (size_t i = 0; i < out.size(); ++i)
         EXPECT_NEAR(out[i], expected[i], 1e-5f * (1.0f + std::fabs(expected[i]))) << i;
 }
