@@ -4,6 +4,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Runtime/Allocator/AllocationHeader.h"
@@ -23,6 +24,8 @@ namespace DefaultAllocatorCache
     inline constexpr uint32_t kCarvedFlag = 0x80000000u;
     inline constexpr uint32_t kCachedFlag = 0x40000000u;
     inline constexpr uint32_t kOffsetMask = 0x3FFFFFFFu;
+    // Carving writes a block's padding and header words as one 64-bit word, padding first.
+    static_assert(std::endian::native == std::endian::little);
 
     inline uint32_t* PaddingWord(const void* ptr)
     {
@@ -235,10 +238,10 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
 {
     using namespace DefaultAllocatorCache;
     const size_t blockBytes = BlockRuns::BlockBytes(sizeClass);
-    // The caller's block, and more for the thread's cache until it is half full (in blocks of the
-    // class and in bytes): the other half takes the blocks the thread releases.
+    // The caller's block, and more for the thread's cache until its class is half full (the other
+    // half takes the blocks the thread releases) or its bytes reach the limit.
     constexpr size_t kFillBlocks = ThreadBlockCache::kSmallClassBlocks / 2;
-    constexpr size_t kFillBytes = ThreadBlockCache::kMaxThreadBytes / 2;
+    constexpr size_t kFillBytes = ThreadBlockCache::kMaxThreadBytes;
     void* blocks[kFillBlocks + 1];
     const size_t cachedBlocks = node.counts[sizeClass];
     const size_t room = std::min(kFillBlocks - std::min(cachedBlocks, kFillBlocks),
@@ -259,6 +262,9 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
         }
         taken = m_Runs.Take(run, blocks, room + 1);
     }
+    // Each block's padding and header words are written at once: the padding (carved, with its
+    // offset) in the low half, the header in the high half. The blocks after the caller's are
+    // held released by the thread, marked as its cached blocks are, and linked in carving order.
     size_t tableBytes = 0;
     size_t marked = 0;
     for (; marked < taken; ++marked)
@@ -269,23 +275,24 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
         if (leaf == nullptr)
             break;
         ASAN_UNPOISON_MEMORY_REGION(raw, kPointerOffset);
-        const uint32_t padding = kCarvedFlag | uint32_t(BlockRuns::OffsetIn(run, raw));
+        const uint64_t padding = kCarvedFlag | uint32_t(BlockRuns::OffsetIn(run, raw));
+        uint64_t words;
         if (marked == 0)
         {
             ASAN_UNPOISON_MEMORY_REGION(ptr, size);
-            AllocationHeader::WriteHeader(raw, kPadding, size);
-            SetPadding(ptr, padding);
+            words = padding | (uint64_t(uint32_t(size << 1) | 1u) << 32);
         }
         else
         {
-            // Held released by the thread, marked as its cached blocks are; the room taken is
-            // within the cache's limits, so the push holds.
-            AllocationHeader::WriteHeader(raw, kPadding, 0);
-            SetPadding(ptr, padding | kCachedFlag);
-            ThreadBlockCache::Push(node, sizeClass, raw);
+            words = padding | kCachedFlag | (uint64_t(1) << 32);
+            *reinterpret_cast<void**>(blocks[marked - 1]) = raw;
         }
+        std::memcpy(raw + kPointerOffset - 2 * AllocationHeader::kHeaderBytes, &words, sizeof(words));
         PointerOwnershipTable::MarkBit(*leaf, ptr);
     }
+    // The room taken is within the cache's limits.
+    if (marked > 1)
+        ThreadBlockCache::PushChain(node, sizeClass, blocks[1], blocks[marked - 1], marked - 1);
     if (tableBytes != 0)
     {
         MutexAutoLock lock(m_Mutex);

@@ -126,6 +126,15 @@ public:
         node.cachedBytes += capacity;
         return true;
     }
+    // Keeps count released blocks of the class, linked from first to last, without checking the
+    // limits: the caller took no more than the room left.
+    static void PushChain(Node& node, int sizeClass, void* first, void* last, size_t count)
+    {
+        *static_cast<void**>(last) = node.heads[sizeClass];
+        node.heads[sizeClass] = first;
+        node.counts[sizeClass] = uint16_t(node.counts[sizeClass] + count);
+        node.cachedBytes += count * Capacity(sizeClass);
+    }
     static constexpr int kSmallClassBlocks = 32;
     static constexpr int kLargeClassBlocks = 8;
     static constexpr size_t kMaxThreadBytes = 64 * 1024;

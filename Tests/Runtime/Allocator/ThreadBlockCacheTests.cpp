@@ -193,7 +193,9 @@ TEST(CachedDefaultAllocator, ACarvedBlockResizedInItsClassStaysAndMovesOtherwise
         EXPECT_EQ(1u, heap->GetAllocationCount());
         EXPECT_TRUE(heap->Contains(q));
         if (!c.stays)
+        {
             EXPECT_FALSE(heap->Contains(p));
+        }
         std::memset(q, 's', c.newSize);
         heap->Deallocate(q);
         EXPECT_EQ(0u, heap->GetUsedBytes());
