@@ -26,6 +26,7 @@ namespace DefaultAllocatorCache
     inline constexpr uint32_t kOffsetMask = 0x3FFFFFFFu;
     // Carving writes a block's padding and header words as one 64-bit word, padding first.
     static_assert(std::endian::native == std::endian::little);
+    static_assert(BlockRuns::kClassCount == ThreadBlockCache::kSpareClassCount);
 
     inline uint32_t* PaddingWord(const void* ptr)
     {
@@ -238,14 +239,9 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
 {
     using namespace DefaultAllocatorCache;
     const size_t blockBytes = BlockRuns::BlockBytes(sizeClass);
-    // The caller's block, and more for the thread's cache until its class is half full (the other
-    // half takes the blocks the thread releases) or its bytes reach the limit.
-    constexpr size_t kFillBlocks = ThreadBlockCache::kSmallClassBlocks / 2;
-    constexpr size_t kFillBytes = ThreadBlockCache::kMaxThreadBytes;
-    void* blocks[kFillBlocks + 1];
-    const size_t cachedBlocks = node.counts[sizeClass];
-    const size_t room = std::min(kFillBlocks - std::min(cachedBlocks, kFillBlocks),
-        (kFillBytes - std::min(node.cachedBytes, kFillBytes)) / blockBytes);
+    // The caller's block, and more set aside for the thread (none are when this runs).
+    void* blocks[ThreadBlockCache::kMaxSpareBlocks];
+    const size_t room = std::max<size_t>(1, std::min(ThreadBlockCache::kMaxSpareBlocks, ThreadBlockCache::kSpareBytes / blockBytes));
     size_t taken;
     BlockRuns::Run* run;
     {
@@ -260,11 +256,11 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
             ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory) + BlockRuns::kHeaderBytes,
                 BlockRuns::kRunBytes - BlockRuns::kHeaderBytes);
         }
-        taken = m_Runs.Take(run, blocks, room + 1);
+        taken = m_Runs.Take(run, blocks, room);
     }
     // Each block's padding and header words are written at once: the padding (carved, with its
-    // offset) in the low half, the header in the high half. The blocks after the caller's are
-    // held released by the thread, marked as its cached blocks are, and linked in carving order.
+    // offset) in the low half, the header in the high half. The blocks after the caller's are set
+    // aside, marked as the thread's cached blocks are, and linked in carving order.
     size_t tableBytes = 0;
     size_t marked = 0;
     for (; marked < taken; ++marked)
@@ -290,9 +286,8 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
         std::memcpy(raw + kPointerOffset - 2 * AllocationHeader::kHeaderBytes, &words, sizeof(words));
         PointerOwnershipTable::MarkBit(*leaf, ptr);
     }
-    // The room taken is within the cache's limits.
     if (marked > 1)
-        ThreadBlockCache::PushChain(node, sizeClass, blocks[1], blocks[marked - 1], marked - 1);
+        ThreadBlockCache::PushSpares(node, sizeClass, blocks[1], blocks[marked - 1], marked - 1);
     if (tableBytes != 0)
     {
         MutexAutoLock lock(m_Mutex);
@@ -357,15 +352,20 @@ inline void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
     if (node != nullptr && align == DefaultAllocatorCache::kAlign && rawBytes <= ThreadBlockCache::kMaxCachedRawBytes)
     {
         const int sizeClass = ThreadBlockCache::ClassOf(rawBytes);
-        if (void* raw = ThreadBlockCache::Pop(*node, sizeClass))
+        void* raw = ThreadBlockCache::Pop(*node, sizeClass);
+        if (raw == nullptr && sizeClass < BlockRuns::kClassCount)
+        {
+            raw = ThreadBlockCache::PopSpare(*node, sizeClass);
+            if (raw == nullptr)
+                return AllocateCarved(size, *node, sizeClass);
+        }
+        if (raw != nullptr)
         {
             ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(raw) + DefaultAllocatorCache::kPointerOffset, size);
             DefaultAllocatorCache::PlaceCached(raw, size);
             Count(node, 1, size);
             return static_cast<char*>(raw) + DefaultAllocatorCache::kPointerOffset;
         }
-        if (sizeClass < BlockRuns::kClassCount)
-            return AllocateCarved(size, *node, sizeClass);
     }
     return AllocateFromHeap(size, align, node, rawBytes);
 }
