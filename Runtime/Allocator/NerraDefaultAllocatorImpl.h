@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/NerraDefaultAllocator.h"
@@ -94,13 +95,23 @@ inline PointerOwnershipTable::Leaf* NerraDefaultAllocator<LLAlloc>::LeafFor(Node
     size_t* tableBytes)
 {
     const uintptr_t page = reinterpret_cast<uintptr_t>(ptr) >> PointerOwnershipTable::kPageShift;
-    const int at = int(page & (Node::kRememberedPages - 1));
+    // Two ways per set, the latest page first. Runs of carved blocks start 64 KB (eight pages)
+    // apart: a hash of the page spreads them over the sets.
+    const int at = int((page * 0x9E3779B97F4A7C15ull) >> (64 - Node::kRememberedPageBits)) & ~1;
     if (node.leaves[at] != nullptr && node.pages[at] == page)
         return static_cast<PointerOwnershipTable::Leaf*>(node.leaves[at]);
+    if (node.leaves[at + 1] != nullptr && node.pages[at + 1] == page)
+    {
+        std::swap(node.pages[at], node.pages[at + 1]);
+        std::swap(node.leaves[at], node.leaves[at + 1]);
+        return static_cast<PointerOwnershipTable::Leaf*>(node.leaves[at]);
+    }
     PointerOwnershipTable::LeafSlot* slot = tableBytes != nullptr ? m_Table.Reserve(ptr, *tableBytes) : m_Table.FindSlot(ptr);
     PointerOwnershipTable::Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
     if (leaf != nullptr)
     {
+        node.pages[at + 1] = node.pages[at];
+        node.leaves[at + 1] = node.leaves[at];
         node.pages[at] = page;
         node.leaves[at] = leaf;
     }

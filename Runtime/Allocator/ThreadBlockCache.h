@@ -62,7 +62,8 @@ public:
         size_t cachedBytes = 0;
         // The allocator's last looked-up table leaves by page (leaves of a cached allocator stay
         // while it lives).
-        static constexpr int kRememberedPages = 16;
+        static constexpr int kRememberedPageBits = 7;
+        static constexpr int kRememberedPages = 1 << kRememberedPageBits;
         uintptr_t pages[kRememberedPages] = {};
         void* leaves[kRememberedPages] = {};
         void* heads[kClassCount] = {};
