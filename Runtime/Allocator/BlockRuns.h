@@ -1,8 +1,8 @@
 #pragma once
 // Runs of equal small blocks carved from one larger low-level block. A run keeps the blocks
 // released back to it in a list linked through their first word and carves the rest in order;
-// the runs of a class with blocks left are kept in a list. The owner serialises every call with
-// one lock and frees a run once all its blocks are back.
+// the runs of a class with blocks left are kept in a list. The owner serialises the calls of each
+// class (one lock per class) and frees a run once all its blocks are back.
 
 #include <cstddef>
 #include <cstdint>

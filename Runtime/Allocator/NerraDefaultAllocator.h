@@ -61,15 +61,18 @@ private:
     void* AllocateCarved(size_t size, Node& node, int sizeClass);
     // Gives carved raw blocks (at most 64, unmarked already) back to their runs; frees emptied runs.
     void ReturnToRuns(void* const* raws, size_t count);
+    // Releases a carved block its thread's cache has no room for, with half the cached blocks of
+    // its class.
+    bool ReleaseCarved(void* ptr, Node& node, int sizeClass);
     void FreeRun(BlockRuns::Run* run);
 
     PointerOwnershipTable m_Table;
     Mutex m_Mutex;
     bool m_ThreadCaches;
     ThreadBlockCache m_Cache;
-    // Guards m_Runs; taken once per run of carved blocks, and for a carved block released past
-    // its thread's cache.
-    Mutex m_RunMutex;
+    // Guard m_Runs's classes, one each: taken once per refill of a thread's blocks of the class,
+    // and once per batch of them released past its cache.
+    Mutex m_RunMutexes[BlockRuns::kClassCount];
     BlockRuns m_Runs;
 };
 

@@ -256,7 +256,7 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
     size_t taken;
     BlockRuns::Run* run;
     {
-        MutexAutoLock lock(m_RunMutex);
+        MutexAutoLock lock(m_RunMutexes[sizeClass]);
         run = m_Runs.Available(sizeClass);
         if (run == nullptr)
         {
@@ -307,7 +307,7 @@ void* NerraDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, Node& node, in
     if (marked < taken)
     {
         // No table for a block: it and the ones after it go back unused.
-        MutexAutoLock lock(m_RunMutex);
+        MutexAutoLock lock(m_RunMutexes[sizeClass]);
         for (size_t i = marked; i < taken; ++i)
             if (BlockRuns::Run* empty = m_Runs.Give(blocks[i], BlockRuns::OffsetIn(run, blocks[i])))
                 FreeRun(empty);
@@ -323,27 +323,60 @@ void NerraDefaultAllocator<LLAlloc>::ReturnToRuns(void* const* raws, size_t coun
 {
     using namespace DefaultAllocatorCache;
     size_t offsets[64];
+    int classes[64];
     for (size_t i = 0; i < count; ++i)
     {
         char* raw = static_cast<char*>(raws[i]);
         offsets[i] = Padding(raw + kPointerOffset) & kOffsetMask;
+        // A run keeps its class while any of its blocks is out.
+        classes[i] = reinterpret_cast<const BlockRuns::Run*>(raw - offsets[i])->sizeClass;
     }
     BlockRuns::Run* empty[64];
     size_t emptyCount = 0;
+    for (size_t i = 0; i < count;)
     {
-        MutexAutoLock lock(m_RunMutex);
-        for (size_t i = 0; i < count; ++i)
+        // Blocks of one class in a row go back under one taking of its lock.
+        const int sizeClass = classes[i];
+        MutexAutoLock lock(m_RunMutexes[sizeClass]);
+        for (; i < count && classes[i] == sizeClass; ++i)
         {
             BlockRuns::Run* run = m_Runs.Give(raws[i], offsets[i]);
             // The first word links the run's released blocks; the rest is poisoned till carved again.
             ASAN_POISON_MEMORY_REGION(static_cast<char*>(raws[i]) + sizeof(void*),
-                BlockRuns::BlockBytes(reinterpret_cast<BlockRuns::Run*>(static_cast<char*>(raws[i]) - offsets[i])->sizeClass) - sizeof(void*));
+                BlockRuns::BlockBytes(sizeClass) - sizeof(void*));
             if (run != nullptr)
                 empty[emptyCount++] = run;
         }
     }
     for (size_t i = 0; i < emptyCount; ++i)
         FreeRun(empty[i]);
+}
+
+template<class LLAlloc>
+bool NerraDefaultAllocator<LLAlloc>::ReleaseCarved(void* ptr, Node& node, int sizeClass)
+{
+    using namespace DefaultAllocatorCache;
+    if (!Unregister(ptr, &node))
+        return false;
+    // Half of the class's cached blocks go back with it, under one lock.
+    void* raws[ThreadBlockCache::kSmallClassBlocks / 2 + 1];
+    size_t count = 0;
+    raws[count++] = static_cast<char*>(ptr) - kPointerOffset;
+    while (count < sizeof(raws) / sizeof(raws[0]))
+    {
+        void* raw = ThreadBlockCache::Pop(node, sizeClass);
+        if (raw == nullptr)
+            break;
+        char* cached = static_cast<char*>(raw) + kPointerOffset;
+        if (PointerOwnershipTable::Leaf* leaf = LeafFor(node, cached, nullptr))
+            PointerOwnershipTable::ClearBit(*leaf, cached);
+        if (IsCarvedPadding(Padding(cached)))
+            raws[count++] = raw;
+        else
+            LLAlloc::Free(raw);
+    }
+    ReturnToRuns(raws, count);
+    return true;
 }
 
 template<class LLAlloc>
@@ -430,6 +463,8 @@ inline bool NerraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
             ASAN_POISON_MEMORY_REGION(ptr, size);
             return true;
         }
+        if (node != nullptr && DefaultAllocatorCache::IsCarvedPadding(padding))
+            return ReleaseCarved(ptr, *node, ThreadBlockCache::ClassOf(rawBytes));
     }
     return ReleaseToHeap(ptr, node);
 }
