@@ -11,7 +11,7 @@
 // With thread caches (the memory manager's allocators), each thread keeps its statistics and a
 // few released blocks of 16-byte alignment per size class: a block is then taken and released
 // without the lock, and raw blocks are sized to their class. Blocks of up to 1 KB are carved from
-// runs of 64 KB, a thread's cache filled from a run at once. A cached block stays marked in the
+// runs of 64 KB, several set aside for a thread at once. A cached block stays marked in the
 // table with a released header, so Contains and Deallocate refuse it; leaves stay once made, so
 // the table can be read without the lock.
 template<class LLAlloc>
@@ -57,7 +57,7 @@ private:
     size_t RawBytes(size_t raw) const;
     static void ReleaseCached(void* allocator, void* const* raws, size_t count);
     // Small blocks of 16-byte alignment (thread caches only): carved from runs, several at a time,
-    // the caller's block first and the rest into the thread's cache.
+    // the caller's block first and the rest set aside for the thread.
     void* AllocateCarved(size_t size, Node& node, int sizeClass);
     // Gives carved raw blocks (at most 64, unmarked already) back to their runs; frees emptied runs.
     void ReturnToRuns(void* const* raws, size_t count);
