@@ -90,7 +90,7 @@ private:
         int line);
 
     static constexpr int kMaxAllocators = 16;
-    static constexpr size_t kArenaSize = 4096;
+    static constexpr size_t kArenaSize = 16384;
 
     int m_AllocatorCount = 0;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};

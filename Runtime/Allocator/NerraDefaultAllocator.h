@@ -3,13 +3,15 @@
 // bitmap that tells exactly which pointers it handed out.
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/BlockRuns.h"
 #include "Runtime/Allocator/PointerOwnershipTable.h"
 #include "Runtime/Allocator/ThreadBlockCache.h"
 #include "Runtime/Threads/Mutex.h"
 
 // With thread caches (the memory manager's allocators), each thread keeps its statistics and a
 // few released blocks of 16-byte alignment per size class: a block is then taken and released
-// without the lock, and raw blocks are sized to their class. A cached block stays marked in the
+// without the lock, and raw blocks are sized to their class. Blocks of up to 1 KB are carved from
+// runs of 64 KB, several set aside for a thread at once. A cached block stays marked in the
 // table with a released header, so Contains and Deallocate refuse it; leaves stay once made, so
 // the table can be read without the lock.
 template<class LLAlloc>
@@ -54,11 +56,24 @@ private:
     // The bytes taken from the low-level heap for a raw size: its class's with thread caches.
     size_t RawBytes(size_t raw) const;
     static void ReleaseCached(void* allocator, void* const* raws, size_t count);
+    // Small blocks of 16-byte alignment (thread caches only): carved from runs, several at a time,
+    // the caller's block first and the rest set aside for the thread.
+    void* AllocateCarved(size_t size, Node& node, int sizeClass);
+    // Gives carved raw blocks (at most 64, unmarked already) back to their runs; frees emptied runs.
+    void ReturnToRuns(void* const* raws, size_t count);
+    // Releases a carved block its thread's cache has no room for, with half the cached blocks of
+    // its class.
+    bool ReleaseCarved(void* ptr, Node& node, int sizeClass);
+    void FreeRun(BlockRuns::Run* run);
 
     PointerOwnershipTable m_Table;
     Mutex m_Mutex;
     bool m_ThreadCaches;
     ThreadBlockCache m_Cache;
+    // Guard m_Runs's classes, one each: taken once per refill of a thread's blocks of the class,
+    // and once per batch of them released past its cache.
+    Mutex m_RunMutexes[BlockRuns::kClassCount];
+    BlockRuns m_Runs;
 };
 
 // The system heap ("IOS new_delete"): plain malloc blocks, so they can be released with free.

@@ -106,7 +106,7 @@ void ThreadBlockCache::Flush(Node* node)
     void* raws[64];
     size_t count = 0;
     for (int c = 0; c < kClassCount; ++c)
-        while (void* raw = Pop(*node, c))
+        while (void* raw = c < kSpareClassCount && node->heads[c] == nullptr ? PopSpare(*node, c) : Pop(*node, c))
         {
             raws[count++] = raw;
             if (count == sizeof(raws) / sizeof(raws[0]))

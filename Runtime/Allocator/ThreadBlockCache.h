@@ -16,6 +16,8 @@ public:
     // 1 KB, then four sizes per power of two.
     static constexpr size_t kMaxCachedRawBytes = 32768;
     static constexpr int kClassCount = 84;
+    // The classes of up to 1 KB, which may hold blocks set aside.
+    static constexpr int kSpareClassCount = 64;
     static int ClassOf(size_t rawBytes)
     {
         if (rawBytes <= 1024)
@@ -60,11 +62,16 @@ public:
         size_t cachedBytes = 0;
         // The allocator's last looked-up table leaves by page (leaves of a cached allocator stay
         // while it lives).
-        static constexpr int kRememberedPages = 16;
+        static constexpr int kRememberedPageBits = 7;
+        static constexpr int kRememberedPages = 1 << kRememberedPageBits;
         uintptr_t pages[kRememberedPages] = {};
         void* leaves[kRememberedPages] = {};
         void* heads[kClassCount] = {};
         uint16_t counts[kClassCount] = {};
+        // Blocks set aside for the thread (carved from a run, never handed out yet) per small
+        // class, outside the released blocks' limits; taken after the released ones.
+        void* spareHeads[kSpareClassCount] = {};
+        uint16_t spareCounts[kSpareClassCount] = {};
     };
     // The allocators a thread uses and its records for them.
     struct ThreadTable
@@ -126,6 +133,27 @@ public:
         node.cachedBytes += capacity;
         return true;
     }
+    // A block set aside of a class below kSpareClassCount, or null.
+    static void* PopSpare(Node& node, int sizeClass)
+    {
+        void* raw = node.spareHeads[sizeClass];
+        if (raw != nullptr)
+        {
+            node.spareHeads[sizeClass] = *static_cast<void**>(raw);
+            --node.spareCounts[sizeClass];
+        }
+        return raw;
+    }
+    // Sets count blocks of the class aside, linked from first to last.
+    static void PushSpares(Node& node, int sizeClass, void* first, void* last, size_t count)
+    {
+        *static_cast<void**>(last) = node.spareHeads[sizeClass];
+        node.spareHeads[sizeClass] = first;
+        node.spareCounts[sizeClass] = uint16_t(node.spareCounts[sizeClass] + count);
+    }
+    // The most blocks set aside at once for a class: as many as fit this many bytes, at most 32.
+    static constexpr size_t kSpareBytes = 8 * 1024;
+    static constexpr size_t kMaxSpareBlocks = 32;
     static constexpr int kSmallClassBlocks = 32;
     static constexpr int kLargeClassBlocks = 8;
     static constexpr size_t kMaxThreadBytes = 64 * 1024;

@@ -16,20 +16,22 @@ namespace
     size_t SizeAt(int i, size_t base) { return base + size_t((i * 37) % 64) * 8; }
 
     // Our time over the malloc/free time for the same pattern; below 1 is faster than malloc.
+    // batch blocks are taken, then all released.
     template<typename Allocate, typename Free>
-    void CompareWithMalloc(benchmark::State& state, Allocate allocate, Free release, bool lifo)
+    void CompareWithMalloc(benchmark::State& state, Allocate allocate, Free release, bool lifo, int batch = kBatch)
     {
         const size_t base = size_t(state.range(0));
-        void* held[kBatch];
+        std::vector<void*> heldBlocks(size_t(batch), nullptr);
+        void** held = heldBlocks.data();
         auto run = [&](auto alloc, auto dealloc) {
-            for (int i = 0; i < kBatch; ++i)
+            for (int i = 0; i < batch; ++i)
                 held[i] = alloc(SizeAt(i, base));
             benchmark::DoNotOptimize(held);
             if (lifo)
-                for (int i = kBatch - 1; i >= 0; --i)
+                for (int i = batch - 1; i >= 0; --i)
                     dealloc(held[i]);
             else
-                for (int i = 0; i < kBatch; ++i)
+                for (int i = 0; i < batch; ++i)
                     dealloc(held[i]);
         };
         // Timed from the first iteration to the last, so that the waits of the threads for each
@@ -57,7 +59,7 @@ namespace
         // The same with each thread's CPU time: the time a thread waited for a core is left out.
         state.counters["ours_over_malloc_cpu"] =
             benchmark::Counter(baselineCpu > 0 ? oursCpu / baselineCpu : 0, benchmark::Counter::kAvgThreads);
-        state.SetItemsProcessed(state.iterations() * kBatch);
+        state.SetItemsProcessed(state.iterations() * batch);
     }
 
     void BM_LabelRoutedAllocateFree(benchmark::State& state)
@@ -66,6 +68,15 @@ namespace
             [](void* p) { FreeMemory(p, kMemTexture); }, false);
     }
     BENCHMARK(BM_LabelRoutedAllocateFree)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
+
+    // Many blocks held at once, as a load makes them: past every thread cache, so small blocks come
+    // from the heap's runs and go back to them.
+    void BM_LabelRoutedBurst(benchmark::State& state)
+    {
+        CompareWithMalloc(state, [](size_t size) { return AllocateMemory(size, kMemTexture); },
+            [](void* p) { FreeMemory(p, kMemTexture); }, false, 20000);
+    }
+    BENCHMARK(BM_LabelRoutedBurst)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
 
     void BM_OperatorNewDelete(benchmark::State& state)
     {

@@ -105,6 +105,105 @@ TEST(CachedDefaultAllocator, AReleasedBlockIsNoLongerOwnedAndIsReusedByItsThread
     EXPECT_EQ(0, RawBlocks());
 }
 
+// Small blocks are carved from shared runs: each keeps its own bytes, is owned until released
+// (past the thread's cache too), and a run goes back once all its blocks are back.
+TEST(CachedDefaultAllocator, SmallBlocksCarvedFromRunsKeepTheirBytesOwnershipAndStatistics)
+{
+    auto heap = MakeCachedHeap();
+    const size_t sizes[] = { 0, 1, 24, 100, 480, 1000, 1005 };
+    constexpr int kPerSize = 2000;
+    std::vector<std::pair<char*, size_t>> blocks;
+    size_t total = 0;
+    for (int i = 0; i < kPerSize; ++i)
+        for (size_t size : sizes)
+        {
+            char* p = static_cast<char*>(heap->Allocate(size, 16));
+            ASSERT_NE(nullptr, p) << size;
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 16) << size;
+            std::memset(p, int(blocks.size() & 0x7F), size);
+            blocks.emplace_back(p, size);
+            total += size;
+        }
+    EXPECT_EQ(total, heap->GetUsedBytes());
+    EXPECT_EQ(blocks.size(), heap->GetAllocationCount());
+    EXPECT_EQ(total + blocks.size() * kAllocationOverheadBytes, heap->GetReservedBytes());
+    EXPECT_LT(RawBlocks(), long(blocks.size() / 16)) << "blocks share runs";
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        ASSERT_EQ(blocks[i].second, heap->GetBlockSize(blocks[i].first));
+        ASSERT_TRUE(heap->Contains(blocks[i].first));
+        ASSERT_EQ(std::string(blocks[i].second, char(i & 0x7F)), std::string(blocks[i].first, blocks[i].second)) << i;
+    }
+    std::vector<char*> sorted;
+    for (const auto& block : blocks)
+        sorted.push_back(block.first);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << "a block handed out twice";
+
+    // Every other block released (most past the thread's cache), then as many taken again: the
+    // runs' released blocks serve them, so no raw block is added.
+    const long raws = RawBlocks();
+    for (size_t i = 0; i < blocks.size(); i += 2)
+    {
+        ASSERT_TRUE(heap->TryDeallocate(blocks[i].first));
+        ASSERT_FALSE(heap->Contains(blocks[i].first));
+        ASSERT_FALSE(heap->TryDeallocate(blocks[i].first)) << "a block is released once";
+        total -= blocks[i].second;
+    }
+    EXPECT_EQ(total, heap->GetUsedBytes());
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i].first = static_cast<char*>(heap->Allocate(blocks[i].second, 16));
+    EXPECT_EQ(raws, RawBlocks());
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        ASSERT_EQ(std::string(blocks[i].second, char(i & 0x7F)), std::string(blocks[i].first, blocks[i].second)) << i;
+
+    for (const auto& block : blocks)
+        ASSERT_TRUE(heap->TryDeallocate(block.first));
+    EXPECT_EQ(0u, heap->GetUsedBytes());
+    EXPECT_EQ(0u, heap->GetAllocationCount());
+    heap->DetachThread();
+    EXPECT_EQ(0, RawBlocks()) << "emptied runs are freed";
+}
+
+TEST(CachedDefaultAllocator, ACarvedBlockResizedInItsClassStaysAndMovesOtherwise)
+{
+    const struct { size_t size, newSize; int newAlign; bool stays; } cases[] = {
+        { 100, 108, 16, true },    // same 128-byte class
+        { 108, 97, 16, true },
+        { 100, 120, 16, false },   // the next class
+        { 500, 60, 16, false },
+        { 1000, 1005, 16, true },  // the largest carved class
+        { 1000, 1006, 16, false }, // past the carved classes
+        { 200, 200, 64, false },   // another alignment
+    };
+    auto heap = MakeCachedHeap();
+    for (const auto& c : cases)
+    {
+        char* p = static_cast<char*>(heap->Allocate(c.size, 16));
+        ASSERT_NE(nullptr, p);
+        std::memset(p, 'r', c.size);
+        char* q = static_cast<char*>(heap->Reallocate(p, c.newSize, c.newAlign));
+        ASSERT_NE(nullptr, q);
+        EXPECT_EQ(c.stays, p == q) << c.size << " to " << c.newSize;
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % size_t(c.newAlign));
+        const size_t kept = std::min(c.size, c.newSize);
+        EXPECT_EQ(std::string(kept, 'r'), std::string(q, kept)) << c.size << " to " << c.newSize;
+        EXPECT_EQ(c.newSize, heap->GetBlockSize(q));
+        EXPECT_EQ(c.newSize, heap->GetUsedBytes());
+        EXPECT_EQ(1u, heap->GetAllocationCount());
+        EXPECT_TRUE(heap->Contains(q));
+        if (!c.stays)
+        {
+            EXPECT_FALSE(heap->Contains(p));
+        }
+        std::memset(q, 's', c.newSize);
+        heap->Deallocate(q);
+        EXPECT_EQ(0u, heap->GetUsedBytes());
+    }
+    heap.reset();
+    EXPECT_EQ(0, RawBlocks());
+}
+
 TEST(CachedDefaultAllocator, StatisticsStayExactWhenThreadsFreeEachOthersBlocks)
 {
     auto heap = MakeCachedHeap();
@@ -309,6 +408,17 @@ TEST(MemoryManager, LabelledBlocksComeBackThroughTheThreadsCache)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+TEST(MemoryManagerDeathTest, AWritePastACarvedBlocksSizeIsCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            char* p = static_cast<char*>(AllocateMemory(100, kMemTexture));
+            p[100] = 'x';
+        },
+        "use-after-poison");
+}
+
 TEST(MemoryManagerDeathTest, AUseOfACachedBlockIsCaught)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
