@@ -17,38 +17,6 @@ using namespace Nerra;
 
 namespace
 {
-    const uint32_t kPositionColour = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
-
-    struct Vertex
-    {
-        float x, y, z;
-        uint8_t rgba[4];
-    };
-
-    // Two quads of half-extent 0.25, one submesh each: submesh 0 around (-0.5, 0), red; submesh 1 around
-    // (0.5, 0), green.
-    void MakeTwoQuads(Mesh& mesh)
-    {
-        std::vector<Vertex> vertices;
-        std::vector<uint16_t> indices;
-        for (int quad = 0; quad < 2; ++quad)
-        {
-            const float cx = quad == 0 ? -0.5f : 0.5f;
-            const uint8_t r = quad == 0 ? 255 : 0, g = quad == 0 ? 0 : 255;
-            for (int corner = 0; corner < 4; ++corner)
-                vertices.push_back({ cx + (corner & 1 ? 0.25f : -0.25f), corner & 2 ? 0.25f : -0.25f, 0.0f,
-                    { r, g, 0, 255 } });
-            const uint16_t base = uint16_t(quad * 4);
-            for (int i : { 0, 1, 3, 0, 3, 2 })
-                indices.push_back(uint16_t(base + i));
-        }
-        NerraTest::SetMeshVertices(mesh, kPositionColour, int(vertices.size()), vertices.data());
-        NerraTest::SetMeshIndices(mesh, indices.data(), indices.size());
-        NerraTest::AddMeshSubMesh(mesh, 0, 6, kPrimitiveTriangles, 0, 4);
-        NerraTest::AddMeshSubMesh(mesh, 6, 6, kPrimitiveTriangles, 4, 4);
-        mesh.RecalculateBounds();
-    }
-
     class QueuedDrawTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
     protected:
@@ -62,7 +30,7 @@ namespace
             channels.Bind(kShaderChannelVertex, 1);
             channels.Bind(kShaderChannelColor, 2);
             mesh = NerraTest::MakeObject<Mesh>().release();
-            MakeTwoQuads(*mesh);
+            NerraTest::MakeTwoQuads(*mesh);
         }
         void TearDown() override
         {

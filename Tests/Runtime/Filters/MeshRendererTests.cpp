@@ -25,38 +25,6 @@ using namespace Nerra;
 
 namespace
 {
-    const uint32_t kPositionColour = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
-
-    struct Vertex
-    {
-        float x, y, z;
-        uint8_t rgba[4];
-    };
-
-    // Two quads of half-extent 0.25 in one mesh, one submesh each: submesh 0 around (-0.5, 0), red;
-    // submesh 1 around (0.5, 0), green.
-    void MakeTwoQuads(Mesh& mesh)
-    {
-        std::vector<Vertex> vertices;
-        std::vector<uint16_t> indices;
-        for (int quad = 0; quad < 2; ++quad)
-        {
-            const float cx = quad == 0 ? -0.5f : 0.5f;
-            const uint8_t r = quad == 0 ? 255 : 0, g = quad == 0 ? 0 : 255;
-            for (int corner = 0; corner < 4; ++corner)
-                vertices.push_back({cx + (corner & 1 ? 0.25f : -0.25f), corner & 2 ? 0.25f : -0.25f, 0.0f,
-                                    {r, g, 0, 255}});
-            const uint16_t base = uint16_t(quad * 4);
-            for (int i : {0, 1, 3, 0, 3, 2})
-                indices.push_back(uint16_t(base + i));
-        }
-        NerraTest::SetMeshVertices(mesh, kPositionColour, int(vertices.size()), vertices.data());
-        NerraTest::SetMeshIndices(mesh, indices.data(), indices.size());
-        NerraTest::AddMeshSubMesh(mesh, 0, 6, kPrimitiveTriangles, 0, 4);
-        NerraTest::AddMeshSubMesh(mesh, 6, 6, kPrimitiveTriangles, 4, 4);
-        mesh.RecalculateBounds();
-    }
-
     // The top edge of the mesh's first quad.
     float TopOf(const Mesh& mesh)
     {
@@ -103,7 +71,7 @@ namespace
             channels.Bind(kShaderChannelVertex, 1);
             channels.Bind(kShaderChannelColor, 2);
             mesh = NerraTest::MakeMesh();
-            MakeTwoQuads(*mesh);
+            NerraTest::MakeTwoQuads(*mesh);
             UpdateRenderersInUpdateList();
         }
         void TearDown() override
@@ -307,7 +275,7 @@ TEST_P(MeshRendererTest, SubsetIndicesGiveTheStaticBatchKeyAndTheUnionOfTheirBou
 
     // A new mesh leaves the static batch.
     NerraTest::ObjectPtr<Mesh> other = NerraTest::MakeMesh();
-    MakeTwoQuads(*other);
+    NerraTest::MakeTwoQuads(*other);
     renderer.SetSharedMesh(other.get());
     EXPECT_TRUE(renderer.GetSubsetIndices().empty());
     EXPECT_EQ(renderer.GetStaticBatchKey(), 0);
@@ -346,7 +314,7 @@ TEST_P(MeshRendererTest, DestroyingTheMeshForgetsItAndSettingItAgainResolvesIt)
     MeshRenderer& renderer = AddRenderer(gameObject);
     MeshFilter& filter = AddFilter(gameObject);
     NerraTest::ObjectPtr<Mesh> doomed = NerraTest::MakeMesh();
-    MakeTwoQuads(*doomed);
+    NerraTest::MakeTwoQuads(*doomed);
     filter.SetSharedMesh(doomed.get());
     EXPECT_EQ(renderer.GetCachedMesh(), doomed.get());
     doomed.reset();

@@ -6,6 +6,7 @@
 #include "Tests/Common/ObjectModelTestSupport.h"
 
 #include <cstring>
+#include <vector>
 
 namespace NerraTest
 {
@@ -54,4 +55,34 @@ namespace NerraTest
     }
 
     inline ObjectPtr<Mesh> MakeMesh() { return MakeObject<Mesh>(); }
+
+    // Two quads of half-extent 0.25 with positions and colours, one submesh each: submesh 0 around
+    // (-0.5, 0), red; submesh 1 around (0.5, 0), green.
+    inline void MakeTwoQuads(Mesh& mesh)
+    {
+        struct Vertex
+        {
+            float x, y, z;
+            uint8_t rgba[4];
+        };
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+        for (int quad = 0; quad < 2; ++quad)
+        {
+            const float cx = quad == 0 ? -0.5f : 0.5f;
+            const uint8_t r = quad == 0 ? 255 : 0, g = quad == 0 ? 0 : 255;
+            for (int corner = 0; corner < 4; ++corner)
+                vertices.push_back({cx + (corner & 1 ? 0.25f : -0.25f), corner & 2 ? 0.25f : -0.25f, 0.0f,
+                                    {r, g, 0, 255}});
+            const uint16_t base = uint16_t(quad * 4);
+            for (int i : {0, 1, 3, 0, 3, 2})
+                indices.push_back(uint16_t(base + i));
+        }
+        const uint32_t positionColour = (1u << Nerra::kVertexChannelPosition) | (1u << Nerra::kVertexChannelColor);
+        SetMeshVertices(mesh, positionColour, int(vertices.size()), vertices.data());
+        SetMeshIndices(mesh, indices.data(), indices.size());
+        AddMeshSubMesh(mesh, 0, 6, Nerra::kPrimitiveTriangles, 0, 4);
+        AddMeshSubMesh(mesh, 6, 6, Nerra::kPrimitiveTriangles, 4, 4);
+        mesh.RecalculateBounds();
+    }
 }
