@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -391,4 +392,48 @@ TEST(LineRendererClass, DataWrittenWithTheOldFlagNameLoads)
     bytes[bytes.size() - 1] = 1;
     ReadObjectFromBuffer(*line, bytes);
     EXPECT_TRUE(line->GetUseWorldSpace());
+}
+
+TEST(LineRendererClass, DamagedDataLeavesALineWithFiniteBounds)
+{
+    NerraTest::EnsureGameObjectModel();
+    NerraTest::OwnedGameObjects owned;
+    Nerra::GameObject* holder = owned.Add(NerraTest::NewGameObject("damaged"));
+    std::string error;
+    LineRenderer* line = static_cast<LineRenderer*>(AddComponentByName(*holder, "LineRenderer", &error));
+    ASSERT_NE(line, nullptr) << error;
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBuffer(*line, bytes);
+    // The point count sits before two points, two widths, two colours and the flag.
+    const size_t countAt = bytes.size() - 1 - 16 - 24 - 4;
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        size_t keep;
+    };
+    const Case cases[] = {
+        {"count past the end", 1000000000, bytes.size()},
+        {"negative count", -5, bytes.size()},
+        {"cut inside the points", 2, countAt + 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> damaged(bytes);
+        std::memcpy(damaged.data() + countAt, &c.count, 4);
+        damaged.resize_uninitialized(c.keep);
+        {
+            NerraTest::LogCapture quiet;
+            ReadObjectFromBuffer(*line, damaged);
+        }
+        line->AwakeAfterLoad(0);
+        EXPECT_LE(line->GetPositions().size(), 2u);
+        const AABB& world = line->GetWorldAABB();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_TRUE(std::isfinite(world.m_Center[axis])) << axis;
+            EXPECT_TRUE(std::isfinite(world.m_Extent[axis])) << axis;
+        }
+    }
 }
