@@ -60,6 +60,8 @@ extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 
 extern const InternalCallTable kRendererBindings;
+// Lines.
+extern const InternalCallTable kLineRendererBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
 extern const InternalCallTable kGraphicsBindings;
@@ -100,6 +102,9 @@ namespace
         &kMeshBindings,
 
         &kRendererBindings,
+
+        &kLineRendererBindings,
+
         &kMaterialPropertyBlockBindings,
         &kGraphicsBindings,
 

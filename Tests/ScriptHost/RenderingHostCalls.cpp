@@ -256,6 +256,13 @@ namespace
         return renderer->GetMaterial(slot).GetInstanceID();
     }
 
+    // Line renderers: whether the bounds wait to be recomputed.
+    MonoBoolean Rendering_IsBoundsDirty(MonoObject* managed)
+    {
+        Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(managed);
+        return renderer != nullptr && renderer->IsBoundsDirty() ? 1 : 0;
+    }
+
     const InternalCallEntry kRenderingCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::DrawRenderer", Rendering_DrawRenderer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::BindCurve", Rendering_BindCurve),
@@ -270,6 +277,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SetSortingLayer", Rendering_SetSortingLayer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SortingKey", Rendering_SortingKey),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialSlotID", Rendering_MaterialSlotID),
+
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::IsBoundsDirty", Rendering_IsBoundsDirty),
     };
     NERRA_INTERNAL_CALL_TABLE(kRenderingTable, kRenderingCalls);
 }

@@ -36,6 +36,8 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/LineRenderer.h"
+#include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -150,6 +152,12 @@ namespace
             &MeshRenderer::InitializeClass, nullptr, &MeshRenderer::CleanupClass },
         { ClassID::MeshFilter, &ProduceObjectOfClass<MeshFilter>, int(sizeof(MeshFilter)), &MeshFilter::InitializeClass,
             nullptr, &MeshFilter::CleanupClass },
+
+        // Lines and trails.
+        { ClassID::LineRenderer, &ProduceObjectOfClass<LineRenderer>, int(sizeof(LineRenderer)),
+            &LineRenderer::InitializeClass, nullptr, &LineRenderer::CleanupClass },
+        { ClassID::TrailRenderer, &ProduceObjectOfClass<TrailRenderer>, int(sizeof(TrailRenderer)),
+            &TrailRenderer::InitializeClass, nullptr, &TrailRenderer::CleanupClass },
 
         // The culling scene's owner.
         { ClassID::SceneSettings, &ProduceObjectOfClass<SceneSettings>, int(sizeof(SceneSettings)),

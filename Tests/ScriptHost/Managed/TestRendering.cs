@@ -63,5 +63,9 @@ namespace Nerra.Tests.Host
         // The instance id stored in a slot (0 for none), -1 past the slots.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int MaterialSlotID(Renderer renderer, int slot);
+
+        // Whether the renderer's bounds wait to be recomputed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsBoundsDirty(Renderer renderer);
     }
 }
