@@ -141,7 +141,12 @@ int Renderer::GetLayer() const
 Transform& Renderer::GetTransformForRendering() const
 {
     if (m_SubsetIndices.empty())
-        return *GetGameObject().GetTransformPtr();
+    {
+        // A renderer not on a game object (or one without a transform) draws untransformed.
+        Nerra::GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        return transform != nullptr ? *transform : *GetIdentityTransform();
+    }
     if (Transform* root = m_StaticBatchRoot)
         return *root;
     return *GetIdentityTransform();

@@ -271,6 +271,13 @@ TEST_F(RendererTest, StaticallyBatchedRenderersDrawInTheirRootOrTheIdentitySpace
     ExpectBox(renderer.GetWorldAABB(), Vector3f(0, -2, 0), Vector3f(1, 1, 1), "batch root");
 }
 
+TEST_F(RendererTest, ARendererOnNoGameObjectHasItsBoundsInTheIdentitySpace)
+{
+    NerraTest::ObjectPtr<BoxRenderer> loose = NerraTest::MakeObject<BoxRenderer>();
+    EXPECT_EQ(&loose->GetTransformForRendering(), Renderer::GetIdentityTransform());
+    ExpectBox(loose->GetWorldAABB(), Vector3f(0, 0, 0), Vector3f(1, 1, 1), "no game object");
+}
+
 TEST_F(RendererTest, NonUniformScaleIsTakenOutOfTheMatrixAndPutIntoTheLocalBounds)
 {
     struct Case
