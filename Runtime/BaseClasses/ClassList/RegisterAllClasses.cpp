@@ -46,6 +46,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 
 namespace
 {
@@ -153,6 +155,11 @@ namespace
         // The culling scene's owner.
         { ClassID::SceneSettings, &ProduceObjectOfClass<SceneSettings>, int(sizeof(SceneSettings)),
             &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass },
+
+        // Sprites and their renderer.
+        { ClassID::Sprite, &ProduceObjectOfClass<Sprite>, int(sizeof(Sprite)), nullptr, nullptr, nullptr },
+        { ClassID::SpriteRenderer, &ProduceObjectOfClass<SpriteRenderer>, int(sizeof(SpriteRenderer)),
+            &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)
