@@ -351,7 +351,9 @@ TEST_P(SpriteRendererTest, TheAnimationBindingSwapsTheDrawnSprite)
         generic.attribute = 77;
         EXPECT_EQ(binding->MatchAttribute(c.attribute, c.reference, generic), c.matched) << c.attribute;
         if (c.matched)
+        {
             EXPECT_EQ(generic.attribute, 0u);
+        }
     }
     BoundCurve bound;
     bound.customIndex = 5;
