@@ -3,6 +3,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 
 namespace Nerra
 {
@@ -62,7 +63,7 @@ namespace Nerra
             switch (m_Kind)
             {
             case kRendererMesh: MeshRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
-            case kRendererSprite: SpriteBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            case kRendererSprite: SpriteRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
             case kRendererParticleSystem: ParticleBatchRoutine(m_Items.data(), count, *m_Channels); break;
             default: break;
             }
@@ -76,11 +77,6 @@ namespace Nerra
     {
         for (int i = 0; i < count; ++i)
             DrawBatchItem(items[i], channels);
-    }
-
-    void SpriteBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)
-    {
-        DrawBatchItems(items, count, channels);
     }
 
     void ParticleBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -193,8 +194,10 @@ namespace Nerra
                                           int indexCapacity, int topology);
         virtual int DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
                                      int vertexCount, const uint16_t* indices, uint32_t firstByte, int indexCount);
-        virtual int DynamicBatchSprite(const Matrix4x4f& matrix, const VertexBufferData& vertices, int vertexCount,
-                                       const uint16_t* indices, int indexCount);
+        // Sprites bring packed 20-byte vertices (position, UV), baked with the colour in the layout of the
+        // batch's mask (position [, normal], colour, UV [, tangent]); their triangles are never stitched.
+        virtual int DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount,
+                                       const uint16_t* indices, int indexCount, ColorRGBA32 color);
         virtual void EndDynamicBatching(int transformType);
         // The dynamic chunk kind that draws a topology.
         static int GetDynamicBatchChunkKind(int topology);

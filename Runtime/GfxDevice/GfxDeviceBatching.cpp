@@ -270,10 +270,24 @@ namespace Nerra
         return AppendDynamicBatch(matrix, vertices, firstVertex, vertexCount, source, indexCount, true);
     }
 
-    int GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const VertexBufferData& vertices, int vertexCount,
-                                      const uint16_t* indices, int indexCount)
+    int GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount,
+                                      const uint16_t* indices, int indexCount, ColorRGBA32 color)
     {
-        return AppendDynamicBatch(matrix, vertices, 0, vertexCount, indices, indexCount, false);
+        if (m_DynamicBatch == nullptr || !m_DynamicBatch->chunk)
+            return 0;
+        DynamicBatchState& batch = *m_DynamicBatch;
+        const int vertexRoom = std::min(batch.vertexCapacity, 0x10000) - batch.vertexCount;
+        if (vertexCount < 0 || indexCount < 0 || (vertexCount > 0 && vertices == nullptr) ||
+            (indexCount > 0 && (indices == nullptr || batch.indexOut == nullptr)) || vertexCount > vertexRoom ||
+            indexCount > batch.indexCapacity - batch.indexCount)
+            return batch.meshCount;
+        batch.vertexOut = TransformSpriteVerticesAndIndices(batch.vertexOut, batch.indexOut, batch.channelMask, matrix,
+                                                            vertices, vertexCount, indices, indexCount, color,
+                                                            batch.vertexCount);
+        batch.indexOut += indexCount;
+        batch.indexCount += indexCount;
+        batch.vertexCount += vertexCount;
+        return ++batch.meshCount;
     }
 
     void GfxDevice::EndDynamicBatching(int transformType)

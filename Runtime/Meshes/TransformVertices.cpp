@@ -204,4 +204,26 @@ namespace Nerra
         BakeSpriteVertices(begin, wholeEnd, m, destination, colour);
         return destination + vertices * 24;
     }
+
+    uint8_t* TransformSpriteVerticesAndIndices(uint8_t* vertexOut, uint16_t* indexOut, uint32_t channelMask,
+                                               const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount,
+                                               const uint16_t* indices, int indexCount, ColorRGBA32 color,
+                                               int baseVertex)
+    {
+        const bool normal = (channelMask & (1u << kVertexChannelNormal)) != 0;
+        const bool tangent = normal && (channelMask & (1u << kVertexChannelTangent)) != 0;
+        uint8_t* end = vertexOut;
+        if (vertexCount > 0)
+            end = TransformSpriteVertices(vertexOut, matrix, vertices,
+                                          vertices + size_t(vertexCount) * size_t(kSpriteSourceVertexSize), color,
+                                          normal, tangent);
+        if (indexCount <= 0)
+            return end;
+        if (baseVertex == 0)
+            std::memcpy(indexOut, indices, size_t(indexCount) * sizeof(uint16_t));
+        else
+            for (int i = 0; i < indexCount; ++i)
+                indexOut[i] = uint16_t(indices[i] + baseVertex);
+        return end;
+    }
 }

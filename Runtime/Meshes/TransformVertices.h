@@ -45,4 +45,12 @@ namespace Nerra
     // when asked with the normal; answers the end of what was written.
     uint8_t* TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* begin,
                                      const uint8_t* end, ColorRGBA32 color, bool needsNormal, bool needsTangent);
+
+    // Bakes vertexCount packed sprite vertices in the layout of the channel mask (its normal and tangent
+    // bits choose the kernel; a tangent is written only with a normal) and copies indexCount indices, each
+    // plus baseVertex; answers the end of the vertices written.
+    uint8_t* TransformSpriteVerticesAndIndices(uint8_t* vertexOut, uint16_t* indexOut, uint32_t channelMask,
+                                               const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount,
+                                               const uint16_t* indices, int indexCount, ColorRGBA32 color,
+                                               int baseVertex);
 }

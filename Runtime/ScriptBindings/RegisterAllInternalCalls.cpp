@@ -66,6 +66,9 @@ extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
 extern const InternalCallTable kGraphicsBindings;
 
+// Sprites and sprite renderers.
+extern const InternalCallTable kSpriteBindings;
+
 namespace
 {
     // The classes in the order their calls register; a class named twice has calls in two places.
@@ -124,6 +127,9 @@ namespace
         &kTextAssetBindings,
         &kShaderBindings,
         &kMaterialBindings,
+
+        &kSpriteBindings,
+
         &kWWWBindings,
         &kNerraLogWriterBindings,
         &kApplicationBindings,

@@ -22,6 +22,9 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/ScriptHost/HostCalls.h"
 
 namespace
@@ -281,9 +284,98 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::IsBoundsDirty", Rendering_IsBoundsDirty),
     };
     NERRA_INTERNAL_CALL_TABLE(kRenderingTable, kRenderingCalls);
+
+    // ---- Sprites (class Nerra.Tests.Host.TestSprites)
+
+    // Clears a 16x16 corner of the back buffer to black with identity matrices, then queues every renderer
+    // through the dynamic batcher with its first slot's material (the default material for an empty slot)
+    // and flushes; the 16x16 pixels, RGBA, bottom row first.
+    MonoArray* Sprites_DrawBatched(MonoArray* renderers)
+    {
+        if (renderers == nullptr || !Nerra::IsGfxDevice())
+            return nullptr;
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        device.SetViewport(0, 0, kTargetSize, kTargetSize);
+        const float black[4] = {0, 0, 0, 0};
+        device.Clear(Nerra::kGfxClearAll, black, 1.0f, 0);
+        const Matrix4x4f identity = Matrix4x4f::Identity();
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity.GetPtr());
+        Nerra::DynamicBatchRenderer batcher;
+        const Nerra::ChannelBindings* bound = nullptr;
+        Nerra::Material* boundMaterial = nullptr;
+        for (uintptr_t i = 0; i < mono_array_length(renderers); ++i)
+        {
+            Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(mono_array_get(renderers, MonoObject*, i));
+            if (renderer == nullptr)
+                return nullptr;
+            Nerra::Material* material = renderer->GetMaterialCount() > 0 ? renderer->GetMaterial(0) : nullptr;
+            if (material == nullptr)
+                material = Nerra::Material::GetDefaultMaterial();
+            if (material != boundMaterial)
+            {
+                batcher.Flush();
+                boundMaterial = material;
+                bound = material ? material->SetPass(0) : nullptr;
+            }
+            renderer->GetWorldAABB();
+            const TransformInfo& info = renderer->GetTransformInfo();
+            if (bound != nullptr)
+                batcher.Add(*renderer, 0, *bound, info.worldMatrix, info.transformType);
+        }
+        batcher.Flush();
+        uint8_t rgba[kTargetSize * kTargetSize * 4] = {};
+        device.CaptureScreenshot(0, 0, kTargetSize, kTargetSize, rgba);
+        return CreateByteArray(rgba, sizeof(rgba));
+    }
+
+    // A sprite made as a file loads one: a quad of +-0.75 over the texture at 8 pixels a unit (UVs from
+    // uvTransform (8, 8, 8, 8)), rectangle (1, 2, 3, 4), texture rectangle (5, 6, 7, 8), offset (9, 10).
+    MonoObject* Sprites_MakeSprite(MonoObject* texture, unsigned settingsRaw)
+    {
+        Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
+        if (sprite == nullptr)
+            return nullptr;
+        if (sprite->GetInstanceID() == 0)
+            sprite->AssignNewInstanceID();
+        sprite->SetName("host sprite");
+        sprite->SetRect(Rectf(1, 2, 3, 4));
+        sprite->SetPixelsToUnits(8.0f);
+        SpriteRenderData& data = sprite->GetRenderData();
+        data.texture = ManagedWrapperToPPtr<Texture2D>(texture);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            SpriteVertex vertex;
+            vertex.pos = Vector3f(corner & 1 ? 0.75f : -0.75f, corner & 2 ? 0.75f : -0.75f, 0.0f);
+            data.vertices.push_back(vertex);
+        }
+        for (int index : {0, 1, 3, 0, 3, 2})
+            data.indices.push_back(uint16_t(index));
+        data.textureRect = Rectf(5, 6, 7, 8);
+        data.textureRectOffset = Vector2f(9, 10);
+        data.settingsRaw = settingsRaw | SpriteRenderData::kDeriveUVs;
+        data.uvTransform = Vector4f(8, 8, 8, 8);
+        sprite->AwakeAfterLoad(0);
+        return GetOrCreateManagedWrapper(sprite);
+    }
+
+    MonoObject* Sprites_DefaultSpriteMaterial()
+    {
+        return GetOrCreateManagedWrapper(SpriteRenderer::GetDefaultSpriteMaterial());
+    }
+
+    const InternalCallEntry kSpriteCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::DrawBatched", Sprites_DrawBatched),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::MakeSprite", Sprites_MakeSprite),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::DefaultSpriteMaterial", Sprites_DefaultSpriteMaterial),
+    };
+    NERRA_INTERNAL_CALL_TABLE(kSpriteTable, kSpriteCalls);
 }
 
 void RegisterRenderingHostCalls()
 {
     RegisterInternalCallTable(kRenderingTable);
+    RegisterInternalCallTable(kSpriteTable);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -148,6 +151,67 @@ namespace SampleData
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
             stage->AttachComponentSilently(*renderer);
+        }
+
+        // The default sprite material over its shader, in the built-in resource file.
+        bool AddSpriteMaterial(FileBuilder& resources, const Options& options, std::string& error)
+        {
+            Shader* shader = MakeShader(resources, options, "Sprites-Default.shader", kSpriteShaderLocal, error);
+            if (shader == nullptr)
+                return false;
+            auto* material = static_cast<Nerra::Material*>(resources.Make(ClassID::Material, kSpriteMaterialLocal));
+            material->SetName("Sprites-Default.mat");
+            material->SetShader(shader);
+            return true;
+        }
+
+        // The sample picture decoded into a readable texture, a sprite over its opaque square (texels 2 to
+        // 13 at 8 pixels a unit, pivot in the middle) and a game object showing it with the default sprite
+        // material.
+        bool AddSampleSprite(FileBuilder& file, PersistentManager& manager, std::string& error)
+        {
+            const std::string path =
+                (std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kSampleSpritePicture).string();
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
+            if (bytes.empty() || !LoadPNGIntoTexture(*texture, bytes.data(), bytes.size()))
+            {
+                error = "cannot decode " + path;
+                return false;
+            }
+            texture->SetName("SampleSprite");
+            texture->SetIsReadable(true);
+            texture->SetFilterMode(0);
+            texture->SetWrapMode(1);
+
+            auto* sprite = static_cast<Sprite*>(file.Make(ClassID::Sprite));
+            sprite->SetName("SampleSprite");
+            sprite->SetRect(Rectf(0, 0, 16, 16));
+            sprite->SetPixelsToUnits(8.0f);
+            SpriteRenderData& data = sprite->GetRenderData();
+            data.texture = PPtr<Texture2D>(texture);
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                SpriteVertex vertex;
+                vertex.pos = Vector3f(corner & 1 ? 0.75f : -0.75f, corner & 2 ? 0.75f : -0.75f, 0.0f);
+                data.vertices.push_back(vertex);
+            }
+            for (int index : {0, 1, 3, 0, 3, 2})
+                data.indices.push_back(uint16_t(index));
+            data.textureRect = Rectf(0, 0, 16, 16);
+            data.settingsRaw = SpriteRenderData::kDeriveUVs;
+            data.uvTransform = Vector4f(8, 8, 8, 8);
+
+            Nerra::GameObject* gameObject = file.MakeGameObject(kSampleSpriteObject, nullptr);
+            auto* renderer = static_cast<SpriteRenderer*>(file.Make(ClassID::SpriteRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Nerra::Material>(manager.GetInstanceIDFromPathAndFileID(
+                                      "Library/nerra default resources", kSpriteMaterialLocal)),
+                                  0);
+            renderer->SetSprite(PPtr<Sprite>(sprite));
+            gameObject->AttachComponentSilently(*renderer);
+            return true;
         }
 
         int DropConsolePrint(int, const char*, va_list)
@@ -325,6 +389,8 @@ namespace SampleData
                 error = "cannot make the soft disc texture";
                 written = false;
             }
+            written = written && AddSpriteMaterial(resources, options, error) &&
+                AddSampleSprite(main, *manager, error);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");

@@ -76,6 +76,13 @@ namespace SampleData
     // Adds the soft disc to a built-in resource file at its local identifier; null when it cannot be made.
     Texture2D* AddSoftDisc(FileBuilder& file);
 
+    // The default sprite shader and material of the built-in resource file.
+    constexpr int kSpriteShaderLocal = 10753;
+    constexpr int kSpriteMaterialLocal = 10754;
+    // The sample sprite's picture (16 x 16, in this folder) and its game object in the level.
+    constexpr const char* kSampleSpritePicture = "SampleSprite.png";
+    constexpr const char* kSampleSpriteObject = "Sprite";
+
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
 }

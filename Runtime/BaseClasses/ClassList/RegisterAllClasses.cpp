@@ -49,6 +49,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 
 namespace
 {
@@ -166,6 +168,10 @@ namespace
         // Skinned mesh renderers
         { ClassID::SkinnedMeshRenderer, &ProduceObjectOfClass<SkinnedMeshRenderer>, int(sizeof(SkinnedMeshRenderer)),
             &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass },
+        // Sprites and their renderer.
+        { ClassID::Sprite, &ProduceObjectOfClass<Sprite>, int(sizeof(Sprite)), nullptr, nullptr, nullptr },
+        { ClassID::SpriteRenderer, &ProduceObjectOfClass<SpriteRenderer>, int(sizeof(SpriteRenderer)),
+            &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

@@ -271,8 +271,9 @@ TEST_P(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
         EXPECT_EQ(queue.GetQueuedCount(), c.queued ? 1u : 0u);
         queue.Flush();
         EXPECT_EQ(a.drawnAt, std::vector<float>{CellMatrix(1).m_Data[12]});
-        // Sprites and particles of a run are drawn one by one at their own matrices.
-        if (c.kind != kRendererMesh)
+        // Particles of a run are drawn one by one at their own matrices (sprite runs are the sprite
+        // renderer's own batches, tested with it).
+        if (c.kind == kRendererParticleSystem)
         {
             queue.Add(a, 0, channels, CellMatrix(2), 0);
             queue.Add(b, 0, channels, CellMatrix(3), 0);

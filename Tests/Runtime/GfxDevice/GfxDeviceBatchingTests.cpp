@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace Nerra;
@@ -224,16 +225,40 @@ TEST_F(DynamicBatchingTest, IndicesAreRebasedOntoTheBatchStitchedAndQuadsSplit)
 
 TEST_F(DynamicBatchingTest, SpritesAreMovedByTheirMatrixAndRebasedWithoutStitching)
 {
-    PositionBuffer quad(4);
+    // Packed sprite vertices: position x = v, UV (v / 4, 1).
+    std::vector<float> quad;
+    for (int v = 0; v < 4; ++v)
+        quad.insert(quad.end(), {float(v), 0.0f, 0.0f, float(v) / 4.0f, 1.0f});
+    const uint8_t* vertices = reinterpret_cast<const uint8_t*>(quad.data());
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     Matrix4x4f moved = Matrix4x4f::Identity();
     moved.m_Data[12] = 10.0f;
-    ASSERT_TRUE(device->BeginDynamicBatching(channels, mask, 8, 12, kPrimitiveTriangles));
-    EXPECT_EQ(device->DynamicBatchSprite(Matrix4x4f::Identity(), quad.data, 4, indices, 6), 1);
-    EXPECT_EQ(device->DynamicBatchSprite(moved, quad.data, 4, indices, 6), 2);
+    const uint32_t spriteMask =
+        (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+    ASSERT_TRUE(device->BeginDynamicBatching(channels, spriteMask, 8, 12, kPrimitiveTriangles));
+    EXPECT_EQ(device->DynamicBatchSprite(Matrix4x4f::Identity(), vertices, 4, indices, 6, ColorRGBA32(1, 2, 3, 4)), 1);
+    EXPECT_EQ(device->DynamicBatchSprite(moved, vertices, 4, indices, 6, ColorRGBA32(5, 6, 7, 8)), 2);
+    // Past the capacities given to Begin: refused, the count stays.
+    EXPECT_EQ(device->DynamicBatchSprite(moved, vertices, 4, indices, 6, ColorRGBA32(5, 6, 7, 8)), 2);
     device->EndDynamicBatching(0);
     EXPECT_EQ(ChunkIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
-    EXPECT_EQ(ChunkXs(), (std::vector<float>{0, 1, 2, 3, 10, 11, 12, 13}));
+    // Position, colour, UV: 24 bytes a vertex.
+    auto& dynamic = static_cast<DynamicGLES2VBO&>(*device->GetDynamicVBO());
+    ASSERT_EQ(dynamic.GetChunkVertexStride(), 24);
+    const uint8_t* chunk = static_cast<const uint8_t*>(dynamic.GetVertexScratch(0));
+    for (int v = 0; v < 8; ++v)
+    {
+        SCOPED_TRACE(v);
+        float position[3], uv[2];
+        std::memcpy(position, chunk + v * 24, sizeof(position));
+        std::memcpy(uv, chunk + v * 24 + 16, sizeof(uv));
+        EXPECT_EQ(position[0], float(v % 4) + (v < 4 ? 0.0f : 10.0f));
+        EXPECT_EQ(uv[0], float(v % 4) / 4.0f);
+        EXPECT_EQ(uv[1], 1.0f);
+        const uint8_t* colour = chunk + v * 24 + 12;
+        EXPECT_EQ(colour[0], v < 4 ? 1 : 5);
+        EXPECT_EQ(colour[3], v < 4 ? 4 : 8);
+    }
 }
 
 TEST_F(DynamicBatchingTest, AMeshThatDoesNotFitIsRefusedAndTheBatchStaysInsideItsChunk)

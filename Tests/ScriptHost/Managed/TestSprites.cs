@@ -1,0 +1,25 @@
+using System.Runtime.CompilerServices;
+using NerraEngine;
+
+namespace Nerra.Tests.Host
+{
+    // Sprites drawn through the dynamic batcher, sprites made as a file makes them, and the default sprite
+    // material the player found at start-up.
+    public static class TestSprites
+    {
+        public const int SpriteBinding = 23;
+
+        // The renderers queued through the batcher, each with its first slot's material, over a cleared
+        // 16x16 target with identity matrices: its pixels, RGBA, bottom row first.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] DrawBatched(Renderer[] renderers);
+
+        // A quad sprite over the texture (+-0.75 at 8 pixels a unit, UVs derived), rect (1, 2, 3, 4),
+        // textureRect (5, 6, 7, 8), textureRectOffset (9, 10), with the settings word given.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Sprite MakeSprite(Texture2D texture, uint settingsRaw);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Material DefaultSpriteMaterial();
+    }
+}
