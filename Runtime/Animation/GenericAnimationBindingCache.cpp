@@ -241,7 +241,7 @@ Object* GenericAnimationBindingCache::FindCustomTarget(const GenericBinding& bin
 {
     if (binding.classID != ClassID::MonoBehaviour)
         return gameObject.GetComponentDerived(binding.classID);
-    Object* script = InstanceIDToObject(binding.script);
+    Object* script = InstanceIDToObject(binding.script.GetInstanceID());
     if (s_ScriptHost == nullptr || script == nullptr || !script->IsDerivedFromClassID(ClassID::MonoScript))
         return nullptr;
     return s_ScriptHost->findBehaviourByScript(gameObject, *script);

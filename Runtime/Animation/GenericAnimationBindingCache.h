@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/PPtr.h"
 
 class IAnimationBinding;
 class Object;
@@ -27,10 +28,22 @@ struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
-    int32_t script = 0;
+    PPtr<Object> script;
     uint16_t classID = 0;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
 };
 
 // Bind kinds of a bound property (the customType word).

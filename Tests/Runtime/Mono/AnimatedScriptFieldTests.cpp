@@ -40,7 +40,7 @@ namespace
             binding.classID = ClassID::MonoBehaviour;
             binding.customType = uint8_t(customType);
             MonoScript* found = NerraTest::TestScript(script);
-            binding.script = found ? found->GetInstanceID() : 0;
+            binding.script = PPtr<Object>(found ? found->GetInstanceID() : 0);
             return binding;
         }
 
@@ -132,7 +132,7 @@ TEST_F(AnimatedScriptFields, UnresolvedScriptsClearTheRecord)
     for (int script : { 0, root->GetInstanceID(), 123456789 })
     {
         SCOPED_TRACE(script);
-        curve.script = script;
+        curve.script = PPtr<Object>(script);
         BoundProperty bound;
         bound.customType = 5;
         EXPECT_EQ(cache.BindGenericBinding(curve, *root->GetTransformPtr(), bound), kBindFailed);
