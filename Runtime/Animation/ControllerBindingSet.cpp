@@ -1,6 +1,7 @@
 #include "Runtime/Animation/ControllerBindingSet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -297,7 +298,8 @@ ControllerBindingSet* CreateControllerBindingSet(const ControllerConstant* contr
         for (const GenericBinding& binding : tables.bindings[j]->genericBindings)
         {
             const Entry& entry = map.find(binding)->second;
-            if (entry.indexKind >= 0)
+            // Curves past the 16-bit range cannot be addressed: the clip does not drive them.
+            if (entry.indexKind >= 0 && curve <= uint32_t(INT16_MAX))
                 clipEntry->IndexArray(entry.indexKind)[entry.valueIndex] = int16_t(curve);
             curve += entry.curveCount;
             if (entry.state == kAnimated)

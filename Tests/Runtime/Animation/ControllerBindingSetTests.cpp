@@ -392,3 +392,26 @@ TEST_F(ControllerBindingSetTest, TheControllerBuildsItsSetWhenItWakes)
     ASSERT_GE(speed, 0);
     EXPECT_EQ(set->m_AnimationSet->m_AdditionalIndexArray[speed], 0);
 }
+
+// Curve indices are 16-bit: a curve past 32767 is not addressed instead of wrapping to a negative index.
+TEST_F(ControllerBindingSetTest, CurvesPastTheSixteenBitRangeAreNotAddressed)
+{
+    KintraTest::CountingAllocator allocator;
+    HandController controller(allocator);
+    constexpr uint32_t kCurves = 32770;
+    std::vector<GenericBinding> bindings;
+    for (uint32_t i = 0; i < kCurves; ++i)
+        bindings.push_back(Curve(ClassID::MeshRenderer, i + 1));
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    FillClip(*clip, bindings, kCurves, {});
+    ControllerBindingSet* set = CreateControllerBindingSet(controller.constant, { clip.get() }, allocator);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_GenericBindingCount, kCurves);
+    const int16_t* floats = set->m_AnimationSet->m_ClipConstant[0].m_FloatIndex;
+    EXPECT_EQ(floats[0], 0);
+    EXPECT_EQ(floats[32767], 32767);
+    EXPECT_EQ(floats[32768], -1);
+    EXPECT_EQ(floats[32769], -1);
+    EXPECT_EQ(set->m_AnimationSet->m_ClipConstant[0].m_TotalUsedCurves, kCurves);
+    DestroyControllerBindingSet(set, allocator);
+}

@@ -77,7 +77,7 @@ namespace
 
 TEST_F(AnimatedScriptFields, FloatAndBoolFieldsBindByPath)
 {
-    MonoBehaviour* behaviour = NerraTest::AddScript(*root, "EveryFamily");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*root, "DerivedAnimatedFields");
     ASSERT_NE(behaviour->GetInstance(), nullptr);
     Transform& transform = *root->GetTransformPtr();
 
@@ -88,15 +88,18 @@ TEST_F(AnimatedScriptFields, FloatAndBoolFieldsBindByPath)
         int result;
     };
     const Case cases[] = {
-        { "EveryFamily", "ratio", kBindFloatValue },
-        { "EveryFamily", "flag", kBindBooleanValue },
-        { "EveryFamily", "pair.b", kBindFloatValue },
-        { "ScriptBase", "ratio", kBindFloatValue }, // the behaviour runs a subclass of the script's class
-        { "EveryFamily", "pair.a", kBindFailed },   // int
-        { "EveryFamily", "b", kBindFailed },        // inner name without its record
-        { "EveryFamily", "precise", kBindFailed },  // double
-        { "EveryFamily", "m_Name", kBindFailed },   // a native field is not inside the instance
-        { "OnlyValues", "b", kBindFailed },         // no behaviour runs it here
+        { "DerivedAnimatedFields", "speed", kBindFloatValue },
+        { "DerivedAnimatedFields", "extra", kBindFloatValue },
+        { "DerivedAnimatedFields", "on", kBindBooleanValue },
+        { "DerivedAnimatedFields", "pair.b", kBindFloatValue },
+        { "AnimatedFields", "speed", kBindFloatValue },       // the behaviour runs a subclass of the script's class
+        { "DerivedAnimatedFields", "small", kBindFailed },    // a byte is not shown as a boolean
+        { "DerivedAnimatedFields", "pair.a", kBindFailed },   // int
+        { "DerivedAnimatedFields", "b", kBindFailed },        // inner name without its record
+        { "DerivedAnimatedFields", "precise", kBindFailed },  // double
+        { "DerivedAnimatedFields", "m_Name", kBindFailed },   // a native field is not inside the instance
+        { "DerivedAnimatedFields", "m_Enabled", kBindFailed },
+        { "OtherAnimatedFields", "b", kBindFailed },          // no behaviour runs it here
     };
     for (const Case& c : cases)
     {
@@ -109,26 +112,26 @@ TEST_F(AnimatedScriptFields, FloatAndBoolFieldsBindByPath)
             EXPECT_EQ(bound.targetObject, behaviour);
     }
 
-    BoundProperty ratio, flag, pairB;
-    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("EveryFamily", "ratio"), transform, ratio), kBindFloatValue);
-    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("EveryFamily", "flag"), transform, flag), kBindBooleanValue);
-    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("EveryFamily", "pair.b"), transform, pairB), kBindFloatValue);
-    SetBoundFloat(ratio, 0.75f);
+    BoundProperty speed, flag, pairB;
+    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("AnimatedFields", "speed"), transform, speed), kBindFloatValue);
+    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("AnimatedFields", "on"), transform, flag), kBindBooleanValue);
+    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("AnimatedFields", "pair.b"), transform, pairB), kBindFloatValue);
+    SetBoundFloat(speed, 0.75f);
     SetBoundFloat(flag, 1.0f);
     SetBoundFloat(pairB, -3.5f);
-    EXPECT_EQ(Read<float>(*behaviour, "ratio"), 0.75f);
-    EXPECT_EQ(Read<uint8_t>(*behaviour, "flag"), 1);
+    EXPECT_EQ(Read<float>(*behaviour, "speed"), 0.75f);
+    EXPECT_EQ(Read<uint8_t>(*behaviour, "on"), 1);
     EXPECT_EQ(Read<float>(*behaviour, "pair.b"), -3.5f);
     EXPECT_EQ(Read<int32_t>(*behaviour, "pair.a"), 0);
     EXPECT_EQ(GetBoundFloat(pairB), -3.5f);
     SetBoundFloat(flag, 0.0005f);
-    EXPECT_EQ(Read<uint8_t>(*behaviour, "flag"), 0);
+    EXPECT_EQ(Read<uint8_t>(*behaviour, "on"), 0);
 }
 
 TEST_F(AnimatedScriptFields, UnresolvedScriptsClearTheRecord)
 {
-    NerraTest::AddScript(*root, "EveryFamily");
-    GenericBinding curve = ScriptCurve("EveryFamily", "ratio");
+    NerraTest::AddScript(*root, "AnimatedFields");
+    GenericBinding curve = ScriptCurve("AnimatedFields", "speed");
     for (int script : { 0, root->GetInstanceID(), 123456789 })
     {
         SCOPED_TRACE(script);
@@ -144,10 +147,10 @@ TEST_F(AnimatedScriptFields, TheEnabledFlagBindsThroughItsPlugIn)
 {
     Nerra::GameObject* child = Make("child");
     child->GetTransformPtr()->SetParent(root->GetTransformPtr());
-    NerraTest::AddScript(*child, "OnlyValues");
-    MonoBehaviour* behaviour = NerraTest::AddScript(*child, "EveryFamily");
+    NerraTest::AddScript(*child, "OtherAnimatedFields");
+    MonoBehaviour* behaviour = NerraTest::AddScript(*child, "AnimatedFields");
     BoundProperty enabled;
-    EXPECT_EQ(cache.BindGenericBinding(ScriptCurve("EveryFamily", "m_Enabled", 24), *child->GetTransformPtr(), enabled),
+    EXPECT_EQ(cache.BindGenericBinding(ScriptCurve("AnimatedFields", "m_Enabled", 24), *child->GetTransformPtr(), enabled),
         kBindBooleanValue);
     EXPECT_EQ(enabled.customType, 24);
     EXPECT_EQ(enabled.targetObject, behaviour);
@@ -158,16 +161,16 @@ TEST_F(AnimatedScriptFields, TheEnabledFlagBindsThroughItsPlugIn)
     EXPECT_TRUE(behaviour->GetEnabled());
 
     BoundProperty missing;
-    EXPECT_EQ(cache.BindGenericBinding(ScriptCurve("Layouts", "m_Enabled", 24), *child->GetTransformPtr(), missing),
+    EXPECT_EQ(cache.BindGenericBinding(ScriptCurve("DerivedAnimatedFields", "m_Enabled", 24), *child->GetTransformPtr(), missing),
         kBindFailed);
     EXPECT_EQ(missing.customType, kUnbound);
 }
 
 TEST_F(AnimatedScriptFields, PurgedTablesAreRebuiltFromTheCurrentBehaviour)
 {
-    MonoBehaviour* first = NerraTest::AddScript(*root, "OnlyValues");
+    MonoBehaviour* first = NerraTest::AddScript(*root, "OtherAnimatedFields");
     BoundProperty bound;
-    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("OnlyValues", "b"), *root->GetTransformPtr(), bound),
+    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("OtherAnimatedFields", "b"), *root->GetTransformPtr(), bound),
         kBindFloatValue);
     EXPECT_GE(cache.GetScriptTableCount(), 1);
 
@@ -176,9 +179,9 @@ TEST_F(AnimatedScriptFields, PurgedTablesAreRebuiltFromTheCurrentBehaviour)
     EXPECT_EQ(cache.GetScriptTableCount(), 0);
 
     Nerra::GameObject* other = Make("other");
-    MonoBehaviour* second = NerraTest::AddScript(*other, "OnlyValues");
+    MonoBehaviour* second = NerraTest::AddScript(*other, "OtherAnimatedFields");
     BoundProperty rebound;
-    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("OnlyValues", "b"), *other->GetTransformPtr(), rebound),
+    ASSERT_EQ(cache.BindGenericBinding(ScriptCurve("OtherAnimatedFields", "b"), *other->GetTransformPtr(), rebound),
         kBindFloatValue);
     EXPECT_EQ(cache.GetScriptTableCount(), 1);
     EXPECT_EQ(rebound.targetObject, second);
