@@ -340,7 +340,9 @@ void SetBoundFloat(const BoundProperty& bound, float value)
             *static_cast<float*>(bound.targetPtr) = value;
             break;
         default:
-            bound.customBinding->SetFloat(bound, value);
+            // Unbound records (kind 0, no plug-in) are skipped.
+            if (bound.customBinding != nullptr)
+                bound.customBinding->SetFloat(bound, value);
             break;
     }
 }
@@ -356,18 +358,19 @@ float GetBoundFloat(const BoundProperty& bound)
         case kBoundFloatField:
             return *static_cast<const float*>(bound.targetPtr);
         default:
-            return bound.customBinding->GetFloat(bound);
+            return bound.customBinding != nullptr ? bound.customBinding->GetFloat(bound) : 0.0f;
     }
 }
 
 void SetBoundReference(const BoundProperty& bound, int instanceID)
 {
-    bound.customBinding->SetReference(bound, instanceID);
+    if (bound.customBinding != nullptr)
+        bound.customBinding->SetReference(bound, instanceID);
 }
 
 int GetBoundReference(const BoundProperty& bound)
 {
-    return bound.customBinding->GetReference(bound);
+    return bound.customBinding != nullptr ? bound.customBinding->GetReference(bound) : 0;
 }
 
 bool IsBoundField(const BoundProperty& bound)

@@ -290,6 +290,12 @@ TEST_F(GenericBindingTest, MissingComponentsDoNotBind)
     EXPECT_EQ(cache.BindGenericBinding(Field(ClassID::SphereCollider, "m_Radius"), RootTransform(), bound),
         kBindFailed);
     EXPECT_EQ(bound.customType, kUnbound);
+    // Values through an unbound record go nowhere.
+    SetBoundFloat(bound, 1.0f);
+    SetBoundReference(bound, 5);
+    EXPECT_EQ(GetBoundFloat(bound), 0.0f);
+    EXPECT_EQ(GetBoundReference(bound), 0);
+    EXPECT_EQ(box->m_Speed, 1.0f);
 }
 
 // A table is per exact class: a sphere found through the collider id writes its own radius, not the byte
