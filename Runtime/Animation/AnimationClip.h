@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Animation/kintra/ClipMuscle.h"
 #include "Runtime/Animation/kintra/Memory.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -105,27 +106,6 @@ struct PPtrCurve
     }
 };
 
-struct GenericBinding
-{
-    uint32_t path = 0;
-    uint32_t attribute = 0;
-    PPtr<Object> script;
-    uint16_t classID = 0;
-    uint8_t customType = 0;
-    uint8_t isPPtrCurve = 0;
-
-    static const char* GetTypeString() { return "GenericBinding"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(path, "path");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Transfer(script, "script");
-        transfer.Transfer(classID, "classID");
-        transfer.Transfer(customType, "customType");
-        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
-    }
-};
 
 // Curves a binding occupies in a clip: 3 for a transform position or scale, 4 for a rotation, else 1.
 int GenericBindingCurveCount(const GenericBinding& binding);

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 
+#include "Runtime/Animation/ControllerBindingSet.h"
+
 #include "Runtime/Animation/ConstantTransfer.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
@@ -265,6 +267,7 @@ AnimatorController::~AnimatorController()
     NotifyUsers(Messages::kOnDidModifyAnimatorController);
     TOSMap().swap(m_TOS);
     m_Controller = nullptr;
+    DestroyControllerBindingSet(m_BindingSet, m_Allocator);
     m_BindingSet = nullptr;
     m_Allocator.Reset();
     Clips().swap(m_AnimationClips);
@@ -286,7 +289,10 @@ void AnimatorController::AwakeAfterLoad(int awakeMode)
 {
     RuntimeAnimatorController::AwakeAfterLoad(awakeMode);
     if (m_BindingSet == nullptr && m_Controller != nullptr)
+    {
         LinkClipUsers();
+        m_BindingSet = CreateControllerBindingSet(m_Controller, m_AnimationClips, m_Allocator);
+    }
 }
 
 std::string AnimatorController::GetNameForHash(uint32_t hash) const
@@ -318,6 +324,8 @@ void AnimatorController::DropDamagedConstant()
     ErrorStringObject(FormatString("The animator controller '%s' holds damaged data; it is loaded without its state "
         "machines.", GetName()), GetInstanceID());
     m_Controller = nullptr;
+    // The binding set lives in the same allocator.
+    m_BindingSet = nullptr;
     m_Allocator.Reset();
 }
 

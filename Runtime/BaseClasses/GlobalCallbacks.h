@@ -8,6 +8,9 @@ struct GlobalCallbacks
     CallbackArray initializedEngineGraphics;
     CallbackArray didLoadLevel;
     CallbackArray didUnloadLevel;
+
+    // Drops the animation binding tables of script classes; no engine event invokes it yet.
+    CallbackArray purgeScriptTables;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -10,11 +10,14 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -340,24 +343,61 @@ namespace
     class MonoBehaviourPropertyBinding : public IAnimationBinding
     {
     public:
-        float GetFloat(const BoundCurve& bound) const override
+        float GetFloat(const BoundProperty& bound) const override
         {
             return static_cast<MonoBehaviour*>(bound.targetObject)->GetEnabled() ? 1.0f : 0.0f;
         }
-        void SetFloat(const BoundCurve& bound, float value) const override
+        void SetFloat(const BoundProperty& bound, float value) const override
         {
             static_cast<MonoBehaviour*>(bound.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
         }
-        void SetReference(const BoundCurve&, int) const override {}
-        int GetReference(const BoundCurve&) const override { return 0; }
+        void SetReference(const BoundProperty&, int) const override {}
+        int GetReference(const BoundProperty&) const override { return 0; }
         bool MatchAttribute(const std::string& attribute, bool isReferenceCurve, GenericBinding&) const override
         {
             return !isReferenceCurve && attribute == "m_Enabled";
         }
-        int Bind(Object&, const GenericBinding&, BoundCurve&) const override { return kBindBooleanValue; }
+        int Bind(Object&, const GenericBinding&, BoundProperty&) const override { return kBindBooleanValue; }
     };
 
     MonoBehaviourPropertyBinding* s_PropertyBinding = nullptr;
+
+    // Script fields as animated properties.
+
+    Object* FindBehaviourByScript(Nerra::GameObject& gameObject, Object& script)
+    {
+        MonoClass* scriptClass = static_cast<MonoScript&>(script).GetClass();
+        if (scriptClass == nullptr)
+            return nullptr;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
+                continue;
+            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+            MonoObject* instance = behaviour.GetInstance();
+            if (instance != nullptr && mono_class_is_subclass_of(mono_object_get_class(instance), scriptClass, 0))
+                return &behaviour;
+        }
+        return nullptr;
+    }
+
+    MonoObject* BehaviourInstance(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetInstance();
+    }
+
+    MonoClass* BehaviourClass(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetClass();
+    }
+
+    size_t ClassInstanceSize(MonoClass* klass)
+    {
+        return klass != nullptr ? size_t(mono_class_instance_size(klass)) : 0;
+    }
+
+    const ScriptBindingHost s_ScriptBindingHost = { &FindBehaviourByScript, &BehaviourInstance, &BehaviourClass,
+        &ClassInstanceSize };
 }
 
 void RegisterMonoBehaviourPropertyBinding()
@@ -366,10 +406,12 @@ void RegisterMonoBehaviourPropertyBinding()
         s_PropertyBinding = new MonoBehaviourPropertyBinding;
     GetGenericAnimationBindingCache().RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType,
         s_PropertyBinding);
+    SetScriptBindingHost(&s_ScriptBindingHost);
 }
 
 void UnregisterMonoBehaviourPropertyBinding()
 {
+    SetScriptBindingHost(nullptr);
     GetGenericAnimationBindingCache().UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;

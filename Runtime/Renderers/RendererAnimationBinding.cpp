@@ -13,7 +13,7 @@ namespace
     constexpr std::string_view kSlotPrefix = "m_Materials.Array.data[";
     constexpr std::string_view kPropertyPrefix = "material.";
 
-    Renderer& TargetRenderer(const BoundCurve& bound) { return *static_cast<Renderer*>(bound.targetObject); }
+    Renderer& TargetRenderer(const BoundProperty& bound) { return *static_cast<Renderer*>(bound.targetObject); }
 
     // The decimal slot between '[' and ']'; false for anything else (no digits, a sign, other characters,
     // a number past the int range).
@@ -40,21 +40,21 @@ namespace
     RendererMaterialAnimationBinding* s_MaterialBinding = nullptr;
 }
 
-float RendererAnimationBinding::GetFloat(const BoundCurve&) const
+float RendererAnimationBinding::GetFloat(const BoundProperty&) const
 {
     return 0.0f;
 }
 
-void RendererAnimationBinding::SetFloat(const BoundCurve&, float) const {}
+void RendererAnimationBinding::SetFloat(const BoundProperty&, float) const {}
 
-void RendererAnimationBinding::SetReference(const BoundCurve& bound, int instanceID) const
+void RendererAnimationBinding::SetReference(const BoundProperty& bound, int instanceID) const
 {
     Renderer& renderer = TargetRenderer(bound);
     if (bound.customIndex < uint32_t(renderer.GetMaterialCount()))
         renderer.SetMaterial(PPtr<Nerra::Material>(instanceID), int(bound.customIndex));
 }
 
-int RendererAnimationBinding::GetReference(const BoundCurve& bound) const
+int RendererAnimationBinding::GetReference(const BoundProperty& bound) const
 {
     const Renderer& renderer = TargetRenderer(bound);
     if (bound.customIndex >= uint32_t(renderer.GetMaterialCount()))
@@ -79,13 +79,13 @@ bool RendererAnimationBinding::MatchAttribute(const std::string& attribute, bool
     return true;
 }
 
-int RendererAnimationBinding::Bind(Object&, const GenericBinding& binding, BoundCurve& bound) const
+int RendererAnimationBinding::Bind(Object&, const GenericBinding& binding, BoundProperty& bound) const
 {
     bound.customIndex = binding.attribute;
     return ClassID::Material;
 }
 
-float RendererMaterialAnimationBinding::GetFloat(const BoundCurve& bound) const
+float RendererMaterialAnimationBinding::GetFloat(const BoundProperty& bound) const
 {
     Renderer& renderer = TargetRenderer(bound);
     const int id = int(PropertyOf(bound.customIndex));
@@ -126,7 +126,7 @@ float RendererMaterialAnimationBinding::GetFloat(const BoundCurve& bound) const
     return 0.0f;
 }
 
-void RendererMaterialAnimationBinding::SetFloat(const BoundCurve& bound, float value) const
+void RendererMaterialAnimationBinding::SetFloat(const BoundProperty& bound, float value) const
 {
     Renderer& renderer = TargetRenderer(bound);
     MaterialPropertyBlock& block = renderer.GetOrCreateCustomProperties();
@@ -142,9 +142,9 @@ void RendererMaterialAnimationBinding::SetFloat(const BoundCurve& bound, float v
     renderer.ComputeCustomPropertiesHash();
 }
 
-void RendererMaterialAnimationBinding::SetReference(const BoundCurve&, int) const {}
+void RendererMaterialAnimationBinding::SetReference(const BoundProperty&, int) const {}
 
-int RendererMaterialAnimationBinding::GetReference(const BoundCurve&) const
+int RendererMaterialAnimationBinding::GetReference(const BoundProperty&) const
 {
     return 0;
 }
@@ -182,7 +182,7 @@ bool RendererMaterialAnimationBinding::MatchAttribute(const std::string& attribu
     return true;
 }
 
-int RendererMaterialAnimationBinding::Bind(Object&, const GenericBinding& binding, BoundCurve& bound) const
+int RendererMaterialAnimationBinding::Bind(Object&, const GenericBinding& binding, BoundProperty& bound) const
 {
     const int id = FindPropertyNameByHash(int(PropertyOf(binding.attribute)));
     bound.customIndex = (uint32_t(id) & kPropertyMask) | (binding.attribute & ~kPropertyMask);

@@ -11,12 +11,12 @@ class RendererAnimationBinding : public IAnimationBinding
 public:
     static constexpr int kCustomType = 21;
 
-    float GetFloat(const BoundCurve& bound) const override;
-    void SetFloat(const BoundCurve& bound, float value) const override;
-    void SetReference(const BoundCurve& bound, int instanceID) const override;
-    int GetReference(const BoundCurve& bound) const override;
+    float GetFloat(const BoundProperty& bound) const override;
+    void SetFloat(const BoundProperty& bound, float value) const override;
+    void SetReference(const BoundProperty& bound, int instanceID) const override;
+    int GetReference(const BoundProperty& bound) const override;
     bool MatchAttribute(const std::string& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
-    int Bind(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int Bind(Object& target, const GenericBinding& binding, BoundProperty& bound) const override;
 };
 
 class RendererMaterialAnimationBinding : public IAnimationBinding
@@ -34,12 +34,12 @@ public:
     };
     static constexpr uint32_t kPropertyMask = 0x0FFFFFFFu;
 
-    float GetFloat(const BoundCurve& bound) const override;
-    void SetFloat(const BoundCurve& bound, float value) const override;
-    void SetReference(const BoundCurve& bound, int instanceID) const override;
-    int GetReference(const BoundCurve& bound) const override;
+    float GetFloat(const BoundProperty& bound) const override;
+    void SetFloat(const BoundProperty& bound, float value) const override;
+    void SetReference(const BoundProperty& bound, int instanceID) const override;
+    int GetReference(const BoundProperty& bound) const override;
     bool MatchAttribute(const std::string& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
-    int Bind(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int Bind(Object& target, const GenericBinding& binding, BoundProperty& bound) const override;
 };
 
 // Renderer class initialisation and clean-up: the one instance of each, registered and freed.

@@ -79,9 +79,9 @@ namespace
         return GetGenericAnimationBindingCache().FindBinding(renderer.GetClassID(), customType);
     }
 
-    BoundCurve Bound(Renderer& renderer, IAnimationBinding& binding, int customType, int customIndex)
+    BoundProperty Bound(Renderer& renderer, IAnimationBinding& binding, int customType, int customIndex)
     {
-        BoundCurve bound;
+        BoundProperty bound;
         bound.customIndex = uint32_t(customIndex);
         bound.customType = customType;
         bound.customBinding = &binding;
@@ -107,7 +107,7 @@ namespace
         generic.isPPtrCurve = reference ? 1 : 0;
         if (!binding->MatchAttribute(ScriptingStringToStdString(attribute), reference != 0, generic))
             return kNotMatched;
-        BoundCurve bound = Bound(*renderer, *binding, customType, 0);
+        BoundProperty bound = Bound(*renderer, *binding, customType, 0);
         const int valueClass = binding->Bind(*renderer, generic, bound);
         *customIndex = int(bound.customIndex);
         return valueClass;

@@ -366,7 +366,7 @@ TEST_F(ScriptCalls, TheEnabledFlagIsAnAnimatableBoolean)
     EXPECT_TRUE(binding->MatchAttribute("m_Enabled", false, generic));
     EXPECT_FALSE(binding->MatchAttribute("m_Enabled", true, generic));
     EXPECT_FALSE(binding->MatchAttribute("m_Other", false, generic));
-    BoundCurve bound;
+    BoundProperty bound;
     bound.targetObject = behaviour;
     EXPECT_EQ(binding->Bind(*behaviour, generic, bound), 100001);
     EXPECT_EQ(binding->GetFloat(bound), 1.0f);

@@ -110,11 +110,11 @@ namespace
                 renderer->SetMaterial(PPtr<Material>(material), i++);
         }
         // Matches and binds as the cache's caller does: the bound record starts with the plug-in and target.
-        BoundCurve BindCurve(const IAnimationBinding& binding, const char* attribute, bool reference, int& valueClass)
+        BoundProperty BindCurve(const IAnimationBinding& binding, const char* attribute, bool reference, int& valueClass)
         {
             GenericBinding generic;
             EXPECT_TRUE(binding.MatchAttribute(attribute, reference, generic)) << attribute;
-            BoundCurve bound;
+            BoundProperty bound;
             bound.customBinding = const_cast<IAnimationBinding*>(&binding);
             bound.targetObject = renderer;
             valueClass = binding.Bind(*renderer, generic, bound);
@@ -161,7 +161,7 @@ TEST_P(RendererAnimationBindingTest, TheCacheServesBothTypesToRenderersOnly)
     slots->PropertyPathToAttribute(*renderer, "path", text);
     EXPECT_EQ(text, "");
     text = "x";
-    properties->AttributeToPropertyPath(BoundCurve(), text);
+    properties->AttributeToPropertyPath(BoundProperty(), text);
     EXPECT_EQ(text, "");
 }
 
@@ -197,7 +197,7 @@ TEST_P(RendererAnimationBindingTest, SlotAttributesBindOnReferenceCurvesOnly)
         if (!c.binds)
             continue;
         EXPECT_EQ(generic.attribute, c.slot) << c.attribute;
-        BoundCurve bound;
+        BoundProperty bound;
         bound.customIndex = 77;
         EXPECT_EQ(slots->Bind(*renderer, generic, bound), ClassID::Material) << c.attribute;
         EXPECT_EQ(bound.customIndex, c.slot) << c.attribute;
@@ -211,7 +211,7 @@ TEST_P(RendererAnimationBindingTest, ASlotCurveSwapsTheMaterialOfItsSlotWithinTh
     Material& c = NewMaterial(false, ColorRGBAf(0, 0, 1, 1));
     SetSlots({&a, &b, &c});
     int valueClass = 0;
-    BoundCurve second = BindCurve(*slots, "m_Materials.Array.data[2]", true, valueClass);
+    BoundProperty second = BindCurve(*slots, "m_Materials.Array.data[2]", true, valueClass);
     EXPECT_EQ(valueClass, ClassID::Material);
     EXPECT_EQ(slots->GetReference(second), c.GetInstanceID());
     slots->SetReference(second, a.GetInstanceID());
@@ -220,7 +220,7 @@ TEST_P(RendererAnimationBindingTest, ASlotCurveSwapsTheMaterialOfItsSlotWithinTh
     EXPECT_EQ(renderer->GetMaterial(1).GetInstanceID(), b.GetInstanceID());
 
     // Slot 5 of three: nothing changes, nothing is read.
-    BoundCurve fifth = BindCurve(*slots, "m_Materials.Array.data[5]", true, valueClass);
+    BoundProperty fifth = BindCurve(*slots, "m_Materials.Array.data[5]", true, valueClass);
     slots->SetReference(fifth, b.GetInstanceID());
     EXPECT_EQ(renderer->GetMaterialCount(), 3);
     EXPECT_EQ(slots->GetReference(fifth), 0);
@@ -230,7 +230,7 @@ TEST_P(RendererAnimationBindingTest, ASlotCurveSwapsTheMaterialOfItsSlotWithinTh
     EXPECT_EQ(renderer->GetMaterial(2).GetInstanceID(), a.GetInstanceID());
 
     // The first slot's swap shows in the draw.
-    BoundCurve first = BindCurve(*slots, "m_Materials.Array.data[0]", true, valueClass);
+    BoundProperty first = BindCurve(*slots, "m_Materials.Array.data[0]", true, valueClass);
     slots->SetReference(first, b.GetInstanceID());
     ASSERT_FALSE(renderer->GetMaterial(0).IsNull());
     EXPECT_TRUE(NerraTest::NearRGBA(DrawCentre(*renderer->GetMaterial(0)), 0, 255, 0, 255));
@@ -274,7 +274,7 @@ TEST_P(RendererAnimationBindingTest, PropertyAttributesGiveComponentAndKindOverT
         EXPECT_EQ(generic.attribute, expected) << c.attribute;
         // Binding replaces the hash with the interned name's id and keeps component and kind.
         const int id = Name(c.name);
-        BoundCurve bound;
+        BoundProperty bound;
         EXPECT_EQ(properties->Bind(*renderer, generic, bound), 100002) << c.attribute;
         EXPECT_EQ(bound.customIndex, (uint32_t(id) & 0x0FFFFFFFu) | (c.component << 28) | (c.kind << 30)) << c.attribute;
     }
@@ -285,7 +285,7 @@ TEST_P(RendererAnimationBindingTest, PropertyAttributesGiveComponentAndKindOverT
     ASSERT_TRUE(properties->MatchAttribute("material._NeverInterned", false, generic));
     EXPECT_EQ(generic.attribute, (0x55A2D172u & 0x0FFFFFFFu) | 0x80000000u);
     // A name no shader property has resolves to no id.
-    BoundCurve bound;
+    BoundProperty bound;
     properties->Bind(*renderer, generic, bound);
     EXPECT_EQ(bound.customIndex, 0x0FFFFFFFu | 0x80000000u);
 }
@@ -297,10 +297,10 @@ TEST_P(RendererAnimationBindingTest, ReadsComeFromTheFirstMaterialWithThePropert
     strong.SetFloat(Name("_Strength"), 0.25f);
     SetSlots({nullptr, &plain, &strong});
     int valueClass = 0;
-    BoundCurve green = BindCurve(*properties, "material._Color.g", false, valueClass);
-    BoundCurve red = BindCurve(*properties, "material._Color.r", false, valueClass);
-    BoundCurve strength = BindCurve(*properties, "material._Strength", false, valueClass);
-    BoundCurve offsetZ = BindCurve(*properties, "material._Offset.z", false, valueClass);
+    BoundProperty green = BindCurve(*properties, "material._Color.g", false, valueClass);
+    BoundProperty red = BindCurve(*properties, "material._Color.r", false, valueClass);
+    BoundProperty strength = BindCurve(*properties, "material._Strength", false, valueClass);
+    BoundProperty offsetZ = BindCurve(*properties, "material._Offset.z", false, valueClass);
     EXPECT_EQ(valueClass, 100002);
 
     // Before any write: the empty slot is passed over, _Color from the first material, _Strength from the
@@ -310,7 +310,7 @@ TEST_P(RendererAnimationBindingTest, ReadsComeFromTheFirstMaterialWithThePropert
     EXPECT_EQ(properties->GetFloat(green), 0.0f);
     EXPECT_EQ(properties->GetFloat(strength), 0.25f);
     EXPECT_EQ(properties->GetFloat(offsetZ), 3.0f);
-    BoundCurve missing = BindCurve(*properties, "material._Missing", false, valueClass);
+    BoundProperty missing = BindCurve(*properties, "material._Missing", false, valueClass);
     EXPECT_EQ(properties->GetFloat(missing), 0.0f);
 
     // A write goes to the renderer's block (zeros elsewhere) and its hash; the shared material keeps its value.
@@ -344,8 +344,8 @@ TEST_P(RendererAnimationBindingTest, AWriteOfAnotherShapeIsRefusedWithTheMessage
     Material& plain = NewMaterial(false, ColorRGBAf(1, 0, 0, 1));
     SetSlots({&plain});
     int valueClass = 0;
-    BoundCurve asColour = BindCurve(*properties, "material._Color.r", false, valueClass);
-    BoundCurve asFloat = BindCurve(*properties, "material._Color", false, valueClass);
+    BoundProperty asColour = BindCurve(*properties, "material._Color.r", false, valueClass);
+    BoundProperty asFloat = BindCurve(*properties, "material._Color", false, valueClass);
     properties->SetFloat(asColour, 0.25f);
     NerraTest::LogCapture log;
     properties->SetFloat(asFloat, 7.0f);
@@ -370,9 +370,9 @@ TEST_P(RendererAnimationBindingTest, InLinearSpaceColourWritesAreStoredLinearAnd
     } linearCaps;
     settings->m_ActiveColorSpace = 1;
     int valueClass = 0;
-    BoundCurve red = BindCurve(*properties, "material._Color.r", false, valueClass);
-    BoundCurve alpha = BindCurve(*properties, "material._Color.a", false, valueClass);
-    BoundCurve offsetX = BindCurve(*properties, "material._Offset.x", false, valueClass);
+    BoundProperty red = BindCurve(*properties, "material._Color.r", false, valueClass);
+    BoundProperty alpha = BindCurve(*properties, "material._Color.a", false, valueClass);
+    BoundProperty offsetX = BindCurve(*properties, "material._Offset.x", false, valueClass);
     properties->SetFloat(red, 0.5f);
     properties->SetFloat(alpha, 0.5f);
     properties->SetFloat(offsetX, 0.5f);
@@ -392,9 +392,9 @@ TEST_P(RendererAnimationBindingTest, TheFourthKindReadsAndWritesNothing)
     Material& strong = NewMaterial(true, ColorRGBAf(1, 1, 1, 1));
     SetSlots({&strong});
     int valueClass = 0;
-    BoundCurve strength = BindCurve(*properties, "material._Strength", false, valueClass);
+    BoundProperty strength = BindCurve(*properties, "material._Strength", false, valueClass);
     properties->SetFloat(strength, 3.0f);
-    BoundCurve fourth = strength;
+    BoundProperty fourth = strength;
     fourth.customIndex = (strength.customIndex & 0x0FFFFFFFu) | 0xC0000000u;
     EXPECT_EQ(properties->GetFloat(fourth), 0.0f);
     properties->SetFloat(fourth, 9.0f);
