@@ -59,6 +59,9 @@ extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 
+// Skinned mesh renderers.
+extern const InternalCallTable kSkinnedMeshRendererBindings;
+
 extern const InternalCallTable kRendererBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
@@ -98,6 +101,8 @@ namespace
         &kQualitySettingsBindings,
         &kMeshFilterBindings,
         &kMeshBindings,
+
+        &kSkinnedMeshRendererBindings,
 
         &kRendererBindings,
         &kMaterialPropertyBlockBindings,
