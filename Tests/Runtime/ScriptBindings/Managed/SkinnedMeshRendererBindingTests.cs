@@ -157,6 +157,27 @@ namespace Nerra.Tests.ScriptBindings
             Assert.Throws<NullReferenceException>(() => { int q = renderer.quality; });
         }
 
+        // Fewer vertices under the blend shapes that move them: the pass skips the deltas of vertices that
+        // are gone and the draw goes on.
+        [Test]
+        public void AMeshCutBelowItsBlendShapesStillSkins()
+        {
+            Mesh mesh = NewQuad(0.5f, 0.9f);
+            TestSkinning.AddBlendShape(mesh, "Slide", 100, Moves(new Vector3(-0.8f, 0, 0)));
+            SkinnedMeshRenderer renderer = NewRenderer("Cut");
+            renderer.sharedMesh = mesh;
+            renderer.sharedMaterial = Keep(new Material(TestHost.CreateShader(kWhiteShader)));
+            renderer.SetBlendShapeWeight(0, 100);
+            TestHost.BeginLogCapture();
+            mesh.triangles = new[] { 0, 1, 2 };
+            mesh.vertices = new[] { new Vector3(0.5f, -0.5f, 0), new Vector3(0.9f, -0.5f, 0), new Vector3(0.9f, 0.5f, 0) };
+            TestHost.EndLogCapture();
+            TestSkinning.MakeVisible(renderer);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.IsTrue(TestSkinning.IsSkinned(renderer));
+            Assert.IsTrue(Lit(TestRendering.DrawRenderer(renderer)), "the cut quad's triangle moved over the centre");
+        }
+
         // The blend-shape curves bind by the exact channel name through the cache's binding.
         [Test]
         public void TheBlendShapeBindingBindsByTheExactChannelName()
