@@ -271,7 +271,7 @@ namespace Nerra
         const bool tangents = job.hasTangents != 0;
         if (tangents && !normals)
             return false;
-        if (job.bonesPerVertex != 1 && job.bonesPerVertex != 2 && job.bonesPerVertex != 4)
+        if ((job.bonesPerVertex != 1 && job.bonesPerVertex != 2 && job.bonesPerVertex != 4) || job.vertexCount <= 0)
             return true;
         const int size = SkinVertexSize(normals, tangents);
         if (job.inputStride != size || job.outputStride != size || (normals && job.normalOffset != 12) ||

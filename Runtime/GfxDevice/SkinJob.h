@@ -83,7 +83,7 @@ namespace Nerra
     void ApplyBlendShapeFrame(int frame, const BlendShapeData& data, float weight, const SkinJob& job, void* output);
     // The bone pass by the vector kernels: false (nothing written) for tangents without normals or a stream
     // other than the packed 12-, 24- or 40-byte skin vertices; true without writing anything for a
-    // bones-per-vertex count other than 1, 2 and 4.
+    // bones-per-vertex count other than 1, 2 and 4, or no vertices.
     bool SkinVertices(const SkinJob& job);
     // The bone pass by scalar loops over any strides and offsets: positions, then normals, then tangents
     // with normals only. Weights are used as stored.
