@@ -1,4 +1,5 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/BlendshapePropertyBinding.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -129,6 +130,7 @@ void SkinnedMeshRenderer::InitializeClass()
 {
     RegisterAllowNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterAllowNameConversion("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    RegisterBlendshapePropertyBinding();
     if (!HasMessageRegistry())
         return;
     RegisterMessageHandler(kClassID, Messages::kOnBecameVisible,
@@ -143,6 +145,7 @@ void SkinnedMeshRenderer::InitializeClass()
 
 void SkinnedMeshRenderer::CleanupClass()
 {
+    UnregisterBlendshapePropertyBinding();
     ListElement& head = SkinnedList();
     while (head.GetNext() != &head)
         head.GetNext()->RemoveFromList();

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Geometry/Kernels/SkinningKernels.h"
-#include "Runtime/Math/Vector3.h"
+#include "Runtime/Meshes/BlendShapeData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,36 +10,102 @@ namespace Nerra
 {
     namespace
     {
-        inline void AddWeighted(Matrix4x4f& sum, const Matrix4x4f& pose, float weight)
+        const float kBlendShapeEpsilon = 0.0001f;
+
+        inline const float* Pose(const SkinJob& job, uint32_t bone)
         {
-            for (int i = 0; i < 16; ++i)
-                sum.m_Data[i] += pose.m_Data[i] * weight;
+            return job.boneMatrices[bone < uint32_t(job.boneCount) ? bone : 0].m_Data;
         }
 
-        inline const Matrix4x4f& Pose(const SkinJob& job, int bone)
+        // The twelve elements of the upper three rows (columns 0 to 3, rows 0 to 2) of vertex v's blended
+        // matrix, weights as stored.
+        template<int Bones>
+        inline void BlendedMatrix(const SkinJob& job, int v, float (&m)[12])
         {
-            return job.boneMatrices[(bone >= 0 && bone < job.boneCount) ? bone : 0];
-        }
-
-        // The blended matrix of vertex v.
-        void BlendedMatrix(const SkinJob& job, int v, Matrix4x4f& out)
-        {
-            if (job.bonesPerVertex == 1)
+            const float* pose;
+            if (Bones == 1)
             {
-                out = Pose(job, static_cast<const int*>(job.influences)[v]);
+                pose = Pose(job, static_cast<const uint32_t*>(job.influences)[v]);
+                for (int c = 0; c < 4; ++c)
+                    for (int r = 0; r < 3; ++r)
+                        m[c * 3 + r] = pose[c * 4 + r];
                 return;
             }
-            std::memset(out.m_Data, 0, sizeof(out.m_Data));
-            if (job.bonesPerVertex == 2)
+            const float* weights;
+            const int* indices;
+            if (Bones == 2)
             {
                 const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(job.influences)[v];
-                for (int i = 0; i < 2; ++i)
-                    AddWeighted(out, Pose(job, influence.boneIndex[i]), influence.weight[i]);
-                return;
+                weights = influence.weight;
+                indices = influence.boneIndex;
             }
-            const BoneInfluence& influence = static_cast<const BoneInfluence*>(job.influences)[v];
-            for (int i = 0; i < 4; ++i)
-                AddWeighted(out, Pose(job, influence.boneIndex[i]), influence.weight[i]);
+            else
+            {
+                const BoneInfluence& influence = static_cast<const BoneInfluence*>(job.influences)[v];
+                weights = influence.weight;
+                indices = influence.boneIndex;
+            }
+            pose = Pose(job, uint32_t(indices[0]));
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 3; ++r)
+                    m[c * 3 + r] = pose[c * 4 + r] * weights[0];
+            for (int b = 1; b < Bones; ++b)
+            {
+                pose = Pose(job, uint32_t(indices[b]));
+                const float w = weights[b];
+                for (int c = 0; c < 4; ++c)
+                    for (int r = 0; r < 3; ++r)
+                        m[c * 3 + r] += pose[c * 4 + r] * w;
+            }
+        }
+
+        inline void Rotate(const float (&m)[12], const float* in, float* out)
+        {
+            const float x = in[0], y = in[1], z = in[2];
+            out[0] = m[0] * x + m[3] * y + m[6] * z;
+            out[1] = m[1] * x + m[4] * y + m[7] * z;
+            out[2] = m[2] * x + m[5] * y + m[8] * z;
+        }
+
+        // One of the nine scalar loops: Channels 0 positions, 1 with normals, 2 with normals and tangents.
+        template<int Bones, int Channels>
+        void SkinScalarLoop(const SkinJob& job)
+        {
+            const uint8_t* in = static_cast<const uint8_t*>(job.source);
+            uint8_t* out = static_cast<uint8_t*>(job.destination);
+            float m[12];
+            for (int v = 0; v < job.vertexCount; ++v, in += job.inputStride, out += job.outputStride)
+            {
+                BlendedMatrix<Bones>(job, v, m);
+                const float* p = reinterpret_cast<const float*>(in);
+                float* d = reinterpret_cast<float*>(out);
+                const float x = p[0], y = p[1], z = p[2];
+                d[0] = m[0] * x + m[3] * y + m[6] * z + m[9];
+                d[1] = m[1] * x + m[4] * y + m[7] * z + m[10];
+                d[2] = m[2] * x + m[5] * y + m[8] * z + m[11];
+                if (Channels >= 1)
+                    Rotate(m, reinterpret_cast<const float*>(in + job.normalOffset),
+                           reinterpret_cast<float*>(out + job.normalOffset));
+                if (Channels >= 2)
+                {
+                    const float* t = reinterpret_cast<const float*>(in + job.tangentOffset);
+                    float* dt = reinterpret_cast<float*>(out + job.tangentOffset);
+                    const float w = t[3];
+                    Rotate(m, t, dt);
+                    dt[3] = w;
+                }
+            }
+        }
+
+        template<int Bones>
+        void SkinScalar(const SkinJob& job, int channels)
+        {
+            if (channels == 0)
+                SkinScalarLoop<Bones, 0>(job);
+            else if (channels == 1)
+                SkinScalarLoop<Bones, 1>(job);
+            else
+                SkinScalarLoop<Bones, 2>(job);
         }
 
         template<int Bones>
@@ -53,7 +119,7 @@ namespace Nerra
             return true;
         }
 
-        // Every bone index of the description inside its pose.
+        // Every bone index of the job inside its matrices (the kernels do not check them).
         bool AllIndicesInRange(const SkinJob& job)
         {
             const uint32_t boneCount = uint32_t(job.boneCount);
@@ -61,7 +127,7 @@ namespace Nerra
             {
                 bool inRange;
                 if (job.bonesPerVertex == 1)
-                    inRange = uint32_t(static_cast<const int*>(job.influences)[v]) < boneCount;
+                    inRange = static_cast<const uint32_t*>(job.influences)[v] < boneCount;
                 else if (job.bonesPerVertex == 2)
                     inRange = IndicesInRange(static_cast<const BoneInfluence2*>(job.influences)[v].boneIndex, boneCount);
                 else
@@ -72,27 +138,25 @@ namespace Nerra
             return true;
         }
 
-        // The vector kernels take the packed layouts only: strides of exactly the channels, poses 16-byte
-        // and records 8- (two bones) or 16-byte (four bones) aligned, and no bone index outside the pose
-        // (those are read as bone 0, which the loop below does). False when they do not apply.
-        bool SkinWithKernel(const SkinJob& job, bool hasNormal, bool hasTangent)
+        // bytes from begin to begin + count x stride, rows of stride bytes to rows of outStride bytes.
+        void CopyVertices(const void* source, int inStride, void* destination, int outStride, int count)
         {
-            // The packed layouts put the normal right after the position and the tangent after both.
-            if ((hasNormal && job.normalOffset != 12) || (hasTangent && job.tangentOffset != (hasNormal ? 24 : 12)))
-                return false;
-            const SkinKernel kernel = GetSkinKernel(job.bonesPerVertex, hasNormal, hasTangent);
-            const int size = SkinVertexSize(hasNormal, hasTangent);
-            if (kernel == nullptr || job.inputStride != size || job.outputStride != size)
-                return false;
-            const uintptr_t recordAlignment = job.bonesPerVertex == 4 ? 16 : job.bonesPerVertex == 2 ? 8 : 4;
-            if ((reinterpret_cast<uintptr_t>(job.boneMatrices) & 15u) != 0 ||
-                (reinterpret_cast<uintptr_t>(job.influences) & (recordAlignment - 1)) != 0 ||
-                !AllIndicesInRange(job))
-                return false;
-            const uint8_t* in = static_cast<const uint8_t*>(job.source);
-            kernel(job.boneMatrices->GetPtr(), in, in + size_t(job.vertexCount) * size_t(size), job.influences,
-                   job.destination);
-            return true;
+            if (inStride == outStride)
+            {
+                std::memmove(destination, source, size_t(count) * size_t(inStride));
+                return;
+            }
+            const size_t bytes = size_t(std::min(inStride, outStride));
+            for (int v = 0; v < count; ++v)
+                std::memmove(static_cast<uint8_t*>(destination) + size_t(v) * size_t(outStride),
+                             static_cast<const uint8_t*>(source) + size_t(v) * size_t(inStride), bytes);
+        }
+
+        void Prefetch(const void* begin, size_t bytes)
+        {
+            const char* p = static_cast<const char*>(begin);
+            for (size_t i = 0; i < bytes; i += 32)
+                __builtin_prefetch(p + i);
         }
     }
 
@@ -127,61 +191,145 @@ namespace Nerra
         job->blendShapeWeights = nullptr;
     }
 
+    void ApplyBlendShapeFrame(int frame, const BlendShapeData& data, float weight, const SkinJob& job, void* output)
+    {
+        if (!(weight > kBlendShapeEpsilon) || frame < 0 || size_t(frame) >= data.shapes.size())
+            return;
+        weight = std::min(weight, 1.0f);
+        const MeshBlendShape& shape = data.shapes[size_t(frame)];
+        const bool normals = job.hasNormals && shape.hasNormals;
+        const bool tangents = normals && job.hasTangents && shape.hasTangents;
+        const size_t first = shape.firstVertex;
+        const size_t end = std::min(first + size_t(shape.vertexCount), data.vertices.size());
+        uint8_t* base = static_cast<uint8_t*>(output);
+        const size_t stride = size_t(job.inputStride);
+        for (size_t i = first; i < end; ++i)
+        {
+            const BlendShapeVertex& delta = data.vertices[i];
+            if (delta.index >= uint32_t(job.vertexCount))
+                continue;
+            uint8_t* vertex = base + size_t(delta.index) * stride;
+            float* p = reinterpret_cast<float*>(vertex);
+            p[0] += weight * delta.vertex.x;
+            p[1] += weight * delta.vertex.y;
+            p[2] += weight * delta.vertex.z;
+            if (normals)
+            {
+                float* n = reinterpret_cast<float*>(vertex + job.normalOffset);
+                n[0] += weight * delta.normal.x;
+                n[1] += weight * delta.normal.y;
+                n[2] += weight * delta.normal.z;
+            }
+            if (tangents)
+            {
+                float* t = reinterpret_cast<float*>(vertex + job.tangentOffset);
+                t[0] += weight * delta.tangent.x;
+                t[1] += weight * delta.tangent.y;
+                t[2] += weight * delta.tangent.z;
+            }
+        }
+    }
+
+    void ApplyBlendShapes(const SkinJob& job, void* output)
+    {
+        std::memcpy(output, job.source, size_t(job.inputStride) * size_t(job.vertexCount));
+        if (job.blendShapes == nullptr || job.blendShapeWeights == nullptr)
+            return;
+        const BlendShapeData& data = *job.blendShapes;
+        const int channels = std::min(job.blendShapeCount, int(data.channels.size()));
+        const float* fullWeights = data.fullWeights.data();
+        const int frames = int(std::min(data.fullWeights.size(), data.shapes.size()));
+        for (int i = 0; i < channels; ++i)
+        {
+            const float w = job.blendShapeWeights[i];
+            if (!(w > kBlendShapeEpsilon))
+                continue;
+            const MeshBlendShapeChannel& channel = data.channels[size_t(i)];
+            const int f = channel.frameIndex;
+            const int n = channel.frameCount;
+            if (n <= 0 || f < 0 || f > frames - n)
+                continue;
+            if (w < fullWeights[f] || n == 1)
+            {
+                ApplyBlendShapeFrame(f, data, w / fullWeights[f], job, output);
+                continue;
+            }
+            // The pair of frames around w; a weight past the last frame's stops the search there, so the
+            // last frame applies fully (t above 1 is clamped, 1 - t drops below the threshold).
+            int k = f + 1;
+            while (k < f + n - 1 && fullWeights[k] < w)
+                ++k;
+            const float t = (w - fullWeights[k - 1]) / (fullWeights[k] - fullWeights[k - 1]);
+            ApplyBlendShapeFrame(k - 1, data, 1.0f - t, job, output);
+            ApplyBlendShapeFrame(k, data, t, job, output);
+        }
+    }
+
+    bool SkinVertices(const SkinJob& job)
+    {
+        const bool normals = job.hasNormals != 0;
+        const bool tangents = job.hasTangents != 0;
+        if (tangents && !normals)
+            return false;
+        if ((job.bonesPerVertex != 1 && job.bonesPerVertex != 2 && job.bonesPerVertex != 4) || job.vertexCount <= 0)
+            return true;
+        const int size = SkinVertexSize(normals, tangents);
+        if (job.inputStride != size || job.outputStride != size || (normals && job.normalOffset != 12) ||
+            (tangents && job.tangentOffset != 24))
+            return false;
+        const uintptr_t recordAlignment = job.bonesPerVertex == 4 ? 16 : job.bonesPerVertex == 2 ? 8 : 4;
+        if ((reinterpret_cast<uintptr_t>(job.boneMatrices) & 15u) != 0 ||
+            (reinterpret_cast<uintptr_t>(job.influences) & (recordAlignment - 1)) != 0 || !AllIndicesInRange(job))
+            return false;
+        Prefetch(job.boneMatrices, std::min(size_t(64) * size_t(job.boneCount), size_t(4096)));
+        const uint8_t* in = static_cast<const uint8_t*>(job.source);
+        Prefetch(in + size, std::min(size_t(job.vertexCount - 1) * size_t(size), size_t(512)));
+        const SkinKernel kernel = GetSkinKernel(job.bonesPerVertex, normals, tangents);
+        kernel(job.boneMatrices->GetPtr(), in, in + size_t(job.vertexCount) * size_t(size), job.influences,
+               job.destination);
+        return true;
+    }
+
+    void SkinVerticesScalar(const SkinJob& job)
+    {
+        const int channels = !job.hasNormals ? 0 : !job.hasTangents ? 1 : 2;
+        if (job.bonesPerVertex == 1)
+            SkinScalar<1>(job, channels);
+        else if (job.bonesPerVertex == 2)
+            SkinScalar<2>(job, channels);
+        else if (job.bonesPerVertex == 4)
+            SkinScalar<4>(job, channels);
+    }
+
     void ExecuteSkinJob(SkinJob& job)
     {
-        if (job.source == nullptr || job.destination == nullptr || job.vertexCount <= 0)
+        if (job.source == nullptr || job.destination == nullptr || job.vertexCount <= 0 || job.inputStride <= 0)
             return;
-        if (job.boneCount <= 0 || job.boneMatrices == nullptr || job.influences == nullptr)
+        const bool bones = job.boneCount > 0 && job.boneMatrices != nullptr && job.influences != nullptr;
+        const bool blend = job.blendShapeCount > 0 && job.blendShapes != nullptr && job.blendShapeWeights != nullptr;
+        if (!bones && !blend)
         {
-            // No bone pass: the source stream as it is.
-            if (job.inputStride == job.outputStride)
-                std::memmove(job.destination, job.source, size_t(job.vertexCount) * size_t(job.inputStride));
-            else
-            {
-                const size_t bytes = size_t(std::min(job.inputStride, job.outputStride));
-                for (int v = 0; v < job.vertexCount; ++v)
-                    std::memmove(static_cast<uint8_t*>(job.destination) + size_t(v) * size_t(job.outputStride),
-                                 static_cast<const uint8_t*>(job.source) + size_t(v) * size_t(job.inputStride), bytes);
-            }
+            CopyVertices(job.source, job.inputStride, job.destination, job.outputStride, job.vertexCount);
             return;
         }
-        if (job.bonesPerVertex != 1 && job.bonesPerVertex != 2 && job.bonesPerVertex != 4)
-            return;
-        const bool hasNormal = job.hasNormals != 0;
-        const bool hasTangent = job.hasTangents != 0;
-        if (SkinWithKernel(job, hasNormal, hasTangent))
-            return;
-        const uint8_t* in = static_cast<const uint8_t*>(job.source);
-        uint8_t* out = static_cast<uint8_t*>(job.destination);
-        Matrix4x4f m;
-        for (int v = 0; v < job.vertexCount; ++v, in += job.inputStride, out += job.outputStride)
+        // The bone pass reads a copy of the job so the caller's source stays the mesh's.
+        SkinJob pass = job;
+        void* blended = nullptr;
+        if (blend)
         {
-            BlendedMatrix(job, v, m);
-            const float* src = reinterpret_cast<const float*>(in);
-            float* dst = reinterpret_cast<float*>(out);
-            Vector3f p = m.MultiplyPoint3(Vector3f(src[0], src[1], src[2]));
-            dst[0] = p.x;
-            dst[1] = p.y;
-            dst[2] = p.z;
-            if (hasNormal)
+            blended = AllocateMemory(size_t(job.inputStride) * size_t(job.vertexCount), kMemTempAlloc, 16);
+            ApplyBlendShapes(job, blended);
+            if (!bones)
             {
-                const float* n = reinterpret_cast<const float*>(in + job.normalOffset);
-                const Vector3f skinned = m.MultiplyVector3(Vector3f(n[0], n[1], n[2]));
-                float* d = reinterpret_cast<float*>(out + job.normalOffset);
-                d[0] = skinned.x;
-                d[1] = skinned.y;
-                d[2] = skinned.z;
+                CopyVertices(blended, job.inputStride, job.destination, job.outputStride, job.vertexCount);
+                FreeMemory(blended, kMemTempAlloc);
+                return;
             }
-            if (hasTangent)
-            {
-                const float* t = reinterpret_cast<const float*>(in + job.tangentOffset);
-                const Vector3f skinned = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
-                float* d = reinterpret_cast<float*>(out + job.tangentOffset);
-                d[0] = skinned.x;
-                d[1] = skinned.y;
-                d[2] = skinned.z;
-                d[3] = t[3];
-            }
+            pass.source = blended;
         }
+        if (!SkinVertices(pass))
+            SkinVerticesScalar(pass);
+        if (blended != nullptr)
+            FreeMemory(blended, kMemTempAlloc);
     }
 }

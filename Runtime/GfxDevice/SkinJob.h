@@ -69,8 +69,23 @@ namespace Nerra
     void AllocateSkinJobBuffers(SkinJob& job);
     // Frees the job's block and clears the pointers into it; null is allowed.
     void ReleaseSkinJobBuffers(SkinJob* job);
-    // Deforms the job's vertices into its destination: each vertex by the weighted sum of its bones' matrices,
-    // or copied unchanged when the job skins with no bones. Bone indices outside the matrices are read as
-    // bone 0; a job without a source or a destination writes nothing.
+    // Deforms the job's vertices into its destination: the weighted blend-shape deltas added to a temporary
+    // copy of the source (the mesh is never written), then each vertex by the weighted sum of its bones'
+    // matrices; with neither, inputStride x vertexCount bytes copied. Bone indices outside the matrices are
+    // read as bone 0; a job without a source or a destination writes nothing.
     void ExecuteSkinJob(SkinJob& job);
+    // Copies the source vertices to output (inputStride x vertexCount bytes) and adds every channel whose
+    // weight is above 0.0001, in index order.
+    void ApplyBlendShapes(const SkinJob& job, void* output);
+    // Adds weight (clamped to 1; nothing at or below 0.0001) times the frame's deltas to the vertices it
+    // moves: positions, normals when the job and the frame have them, tangent xyz when both have normals
+    // and tangents. The tangent's w is kept; nothing is renormalised.
+    void ApplyBlendShapeFrame(int frame, const BlendShapeData& data, float weight, const SkinJob& job, void* output);
+    // The bone pass by the vector kernels: false (nothing written) for tangents without normals or a stream
+    // other than the packed 12-, 24- or 40-byte skin vertices; true without writing anything for a
+    // bones-per-vertex count other than 1, 2 and 4, or no vertices.
+    bool SkinVertices(const SkinJob& job);
+    // The bone pass by scalar loops over any strides and offsets: positions, then normals, then tangents
+    // with normals only. Weights are used as stored.
+    void SkinVerticesScalar(const SkinJob& job);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/Meshes/CollisionMeshData.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -40,39 +41,6 @@ struct SubMesh
     uint32_t firstVertex = 0;   // smallest index used
     uint32_t vertexCount = 0;   // largest - smallest + 1
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-};
-
-struct BlendShapeVertex
-{
-    Vector3f vertex, normal, tangent;   // deltas
-    uint32_t index = 0;                 // the base vertex it displaces
-};
-
-struct MeshBlendShape
-{
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    bool hasNormals = false;
-    bool hasTangents = false;
-};
-
-struct MeshBlendShapeChannel
-{
-    ConstantString name;
-    uint32_t nameHash = 0;
-    int32_t frameIndex = 0;
-    int32_t frameCount = 0;
-};
-
-struct BlendShapeData
-{
-    dynamic_array<BlendShapeVertex> vertices{kMemGeometry};
-    dynamic_array<MeshBlendShape> shapes{kMemGeometry};
-    dynamic_array<MeshBlendShapeChannel> channels{kMemGeometry};
-    dynamic_array<float> fullWeights{kMemGeometry};
-
-    // Frees the arrays and releases the channel names; arrays that do not own their memory are only emptied.
-    void Clear();
 };
 
 // A user called directly by the mesh (the queued mesh draws): told when the mesh goes away or changes.

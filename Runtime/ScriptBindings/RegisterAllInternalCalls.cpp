@@ -59,6 +59,9 @@ extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 
+// Skinned mesh renderers.
+extern const InternalCallTable kSkinnedMeshRendererBindings;
+
 extern const InternalCallTable kRendererBindings;
 // Lines.
 extern const InternalCallTable kLineRendererBindings;
@@ -103,6 +106,8 @@ namespace
         &kQualitySettingsBindings,
         &kMeshFilterBindings,
         &kMeshBindings,
+
+        &kSkinnedMeshRendererBindings,
 
         &kRendererBindings,
 

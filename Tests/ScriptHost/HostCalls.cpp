@@ -840,4 +840,6 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterAnimationHostCalls();
 
     RegisterRenderingHostCalls();
+
+    RegisterSkinningHostCalls();
 }

@@ -26,3 +26,6 @@ void RegisterAnimationHostCalls();
 
 // The renderer draw, the renderer animation bindings, a held property block and sorting layers.
 void RegisterRenderingHostCalls();
+
+// Blend shapes on meshes, skinned renderers made visible, and the bindings' property paths.
+void RegisterSkinningHostCalls();

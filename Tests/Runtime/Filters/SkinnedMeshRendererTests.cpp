@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/BlendshapePropertyBinding.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -849,4 +850,211 @@ TEST_P(SkinnedMeshRendererTest, DamagedRendererFilesLoadWithoutCrashingThePass)
             SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
         }
     }
+}
+
+// ---- Blend shapes in the frame's pass
+
+namespace
+{
+    // A channel that moves the bar's right end (vertices 4 and 5) by the deltas at full weight 100.
+    int AddRightEndChannel(Mesh& mesh, const char* name, Vector3f four, Vector3f five)
+    {
+        std::vector<Vector3f> deltas(6, Vector3f(0, 0, 0));
+        deltas[4] = four;
+        deltas[5] = five;
+        return NerraTest::AddBlendShapeChannel(mesh, name, {{100.0f, deltas}});
+    }
+}
+
+// Without bones the weights alone bend the bar: the pass deforms it on the CPU jobs (also on ES 3, whose
+// GPU path takes bones only) and the draw shows the shape of the weight.
+TEST_P(SkinnedMeshRendererTest, BlendShapesWithoutBonesDrawTheMorphedShape)
+{
+    meshes.push_back(NerraTest::MakeMesh());
+    Mesh& shaped = *meshes.back();
+    shaped.SetVertices(kBar, 6);
+    shaped.SetIndices(kBarTriangles, 12, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+    // Full weight: the right end where the quarter turn puts it, (0.625, 0.5) and (0.375, 0.5).
+    AddRightEndChannel(shaped, "Bend", Vector3f(-0.375f, 0.625f, 0), Vector3f(-0.625f, 0.375f, 0));
+    shaped.RecalculateBounds();
+    Bar bar = NewBar(shaped);
+    struct Case
+    {
+        float weight;
+        bool endLit, raisedLit;
+    } cases[] = {{0, true, false}, {100, false, true}, {50, false, false}, {200, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weight);
+        bar.renderer->SetBlendShapeWeight(0, c.weight);
+        bar.renderer->RendererBecameVisible();
+        {
+            NerraTest::GLESCallRecorder recorder;
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+            EXPECT_TRUE(recorder.CallsTo("glBeginTransformFeedback").empty());
+        }
+        ASSERT_NE(bar.renderer->GetSkinBuffer(), nullptr);
+        EXPECT_FALSE(bar.renderer->NeedsSkinning());
+        EXPECT_EQ(bar.renderer->GetSkinBuffer()->GetVertexStreamMode(0), 2);
+        StartPlainFrame();
+        Draw(*bar.renderer);
+        EXPECT_TRUE(Lit(kLeftX, kLeftY));
+        EXPECT_EQ(Lit(kEndX, kEndY), c.endLit) << NerraTest::RGBAText(Pixel(kEndX, kEndY));
+        EXPECT_EQ(Lit(kRaisedX, kRaisedY), c.raisedLit) << NerraTest::RGBAText(Pixel(kRaisedX, kRaisedY));
+    }
+    // The mesh keeps its own vertices.
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    shaped.GetVertices(positions);
+    EXPECT_EQ(positions[4], kBar[4]);
+}
+
+// Blend shapes first, then bones: a channel that lengthens the bar by 0.4 followed by the quarter turn
+// puts the end up at y 0.9; the other order (or no turn) would put it off to the right.
+TEST_P(SkinnedMeshRendererTest, ASkinnedMeshWithABlendShapeDrawsBlendThenBones)
+{
+    Mesh& mesh = NewBarMesh();
+    AddRightEndChannel(mesh, "Longer", Vector3f(0.4f, 0, 0), Vector3f(0.4f, 0, 0));
+    Bar bar = NewBar(mesh);
+    bar.bones[1]->SetLocalRotation(QuarterTurn());
+    const int kTopX = 12, kTopY = 14;   // (0.5625, 0.8125): inside the lengthened, turned end only
+    for (float weight : {0.0f, 100.0f})
+    {
+        SCOPED_TRACE(weight);
+        bar.renderer->SetBlendShapeWeight(0, weight);
+        bar.renderer->RendererBecameVisible();
+        {
+            NerraTest::GLESCallRecorder recorder;
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+            // Bones alone skin on the GPU on ES 3; with a weight the CPU jobs blend and skin.
+            EXPECT_EQ(recorder.CallsTo("glBeginTransformFeedback").size(), GetParam() && weight == 0 ? 1u : 0u);
+        }
+        StartPlainFrame();
+        Draw(*bar.renderer);
+        EXPECT_TRUE(Lit(kLeftX, kLeftY));
+        EXPECT_EQ(Lit(kTopX, kTopY), weight > 0) << NerraTest::RGBAText(Pixel(kTopX, kTopY));
+        if (weight == 0)
+            ExpectBar(true);
+    }
+}
+
+// Registered for the skinned renderer's class under its custom type at class initialisation, gone at
+// clean-up; the attribute word is the CRC-32 of the exact name after the prefix.
+TEST_P(SkinnedMeshRendererTest, TheBlendShapeBindingIsRegisteredForTheClassAndHashesTheName)
+{
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    IAnimationBinding* binding = cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType);
+    ASSERT_NE(dynamic_cast<BlendshapePropertyBinding*>(binding), nullptr);
+    EXPECT_EQ(cache.FindBinding(ClassID::MeshRenderer, BlendshapePropertyBinding::kCustomType), nullptr);
+
+    struct Case
+    {
+        const char* attribute;
+        bool reference;
+        bool matched;
+        uint32_t hash;
+    } cases[] = {
+        {"blendShape.Smile", false, true, 0xc34b2c0bu},
+        {"blendShape.smile", false, true, 0x028a030fu},
+        {"blendShape.Mouth Open", false, true, 0xf7e3906au},
+        {"blendShape.", false, true, 0u},
+        {"blendShape.Smile", true, false, 0},
+        {"blendshape.Smile", false, false, 0},
+        {"BlendShape.Smile", false, false, 0},
+        {"m_BlendShapeWeights.Array.data[0]", false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        GenericBinding generic;
+        generic.attribute = 77;
+        EXPECT_EQ(binding->MatchAttribute(c.attribute, c.reference, generic), c.matched);
+        EXPECT_EQ(generic.attribute, c.matched ? c.hash : 77u);
+    }
+    BoundCurve bound;
+    EXPECT_EQ(binding->GetReference(bound), 0);
+
+    SkinnedMeshRenderer::CleanupClass();
+    EXPECT_EQ(cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType), nullptr);
+    SkinnedMeshRenderer::InitializeClass();
+    EXPECT_NE(cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType), nullptr);
+}
+
+// Binding by hash against the renderer's mesh, and the property paths both ways, through the renderer.
+TEST_P(SkinnedMeshRendererTest, TheBlendShapeBindingBindsTheFirstChannelOfTheHash)
+{
+    Mesh& mesh = NewBarMesh();
+    for (const char* name : {"Frown", "Smile", "smile", "Smile"})
+        AddRightEndChannel(mesh, name, Vector3f(0, 0, 0), Vector3f(0, 0.1f, 0));
+    Bar bar = NewBar(mesh);
+    const IAnimationBinding& binding = *GetGenericAnimationBindingCache().FindBinding(
+        ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType);
+    struct Case
+    {
+        const char* attribute;
+        int result, index;
+    } cases[] = {{"blendShape.Smile", kBindFloatValue, 1}, {"blendShape.smile", kBindFloatValue, 2},
+                 {"blendShape.Frown", kBindFloatValue, 0}, {"blendShape.Grin", kBindFailed, 9}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        GenericBinding generic;
+        ASSERT_TRUE(binding.MatchAttribute(c.attribute, false, generic));
+        BoundCurve bound;
+        bound.customIndex = 9;
+        bound.targetObject = bar.renderer;
+        NerraTest::LogCapture log;
+        EXPECT_EQ(binding.Bind(*bar.renderer, generic, bound), c.result);
+        EXPECT_EQ(int(bound.customIndex), c.index);
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+    }
+
+    BoundCurve bound;
+    bound.targetObject = bar.renderer;
+    bound.customIndex = 2;
+    binding.SetFloat(bound, 35.0f);
+    EXPECT_EQ(bar.renderer->GetBlendShapeWeight(2), 35.0f);
+    EXPECT_EQ(binding.GetFloat(bound), 35.0f);
+    bound.customIndex = 4;
+    {
+        NerraTest::LogCapture log;
+        binding.SetFloat(bound, 1.0f);
+        EXPECT_TRUE(log.HasError("Array index (4) is out of bounds (size=4)")) << log.ConsoleText();
+    }
+
+    struct PathCase
+    {
+        const char* path;
+        const char* attribute;
+    } paths[] = {
+        {"m_BlendShapeWeights.Array.data[3]", "blendShape.Smile"},
+        {"m_BlendShapeWeights.Array.data[0]", "blendShape.Frown"},
+        {"m_BlendShapeWeights.Array.data[4]", ""},
+        {"m_BlendShapeWeights.Array.data[-1]", ""},
+        {"m_BlendShapeWeights.Array.data[", "blendShape.Frown"},   // no digits read as 0
+        {"m_BlendShapeWeights.Array.data", ""},
+        {"m_Materials.Array.data[0]", ""},
+    };
+    for (const PathCase& p : paths)
+    {
+        SCOPED_TRACE(p.path);
+        std::string attribute = "unchanged";
+        binding.PropertyPathToAttribute(*bar.renderer, p.path, attribute);
+        EXPECT_EQ(attribute, p.attribute);
+    }
+    // A target that is not a skinned renderer names nothing.
+    std::string attribute = "unchanged";
+    binding.PropertyPathToAttribute(bar.renderer->GetGameObject(), "m_BlendShapeWeights.Array.data[0]", attribute);
+    EXPECT_EQ(attribute, "");
+    for (uint32_t index : {0u, 3u, 12u})
+    {
+        bound.customIndex = index;
+        std::string path;
+        binding.AttributeToPropertyPath(bound, path);
+        EXPECT_EQ(path, "m_BlendShapeWeights.Array.data[" + std::to_string(index) + "]");
+    }
+    // Without a mesh nothing binds.
+    bar.renderer->SetMesh(nullptr);
+    GenericBinding generic;
+    ASSERT_TRUE(binding.MatchAttribute("blendShape.Smile", false, generic));
+    EXPECT_EQ(binding.Bind(*bar.renderer, generic, bound), kBindFailed);
 }

@@ -3,6 +3,9 @@
 // and the submesh records, then mark what changed.
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 
 #include <cstring>
@@ -52,6 +55,50 @@ namespace NerraTest
         subMesh.firstVertex = uint32_t(firstVertex);
         subMesh.vertexCount = uint32_t(vertexCount);
         mesh.GetSubMeshes().push_back(subMesh);
+    }
+
+    // One frame of a blend-shape channel: the channel weight at which it applies fully and a position delta
+    // per vertex (zero deltas are not stored), with normal and tangent deltas of zero.
+    struct BlendShapeFrame
+    {
+        float fullWeight;
+        std::vector<Vector3f> deltas;
+    };
+
+    // Appends a channel of the frames to the mesh's blend shapes, as a loaded mesh holds them (the name
+    // hash is the CRC-32 of the name), then lays the vertices out for skinning; the channel's index.
+    inline int AddBlendShapeChannel(Mesh& mesh, const char* name, const std::vector<BlendShapeFrame>& frames)
+    {
+        mesh.WaitOnRenderFence();
+        BlendShapeData& shapes = mesh.GetShapes();
+        MeshBlendShapeChannel channel;
+        channel.name.Assign(name, kMemGeometry);
+        channel.nameHash = ComputeCRC32(name);
+        channel.frameIndex = int32_t(shapes.shapes.size());
+        channel.frameCount = int32_t(frames.size());
+        for (const BlendShapeFrame& frame : frames)
+        {
+            MeshBlendShape shape;
+            shape.firstVertex = uint32_t(shapes.vertices.size());
+            for (size_t v = 0; v < frame.deltas.size(); ++v)
+            {
+                if (frame.deltas[v] == Vector3f(0, 0, 0))
+                    continue;
+                BlendShapeVertex delta;
+                delta.vertex = frame.deltas[v];
+                delta.normal = delta.tangent = Vector3f(0, 0, 0);
+                delta.index = uint32_t(v);
+                shapes.vertices.push_back(delta);
+            }
+            shape.vertexCount = uint32_t(shapes.vertices.size()) - shape.firstVertex;
+            shape.hasNormals = shape.hasTangents = true;
+            shapes.shapes.push_back(shape);
+            shapes.fullWeights.push_back(frame.fullWeight);
+        }
+        shapes.channels.push_back(channel);
+        mesh.ResizeVertices(mesh.GetVertexData().GetVertexCount(), mesh.GetVertexData().GetChannelMask());
+        mesh.NotifyUsers(Messages::kOnDidModifyMesh);
+        return int(shapes.channels.size()) - 1;
     }
 
     inline ObjectPtr<Mesh> MakeMesh() { return MakeObject<Mesh>(); }
