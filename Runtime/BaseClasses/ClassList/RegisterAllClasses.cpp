@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -158,6 +159,10 @@ namespace
         // Skinned mesh renderers
         { ClassID::SkinnedMeshRenderer, &ProduceObjectOfClass<SkinnedMeshRenderer>, int(sizeof(SkinnedMeshRenderer)),
             &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass },
+
+        // Legacy animation
+        { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,
+            nullptr, &Animation::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)
