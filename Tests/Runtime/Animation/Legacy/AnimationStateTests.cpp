@@ -342,3 +342,66 @@ TEST_F(AnimationStateTest, CurveTables)
     EXPECT_EQ(clone.GetCurves(), nullptr);
     EXPECT_NE(owner.GetCurves(), nullptr);
 }
+
+TEST_F(AnimationStateTest, EventsFireAsTheTimeAdvances)
+{
+    struct Case { int mode; std::vector<float> events; std::vector<double> steps; std::vector<std::string> fired; } cases[] = {
+        // From 0 the event at 0 fires on the first moving update.
+        { 2, { 0.0f, 0.5f }, { 0.25 }, { "E0" } },
+        // Looping over the end: up to E, then from S; the events at S and E once each.
+        { 2, { 0.0f, 0.5f, 1.0f }, { 0.75, 0.5 }, { "E0", "E1", "E2", "E0" } },
+        // Ping-pong turning at E fires the event at E once.
+        { 4, { 0.25f, 1.0f }, { 0.5, 0.75 }, { "E0", "E1" } },
+        { 4, { 0.25f, 1.0f }, { 0.5, 0.75, 0.5 }, { "E0", "E1", "E0" } },
+        { 1, { 0.5f }, { 0.4, 0.2 }, { "E0" } },
+    };
+    for (const Case& c : cases)
+    {
+        s_Fired.clear();
+        AnimationState& state = Play(1.0f, c.mode, c.events);
+        for (double dt : c.steps)
+            Step(state, dt);
+        EXPECT_EQ(FiredNames(), c.fired) << c.mode << " " << c.steps.size();
+    }
+}
+
+TEST_F(AnimationStateTest, HandlersThatMoveTheState)
+{
+    // Setting the time ends the firing; the next update seeks from the new time.
+    AnimationState& state = Play(1.0f, 2, { 0.2f, 0.4f, 0.8f });
+    s_Handler = [](AnimationEvent& event, AnimationState& target) {
+        if (event.functionName == "E0")
+            target.SetTime(0.7);
+    };
+    Step(state, 0.5);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0" }));
+    EXPECT_NEAR(state.GetWrappedTime(), 0.7f, 1e-6f);
+    Step(state, 0.2);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E2" }));
+
+    // Negating the speed continues backward from the event; the previous event fires next.
+    s_Fired.clear();
+    AnimationState& reversed = Play(1.0f, 2, { 0.2f, 0.4f, 0.8f });
+    s_Handler = [](AnimationEvent& event, AnimationState& target) {
+        if (event.functionName == "E1")
+            target.SetSpeed(-target.GetSpeed());
+    };
+    Step(reversed, 0.5);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1" }));
+    EXPECT_NEAR(reversed.GetWrappedTime(), 0.4f, 1e-6f);
+    EXPECT_NEAR(reversed.GetTime(), 0.4, 1e-6);
+    s_Handler = nullptr;
+    Step(reversed, 0.3);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1", "E0" }));
+}
+
+TEST_F(AnimationStateTest, InactiveGameObjectGetsNothingAndTheCursorMovesOn)
+{
+    AnimationState& state = Play(1.0f, 2, { 0.2f, 0.6f });
+    m_Object->SetActive(false);
+    Step(state, 0.4);
+    EXPECT_TRUE(s_Fired.empty());
+    m_Object->SetActive(true);
+    Step(state, 0.4);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E1" }));
+}
