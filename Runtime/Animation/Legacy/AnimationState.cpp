@@ -286,8 +286,10 @@ void AnimationState::FireEventsOfStep(Animation& component, double oldTime, floa
             const int oldHalf = FloorQuotient(float((oldTime - S) / L));
             const int newHalf = FloorQuotient(float((T - S) / L));
             const bool dir = fwd != ((newHalf & 1) != 0);
+            // In the odd half cycles the clip plays mirrored: an event there lies at T + (w - e.time).
+            const bool oddHalf = (newHalf & 1) != 0;
             if (oldHalf == newHalf)
-                FireEvents(w, dir, component, S, T - (w - S), false);
+                FireEvents(w, dir, component, S, oddHalf ? T + (w - S) : T - (w - S), oddHalf);
             else if (dir)
             {
                 // Turned at the start.
@@ -297,7 +299,8 @@ void AnimationState::FireEventsOfStep(Animation& component, double oldTime, floa
                     const std::vector<AnimationEvent>& events = m_Clip->GetEvents();
                     m_EventIndex = !events.empty() && events.front().time == S ? 1 : 0;
                     SetEventCursor(kCursorValid);
-                    FireEvents(w, true, component, E, origin, !fwd);
+                    // Placed from the turning point, as before it.
+                    FireEvents(w, true, component, S, origin, !fwd);
                 }
             }
             else
@@ -309,7 +312,7 @@ void AnimationState::FireEventsOfStep(Animation& component, double oldTime, floa
                     const std::vector<AnimationEvent>& events = m_Clip->GetEvents();
                     m_EventIndex = !events.empty() && events.back().time == E ? last - 1 : last;
                     SetEventCursor(kCursorValid);
-                    FireEvents(w, false, component, S, origin, fwd);
+                    FireEvents(w, false, component, E, origin, fwd);
                 }
             }
             break;

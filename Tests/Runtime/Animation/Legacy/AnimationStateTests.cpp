@@ -405,3 +405,58 @@ TEST_F(AnimationStateTest, InactiveGameObjectGetsNothingAndTheCursorMovesOn)
     Step(state, 0.4);
     EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E1" }));
 }
+
+TEST_F(AnimationStateTest, AHandlerThatStopsTheStateHoldsTheCursorUntilTheSpeedIsSet)
+{
+    AnimationState& state = Play(1.0f, 2, { 0.2f, 0.4f, 0.8f });
+    s_Handler = [](AnimationEvent& event, AnimationState& target) {
+        if (event.functionName == "E1")
+            target.SetSpeed(0.0f);
+    };
+    Step(state, 0.5);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1" }));
+    EXPECT_EQ(state.GetEventCursor(), AnimationState::kCursorHeld);
+    EXPECT_EQ(state.GetEventIndex(), 1);
+    EXPECT_NEAR(state.GetWrappedTime(), 0.4f, 1e-6f);
+    s_Handler = nullptr;
+    // Released one step in the new direction: backward, the event before.
+    state.SetSpeed(-1.0f);
+    EXPECT_EQ(state.GetEventCursor(), AnimationState::kCursorValid);
+    EXPECT_EQ(state.GetEventIndex(), 0);
+    Step(state, 0.3);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1", "E0" }));
+    // A change of sign makes the cursor seek; the same sign keeps it.
+    state.SetSpeed(-2.0f);
+    EXPECT_EQ(state.GetEventCursor(), AnimationState::kCursorValid);
+    state.SetSpeed(1.0f);
+    EXPECT_EQ(state.GetEventCursor(), AnimationState::kCursorMustSeek);
+
+    // In the odd half cycles of a ping-pong the direction flips.
+    AnimationState& pingPong = Play(1.0f, 4, { 0.2f, 0.6f });
+    s_Handler = [](AnimationEvent& event, AnimationState& target) {
+        if (event.functionName == "E1" && target.GetTime() > 1.0)
+            target.SetSpeed(0.0f);
+    };
+    s_Fired.clear();
+    Step(pingPong, 0.7);
+    Step(pingPong, 0.7);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1", "E1" }));
+    ASSERT_EQ(pingPong.GetEventCursor(), AnimationState::kCursorHeld);
+    // Held where the event lies after the turn at the end: 1 + (1 - 0.6).
+    EXPECT_NEAR(pingPong.GetTime(), 1.4, 1e-5);
+    EXPECT_NEAR(pingPong.GetWrappedTime(), 0.6f, 1e-6f);
+    const int held = pingPong.GetEventIndex();
+    pingPong.SetSpeed(1.0f);
+    EXPECT_EQ(pingPong.GetEventIndex(), held - 1);
+
+    // Stopped at an event inside a mirrored half cycle: 1 + (1 - 0.6) again.
+    AnimationState& mirrored = Play(1.0f, 4, { 0.2f, 0.6f });
+    s_Fired.clear();
+    Step(mirrored, 0.7);
+    Step(mirrored, 0.5);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1" }));
+    Step(mirrored, 0.3);
+    EXPECT_EQ(FiredNames(), std::vector<std::string>({ "E0", "E1", "E1" }));
+    EXPECT_EQ(mirrored.GetEventCursor(), AnimationState::kCursorHeld);
+    EXPECT_NEAR(mirrored.GetTime(), 1.4, 1e-5);
+}
