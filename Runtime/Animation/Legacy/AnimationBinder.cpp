@@ -26,7 +26,12 @@ namespace
 {
     AnimationBinder* s_Binder = nullptr;
 
-    void CreateAnimationBinder() { s_Binder = new AnimationBinder(); }
+    // A second initialisation (a player started again in one process) keeps the binder it has.
+    void CreateAnimationBinder()
+    {
+        if (s_Binder == nullptr)
+            s_Binder = new AnimationBinder();
+    }
     void DestroyAnimationBinder()
     {
         delete s_Binder;

@@ -18,11 +18,14 @@ namespace
     int Sign(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
     // floor of a quotient as the cursor code takes it: truncation, with negative quotients lowered first.
-    int FloorQuotient(float quotient)
+    // Quotients too large for an integer (or not a number) count as 0.
+    int64_t FloorQuotient(float quotient)
     {
         if (quotient < 0.0f)
             quotient -= 0.99999994f;
-        return int(quotient);
+        if (!(std::fabs(quotient) < 9.0e18f))
+            return 0;
+        return int64_t(quotient);
     }
 
     double CurrentTime()
@@ -283,8 +286,8 @@ void AnimationState::FireEventsOfStep(Animation& component, double oldTime, floa
         {
             if (!(L > 0.0f))
                 break;
-            const int oldHalf = FloorQuotient(float((oldTime - S) / L));
-            const int newHalf = FloorQuotient(float((T - S) / L));
+            const int64_t oldHalf = FloorQuotient(float((oldTime - S) / L));
+            const int64_t newHalf = FloorQuotient(float((T - S) / L));
             const bool dir = fwd != ((newHalf & 1) != 0);
             // In the odd half cycles the clip plays mirrored: an event there lies at T + (w - e.time).
             const bool oddHalf = (newHalf & 1) != 0;

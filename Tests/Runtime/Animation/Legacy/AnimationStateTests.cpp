@@ -460,3 +460,27 @@ TEST_F(AnimationStateTest, AHandlerThatStopsTheStateHoldsTheCursorUntilTheSpeedI
     EXPECT_EQ(mirrored.GetEventCursor(), AnimationState::kCursorHeld);
     EXPECT_NEAR(mirrored.GetTime(), 1.4, 1e-5);
 }
+
+TEST_F(AnimationStateTest, EmptyClipsAndFarTimesStayFinite)
+{
+    for (int mode : { 2, 4 })
+    {
+        s_Fired.clear();
+        AnimationState& empty = Play(0.0f, mode, { 0.0f });
+        Step(empty, 0.5);
+        Step(empty, 0.5);
+        EXPECT_EQ(empty.GetWrappedTime(), 0.0f) << mode;
+        empty.SetSpeed(-1.0f);
+        Step(empty, 0.5);
+        EXPECT_EQ(empty.GetWrappedTime(), 0.0f) << mode;
+
+        AnimationState& far = Play(1.0f, mode, { 0.5f });
+        far.SetTime(1.0e12);
+        Step(far, 0.5);
+        far.SetSpeed(0.0f);
+        far.SetSpeed(1.0f);
+        EXPECT_TRUE(std::isfinite(far.GetWrappedTime())) << mode;
+        EXPECT_GE(far.GetWrappedTime(), 0.0f) << mode;
+        EXPECT_LE(far.GetWrappedTime(), 1.0f) << mode;
+    }
+}
