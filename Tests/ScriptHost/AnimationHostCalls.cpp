@@ -4,6 +4,14 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/AnimationBinder.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -92,11 +100,104 @@ namespace
         return CreateStringArray(lines);
     }
 
+    // Legacy states on a game object's Animation component (added when missing); the last state added
+    // is the one the calls below act on.
+    AnimationState* LastLegacyState(MonoObject* target)
+    {
+        Nerra::GameObject* gameObject = ManagedWrapperToGameObjectOrRaise(target);
+        if (gameObject == nullptr)
+            return nullptr;
+        Animation* animation = static_cast<Animation*>(gameObject->GetComponentDerived(ClassID::Animation));
+        if (animation == nullptr || animation->GetStates().empty())
+            return nullptr;
+        return animation->GetStates().back();
+    }
+
+    double Animation_PlayLegacy(MonoObject* target, MonoObject* clipObject, int wrapMode)
+    {
+        Nerra::GameObject* gameObject = ManagedWrapperToGameObjectOrRaise(target);
+        AnimationClip* clip = ManagedWrapperToAnimationClipOrRaise(clipObject);
+        if (gameObject == nullptr || clip == nullptr)
+            return 0.0;
+        Animation* animation = static_cast<Animation*>(gameObject->GetComponentDerived(ClassID::Animation));
+        if (animation == nullptr)
+            animation = static_cast<Animation*>(AddComponentUnchecked(*gameObject, ClassID::Animation, nullptr, nullptr));
+        AnimationState* state = animation->AddState(clip->GetName(), clip, wrapMode);
+        state->SetEnabled(true);
+        state->SetWeightImmediate(1.0f, false);
+        return state->GetLastUpdateTime();
+    }
+
+    // Every enabled state advances to now.
+    void Animation_UpdateLegacy(MonoObject* target, double now)
+    {
+        Nerra::GameObject* gameObject = ManagedWrapperToGameObjectOrRaise(target);
+        Animation* animation =
+            gameObject != nullptr ? static_cast<Animation*>(gameObject->GetComponentDerived(ClassID::Animation)) : nullptr;
+        if (animation == nullptr)
+            return;
+        for (size_t i = 0; i < animation->GetStates().size(); ++i)
+        {
+            AnimationState* state = animation->GetStates()[i];
+            if (state->GetEnabled())
+                state->UpdateAnimationState(now, *animation);
+        }
+    }
+
+    void Animation_SetLegacyTime(MonoObject* target, double time)
+    {
+        if (AnimationState* state = LastLegacyState(target))
+            state->SetTime(time);
+    }
+
+    void Animation_SetLegacySpeed(MonoObject* target, float speed)
+    {
+        if (AnimationState* state = LastLegacyState(target))
+            state->SetSpeed(speed);
+    }
+
+    double Animation_GetLegacyTime(MonoObject* target)
+    {
+        AnimationState* state = LastLegacyState(target);
+        return state != nullptr ? state->GetTime() : 0.0;
+    }
+
+    // Binds one script-field curve below root (the behaviour names the script) and writes the value
+    // through it; the bound kind, 0 when nothing bound.
+    int Animation_SetBoundScriptFloat(MonoObject* rootObject, MonoString* path, MonoObject* behaviourObject,
+        MonoString* attribute, float value)
+    {
+        Nerra::GameObject* root = ManagedWrapperToGameObjectOrRaise(rootObject);
+        MonoBehaviour* behaviour = ManagedWrapperTo<MonoBehaviour>(behaviourObject);
+        if (root == nullptr || behaviour == nullptr || AnimationBinder::Get() == nullptr)
+            return 0;
+        const std::string pathText = ScriptingStringToCpp(path);
+        const std::string attributeText = ScriptingStringToCpp(attribute);
+        MonoScript* script = behaviour->GetScript();
+        const CurveID curve(pathText.c_str(), ClassID::MonoBehaviour, attributeText.c_str(), script,
+            CurveID::CalculateHash(pathText.c_str(), attributeText.c_str()));
+        Transform* transform = static_cast<Transform*>(root->GetComponentDerived(ClassID::Transform));
+        BoundLegacyCurve bound;
+        if (transform == nullptr || !AnimationBinder::BindCurve(*AnimationBinder::Get(), curve, *transform, bound))
+            return 0;
+        AnimationBinder::SetFloatValue(bound, value);
+        AnimationBinder::NotifyTarget(bound);
+        return bound.kind;
+    }
+
     const InternalCallEntry kAnimationCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::AddEvent", Animation_AddEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::FireEvents", Animation_FireEvents),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetAnimationType", Animation_SetAnimationType),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::Describe", Animation_Describe),
+
+        // Legacy states
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::PlayLegacy", Animation_PlayLegacy),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::UpdateLegacy", Animation_UpdateLegacy),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetLegacyTime", Animation_SetLegacyTime),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetLegacySpeed", Animation_SetLegacySpeed),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::GetLegacyTime", Animation_GetLegacyTime),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetBoundScriptFloat", Animation_SetBoundScriptFloat),
     };
     NERRA_INTERNAL_CALL_TABLE(kAnimationTable, kAnimationCalls);
 }

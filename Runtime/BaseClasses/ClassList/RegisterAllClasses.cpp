@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -172,6 +173,10 @@ namespace
         { ClassID::Sprite, &ProduceObjectOfClass<Sprite>, int(sizeof(Sprite)), nullptr, nullptr, nullptr },
         { ClassID::SpriteRenderer, &ProduceObjectOfClass<SpriteRenderer>, int(sizeof(SpriteRenderer)),
             &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
+
+        // Legacy animation
+        { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,
+            nullptr, &Animation::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

@@ -23,5 +23,28 @@ namespace Nerra.Tests.Host
         // set|none t=v ...") and per event ("event t name").
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] Describe(AnimationClip clip);
+
+        // Legacy states: a new enabled state of weight 1 over the clip on the game object's Animation
+        // component (added when missing); answers the time manager's time it starts from.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double PlayLegacy(GameObject target, AnimationClip clip, int wrapMode);
+
+        // Every enabled state of the component advances to the time manager time now.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UpdateLegacy(GameObject target, double now);
+
+        // Time and speed of the last state added, as the state's script calls set them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetLegacyTime(GameObject target, double time);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetLegacySpeed(GameObject target, float speed);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double GetLegacyTime(GameObject target);
+
+        // Binds a curve of the behaviour's script field below root and writes value through it; the
+        // bound kind (5 float, 6 bool), 0 when not bound.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SetBoundScriptFloat(GameObject root, string path, MonoBehaviour scriptOf,
+            string attribute, float value);
     }
 }
