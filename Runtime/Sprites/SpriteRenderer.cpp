@@ -268,7 +268,9 @@ void SpriteRenderer::RenderMultiple(const Nerra::BatchItem* items, int count, co
         }
         int indices = 0, vertices = 0;
         renderer.GetGeometryCounts(indices, vertices);
-        if (indexTotal + indices <= kMaxBatchIndices)
+        // A sprite whose index count is not a whole number of triangles draws alone: in a run its leftover
+        // indices would shift the triangles of every sprite after it.
+        if (indices % 3 == 0 && indexTotal + indices <= kMaxBatchIndices)
         {
             if (first < 0)
                 first = i;

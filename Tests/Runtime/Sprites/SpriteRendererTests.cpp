@@ -212,7 +212,7 @@ TEST_P(SpriteRendererTest, DrawsThePictureTimesTheTintAloneAndBatched)
     EXPECT_EQ(IndexedDraws(recorder), (std::vector<int>{12}));
 }
 
-TEST_P(SpriteRendererTest, RunsStayWithin2048IndicesAndALargerSpriteDrawsAlone)
+TEST_P(SpriteRendererTest, RunsStayWithin2048IndicesAndALargerOrPartialSpriteDrawsAlone)
 {
     struct Case
     {
@@ -223,6 +223,7 @@ TEST_P(SpriteRendererTest, RunsStayWithin2048IndicesAndALargerSpriteDrawsAlone)
         {"three of 999", {999, 999, 999}, {1998, 999}},
         {"large between small", {6, 3000, 6}, {6, 3000, 6}},
         {"near the limit", {2040, 6, 6}, {2046, 6}},
+        {"not a whole number of triangles", {6, 1000, 6}, {6, 1000, 6}},
     };
     const float kOffsets[3] = {-0.4f, 0.0f, 0.4f};
     for (const Case& c : cases)
