@@ -2,7 +2,9 @@
 // Timing shared by the benchmarks that measure a baseline in the same run.
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace NerraBench
 {
@@ -53,4 +55,30 @@ namespace NerraBench
         double WallNanoseconds() const { return Seconds(wall) * 1e9; }
         double CpuNanoseconds() const { return ThreadCpuNanoseconds() - cpu; }
     };
+
+    // Runs ours and the baseline in alternate blocks of calls, so that neither gains from running later
+    // (warmer caches, a settled clock) and the clock reads are spread over many calls; reports the thread
+    // CPU time of both per unit ("ns_per_<unit>", "baseline_ns_per_<unit>") and the baseline over ours.
+    template<class State, class Ours, class Baseline>
+    void CompareInBlocks(State& state, int block, double unitsPerCall, const char* unit, const char* ratio,
+        Ours ours, Baseline baseline)
+    {
+        double oursNs = 0.0, baselineNs = 0.0;
+        for (auto _ : state)
+        {
+            Stopwatch first;
+            for (int i = 0; i < block; ++i)
+                ours();
+            oursNs += first.CpuNanoseconds();
+            Stopwatch second;
+            for (int i = 0; i < block; ++i)
+                baseline();
+            baselineNs += second.CpuNanoseconds();
+        }
+        const double units = double(state.iterations()) * block * unitsPerCall;
+        state.counters[std::string("ns_per_") + unit] = oursNs / units;
+        state.counters[std::string("baseline_ns_per_") + unit] = baselineNs / units;
+        state.counters[ratio] = oursNs > 0 ? baselineNs / oursNs : 0;
+        state.SetItemsProcessed(int64_t(units));
+    }
 }

@@ -15,8 +15,6 @@ using namespace Nerra;
 
 namespace
 {
-    using NerraBench::Stopwatch;
-
     const int kVertices = 10000;
     const int kBones = 32;
 
@@ -25,29 +23,11 @@ namespace
         BoneInfluence influence;
     };
 
-    // Ours and the baseline in alternate blocks, so neither gains from running later; both per item and
-    // the ratio.
+    // Ours and the baseline in alternate blocks of 8 calls, timed per vertex.
     template<class Ours, class Baseline>
     void Compare(benchmark::State& state, const char* ratio, Ours ours, Baseline baseline)
     {
-        const int kBlock = 8;
-        double oursNs = 0.0, baselineNs = 0.0;
-        for (auto _ : state)
-        {
-            Stopwatch first;
-            for (int i = 0; i < kBlock; ++i)
-                ours();
-            oursNs += first.CpuNanoseconds();
-            Stopwatch second;
-            for (int i = 0; i < kBlock; ++i)
-                baseline();
-            baselineNs += second.CpuNanoseconds();
-        }
-        const double items = double(state.iterations()) * kBlock * kVertices;
-        state.counters["ns_per_vertex"] = oursNs / items;
-        state.counters["baseline_ns_per_vertex"] = baselineNs / items;
-        state.counters[ratio] = oursNs > 0 ? baselineNs / oursNs : 0;
-        state.SetItemsProcessed(int64_t(items));
+        NerraBench::CompareInBlocks(state, 8, kVertices, "vertex", ratio, ours, baseline);
     }
 
     void BM_SkinVertices4BonesNormalsTangents(benchmark::State& state)

@@ -12,8 +12,6 @@
 
 namespace
 {
-    using NerraBench::Stopwatch;
-
     struct alignas(16) Matrix
     {
         float m[16];
@@ -44,30 +42,11 @@ namespace
         std::memcpy(out, r, sizeof(r));
     }
 
-    // Runs ours and the baseline in alternate blocks of calls, so that neither gains from running later
-    // (warmer caches, a settled clock) and the clock reads are spread over many calls; reports both per
-    // item and their ratio.
+    // Ours and the baseline in alternate blocks of 32 calls, timed per item.
     template<class Ours, class Baseline>
     void Compare(benchmark::State& state, size_t itemsPerCall, const char* ratio, Ours ours, Baseline baseline)
     {
-        const int kBlock = 32;
-        double oursNs = 0.0, baselineNs = 0.0;
-        for (auto _ : state)
-        {
-            Stopwatch first;
-            for (int i = 0; i < kBlock; ++i)
-                ours();
-            oursNs += first.CpuNanoseconds();
-            Stopwatch second;
-            for (int i = 0; i < kBlock; ++i)
-                baseline();
-            baselineNs += second.CpuNanoseconds();
-        }
-        const double items = double(state.iterations()) * kBlock * double(itemsPerCall);
-        state.counters["ns_per_item"] = oursNs / items;
-        state.counters["baseline_ns_per_item"] = baselineNs / items;
-        state.counters[ratio] = oursNs > 0 ? baselineNs / oursNs : 0;
-        state.SetItemsProcessed(int64_t(items));
+        NerraBench::CompareInBlocks(state, 32, double(itemsPerCall), "item", ratio, ours, baseline);
     }
 
     void BM_Matrix4x4Multiply(benchmark::State& state)
