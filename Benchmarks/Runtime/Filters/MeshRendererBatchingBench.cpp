@@ -4,6 +4,7 @@
 
 #include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchObjectModel.h"
+#include "Benchmarks/Common/BenchRendererGrid.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -46,10 +47,7 @@ namespace
                 renderer->AssignNewInstanceID();
                 renderer->SetSharedMesh(mesh);
                 renderers.push_back(renderer);
-                Matrix4x4f matrix = Matrix4x4f::Identity();
-                matrix.m_Data[12] = float(r % 40) * 0.05f - 1.0f;
-                matrix.m_Data[13] = float(r / 40) * 0.08f - 1.0f;
-                matrices.push_back(matrix);
+                matrices.push_back(NerraBench::GridCellMatrix(r));
             }
             bindings.Bind(kShaderChannelVertex, 1);
             program = NerraBench::MakePositionProgram();
@@ -65,18 +63,6 @@ namespace
             GetGfxDevice().InvalidateState();
         }
     };
-
-    double TimePerRendererDraws(Scene& scene, benchmark::IterationCount iterations)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        for (benchmark::IterationCount n = 0; n < iterations; ++n)
-        {
-            for (int r = 0; r < kRenderers; ++r)
-                DrawBatchItem({scene.matrices[size_t(r)], scene.renderers[size_t(r)], 0, 0}, scene.bindings);
-            gGL.Finish();
-        }
-        return Seconds(start, std::chrono::steady_clock::now());
-    }
 
     void BM_MeshRenderersThroughTheBatchRoutine(benchmark::State& state)
     {
@@ -97,7 +83,7 @@ namespace
             gGL.Finish();
         }
         const double ours = Seconds(start, std::chrono::steady_clock::now());
-        const double baseline = TimePerRendererDraws(scene, state.iterations());
+        const double baseline = NerraBench::TimePerRendererDraws(scene, 0, state.iterations());
         state.counters["batched_over_per_renderer_draws_time"] = baseline > 0 ? ours / baseline : 0;
         state.SetItemsProcessed(state.iterations() * kRenderers);
     }
