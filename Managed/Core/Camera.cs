@@ -292,6 +292,15 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CopyFrom(Camera other);
 
+        // Culls and draws the camera now, also when it is disabled; the device state is kept.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Render();
+
+        // The same, every material drawn by the shader's sub-shader whose replacementTag value matches the
+        // material shader's (all materials with the first sub-shader for an empty tag).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RenderWithShader(Shader shader, string replacementTag);
+
         // The first enabled camera of the game objects tagged "MainCamera", or null.
         public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

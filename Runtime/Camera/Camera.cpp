@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -72,11 +73,13 @@ Camera::Camera(MemoryLabel label) : Behaviour(label)
     m_WorldToClipMatrix.SetIdentity();
     m_BaseProjectionMatrix.SetIdentity();
     m_CullingMask.m_Bits = ~0u;
+    m_RenderLoop = CreateRenderLoop(*this);
     Camera::Reset();
 }
 
 Camera::~Camera()
 {
+    DeleteRenderLoop(m_RenderLoop);
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
     {
         for (RenderTexture* texture : { m_DepthTexture, m_DepthNormalsTexture })
@@ -775,12 +778,17 @@ void Camera::CopyFrom(const Camera& other)
 
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
-    m_ImageFilters.push_back(filter);
+    GetRenderLoopImageFilters(*m_RenderLoop).push_back(filter);
+}
+
+const std::vector<ImageFilter>& Camera::GetImageFilters() const
+{
+    return GetRenderLoopImageFilters(*m_RenderLoop);
 }
 
 void Camera::RemoveImageFilter(const ImageFilter& filter)
 {
-    std::erase_if(m_ImageFilters, [&](const ImageFilter& added) {
+    std::erase_if(GetRenderLoopImageFilters(*m_RenderLoop), [&](const ImageFilter& added) {
         return added.owner == filter.owner && added.callback == filter.callback;
     });
 }

@@ -23,6 +23,11 @@
 class RenderTexture;
 class Shader;
 struct CameraCullingResults;
+struct RenderLoop;
+namespace Nerra
+{
+    class Material;
+}
 struct CullingRequest;
 struct SceneCullingParameters;
 
@@ -211,14 +216,16 @@ public:
     // Takes the other camera's transform, layer and settings; its place in the registry is kept.
     void CopyFrom(const Camera& other);
 
-    // The image effects, in the order they were added; removal matches owner and callback.
+    // The image effects, in the order they were added (kept by the render loop); removal matches owner and
+    // callback.
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
-    const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
+    const std::vector<ImageFilter>& GetImageFilters() const;
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
-    // Renders this camera through the render hook (none until the render pipeline exists); the camera is
-    // the registry's current camera meanwhile.
+    // Renders this camera through the render hook; the camera is the registry's current camera meanwhile.
     void Render();
+    // A render function that draws in place of the render loop (none: the render loop draws).
     typedef void (*RenderHook)(Camera& camera);
     static void SetRenderHook(RenderHook hook);
     static RenderHook GetRenderHook();
@@ -241,9 +248,28 @@ public:
     void CustomCull(const CullingRequest& request, CameraCullingResults& results);
     // The camera's part of the culling parameters: position, planes, mask and layer distances.
     void CalculateCullingParameters(SceneCullingParameters& parameters) const;
-    // Renders culled results: "OnPreRender", the render hook, "OnPostRender", the "OnRenderObject"
-    // behaviours; then the camera's queued meshes go. A nested render of the same camera is refused.
+    // Renders culled results: the depth textures, the target set up, "OnPreRender", the render loop (or
+    // the render hook), "OnPostRender", the "OnRenderObject" behaviours; then the camera's queued meshes
+    // and temporary textures go. A nested render of the same camera is refused.
     void Render(CameraCullingResults& results, uint32_t flags);
+    // A render asked for by a script: culled even when disabled, the device state saved and restored
+    // (unless the flags say not to); with a shader, every material draws with its sub-shader by tag.
+    void StandaloneRender(uint32_t flags, Shader* shader, const std::string& tag);
+    // The render target (flag 2: activated, with the viewport), the matrices and the camera's shader values.
+    void SetupRender(uint32_t flags);
+    // Clears by the clear flags (colour only when asked) within the camera's rectangle.
+    void Clear(bool colorOnly);
+    // The built-in shader values of the camera: position, matrices, clip planes, times, projection,
+    // screen and depth-buffer parameters.
+    void SetCameraShaderProps();
+    // Draws the skybox for the skybox clear mode when there is a skybox material.
+    void RenderSkyboxIfNeeded();
+    // The render settings' skybox material (the player has no per-camera skybox component).
+    Nerra::Material* GetSkyboxMaterial() const;
+    // "GL.ClearWithSkybox": the camera's matrices, depth and stencil cleared when asked, the skybox drawn.
+    static void ClearWithSkybox(bool clearDepth, Camera* camera);
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     bool IsCulling() const { return m_IsCulling; }
     bool IsRendering() const { return m_IsRendering; }
     // Meshes queued for this camera's next render.
@@ -286,6 +312,10 @@ public:
 private:
     void MarkProjectionDirty();
     void OnTransformChanged(MessageData& data);
+    void UpdateDepthTextures(CameraCullingResults& results);
+    void RenderDepthTexture(RenderTexture*& slot, int format, const char* shaderName, const ColorRGBAf& color,
+        int name);
+    void DoRender(CameraCullingResults& results, uint32_t flags);
     // The pixel rectangle as integers (zero origin).
     RectInt GetIntegerViewport() const;
     bool ProjectToWorld(const Vector3f& screen, const RectInt& viewport, Vector3f& out) const;
@@ -294,7 +324,8 @@ private:
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
     Matrix4x4f m_BaseProjectionMatrix;
-    std::vector<ImageFilter> m_ImageFilters;
+    RenderLoop* m_RenderLoop = nullptr;
+    CameraCullingResults* m_CullingResults = nullptr;   // while the depth textures are drawn
     IntermediateRenderers m_IntermediateRenderers;
     PPtr<RenderTexture> m_TargetTexture;
     Nerra::RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};

@@ -161,38 +161,3 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters) cons
         }
     }
 }
-
-void Camera::Render(CameraCullingResults& results, uint32_t flags)
-{
-    if (!IsValidToRender() || !results.isValid)
-        return;
-    if (m_IsRendering)
-    {
-        WarningString("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
-                      "(Camear.CopyFrom) if you wish to do this.");
-        return;
-    }
-    m_IsRendering = true;
-    const Vector3f position = GetPosition();
-    const TimeManager* time = GetTimeManagerPtr();
-    const float inverseDelta = time != nullptr ? CalcInvDeltaTime(time->GetDeltaTime()) : 1.0f;
-    m_Velocity = (position - m_LastPosition) * inverseDelta;
-    m_LastPosition = position;
-    CameraRegistry& registry = GetCameraRegistry();
-    registry.SetCurrentCamera(this);
-
-    const bool replaced = (flags & kRenderFlagExplicitShaderReplace) != 0;
-    if (!replaced)
-        SendToCameraObject(*this, Messages::kOnPreRender);
-    // The render loop: drawn through the hook until the render loops exist.
-    if (RenderHook hook = GetRenderHook())
-        hook(*this);
-    if (!replaced)
-        SendToCameraObject(*this, Messages::kOnPostRender);
-
-    if (((flags & kRenderFlagStandalone) != 0 || GetEnabled()) && results.replacementShader == nullptr)
-        registry.InvokeOnRenderObject();
-    m_IsRendering = false;
-
-    m_IntermediateRenderers.Clear(0);
-}

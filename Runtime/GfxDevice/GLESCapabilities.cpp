@@ -310,6 +310,9 @@ namespace Nerra
         caps.hasDepthStencilTexture = caps.hasStencilInDepthTexture && caps.hasNativeDepthTexture;
         caps.has24BitDepth = HasGLExtension("GL_OES_depth24");
         caps.hasNativeShadowMap = HasGLExtension("GL_EXT_shadow_samplers");
+        caps.hasSoftShadows = false;
+        caps.hasScreenSpaceShadows = false;
+        caps.hasRGBMLightmaps = false;
         caps.hasNonLinearDepth = HasGLExtension("GL_NV_depth_nonlinear");
 
         // Render support by render texture format code.
@@ -405,6 +408,9 @@ namespace Nerra
         caps.hasPackedDepthStencil = caps.hasSeparateStencil = true;
         caps.hasStencilInDepthTexture = caps.hasDepthStencilTexture = caps.hasNativeDepthTexture = true;
         caps.has24BitDepth = caps.hasNativeShadowMap = caps.hasHalfFloatVertex = true;
+        caps.hasSoftShadows = true;
+        caps.hasScreenSpaceShadows = false;
+        caps.hasRGBMLightmaps = false;
         caps.hasLinearColor = false;
         caps.hasTransformFeedbackSkinning = true;
         caps.isEmulator = caps.rendererString.find("Mali OpenGL ES Emulator") != std::string::npos;

@@ -109,6 +109,12 @@ namespace Nerra
         bool hasFixedFunction = true;   // fixed-function passes run (emulated by generated programs)
         bool hasGrabPass = true;        // the screen can be copied into a texture
 
+        // Shadows and lightmaps. Under Mesa: soft shadows on the ES 3 device only; no screen-space shadow
+        // collection and no RGBM lightmaps on either.
+        bool hasSoftShadows = false;
+        bool hasScreenSpaceShadows = false;
+        bool hasRGBMLightmaps = false;
+
         // Render textures.
         bool hasRenderTo3D = false;                     // volumes can be rendered into
         bool hasMultiSampleAutoResolve = false;         // multisampled surfaces are sampled directly

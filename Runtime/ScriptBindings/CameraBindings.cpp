@@ -7,7 +7,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -161,6 +163,21 @@ namespace
         camera->CopyFrom(*source);
     }
 
+    // A script's render of the camera: culled and drawn now, the device state kept.
+    void Camera_Render(MonoObject* self)
+    {
+        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
+            camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, std::string());
+    }
+
+    // The same with every material drawn by the shader's sub-shader of the same tag value.
+    void Camera_RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* tag)
+    {
+        if (Camera* camera = ManagedWrapperToCameraOrRaise(self))
+            camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, ManagedWrapperTo<Shader>(shader),
+                tag != nullptr ? ScriptingStringToStdString(tag) : std::string());
+    }
+
     // The first enabled camera of the game objects tagged as main camera.
     MonoObject* Camera_get_main()
     {
@@ -251,6 +268,8 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_CALL_ScreenPointToRay",
             Camera_INTERNAL_CALL_ScreenPointToRay),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::CopyFrom", Camera_CopyFrom),
+        NERRA_INTERNAL_CALL("NerraEngine.Camera::Render", Camera_Render),
+        NERRA_INTERNAL_CALL("NerraEngine.Camera::RenderWithShader", Camera_RenderWithShader),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::get_main", Camera_get_main),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::get_current", Camera_get_current),
         NERRA_INTERNAL_CALL("NerraEngine.Camera::get_allCamerasCount", Camera_get_allCamerasCount),

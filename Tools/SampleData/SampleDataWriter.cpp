@@ -28,6 +28,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
@@ -378,6 +379,12 @@ namespace SampleData
             FileBuilder main(*manager, "mainData");
             FileBuilder resources(*manager, "Library/nerra default resources");
             ScriptMapper* mapper = AddGlobalManagers(main, options);
+            GraphicsSettings* graphics = nullptr;
+            for (Object* object : main.GetObjects())
+            {
+                if (object->GetClassID() == ClassID::GraphicsSettings)
+                    graphics = static_cast<GraphicsSettings*>(object);
+            }
             AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
             AddSharedAssets(shared);
@@ -394,6 +401,30 @@ namespace SampleData
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
+            // The built-in shaders the engine looks up by name: named in the map and always included.
+            if (written)
+            {
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                    int local;
+                } builtins[] = {
+                    { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
+                    { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
+                };
+                for (const auto& builtin : builtins)
+                {
+                    Shader* shader = MakeShader(resources, options, builtin.source, builtin.local, error);
+                    written = written && shader != nullptr;
+                    if (shader == nullptr)
+                        break;
+                    if (mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), builtin.name);
+                    if (graphics != nullptr)
+                        graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(shader));
+                }
+            }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&

@@ -76,6 +76,10 @@ namespace SampleData
     // Adds the soft disc to a built-in resource file at its local identifier; null when it cannot be made.
     Texture2D* AddSoftDisc(FileBuilder& file);
 
+    // The cameras' depth-texture and depth-normals replacement shaders in the built-in resource file.
+    constexpr int kDepthTextureShaderLocal = 61;
+    constexpr int kDepthNormalsShaderLocal = 62;
+
     // The default sprite shader and material of the built-in resource file.
     constexpr int kSpriteShaderLocal = 10753;
     constexpr int kSpriteMaterialLocal = 10754;

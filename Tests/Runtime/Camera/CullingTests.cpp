@@ -367,8 +367,15 @@ TEST_F(CullingTest, RenderPassesVisitOffscreenCamerasFirstAndRefuseNestedRenders
     Camera::SetRenderHook(&Hook::Render);
     Frame();
     EXPECT_EQ(order, (std::vector<std::string>{ "offscreen", "screen" }));
+    // The screen camera's set-up leaves its own pixel rectangle; the off-screen pass keeps the one it found.
+    EXPECT_EQ(GetCameraRegistry().GetCurrentPixelRect().x, 0);
+    EXPECT_EQ(GetCameraRegistry().GetCurrentPixelRect().height, 100);
+    GetCameraRegistry().SetCurrentPixelRect(RectInt{ 1, 2, 3, 4 });
+    GetCameraRegistry().RenderOffscreenCameras();
     EXPECT_EQ(GetCameraRegistry().GetCurrentPixelRect().x, 1);
     EXPECT_EQ(GetCameraRegistry().GetCurrentPixelRect().height, 4);
+    order.clear();
+    Frame();
 
     order.clear();
     CameraCullingResults results;

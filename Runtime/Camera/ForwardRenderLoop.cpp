@@ -1,0 +1,869 @@
+#include "Runtime/Camera/ForwardRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+    using Prismal::kLightModeAlways;
+    using Prismal::kLightModeForwardAdd;
+    using Prismal::kLightModeForwardBase;
+    using Prismal::kLightModeVertex;
+    using Prismal::kLightModeVertexLM;
+    using Prismal::kLightModeVertexLMRGBM;
+
+    constexpr int kMaxObjectLights = 8;
+    constexpr float kReceiverBoundsGrowth = 0.01f;
+
+    // The global texture every bound shadow map goes to, registered once.
+    const int s_ShadowMapTextureName = InternPropertyName("_ShadowMapTexture");
+
+    struct ForwardObjectData
+    {
+        float inverseScale;
+        float lodFade;
+        int lightSetOffset;
+        int subShaderIndex;   // -1: not drawn
+        bool vertexLitFallback;
+    };
+
+    // One object's lights: its ambient SH, the main directional light, the additional pixel lights and
+    // the vertex lights (pixel lights first), with the weights of the last of each.
+    struct ObjectLightSet
+    {
+        float sh[27];
+        const Light* mainLight;
+        int pixelCount;
+        int vertexCount;
+        float lastPixelWeight;
+        float lastVertexWeight;
+        const Light* lights[kMaxObjectLights];
+    };
+
+    struct ShadowedLight
+    {
+        const Light* light;
+        RenderTexture* shadowMap;
+        Matrix4x4f worldToShadow;
+        MinMaxAABB receiverBounds;
+    };
+
+    struct ForwardBatchState
+    {
+        int rendererType = -1;
+        int transformType = -1;
+        float inverseScale = 0.0f;
+        float lodFade = 0.0f;
+        const Nerra::Material* material = nullptr;
+        const Shader* shader = nullptr;
+        int subShaderIndex = -1;
+        int lightMode = -1;
+        int passIndex = -1;
+        const ObjectLightSet* lights = nullptr;
+        bool receivesShadows = false;
+        int lightmapIndex = -1;
+        float lightmapScaleOffset[4] = {};
+        uint32_t customPropertiesHash = 0;
+    };
+
+    bool SameLightSet(const ObjectLightSet& a, const ObjectLightSet& b)
+    {
+        if (a.mainLight != b.mainLight || a.pixelCount != b.pixelCount || a.vertexCount != b.vertexCount)
+            return false;
+        if (std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
+            return false;
+        if (std::fabs(a.lastPixelWeight - b.lastPixelWeight) > 1e-6f ||
+            std::fabs(a.lastVertexWeight - b.lastVertexWeight) > 1e-6f)
+            return false;
+        for (int i = 0; i < a.pixelCount + a.vertexCount; ++i)
+        {
+            if (a.lights[i] != b.lights[i])
+                return false;
+        }
+        return true;
+    }
+
+    bool operator==(const ForwardBatchState& a, const ForwardBatchState& b)
+    {
+        return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material &&
+               a.shader == b.shader && a.subShaderIndex == b.subShaderIndex && a.lightMode == b.lightMode &&
+               a.passIndex == b.passIndex && a.receivesShadows == b.receivesShadows &&
+               a.lightmapIndex == b.lightmapIndex &&
+               std::memcmp(a.lightmapScaleOffset, b.lightmapScaleOffset, sizeof(a.lightmapScaleOffset)) == 0 &&
+               a.customPropertiesHash == b.customPropertiesHash && a.lights != nullptr && b.lights != nullptr &&
+               SameLightSet(*a.lights, *b.lights) && std::fabs(a.inverseScale - b.inverseScale) < 1e-6f &&
+               std::fabs(a.lodFade - b.lodFade) < 0.0625f;
+    }
+
+    struct ForwardRenderState
+    {
+        explicit ForwardRenderState(RenderLoop& owner, RenderObjectDataContainer& drawn) : loop(owner), objects(drawn)
+        {
+            objectData.reserve(drawn.size());
+            lightSets.reserve(drawn.size() * kForwardLightSetBytesPerObject);
+            passes.reserve(drawn.size() * 2);
+        }
+
+        RenderLoop& loop;
+        RenderObjectDataContainer& objects;
+        dynamic_array<ForwardObjectData> objectData{kMemTempAlloc};
+        dynamic_array<uint8_t> lightSets{kMemTempAlloc};
+        dynamic_array<ForwardPassEntry> passes{kMemTempAlloc};
+        MinMaxAABB mainReceiverBounds;
+        dynamic_array<ShadowedLight> shadowedLights{kMemTempAlloc};
+        dynamic_array<int> shadowReceivers{kMemTempAlloc};
+        Nerra::DynamicBatchRenderer batcher;
+
+        const Light* mainShadowLight = nullptr;
+        RenderTexture* mainShadowMap = nullptr;
+        Matrix4x4f mainWorldToShadow;
+        bool shadowsOn = false;
+        float shadowDistance = 0.0f;
+
+        const ObjectLightSet& LightSet(int objectIndex) const
+        {
+            return *reinterpret_cast<const ObjectLightSet*>(lightSets.data() + objectData[objectIndex].lightSetOffset);
+        }
+    };
+
+    const QualitySetting* CurrentQuality()
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? &quality->GetCurrent() : nullptr;
+    }
+
+    int LightModeOf(uint32_t word) { return int((word >> 8) & 0xFF); }
+    int PassIndexOf(uint32_t word) { return int(word & kForwardPassIndexMask); }
+
+    void SetBuiltinVector(const char* name, const Vector4f& value)
+    {
+        int index = 0;
+        if (Nerra::GetBuiltinVectorParamIndex(name, index))
+            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
+    }
+
+    void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+    {
+        int index = 0;
+        if (Nerra::GetBuiltinMatrixParamIndex(name, index))
+            Nerra::GetGfxDevice().GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
+    }
+
+    Vector3f TowardsLight(const Light& light)
+    {
+        const Nerra::GameObject* owner = light.GetGameObjectPtr();
+        const Transform* transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
+        return transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f))
+                                    : Vector3f(0.0f, 0.0f, -1.0f);
+    }
+
+    int LayerOf(const BaseRenderer& renderer) { return renderer.GetLayer(); }
+
+    // The light set-up of the forward loop. Per-object light selection and the light shader set-up are
+    // not in the engine yet: these pick the lights from the light registry (the first directional light as
+    // the main light, the lights that reach the object as pixel lights) and write their shader values.
+    // They are the three calls to point at the engine's light selection and set-up once it exists.
+    void SelectObjectLights(dynamic_array<uint8_t>& out, const VisibleLightList* visible, const VisibleNode& node,
+        bool lightmapped, bool vertexLightsOnly, int maxPixelLights, bool noAddPass, const ColorRGBAf& ambient)
+    {
+        (void)visible;
+        ObjectLightSet set = {};
+        set.lastPixelWeight = 1.0f;
+        set.lastVertexWeight = 1.0f;
+        if (!vertexLightsOnly)
+        {
+            const float k = 3.5449078f;
+            set.sh[0] = ambient.r * k;
+            set.sh[1] = ambient.g * k;
+            set.sh[2] = ambient.b * k;
+        }
+        const uint32_t layerBit = 1u << (LayerOf(*node.renderer) & 31);
+        if (const LightRegistry* registry = GetLightRegistryPtr(); registry != nullptr && !lightmapped)
+        {
+            for (const ListElement* link = registry->Begin(); link != registry->End(); link = link->GetNext())
+            {
+                const Light& light = LightRegistry::FromLink(link);
+                if ((light.GetCullingMask() & layerBit) == 0 || light.GetIntensity() < 0.01f ||
+                    !light.IsValidToRender() || light.GetType() == kLightTypeArea)
+                    continue;
+                const bool directional = light.GetType() == kLightTypeDirectional;
+                if (!directional)
+                {
+                    const float range = light.GetRange();
+                    const AABB lightBox(light.GetWorldPosition(), Vector3f(range, range, range));
+                    if (!IntersectAABBAABB(lightBox, node.transformInfo.worldAABB))
+                        continue;
+                }
+                if (vertexLightsOnly)
+                {
+                    if (set.vertexCount < std::min(kMaxObjectLights, Nerra::GetGraphicsCaps().maxLights))
+                        set.lights[set.vertexCount++] = &light;
+                    continue;
+                }
+                if (set.mainLight == nullptr && directional && light.GetRenderMode() != kLightRenderNotImportant &&
+                    light.GetCookie() == nullptr)
+                {
+                    set.mainLight = &light;
+                    continue;
+                }
+                const bool wantsPixel = light.GetRenderMode() == kLightRenderImportant ||
+                                        (light.GetRenderMode() == kLightRenderAuto && set.pixelCount < maxPixelLights);
+                if (wantsPixel && !noAddPass && set.pixelCount < kMaxObjectLights)
+                    set.lights[set.pixelCount++] = &light;
+            }
+        }
+        const size_t offset = out.size();
+        out.resize_uninitialized(offset + sizeof(ObjectLightSet));
+        std::memcpy(out.data() + offset, &set, sizeof(set));
+    }
+
+    void SetSHConstants(const float sh[27])
+    {
+        const float s = 1.7724539f;
+        const float c0 = 1.0f / (2.0f * s), c1 = 1.7320508f / (3.0f * s), c2 = 2.236068f / (16.0f * s),
+                    c3 = 3.8729835f / (8.0f * s);
+        const char* const aNames[3] = { "nerra_SHAr", "nerra_SHAg", "nerra_SHAb" };
+        const char* const bNames[3] = { "nerra_SHBr", "nerra_SHBg", "nerra_SHBb" };
+        for (int c = 0; c < 3; ++c)
+        {
+            auto L = [&](int k) { return sh[3 * k + c]; };
+            SetBuiltinVector(aNames[c], Vector4f(-c1 * L(3), -c1 * L(1), c1 * L(2), c0 * L(0) - c2 * L(6)));
+            SetBuiltinVector(bNames[c], Vector4f(c3 * L(4), -c3 * L(5), 3.0f * c2 * L(6), -c3 * L(7)));
+        }
+        SetBuiltinVector("nerra_SHC", Vector4f(c3 * 0.5f * sh[24], c3 * 0.5f * sh[25], c3 * 0.5f * sh[26], 1.0f));
+    }
+
+    void SetLightValues(const Light& light, float fade)
+    {
+        if (light.GetType() == kLightTypeDirectional)
+        {
+            const Vector3f towards = TowardsLight(light);
+            SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(towards.x, towards.y, towards.z, 0.0f));
+        }
+        else
+        {
+            const Vector3f& position = light.GetWorldPosition();
+            SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(position.x, position.y, position.z, 1.0f));
+        }
+        Matrix4x4f lightMatrix;
+        lightMatrix.SetIdentity();
+        light.ComputeLightMatrix(light.GetWorldToLightMatrix(), lightMatrix);
+        SetBuiltinMatrix("_LightMatrix0", lightMatrix);
+        light.SetLightKeyword();
+        light.SetShaderLightColorAndTexture(fade);
+    }
+
+    void SetupBaseLights(const ObjectLightSet& set)
+    {
+        SetSHConstants(set.sh);
+        g_ShaderKeywords.Disable(GetShaderKeywordIndex("VERTEXLIGHT_ON"));
+        if (set.mainLight != nullptr)
+            SetLightValues(*set.mainLight, 1.0f);
+        else
+            SetBuiltinVector("_LightColor0", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+
+    void SetupAddLight(const Light& light, float fade)
+    {
+        SetLightValues(light, fade);
+    }
+
+    void SetupVertexLights(int count, const Light* const* lights)
+    {
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        const int n = std::min(count, Nerra::GetGraphicsCaps().maxLights);
+        for (int i = 0; i < n; ++i)
+            const_cast<Light*>(lights[i])->SetupVertexLight(i, 1.0f);
+        device.DisableLights(n);
+    }
+
+    // The scissor of a local light: its range box projected into the camera rectangle (the whole
+    // rectangle when the box reaches behind the camera).
+    void SetLightScissor(const Light& light, const RenderLoop& loop)
+    {
+        const Matrix4x4f& worldToClip = loop.camera->GetWorldToClipMatrix();
+        const Vector3f center = light.GetWorldPosition();
+        const float r = light.GetRange();
+        float minX = 1.0f, minY = 1.0f, maxX = -1.0f, maxY = -1.0f;
+        bool behind = false;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3f p(center.x + ((corner & 1) ? r : -r), center.y + ((corner & 2) ? r : -r),
+                center.z + ((corner & 4) ? r : -r));
+            const float w = worldToClip.Get(3, 0) * p.x + worldToClip.Get(3, 1) * p.y + worldToClip.Get(3, 2) * p.z +
+                            worldToClip.Get(3, 3);
+            if (w <= 1e-5f)
+            {
+                behind = true;
+                break;
+            }
+            const float x = (worldToClip.Get(0, 0) * p.x + worldToClip.Get(0, 1) * p.y + worldToClip.Get(0, 2) * p.z +
+                                worldToClip.Get(0, 3)) / w;
+            const float y = (worldToClip.Get(1, 0) * p.x + worldToClip.Get(1, 1) * p.y + worldToClip.Get(1, 2) * p.z +
+                                worldToClip.Get(1, 3)) / w;
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+        Rectf normalized(0.0f, 0.0f, 1.0f, 1.0f);
+        if (!behind)
+        {
+            minX = std::clamp(minX, -1.0f, 1.0f);
+            maxX = std::clamp(maxX, -1.0f, 1.0f);
+            minY = std::clamp(minY, -1.0f, 1.0f);
+            maxY = std::clamp(maxY, -1.0f, 1.0f);
+            normalized = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
+        }
+        const Rectf& viewport = loop.cameraRenderRect;
+        const Rectf pixels(viewport.x + normalized.x * viewport.width, viewport.y + normalized.y * viewport.height,
+            normalized.width * viewport.width, normalized.height * viewport.height);
+        RectInt scissor = RectfToRectInt(pixels);
+        FlipRectForDevice(Nerra::GetGfxDevice(), scissor);
+        Nerra::GetGfxDevice().SetScissorRect(scissor.x, scissor.y, scissor.width, scissor.height);
+    }
+
+    void RestoreScissor(bool wasEnabled, const int saved[4])
+    {
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        if (wasEnabled)
+            device.SetScissorRect(saved[0], saved[1], saved[2], saved[3]);
+        else
+            device.DisableScissor();
+    }
+
+    // Receivers within the shadow distance of the camera.
+    bool IsReceiverInShadowRange(const ForwardRenderState& state, const AABB& bounds)
+    {
+        const float distance = Magnitude(bounds.m_Center - state.loop.cameraPosition) - Magnitude(bounds.m_Extent);
+        return distance < state.shadowDistance;
+    }
+
+    // Shadow maps are not rendered yet: every light is drawn without shadows.
+    RenderTexture* RenderShadowMap(ForwardRenderState&, const Light&, const MinMaxAABB&, Matrix4x4f& worldToShadow)
+    {
+        worldToShadow.SetIdentity();
+        return nullptr;
+    }
+
+    void SetLightShadowProps(const Light& light, RenderTexture* shadowMap, const Matrix4x4f& matrix, bool zeroFade)
+    {
+        SetBuiltinMatrix("_World2Shadow", matrix);
+        Prismal::GetGlobalProperties()->SetTexture(s_ShadowMapTextureName, shadowMap);
+        if (light.GetType() == kLightTypePoint)
+        {
+            const Vector3f& p = light.GetWorldPosition();
+            SetBuiltinVector("_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
+        }
+        const float strength = light.GetShadowSettings().m_Strength;
+        SetBuiltinVector("_LightShadowData", Vector4f(1.0f - strength, 0.0f, zeroFade ? 0.0f : 0.0f, 0.0f));
+        const float u = 0.5f / float(std::max(1, shadowMap->GetWidth()));
+        const float v = 0.5f / float(std::max(1, shadowMap->GetHeight()));
+        SetBuiltinVector("_ShadowOffsets0", Vector4f(-u, -v, 0.0f, 0.0f));
+        SetBuiltinVector("_ShadowOffsets1", Vector4f(u, -v, 0.0f, 0.0f));
+        SetBuiltinVector("_ShadowOffsets2", Vector4f(-u, v, 0.0f, 0.0f));
+        SetBuiltinVector("_ShadowOffsets3", Vector4f(u, v, 0.0f, 0.0f));
+    }
+
+    RenderTexture* RenderLightShadowMap(ForwardRenderState& state, const Light& light, const MinMaxAABB& bounds,
+        bool softShadows, Matrix4x4f& worldToShadow)
+    {
+        SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softShadows);
+        Nerra::GetGfxDevice().SetViewMatrix(state.loop.worldToCamera.GetPtr());
+        RenderTexture* map = RenderShadowMap(state, light, bounds, worldToShadow);
+        // No device here collects screen-space shadows, so a directional map stays a depth map.
+        SetNoShadowKeywords();
+        return map;
+    }
+
+    MinMaxAABB Grown(const MinMaxAABB& box)
+    {
+        const Vector3f growth(kReceiverBoundsGrowth, kReceiverBoundsGrowth, kReceiverBoundsGrowth);
+        return MinMaxAABB(box.min - growth, box.max + growth);
+    }
+
+    void Encapsulate(MinMaxAABB& box, const AABB& added)
+    {
+        const MinMaxAABB other(added.m_Center - added.m_Extent, added.m_Center + added.m_Extent);
+        MinMaxAABB::Combine(box, box, other);
+    }
+
+    // The sub-shader an object draws with; -1 when it has none.
+    int ChooseSubShader(const RenderObjectData& object, bool lightmapped, bool& vertexLitFallback)
+    {
+        vertexLitFallback = false;
+        if (object.subShaderIndex != -1)
+            return object.subShaderIndex;
+        const Prismal::RuntimeShader* runtime = object.shader ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+            return -1;
+        if (runtime->m_PathSubShaders[Prismal::kRenderPathForward] >= 0)
+            return runtime->m_PathSubShaders[Prismal::kRenderPathForward];
+        const int vertexLit =
+            runtime->m_PathSubShaders[lightmapped ? Prismal::kRenderPathVertexLM : Prismal::kRenderPathVertex];
+        if (vertexLit >= 0)
+            vertexLitFallback = true;
+        return vertexLit;
+    }
+
+    bool PassOptionsMet(const Prismal::Pass& pass, bool softVegetation)
+    {
+        const int options = pass.m_LightModeAndOptions & 0xFFFF;
+        if ((options & ~1) != 0)
+            return false;
+        return (options & 1) == 0 || softVegetation;
+    }
+
+    void BuildPasses(ForwardRenderState& state, bool opaque, const VisibleLightList* lights)
+    {
+        const QualitySetting* quality = CurrentQuality();
+        const bool rgbm = Nerra::GetGraphicsCaps().maxTexUnits >= 3 && Nerra::GetGraphicsCaps().hasRGBMLightmaps;
+        const bool softVegetation = quality != nullptr && quality->softVegetation;
+        const int maxPixelLights = quality != nullptr ? quality->pixelLightCount : 0;
+        const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+        const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+        (void)dualLightmaps;
+        ColorRGBAf ambient(0.2f, 0.2f, 0.2f, 1.0f);
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+            ambient = settings->GetAmbientLight();
+        if (IsLinear())
+            ambient = GammaToLinearSpace(ambient);
+
+        state.shadowsOn = opaque && DeviceSupportsShadows() && quality != nullptr && quality->shadows != 0 &&
+                          quality->shadowDistance > 0.0f;
+        state.shadowDistance = quality != nullptr ? quality->shadowDistance : 0.0f;
+
+        for (size_t i = 0; i < state.objects.size(); ++i)
+        {
+            const RenderObjectData& object = state.objects[i];
+            const VisibleNode& node = *object.visibleNode;
+            BaseRenderer& renderer = *node.renderer;
+            const bool lightmapped = object.lightmapIndex < 254;
+            ForwardObjectData data;
+            data.subShaderIndex = ChooseSubShader(object, lightmapped, data.vertexLitFallback);
+            const Prismal::RuntimeShader* runtime = object.shader ? object.shader->GetRuntimeShader() : nullptr;
+            if (runtime == nullptr || data.subShaderIndex >= runtime->GetSubShaderCount())
+                data.subShaderIndex = -1;
+            const Prismal::SubShader* subShader =
+                data.subShaderIndex >= 0 ? &runtime->GetSubShader(data.subShaderIndex) : nullptr;
+
+            data.lightSetOffset = int(state.lightSets.size());
+            SelectObjectLights(state.lightSets, lights, node, lightmapped, data.vertexLitFallback, maxPixelLights,
+                subShader == nullptr || !subShader->m_HasForwardAddPass, ambient);
+            data.inverseScale = node.transformInfo.invScale;
+            data.lodFade = node.lodFade;
+            state.objectData.push_back(data);
+            if (subShader == nullptr)
+                continue;
+            const ObjectLightSet& set = state.LightSet(int(i));
+
+            if (state.shadowsOn && IsReceiverInShadowRange(state, node.transformInfo.worldAABB))
+            {
+                state.shadowReceivers.push_back(int(i));
+                if (renderer.GetReceiveShadows())
+                {
+                    const AABB& box = node.transformInfo.worldAABB;
+                    if (set.mainLight != nullptr && set.mainLight->GetShadowType() != 0)
+                    {
+                        if (state.mainShadowLight == nullptr)
+                            state.mainShadowLight = set.mainLight;
+                        if (set.mainLight == state.mainShadowLight)
+                            Encapsulate(state.mainReceiverBounds, box);
+                    }
+                    if (subShader->m_ForwardAddShadows)
+                    {
+                        for (int l = 0; l < set.pixelCount; ++l)
+                        {
+                            const Light* light = set.lights[l];
+                            if (light->GetShadowType() == 0)
+                                continue;
+                            auto found = std::find_if(state.shadowedLights.begin(), state.shadowedLights.end(),
+                                [light](const ShadowedLight& shadowed) { return shadowed.light == light; });
+                            if (found != state.shadowedLights.end())
+                            {
+                                Encapsulate(found->receiverBounds, box);
+                                continue;
+                            }
+                            if (light->GetType() != kLightTypeDirectional)
+                            {
+                                const Vector3f& p = light->GetWorldPosition();
+                                const float viewDepth = -(state.loop.worldToCamera.Get(2, 0) * p.x +
+                                    state.loop.worldToCamera.Get(2, 1) * p.y +
+                                    state.loop.worldToCamera.Get(2, 2) * p.z + state.loop.worldToCamera.Get(2, 3));
+                                if (viewDepth - light->GetRange() > state.shadowDistance)
+                                    continue;
+                            }
+                            ShadowedLight shadowed;
+                            shadowed.light = light;
+                            shadowed.shadowMap = nullptr;
+                            shadowed.worldToShadow.SetIdentity();
+                            Encapsulate(shadowed.receiverBounds, box);
+                            state.shadowedLights.push_back(shadowed);
+                        }
+                    }
+                }
+            }
+
+            const bool hasPixelLights = set.pixelCount > 0;
+            int used = 0;
+            for (int p = 0; p < subShader->GetPassCount() && used < 2; ++p)
+            {
+                const Prismal::Pass& pass = *subShader->GetPass(p);
+                if (PassOptionsMet(pass, softVegetation) &&
+                    ForwardPassWanted(pass.GetLightMode(), data.vertexLitFallback, lightmapped, rgbm, hasPixelLights))
+                    ++used;
+            }
+            bool first = true;
+            for (int p = 0; p < subShader->GetPassCount(); ++p)
+            {
+                const Prismal::Pass& pass = *subShader->GetPass(p);
+                if (!PassOptionsMet(pass, softVegetation) ||
+                    !ForwardPassWanted(pass.GetLightMode(), data.vertexLitFallback, lightmapped, rgbm, hasPixelLights))
+                    continue;
+                ForwardPassEntry entry;
+                entry.objectIndex = int(i);
+                entry.passWord = uint32_t(p & 0xFF) | (uint32_t(pass.GetLightMode() & 0xFF) << 8) |
+                                 (first ? kForwardFirstPassBit : 0u) | (used >= 2 ? kForwardMultiPassBit : 0u);
+                first = false;
+                state.passes.push_back(entry);
+            }
+        }
+    }
+
+    // Introspective sort with insertion sort for short runs (std::sort is both).
+    void SortPasses(ForwardRenderState& state, bool opaque)
+    {
+        const RenderObjectDataContainer& objects = state.objects;
+        if (opaque)
+            std::sort(state.passes.begin(), state.passes.end(),
+                [&objects](const ForwardPassEntry& a, const ForwardPassEntry& b) { return ForwardOpaqueLess(objects, a, b); });
+        else
+            std::sort(state.passes.begin(), state.passes.end(), [&objects](const ForwardPassEntry& a,
+                                                                    const ForwardPassEntry& b) {
+                return ForwardTransparentLess(objects, a, b);
+            });
+    }
+
+    void Execute(ForwardRenderState& state, bool noBatchAcrossObjects, RenderTexture* givenScreenShadow, bool srgb,
+        bool clearFirst)
+    {
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        RenderLoop& loop = state.loop;
+        Camera& camera = *loop.camera;
+        int savedScissor[4];
+        device.GetScissorRect(savedScissor);
+        const bool scissorWasOn = device.IsScissorEnabled();
+        const bool softShadows = AreSoftShadowsEnabled();
+
+        // Shadow maps.
+        if (state.mainShadowLight != nullptr)
+        {
+            if (givenScreenShadow != nullptr && Nerra::GetGraphicsCaps().hasScreenSpaceShadows)
+                state.mainShadowMap = givenScreenShadow;
+            else
+                state.mainShadowMap = RenderLightShadowMap(state, *state.mainShadowLight,
+                    Grown(state.mainReceiverBounds), softShadows, state.mainWorldToShadow);
+            if (state.mainShadowMap == nullptr)
+                state.mainShadowLight = nullptr;
+        }
+        for (ShadowedLight& shadowed : state.shadowedLights)
+            shadowed.shadowMap = RenderLightShadowMap(state, *shadowed.light, Grown(shadowed.receiverBounds),
+                softShadows, shadowed.worldToShadow);
+        if (state.mainShadowLight != nullptr || !state.shadowedLights.empty())
+        {
+            camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
+            SetNoShadowKeywords();
+        }
+
+        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        ForwardBatchState last;
+        device.SetSRGBWrite(srgb);
+        if (clearFirst)
+            camera.Clear(false);
+
+        RenderQueueCallbacks callbacks(camera, loop.queueStart, loop.queueEnd);
+        int lastQueue = loop.queueStart - 1;
+        const Matrix4x4f identity = Matrix4x4f::Identity();
+        const Nerra::ChannelBindings* channels = nullptr;
+        RenderSettings* settings = GetRenderSettingsPtr();
+        const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+
+        for (const ForwardPassEntry& entry : state.passes)
+        {
+            const RenderObjectData& object = state.objects[entry.objectIndex];
+            const ForwardObjectData& data = state.objectData[entry.objectIndex];
+            const ObjectLightSet& set = state.LightSet(entry.objectIndex);
+            const VisibleNode& node = *object.visibleNode;
+            BaseRenderer& renderer = *node.renderer;
+            const int lightMode = LightModeOf(entry.passWord);
+            const int passIndex = PassIndexOf(entry.passWord);
+
+            if (object.queue > lastQueue)
+            {
+                state.batcher.Flush();
+                callbacks.RunUpTo(object.queue);
+                lastQueue = object.queue;
+            }
+
+            ForwardBatchState current;
+            current.rendererType = renderer.GetRendererType();
+            current.transformType = node.transformInfo.transformType;
+            current.inverseScale = data.inverseScale;
+            current.lodFade = data.lodFade;
+            current.material = object.material;
+            current.shader = object.shader;
+            current.subShaderIndex = data.subShaderIndex;
+            current.lightMode = lightMode;
+            current.passIndex = passIndex;
+            current.lights = &set;
+            current.receivesShadows = renderer.GetReceiveShadows() &&
+                                      state.shadowsOn && IsReceiverInShadowRange(state, node.transformInfo.worldAABB);
+            current.lightmapIndex = object.lightmapIndex;
+            const Vector4f scaleOffset =
+                object.staticBatchKey != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+            current.lightmapScaleOffset[0] = scaleOffset.x;
+            current.lightmapScaleOffset[1] = scaleOffset.y;
+            current.lightmapScaleOffset[2] = scaleOffset.z;
+            current.lightmapScaleOffset[3] = scaleOffset.w;
+            current.customPropertiesHash = renderer.GetCustomPropertiesHash();
+
+            bool needsSetup;
+            if (lightMode != kLightModeForwardAdd && current == last)
+            {
+                needsSetup = false;
+                if (object.staticBatchKey == 0 &&
+                    (noBatchAcrossObjects || (entry.passWord & kForwardMultiPassBit) != 0 ||
+                        (state.mainShadowLight != nullptr && renderer.GetCastShadows())))
+                    state.batcher.Flush();
+            }
+            else
+            {
+                state.batcher.Flush();
+                last = current;
+                needsSetup = true;
+            }
+
+            if (settings != nullptr)
+                settings->ApplyAmbient();
+            SetLODFadeAndInverseScale(device, data.lodFade, data.inverseScale);
+            renderer.ApplyCustomProperties(*object.material, *object.shader, data.subShaderIndex);
+
+            if (lightMode == kLightModeForwardAdd)
+            {
+                for (int l = 0; l < set.pixelCount; ++l)
+                {
+                    const Light& light = *set.lights[l];
+                    const bool directional = light.GetType() == kLightTypeDirectional;
+                    SetupAddLight(light, l == set.pixelCount - 1 ? set.lastPixelWeight : 1.0f);
+                    if (!directional)
+                        SetLightScissor(light, loop);
+                    const bool shadowed = current.receivesShadows && light.GetShadowType() != 0;
+                    if (shadowed)
+                    {
+                        for (const ShadowedLight& candidate : state.shadowedLights)
+                        {
+                            if (candidate.light == &light && candidate.shadowMap != nullptr)
+                            {
+                                SetLightShadowProps(light, candidate.shadowMap, candidate.worldToShadow, false);
+                                SetShadowKeywords(light.GetType(), light.GetShadowType(), directional, softShadows);
+                                break;
+                            }
+                        }
+                    }
+                    const Nerra::ChannelBindings* addChannels =
+                        object.material->SetPassWithShader(passIndex, object.shader, data.subShaderIndex);
+                    if (addChannels != nullptr)
+                    {
+                        SetWorldMatrixAndType(node.transformInfo.worldMatrix.GetPtr(), node.transformInfo.transformType);
+                        renderer.Render(object.subsetIndex, *addChannels);
+                    }
+                    if (shadowed)
+                        SetNoShadowKeywords();
+                    if (!directional)
+                        RestoreScissor(scissorWasOn, savedScissor);
+                }
+                continue;
+            }
+
+            if (needsSetup)
+            {
+                const float* offsets = current.lightmapScaleOffset;
+                if (lightMode == kLightModeVertex || lightMode == kLightModeVertexLM ||
+                    lightMode == kLightModeVertexLMRGBM)
+                {
+                    device.SetWorldMatrix(identity.GetPtr());
+                    if (lightmaps != nullptr)
+                        SetupLightmaps(*lightmaps, object.lightmapIndex, offsets, true);
+                    SetupVertexLights(set.vertexCount, set.lights + set.pixelCount);
+                }
+                else if (lightMode == kLightModeForwardBase)
+                {
+                    device.SetWorldMatrix(identity.GetPtr());
+                    SetupBaseLights(set);
+                    if (lightmaps != nullptr)
+                        SetupLightmaps(*lightmaps, object.lightmapIndex, offsets, false);
+                    if (current.receivesShadows && set.mainLight != nullptr && set.mainLight == state.mainShadowLight)
+                    {
+                        SetLightShadowProps(*set.mainLight, state.mainShadowMap, state.mainWorldToShadow, false);
+                        SetShadowKeywords(set.mainLight->GetType(), set.mainLight->GetShadowType(), true, softShadows);
+                    }
+                }
+                else
+                {
+                    device.DisableLights(0);
+                    const float zero[27] = {};
+                    SetSHConstants(zero);
+                    if (lightmaps != nullptr)
+                        SetupLightmaps(*lightmaps, object.lightmapIndex, offsets, false);
+                }
+                channels = object.material->SetPassWithShader(passIndex, object.shader, data.subShaderIndex);
+            }
+            if (channels != nullptr)
+                state.batcher.Add(renderer, object.subsetIndex, *channels, node.transformInfo.worldMatrix,
+                    node.transformInfo.transformType);
+            if (lightMode == kLightModeForwardBase)
+                SetNoShadowKeywords();
+        }
+
+        state.batcher.Flush();
+        SetNoShadowKeywords();
+        RestoreScissor(scissorWasOn, savedScissor);
+        TempRenderTexturePool* pool = GetTempRenderTexturePool();
+        if (pool != nullptr)
+        {
+            if (state.mainShadowMap != nullptr && state.mainShadowMap != givenScreenShadow)
+                pool->ReleaseTemporary(state.mainShadowMap);
+            for (ShadowedLight& shadowed : state.shadowedLights)
+            {
+                if (shadowed.shadowMap != nullptr)
+                    pool->ReleaseTemporary(shadowed.shadowMap);
+            }
+        }
+        callbacks.RunRemaining();
+        device.SetSRGBWrite(false);
+        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    }
+}
+
+bool ForwardPassWanted(int lightMode, bool vertexLitFallback, bool lightmapped, bool rgbm, bool hasPixelLights)
+{
+    if (vertexLitFallback)
+    {
+        switch (lightMode)
+        {
+            case kLightModeAlways: return true;
+            case kLightModeVertex: return !lightmapped;
+            case kLightModeVertexLM: return lightmapped && !rgbm;
+            case kLightModeVertexLMRGBM: return lightmapped && rgbm;
+            default: return false;
+        }
+    }
+    switch (lightMode)
+    {
+        case kLightModeAlways:
+        case kLightModeForwardBase: return true;
+        case kLightModeForwardAdd: return hasPixelLights;
+        default: return false;
+    }
+}
+
+namespace
+{
+    int MaterialID(const RenderObjectData& o) { return o.material ? o.material->GetInstanceID() : 0; }
+    int ShaderID(const RenderObjectData& o) { return o.shader ? o.shader->GetInstanceID() : 0; }
+    bool First(const ForwardPassEntry& e) { return (e.passWord & kForwardFirstPassBit) != 0; }
+}
+
+#define NERRA_ORDER(a, b)                                                                                              \
+    if ((a) != (b))                                                                                                    \
+        return (a) < (b);
+
+bool ForwardOpaqueLess(const RenderObjectDataContainer& objects, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderObjectData& x = objects[a.objectIndex];
+    const RenderObjectData& y = objects[b.objectIndex];
+    NERRA_ORDER(x.sortingLayerValue, y.sortingLayerValue)
+    NERRA_ORDER(x.sortingOrder, y.sortingOrder)
+    NERRA_ORDER(x.queue, y.queue)
+    if (First(a) != First(b))
+        return First(a);
+    NERRA_ORDER(x.lightmapIndex, y.lightmapIndex)
+    if (x.staticBatchKey != y.staticBatchKey)
+        return x.staticBatchKey > y.staticBatchKey;
+    if (x.staticBatchKey == 0)
+        NERRA_ORDER(x.materialIndex, y.materialIndex)
+    NERRA_ORDER(ShaderID(x), ShaderID(y))
+    NERRA_ORDER(MaterialID(x), MaterialID(y))
+    NERRA_ORDER(PassIndexOf(a.passWord), PassIndexOf(b.passWord))
+    if (x.sortDistance != y.sortDistance)
+        return x.sortDistance > y.sortDistance;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool ForwardTransparentLess(const RenderObjectDataContainer& objects, const ForwardPassEntry& a,
+    const ForwardPassEntry& b)
+{
+    const RenderObjectData& x = objects[a.objectIndex];
+    const RenderObjectData& y = objects[b.objectIndex];
+    NERRA_ORDER(x.sortingLayerValue, y.sortingLayerValue)
+    NERRA_ORDER(x.sortingOrder, y.sortingOrder)
+    NERRA_ORDER(x.queue, y.queue)
+    NERRA_ORDER(x.sortDistance, y.sortDistance)
+    if (First(a) != First(b))
+        return First(a);
+    NERRA_ORDER(x.lightmapIndex, y.lightmapIndex)
+    if (x.staticBatchKey != y.staticBatchKey)
+        return x.staticBatchKey > y.staticBatchKey;
+    if (x.staticBatchKey == 0)
+        NERRA_ORDER(x.materialIndex, y.materialIndex)
+    NERRA_ORDER(ShaderID(x), ShaderID(y))
+    NERRA_ORDER(MaterialID(x), MaterialID(y))
+    NERRA_ORDER(PassIndexOf(a.passWord), PassIndexOf(b.passWord))
+    return a.objectIndex < b.objectIndex;
+}
+
+#undef NERRA_ORDER
+
+void RenderForward(RenderLoop& loop, RenderObjectDataContainer& objects, bool opaque, bool noBatchAcrossObjects,
+    RenderTexture* givenScreenShadow, const VisibleLightList* lights, bool linear, bool clearFirst)
+{
+    if (!Nerra::IsGfxDevice())
+        return;
+    ForwardRenderState state(loop, objects);
+    BuildPasses(state, opaque, lights);
+    SortPasses(state, opaque);
+    const RenderTexture* current = loop.camera->GetCurrentTargetTexture();
+    const bool srgb = linear && (current == nullptr || current->GetSRGBReadWrite());
+    Execute(state, noBatchAcrossObjects, givenScreenShadow, srgb, clearFirst);
+}

@@ -1,0 +1,760 @@
+// Cameras drawing their visible renderers through the render loop on the ES 2 (false) and ES 3 (true)
+// devices, checked by the pixels read back: a lit cube (directional and point light), a blended quad,
+// clear flags, camera order and viewports, render textures, queues and batching.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Common/SettingsTestSupport.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+
+using Nerra::Material;
+
+namespace
+{
+    using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
+
+    constexpr int kSize = 32;
+    // The orthographic cameras of these tests see x and y in [-2, 2]: 8 pixels a unit.
+    float PixelCentre(int pixel) { return (float(pixel) + 0.5f) / 8.0f - 2.0f; }
+
+    int ToByte(float value) { return int(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+    // A shader of one pass drawing a colour property, blended by alpha, at a queue.
+    std::string FlatShader(const char* name, const char* queue, bool blended)
+    {
+        const std::string stages = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                                   "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                                   "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+        const std::string stages3 = "#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                                    "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nout lowp vec4 color;\n"
+                                    "void main() { color = _Color; }\n#endif\n";
+        return std::string("Shader \"") + name + "\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\n" +
+               "SubShader { Tags { \"Queue\"=\"" + queue + "\" \"RenderType\"=\"Opaque\" }\n" +
+               "Pass { Cull Off " + (blended ? "ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " : "") +
+               "Program \"vp\" {\nSubProgram \"gles \" { \"!!GLES\n" + stages + "\" }\n" +
+               "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off\n}\n";
+    }
+
+    class ForwardRenderLoopTest : public ::testing::TestWithParam<bool>
+    {
+    protected:
+        void SetUp() override
+        {
+            NerraTest::EnsureGameObjectModel();
+            std::string error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, kSize, kSize, GetParam(), error)) << error;
+            ASSERT_EQ(context.majorVersion, GetParam() ? 3 : 2);
+            device.reset(GetParam() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
+            Nerra::SetGfxDevice(device.get());
+            Prismal::InitializeGlobals();
+            device->BeginFrame();
+            files = std::make_unique<NerraTest::PersistentManagerFixture>();
+            ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
+            Material::InitializeClass();
+            Shader::InitializeShaders();
+            files->Track(Shader::GetErrorShader());
+            InitializeBuiltinTextures();
+            settings = std::make_unique<ScopedRenderSettings>();
+            (*settings)->SetAmbientLight(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
+            quality = std::make_unique<NerraTest::ScopedQualitySettings>();
+            (*quality)->Reset();
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
+            GetCameraRegistry().SetCurrentCamera(nullptr);
+            cube = MakeCubeMesh();
+            quad = MakeQuadMesh();
+            UpdateRenderersInUpdateList();
+        }
+        void TearDown() override
+        {
+            RenderTexture::SetActive(nullptr);
+            for (int id : made)
+            {
+                if (Object* gameObject = Object::FindLoadedObject(id))
+                    DestroyObjectChecked(gameObject);
+            }
+            UpdateRenderersInUpdateList();
+            if (CullingScene* scene = GetCullingScene())
+                scene->ProcessPendingRemovals();
+            CullingSceneFrameEnd();
+            for (Object* object : objects)
+                DestroyObjectChecked(object);
+            settings.reset();
+            quality.reset();
+            Shader::CleanupErrorShader();
+            files.reset();
+            CleanupBuiltinTextures();
+            GetBuiltinResources().Clear();
+            Material::CleanupClass();
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
+            GetCameraRegistry().SetCurrentCamera(nullptr);
+            g_ShaderKeywords.Clear();
+            Prismal::CleanupGlobals();
+            Nerra::SetGfxDevice(nullptr);
+            device.reset();
+            Nerra::DestroyHeadlessGLContext(context);
+        }
+
+        // A cube of side 1 around the origin, 24 vertices with face normals and texture coordinates.
+        Mesh* MakeCubeMesh()
+        {
+            Mesh* mesh = NerraTest::NewObject<Mesh>();
+            objects.push_back(mesh);
+            std::vector<Vector3f> positions, normals;
+            std::vector<Vector2f> uvs;
+            std::vector<uint32_t> indices;
+            const Vector3f axes[6] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
+            for (const Vector3f& n : axes)
+            {
+                // Two axes across the face, wound so that the face is front-facing from outside.
+                const Vector3f u = std::fabs(n.y) > 0.5f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
+                const Vector3f v = Cross(n, u);
+                const uint32_t base = uint32_t(positions.size());
+                const Vector3f corners[4] = { n * 0.5f - u * 0.5f - v * 0.5f, n * 0.5f + u * 0.5f - v * 0.5f,
+                    n * 0.5f + u * 0.5f + v * 0.5f, n * 0.5f - u * 0.5f + v * 0.5f };
+                for (int i = 0; i < 4; ++i)
+                {
+                    positions.push_back(corners[i]);
+                    normals.push_back(n);
+                    uvs.push_back(Vector2f(float(i == 1 || i == 2), float(i >= 2)));
+                }
+                for (uint32_t i : { 0u, 1u, 2u, 0u, 2u, 3u })
+                    indices.push_back(base + i);
+            }
+            mesh->SetVertices(positions.data(), positions.size());
+            mesh->SetNormals(normals.data(), normals.size());
+            mesh->SetUv(0, uvs.data(), uvs.size());
+            mesh->SetSubMeshCount(1);
+            mesh->SetIndices(indices.data(), indices.size(), 0, 0, 0);
+            mesh->RecalculateBounds();
+            return mesh;
+        }
+        // A unit quad in the xy plane.
+        Mesh* MakeQuadMesh()
+        {
+            Mesh* mesh = NerraTest::NewObject<Mesh>();
+            objects.push_back(mesh);
+            const Vector3f corners[4] = { { -0.5f, -0.5f, 0 }, { 0.5f, -0.5f, 0 }, { 0.5f, 0.5f, 0 }, { -0.5f, 0.5f, 0 } };
+            const Vector3f normals[4] = { { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 } };
+            const uint32_t indices[6] = { 0, 2, 1, 0, 3, 2 };
+            mesh->SetVertices(corners, 4);
+            mesh->SetNormals(normals, 4);
+            mesh->SetSubMeshCount(1);
+            mesh->SetIndices(indices, 6, 0, 0, 0);
+            mesh->RecalculateBounds();
+            return mesh;
+        }
+
+        Nerra::GameObject& NewObject(const char* name)
+        {
+            Nerra::GameObject* gameObject = NerraTest::NewGameObject(name, true);
+            made.push_back(gameObject->GetInstanceID());
+            return *gameObject;
+        }
+        // An orthographic camera at z = -10 looking along +z over x and y in [-2, 2].
+        Camera& MakeCamera(const char* name, uint32_t clearFlags, const ColorRGBAf& background, float depth = 0.0f)
+        {
+            Nerra::GameObject& gameObject = NewObject(name);
+            NerraTest::TransformOf(gameObject).SetPosition(Vector3f(0, 0, -10));
+            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(gameObject, ClassID::Camera, nullptr, nullptr));
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(2.0f);
+            camera->SetNear(0.3f);
+            camera->SetFar(100.0f);
+            camera->SetClearFlags(clearFlags);
+            camera->SetBackgroundColor(background);
+            camera->SetDepth(depth);
+            return *camera;
+        }
+        Material& MakeMaterial(const std::string& text, const ColorRGBAf& color)
+        {
+            Shader* shader = NerraTest::NewObject<Shader>();
+            EXPECT_TRUE(shader->SetScriptText(text));
+            objects.push_back(shader);
+            Material* material = Material::CreateMaterial(shader, 0);
+            objects.insert(objects.begin(), material);
+            material->SetColor(InternPropertyName("_Color"), color);
+            return *material;
+        }
+        MeshRenderer& MakeRenderer(const char* name, Mesh& mesh, Material& material, const Vector3f& position,
+            const Quaternionf& rotation, const Vector3f& scale)
+        {
+            Nerra::GameObject& gameObject = NewObject(name);
+            Transform& transform = NerraTest::TransformOf(gameObject);
+            transform.SetPosition(position);
+            transform.SetRotation(rotation);
+            transform.SetLocalScale(scale);
+            MeshRenderer* renderer =
+                static_cast<MeshRenderer*>(AddComponentUnchecked(gameObject, ClassID::MeshRenderer, nullptr, nullptr));
+            renderer->SetSharedMesh(&mesh);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Material>(&material), 0);
+            return *renderer;
+        }
+        Light& MakeLight(const char* name, int type, const Vector3f& position, const Quaternionf& rotation,
+            const ColorRGBAf& color, float intensity, float range)
+        {
+            Nerra::GameObject& gameObject = NewObject(name);
+            Transform& transform = NerraTest::TransformOf(gameObject);
+            transform.SetPosition(position);
+            transform.SetRotation(rotation);
+            Light* light = static_cast<Light*>(AddComponentUnchecked(gameObject, ClassID::Light, nullptr, nullptr));
+            light->SetType(type);
+            light->SetColor(color);
+            light->SetIntensity(intensity);
+            light->SetRange(range);
+            light->SetRenderMode(kLightRenderImportant);
+            return *light;
+        }
+
+        // One frame as the player loop renders it.
+        void Frame()
+        {
+            device->BeginFrame();
+            CullingSceneFrameStart();
+            PrepareRenderersForRender();
+            GetCameraRegistry().RenderOffscreenCameras();
+            GetCameraRegistry().RenderCameras();
+            CullingSceneFrameEnd();
+            RenderTexture::SetActive(nullptr);
+        }
+    public:
+        std::vector<uint8_t> Pixel(int x, int y)
+        {
+            std::vector<uint8_t> rgba(4);
+            device->CaptureScreenshot(x, y, 1, 1, rgba.data());
+            return rgba;
+        }
+        void ExpectPixel(int x, int y, int r, int g, int b, const char* what, int tolerance = 3)
+        {
+            const std::vector<uint8_t> rgba = Pixel(x, y);
+            EXPECT_TRUE(std::abs(rgba[0] - r) <= tolerance && std::abs(rgba[1] - g) <= tolerance &&
+                        std::abs(rgba[2] - b) <= tolerance)
+                << what << " at (" << x << ", " << y << "): " << int(rgba[0]) << " " << int(rgba[1]) << " "
+                << int(rgba[2]) << ", expected " << r << " " << g << " " << b;
+        }
+
+    protected:
+        Nerra::HeadlessGLContext context;
+        std::unique_ptr<Nerra::GfxDeviceGLES> device;
+        std::unique_ptr<NerraTest::PersistentManagerFixture> files;
+        std::unique_ptr<ScopedRenderSettings> settings;
+        std::unique_ptr<NerraTest::ScopedQualitySettings> quality;
+        std::vector<int> made;
+        std::vector<Object*> objects;
+        Mesh* cube = nullptr;
+        Mesh* quad = nullptr;
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ForwardRenderLoopTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(ForwardRenderLoopTest, ALitCubeShowsItsLitAndUnlitFacesThePointLightAddedAndTheQuadBlendedOverThem)
+{
+    MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    const ColorRGBAf albedo(0.8f, 0.6f, 0.4f, 1.0f);
+    Material& lit = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), albedo);
+    // Turned 45 degrees about y: its -z face looks towards (-1, 0, -1), its +x face towards (1, 0, -1); the
+    // edge between them runs down x = 0.
+    const float s = std::sin(3.14159265f / 8.0f), c = std::cos(3.14159265f / 8.0f);
+    MakeRenderer("Cube", *cube, lit, Vector3f(0, 0, 0), Quaternionf(0, s, 0, c), Vector3f(2, 2, 2));
+    // Shining along -x: the light is towards +x.
+    const float h = std::sqrt(0.5f);
+    MakeLight("Sun", kLightTypeDirectional, Vector3f(0, 5, 0), Quaternionf(0, -h, 0, h), ColorRGBAf(1, 1, 1, 1), 0.5f,
+        10.0f);
+    const Vector3f pointPosition(-2.0f, 0.0f, -2.5f);
+    const float range = 3.0f;
+    MakeLight("Lamp", kLightTypePoint, pointPosition, Quaternionf(0, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), 1.0f, range);
+    Material& glass = MakeMaterial(FlatShader("Test/Glass", "Transparent", true), ColorRGBAf(0, 0, 1, 0.5f));
+    MakeRenderer("Glass", *quad, glass, Vector3f(0.75f, 0, -5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    Frame();
+
+    const float ambient = 0.25f;
+    const float sun = 0.5f * h;   // intensity x n.l on the +x face
+    // The +x face: ambient and the sun.
+    ExpectPixel(26, 16, ToByte(albedo.r * (ambient + sun)), ToByte(albedo.g * (ambient + sun)),
+        ToByte(albedo.b * (ambient + sun)), "lit face");
+    // The -z face: ambient and the point light's additive pass (green), per pixel.
+    for (int x : { 6, 10, 14 })
+    {
+        const Vector3f p(PixelCentre(x), PixelCentre(16), -PixelCentre(x) - 2.0f * h);
+        const Vector3f towards = pointPosition - p;
+        const float d2 = SqrMagnitude(towards) / (range * range);
+        const float diffuse = std::max(0.0f, Dot(Vector3f(-h, 0, -h), Normalize(towards)));
+        const float added = albedo.g * diffuse * LightAttenuationCurve(d2);
+        ExpectPixel(x, 16, ToByte(albedo.r * ambient), ToByte(albedo.g * ambient + added), ToByte(albedo.b * ambient),
+            "unlit face with the point light", 4);
+    }
+    // The quad over the lit face: half its blue over the face.
+    ExpectPixel(22, 16, ToByte(0.5f * albedo.r * (ambient + sun)), ToByte(0.5f * albedo.g * (ambient + sun)),
+        ToByte(0.5f + 0.5f * albedo.b * (ambient + sun)), "blended quad");
+    // Outside the cube: the background.
+    ExpectPixel(1, 1, 0, 0, 0, "background");
+}
+
+namespace
+{
+    // Two render objects that differ in one field, and the pass words of their entries.
+    struct OrderCase
+    {
+        const char* name;
+        void (*differ)(RenderObjectData& first, RenderObjectData& second, uint32_t& firstWord, uint32_t& secondWord);
+        bool opaqueFirstBeforeSecond;
+        bool transparentFirstBeforeSecond;
+    };
+}
+
+TEST(ForwardPassOrder, EachStepOfBothPhasesDecidesByItsFieldAndDirection)
+{
+    const OrderCase cases[] = {
+        {"sorting layer", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.sortingLayerValue = 1; b.sortingLayerValue = 2; a.queue = 3000; }, true, true},
+        {"sorting order", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.sortingOrder = 5; b.sortingOrder = -1; }, false, false},
+        {"queue", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.queue = 2001; b.queue = 2000; a.sortDistance = -100; }, false, false},
+        {"distance before first pass when transparent", [](RenderObjectData& a, RenderObjectData& b, uint32_t& wa, uint32_t&) {
+             a.sortDistance = -1; b.sortDistance = -9; wa |= kForwardFirstPassBit; }, true, false},
+        {"first pass", [](RenderObjectData&, RenderObjectData&, uint32_t&, uint32_t& wb) {
+             wb |= kForwardFirstPassBit; }, false, false},
+        {"lightmap index", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.lightmapIndex = 3; b.lightmapIndex = 1; }, false, false},
+        {"static batch key descending", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.staticBatchKey = 7; b.staticBatchKey = 2; a.materialIndex = 9; }, true, true},
+        {"material index without a key", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.materialIndex = 2; b.materialIndex = 1; }, false, false},
+        {"material index ignored with a key", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t& wb) {
+             a.staticBatchKey = b.staticBatchKey = 4; a.materialIndex = 2; b.materialIndex = 1; wb |= 1; }, true, true},
+        {"pass index", [](RenderObjectData&, RenderObjectData&, uint32_t& wa, uint32_t&) { wa |= 2; }, false, false},
+        {"distance when opaque, nearest first", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.sortDistance = -9; b.sortDistance = -1; }, false, true},
+        {"object index last", [](RenderObjectData&, RenderObjectData&, uint32_t&, uint32_t&) {}, true, true},
+    };
+    for (const OrderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderObjectDataContainer objects(2);
+        uint32_t firstWord = 0, secondWord = 0;
+        c.differ(objects[0], objects[1], firstWord, secondWord);
+        const ForwardPassEntry first{0, firstWord}, second{1, secondWord};
+        EXPECT_EQ(ForwardOpaqueLess(objects, first, second), c.opaqueFirstBeforeSecond);
+        EXPECT_EQ(ForwardOpaqueLess(objects, second, first), !c.opaqueFirstBeforeSecond);
+        EXPECT_EQ(ForwardTransparentLess(objects, first, second), c.transparentFirstBeforeSecond);
+        EXPECT_EQ(ForwardTransparentLess(objects, second, first), !c.transparentFirstBeforeSecond);
+    }
+}
+
+TEST(ForwardPassFilter, ForwardObjectsTakeTheirModesAndVertexLitFallbacksTheirLightmapKind)
+{
+    using namespace Prismal;
+    struct Case
+    {
+        int mode;
+        bool fallback, lightmapped, rgbm, pixelLights, wanted;
+    };
+    const Case cases[] = {
+        {kLightModeAlways, false, false, false, false, true},
+        {kLightModeForwardBase, false, true, false, false, true},
+        {kLightModeForwardAdd, false, false, false, false, false},
+        {kLightModeForwardAdd, false, false, false, true, true},
+        {kLightModeVertex, false, false, false, true, false},
+        {kLightModeShadowCaster, false, false, false, true, false},
+        {kLightModeAlways, true, true, true, false, true},
+        {kLightModeVertex, true, false, false, false, true},
+        {kLightModeVertex, true, true, false, false, false},
+        {kLightModeVertexLM, true, true, false, false, true},
+        {kLightModeVertexLM, true, true, true, false, false},
+        {kLightModeVertexLMRGBM, true, true, true, false, true},
+        {kLightModeVertexLMRGBM, true, false, true, false, false},
+        {kLightModeForwardBase, true, false, false, true, false},
+        {kLightModePrePassBase, false, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(GetLightModeName(c.mode)) + (c.fallback ? " fallback" : "") +
+                     (c.lightmapped ? " lightmapped" : "") + (c.rgbm ? " rgbm" : ""));
+        EXPECT_EQ(ForwardPassWanted(c.mode, c.fallback, c.lightmapped, c.rgbm, c.pixelLights), c.wanted);
+    }
+}
+
+TEST(ShadowKeywords, EachLightGetsItsKeywordsAndNoShadowsLeavesOnlyTheOffKeyword)
+{
+    NerraTest::EnsureGameObjectModel();
+    NerraTest::ScopedQualitySettings quality;
+    quality->Reset();
+    Nerra::GraphicsCaps& caps = Nerra::GetGraphicsCaps();
+    const Nerra::GraphicsCaps saved = caps;
+    struct Case
+    {
+        const char* name;
+        int lightType, shadowType;
+        bool screenSpace, soft, native;
+        int projection;
+        std::vector<ShadowKeyword> on;
+    };
+    const Case cases[] = {
+        {"hard directional, stable fit", 1, 1, false, true, false, 1, {kShadowKeywordDepth, kShadowKeywordSplitSpheres}},
+        {"hard directional, close fit", 1, 1, false, true, false, 0, {kShadowKeywordDepth}},
+        {"soft point", 2, 2, false, true, true, 1, {kShadowKeywordCube, kShadowKeywordSoft}},
+        {"soft spot, soft shadows off", 0, 2, false, false, true, 1, {kShadowKeywordDepth, kShadowKeywordNative}},
+        {"screen-space directional", 1, 2, true, true, true, 1,
+            {kShadowKeywordScreen, kShadowKeywordSoft, kShadowKeywordSplitSpheres, kShadowKeywordNative}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        caps.hasNativeShadowMap = c.native;
+        for (QualitySetting& level : quality->GetQualitySettings())
+            level.shadowProjection = c.projection;
+        SetNoShadowKeywords();
+        SetShadowKeywords(c.lightType, c.shadowType, c.screenSpace, c.soft);
+        for (int k = 0; k < kShadowKeywordCount; ++k)
+        {
+            const bool expected = std::find(c.on.begin(), c.on.end(), ShadowKeyword(k)) != c.on.end();
+            EXPECT_EQ(g_ShaderKeywords.IsEnabled(GetShadowKeywordIndex(ShadowKeyword(k))), expected) << "keyword " << k;
+        }
+    }
+    SetNoShadowKeywords();
+    for (int k = 0; k < kShadowKeywordCount; ++k)
+        EXPECT_EQ(g_ShaderKeywords.IsEnabled(GetShadowKeywordIndex(ShadowKeyword(k))), k == kShadowKeywordOff);
+    // The names are registered in order.
+    for (int k = 1; k < kShadowKeywordCount; ++k)
+        EXPECT_EQ(GetShadowKeywordIndex(ShadowKeyword(k)), GetShadowKeywordIndex(ShadowKeyword(k - 1)) + 1);
+    EXPECT_EQ(GetShaderKeywordIndex("SHADOWS_NATIVE"), GetShadowKeywordIndex(kShadowKeywordNative));
+
+    // Soft shadows need the device, a shadows setting of 2 and a shadow distance.
+    QualitySetting& current = quality->GetQualitySettings()[size_t(quality->GetCurrentIndex())];
+    caps.hasSoftShadows = true;
+    current.shadows = 2;
+    current.shadowDistance = 40.0f;
+    EXPECT_TRUE(AreSoftShadowsEnabled());
+    current.shadowDistance = 0.0f;
+    EXPECT_FALSE(AreSoftShadowsEnabled());
+    current.shadowDistance = 40.0f;
+    current.shadows = 1;
+    EXPECT_FALSE(AreSoftShadowsEnabled());
+    current.shadows = 2;
+    caps.hasSoftShadows = false;
+    EXPECT_FALSE(AreSoftShadowsEnabled());
+    caps = saved;
+    g_ShaderKeywords.Clear();
+}
+
+TEST_P(ForwardRenderLoopTest, ClearFlagsDepthOrderAndViewportsComposeTheCamerasOfAFrame)
+{
+    // Each camera sees only its own layer.
+    struct Layered
+    {
+        const char* name;
+        uint32_t clearFlags;
+        ColorRGBAf background;
+        Rectf viewport;
+        int layer;   // -1: draws nothing
+        ColorRGBAf color;
+        Vector3f position, scale;
+    };
+    const Layered cameras[] = {
+        // A near red wall over everything.
+        {"Wall", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1), Rectf(0, 0, 1, 1), 8, ColorRGBAf(1, 0, 0, 1),
+            Vector3f(0, 0, -1), Vector3f(4, 4, 1)},
+        // The right half cleared green.
+        {"Green", Camera::kSolidColor, ColorRGBAf(0, 1, 0, 1), Rectf(0.5f, 0, 0.5f, 1), -1, ColorRGBAf(), Vector3f(),
+            Vector3f()},
+        // Depth cleared: a blue quad behind the wall shows over the bottom half.
+        {"Depth", Camera::kDepthOnly, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1), 9, ColorRGBAf(0, 0, 1, 1),
+            Vector3f(0, -1, 0), Vector3f(4, 2, 1)},
+        // Nothing cleared: a white quad further back shows only where the blue one left the depth clear.
+        {"Keep", Camera::kDontClear, ColorRGBAf(1, 0, 1, 1), Rectf(0, 0, 1, 1), 10, ColorRGBAf(1, 1, 1, 1),
+            Vector3f(-1, 0, 1), Vector3f(2, 4, 1)},
+    };
+    float depth = 0.0f;
+    for (const Layered& c : cameras)
+    {
+        Camera& camera = MakeCamera(c.name, c.clearFlags, c.background, depth++);
+        camera.SetNormalizedViewportRect(c.viewport);
+        camera.SetCullingMask(c.layer >= 0 ? 1u << c.layer : 0u);
+        if (c.layer < 0)
+            continue;
+        Material& material = MakeMaterial(FlatShader("Test/Flat", "Geometry", false), c.color);
+        MeshRenderer& renderer = MakeRenderer(c.name, *quad, material, c.position, Quaternionf(0, 0, 0, 1), c.scale);
+        renderer.GetGameObject().SetLayer(uint32_t(c.layer));
+    }
+    Frame();
+    ExpectPixel(4, 28, 255, 255, 255, "top left: the kept frame takes the white quad over the wall");
+    ExpectPixel(28, 28, 0, 255, 0, "top right: the green clear of the right half");
+    ExpectPixel(4, 4, 0, 0, 255, "bottom left: the blue quad is nearer than the white one");
+    ExpectPixel(28, 4, 0, 0, 255, "bottom right: the blue quad over the green");
+}
+
+TEST_P(ForwardRenderLoopTest, ARenderTextureCameraDrawsFirstAndTheScreenCameraSamplesIt)
+{
+    RenderTexture* texture = NerraTest::NewObject<RenderTexture>();
+    objects.insert(objects.begin(), texture);
+    texture->SetWidth(8);
+    texture->SetHeight(8);
+    ASSERT_TRUE(texture->Create());
+    // Its depth is higher than the screen camera's, but off-screen cameras go first.
+    Camera& offscreen = MakeCamera("Offscreen", Camera::kSolidColor, ColorRGBAf(1, 1, 0, 1), 5.0f);
+    offscreen.SetCullingMask(0);
+    offscreen.SetTargetTexture(texture);
+    Camera& screen = MakeCamera("Screen", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1), 0.0f);
+    screen.SetCullingMask(1u << 11);
+    Material& shown = MakeMaterial(NerraTest::BuiltinShaderSource("Diffuse.shader"), ColorRGBAf(1, 1, 1, 1));
+    shown.SetTexture(InternPropertyName("_MainTex"), texture);
+    MeshRenderer& screenQuad =
+        MakeRenderer("Picture", *quad, shown, Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 1));
+    screenQuad.GetGameObject().SetLayer(11);
+    Frame();
+    ExpectPixel(8, 16, 255, 255, 0, "the quad shows the texture's yellow");
+    ExpectPixel(24, 16, 0, 0, 0, "beside it the screen's black");
+    offscreen.SetTargetTexture(nullptr);
+}
+
+TEST_P(ForwardRenderLoopTest, RenderObjectsRunBetweenQueuesOncePerPhaseAndNeverFrom5000)
+{
+    MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    Material& opaque = MakeMaterial(FlatShader("Test/Opaque", "Geometry", false), ColorRGBAf(1, 0, 0, 1));
+    Material& glass = MakeMaterial(FlatShader("Test/Glass", "Transparent+100", true), ColorRGBAf(0, 0, 1, 1));
+    MakeRenderer("Cube", *cube, opaque, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    MakeRenderer("Glass", *quad, glass, Vector3f(0, 0, -5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+
+    // Each notes the centre pixel when it runs.
+    struct Probe : CustomRenderObject
+    {
+        ForwardRenderLoopTest* test = nullptr;
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        void RenderForCamera(Camera&) override
+        {
+            const std::vector<uint8_t> rgba = test->Pixel(16, 16);
+            log->push_back(name + ":" + std::to_string(rgba[0]) + "," + std::to_string(rgba[2]));
+        }
+    };
+    std::vector<std::string> log;
+    Probe early, middle, never;
+    early.test = middle.test = never.test = this;
+    early.log = middle.log = never.log = &log;
+    early.name = "1000";
+    middle.name = "3000";
+    never.name = "5000";
+    CameraRegistry& registry = GetCameraRegistry();
+    registry.AddRenderObject(1000, early);
+    registry.AddRenderObject(3000, middle);
+    registry.AddRenderObject(5000, never);
+    Frame();
+    registry.RemoveRenderObject(early);
+    registry.RemoveRenderObject(middle);
+    registry.RemoveRenderObject(never);
+    // Before the cube nothing is drawn; at 3000 the cube is and the queue-3100 glass is not.
+    EXPECT_EQ(log, (std::vector<std::string>{ "1000:0,0", "3000:255,0" }));
+    ExpectPixel(16, 16, 0, 0, 255, "the glass at last");
+
+    // Queues 2500 and 2501 fall into the two lists.
+    opaque.SetCustomRenderQueue(2500);
+    glass.SetCustomRenderQueue(2501);
+    Camera& camera = *GetCurrentCamera();
+    CameraCullingResults results;
+    camera.Cull(results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    PrepareRenderLoop(loop);
+    BuildRenderObjects(loop, results);
+    ASSERT_EQ(loop.objects[0].size(), 1u);
+    ASSERT_EQ(loop.objects[1].size(), 1u);
+    EXPECT_EQ(loop.objects[0][0].material, &opaque);
+    EXPECT_EQ(loop.objects[0][0].queue, 2500);
+    EXPECT_EQ(loop.objects[1][0].material, &glass);
+    EXPECT_EQ(loop.objects[1][0].queue, 2501);
+}
+
+TEST_P(ForwardRenderLoopTest, RenderObjectsTakeEachSlotWithTheDefaultMaterialForAnEmptyOneAndSkipAZeroScale)
+{
+    Camera& camera = MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    Material& first = MakeMaterial(FlatShader("Test/First", "Geometry", false), ColorRGBAf(1, 0, 0, 1));
+    Material& second = MakeMaterial(FlatShader("Test/Second", "Geometry+5", false), ColorRGBAf(0, 1, 0, 1));
+    MeshRenderer& three = MakeRenderer("Three", *cube, first, Vector3f(1, 1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    three.SetMaterialCount(3);
+    three.SetMaterial(PPtr<Material>(&second), 1);
+    three.SetMaterial(PPtr<Material>(), 2);
+    MakeRenderer("Flat", *cube, first, Vector3f(-1, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0));
+    UpdateRenderersInUpdateList();
+    CameraCullingResults results;
+    camera.Cull(results);
+    ASSERT_EQ(results.visibleNodes.size(), 2u);
+    RenderLoop& loop = camera.GetRenderLoop();
+    PrepareRenderLoop(loop);
+    BuildRenderObjects(loop, results);
+    ASSERT_EQ(loop.objects[0].size(), 3u) << "the flattened renderer draws nothing";
+    EXPECT_TRUE(loop.objects[1].empty());
+    Material* const expected[3] = { &first, &second, Material::GetDefaultMaterial() };
+    const int queues[3] = { 2000, 2005, Material::GetDefaultMaterial()->GetShader()->GetRuntimeShader()->m_Queue };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const RenderObjectData& object = loop.objects[0][size_t(i)];
+        EXPECT_EQ(object.material, expected[i]);
+        EXPECT_EQ(object.materialIndex, i);
+        EXPECT_EQ(object.subsetIndex, three.GetSubsetIndex(i));
+        EXPECT_EQ(object.queue, queues[i]);
+        EXPECT_EQ(object.subShaderIndex, -1);
+        EXPECT_EQ(object.shader, expected[i]->GetShader());
+        // Perspective sorting is off for an orthographic camera: the view depth is the sort distance.
+        EXPECT_FLOAT_EQ(object.viewDepth, 10.0f);
+        EXPECT_FLOAT_EQ(object.sortDistance, -10.0f);
+    }
+    // The lists are emptied, not freed, for the next render.
+    const size_t capacity = loop.objects[0].capacity();
+    PrepareRenderLoop(loop);
+    EXPECT_TRUE(loop.objects[0].empty());
+    EXPECT_EQ(loop.objects[0].capacity(), capacity);
+}
+
+TEST_P(ForwardRenderLoopTest, TwoEqualOpaqueCubesAreOneBatchAndTheListsDoNotGrowAfterTheFirstFrame)
+{
+    MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    Material& material = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), ColorRGBAf(1, 1, 1, 1));
+    MakeRenderer("Left", *cube, material, Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    MakeRenderer("Right", *cube, material, Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    Frame();
+    const Nerra::GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
+    device->ResetFrameStats();
+    Frame();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedCalls, 2) << "both cubes in it";
+    EXPECT_EQ(stats.calls, 1) << "one draw for both cubes";
+    // Ambient only: both cubes' facing sides are a quarter grey.
+    ExpectPixel(8, 16, 64, 64, 64, "left cube");
+    ExpectPixel(24, 16, 64, 64, 64, "right cube");
+
+    Camera& camera = *GetCurrentCamera();
+    RenderLoop& loop = camera.GetRenderLoop();
+    const size_t capacity = loop.objects[0].capacity();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(loop.objects[0].capacity(), capacity);
+}
+
+TEST_P(ForwardRenderLoopTest, TheCameraShaderValuesDescribeTimeProjectionAndScreen)
+{
+    TimeManager* time =
+        static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    GameManager* previous = GetManagerFromContext(ManagerContext::kTimeManager);
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+    time->SetTime(9.0);
+    time->SetTime(10.0);
+    Camera& camera = MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    camera.SetupRender(0);
+    auto builtin = [this](const char* name) {
+        int index = 0;
+        EXPECT_TRUE(Nerra::GetBuiltinVectorParamIndex(name, index)) << name;
+        return device->GetBuiltinParamValues().GetVectorParam(index);
+    };
+    const Vector4f t = builtin("_Time");
+    EXPECT_FLOAT_EQ(t.x, 0.5f);
+    EXPECT_FLOAT_EQ(t.y, 10.0f);
+    EXPECT_FLOAT_EQ(t.z, 20.0f);
+    EXPECT_FLOAT_EQ(t.w, 30.0f);
+    const Vector4f delta = builtin("nerra_DeltaTime");
+    EXPECT_FLOAT_EQ(delta.x, 0.2f);
+    EXPECT_FLOAT_EQ(delta.y, 5.0f);
+    const Vector4f sine = builtin("_SinTime");
+    EXPECT_FLOAT_EQ(sine.w, std::sin(10.0f));
+    EXPECT_FLOAT_EQ(sine.x, std::sin(10.0f / 8.0f));
+    const Vector4f z = builtin("_ZBufferParams");
+    EXPECT_FLOAT_EQ(z.x, float(1.0 - 100.0 / double(0.3f)));
+    EXPECT_FLOAT_EQ(z.y, float(100.0 / double(0.3f)));
+    EXPECT_FLOAT_EQ(z.w, 1.0f / 0.3f);
+    const Vector4f projection = builtin("_ProjectionParams");
+    EXPECT_FLOAT_EQ(projection.y, 0.3f);
+    EXPECT_FLOAT_EQ(projection.z, 100.0f);
+    EXPECT_FLOAT_EQ(projection.w, 0.01f);
+    const Vector4f screen = builtin("_ScreenParams");
+    EXPECT_FLOAT_EQ(screen.x, 32.0f);
+    EXPECT_FLOAT_EQ(screen.z, 1.0f + 1.0f / 32.0f);
+    const Vector4f position = builtin("_WorldSpaceCameraPos");
+    EXPECT_FLOAT_EQ(position.z, -10.0f);
+    const Vector4f grey = builtin("nerra_ColorSpaceGrey");
+    EXPECT_FLOAT_EQ(grey.x, 0.5f);
+    EXPECT_FLOAT_EQ(grey.w, 0.5f);
+    SetManagerInContext(ManagerContext::kTimeManager, previous);
+    DeleteObject(time);
+}
+
+TEST_P(ForwardRenderLoopTest, AStandaloneRenderOfADisabledCameraDrawsAndPutsTheDeviceStateBack)
+{
+    Camera& camera = MakeCamera("Script camera", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    Material& material = MakeMaterial(FlatShader("Test/Tagged", "Geometry", false), ColorRGBAf(0, 1, 0, 1));
+    // Without a RenderType tag.
+    Material& tagless = MakeMaterial(
+        std::string(FlatShader("Test/Tagless", "Geometry", false)).replace(
+            FlatShader("Test/Tagless", "Geometry", false).find(" \"RenderType\"=\"Opaque\""), 23, ""),
+        ColorRGBAf(1, 0, 0, 1));
+    MakeRenderer("Tagged", *quad, material, Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 4, 1));
+    MakeRenderer("Tagless", *quad, tagless, Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 4, 1));
+    camera.SetEnabled(false);
+    UpdateRenderersInUpdateList();
+
+    const float grey[4] = { 0.5f, 0.5f, 0.5f, 1 };
+    device->SetViewport(1, 2, 3, 4);
+    device->Clear(Nerra::kGfxClearAll, grey, 1.0f, 0);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(7, 8, 9));
+    device->SetWorldMatrix(world.GetPtr());
+    camera.StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, std::string());
+    int viewport[4];
+    device->GetViewport(viewport);
+    EXPECT_EQ(viewport[0], 1);
+    EXPECT_EQ(viewport[3], 4);
+    EXPECT_EQ(device->GetWorldMatrix()[12], 7.0f);
+    ExpectPixel(8, 16, 0, 255, 0, "the tagged quad");
+    ExpectPixel(24, 16, 255, 0, 0, "the tagless quad");
+
+    // With a replacement shader by "RenderType", the tagless material is left out.
+    std::string white = FlatShader("Test/Replacement", "Geometry", false);
+    for (const char* drawn : { "gl_FragColor = _Color", "color = _Color" })
+        white.replace(white.find(drawn), std::string(drawn).size(), std::string(drawn).substr(0, std::string(drawn).size() - 6) + "vec4(1.0)");
+    Shader* replacement = NerraTest::NewObject<Shader>();
+    objects.push_back(replacement);
+    ASSERT_TRUE(replacement->SetScriptText(white));
+    camera.StandaloneRender(Camera::kRenderFlagSetRenderTarget, replacement, "RenderType");
+    ExpectPixel(8, 16, 255, 255, 255, "the tagged quad with the replacement's white");
+    ExpectPixel(24, 16, 0, 0, 0, "no tagless quad");
+}
