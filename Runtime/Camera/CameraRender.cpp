@@ -393,9 +393,9 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
         if (results.replacementShader == nullptr)
             registry.InvokeOnRenderObject();
     }
-    if (Nerra::IsGfxDevice())
-        RenderTexture::SetActive(GetTargetTexture());
     m_CurrentTargetTexture = GetTargetTexture();
+    if (Nerra::IsGfxDevice())
+        RenderTexture::SetActive(m_CurrentTargetTexture);
     m_IsRendering = false;
     // The GUI layer draws here once it exists.
 
@@ -452,7 +452,7 @@ void Camera::StandaloneRender(uint32_t flags, Shader* shader, const std::string&
             abandoned = true;
     }
     if (!abandoned)
-        Render(results, flags | kRenderFlagStandalone | (shader != nullptr ? kRenderFlagExplicitShaderReplace : 0u));
+        Render(results, flags | kRenderFlagStandalone | (shader != nullptr ? uint32_t(kRenderFlagExplicitShaderReplace) : 0u));
 
     if (restore)
     {

@@ -266,6 +266,24 @@ namespace
         return renderer != nullptr && renderer->IsBoundsDirty() ? 1 : 0;
     }
 
+    // The back buffer's pixel at (x, y), RGBA, and the device viewport's components (x, y, width, height),
+    // for scripts that render cameras.
+    MonoArray* Rendering_ReadPixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        if (Nerra::IsGfxDevice())
+            Nerra::GetGfxDevice().CaptureScreenshot(x, y, 1, 1, rgba);
+        return CreateByteArray(rgba, sizeof(rgba));
+    }
+
+    int Rendering_ViewportComponent(int index)
+    {
+        int viewport[4] = {};
+        if (Nerra::IsGfxDevice())
+            Nerra::GetGfxDevice().GetViewport(viewport);
+        return index >= 0 && index < 4 ? viewport[index] : 0;
+    }
+
     const InternalCallEntry kRenderingCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::DrawRenderer", Rendering_DrawRenderer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::BindCurve", Rendering_BindCurve),
@@ -282,6 +300,9 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialSlotID", Rendering_MaterialSlotID),
 
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::IsBoundsDirty", Rendering_IsBoundsDirty),
+
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::ReadPixel", Rendering_ReadPixel),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::ViewportComponent", Rendering_ViewportComponent),
     };
     NERRA_INTERNAL_CALL_TABLE(kRenderingTable, kRenderingCalls);
 

@@ -11,21 +11,21 @@ attribute vec3 _glesNormal;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp vec4 _ProjectionParams;
-varying highp vec4 packed;
+varying highp vec4 depthNormal;
 void main() {
  gl_Position = glstate_matrix_mvp * _glesVertex;
  highp vec3 viewNormal = normalize(mat3(glstate_matrix_modelview0) * _glesNormal);
  highp float viewDepth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
- packed = vec4(viewNormal, viewDepth);
+ depthNormal = vec4(viewNormal, viewDepth);
 }
 #endif
 #ifdef FRAGMENT
-varying highp vec4 packed;
+varying highp vec4 depthNormal;
 void main() {
- highp vec3 n = normalize(packed.xyz);
+ highp vec3 n = normalize(depthNormal.xyz);
  highp float scale = 1.7777;
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
- highp vec2 depth = fract(vec2(1.0, 255.0) * packed.w);
+ highp vec2 depth = fract(vec2(1.0, 255.0) * depthNormal.w);
  depth.x -= depth.y / 255.0;
  gl_FragColor = vec4(enc, depth);
 }
@@ -38,22 +38,22 @@ in vec3 _glesNormal;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp vec4 _ProjectionParams;
-out highp vec4 packed;
+out highp vec4 depthNormal;
 void main() {
  gl_Position = glstate_matrix_mvp * _glesVertex;
  highp vec3 viewNormal = normalize(mat3(glstate_matrix_modelview0) * _glesNormal);
  highp float viewDepth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
- packed = vec4(viewNormal, viewDepth);
+ depthNormal = vec4(viewNormal, viewDepth);
 }
 #endif
 #ifdef FRAGMENT
-in highp vec4 packed;
+in highp vec4 depthNormal;
 out lowp vec4 color;
 void main() {
- highp vec3 n = normalize(packed.xyz);
+ highp vec3 n = normalize(depthNormal.xyz);
  highp float scale = 1.7777;
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
- highp vec2 depth = fract(vec2(1.0, 255.0) * packed.w);
+ highp vec2 depth = fract(vec2(1.0, 255.0) * depthNormal.w);
  depth.x -= depth.y / 255.0;
  color = vec4(enc, depth);
 }
@@ -74,21 +74,21 @@ attribute vec3 _glesNormal;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp vec4 _ProjectionParams;
-varying highp vec4 packed;
+varying highp vec4 depthNormal;
 void main() {
  gl_Position = glstate_matrix_mvp * _glesVertex;
  highp vec3 viewNormal = normalize(mat3(glstate_matrix_modelview0) * _glesNormal);
  highp float viewDepth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
- packed = vec4(viewNormal, viewDepth);
+ depthNormal = vec4(viewNormal, viewDepth);
 }
 #endif
 #ifdef FRAGMENT
-varying highp vec4 packed;
+varying highp vec4 depthNormal;
 void main() {
- highp vec3 n = normalize(packed.xyz);
+ highp vec3 n = normalize(depthNormal.xyz);
  highp float scale = 1.7777;
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
- highp vec2 depth = fract(vec2(1.0, 255.0) * packed.w);
+ highp vec2 depth = fract(vec2(1.0, 255.0) * depthNormal.w);
  depth.x -= depth.y / 255.0;
  gl_FragColor = vec4(enc, depth);
 }
@@ -101,22 +101,22 @@ in vec3 _glesNormal;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp vec4 _ProjectionParams;
-out highp vec4 packed;
+out highp vec4 depthNormal;
 void main() {
  gl_Position = glstate_matrix_mvp * _glesVertex;
  highp vec3 viewNormal = normalize(mat3(glstate_matrix_modelview0) * _glesNormal);
  highp float viewDepth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
- packed = vec4(viewNormal, viewDepth);
+ depthNormal = vec4(viewNormal, viewDepth);
 }
 #endif
 #ifdef FRAGMENT
-in highp vec4 packed;
+in highp vec4 depthNormal;
 out lowp vec4 color;
 void main() {
- highp vec3 n = normalize(packed.xyz);
+ highp vec3 n = normalize(depthNormal.xyz);
  highp float scale = 1.7777;
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
- highp vec2 depth = fract(vec2(1.0, 255.0) * packed.w);
+ highp vec2 depth = fract(vec2(1.0, 255.0) * depthNormal.w);
  depth.x -= depth.y / 255.0;
  color = vec4(enc, depth);
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Renderers/CullingScene.h"
@@ -34,10 +35,12 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
@@ -652,6 +655,8 @@ TEST_P(ForwardRenderLoopTest, TwoEqualOpaqueCubesAreOneBatchAndTheListsDoNotGrow
     Material& material = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), ColorRGBAf(1, 1, 1, 1));
     MakeRenderer("Left", *cube, material, Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     MakeRenderer("Right", *cube, material, Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    NerraTest::ScopedSettingsManager<BuildSettings, ManagerContext::kBuildSettings> build;
+    build->enableDynamicBatching = true;
     Frame();
     const Nerra::GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
     device->ResetFrameStats();
@@ -659,6 +664,13 @@ TEST_P(ForwardRenderLoopTest, TwoEqualOpaqueCubesAreOneBatchAndTheListsDoNotGrow
     EXPECT_EQ(stats.batches, 1);
     EXPECT_EQ(stats.batchedCalls, 2) << "both cubes in it";
     EXPECT_EQ(stats.calls, 1) << "one draw for both cubes";
+    // Without dynamic batching in the build settings each cube is drawn alone.
+    build->enableDynamicBatching = false;
+    device->ResetFrameStats();
+    Frame();
+    EXPECT_EQ(stats.batches, 0);
+    EXPECT_EQ(stats.calls, 2);
+    build->enableDynamicBatching = true;
     // Ambient only: both cubes' facing sides are a quarter grey.
     ExpectPixel(8, 16, 64, 64, 64, "left cube");
     ExpectPixel(24, 16, 64, 64, 64, "right cube");
@@ -757,4 +769,76 @@ TEST_P(ForwardRenderLoopTest, AStandaloneRenderOfADisabledCameraDrawsAndPutsTheD
     camera.StandaloneRender(Camera::kRenderFlagSetRenderTarget, replacement, "RenderType");
     ExpectPixel(8, 16, 255, 255, 255, "the tagged quad with the replacement's white");
     ExpectPixel(24, 16, 0, 0, 0, "no tagless quad");
+}
+
+TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureModeMakesTheDepthTexture)
+{
+    Shader* depthShaders[2] = {};
+    const char* const sources[2] = { "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader" };
+    const char* const names[2] = { "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture" };
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerFromContext(ManagerContext::kScriptMapper);
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(sources[i]);
+        depthShaders[i] = NerraTest::NewObject<Shader>();
+        objects.push_back(depthShaders[i]);
+        ASSERT_TRUE(depthShaders[i]->SetScriptText(NerraTest::BuiltinShaderSource(sources[i])));
+        EXPECT_EQ(depthShaders[i]->GetShaderName(), names[i]);
+        EXPECT_TRUE(depthShaders[i]->IsSupported());
+        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(depthShaders[i]), names[i]);
+    }
+    mapper->GetShaders().RebuildNameIndex();
+
+    Camera& camera = MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    Material& lit = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), ColorRGBAf(1, 1, 1, 1));
+    MakeRenderer("Cube", *cube, lit, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    // What the camera holds while its render loop draws.
+    static RenderTexture* depthSeen;
+    static RenderTexture* normalsSeen;
+    struct Hook
+    {
+        static void Render(Camera& drawn)
+        {
+            depthSeen = drawn.GetDepthTexture();
+            normalsSeen = drawn.GetDepthNormalsTexture();
+        }
+    };
+    Camera::SetRenderHook(&Hook::Render);
+    const bool ownPool = GetTempRenderTexturePool() == nullptr;
+    if (ownPool)
+        CreateTempRenderTexturePool();
+    struct Case
+    {
+        uint32_t mode;
+        bool depth, normals;
+    };
+    const bool depthFormat = Nerra::GetGraphicsCaps().supportsRenderTextureFormat[1];
+    for (const Case& c : { Case{ 0, false, false }, Case{ 1, true, false }, Case{ 2, false, true }, Case{ 3, true, true } })
+    {
+        SCOPED_TRACE(c.mode);
+        depthSeen = normalsSeen = nullptr;
+        camera.SetDepthTextureMode(c.mode);
+        Frame();
+        EXPECT_EQ(depthSeen != nullptr, c.depth && depthFormat);
+        EXPECT_EQ(normalsSeen != nullptr, c.normals && depthFormat);
+        for (RenderTexture* texture : { depthSeen, normalsSeen })
+        {
+            if (texture == nullptr)
+                continue;
+            EXPECT_EQ(texture->GetWidth(), kSize);
+            EXPECT_EQ(texture->GetHeight(), kSize);
+            EXPECT_EQ(texture->GetFilterMode(), 0);
+        }
+        // Back to the pool once the camera has rendered.
+        EXPECT_EQ(camera.GetDepthTexture(), nullptr);
+        EXPECT_EQ(camera.GetDepthNormalsTexture(), nullptr);
+    }
+    Camera::SetRenderHook(nullptr);
+    if (ownPool)
+        DestroyTempRenderTexturePool();
+    SetManagerInContext(ManagerContext::kScriptMapper, previous);
+    DeleteObject(mapper);
 }

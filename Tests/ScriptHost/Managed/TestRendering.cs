@@ -67,5 +67,13 @@ namespace Nerra.Tests.Host
         // Whether the renderer's bounds wait to be recomputed.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsBoundsDirty(Renderer renderer);
+
+        // The back buffer's pixel at (x, y), RGBA.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] ReadPixel(int x, int y);
+
+        // The device viewport's x, y, width or height (index 0 to 3).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ViewportComponent(int index);
     }
 }
