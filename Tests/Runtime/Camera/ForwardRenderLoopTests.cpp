@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -841,4 +842,29 @@ TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureMod
         DestroyTempRenderTexturePool();
     SetManagerInContext(ManagerContext::kScriptMapper, previous);
     DeleteObject(mapper);
+}
+
+TEST_P(ForwardRenderLoopTest, ALineAndAMeshOfOneFrameDrawAtTheirPixels)
+{
+    MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    Material& yellow = MakeMaterial(FlatShader("Test/Line", "Geometry", false), ColorRGBAf(1, 1, 0, 1));
+    Material& red = MakeMaterial(FlatShader("Test/Mesh", "Geometry", false), ColorRGBAf(1, 0, 0, 1));
+    MakeRenderer("Box", *quad, red, Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 1, 1));
+    Nerra::GameObject& holder = NewObject("Line");
+    auto& line = *static_cast<LineRenderer*>(AddComponentUnchecked(holder, ClassID::LineRenderer, nullptr, nullptr));
+    const Vector3f points[2] = { Vector3f(-1.5f, 1.5f, 0), Vector3f(1.5f, 1.5f, 0) };
+    line.SetPositions(points, 2);
+    line.SetWidth(0.5f, 0.5f);
+    line.SetUseWorldSpace(true);
+    line.SetMaterialCount(1);
+    line.SetMaterial(PPtr<Material>(&yellow), 0);
+    Frame();
+    // The line spans x in [-1.5, 1.5] at y in [1.25, 1.75]: columns 4 to 27, rows 26 to 29.
+    ExpectPixel(16, 28, 255, 255, 0, "the line's middle");
+    ExpectPixel(5, 27, 255, 255, 0, "near its start");
+    ExpectPixel(16, 24, 0, 0, 0, "below it");
+    ExpectPixel(30, 28, 0, 0, 0, "past its end");
+    // The quad spans x in [-1, 1], y in [-1.5, -0.5]: columns 8 to 23, rows 4 to 11.
+    ExpectPixel(16, 8, 255, 0, 0, "the mesh");
+    ExpectPixel(4, 8, 0, 0, 0, "beside the mesh");
 }
