@@ -22,6 +22,8 @@
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Quaternion.h"
@@ -48,6 +50,7 @@
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+#include "Tests/Runtime/Sprites/SpriteTestSupport.h"
 
 using Nerra::Material;
 
@@ -844,7 +847,7 @@ TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureMod
     DeleteObject(mapper);
 }
 
-TEST_P(ForwardRenderLoopTest, ALineAndAMeshOfOneFrameDrawAtTheirPixels)
+TEST_P(ForwardRenderLoopTest, ALineASpriteAndAMeshOfOneFrameDrawAtTheirPixels)
 {
     MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
     Material& yellow = MakeMaterial(FlatShader("Test/Line", "Geometry", false), ColorRGBAf(1, 1, 0, 1));
@@ -858,7 +861,21 @@ TEST_P(ForwardRenderLoopTest, ALineAndAMeshOfOneFrameDrawAtTheirPixels)
     line.SetUseWorldSpace(true);
     line.SetMaterialCount(1);
     line.SetMaterial(PPtr<Material>(&yellow), 0);
+    Sprite* sprite = NerraTest::NewObject<Sprite>();
+    objects.push_back(sprite);
+    NerraTest::MakeQuadSprite(*sprite, GetBuiltinWhiteTexture(), 6);
+    Material& sprites = MakeMaterial(NerraTest::BuiltinShaderSource("Sprites-Default.shader"), ColorRGBAf(1, 1, 1, 1));
+    Nerra::GameObject& shown = NewObject("Sprite");
+    NerraTest::TransformOf(shown).SetPosition(Vector3f(1.25f, 0.25f, 0));
+    auto& spriteRenderer =
+        *static_cast<SpriteRenderer*>(AddComponentUnchecked(shown, ClassID::SpriteRenderer, nullptr, nullptr));
+    spriteRenderer.SetMaterialCount(1);
+    spriteRenderer.SetMaterial(PPtr<Material>(&sprites), 0);
+    spriteRenderer.SetSprite(PPtr<Sprite>(sprite));
     Frame();
+    // The sprite spans x in [0.5, 2], y in [-0.5, 1]: columns 20 to 31, rows 12 to 23.
+    ExpectPixel(26, 18, 255, 255, 255, "the sprite");
+    ExpectPixel(18, 18, 0, 0, 0, "left of the sprite");
     // The line spans x in [-1.5, 1.5] at y in [1.25, 1.75]: columns 4 to 27, rows 26 to 29.
     ExpectPixel(16, 28, 255, 255, 0, "the line's middle");
     ExpectPixel(5, 27, 255, 255, 0, "near its start");

@@ -18,6 +18,7 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Sprites/SpriteTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,31 +46,7 @@ namespace
     // a transparent field.
     const char* const kPicture = "Tools/SampleData/SampleSprite.png";
 
-    // A quad over texels 2..13 of a 16-texel picture at 8 pixels a unit, pivot in the middle: positions
-    // +-0.75, UVs derived by uvTransform (8, 8, 8, 8).
-    void MakeQuadSprite(Sprite& sprite, Texture2D* texture, int indexCount)
-    {
-        SpriteRenderData& data = sprite.GetRenderData();
-        data.vertices.clear();
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            SpriteVertex vertex;
-            vertex.pos = Vector3f(corner & 1 ? 0.75f : -0.75f, corner & 2 ? 0.75f : -0.75f, 0.0f);
-            data.vertices.push_back(vertex);
-        }
-        data.indices.clear();
-        for (int i : {0, 1, 3, 0, 3, 2})
-            data.indices.push_back(uint16_t(i));
-        // Degenerate triangles up to the count asked for.
-        while (int(data.indices.size()) < indexCount)
-            data.indices.push_back(0);
-        data.settingsRaw = SpriteRenderData::kDeriveUVs;
-        data.uvTransform = Vector4f(8, 8, 8, 8);
-        data.texture = PPtr<Texture2D>(texture);
-        sprite.SetRect(Rectf(0, 0, 16, 16));
-        sprite.SetPixelsToUnits(8.0f);
-        sprite.AwakeAfterLoad(0);
-    }
+    using NerraTest::MakeQuadSprite;
 
     typedef std::vector<uint8_t> Frame;
 
