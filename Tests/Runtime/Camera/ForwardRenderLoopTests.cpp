@@ -885,3 +885,28 @@ TEST_P(ForwardRenderLoopTest, ALineASpriteAndAMeshOfOneFrameDrawAtTheirPixels)
     ExpectPixel(16, 8, 255, 0, 0, "the mesh");
     ExpectPixel(4, 8, 0, 0, 0, "beside the mesh");
 }
+
+TEST_P(ForwardRenderLoopTest, AShaderWithOnlyVertexLitPassesDrawsItsVertexPassOrItsLightmappedOne)
+{
+    MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+    // Two passes by light mode, each of its own colour.
+    std::string text = FlatShader("Test/VertexLit", "Geometry", false);
+    const std::string pass = text.substr(text.find("Pass {"), text.rfind("}\nFallback") - text.find("Pass {"));
+    std::string vertex = pass, lightmapped = pass;
+    vertex.replace(0, 6, "Pass { Tags { \"LightMode\"=\"Vertex\" } ");
+    lightmapped.replace(0, 6, "Pass { Tags { \"LightMode\"=\"VertexLM\" } ");
+    lightmapped.replace(lightmapped.find("gl_FragColor = _Color"), 21, "gl_FragColor = _Color.bgra");
+    lightmapped.replace(lightmapped.find("color = _Color"), 14, "color = _Color.bgra");
+    text.replace(text.find("Pass {"), pass.size(), vertex + " " + lightmapped);
+    Material& material = MakeMaterial(text, ColorRGBAf(1, 0, 0, 1));
+    const Prismal::RuntimeShader* runtime = material.GetShader()->GetRuntimeShader();
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_EQ(runtime->m_PathSubShaders[Prismal::kRenderPathForward], -1) << "no forward sub-shader";
+    MeshRenderer& renderer =
+        MakeRenderer("Vertex lit", *quad, material, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 1));
+    Frame();
+    ExpectPixel(16, 16, 255, 0, 0, "the vertex pass");
+    renderer.SetLightmapIndex(0);
+    Frame();
+    ExpectPixel(16, 16, 0, 0, 255, "the lightmapped pass");
+}
