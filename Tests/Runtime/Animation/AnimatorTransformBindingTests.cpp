@@ -23,6 +23,7 @@
 #include "Tests/Runtime/Animation/kintra/KintraTestSupport.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleClips/SampleClips.h"
+#include "Tools/SampleHumanoid/SampleHumanoid.h"
 
 using namespace kintra;
 using namespace kintra::animation;
@@ -357,6 +358,59 @@ TEST_F(AnimatorBindingTest, AvatarBindingTakesHumanBonesAndTheFirstOnesAncestors
     EXPECT_TRUE(Near(arm->GetLocalScale(), 1.0f, 1.0f, 1.0f));
     skeleton::DestroySkeletonPose(pose, allocator);
     DestroyAvatarTransformBinding(binding, allocator);
+}
+
+TEST_F(AnimatorBindingTest, AHumanoidBindsEveryBoneOfItsSkeleton)
+{
+    auto humanoid = NerraTest::MakeObject<Avatar>();
+    ASSERT_TRUE(SampleAnimators::FillHumanoidAvatar(*humanoid));
+    // The humanoid's hierarchy from its node paths, with a prop below the hips and a second "Hips"
+    // after the first.
+    Nerra::GameObject* character = NerraTest::NewGameObject("Humanoid");
+    std::vector<Transform*> made(SampleHumanoid::kNodeCount, nullptr);
+    made[0] = &NerraTest::TransformOf(*character);
+    for (int node = 1; node < SampleHumanoid::kNodeCount; ++node)
+    {
+        const std::string path = SampleHumanoid::NodePath(node);
+        const size_t slash = path.rfind('/');
+        Transform* parent = made[0];
+        for (int other = 1; other < node && slash != std::string::npos; ++other)
+            if (path.compare(0, slash, SampleHumanoid::NodePath(other)) == 0 &&
+                std::string(SampleHumanoid::NodePath(other)).size() == slash)
+                parent = made[size_t(other)];
+        made[size_t(node)] = &Add(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), *parent);
+    }
+    Transform& prop = Add("Prop", *made[1]);
+    Add("Hips", *made[0]);
+
+    AvatarTransformBinding* binding = CreateAvatarTransformBinding(*made[0], humanoid->GetAvatarConstant(), allocator);
+    ASSERT_NE(binding, nullptr);
+    ASSERT_EQ(binding->m_NodeCount, uint32_t(SampleHumanoid::kNodeCount));
+    for (int node = 0; node < SampleHumanoid::kNodeCount; ++node)
+        EXPECT_EQ(binding->m_Transforms[node], made[size_t(node)]) << SampleHumanoid::NodePath(node);
+    EXPECT_EQ(binding->m_TransformChangedMask, 3);
+    (void)prop;
+    DestroyAvatarTransformBinding(binding, allocator);
+
+    // Damaged human indices (outside the skeleton, a parent loop on the first one) bind what they can.
+    AvatarConstant* constant = avatar->GetAvatarConstant();
+    int32_t humanBones[] = { 3, 99, -7 };
+    constant->m_HumanSkeletonIndexArray = humanBones;
+    constant->m_HumanSkeletonIndexCount = 3;
+    Node* nodes = constant->m_AvatarSkeleton->m_Node.Get();
+    const int32_t parentOfBody = nodes[1].m_ParentId;
+    nodes[1].m_ParentId = 3;
+    binding = CreateAvatarTransformBinding(Owner(), constant, allocator);
+    nodes[1].m_ParentId = parentOfBody;
+    constant->m_HumanSkeletonIndexArray = nullptr;
+    constant->m_HumanSkeletonIndexCount = 0;
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->m_Transforms[3], hand);
+    EXPECT_EQ(binding->m_Transforms[1], body);
+    EXPECT_EQ(binding->m_Transforms[0], nullptr);
+    EXPECT_EQ(binding->m_Transforms[4], nullptr);
+    DestroyAvatarTransformBinding(binding, allocator);
+    NerraTest::DeleteHierarchy(character);
 }
 
 TEST_F(AnimatorBindingTest, CurvesBindTheFirstChildOfAName)
