@@ -324,6 +324,7 @@ TEST_F(KintraControllerEvaluation, TwoLayerHumanoidAllocatesNothingPerFrame)
     rig.Build();
     rig.m_ControllerMemory->m_LayerWeights[1] = 0.5f;
     rig.Step(1.0f / 60.0f);
+    rig.WritePhase();
     const int served = m_Allocator.Served();
     bool transitioned = false;
     for (int frame = 0; frame < 300; ++frame)
@@ -331,10 +332,13 @@ TEST_F(KintraControllerEvaluation, TwoLayerHumanoidAllocatesNothingPerFrame)
         if (frame % 40 == 0)
             rig.m_ControllerMemory->m_Values->m_BoolValues[0] = 1;
         rig.Step(1.0f / 60.0f);
+        rig.WritePhase();
         transitioned = transitioned || rig.MachineMemory(0)->m_InTransition;
     }
     EXPECT_EQ(m_Allocator.Served(), served);
     EXPECT_TRUE(transitioned);
     EXPECT_TRUE(std::isfinite(rig.m_Memory->m_AvatarX.t.x));
     EXPECT_TRUE(std::isfinite(rig.m_Output->m_Pose->m_DoFArray[0]));
+    for (uint32_t n = 0; n < rig.m_Output->m_SkeletonPose->m_Count; ++n)
+        ASSERT_TRUE(std::isfinite(rig.m_Output->m_SkeletonPose->m_X[n].q.w)) << n;
 }

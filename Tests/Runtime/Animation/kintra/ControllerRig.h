@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/kintra/AnimationSet.h"
 #include "Runtime/Animation/kintra/AvatarConstant.h"
+#include "Runtime/Animation/kintra/AvatarPosePasses.h"
 #include "Runtime/Animation/kintra/AvatarRuntime.h"
 #include "Runtime/Animation/kintra/BlendTree.h"
 #include "Runtime/Animation/kintra/ControllerAvatarBinding.h"
@@ -218,6 +219,25 @@ namespace KintraTest
             kintra::EvaluateStateMachines(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace, m_Controller, m_Set);
             kintra::EvaluateController(&m_Binding, m_Input, m_Output, m_Memory, m_Workspace, m_ClipMemory);
             kintra::IntegrateAvatarX(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace);
+        }
+
+        // The write phase of a humanoid or an Animator without transform hierarchy, in the order of
+        // the Animator's jobs: retargeting, both IK stages, then the generic nodes of the skeleton.
+        void WritePhase()
+        {
+            using namespace kintra;
+            BuildHumanSkeletonPose(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace, m_Controller);
+            SolveHumanGoals(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace, m_Controller);
+            HumanSkeletonToAvatarPose(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace, m_Controller);
+            if (m_AvatarSkeleton == nullptr || m_Output->m_SkeletonPose == nullptr)
+                return;
+            const bool human = AvatarConstantIsHuman(m_Avatar);
+            CopyValuesToSkeletonPose(m_AvatarSkeleton, m_AvatarPose, m_Output->m_DynamicValues,
+                m_Binding.m_SkeletonNodeIndexArray, m_Output->m_SkeletonPose,
+                human ? m_Avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr, 1);
+            if (!human)
+                m_Output->m_SkeletonPose->m_X[0] = m_Memory->m_AvatarX;
+            skeleton::SkeletonPoseComputeGlobal(m_AvatarSkeleton, m_Output->m_SkeletonPose, m_Output->m_SkeletonPose);
         }
 
         const kintra::ValueConstant& Entry(uint32_t id) const
