@@ -152,8 +152,8 @@ namespace
     void EvaluateController(const ControllerAvatarBinding* binding, const AvatarInput* input, AvatarOutput* output,
         AvatarMemory* memory, AvatarWorkspace* workspace, animation::AnimationSetMemory* clipMemories)
     {
-        const AvatarConstant* avatar = binding->m_Avatar;
-        const animation::ControllerConstant* controller = binding->m_Controller;
+        const AvatarConstant* avatar = binding->m_AvatarConstant;
+        const animation::ControllerConstant* controller = binding->m_ControllerConstant;
         const animation::AnimationSet* set = binding->m_AnimationSet;
         const bool human = AvatarConstantIsHuman(avatar);
         const bool withMotion = WithMotion(avatar);
@@ -206,8 +206,8 @@ namespace
                         *output->m_Motion = animation::MotionOutput();
                     else
                     {
-                        const bool layerRoot = rootMotion && binding->m_LayerRootMotionMask != nullptr &&
-                            binding->m_LayerRootMotionMask[i] != 0;
+                        const bool layerRoot = rootMotion && binding->m_RootMotionLayerMask != nullptr &&
+                            i < binding->m_LayerCount && binding->m_RootMotionLayerMask[i] != 0;
                         AccumulateLayerMotion(cw->m_LayerMotion.Get(), i, weight, additive, output->m_Motion,
                             layerRoot, human, &layer->m_BodyMask);
                     }

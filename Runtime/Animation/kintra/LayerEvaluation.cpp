@@ -107,11 +107,11 @@ namespace
         ControllerWorkspace* cw = workspace->m_ControllerWorkspace;
         ValueArrayMaskFill(cw->m_LayerMask, 0);
         uint32_t n = 0;
-        const animation::ControllerConstant* controller = binding->m_Controller;
+        const animation::ControllerConstant* controller = binding->m_ControllerConstant;
         const animation::LayerConstant* layer = controller->m_LayerArray[layerIndex].Get();
         if (layer->m_StateMachineIndex == animation::kNoStateMachine)
             return 0;
-        const AvatarConstant* avatar = binding->m_Avatar;
+        const AvatarConstant* avatar = binding->m_AvatarConstant;
         const bool human = AvatarConstantIsHuman(avatar);
         const bool rootMotion = avatar->m_RootMotionBoneIndex != -1;
         const bool withMotion = human || rootMotion;

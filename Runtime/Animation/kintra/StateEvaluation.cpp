@@ -59,7 +59,7 @@ namespace
     // node is not animated.
     xform ChainNodeFromValues(const ControllerAvatarBinding* binding, const ValueArray* values, int32_t avatarNode)
     {
-        const xform& stored = binding->m_Avatar->m_AvatarSkeletonPose->m_X[avatarNode];
+        const xform& stored = binding->m_AvatarConstant->m_AvatarSkeletonPose->m_X[avatarNode];
         xform x = stored;
         if (binding->m_SkeletonNodeIndexArray == nullptr || uint32_t(avatarNode) >= binding->m_SkeletonNodeCount)
             return x;
@@ -90,7 +90,7 @@ namespace
     void RemoveRootMotionFromValueSet(const ControllerAvatarBinding* binding, const xform& motion, ValueArray* values,
         AvatarWorkspace* workspace)
     {
-        const AvatarConstant* avatar = binding->m_Avatar;
+        const AvatarConstant* avatar = binding->m_AvatarConstant;
         const Skeleton* chain = avatar->m_RootMotionSkeleton.Get();
         const int32_t* toAvatar = avatar->m_RootMotionSkeletonIndexArray.Get();
         SkeletonPose* a = workspace->m_RootMotionSkeletonPoseA;
@@ -194,7 +194,7 @@ namespace
     void RemoveRootMotionFromValues(const ControllerAvatarBinding* binding, const animation::MotionOutput* motion,
         ValueArray* values, AvatarWorkspace* workspace)
     {
-        const AvatarConstant* avatar = binding->m_Avatar;
+        const AvatarConstant* avatar = binding->m_AvatarConstant;
         if (avatar->m_RootMotionSkeleton.Get() == nullptr || avatar->m_RootMotionSkeleton->m_Count == 0 ||
             workspace->m_RootMotionSkeletonPoseA == nullptr || workspace->m_RootMotionSkeletonPoseB == nullptr)
             return;
@@ -209,12 +209,12 @@ namespace
         animation::AnimationSetMemory* clipMemories, float* slotWeights, float stateWeight)
     {
         (void)input;
-        const animation::ControllerConstant* controller = binding->m_Controller;
+        const animation::ControllerConstant* controller = binding->m_ControllerConstant;
         const animation::LayerConstant* layer = controller->m_LayerArray[layerIndex].Get();
         if (layer->m_StateMachineIndex == animation::kNoStateMachine)
             return;
         const animation::AnimationSet* set = binding->m_AnimationSet;
-        const AvatarConstant* avatar = binding->m_Avatar;
+        const AvatarConstant* avatar = binding->m_AvatarConstant;
         const bool human = AvatarConstantIsHuman(avatar);
         const bool rootMotion = avatar->m_RootMotionBoneIndex != -1;
         const bool withMotion = human || rootMotion;

@@ -75,7 +75,7 @@ namespace KintraTest
             animation::DestroyAnimationSetMemory(m_ClipMemory, m_Allocator);
             animation::DestroyAnimationSet(m_Set, m_Allocator);
             m_Allocator.Deallocate(m_Binding.m_SkeletonNodeIndexArray);
-            m_Allocator.Deallocate(m_Binding.m_LayerRootMotionMask);
+            m_Allocator.Deallocate(m_Binding.m_RootMotionLayerMask);
             DestroyValueArray(m_Binding.m_DynamicValuesDefault, m_Allocator);
             DestroyControllerConstant(m_Controller, m_Allocator);
             for (LayerConstant* layer : m_LayerConstants)
@@ -359,11 +359,12 @@ namespace KintraTest
             const uint32_t nodes = m_AvatarSkeleton != nullptr ? m_AvatarSkeleton->m_Count : 0;
             m_Binding.m_SkeletonNodeCount = nodes;
             m_Binding.m_SkeletonNodeIndexArray = AllocateArray<SkeletonNodeValueIndices>(m_Allocator, nodes);
-            m_Binding.m_LayerRootMotionMask = AllocateArray<uint8_t>(m_Allocator, uint32_t(m_Layers.size()));
+            m_Binding.m_LayerCount = uint32_t(m_Layers.size());
+            m_Binding.m_RootMotionLayerMask = AllocateArray<uint8_t>(m_Allocator, uint32_t(m_Layers.size()));
             for (size_t l = 0; l < m_Layers.size(); ++l)
-                m_Binding.m_LayerRootMotionMask[l] = 1;
-            m_Binding.m_Avatar = m_Avatar;
-            m_Binding.m_Controller = m_Controller;
+                m_Binding.m_RootMotionLayerMask[l] = 1;
+            m_Binding.m_AvatarConstant = m_Avatar;
+            m_Binding.m_ControllerConstant = m_Controller;
             m_Binding.m_AnimationSet = m_Set;
         }
 
