@@ -216,3 +216,45 @@ TEST_F(KintraAvatarPosePasses, HumanSkeletonGoesIntoTheAvatarPoseBelowTheAvatarT
     const int32_t hand = m_Human->m_HumanBoneIndex[human::kLeftHand];
     EXPECT_TRUE(SameBits(o->m_X[toAvatar[hand]], b->m_X[hand]));
 }
+
+TEST_F(KintraAvatarPosePasses, FullPoseGivesMusclesAndGoalsOnlyWithTwoLayersOrMore)
+{
+    LayerConstant* layers[2] = {CreateLayerConstant(animation::kNoStateMachine, 0, m_Allocator),
+        CreateLayerConstant(animation::kNoStateMachine, 0, m_Allocator)};
+    for (uint32_t layerCount : {1u, 2u})
+    {
+        ControllerConstant* controller =
+            CreateControllerConstant(layerCount, layers, 0, nullptr, nullptr, nullptr, m_Allocator);
+        human::HumanPoseReset(m_Output->m_RootLayerPose);
+        human::HumanPoseReset(m_Output->m_Pose);
+        m_Output->m_RootLayerPose->m_DoFArray[20] = 0.3f;
+        m_Output->m_Pose->m_DoFArray[20] = 0.7f;
+        m_Output->m_Pose->m_GoalArray[human::kLeftHandGoal].m_X.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+        BuildHumanSkeletonPose(m_Avatar, &m_Input, m_Output, m_Memory, m_Workspace, controller);
+        const bool full = layerCount >= 2;
+        EXPECT_FLOAT_EQ(m_Output->m_Pose->m_DoFArray[20], full ? 0.7f : 0.3f) << layerCount;
+        EXPECT_NEAR(m_Output->m_Pose->m_GoalArray[human::kLeftHandGoal].m_X.t.y, full ? m_Human->m_Scale : 0.0f,
+            kTolerance)
+            << layerCount;
+        DestroyControllerConstant(controller, m_Allocator);
+    }
+    for (LayerConstant* layer : layers)
+        DestroyLayerConstant(layer, m_Allocator);
+}
+
+TEST_F(KintraAvatarPosePasses, FootIkPreparesBothFootGoalsWhenAStateAsksForIt)
+{
+    for (bool ik : {false, true})
+    {
+        m_Workspace->m_IKOnFeet = ik;
+        BuildHumanSkeletonPose(m_Avatar, &m_Input, m_Output, m_Memory, m_Workspace, m_Controller);
+        for (int goal : {human::kLeftFootGoal, human::kRightFootGoal})
+        {
+            EXPECT_EQ(m_Output->m_Pose->m_GoalArray[goal].m_WeightT, ik ? 1.0f : 0.0f);
+            EXPECT_EQ(m_Output->m_Pose->m_GoalArray[goal].m_WeightR, ik ? 1.0f : 0.0f);
+            m_Output->m_Pose->m_GoalArray[goal].m_WeightT = 0.0f;
+            m_Output->m_Pose->m_GoalArray[goal].m_WeightR = 0.0f;
+        }
+        EXPECT_EQ(m_Output->m_Pose->m_GoalArray[human::kLeftHandGoal].m_WeightT, 0.0f);
+    }
+}

@@ -342,3 +342,64 @@ TEST_F(KintraControllerEvaluation, TwoLayerHumanoidAllocatesNothingPerFrame)
     for (uint32_t n = 0; n < rig.m_Output->m_SkeletonPose->m_Count; ++n)
         ASSERT_TRUE(std::isfinite(rig.m_Output->m_SkeletonPose->m_X[n].q.w)) << n;
 }
+
+TEST_F(KintraControllerEvaluation, LayersAboveTheFirstBlendHandsOnlyWhereTheHumanHasThem)
+{
+    human::Human human;
+    human.m_HasLeftHand = false;
+    human.m_HasRightHand = true;
+    human::HumanPose layer;
+    layer.m_LeftHandPose.m_DoFArray[0] = 0.8f;
+    layer.m_RightHandPose.m_DoFArray[0] = 0.6f;
+    layer.m_DoFArray[5] = 0.4f;
+    layer.m_RootX.t = float4(1.0f, 0.0f, 0.0f, 0.0f);
+    const human::HumanPoseMask full{human::kMaskFullWord0, human::kMaskFullWord1};
+    const human::HumanPoseMask noRoot{human::kMaskFullWord0 & ~1u, human::kMaskFullWord1};
+    const struct
+    {
+        float weight;
+        human::HumanPoseMask mask;
+        float right, muscle, rootLayerX;
+    } cases[] = {
+        {1.0f, full, 0.6f, 0.4f, 1.0f},
+        {0.0f, full, 0.0f, 0.0f, 0.0f},
+        {-1.0f, full, 0.0f, 0.0f, 0.0f},
+        {1.0f, noRoot, 0.6f, 0.4f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        human::HumanPose pose;
+        human::HumanPose rootLayer;
+        AccumulateLayerHumanPose(&human, &layer, &c.mask, 1, c.weight, false, &pose, &rootLayer);
+        EXPECT_FLOAT_EQ(pose.m_LeftHandPose.m_DoFArray[0], 0.0f) << c.weight;
+        EXPECT_NEAR(pose.m_RightHandPose.m_DoFArray[0], c.right, kTolerance) << c.weight;
+        EXPECT_NEAR(pose.m_DoFArray[5], c.muscle, kTolerance) << c.weight;
+        EXPECT_NEAR(rootLayer.m_RootX.t.x, c.rootLayerX, kTolerance) << c.weight;
+    }
+    // Layer 0 copies the masked parts whatever the hands.
+    human::HumanPose pose;
+    human::HumanPose rootLayer;
+    AccumulateLayerHumanPose(&human, &layer, &full, 0, 0.0f, false, &pose, &rootLayer);
+    EXPECT_FLOAT_EQ(pose.m_LeftHandPose.m_DoFArray[0], 0.8f);
+    EXPECT_FLOAT_EQ(rootLayer.m_DoFArray[5], 0.4f);
+}
+
+TEST_F(KintraControllerEvaluation, MotionOfLayersAboveTheFirstNeedsAWeight)
+{
+    animation::MotionOutput layer;
+    layer.m_DX.t = float4(2.0f, 0.0f, 0.0f, 0.0f);
+    layer.m_GravityWeight = 1.0f;
+    const human::HumanPoseMask full{human::kMaskFullWord0, human::kMaskFullWord1};
+    for (float weight : {0.0f, -0.5f})
+    {
+        animation::MotionOutput output;
+        AccumulateLayerMotion(&layer, 1, weight, false, &output, true, false, &full);
+        ExpectXformNear(output.m_DX, xformIdentity(), 0.0f, "unweighted");
+    }
+    animation::MotionOutput output;
+    AccumulateLayerMotion(&layer, 1, 0.5f, false, &output, true, false, &full);
+    EXPECT_NEAR(output.m_DX.t.x, 1.0f, kTolerance);
+    AccumulateLayerMotion(&layer, 0, 0.0f, false, &output, false, false, &full);
+    EXPECT_FLOAT_EQ(output.m_DX.t.x, 2.0f);
+    EXPECT_FLOAT_EQ(output.m_GravityWeight, 1.0f);
+}
