@@ -294,7 +294,8 @@ namespace
                         animation::EvaluateClipHumanMotion(clip, &sampleInput, buffer, motion, pose, cache);
                     else
                         human::HumanPoseReset(pose);
-                    if (additive)
+                    // Without curves the pose already is its own start: nothing to take away.
+                    if (additive && sampled)
                     {
                         human::HumanPose* start = workspace->m_HumanPoseScratch;
                         animation::ClipStartValuesToHumanPose(clip, clip->m_ValueArrayDelta.Get(), start);

@@ -312,3 +312,25 @@ TEST_F(KintraStateEvaluation, GenericRootMotionKeepsTheBoneInPlaceAndMovesTheMot
     DestroySkeleton(chain, m_Allocator);
     DestroySkeleton(skeleton, m_Allocator);
 }
+
+TEST_F(KintraStateEvaluation, ClipWithoutCurvesTakesItsSlotWithTheDefaults)
+{
+    BuildGeneric();
+    ControllerRig& rig = *m_Rig;
+    animation::Clip* curves = m_Clips[1]->m_Clip.Get();
+    m_Clips[1]->m_Clip = nullptr;
+    SetLeaves(rig.MachineOutput(0)->m_CurrentState, {1}, {1.0f}, 0.5f, 0.25f);
+    uint32_t n = 0;
+    rig.Float(rig.Out(), kA) = -3.0f;
+    for (bool additive : {false, true})
+    {
+        n = 0;
+        EvaluateState(&rig.m_Binding, rig.m_Input, 0, additive, true, n, rig.m_Workspace, rig.m_Output,
+            rig.m_ClipMemory, rig.m_ControllerWorkspace->m_BlendingOutputs->m_Weights, 1.0f);
+        EXPECT_EQ(n, 1u);
+        EXPECT_FLOAT_EQ(rig.Float(rig.Out(), kA), 0.0f);
+        EXPECT_FLOAT_EQ(rig.Float(rig.Out(), kB), 7.0f);
+        EXPECT_EQ(rig.m_ControllerWorkspace->m_ClipMask->m_FloatValues[0], 0);
+    }
+    m_Clips[1]->m_Clip = curves;
+}
