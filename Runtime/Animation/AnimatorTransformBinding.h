@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/kintra/ControllerAvatarBinding.h"
 #include "Runtime/Animation/kintra/SkeletonPoseValues.h"
 
 class Transform;
@@ -78,23 +79,6 @@ struct AvatarTransformBinding
     ExposedTransform* m_Exposed;
 };
 
-// What the controller evaluation reads of a bound controller: the values it evaluates (the first
-// entries of the animation set's value constant) with their defaults, where each skeleton node's
-// transform values are, which layers carry the root motion, and the constants.
-struct ControllerAvatarBinding
-{
-    kintra::ValueArrayConstant* m_DynamicValuesConstant;
-    kintra::ValueArray* m_DynamicValuesDefault;
-    uint32_t m_SkeletonNodeCount;
-    kintra::SkeletonNodeValueIndices* m_SkeletonNodeIndexArray;
-    // Per controller layer: its skeleton mask lets the root-motion bone through.
-    uint32_t m_LayerCount;
-    uint8_t* m_RootMotionLayerMask;
-    const kintra::AvatarConstant* m_AvatarConstant;
-    const kintra::animation::ControllerConstant* m_ControllerConstant;
-    const kintra::animation::AnimationSet* m_AnimationSet;
-};
-
 struct AnimatorPropertyBinding
 {
     // Hierarchy variant only: kind 1 position, 2 rotation, 3 scale; the transform is the target object
@@ -107,7 +91,7 @@ struct AnimatorPropertyBinding
     BoundProperty* m_ReferenceBindings;
     // 3 for every bound position or rotation, 11 for every bound scale, OR-ed; 0 when flattened.
     int m_TransformChangedMask;
-    ControllerAvatarBinding* m_ControllerAvatarBinding;
+    kintra::ControllerAvatarBinding* m_ControllerAvatarBinding;
     // The constant-clip optimisation is on and every kept transform value is an animated one.
     uint8_t m_ConstantTransformsSkipped;
     // The value, within its kind, that animates the root of the walk; -1 none.
@@ -133,10 +117,10 @@ AnimatorPropertyBinding* CreateExposedAnimatorPropertyBinding(const ControllerBi
 void DestroyAnimatorPropertyBinding(AnimatorPropertyBinding* binding, kintra::memory::Allocator& allocator);
 
 // evaluatedCount: how many leading values of the set's constant are evaluated.
-ControllerAvatarBinding* CreateControllerAvatarBinding(const kintra::animation::ControllerConstant* controller,
+kintra::ControllerAvatarBinding* CreateControllerAvatarBinding(const kintra::animation::ControllerConstant* controller,
     const kintra::animation::AnimationSet* set, const kintra::ValueArrayConstant* values, uint32_t evaluatedCount,
     const kintra::AvatarConstant* avatar, kintra::memory::Allocator& allocator);
-void DestroyControllerAvatarBinding(ControllerAvatarBinding* binding, kintra::memory::Allocator& allocator);
+void DestroyControllerAvatarBinding(kintra::ControllerAvatarBinding* binding, kintra::memory::Allocator& allocator);
 
 // How many transform bindings of the set must be evaluated: the animated ones, and then every constant
 // one up to the last whose value differs by 1e-5 or more from the current local value (entries: the
