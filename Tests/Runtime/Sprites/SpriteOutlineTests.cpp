@@ -458,6 +458,25 @@ TEST(SpriteShape, ExtrusionZeroCountsAsOneAndLargeValuesAsThirtyTwo)
     EXPECT_NE(shape(31), shape(32));
 }
 
+TEST(SpriteShape, AlphaTolerance255GivesNothingUnlessTheExtrusionReachesAcrossTheRegion)
+{
+    ObjectPtr<Texture2D> texture = MakeTexture(MakePicture(2, 3, [](int, int) { return true; }));
+    struct Case
+    {
+        unsigned extrude;
+        size_t paths;
+    };
+    // w + h = 5.
+    for (const Case& c : {Case{4, 0}, Case{5, 1}, Case{40, 1}})
+    {
+        SCOPED_TRACE(c.extrude);
+        SpriteOutlinePaths paths;
+        GenerateSpriteShape(PPtr<Texture2D>(texture.get()), 1.0f, Rectf(0, 0, 2, 3), Vector2f(0, 0), 0.5f, 255, true,
+                            c.extrude, 1, paths);
+        EXPECT_EQ(paths.size(), c.paths);
+    }
+}
+
 TEST(SpriteShape, ANullTextureOrAnEmptyRegionAddsNothing)
 {
     SpriteOutlinePaths paths(1);
