@@ -259,8 +259,7 @@ bool TraceNextSpriteOutline(SpriteOutlineMask& working, const SpriteOutlineMask&
     }
     FillTracedOutline(working, outline.points.data(), outline.points.size());
 
-    const bool positive = twiceArea > 0;
-    if ((outline.kind == SpriteOutline::kOuter && twiceArea < 0) || (outline.kind == SpriteOutline::kHole && positive))
+    if ((outline.kind == SpriteOutline::kOuter && twiceArea < 0) || (outline.kind == SpriteOutline::kHole && twiceArea > 0))
         std::reverse(outline.points.begin(), outline.points.end());
     outline.area = float(std::llabs(twiceArea)) * 0.5f;
     return true;
