@@ -42,7 +42,7 @@ namespace NerraTest
         LegacyAnimationFixture(const LegacyAnimationFixture&) = delete;
         LegacyAnimationFixture& operator=(const LegacyAnimationFixture&) = delete;
 
-        // A clip named name moving Child's local position x from `from` to `to` over length seconds.
+        // A clip named name moving Child's local position x from `from` to `to` over length seconds, evenly.
         AnimationClip* Clip(const std::string& name, float length, float from = 0.0f, float to = 1.0f,
             int wrapMode = 0, const char* path = "Child")
         {
@@ -51,8 +51,14 @@ namespace NerraTest
             clip->SetWrapMode(wrapMode);
             Vector3Curve record;
             record.path = path;
-            record.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(from, 0.0f, 0.0f)));
-            record.curve.AddKey(KeyframeTpl<Vector3f>(length, Vector3f(to, 0.0f, 0.0f)));
+            // Straight: both slopes the rise over the length.
+            const Vector3f slope(length > 0.0f ? (to - from) / length : 0.0f, 0.0f, 0.0f);
+            for (float time : { 0.0f, length })
+            {
+                KeyframeTpl<Vector3f> key(time, Vector3f(time == 0.0f ? from : to, 0.0f, 0.0f));
+                key.inSlope = key.outSlope = slope;
+                record.curve.AddKey(key);
+            }
             clip->GetPositionCurves().push_back(record);
             clip->ClipWasModified(false);
             m_Clips.push_back(clip);
