@@ -379,6 +379,13 @@ void Animation::Sample()
 
 void Animation::SampleInternal()
 {
+    // A clip changed by an event handler after its state was looked at this update: its curves may
+    // have moved, so the bindings are made again before anything is read through them.
+    for (AnimationState* state : m_States)
+    {
+        m_DirtyMask |= state->GetDirtyBits();
+        state->ClearDirtyBits();
+    }
     ValidateBoundCurves();
     if ((m_DirtyMask & kRebindDirtyMask) != 0)
         RebuildBoundCurves();

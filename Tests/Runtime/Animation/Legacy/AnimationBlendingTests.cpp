@@ -226,6 +226,29 @@ namespace
         EXPECT_TRUE(A().GetAffectedRoots().empty());
     }
 
+    TEST_F(LegacyBlendTest, APlayingClipThatIsDestroyedLeavesItsStateWithoutOne)
+    {
+        AnimationClip* doomed = NerraTest::NewObject<AnimationClip>();
+        doomed->SetName("doomed");
+        Vector3Curve record;
+        record.path = "Child";
+        record.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(5.0f, 0.0f, 0.0f)));
+        record.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(5.0f, 0.0f, 0.0f)));
+        doomed->GetPositionCurves().push_back(record);
+        m_Fixture.UseClips({ doomed, m_Fixture.Clip("other", 1.0f, 2.0f, 2.0f) });
+        A().Play("doomed", 0);
+        m_Fixture.Step(0.1);
+        EXPECT_NEAR(5.0f, m_Fixture.ChildX(), 1e-5f);
+        DeleteObject(doomed);
+        EXPECT_EQ(nullptr, State("doomed").GetClip());
+        m_Fixture.Step(0.1);
+        A().Play("other", 0);
+        m_Fixture.Step(0.1);
+        EXPECT_NEAR(2.0f, m_Fixture.ChildX(), 1e-5f);
+        // The list keeps the dead reference; states built again skip it.
+        EXPECT_EQ(2, A().GetClipCount());
+    }
+
     // ---- Update lists
 
     TEST_F(LegacyBlendTest, ComponentsAreWalkedInLinkOrderAndPhysicsOnesOnlyInTheFixedStep)

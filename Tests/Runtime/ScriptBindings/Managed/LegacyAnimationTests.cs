@@ -19,6 +19,21 @@ namespace Nerra.Tests.ScriptBindings
         }
     }
 
+    // Adds curves to another clip from an animation event.
+    public class ClipEditor : MonoBehaviour
+    {
+        public static AnimationClip Target;
+        public static int Calls;
+
+        void EditClip(string data)
+        {
+            Calls++;
+            for (int i = 0; i < 16; ++i)
+                Target.SetCurve("Child/Extra" + i, typeof(Transform), "localPosition.y", AnimationCurve.Linear(0, 0, 1, 1));
+            Target.SetCurve("Child", typeof(Transform), "localPosition.x", AnimationCurve.Linear(0, 7, 10, 7));
+        }
+    }
+
     public class LegacyAnimationTests
     {
         GameObject root;
@@ -32,6 +47,8 @@ namespace Nerra.Tests.ScriptBindings
             child = new GameObject("Child");
             TestHost.SetParent(child, root);
             animation = root.AddComponent<Animation>();
+            // The first frame of a process leaves the clock where it is: every test starts after one.
+            TestHost.DrivenFrameLoop(1, 0.1f);
         }
 
         [TearDown]
@@ -247,6 +264,24 @@ namespace Nerra.Tests.ScriptBindings
             float x = X;
             Frames(4, 0.1f);
             Assert.AreEqual(x, X);
+        }
+
+        [Test]
+        public void AClipChangedFromAnotherStatesEventIsBoundAgainBeforeItIsSampled()
+        {
+            AnimationClip edited = Hold("b", 1);
+            AnimationClip firing = Hold("a", 1);
+            TestAnimation.AddEvent(firing, 0.05f, "EditClip", "", 0, 0, null);
+            root.AddComponent<ClipEditor>();
+            ClipEditor.Target = edited;
+            ClipEditor.Calls = 0;
+            animation.Blend("a", 1, 0);
+            animation.Blend("b", 1, 0);
+            // "b" updates before "a" (greater names first); a's event then adds curves to b's clip in the
+            // same update, before the blend reads them.
+            Frames(3, 0.1f);
+            Assert.AreEqual(1, ClipEditor.Calls);
+            Assert.AreEqual((1.0f + 7.0f) / 2.0f, X, 1e-4f);
         }
 
         [Test]
