@@ -16,6 +16,9 @@
 namespace
 {
     const int kMaxVertexLitLights = 8;
+    const int kForwardVertexLights = 4;
+    // Objects with more lights than this sort them in temporary memory.
+    const int kStackImportances = 32;
     const float kImportantBias = 1000.0f;
     const float kBlendSpan = 1000.0f;
     const float kSqrtPiTimesTwo = 3.5449078f;
@@ -67,11 +70,6 @@ namespace
     ForwardLightSet& SetAt(dynamic_array<uint8_t>& buffer, size_t offset)
     {
         return *reinterpret_cast<ForwardLightSet*>(buffer.data() + offset);
-    }
-
-    const VisibleLight** LightsAt(dynamic_array<uint8_t>& buffer, size_t offset)
-    {
-        return reinterpret_cast<const VisibleLight**>(buffer.data() + offset + sizeof(ForwardLightSet));
     }
 
     size_t AppendForwardHeader(dynamic_array<uint8_t>& buffer)
@@ -139,7 +137,9 @@ void SortLightsByImportance(dynamic_array<LightImportance>& out, const int* ligh
 size_t SelectVertexLitObjectLights(dynamic_array<uint8_t>& out, const int* lightIndices, int count,
     const VisibleLightList& lights, const TransformInfo& transformInfo)
 {
+    LightImportance stack[kStackImportances];
     dynamic_array<LightImportance> sorted(kMemTempAlloc);
+    sorted.assign_external(stack, kStackImportances);
     SortLightsByImportance(sorted, lightIndices, count, lights, transformInfo.worldAABB.m_Center);
     const int n = std::max(0, std::min(DeviceLightLimit(), count));
     AlignForSet(out);
@@ -173,7 +173,9 @@ size_t SelectForwardObjectLights(dynamic_array<uint8_t>& out, const int* lightIn
         while (candidates < count && !lights[size_t(lightIndices[candidates])].offScreen)
             ++candidates;
     }
+    LightImportance stack[kStackImportances];
     dynamic_array<LightImportance> sorted(kMemTempAlloc);
+    sorted.assign_external(stack, kStackImportances);
     SortLightsByImportance(sorted, lightIndices, candidates, lights, transformInfo.worldAABB.m_Center);
 
     const size_t offset = AppendForwardHeader(out);
@@ -206,6 +208,7 @@ size_t SelectForwardObjectLights(dynamic_array<uint8_t>& out, const int* lightIn
 
     int pixelCount = 0;
     int vertexCount = 0;
+    const VisibleLight* vertexLights[kForwardVertexLights] = {};
     int lastPixel = -1;
     float sh[ForwardLightSet::kSHFloatCount];
     std::copy(SetAt(out, offset).sh, SetAt(out, offset).sh + ForwardLightSet::kSHFloatCount, sh);
@@ -226,7 +229,6 @@ size_t SelectForwardObjectLights(dynamic_array<uint8_t>& out, const int* lightIn
                                 (visible.renderMode == kLightRenderAuto && pixelCount < maxPixelLights);
         if (wantsPixel && !noAdditivePass)
         {
-            // Pixel lights sort ahead of every vertex light (their bias or the pixel budget sees to it).
             AppendLight(out, &visible);
             ++pixelCount;
             if (pixelCount == maxPixelLights && visible.renderMode != kLightRenderImportant)
@@ -238,10 +240,7 @@ size_t SelectForwardObjectLights(dynamic_array<uint8_t>& out, const int* lightIn
         if (visible.type == kLightTypeDirectional || vertexCount > 3)
             AddLightToSH(transformInfo, *visible.light, sh, 1.0f);
         else
-        {
-            AppendLight(out, &visible);
-            ++vertexCount;
-        }
+            vertexLights[vertexCount++] = &visible;
     }
 
     float lastPixelWeight = 1.0f;
@@ -257,19 +256,17 @@ size_t SelectForwardObjectLights(dynamic_array<uint8_t>& out, const int* lightIn
             AddLightToSH(transformInfo, *visible.light, sh, 1.0f - lastPixelWeight);
         else
         {
-            // Also the first vertex light: the vertex lights move up by one.
-            if (vertexCount == 4)
-                cutBack = true;
-            else
-                AppendLight(out, nullptr);
-            const VisibleLight** list = LightsAt(out, offset);
-            const int last = pixelCount + std::min(vertexCount, 3);
-            for (int k = last; k > pixelCount; --k)
-                list[k] = list[k - 1];
-            list[pixelCount] = &visible;
-            vertexCount = std::min(vertexCount + 1, 4);
+            // Also the first vertex light: the vertex lights move up by one, the fifth falls off.
+            cutBack = vertexCount == kForwardVertexLights;
+            for (int k = std::min(vertexCount, kForwardVertexLights - 1); k > 0; --k)
+                vertexLights[k] = vertexLights[k - 1];
+            vertexLights[0] = &visible;
+            vertexCount = std::min(vertexCount + 1, kForwardVertexLights);
         }
     }
+    // The vertex lights after every pixel light, whatever order they were met in.
+    for (int k = 0; k < vertexCount; ++k)
+        AppendLight(out, vertexLights[k]);
 
     float lastVertexWeight = 1.0f;
     if (vertexCount >= 1)

@@ -226,6 +226,13 @@ TEST_F(LightSelectionTest, ForwardSetsByCase)
     EXPECT_TRUE(noAdditive.pixel.empty());
     EXPECT_EQ(noAdditive.vertex, (Names{ "Key", "P5", "P4", "P3" }));
 
+    // An over-bright auto light sorts ahead of an important one: the set still lists the pixel light first.
+    MakeList({ { "Glare", kLightTypePoint, 8.0f }, { "Key", kLightTypePoint, 1.0f, kLightRenderImportant } }, false);
+    list[0].light->SetColor(ColorRGBAf(200.0f, 200.0f, 200.0f, 1.0f));
+    Forward glare = Select(0, false, false, false, ambient);
+    EXPECT_EQ(glare.pixel, (Names{ "Key" }));
+    EXPECT_EQ(glare.vertex, (Names{ "Glare" }));
+
     // Not important: never the main light nor a pixel light, even alone.
     MakeList({ { "Dim", kLightTypeDirectional, 1.0f, kLightRenderNotImportant } }, false);
     Forward dimSun = Select(4, false, false, false, ambient);
