@@ -678,3 +678,29 @@ TEST_F(LightCullingTest, TheShadowRecordStartsZeroedAndAligned)
     DestroyShadowCullData(data);
     DestroyShadowCullData(nullptr);
 }
+
+TEST_F(LightCullingTest, ExtremeLightsKeepTheListConsistent)
+{
+    Camera& camera = MakeCamera();
+    const float nan = std::nanf("");
+    MakeLight("Lost", kLightTypePoint, Vector3f(nan, 0, 10), 2.0f);
+    MakeLight("Huge", kLightTypePoint, Vector3f(0, 0, 10), 1e30f);
+    MakeLight("Flat", kLightTypeSpot, Vector3f(0, 0, 5), 5.0f).SetSpotAngle(180.0f);
+    MakeLight("Wide", kLightTypeSpot, Vector3f(0, 0, -1), 5.0f).SetSpotAngle(179.9f);
+    MakeLight("Glare", kLightTypePoint, Vector3f(0, 0, 3), 2.0f).SetColor(ColorRGBAf(1e30f, 1e30f, 1e30f, 1));
+    Cull(camera);
+    EXPECT_EQ(size_t(lights.directionalCount + lights.onScreenSpotCount + lights.onScreenPointCount +
+                     lights.offScreenSpotCount + lights.offScreenPointCount),
+        lights.size());
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        const Rectf& rect = lights[i].screenRect;
+        EXPECT_GE(rect.x, 0.0f) << i;
+        EXPECT_LE(rect.x + rect.width, 1.0f + 1e-5f) << i;
+        EXPECT_GE(rect.y, 0.0f) << i;
+        EXPECT_LE(rect.y + rect.height, 1.0f + 1e-5f) << i;
+    }
+    dynamic_array<int> out(kMemTempAlloc);
+    CullObjectLights(lights, BoxAt(Vector3f(0, 0, 10), 0.5f), kRendererMesh, 1u, false, false, out);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+}
