@@ -100,6 +100,8 @@ void SetSHConstants(const float* sh, Nerra::BuiltinShaderParamValues& params)
 
 void SetupForwardBaseLights(const ForwardLightSet& set)
 {
+    if (!Nerra::IsGfxDevice())
+        return;
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
     Nerra::BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
     const LightParamIndices& indices = Indices();
@@ -153,6 +155,8 @@ void SetupForwardBaseLights(const ForwardLightSet& set)
 
 void SetupForwardAddLight(const Light& light, float fade)
 {
+    if (!Nerra::IsGfxDevice())
+        return;
     Vector4f position;
     if (light.GetType() == kLightTypeDirectional)
         position = DirectionVector(light);
@@ -166,6 +170,8 @@ void SetupForwardAddLight(const Light& light, float fade)
 
 void SetupVertexLights(int count, const VisibleLight* const* lights)
 {
+    if (!Nerra::IsGfxDevice())
+        return;
     const int limit = std::min(Nerra::GetGraphicsCaps().maxLights, kMaxDeviceLights);
     const int n = std::max(0, std::min(limit, count));
     for (int i = 0; i < n; ++i)

@@ -17,6 +17,7 @@ struct VisibleLight;
 
 // "nerra_SHAr" to "nerra_SHC" from 27 SH floats (coefficient-major RGB).
 void SetSHConstants(const float* sh, Nerra::BuiltinShaderParamValues& params);
+// These write to the current device; without one they do nothing.
 // The SH, the four vertex lights and "VERTEXLIGHT_ON", and the main light, of an object's base pass.
 void SetupForwardBaseLights(const ForwardLightSet& set);
 // One additive pass's light, its colour scaled by fade.
