@@ -258,6 +258,14 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
 
     if (parameters.cullLightsAndShadowCasters && results.shadowCullData != nullptr)
         CullSceneLights(parameters, results);
+    else
+    {
+        // Nothing of an earlier cull into the same results stays behind.
+        results.visibleLights.Clear();
+        results.perObjectLightIndices.clear();
+        results.perObjectLightOffsets.clear();
+        results.shadowedLights.clear();
+    }
 
     scene.SetVisible(results);
 

@@ -549,6 +549,15 @@ TEST_F(LightCullingTest, CullingFillsTheResultsLightsPerObjectListsAndShadowSlot
     camera.Cull(again);
     EXPECT_TRUE(again.shadowedLights.empty());
     EXPECT_EQ(again.visibleLights[0].shadowSlot, nullptr);
+
+    // Culled again without lighting: none of the lights stay in the results.
+    CullingRequest unlit;
+    unlit.camera = &camera;
+    camera.CustomCull(unlit, again);
+    EXPECT_TRUE(again.isValid);
+    EXPECT_EQ(again.visibleLights.size(), 0u);
+    EXPECT_TRUE(again.perObjectLightIndices.empty());
+    EXPECT_TRUE(again.perObjectLightOffsets.empty());
 }
 
 TEST_F(LightCullingTest, ShadowRecordTakesTheShadowDistanceAndTheProjectionPlanes)
