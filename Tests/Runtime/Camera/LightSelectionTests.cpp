@@ -22,7 +22,7 @@ namespace
     const float kTwoSqrtPi = 3.5449078f;
 
     // What a light of the list is made of.
-    struct Spec
+    struct LightDesc
     {
         const char* name;
         int type;
@@ -52,29 +52,29 @@ namespace
             Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
         }
 
-        Light& MakeLight(const Spec& spec)
+        Light& MakeLight(const LightDesc& desc)
         {
-            Nerra::GameObject* gameObject = NerraTest::NewGameObject(spec.name, true);
+            Nerra::GameObject* gameObject = NerraTest::NewGameObject(desc.name, true);
             made.push_back(gameObject);
-            NerraTest::TransformOf(*gameObject).SetPosition(spec.position);
+            NerraTest::TransformOf(*gameObject).SetPosition(desc.position);
             Light* light = static_cast<Light*>(AddComponentUnchecked(*gameObject, ClassID::Light, nullptr, nullptr));
-            light->SetType(spec.type);
-            light->SetIntensity(spec.intensity);
-            light->SetRenderMode(spec.renderMode);
-            light->SetRange(spec.range);
+            light->SetType(desc.type);
+            light->SetIntensity(desc.intensity);
+            light->SetRenderMode(desc.renderMode);
+            light->SetRange(desc.range);
             return *light;
         }
 
         // The list as culling leaves it: directional lights first (entry 0 the main one when asked), then
         // the local lights, on-screen before off-screen.
-        void MakeList(const std::vector<Spec>& specs, bool firstIsMain)
+        void MakeList(const std::vector<LightDesc>& descs, bool firstIsMain)
         {
             list.Clear();
-            for (const Spec& spec : specs)
+            for (const LightDesc& desc : descs)
             {
-                Light& light = MakeLight(spec);
+                Light& light = MakeLight(desc);
                 VisibleLight& visible = list.lights.emplace_back();
-                if (spec.type == kLightTypeDirectional)
+                if (desc.type == kLightTypeDirectional)
                 {
                     FillVisibleDirectionalLight(light, visible);
                     ++list.directionalCount;
@@ -82,13 +82,13 @@ namespace
                 else
                 {
                     visible.light = &light;
-                    visible.type = spec.type;
-                    visible.renderMode = spec.renderMode;
+                    visible.type = desc.type;
+                    visible.renderMode = desc.renderMode;
                     visible.cullingMask = ~0u;
-                    visible.onScreen = !spec.offScreen;
-                    visible.offScreen = spec.offScreen;
+                    visible.onScreen = !desc.offScreen;
+                    visible.offScreen = desc.offScreen;
                 }
-                visible.lightmapping = spec.lightmapping;
+                visible.lightmapping = desc.lightmapping;
             }
             list.hasMainLight = firstIsMain;
             indices.clear();
@@ -323,11 +323,11 @@ TEST_F(LightSelectionTest, AFullVertexListDropsItsLastLightForTheBlendedPixelLig
 
 TEST_F(LightSelectionTest, VertexLitSetsTakeTheMostImportantUpToTheDeviceLimit)
 {
-    std::vector<Spec> specs;
+    std::vector<LightDesc> descs;
     const char* names[10] = { "L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9" };
     for (int i = 0; i < 10; ++i)
-        specs.push_back({ names[i], kLightTypePoint, 0.5f + 0.5f * float(i) });
-    MakeList(specs, false);
+        descs.push_back({ names[i], kLightTypePoint, 0.5f + 0.5f * float(i) });
+    MakeList(descs, false);
     struct Case
     {
         int deviceLimit;
