@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/NerraDefaultAllocatorImpl.h"
 #include "Runtime/Threads/Thread.h"
 
 extern "C" {
@@ -21,7 +22,18 @@ MemoryManager& GetMemoryManager()
 
 void* AllocateMemoryRouted(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    // AllocateMemory tried the temporary stack inline; another try here would fail the same way.
+    // A label served by one of the default heaps is allocated here, in one call.
+    MemoryManager& manager = GetMemoryManager();
+    using DefaultHeap = NerraDefaultAllocator<LowLevelAllocator>;
+    DefaultHeap* heap = unsigned(label.identifier) < unsigned(kMemLabelCount) ? manager.m_LabelHeaps[label.identifier] : nullptr;
+    if (heap == nullptr)
+        return manager.AllocateRouted(size, align, label, kAllocateOptionNone, file, line);
+    align = RoundMemoryAlignment(align);
+    void* ptr = heap->DefaultHeap::Allocate(size, align);
+    if (ptr == nullptr)
+        manager.OutOfMemory(size, align, label, line, file);
+    return ptr;
 }
 
 void FreeMemoryRouted(void* ptr, MemoryLabel label)

@@ -77,6 +77,8 @@ public:
     static constexpr size_t kBootstrapPoolSize = 1024 * 1024;
 
 private:
+    // The routed entry point calls a label's default heap itself and comes here for the other labels.
+    friend void* AllocateMemoryRouted(size_t size, MemoryLabel label, int align, const char* file, int line);
     void* AllocateRouted(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
     void DeallocateRouted(void* ptr, MemoryLabel label);
     void* ArenaAllocate(size_t size, size_t align);

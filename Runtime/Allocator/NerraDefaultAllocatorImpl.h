@@ -386,8 +386,9 @@ void NerraDefaultAllocator<LLAlloc>::FreeRun(BlockRuns::Run* run)
     LLAlloc::Free(run);
 }
 
+// Always inlined into the manager's routing: the common case is a pop from the thread's cache.
 template<class LLAlloc>
-inline void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
+[[gnu::always_inline]] inline void* NerraDefaultAllocator<LLAlloc>::Allocate(size_t size, int align)
 {
     if (size > kMaximumHeapBlockSize)
         return nullptr;

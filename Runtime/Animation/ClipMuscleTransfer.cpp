@@ -1,5 +1,6 @@
 #include "Runtime/Animation/ClipMuscleTransfer.h"
 
+#include <cmath>
 #include <cstddef>
 
 using namespace kintra;
@@ -54,6 +55,11 @@ namespace
         transfer.ReadBytes(&x.t, 16);
         transfer.ReadBytes(&x.q, 16);
         transfer.ReadBytes(&x.s, 16);
+        // A damaged rotation (zero length or not a number) would turn every pose built on it into
+        // NaN: it reads as no rotation.
+        const float lengthSquared = dot(x.q, x.q);
+        if (!(lengthSquared > 1e-12f) || !std::isfinite(lengthSquared))
+            x.q = quatIdentity();
     }
 
     void WriteXform(BinaryWriteTransfer& transfer, const xform& x)

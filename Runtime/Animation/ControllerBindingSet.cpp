@@ -175,6 +175,7 @@ ControllerBindingSet* CreateControllerBindingSet(const ControllerConstant* contr
     AnimationSet* set = CreateAnimationSet(controller, clipCount, allocator);
     if (set == nullptr)
         return nullptr;
+    static_assert(sizeof(PPtr<Object>) == 4, "reference table entries are the integer stride apart");
     set->m_IntegerRemapStride = 4;
 
     ClipTables tables(clipCount);
@@ -186,7 +187,10 @@ ControllerBindingSet* CreateControllerBindingSet(const ControllerConstant* contr
         entry.m_Clip = runtime;
         entry.m_ClipIndex = int32_t(j);
         if (clip != nullptr)
+        {
             entry.m_ReferenceTable = clip->GetBindingConstant().pptrCurveMapping.data();
+            entry.m_ReferenceTableCount = uint32_t(clip->GetBindingConstant().pptrCurveMapping.size());
+        }
         if (runtime == nullptr)
             continue;
         tables.entries[j] = &entry;

@@ -19,9 +19,6 @@
 
 namespace
 {
-    // The shadow-culling record's size; light culling fills it.
-    const size_t kShadowCullDataSize = 616;
-    const int kShadowCullDataAlignment = 16;
     const float kAxisEpsilon = 1e-5f;
 
     void SendToCameraObject(Camera& camera, const MessageIdentifier& message)
@@ -97,11 +94,19 @@ void Camera::CustomCull(const CullingRequest& request, CameraCullingResults& res
         results.hasReplacementTag = false;
     }
 
-    if ((request.cullFlags & kCullFlagNeedsLighting) != 0 && results.shadowCullData == nullptr)
+    if ((request.cullFlags & kCullFlagNeedsLighting) != 0)
     {
-        // Zeroed here; the shadow caster set-up fills it once shadows are culled.
-        results.shadowCullData = AllocateMemory(kShadowCullDataSize, kMemTempAlloc, kShadowCullDataAlignment);
-        std::memset(results.shadowCullData, 0, kShadowCullDataSize);
+        if (results.shadowCullData == nullptr)
+            results.shadowCullData = CreateShadowCullData();
+        else
+            std::memset(static_cast<void*>(results.shadowCullData), 0, sizeof(ShadowCullData));
+        ShaderReplaceData replace;
+        replace.replacementShader = results.replacementShader;
+        replace.replacementTagID = results.replacementTagID;
+        replace.hasReplacementTag = results.hasReplacementTag;
+        SetupShadowCullData(*this, GetPosition(), replace, &results.sceneCullParameters, *results.shadowCullData);
+        if (results.sceneCullParameters.useOcclusionCulling && results.occlusionVisibility != nullptr)
+            results.shadowCullData->visibleResults = &results;
     }
 
     CullScene(results.sceneCullParameters, results);

@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -62,6 +65,79 @@ namespace
     }
 }
 
+namespace
+{
+    void RefreshVisibleTransformInfo(CameraCullingResults& results)
+    {
+        for (VisibleNode& visible : results.visibleNodes)
+        {
+            BaseRenderer* renderer = visible.renderer;
+            if (renderer == nullptr)
+                continue;
+            if (renderer->IsTransformDirty() || renderer->IsBoundsDirty())
+                renderer->GetWorldAABB();
+            visible.transformInfo = renderer->GetTransformInfo();
+        }
+    }
+
+    bool QualityAllowsShadows()
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().shadows != 0;
+    }
+
+    // The visible lights, the lights of each visible node and the shadow slots.
+    void CullSceneLights(const SceneCullingParameters& parameters, CameraCullingResults& results)
+    {
+        VisibleLightList& lights = results.visibleLights;
+        CullLights(parameters, *results.shadowCullData, lights);
+        RefreshVisibleTransformInfo(results);
+
+        results.perObjectLightIndices.clear();
+        results.perObjectLightOffsets.clear();
+        if (parameters.needsPerObjectLights)
+        {
+            const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+            const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == LightmapSettings::kDualLightmaps;
+            const bool levelHasProbes = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
+            results.perObjectLightOffsets.reserve(results.visibleNodes.size() + 1);
+            for (const VisibleNode& visible : results.visibleNodes)
+            {
+                results.perObjectLightOffsets.push_back(int(results.perObjectLightIndices.size()));
+                const BaseRenderer* renderer = visible.renderer;
+                if (renderer == nullptr)
+                    continue;
+                const int type = renderer->GetRendererType();
+                bool probes = false;
+                if (!dual && type != kRendererIntermediateMesh && levelHasProbes && parameters.renderPath != 0)
+                    probes = static_cast<const Renderer*>(renderer)->GetUseLightProbes();
+                const bool treatAsLightmapped = renderer->IsLightmappedRenderer() || probes;
+                const int layer = renderer->GetLayer();
+                const uint32_t layerMask = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+                CullObjectLights(lights, visible.transformInfo, type, layerMask, treatAsLightmapped, dual,
+                    results.perObjectLightIndices);
+            }
+            results.perObjectLightOffsets.push_back(int(results.perObjectLightIndices.size()));
+        }
+
+        // Slots point into the shadowed lights, reserved so that they stay put.
+        results.shadowedLights.clear();
+        results.shadowedLights.reserve(lights.size());
+        const bool shadows = QualityAllowsShadows();
+        const int visited = lights.GetOnScreenCount();
+        for (int i = 0; i < visited; ++i)
+        {
+            VisibleLight& light = lights[size_t(i)];
+            light.shadowSlot = nullptr;
+            if (shadows && light.onScreen && light.castsShadows && light.light->GetShadowType() != 0)
+            {
+                results.shadowedLights.push_back(i);
+                light.shadowSlot = &results.shadowedLights.back();
+            }
+        }
+    }
+}
+
 CameraCullingResults::CameraCullingResults()
 {
     if (CullingScene* scene = GetCullingScene())
@@ -74,8 +150,7 @@ CameraCullingResults::~CameraCullingResults()
         scene->DetachResults(*this);
     for (IndexList& list : visibleIndices)
         ReleaseIndexList(list);
-    if (shadowCullData != nullptr)
-        FreeMemory(shadowCullData, kMemTempAlloc);
+    DestroyShadowCullData(shadowCullData);
     shadowCullData = nullptr;
 }
 
@@ -181,6 +256,17 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
         }
     }
 
+    if (parameters.cullLightsAndShadowCasters && results.shadowCullData != nullptr)
+        CullSceneLights(parameters, results);
+    else
+    {
+        // Nothing of an earlier cull into the same results stays behind.
+        results.visibleLights.Clear();
+        results.perObjectLightIndices.clear();
+        results.perObjectLightOffsets.clear();
+        results.shadowedLights.clear();
+    }
+
     scene.SetVisible(results);
 
     {
@@ -199,13 +285,5 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
         scene.DecrementCullingDepth();
     }
 
-    for (VisibleNode& visible : results.visibleNodes)
-    {
-        BaseRenderer* renderer = visible.renderer;
-        if (renderer == nullptr)
-            continue;
-        if (renderer->IsTransformDirty() || renderer->IsBoundsDirty())
-            renderer->GetWorldAABB();
-        visible.transformInfo = renderer->GetTransformInfo();
-    }
+    RefreshVisibleTransformInfo(results);
 }

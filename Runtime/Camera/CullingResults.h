@@ -1,11 +1,13 @@
 #pragma once
 // What one camera's culling fills: the parameters it culls with (the camera's part, then the five
 // renderer lists and the scene's part), the visible indices per list and the visible renderers in
-// visible order. The light and shadow parts stay empty until light culling exists.
+// visible order, the visible lights with the lights of each visible renderer, and the shadow record.
 
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -112,15 +114,18 @@ struct CameraCullingResults
     IndexList visibleIndices[kCullingListCount];
     void* occlusionVisibility = nullptr;
     dynamic_array<VisibleNode> visibleNodes{kMemTempAlloc};
+    VisibleLightList visibleLights;
+    // The lights of visible node i: perObjectLightIndices from perObjectLightOffsets[i] up to [i + 1].
     dynamic_array<int> perObjectLightIndices{kMemTempAlloc};
     dynamic_array<int> perObjectLightOffsets{kMemTempAlloc};
+    // Indices of the visible lights with a shadow slot; a light's slot points at its entry.
     dynamic_array<int> shadowedLights{kMemTempAlloc};
     SceneCullingParameters sceneCullParameters;
     dynamic_array<uint8_t> lodMasks{kMemTempAlloc};
     // List 4: what the terrain manager writes (no terrain exists yet).
     dynamic_array<SceneNode> terrainNodes{kMemTempAlloc};
     dynamic_array<AABB> terrainBounds{kMemTempAlloc};
-    void* shadowCullData = nullptr;
+    ShadowCullData* shadowCullData = nullptr;
     Shader* replacementShader = nullptr;
     int replacementTagID = 0;
     bool hasReplacementTag = false;

@@ -10,9 +10,13 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightSelection.h"
+#include "Runtime/Camera/LightShaderSetup.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/AABB.h"
@@ -43,8 +47,10 @@ namespace
     using Prismal::kLightModeVertexLM;
     using Prismal::kLightModeVertexLMRGBM;
 
-    constexpr int kMaxObjectLights = 8;
     constexpr float kReceiverBoundsGrowth = 0.01f;
+
+    // The lights of an object when the camera culled none.
+    const VisibleLightList s_NoLights;
 
     // The global texture every bound shadow map goes to, registered once.
     const int s_ShadowMapTextureName = InternPropertyName("_ShadowMapTexture");
@@ -58,22 +64,9 @@ namespace
         bool vertexLitFallback;
     };
 
-    // One object's lights: its ambient SH, the main directional light, the additional pixel lights and
-    // the vertex lights (pixel lights first), with the weights of the last of each.
-    struct ObjectLightSet
-    {
-        float sh[27];
-        const Light* mainLight;
-        int pixelCount;
-        int vertexCount;
-        float lastPixelWeight;
-        float lastVertexWeight;
-        const Light* lights[kMaxObjectLights];
-    };
-
     struct ShadowedLight
     {
-        const Light* light;
+        const VisibleLight* light;
         RenderTexture* shadowMap;
         Matrix4x4f worldToShadow;
         MinMaxAABB receiverBounds;
@@ -90,25 +83,28 @@ namespace
         int subShaderIndex = -1;
         int lightMode = -1;
         int passIndex = -1;
-        const ObjectLightSet* lights = nullptr;
+        const ForwardLightSet* lights = nullptr;
         bool receivesShadows = false;
         int lightmapIndex = -1;
         float lightmapScaleOffset[4] = {};
         uint32_t customPropertiesHash = 0;
     };
 
-    bool SameLightSet(const ObjectLightSet& a, const ObjectLightSet& b)
+    bool SameLightSet(const ForwardLightSet& a, const ForwardLightSet& b)
     {
-        if (a.mainLight != b.mainLight || a.pixelCount != b.pixelCount || a.vertexCount != b.vertexCount)
+        if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
+            a.vertexLightCount != b.vertexLightCount)
             return false;
         if (std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
             return false;
-        if (std::fabs(a.lastPixelWeight - b.lastPixelWeight) > 1e-6f ||
-            std::fabs(a.lastVertexWeight - b.lastVertexWeight) > 1e-6f)
+        if (std::fabs(a.lastPixelLightWeight - b.lastPixelLightWeight) > 1e-6f ||
+            std::fabs(a.lastVertexLightWeight - b.lastVertexLightWeight) > 1e-6f)
             return false;
-        for (int i = 0; i < a.pixelCount + a.vertexCount; ++i)
+        const VisibleLight* const* left = a.GetLights();
+        const VisibleLight* const* right = b.GetLights();
+        for (int i = 0; i < a.GetTotalLightCount(); ++i)
         {
-            if (a.lights[i] != b.lights[i])
+            if (left[i] != right[i])
                 return false;
         }
         return true;
@@ -145,15 +141,15 @@ namespace
         dynamic_array<int> shadowReceivers{kMemTempAlloc};
         Nerra::DynamicBatchRenderer batcher;
 
-        const Light* mainShadowLight = nullptr;
+        const VisibleLight* mainShadowLight = nullptr;
         RenderTexture* mainShadowMap = nullptr;
         Matrix4x4f mainWorldToShadow;
         bool shadowsOn = false;
         float shadowDistance = 0.0f;
 
-        const ObjectLightSet& LightSet(int objectIndex) const
+        const ForwardLightSet& LightSet(int objectIndex) const
         {
-            return *reinterpret_cast<const ObjectLightSet*>(lightSets.data() + objectData[objectIndex].lightSetOffset);
+            return GetForwardLightSet(lightSets, size_t(objectData[objectIndex].lightSetOffset));
         }
     };
 
@@ -180,194 +176,11 @@ namespace
             Nerra::GetGfxDevice().GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
     }
 
-    Vector3f TowardsLight(const Light& light)
-    {
-        const Nerra::GameObject* owner = light.GetGameObjectPtr();
-        const Transform* transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
-        return transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f))
-                                    : Vector3f(0.0f, 0.0f, -1.0f);
-    }
-
-    int LayerOf(const BaseRenderer& renderer) { return renderer.GetLayer(); }
-
-    // The light set-up of the forward loop. Per-object light selection and the light shader set-up are
-    // not in the engine yet: these pick the lights from the light registry (the first directional light as
-    // the main light, the lights that reach the object as pixel lights) and write their shader values.
-    // They are the three calls to point at the engine's light selection and set-up once it exists.
-    void SelectObjectLights(dynamic_array<uint8_t>& out, const VisibleLightList* visible, const VisibleNode& node,
-        bool lightmapped, bool vertexLightsOnly, int maxPixelLights, bool noAddPass, const ColorRGBAf& ambient)
-    {
-        (void)visible;
-        ObjectLightSet set = {};
-        set.lastPixelWeight = 1.0f;
-        set.lastVertexWeight = 1.0f;
-        if (!vertexLightsOnly)
-        {
-            const float k = 3.5449078f;
-            set.sh[0] = ambient.r * k;
-            set.sh[1] = ambient.g * k;
-            set.sh[2] = ambient.b * k;
-        }
-        const uint32_t layerBit = 1u << (LayerOf(*node.renderer) & 31);
-        if (const LightRegistry* registry = GetLightRegistryPtr(); registry != nullptr && !lightmapped)
-        {
-            for (const ListElement* link = registry->Begin(); link != registry->End(); link = link->GetNext())
-            {
-                const Light& light = LightRegistry::FromLink(link);
-                if ((light.GetCullingMask() & layerBit) == 0 || light.GetIntensity() < 0.01f ||
-                    !light.IsValidToRender() || light.GetType() == kLightTypeArea)
-                    continue;
-                const bool directional = light.GetType() == kLightTypeDirectional;
-                if (!directional)
-                {
-                    const float range = light.GetRange();
-                    const AABB lightBox(light.GetWorldPosition(), Vector3f(range, range, range));
-                    if (!IntersectAABBAABB(lightBox, node.transformInfo.worldAABB))
-                        continue;
-                }
-                if (vertexLightsOnly)
-                {
-                    if (set.vertexCount < std::min(kMaxObjectLights, Nerra::GetGraphicsCaps().maxLights))
-                        set.lights[set.vertexCount++] = &light;
-                    continue;
-                }
-                if (set.mainLight == nullptr && directional && light.GetRenderMode() != kLightRenderNotImportant &&
-                    light.GetCookie() == nullptr)
-                {
-                    set.mainLight = &light;
-                    continue;
-                }
-                const bool wantsPixel = light.GetRenderMode() == kLightRenderImportant ||
-                                        (light.GetRenderMode() == kLightRenderAuto && set.pixelCount < maxPixelLights);
-                if (wantsPixel && !noAddPass && set.pixelCount < kMaxObjectLights)
-                    set.lights[set.pixelCount++] = &light;
-            }
-        }
-        const size_t offset = out.size();
-        out.resize_uninitialized(offset + sizeof(ObjectLightSet));
-        std::memcpy(out.data() + offset, &set, sizeof(set));
-    }
-
-    void SetSHConstants(const float sh[27])
-    {
-        const float s = 1.7724539f;
-        const float c0 = 1.0f / (2.0f * s), c1 = 1.7320508f / (3.0f * s), c2 = 2.236068f / (16.0f * s),
-                    c3 = 3.8729835f / (8.0f * s);
-        const char* const aNames[3] = { "nerra_SHAr", "nerra_SHAg", "nerra_SHAb" };
-        const char* const bNames[3] = { "nerra_SHBr", "nerra_SHBg", "nerra_SHBb" };
-        for (int c = 0; c < 3; ++c)
-        {
-            auto L = [&](int k) { return sh[3 * k + c]; };
-            SetBuiltinVector(aNames[c], Vector4f(-c1 * L(3), -c1 * L(1), c1 * L(2), c0 * L(0) - c2 * L(6)));
-            SetBuiltinVector(bNames[c], Vector4f(c3 * L(4), -c3 * L(5), 3.0f * c2 * L(6), -c3 * L(7)));
-        }
-        SetBuiltinVector("nerra_SHC", Vector4f(c3 * 0.5f * sh[24], c3 * 0.5f * sh[25], c3 * 0.5f * sh[26], 1.0f));
-    }
-
-    void SetLightValues(const Light& light, float fade)
-    {
-        if (light.GetType() == kLightTypeDirectional)
-        {
-            const Vector3f towards = TowardsLight(light);
-            SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(towards.x, towards.y, towards.z, 0.0f));
-        }
-        else
-        {
-            const Vector3f& position = light.GetWorldPosition();
-            SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(position.x, position.y, position.z, 1.0f));
-        }
-        Matrix4x4f lightMatrix;
-        lightMatrix.SetIdentity();
-        light.ComputeLightMatrix(light.GetWorldToLightMatrix(), lightMatrix);
-        SetBuiltinMatrix("_LightMatrix0", lightMatrix);
-        light.SetLightKeyword();
-        light.SetShaderLightColorAndTexture(fade);
-    }
-
-    void SetupBaseLights(const ObjectLightSet& set)
-    {
-        SetSHConstants(set.sh);
-        g_ShaderKeywords.Disable(GetShaderKeywordIndex("VERTEXLIGHT_ON"));
-        if (set.mainLight != nullptr)
-            SetLightValues(*set.mainLight, 1.0f);
-        else
-            SetBuiltinVector("_LightColor0", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    }
-
-    void SetupAddLight(const Light& light, float fade)
-    {
-        SetLightValues(light, fade);
-    }
-
-    void SetupVertexLights(int count, const Light* const* lights)
-    {
-        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
-        const int n = std::min(count, Nerra::GetGraphicsCaps().maxLights);
-        for (int i = 0; i < n; ++i)
-            const_cast<Light*>(lights[i])->SetupVertexLight(i, 1.0f);
-        device.DisableLights(n);
-    }
-
-    // The scissor of a local light: its range box projected into the camera rectangle (the whole
-    // rectangle when the box reaches behind the camera).
-    void SetLightScissor(const Light& light, const RenderLoop& loop)
-    {
-        const Matrix4x4f& worldToClip = loop.camera->GetWorldToClipMatrix();
-        const Vector3f center = light.GetWorldPosition();
-        const float r = light.GetRange();
-        float minX = 1.0f, minY = 1.0f, maxX = -1.0f, maxY = -1.0f;
-        bool behind = false;
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Vector3f p(center.x + ((corner & 1) ? r : -r), center.y + ((corner & 2) ? r : -r),
-                center.z + ((corner & 4) ? r : -r));
-            const float w = worldToClip.Get(3, 0) * p.x + worldToClip.Get(3, 1) * p.y + worldToClip.Get(3, 2) * p.z +
-                            worldToClip.Get(3, 3);
-            if (w <= 1e-5f)
-            {
-                behind = true;
-                break;
-            }
-            const float x = (worldToClip.Get(0, 0) * p.x + worldToClip.Get(0, 1) * p.y + worldToClip.Get(0, 2) * p.z +
-                                worldToClip.Get(0, 3)) / w;
-            const float y = (worldToClip.Get(1, 0) * p.x + worldToClip.Get(1, 1) * p.y + worldToClip.Get(1, 2) * p.z +
-                                worldToClip.Get(1, 3)) / w;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-        Rectf normalized(0.0f, 0.0f, 1.0f, 1.0f);
-        if (!behind)
-        {
-            minX = std::clamp(minX, -1.0f, 1.0f);
-            maxX = std::clamp(maxX, -1.0f, 1.0f);
-            minY = std::clamp(minY, -1.0f, 1.0f);
-            maxY = std::clamp(maxY, -1.0f, 1.0f);
-            normalized = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
-        }
-        const Rectf& viewport = loop.cameraRenderRect;
-        const Rectf pixels(viewport.x + normalized.x * viewport.width, viewport.y + normalized.y * viewport.height,
-            normalized.width * viewport.width, normalized.height * viewport.height);
-        RectInt scissor = RectfToRectInt(pixels);
-        FlipRectForDevice(Nerra::GetGfxDevice(), scissor);
-        Nerra::GetGfxDevice().SetScissorRect(scissor.x, scissor.y, scissor.width, scissor.height);
-    }
-
-    void RestoreScissor(bool wasEnabled, const int saved[4])
-    {
-        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
-        if (wasEnabled)
-            device.SetScissorRect(saved[0], saved[1], saved[2], saved[3]);
-        else
-            device.DisableScissor();
-    }
-
-    // Receivers within the shadow distance of the camera.
+    // Receivers inside the camera's shadow range; none without the shadow record.
     bool IsReceiverInShadowRange(const ForwardRenderState& state, const AABB& bounds)
     {
-        const float distance = Magnitude(bounds.m_Center - state.loop.cameraPosition) - Magnitude(bounds.m_Extent);
-        return distance < state.shadowDistance;
+        const ShadowCullData* data = static_cast<const ShadowCullData*>(state.loop.shadowCullData);
+        return data != nullptr && ::IsReceiverInShadowRange(*data, bounds);
     }
 
     // Shadow maps are not rendered yet: every light is drawn without shadows.
@@ -453,7 +266,6 @@ namespace
         const int maxPixelLights = quality != nullptr ? quality->pixelLightCount : 0;
         const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
         const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
-        (void)dualLightmaps;
         ColorRGBAf ambient(0.2f, 0.2f, 0.2f, 1.0f);
         if (const RenderSettings* settings = GetRenderSettingsPtr())
             ambient = settings->GetAmbientLight();
@@ -478,15 +290,30 @@ namespace
             const Prismal::SubShader* subShader =
                 data.subShaderIndex >= 0 ? &runtime->GetSubShader(data.subShaderIndex) : nullptr;
 
-            data.lightSetOffset = int(state.lightSets.size());
-            SelectObjectLights(state.lightSets, lights, node, lightmapped, data.vertexLitFallback, maxPixelLights,
-                subShader == nullptr || !subShader->m_HasForwardAddPass, ambient);
+            const int* objectLights = nullptr;
+            int objectLightCount = 0;
+            const CameraCullingResults* results = state.loop.cullingResults;
+            if (results != nullptr && lights == &results->visibleLights)
+            {
+                const size_t nodeIndex = size_t(&node - results->visibleNodes.data());
+                if (nodeIndex + 1 < results->perObjectLightOffsets.size())
+                {
+                    const int begin = results->perObjectLightOffsets[nodeIndex];
+                    objectLights = results->perObjectLightIndices.data() + begin;
+                    objectLightCount = results->perObjectLightOffsets[nodeIndex + 1] - begin;
+                }
+            }
+            data.lightSetOffset = int(SelectForwardObjectLights(state.lightSets, objectLights, objectLightCount,
+                lights != nullptr ? *lights : s_NoLights, node.transformInfo, node.renderer, lightmapped, dualLightmaps,
+                data.vertexLitFallback, maxPixelLights, subShader == nullptr || !subShader->m_HasForwardAddPass,
+                ambient));
             data.inverseScale = node.transformInfo.invScale;
             data.lodFade = node.lodFade;
             state.objectData.push_back(data);
             if (subShader == nullptr)
                 continue;
-            const ObjectLightSet& set = state.LightSet(int(i));
+            const ForwardLightSet& set = state.LightSet(int(i));
+            const VisibleLight* const* setLights = set.GetLights();
 
             if (state.shadowsOn && IsReceiverInShadowRange(state, node.transformInfo.worldAABB))
             {
@@ -494,7 +321,7 @@ namespace
                 if (renderer.GetReceiveShadows())
                 {
                     const AABB& box = node.transformInfo.worldAABB;
-                    if (set.mainLight != nullptr && set.mainLight->GetShadowType() != 0)
+                    if (set.mainLight != nullptr && set.mainLight->castsShadows)
                     {
                         if (state.mainShadowLight == nullptr)
                             state.mainShadowLight = set.mainLight;
@@ -503,10 +330,10 @@ namespace
                     }
                     if (subShader->m_ForwardAddShadows)
                     {
-                        for (int l = 0; l < set.pixelCount; ++l)
+                        for (int l = 0; l < set.pixelLightCount; ++l)
                         {
-                            const Light* light = set.lights[l];
-                            if (light->GetShadowType() == 0)
+                            const VisibleLight* light = setLights[l];
+                            if (!light->castsShadows)
                                 continue;
                             auto found = std::find_if(state.shadowedLights.begin(), state.shadowedLights.end(),
                                 [light](const ShadowedLight& shadowed) { return shadowed.light == light; });
@@ -515,13 +342,13 @@ namespace
                                 Encapsulate(found->receiverBounds, box);
                                 continue;
                             }
-                            if (light->GetType() != kLightTypeDirectional)
+                            if (light->type != kLightTypeDirectional)
                             {
-                                const Vector3f& p = light->GetWorldPosition();
+                                const Vector3f& p = light->light->GetWorldPosition();
                                 const float viewDepth = -(state.loop.worldToCamera.Get(2, 0) * p.x +
                                     state.loop.worldToCamera.Get(2, 1) * p.y +
                                     state.loop.worldToCamera.Get(2, 2) * p.z + state.loop.worldToCamera.Get(2, 3));
-                                if (viewDepth - light->GetRange() > state.shadowDistance)
+                                if (viewDepth - light->light->GetRange() > state.shadowDistance)
                                     continue;
                             }
                             ShadowedLight shadowed;
@@ -535,7 +362,7 @@ namespace
                 }
             }
 
-            const bool hasPixelLights = set.pixelCount > 0;
+            const bool hasPixelLights = set.pixelLightCount > 0;
             int used = 0;
             for (int p = 0; p < subShader->GetPassCount() && used < 2; ++p)
             {
@@ -554,7 +381,7 @@ namespace
                 ForwardPassEntry entry;
                 entry.objectIndex = int(i);
                 entry.passWord = uint32_t(p & 0xFF) | (uint32_t(pass.GetLightMode() & 0xFF) << 8) |
-                                 (first ? kForwardFirstPassBit : 0u) | (used >= 2 ? kForwardMultiPassBit : 0u);
+                                 (first ? uint32_t(kForwardFirstPassBit) : 0u) | (used >= 2 ? uint32_t(kForwardMultiPassBit) : 0u);
                 first = false;
                 state.passes.push_back(entry);
             }
@@ -592,13 +419,13 @@ namespace
             if (givenScreenShadow != nullptr && Nerra::GetGraphicsCaps().hasScreenSpaceShadows)
                 state.mainShadowMap = givenScreenShadow;
             else
-                state.mainShadowMap = RenderLightShadowMap(state, *state.mainShadowLight,
+                state.mainShadowMap = RenderLightShadowMap(state, *state.mainShadowLight->light,
                     Grown(state.mainReceiverBounds), softShadows, state.mainWorldToShadow);
             if (state.mainShadowMap == nullptr)
                 state.mainShadowLight = nullptr;
         }
         for (ShadowedLight& shadowed : state.shadowedLights)
-            shadowed.shadowMap = RenderLightShadowMap(state, *shadowed.light, Grown(shadowed.receiverBounds),
+            shadowed.shadowMap = RenderLightShadowMap(state, *shadowed.light->light, Grown(shadowed.receiverBounds),
                 softShadows, shadowed.worldToShadow);
         if (state.mainShadowLight != nullptr || !state.shadowedLights.empty())
         {
@@ -623,7 +450,8 @@ namespace
         {
             const RenderObjectData& object = state.objects[entry.objectIndex];
             const ForwardObjectData& data = state.objectData[entry.objectIndex];
-            const ObjectLightSet& set = state.LightSet(entry.objectIndex);
+            const ForwardLightSet& set = state.LightSet(entry.objectIndex);
+            const VisibleLight* const* setLights = set.GetLights();
             const VisibleNode& node = *object.visibleNode;
             BaseRenderer& renderer = *node.renderer;
             const int lightMode = LightModeOf(entry.passWord);
@@ -681,19 +509,20 @@ namespace
 
             if (lightMode == kLightModeForwardAdd)
             {
-                for (int l = 0; l < set.pixelCount; ++l)
+                for (int l = 0; l < set.pixelLightCount; ++l)
                 {
-                    const Light& light = *set.lights[l];
-                    const bool directional = light.GetType() == kLightTypeDirectional;
-                    SetupAddLight(light, l == set.pixelCount - 1 ? set.lastPixelWeight : 1.0f);
+                    const VisibleLight& visible = *setLights[l];
+                    const Light& light = *visible.light;
+                    const bool directional = visible.type == kLightTypeDirectional;
+                    SetupForwardAddLight(light, l == set.pixelLightCount - 1 ? set.lastPixelLightWeight : 1.0f);
                     if (!directional)
-                        SetLightScissor(light, loop);
-                    const bool shadowed = current.receivesShadows && light.GetShadowType() != 0;
+                        SetLightScissorRect(visible.screenRect, loop.cameraRenderRect, false, device);
+                    const bool shadowed = current.receivesShadows && visible.castsShadows;
                     if (shadowed)
                     {
                         for (const ShadowedLight& candidate : state.shadowedLights)
                         {
-                            if (candidate.light == &light && candidate.shadowMap != nullptr)
+                            if (candidate.light == &visible && candidate.shadowMap != nullptr)
                             {
                                 SetLightShadowProps(light, candidate.shadowMap, candidate.worldToShadow, false);
                                 SetShadowKeywords(light.GetType(), light.GetShadowType(), directional, softShadows);
@@ -711,7 +540,7 @@ namespace
                     if (shadowed)
                         SetNoShadowKeywords();
                     if (!directional)
-                        RestoreScissor(scissorWasOn, savedScissor);
+                        RestoreScissor(scissorWasOn, savedScissor, device);
                 }
                 continue;
             }
@@ -725,25 +554,26 @@ namespace
                     device.SetWorldMatrix(identity.GetPtr());
                     if (lightmaps != nullptr)
                         SetupLightmaps(*lightmaps, object.lightmapIndex, offsets, true);
-                    SetupVertexLights(set.vertexCount, set.lights + set.pixelCount);
+                    SetupVertexLights(set.vertexLightCount, setLights + set.pixelLightCount);
                 }
                 else if (lightMode == kLightModeForwardBase)
                 {
                     device.SetWorldMatrix(identity.GetPtr());
-                    SetupBaseLights(set);
+                    SetupForwardBaseLights(set);
                     if (lightmaps != nullptr)
                         SetupLightmaps(*lightmaps, object.lightmapIndex, offsets, false);
                     if (current.receivesShadows && set.mainLight != nullptr && set.mainLight == state.mainShadowLight)
                     {
-                        SetLightShadowProps(*set.mainLight, state.mainShadowMap, state.mainWorldToShadow, false);
-                        SetShadowKeywords(set.mainLight->GetType(), set.mainLight->GetShadowType(), true, softShadows);
+                        const Light& main = *set.mainLight->light;
+                        SetLightShadowProps(main, state.mainShadowMap, state.mainWorldToShadow, false);
+                        SetShadowKeywords(main.GetType(), main.GetShadowType(), true, softShadows);
                     }
                 }
                 else
                 {
                     device.DisableLights(0);
                     const float zero[27] = {};
-                    SetSHConstants(zero);
+                    SetSHConstants(zero, device.GetBuiltinParamValues());
                     if (lightmaps != nullptr)
                         SetupLightmaps(*lightmaps, object.lightmapIndex, offsets, false);
                 }
@@ -758,7 +588,7 @@ namespace
 
         state.batcher.Flush();
         SetNoShadowKeywords();
-        RestoreScissor(scissorWasOn, savedScissor);
+        RestoreScissor(scissorWasOn, savedScissor, device);
         TempRenderTexturePool* pool = GetTempRenderTexturePool();
         if (pool != nullptr)
         {

@@ -260,7 +260,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CameraCullingResults& result
     // The pre-pass loop and the vertex-lit loop are not built yet: their opaque objects draw through the
     // forward loop, which takes a shader's vertex-lit sub-shader where it has no forward one.
     (void)renderPath;
-    RenderForward(loop, loop.objects[0], true, false, nullptr, nullptr, linear, true);
+    RenderForward(loop, loop.objects[0], true, false, nullptr, &results.visibleLights, linear, true);
 
     if (Nerra::IsGfxDevice() && linear)
         Nerra::GetGfxDevice().SetSRGBWrite(true);
@@ -271,7 +271,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CameraCullingResults& result
 
     loop.queueStart = kGeometryQueueIndexMax + 1;
     loop.queueEnd = kQueueIndexMax;
-    RenderForward(loop, loop.objects[1], false, false, nullptr, nullptr, linear, false);
+    RenderForward(loop, loop.objects[1], false, false, nullptr, &results.visibleLights, linear, false);
     // No pre-pass depth textures were made, so none takes the transparent objects.
     AddObjectsToDepthTextures(camera, nullptr, nullptr, loop.objects[1], false, false, false);
 

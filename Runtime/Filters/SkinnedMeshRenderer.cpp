@@ -1,5 +1,6 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/BlendshapePropertyBinding.h"
+#include "Runtime/Animation/AnimatorTransformBinding.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -131,6 +132,7 @@ void SkinnedMeshRenderer::InitializeClass()
     RegisterAllowNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterAllowNameConversion("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     RegisterBlendshapePropertyBinding();
+    SetSkinnedRootBoneHashLookup(&SkinnedMeshRenderer::RootBoneNameHashOf);
     if (!HasMessageRegistry())
         return;
     RegisterMessageHandler(kClassID, Messages::kOnBecameVisible,
@@ -146,6 +148,7 @@ void SkinnedMeshRenderer::InitializeClass()
 void SkinnedMeshRenderer::CleanupClass()
 {
     UnregisterBlendshapePropertyBinding();
+    SetSkinnedRootBoneHashLookup(nullptr);
     ListElement& head = SkinnedList();
     while (head.GetNext() != &head)
         head.GetNext()->RemoveFromList();
@@ -195,6 +198,13 @@ int SkinnedMeshRenderer::GetMeshID() const
 }
 
 // ---- Mesh, bones and the animator binding
+
+uint32_t SkinnedMeshRenderer::RootBoneNameHashOf(Nerra::GameObject& gameObject)
+{
+    SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(gameObject.GetComponentExact(kClassID));
+    Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+    return mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
+}
 
 Mesh* SkinnedMeshRenderer::GetMesh()
 {

@@ -49,6 +49,8 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // The root-bone name hash of the mesh of the game object's skinned renderer, 0 when none.
+    static uint32_t RootBoneNameHashOf(Nerra::GameObject& gameObject);
 
     // ---- Operations scripts reach
     Mesh* GetMesh();

@@ -68,6 +68,11 @@ int ScriptingGCHandleNewPinned(MonoObject* object)
     return static_cast<int>(mono_gchandle_new(object, 1));
 }
 
+int ScriptingGCHandleNewWeak(MonoObject* object)
+{
+    return static_cast<int>(mono_gchandle_new_weakref(object, 0));
+}
+
 void ScriptingGCHandleFree(int handle)
 {
     if (handle != 0)

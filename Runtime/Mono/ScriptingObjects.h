@@ -8,6 +8,8 @@ typedef struct _MonoObject MonoObject;
 
 // Garbage-collector handles.
 int ScriptingGCHandleNewPinned(MonoObject* object);
+// A handle that does not keep the object alive: its target reads null once the object is collected.
+int ScriptingGCHandleNewWeak(MonoObject* object);
 void ScriptingGCHandleFree(int handle);
 MonoObject* ScriptingGCHandleGetTarget(int handle);
 

@@ -26,7 +26,12 @@ struct PlayerLoopHooks
     Hook canvasOverlay = nullptr;
     Hook canvasUpdate = nullptr;
 };
-PlayerLoopHooks& GetPlayerLoopHooks();
+// Inline, so that the modules that fill it need not link the player.
+inline PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    static PlayerLoopHooks hooks;
+    return hooks;
+}
 
 // Accumulated durations of the frame's phases in clock ticks (nanoseconds), and the fixed steps taken.
 struct PlayerFrameTimings

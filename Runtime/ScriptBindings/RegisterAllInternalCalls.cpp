@@ -72,6 +72,10 @@ extern const InternalCallTable kGraphicsBindings;
 // Sprites and sprite renderers.
 extern const InternalCallTable kSpriteBindings;
 
+// Legacy animation.
+extern const InternalCallTable kAnimationBindings;
+extern const InternalCallTable kAnimationStateBindings;
+
 namespace
 {
     // The classes in the order their calls register; a class named twice has calls in two places.
@@ -96,6 +100,10 @@ namespace
         &kAnimationEventBindings,
         &kAnimationClipBindings,
         &kAnimationCurveBindings,
+
+        &kAnimationBindings,
+        &kAnimationStateBindings,
+
         &kAssetBundleCreateRequestBindings,
         &kLayerMaskBindings,
         &kSystemInfoBindings,

@@ -84,12 +84,22 @@ public:
     void TransferTypelessData(uint32_t size, void* buffer, uint32_t metaFlags = 0);
 
     // Reads an element count and checks that count * elementSize bytes remain; a refused count is 0.
-    size_t ReadCount(size_t elementSize);
+    size_t ReadCount(size_t elementSize)
+    {
+        int32_t count = 0;
+        m_Cache.Read(count);
+        // The cursor's block ends within the range and the stream: what it holds is certainly there.
+        if (!m_Cache.IsOutOfBounds() && count >= 0 && size_t(uint32_t(count)) * elementSize <= m_Cache.GetBytesLeftInBlock())
+            return size_t(count);
+        return CheckCount(count, elementSize);
+    }
 
     // What the last array read from a streamed image recorded.
     const StreamedResource& GetStreamedResource() const { return m_StreamedResource; }
 
 private:
+    // ReadCount's answer for a count that may reach past the cursor's block.
+    size_t CheckCount(int32_t count, size_t elementSize);
     // Replaces the contents with count elements read one by one, for containers that are not one block.
     template<class Element, class C>
     void ReadElementsInto(C& data, size_t count)

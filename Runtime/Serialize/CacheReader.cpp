@@ -85,16 +85,11 @@ size_t StreamCacheReader::End()
     return position;
 }
 
-void StreamCacheReader::CheckBounds(size_t position, size_t size)
+void StreamCacheReader::ReportOutOfBounds(size_t position, size_t size, size_t fileLength)
 {
-    if (m_OutOfBounds)
-        return;
-    const size_t fileLength = m_Provider->GetFileLength();
     // end = position + size, compared without forming a sum that could wrap.
     const bool pastFile = position > fileLength || size > fileLength - position;
     const bool pastRange = position > m_RangeEnd || size > m_RangeEnd - position;
-    if (!pastFile && !pastRange && position >= m_RangeStart)
-        return;
     const size_t end = position + std::min(size, SIZE_MAX - position);
     const std::string path = m_Provider->GetPathName();
     if (pastFile)
@@ -121,19 +116,11 @@ size_t StreamCacheReader::GetRemaining() const
     return position < limit ? limit - position : 0;
 }
 
-void StreamCacheReader::SetPosition(size_t position)
+void StreamCacheReader::MoveToBlock(int block)
 {
-    CheckBounds(position, 0);
-    if (m_OutOfBounds)
-        return;
-    const int block = int(position / m_BlockSize);
-    if (block != m_Block)
-    {
-        m_Provider->UnlockCacheBlock(m_Block);
-        m_Block = block;
-        LockBlock(m_Block);
-    }
-    m_Cursor = m_BlockBegin + (position - size_t(m_Block) * m_BlockSize);
+    m_Provider->UnlockCacheBlock(m_Block);
+    m_Block = block;
+    LockBlock(m_Block);
 }
 
 void StreamCacheReader::ReadAcrossBlocks(void* buffer, size_t size)

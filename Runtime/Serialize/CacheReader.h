@@ -55,7 +55,16 @@ public:
     // Releases the locked block; answers the absolute position.
     size_t End();
 
-    void SetPosition(size_t position);
+    void SetPosition(size_t position)
+    {
+        CheckBounds(position, 0);
+        if (m_OutOfBounds)
+            return;
+        const int block = int(position / m_BlockSize);
+        if (block != m_Block)
+            MoveToBlock(block);
+        m_Cursor = m_BlockBegin + (position - size_t(m_Block) * m_BlockSize);
+    }
     size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_BlockSize; }
 
     void Read(void* buffer, size_t size);
@@ -65,7 +74,16 @@ public:
 
     // Logs the corrupted-file message and sets the out-of-bounds flag when [position, position + size)
     // leaves the allowed range or the stream; computed so that nothing wraps.
-    void CheckBounds(size_t position, size_t size);
+    void CheckBounds(size_t position, size_t size)
+    {
+        // The in-range case stays inline: it runs several times for every object read.
+        if (m_OutOfBounds)
+            return;
+        const size_t fileLength = m_Provider->GetFileLength();
+        if (position > fileLength || size > fileLength - position || position > m_RangeEnd ||
+            size > m_RangeEnd - position || position < m_RangeStart)
+            ReportOutOfBounds(position, size, fileLength);
+    }
     // Bytes that may still be read from the cursor (range end and stream length both count).
     size_t GetRemaining() const;
     // The part of them in the cursor's block, which never reaches past either end.
@@ -111,6 +129,8 @@ public:
 
 private:
     void LockBlock(int block);
+    void MoveToBlock(int block);
+    void ReportOutOfBounds(size_t position, size_t size, size_t fileLength);
 
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockBegin = nullptr;

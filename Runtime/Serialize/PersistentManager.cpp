@@ -65,18 +65,10 @@ Remapper::Remapper()
 {
 }
 
-bool Remapper::InPreallocatedRange(const SerializedObjectIdentifier& identifier) const
-{
-    return m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile &&
-        identifier.localIdentifierInFile >= 1 && identifier.localIdentifierInFile <= m_PreallocatedLargest;
-}
-
-int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
+int Remapper::FindOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.fileIndex == -1)
         return 0;
-    if (InPreallocatedRange(identifier))
-        return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
     ForwardMap::iterator found = m_Forward.find(identifier);
     if (found != m_Forward.end())
         return found->second;

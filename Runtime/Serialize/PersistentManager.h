@@ -86,7 +86,13 @@ class Remapper
 public:
     Remapper();
 
-    int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    // An identifier of the preallocated range (every object of a whole-file load) is answered inline.
+    int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
+    {
+        if (InPreallocatedRange(identifier))
+            return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
+        return FindOrCreateInstanceID(identifier);
+    }
     // The id mapped to the identifier; 0 when none is.
     int FindInstanceID(const SerializedObjectIdentifier& identifier) const;
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
@@ -110,7 +116,12 @@ public:
     const MemoryPool& GetPool() const { return m_Pool; }
 
 private:
-    bool InPreallocatedRange(const SerializedObjectIdentifier& identifier) const;
+    bool InPreallocatedRange(const SerializedObjectIdentifier& identifier) const
+    {
+        return m_PreallocatedFile != -1 && identifier.fileIndex == m_PreallocatedFile &&
+            identifier.localIdentifierInFile >= 1 && identifier.localIdentifierInFile <= m_PreallocatedLargest;
+    }
+    int FindOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
 
     typedef std::map<SerializedObjectIdentifier, int, std::less<SerializedObjectIdentifier>,
         PoolNodeAllocator<std::pair<const SerializedObjectIdentifier, int>>> ForwardMap;

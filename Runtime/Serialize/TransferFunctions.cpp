@@ -7,14 +7,11 @@
 
 // Binary read
 
-size_t BinaryReadTransfer::ReadCount(size_t elementSize)
+size_t BinaryReadTransfer::CheckCount(int32_t count, size_t elementSize)
 {
-    int32_t count = 0;
-    m_Cache.Read(count);
     if (m_Cache.IsOutOfBounds())
         return 0;
     const size_t bytes = size_t(uint32_t(count)) * elementSize;
-    // The cursor's block ends within the range and the stream: what it holds is certainly there.
     if (count >= 0 && bytes <= m_Cache.GetBytesLeftInBlock())
         return size_t(count);
     if (count < 0 || bytes > m_Cache.GetRemaining())

@@ -1,6 +1,6 @@
 #include "Runtime/Sprites/PolygonPaths.h"
 
-#include "Runtime/Sprites/SpriteOutline.h"
+#include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace Nerra
@@ -27,14 +27,13 @@ namespace Nerra
     }
 
     void PolygonPaths::SetPathsFromSprite(const Sprite* sprite, const Vector2f& offset, float detail,
-                                          int alphaTolerance, bool holeDetection)
+                                          unsigned alphaTolerance, bool holeDetection)
     {
-        m_Paths.clear();
-        GenerateSpriteOutlinePaths(sprite, detail, alphaTolerance, holeDetection, *this);
-        if (offset.x == 0.0f && offset.y == 0.0f)
+        if (sprite == nullptr)
+        {
+            m_Paths.clear();
             return;
-        for (Path& path : m_Paths)
-            for (Vector2f& point : path)
-                point = Vector2f(point.x + offset.x, point.y + offset.y);
+        }
+        sprite->GetPhysicsShape(m_Paths, offset, detail, alphaTolerance, holeDetection);
     }
 }

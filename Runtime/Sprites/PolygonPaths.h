@@ -1,16 +1,16 @@
 #pragma once
-// A 2D shape as a list of closed paths of points: the polygon collider keeps its outline in one, and the
-// sprite outline generator can fill it from a sprite.
+// A 2D shape as a list of closed paths of points: the polygon collider keeps its outline in one, and a
+// sprite's physics shape can fill it.
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Math/Vector2.h"
 
 #include <vector>
 
+class Sprite;
+
 namespace Nerra
 {
-    class Sprite;
-
     class PolygonPaths
     {
     public:
@@ -27,12 +27,10 @@ namespace Nerra
         // Copies the points into path index; index 0 of an empty list adds the path. Reports an error for
         // any other index outside the list.
         void SetPath(int index, const Vector2f* points, size_t count);
-        // Replaces every path by the sprite's outline paths, moved by the offset.
-        void SetPathsFromSprite(const Sprite* sprite, const Vector2f& offset, float detail, int alphaTolerance,
+        // Replaces every path by the sprite's physics shape (its outlines without extrusion, moved by the
+        // offset); no sprite leaves no path.
+        void SetPathsFromSprite(const Sprite* sprite, const Vector2f& offset, float detail, unsigned alphaTolerance,
                                 bool holeDetection);
-
-        // What the outline generator appends to.
-        std::vector<Path>& GetPaths() { return m_Paths; }
 
     private:
         std::vector<Path> m_Paths;

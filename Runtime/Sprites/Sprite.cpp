@@ -90,3 +90,23 @@ AABB Sprite::GetBounds() const
     const Vector3f hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
     return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
 }
+
+void Sprite::GenerateOutline(float detail, unsigned alphaTolerance, bool holeDetection, SpriteOutlinePaths& outlines,
+                             int extrude) const
+{
+    const unsigned extrusion = extrude < 0 ? m_Extrude : unsigned(extrude);
+    GenerateSpriteShape(m_RD.texture, m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection,
+                        extrusion, 1, outlines);
+}
+
+void Sprite::GetPhysicsShape(SpriteOutlinePaths& outlines, const Vector2f& offset, float detail,
+                             unsigned alphaTolerance, bool holeDetection) const
+{
+    outlines.clear();
+    GenerateOutline(detail, alphaTolerance, holeDetection, outlines, 0);
+    if (offset.x == 0.0f && offset.y == 0.0f)
+        return;
+    for (dynamic_array<Vector2f>& path : outlines)
+        for (Vector2f& point : path)
+            point = Vector2f(point.x + offset.x, point.y + offset.y);
+}

@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Sprites/SpriteOutline.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
@@ -90,6 +91,14 @@ public:
     // Centre (-offset / ptu, 0), extents (width / 2ptu, height / 2ptu, 0.1).
     AABB GetBounds() const;
 
+    // Outlines of the texture's opaque pixels in the sprite's rectangle, in sprite units (the space of
+    // the vertex positions), appended to outlines. A negative extrude takes m_Extrude.
+    void GenerateOutline(float detail, unsigned alphaTolerance, bool holeDetection, SpriteOutlinePaths& outlines,
+                         int extrude) const;
+    // The outlines with extrusion 0 replace the list, moved by offset.
+    void GetPhysicsShape(SpriteOutlinePaths& outlines, const Vector2f& offset, float detail, unsigned alphaTolerance,
+                         bool holeDetection) const;
+
     const Rectf& GetRect() const { return m_Rect; }
     void SetRect(const Rectf& rect) { m_Rect = rect; }
     const Vector2f& GetOffset() const { return m_Offset; }
@@ -98,6 +107,7 @@ public:
     float GetPixelsToUnits() const { return m_PixelsToUnits; }
     void SetPixelsToUnits(float ptu) { m_PixelsToUnits = ptu; }
     uint32_t GetExtrude() const { return m_Extrude; }
+    void SetExtrude(uint32_t extrude) { m_Extrude = extrude; }
 
     SpriteRenderData& GetRenderData() { return m_RD; }
     const SpriteRenderData& GetRenderData() const { return m_RD; }

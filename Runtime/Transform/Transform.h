@@ -82,6 +82,12 @@ public:
     void SetLocalEulerAngles(const Vector3f& degrees);
     Vector3f GetLocalEulerAngles() const;
     void SetLocalScale(const Vector3f& scale);
+    // The local value alone, without any notification or matrix-cache change: the animation write-back,
+    // which may run on a worker thread for transforms nothing else touches meanwhile. The caller
+    // normalises rotations and follows a scale with RecalculateTransformType.
+    void SetLocalPositionSilently(const Vector3f& position) { m_LocalPosition = position; }
+    void SetLocalRotationSilently(const Quaternionf& rotation) { m_LocalRotation = rotation; }
+    void SetLocalScaleSilently(const Vector3f& scale) { m_LocalScale = scale; }
 
     // World values.
     Vector3f GetPosition() const;

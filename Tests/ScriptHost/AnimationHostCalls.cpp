@@ -7,6 +7,8 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationBinder.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -185,6 +187,39 @@ namespace
         return bound.kind;
     }
 
+    // The component's states as scripts cannot reach them: the layer of a state, and the update list
+    // the component is in (0 none, 1 the frame's, 2 the fixed step's).
+    NERRA_BINDING_CONVERSIONS(AnimationComponent, Animation)
+
+    void Animation_SetStateLayer(MonoObject* animationObject, MonoString* name, int layer)
+    {
+        Animation* animation = ManagedWrapperToAnimationComponentOrRaise(animationObject);
+        if (animation == nullptr)
+            return;
+        if (AnimationState* state = animation->GetState(ScriptingStringToCpp(name)))
+            state->SetLayer(layer);
+    }
+
+    int Animation_UpdateListOf(MonoObject* animationObject)
+    {
+        Animation* animation = ManagedWrapperToAnimationComponentOrRaise(animationObject);
+        LegacyAnimationManager* manager = GetLegacyAnimationManagerPtr();
+        if (animation == nullptr || manager == nullptr || !animation->IsInUpdateList())
+            return 0;
+        for (ListElement* node = manager->GetPhysicsList().GetNext(); node != &manager->GetPhysicsList();
+             node = node->GetNext())
+            if (node == &animation->GetUpdateNode())
+                return 2;
+        return 1;
+    }
+
+    // As the camera's culling reports a renderer that came into view.
+    void Animation_RendererBecameVisible(MonoObject* rendererObject)
+    {
+        if (Renderer* renderer = ManagedWrapperToOrRaise<Renderer>(rendererObject))
+            renderer->RendererBecameVisible();
+    }
+
     const InternalCallEntry kAnimationCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::AddEvent", Animation_AddEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::FireEvents", Animation_FireEvents),
@@ -198,6 +233,11 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetLegacySpeed", Animation_SetLegacySpeed),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::GetLegacyTime", Animation_GetLegacyTime),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetBoundScriptFloat", Animation_SetBoundScriptFloat),
+
+        // Legacy Animation components
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetStateLayer", Animation_SetStateLayer),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::UpdateListOf", Animation_UpdateListOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::RendererBecameVisible", Animation_RendererBecameVisible),
     };
     NERRA_INTERNAL_CALL_TABLE(kAnimationTable, kAnimationCalls);
 }

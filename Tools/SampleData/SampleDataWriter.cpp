@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -220,23 +222,53 @@ namespace SampleData
             return 0;
         }
 
-        void AddLevelObjects(FileBuilder& file, const Options& options)
+        // A script of Assembly-CSharp on a game object.
+        void AddScript(FileBuilder& file, Nerra::GameObject& gameObject, const std::string& className,
+            const std::string& assembly)
         {
-            Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
-            file.MakeGameObject("Fighter", root->GetTransformPtr());
-            file.MakeGameObject("Stage", nullptr);
-
-            // The sample script on the root object.
             MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
-            script->SetName(options.scriptClass.c_str());
-            script->Init(std::string(), options.scriptClass, std::string(), ScriptAssemblyName(options), false);
+            script->SetName(className.c_str());
+            script->Init(std::string(), className, std::string(), assembly, false);
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
             // Without a script runtime here the behaviour cannot find its class and would warn; the player
             // finds it.
             SetConsolePrintHook(&DropConsolePrint);
             behaviour->SetScript(PPtr<MonoScript>(script));
             SetConsolePrintHook(nullptr);
-            root->AttachComponentSilently(*behaviour);
+            gameObject.AttachComponentSilently(*behaviour);
+        }
+
+        // The root's Animation plays a looping clip that moves "Fighter" along x from 0 to 1 in a second.
+        void AddFighterAnimation(FileBuilder& file, Nerra::GameObject& root)
+        {
+            AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
+            clip->SetName(kSampleClipName);
+            clip->SetWrapMode(2);
+            Vector3Curve record;
+            record.path = "Fighter";
+            for (float time : { 0.0f, 1.0f })
+            {
+                KeyframeTpl<Vector3f> key(time, Vector3f(time, 0.0f, 0.0f));
+                key.inSlope = key.outSlope = Vector3f(1.0f, 0.0f, 0.0f);
+                record.curve.AddKey(key);
+            }
+            clip->GetPositionCurves().push_back(record);
+            Animation* animation = static_cast<Animation*>(file.Make(ClassID::Animation));
+            animation->SetClip(PPtr<AnimationClip>(clip));
+            animation->SetClips({ PPtr<AnimationClip>(clip) });
+            root.AttachComponentSilently(*animation);
+        }
+
+        void AddLevelObjects(FileBuilder& file, const Options& options)
+        {
+            Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
+            Nerra::GameObject* fighter = file.MakeGameObject("Fighter", root->GetTransformPtr());
+            file.MakeGameObject("Stage", nullptr);
+            AddFighterAnimation(file, *root);
+            AddScript(file, *fighter, kSampleFighterScriptClass, "Assembly-CSharp.dll");
+
+            // The sample script on the root object.
+            AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
         }
     }
 

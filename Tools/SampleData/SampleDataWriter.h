@@ -1,6 +1,6 @@
 #pragma once
 // Writes the sample data folder the player runs on: "mainData" with the global managers, the "Diffuse"
-// shader and level 0, "sharedassets0.assets" with a compressed sample mesh, "nerra default resources"
+// shader and level 0 (its root animates its child "Fighter" with a looping clip), "sharedassets0.assets" with a compressed sample mesh, "nerra default resources"
 // with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies.
 
 #include <string>
@@ -19,6 +19,10 @@ namespace SampleData
 {
     // The class of Assembly-CSharp whose behaviour sits on level 0's root object.
     constexpr const char* kSampleScriptClass = "SampleGreeter";
+    // The looping clip level 0's root plays on its child "Fighter", and the script there that reports
+    // the child's position.
+    constexpr const char* kSampleClipName = "FighterSway";
+    constexpr const char* kSampleFighterScriptClass = "SampleFighter";
     // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game.
     constexpr const char* kSampleAssemblies[] = { "NerraEngine.dll", "NerraScript.Lang.dll", "NerraUtilitiesWP8.dll",
         "Assembly-CSharp.dll" };

@@ -108,7 +108,7 @@ public:
     Curve* GetCurves() const { return m_Curves; }
     bool OwnsCurves() const { return (m_Flags & kOwnsCurves) != 0; }
 
-    // The state's script object: a pinned handle whose object's first field points at the state.
+    // The state's script object: a weak handle whose object's first field points at the state.
     void SetScriptingObjectHandle(int handle) { m_ScriptingObjectHandle = handle; }
     int GetScriptingObjectHandle() const { return m_ScriptingObjectHandle; }
     void ReleaseScriptingObject();

@@ -42,8 +42,10 @@ namespace animation
         int16_t* m_ScaleIndex = nullptr;
         int16_t* m_FloatIndex = nullptr;
         int16_t* m_ReferenceIndex = nullptr;
-        // The clip's object-reference curve mapping; the clip owns it.
+        // The clip's object-reference curve mapping (m_ReferenceTableCount entries of the set's
+        // integer stride); the clip owns it.
         const void* m_ReferenceTable = nullptr;
+        uint32_t m_ReferenceTableCount = 0;
 
         int16_t*& IndexArray(int kind)
         {

@@ -299,6 +299,9 @@ namespace kintra
         workspace->m_LayerMask = CreateValueArrayMask(values, allocator);
         workspace->m_UnwrittenMask = CreateValueArrayMask(values, allocator);
         workspace->m_TriggerConsumed = AllocateArray<uint8_t>(allocator, CountTriggers(controller->m_Values.Get()), 4);
+        workspace->m_ControllerClips = AllocateArray<animation::ControllerClip>(allocator, animationSet->m_ClipCount, 4);
+        for (uint32_t c = 0; c < animationSet->m_ClipCount && workspace->m_ControllerClips != nullptr; ++c)
+            workspace->m_ControllerClips[c].m_Clip = animationSet->m_ClipConstant[c].m_Clip;
         return workspace;
     }
 
@@ -327,6 +330,7 @@ namespace kintra
         DestroyValueArrayMask(workspace->m_LayerMask, allocator);
         DestroyValueArrayMask(workspace->m_UnwrittenMask, allocator);
         Free(allocator, workspace->m_TriggerConsumed);
+        Free(allocator, workspace->m_ControllerClips);
         allocator.Deallocate(workspace);
     }
 }

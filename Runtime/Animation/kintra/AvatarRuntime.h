@@ -8,6 +8,7 @@
 #include "Runtime/Animation/kintra/Memory.h"
 #include "Runtime/Animation/kintra/MotionOutput.h"
 #include "Runtime/Animation/kintra/OffsetPtr.h"
+#include "Runtime/Animation/kintra/StateMachine.h"
 #include "Runtime/Animation/kintra/VectorMath.h"
 
 namespace kintra
@@ -36,11 +37,8 @@ namespace animation
     struct ControllerConstant;
 }
 
-    // One goto-state request of a layer: five words the state machine reads.
-    struct GotoStateRequest
-    {
-        uint32_t m_Words[5];
-    };
+    // One goto-state request of a layer: the five words the layer's state machine reads and writes.
+    using GotoStateRequest = statemachine::GotoStateInfo;
 
     struct AvatarInput
     {
@@ -119,6 +117,8 @@ namespace animation
         ValueArrayMask* m_UnwrittenMask = nullptr;
         // One byte per bool or trigger parameter; null when there is none.
         uint8_t* m_TriggerConsumed = nullptr;
+        // The animation set's clips as the state machines read them, one per clip entry.
+        animation::ControllerClip* m_ControllerClips = nullptr;
         bool m_IKPending = false;
         bool m_PosePending = false;
     };

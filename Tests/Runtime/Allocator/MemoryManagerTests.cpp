@@ -140,6 +140,42 @@ TEST(MemoryManager, AlignmentsAreRoundedUpToSixteen)
     EXPECT_EQ(std::vector<int>(std::begin(served), std::end(served)), recorder.Alignments());
 }
 
+// Labels served by a default heap are allocated without the manager's general routing: the
+// rounded alignment, the heap's statistics and the out-of-memory report must still hold.
+TEST(MemoryManager, DefaultHeapLabelsKeepAlignmentStatisticsAndTheReport)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const struct { MemoryLabel label; const char* name; } labels[] = {
+        { kMemDefault, "Default" }, { kMemBaseObject, "BaseObject" },
+    };
+    for (const auto& l : labels)
+    {
+        BaseAllocator* heap = manager.GetAllocator(l.label);
+        ASSERT_NE(nullptr, heap) << l.name;
+        const int asked[] = { 1, 16, 17, 64 };
+        const int served[] = { 16, 16, 32, 64 };
+        for (size_t i = 0; i < sizeof(asked) / sizeof(asked[0]); ++i)
+        {
+            const size_t before = heap->GetUsedBytes();
+            void* p = AllocateMemory(200, l.label, asked[i]);
+            ASSERT_NE(nullptr, p) << l.name;
+            EXPECT_TRUE(IsAligned(p, size_t(served[i]))) << l.name << " align " << asked[i];
+            EXPECT_TRUE(heap->Contains(p)) << l.name;
+            EXPECT_EQ(before + 200, heap->GetUsedBytes()) << l.name;
+            FreeMemory(p, l.label);
+            EXPECT_EQ(before, heap->GetUsedBytes()) << l.name;
+        }
+
+        NerraTest::LogCapture log;
+        EXPECT_EQ(nullptr, AllocateMemory(kMaximumHeapBlockSize + 1, l.label, 16, "Loader.cpp", 7)) << l.name;
+        ASSERT_EQ(1u, log.Count(LogType_Error)) << l.name;
+        const std::string report = log.Messages()[0].text;
+        EXPECT_NE(std::string::npos, report.find("Could not allocate memory: System out of memory!\n")) << l.name;
+        EXPECT_NE(std::string::npos, report.find(std::string("MemoryLabel: ") + l.name + "\n")) << l.name;
+        EXPECT_NE(std::string::npos, report.find("Allocation happend at: Line:7 in Loader.cpp\n")) << l.name;
+    }
+}
+
 TEST(MemoryManager, OutOfMemoryReportNamesTheLabel)
 {
     MemoryManager& manager = GetMemoryManager();

@@ -684,3 +684,32 @@ TEST_F(AnimationClipTest, BlobReadsKeepTheirRecordsAndNeverOverfillFixedArrays)
         EXPECT_EQ(fresh->m_DeltaPose.m_GoalArray[0].m_X.s.x, 1.0f);
     }
 }
+
+TEST_F(AnimationClipTest, DamagedRotationsReadAsNoRotation)
+{
+    kintra::memory::ChainedAllocator allocator(4096);
+    ClipMuscleConstant* blob = kintra::AllocateRecord<ClipMuscleConstant>(allocator, 16);
+    blob->m_StartX.q = kintra::float4(0.0f);
+    blob->m_DeltaPose.m_RootX.q = kintra::float4(std::nanf(""), 0.0f, 0.0f, 1.0f);
+    blob->m_LeftFootStartX.q = kintra::float4(0.0f, 0.6f, 0.0f, 0.8f);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteToBufferWith(bytes, 0, [&](BinaryWriteTransfer& transfer) {
+        transfer.userData = &allocator;
+        TransferClipMuscleConstant(*blob, transfer);
+    }));
+    ClipMuscleConstant* read = kintra::AllocateRecord<ClipMuscleConstant>(allocator, 16);
+    ASSERT_TRUE(ReadFromBufferWith(bytes, 0, [&](BinaryReadTransfer& transfer) {
+        transfer.userData = &allocator;
+        TransferClipMuscleConstant(*read, transfer);
+    }));
+    for (const kintra::float4& q : {read->m_StartX.q, read->m_DeltaPose.m_RootX.q})
+    {
+        EXPECT_EQ(q.x, 0.0f);
+        EXPECT_EQ(q.y, 0.0f);
+        EXPECT_EQ(q.z, 0.0f);
+        EXPECT_EQ(q.w, 1.0f);
+    }
+    // A sound rotation is kept as stored.
+    EXPECT_EQ(read->m_LeftFootStartX.q.y, 0.6f);
+    EXPECT_EQ(read->m_LeftFootStartX.q.w, 0.8f);
+}

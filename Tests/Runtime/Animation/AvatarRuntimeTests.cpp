@@ -172,6 +172,10 @@ TEST_F(AvatarRuntimeTest, RecordsStartAtTheirInitialValues)
             CountParameters(*constant.m_Values, kBoolType);
         ASSERT_EQ(triggers, 1u);
         EXPECT_NE(workspace.m_TriggerConsumed, nullptr);
+        // The state machines read the animation set's clips through a table of their own.
+        ASSERT_NE(workspace.m_ControllerClips, nullptr);
+        for (uint32_t c = 0; c < binding.set->m_ClipCount; ++c)
+            EXPECT_EQ(workspace.m_ControllerClips[c].m_Clip, binding.set->m_ClipConstant[c].m_Clip);
 
         // The generic avatar with root motion: a motion, no human pose; a hierarchy: no skeleton pose.
         EXPECT_NE(binding.output->m_Motion, nullptr);

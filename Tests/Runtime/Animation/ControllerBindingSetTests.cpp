@@ -218,6 +218,8 @@ TEST_F(ControllerBindingSetTest, ThreeClipsShareOneLayout)
         EXPECT_EQ(Indices(entry.m_ReferenceIndex, row.references.empty() ? 0 : 1), row.references);
     }
     EXPECT_EQ(animationSet.m_ClipConstant[0].m_ReferenceTable, a->GetBindingConstant().pptrCurveMapping.data());
+    // The table's length bounds what a reference curve's value may select.
+    EXPECT_EQ(animationSet.m_ClipConstant[0].m_ReferenceTableCount, a->GetBindingConstant().pptrCurveMapping.size());
 
     // The value constant: floats, the reference, then the transforms numbered per type.
     const ValueArrayConstant& values = *animationSet.m_DynamicFullValuesConstant;

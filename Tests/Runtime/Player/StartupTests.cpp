@@ -435,4 +435,55 @@ namespace
         EXPECT_GT(checked, 0);
         EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
     }
+
+    // The sample level with the root's script replaced by one of the player test scripts (none: the
+    // sample's own), run for a number of frames.
+    ProcessResult RunSampleFrames(const std::string& scriptClass, int frames)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        if (!scriptClass.empty())
+        {
+            options.scriptClass = scriptClass;
+            options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        }
+        std::string error;
+        EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        return RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames " +
+                              std::to_string(frames),
+            true);
+    }
+
+    // Level 0's root plays its looping clip on its own: the fighter has moved along x within the clip's
+    // range when its script looks at frame 30.
+    TEST(PlayerStartup, TheSampleLevelPlaysItsLoopingClipAutomatically)
+    {
+        const ProcessResult result = RunSampleFrames("", 30);
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t line = result.output.find("SampleFighter: frame 30 x=");
+        ASSERT_NE(std::string::npos, line) << result.output;
+        float x = -1.0f, y = -1.0f;
+        char playing[8] = {};
+        ASSERT_EQ(3, std::sscanf(result.output.c_str() + line, "SampleFighter: frame 30 x=%f y=%f playing=%7s", &x, &y,
+                         playing))
+            << result.output;
+        EXPECT_GE(x, 0.0f);
+        EXPECT_LE(x, 1.0f);
+        EXPECT_EQ(0.0f, y);
+        EXPECT_STREQ("True", playing);
+        EXPECT_EQ(std::string::npos, result.output.find("could not be played")) << result.output;
+    }
+
+    // The bound child goes while the clip plays: the bindings are made again without it, and the run
+    // ends cleanly (a sanitizer report would end it otherwise).
+    TEST(PlayerStartup, DestroyingTheAnimatedChildMidPlayIsSafe)
+    {
+        const ProcessResult result = RunSampleFrames("FighterDestroyer", 25);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("FighterDestroyer: destroyed")) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("FighterDestroyer: children=0 playing=True")) << result.output;
+    }
 }

@@ -257,3 +257,83 @@ TEST(Sprite, DestructionTellsItsUsersAndUnlinksThem)
     EXPECT_FALSE(first.IsInList());
     EXPECT_FALSE(second.IsInList());
 }
+
+namespace
+{
+    // A 40 x 40 readable texture with an opaque 4 x 4 square in the middle.
+    ObjectPtr<Texture2D> MakeSquareTexture()
+    {
+        ObjectPtr<Texture2D> texture = MakeTexture(40, 40);
+        ColorRGBA32* pixels = reinterpret_cast<ColorRGBA32*>(texture->GetRawImageData());
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                pixels[x + y * 40] = ColorRGBA32(255, 255, 255, x >= 18 && x < 22 && y >= 18 && y < 22 ? 255 : 0);
+        return texture;
+    }
+
+    std::vector<std::vector<Vector2f>> Points(const SpriteOutlinePaths& paths)
+    {
+        std::vector<std::vector<Vector2f>> all;
+        for (const dynamic_array<Vector2f>& path : paths)
+            all.emplace_back(path.begin(), path.end());
+        return all;
+    }
+}
+
+TEST(Sprite, GenerateOutlineTakesTheSpritesExtrusionWhenAskedWithANegativeOne)
+{
+    ObjectPtr<Texture2D> texture = MakeSquareTexture();
+    ObjectPtr<Sprite> sprite = MakeObject<Sprite>();
+    sprite->SetRect(Rectf(0, 0, 40, 40));
+    sprite->SetPixelsToUnits(4.0f);
+    sprite->SetExtrude(6);
+    sprite->GetRenderData().texture = PPtr<Texture2D>(texture.get());
+    auto outline = [&](int extrude) {
+        SpriteOutlinePaths paths;
+        sprite->GenerateOutline(0.0f, 0, true, paths, extrude);
+        return Points(paths);
+    };
+    const std::vector<std::vector<Vector2f>> own = outline(-1);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own, outline(6));
+    EXPECT_NE(own, outline(0));
+    // The square plus 6 pixels of growth and one of push-out: beyond 2 + 6 pixels of half width.
+    float maxX = 0.0f;
+    for (const Vector2f& p : own[0])
+        maxX = std::max(maxX, p.x);
+    EXPECT_GE(maxX, 8.0f / 4.0f);
+}
+
+TEST(Sprite, GetPhysicsShapeReplacesTheListWithTheUnextrudedOutlineMovedByTheOffset)
+{
+    ObjectPtr<Texture2D> texture = MakeSquareTexture();
+    ObjectPtr<Sprite> sprite = MakeObject<Sprite>();
+    sprite->SetRect(Rectf(0, 0, 40, 40));
+    sprite->SetOffset(Vector2f(4, -8));
+    sprite->SetPixelsToUnits(4.0f);
+    sprite->SetExtrude(6);
+    sprite->GetRenderData().texture = PPtr<Texture2D>(texture.get());
+    SpriteOutlinePaths expected;
+    sprite->GenerateOutline(0.25f, 200, true, expected, 0);
+    ASSERT_EQ(expected.size(), 1u);
+
+    SpriteOutlinePaths shape(3);
+    shape[1].push_back(Vector2f(9, 9));
+    sprite->GetPhysicsShape(shape, Vector2f(0, 0), 0.25f, 200, true);
+    EXPECT_EQ(Points(shape), Points(expected));
+    // The pivot moved by the sprite's offset: the square's centre (20, 20) sits at (-1, 2) units.
+    float sumX = 0.0f, sumY = 0.0f;
+    for (const Vector2f& p : shape[0])
+    {
+        sumX += p.x;
+        sumY += p.y;
+    }
+    EXPECT_NEAR(sumX / float(shape[0].size()), -1.0f, 0.3f);
+    EXPECT_NEAR(sumY / float(shape[0].size()), 2.0f, 0.3f);
+
+    sprite->GetPhysicsShape(shape, Vector2f(1, 2), 0.25f, 200, true);
+    ASSERT_EQ(shape.size(), 1u);
+    ASSERT_EQ(shape[0].size(), expected[0].size());
+    for (size_t i = 0; i < shape[0].size(); ++i)
+        EXPECT_EQ(shape[0][i], Vector2f(expected[0][i].x + 1, expected[0][i].y + 2)) << i;
+}

@@ -46,5 +46,14 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int SetBoundScriptFloat(GameObject root, string path, MonoBehaviour scriptOf,
             string attribute, float value);
+
+        // Legacy Animation components: the layer of a state, the update list the component is in (0 none,
+        // 1 the frame's, 2 the fixed step's), and a renderer reported visible as the camera's culling does.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetStateLayer(Animation animation, string state, int layer);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int UpdateListOf(Animation animation);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RendererBecameVisible(Renderer renderer);
     }
 }

@@ -22,3 +22,18 @@ namespace Nerra.Tests
         public float b;
     }
 }
+
+namespace Nerra.Tests
+{
+    // Counts the notifications of animated field writes.
+    public class AnimatedNotifyCounter : MonoBehaviour
+    {
+        public float speed;
+        public int applied;
+
+        void OnDidApplyAnimationProperties()
+        {
+            applied++;
+        }
+    }
+}

@@ -110,15 +110,20 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
-        public void AnInactiveGameObjectGetsNothingAndTheCursorMovesOn()
+        public void AnInactiveGameObjectGetsNothingAndItsStatesStop()
         {
-            double now = TestAnimation.PlayLegacy(holder, Clip(0.2f, 0.6f), 2);
+            AnimationClip clip = Clip(0.2f, 0.6f);
+            double now = TestAnimation.PlayLegacy(holder, clip, 2);
             holder.SetActive(false);
             TestAnimation.UpdateLegacy(holder, now + 0.4);
             Assert.IsEmpty(LegacyEventReceiver.Calls);
+            // Deactivation stopped the Animation's states: active again, nothing fires until a state plays.
             holder.SetActive(true);
             TestAnimation.UpdateLegacy(holder, now + 0.8);
-            CollectionAssert.AreEqual(new[] { "0.6" }, LegacyEventReceiver.Calls);
+            Assert.IsEmpty(LegacyEventReceiver.Calls);
+            now = TestAnimation.PlayLegacy(holder, clip, 2);
+            TestAnimation.UpdateLegacy(holder, now + 0.4);
+            CollectionAssert.AreEqual(new[] { "0.2" }, LegacyEventReceiver.Calls);
         }
 
         [Test]
