@@ -120,12 +120,6 @@ void PlayerLoopPhase::BehaviourUpdate() { GetBehaviourManager().Update(); }
 void PlayerLoopPhase::LateBehaviourUpdate() { GetLateBehaviourManager().Update(); }
 void PlayerLoopPhase::UpdateManagerUpdate() { GetUpdateManager().Update(); }
 
-PlayerLoopHooks& GetPlayerLoopHooks()
-{
-    static PlayerLoopHooks hooks;
-    return hooks;
-}
-
 PlayerFrameTimings& GetPlayerFrameTimings()
 {
     static PlayerFrameTimings timings;

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Animator/KintraAnimation.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/kintra/AvatarRuntime.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
+#include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tools/SampleAnimators/SampleAnimators.h"
+#include "Tools/SampleClips/SampleClips.h"
+
+namespace
+{
+    uint32_t Hash(const char* text) { return ComputeCRC32(text); }
+
+    // The sample controller over the generic avatar's hierarchy ("Body", "Body/Arm", "Body/Arm/Hand",
+    // "Body/Head"); its idle clip moves the arm from x 0 to x 2 over one second and holds "Speed" at 0.05.
+    struct AnimatorRig
+    {
+        AnimatorRig()
+        {
+            NerraTest::EnsureGameObjectModel();
+            EXPECT_TRUE(SampleAnimators::FillSampleController(*controller));
+            EXPECT_TRUE(SampleAnimators::FillGenericAvatar(*avatar));
+            SampleClips::ClipCurves curves;
+            curves.dense.sampleRate = 1.0f;
+            curves.dense.curveCount = 3;
+            curves.dense.samples = {0.0f, 1.0f, 0.0f, 2.0f, 1.0f, 0.0f};
+            curves.constants = {0.05f};
+            GenericBinding arm;
+            arm.path = Hash("Body/Arm");
+            arm.attribute = 1;
+            arm.classID = ClassID::Transform;
+            GenericBinding speed;
+            speed.attribute = Hash("Speed");
+            speed.classID = ClassID::Animator;
+            curves.bindings = {arm, speed};
+            EXPECT_TRUE(SampleClips::BuildClipBlob(*clip, curves));
+            controller->GetAnimationClips()[0] = clip.get();
+            controller->AwakeAfterLoad(0);
+        }
+
+        // A root with the avatar's hierarchy and an Animator; active unless told otherwise.
+        Animator* MakeCharacter(const char* name, int updateMode = 0, bool active = true)
+        {
+            Nerra::GameObject* root = NerraTest::NewGameObject(name, false);
+            Nerra::GameObject* body = NerraTest::NewGameObject("Body");
+            Nerra::GameObject* arm = NerraTest::NewGameObject("Arm");
+            Nerra::GameObject* hand = NerraTest::NewGameObject("Hand");
+            Nerra::GameObject* head = NerraTest::NewGameObject("Head");
+            NerraTest::TransformOf(*body).SetParent(&NerraTest::TransformOf(*root));
+            NerraTest::TransformOf(*arm).SetParent(&NerraTest::TransformOf(*body));
+            NerraTest::TransformOf(*hand).SetParent(&NerraTest::TransformOf(*arm));
+            NerraTest::TransformOf(*head).SetParent(&NerraTest::TransformOf(*body));
+            Animator* animator =
+                static_cast<Animator*>(AddComponentUnchecked(*root, ClassID::Animator, nullptr, nullptr));
+            animator->SetUpdateMode(updateMode);
+            animator->SetAvatar(avatar.get());
+            animator->SetController(controller.get());
+            if (active)
+                root->Activate();
+            roots.push_back(root);
+            return animator;
+        }
+
+        static Transform& Arm(Animator& animator)
+        {
+            return *animator.GetGameObject().GetTransformPtr()->GetChild(0)->GetChild(0);
+        }
+
+        ~AnimatorRig()
+        {
+            for (Nerra::GameObject* root : roots)
+            {
+                root->Deactivate();
+                NerraTest::DeleteHierarchy(root);
+            }
+        }
+
+        NerraTest::ObjectPtr<AnimatorController> controller = NerraTest::MakeObject<AnimatorController>();
+        NerraTest::ObjectPtr<Avatar> avatar = NerraTest::MakeObject<Avatar>();
+        NerraTest::ObjectPtr<AnimationClip> clip = NerraTest::MakeObject<AnimationClip>();
+        std::vector<Nerra::GameObject*> roots;
+    };
+
+    void Frame(Animator& animator, float deltaTime)
+    {
+        Animator* list[] = {&animator};
+        Animator::BatchUpdate(list, 1, deltaTime, true, true, deltaTime);
+    }
+}
+
+TEST(AnimatorTest, StartUpInstallsTheManagerAndTheModule)
+{
+    NerraTest::EnsureGameObjectModel();
+    ASSERT_NE(GetAnimatorManager(), nullptr);
+    EXPECT_NE(dynamic_cast<KintraAnimation*>(GetIAnimation()), nullptr);
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    EXPECT_NE(hooks.physicsAnimatorsLate, nullptr);
+    EXPECT_NE(hooks.animatorsLate, nullptr);
+    EXPECT_NE(hooks.animatorsEarly, nullptr);
+    EXPECT_NE(hooks.physicsAnimatorsEarly, nullptr);
+}
+
+TEST(AnimatorTest, TheSampleControllerMovesTheBoundTransform)
+{
+    AnimatorRig rig;
+    Animator* animator = rig.MakeCharacter("Character");
+    ASSERT_TRUE(animator->IsInitialized());
+    EXPECT_TRUE(animator->IsVisible());
+    // Below the Idle -> Move threshold: the idle clip plays.
+    animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
+    Frame(*animator, 0.5f);
+    EXPECT_NEAR(AnimatorRig::Arm(*animator).GetLocalPosition().x, 1.5f, 1e-5f);
+    EXPECT_FALSE(animator->GetRuntime().m_AvatarMemory->m_FirstEval);
+}
+
+TEST(AnimatorTest, BindingFollowsTheControllerAndItsModifications)
+{
+    AnimatorRig rig;
+    Animator* animator = rig.MakeCharacter("Character");
+    ASSERT_TRUE(animator->IsInitialized());
+    EXPECT_EQ(rig.avatar->GetUserList().size(), 1u);
+    EXPECT_EQ(rig.controller->GetUserList().size(), 1u);
+    // A modified controller drops the set; the next query binds again.
+    rig.controller->NotifyUsers(Messages::kOnDidModifyAnimatorController);
+    EXPECT_EQ(animator->GetRuntime().m_AvatarMemory, nullptr);
+    EXPECT_TRUE(animator->IsInitialized());
+
+    // Without controller: an avatar memory without controller memory, never initialised.
+    animator->SetController(nullptr);
+    animator->Rebind();
+    ASSERT_NE(animator->GetRuntime().m_AvatarMemory, nullptr);
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_EQ(animator->m_ManagerIndex, -1);
+
+    // Without avatar: an owned empty constant.
+    Animator* plain = rig.MakeCharacter("Plain");
+    plain->SetAvatar(nullptr);
+    ASSERT_TRUE(plain->IsInitialized());
+    EXPECT_TRUE(plain->GetRuntime().m_OwnsAvatarConstant);
+}
+
+TEST(AnimatorTest, ManagerListsFollowUpdateModeWithSwapRemoval)
+{
+    AnimatorRig rig;
+    AnimatorManager& manager = *GetAnimatorManager();
+    const size_t before = manager.GetAnimators().size();
+    Animator* a = rig.MakeCharacter("A");
+    Animator* b = rig.MakeCharacter("B");
+    Animator* c = rig.MakeCharacter("C");
+    ASSERT_EQ(manager.GetAnimators().size(), before + 3);
+    EXPECT_EQ(c->m_ManagerIndex, int(before) + 2);
+
+    // Removing from the middle moves the last one into its place.
+    a->SetEnabled(false);
+    EXPECT_EQ(a->m_ManagerIndex, -1);
+    EXPECT_EQ(c->m_ManagerIndex, int(before));
+    EXPECT_EQ(manager.GetAnimators()[before], c);
+    EXPECT_EQ(b->m_ManagerIndex, int(before) + 1);
+
+    // Mode 0 -> 1 and a new wake-up moves it to the physics-rate list.
+    b->SetUpdateMode(1);
+    b->AwakeAfterLoad(0);
+    EXPECT_EQ(b->m_ManagerIndex, -1);
+    ASSERT_NE(b->m_PhysicsManagerIndex, -1);
+    EXPECT_EQ(manager.GetPhysicsAnimators()[size_t(b->m_PhysicsManagerIndex)], b);
+
+    // No controller: never added.
+    c->SetController(nullptr);
+    EXPECT_EQ(c->m_ManagerIndex, -1);
+    c->SetEnabled(false);
+    c->SetEnabled(true);
+    EXPECT_EQ(c->m_ManagerIndex, -1);
+    EXPECT_EQ(manager.GetAnimators().size(), before);
+}
+
+TEST(AnimatorTest, CullingModeOneWithoutRenderersAdvancesButWritesNothing)
+{
+    AnimatorRig rig;
+    Animator* animator = rig.MakeCharacter("Culled", 0, false);
+    animator->SetCullingMode(1);
+    animator->GetGameObject().Activate();
+    EXPECT_FALSE(animator->IsVisible());
+    ASSERT_TRUE(animator->IsInitialized());
+    animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
+    const float before = AnimatorRig::Arm(*animator).GetLocalPosition().x;
+    Frame(*animator, 0.5f);
+    EXPECT_EQ(AnimatorRig::Arm(*animator).GetLocalPosition().x, before);
+    EXPECT_TRUE(animator->GetRuntime().m_AvatarMemory->m_FirstEval);
+}
+
+TEST(AnimatorTest, TransformChangesReachTheAvatarTransform)
+{
+    AnimatorRig rig;
+    Animator* animator = rig.MakeCharacter("Moved");
+    ASSERT_TRUE(animator->IsInitialized());
+    Transform& transform = *animator->GetGameObject().GetTransformPtr();
+    transform.SetPosition(Vector3f(3.0f, 0.0f, -2.0f));
+    const kintra::xform& x = animator->GetRuntime().m_AvatarMemory->m_AvatarX;
+    EXPECT_FLOAT_EQ(x.t.x, 3.0f);
+    EXPECT_FLOAT_EQ(x.t.z, -2.0f);
+    EXPECT_FLOAT_EQ(x.t.w, 0.0f);
+}
