@@ -10,6 +10,10 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Geometry/Kernels/MatrixKernels.h"
+#include "Runtime/GfxDevice/SkinJob.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Tests/Common/TestSupport.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -210,4 +214,89 @@ TEST(AnimatorTest, TransformChangesReachTheAvatarTransform)
     EXPECT_FLOAT_EQ(x.t.x, 3.0f);
     EXPECT_FLOAT_EQ(x.t.z, -2.0f);
     EXPECT_FLOAT_EQ(x.t.w, 0.0f);
+}
+
+// ---- The animation module over a flattened Animator of the generic avatar.
+
+TEST(KintraAnimationTest, BonesMapToSkeletonNodesOnlyWithoutTransformHierarchy)
+{
+    AnimatorRig rig;
+    Animator* animator = rig.MakeCharacter("Flat", 0, false);
+    IAnimation& module = *GetIAnimation();
+    const uint32_t bones[] = {Hash("Body/Head"), Hash("Body/Arm"), Hash("")};
+    int16_t indices[3] = {7, 7, 7};
+
+    // With a hierarchy the bones are transforms: nothing to map, nothing written.
+    animator->GetGameObject().Activate();
+    EXPECT_FALSE(module.BonePathHashesToSkeletonIndices(*animator, bones, 3, indices));
+    EXPECT_EQ(indices[0], 7);
+
+    animator->SetHasTransformHierarchy(false);
+    animator->Rebind();
+    EXPECT_TRUE(module.BonePathHashesToSkeletonIndices(*animator, bones, 0, indices));
+    ASSERT_TRUE(module.BonePathHashesToSkeletonIndices(*animator, bones, 3, indices));
+    EXPECT_EQ(indices[0], 4);
+    EXPECT_EQ(indices[1], 2);
+    EXPECT_EQ(indices[2], 0);
+
+    // One unknown bone: the message with the avatar's name, false, the bones after it untouched.
+    rig.avatar->SetName("Walker");
+    const uint32_t unknown[] = {Hash("Body/Arm"), Hash("Body/Tail"), Hash("Body/Head")};
+    int16_t out[3] = {7, 7, 7};
+    NerraTest::LogCapture log;
+    EXPECT_FALSE(module.BonePathHashesToSkeletonIndices(*animator, unknown, 3, out));
+    EXPECT_TRUE(log.HasError("The input bones do not match the skeleton of the Avatar(Walker).\nPlease check if the "
+                             "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                             "SkinnedMeshRenderer."))
+        << log.ConsoleText();
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(uint16_t(out[1]), 0xFFFFu);
+    EXPECT_EQ(out[2], 7);
+}
+
+TEST(KintraAnimationTest, SkinMatricesComeFromTheDefaultPoseUntilAPoseIsWritten)
+{
+    AnimatorRig rig;
+    Animator* animator = rig.MakeCharacter("Flat", 0, false);
+    animator->SetHasTransformHierarchy(false);
+    animator->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    animator->GetGameObject().Activate();
+    IAnimation& module = *GetIAnimation();
+    ASSERT_EQ(module.GetSkeletonPose(*animator), nullptr);
+
+    // The default pose (node i at (0, 0.25 i, 0.1 i) under its parent) placed at the Animator.
+    const int16_t nodes[] = {2, 4};
+    Matrix4x4f matrices[2];
+    ASSERT_TRUE(module.CalculateSkinMatrices(*animator, nodes, 2, matrices));
+    EXPECT_NEAR(matrices[0].Get(0, 3), 2.0f, 1e-5f);
+    EXPECT_NEAR(matrices[0].Get(1, 3), 0.75f, 1e-5f);
+    EXPECT_NEAR(matrices[0].Get(2, 3), 0.3f, 1e-5f);
+    EXPECT_NEAR(matrices[1].Get(1, 3), 1.25f, 1e-5f);
+
+    // After a frame the evaluated pose; the job gives space x node matrix x bind pose for each bone.
+    animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
+    Frame(*animator, 0.5f);
+    SkeletonPose* pose = module.GetSkeletonPose(*animator);
+    ASSERT_NE(pose, nullptr);
+    Matrix4x4f now[2];
+    ASSERT_TRUE(module.CalculateSkinMatrices(*animator, nodes, 2, now));
+    Matrix4x4f space;
+    space.SetTRS(Vector3f(0.0f, 0.0f, -1.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(2.0f, 2.0f, 2.0f));
+    Matrix4x4f bind[2];
+    bind[0].SetTRS(Vector3f(0.5f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    bind[1].SetTRS(Vector3f(0.0f, -1.0f, 0.0f), Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f),
+        Vector3f(1.0f, 1.0f, 1.0f));
+    Matrix4x4f out[2];
+    Nerra::SkinMatricesJob job{pose, nodes, space, 2, bind, out};
+    EXPECT_EQ(module.GetCalculateSkinMatricesJob()(&job), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        Matrix4x4f expected;
+        Matrix4x4Multiply(space.GetPtr(), now[i].GetPtr(), expected.GetPtr());
+        Matrix4x4Multiply(expected.GetPtr(), bind[i].GetPtr(), expected.GetPtr());
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(out[i].GetPtr()[k], expected.GetPtr()[k], 1e-5f) << i << " " << k;
+    }
+    // The arm's animated x (1.5) in its world matrix.
+    EXPECT_NEAR(now[0].Get(0, 3), 2.0f + 1.5f, 1e-4f);
 }
