@@ -9,6 +9,8 @@
 #include "Runtime/Animation/kintra/AvatarRuntime.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Geometry/Kernels/MatrixKernels.h"
 #include "Runtime/GfxDevice/SkinJob.h"
@@ -299,4 +301,57 @@ TEST(KintraAnimationTest, SkinMatricesComeFromTheDefaultPoseUntilAPoseIsWritten)
     }
     // The arm's animated x (1.5) in its world matrix.
     EXPECT_NEAR(now[0].Get(0, 3), 2.0f + 1.5f, 1e-4f);
+}
+
+namespace
+{
+    Animator* g_Victim = nullptr;
+    int g_BuiltinMoves = 0;
+
+    // Stands in for a component that handles the root motion itself and, here, destroys another Animator.
+    void DestroyVictimOnMove(Object*, int, MessageData& data)
+    {
+        ++g_BuiltinMoves;
+        static_cast<AnimatorRootMotion*>(reinterpret_cast<void*>(data.data))->consumed = true;
+        if (g_Victim != nullptr)
+        {
+            Animator* victim = g_Victim;
+            g_Victim = nullptr;
+            DestroyObjectChecked(victim);
+        }
+    }
+}
+
+// A handler of one Animator's root motion destroys the next Animator of the batch: the batch finds
+// each Animator again by instance id and skips the destroyed one.
+TEST(AnimatorTest, AnAnimatorDestroyedDuringTheBatchIsSkipped)
+{
+    AnimatorRig rig;
+    RegisterMessageHandler(NerraTest::RecordingComponent::kClassID, Messages::kOnAnimatorMoveBuiltin,
+        &DestroyVictimOnMove, Messages::kOnAnimatorMoveBuiltin.parameterClassID);
+    BuildMessageTables();
+    Animator* mover = rig.MakeCharacter("Mover");
+    Animator* victim = rig.MakeCharacter("Victim");
+    NerraTest::AddRecorder(mover->GetGameObject());
+    mover->GetGameObject().RecomputeMessageMask();
+    for (Animator* animator : {mover, victim})
+    {
+        ASSERT_TRUE(animator->IsInitialized());
+        animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
+    }
+    Nerra::GameObject& victimObject = victim->GetGameObject();
+    g_Victim = victim;
+    g_BuiltinMoves = 0;
+    Animator* list[] = {mover, victim};
+    Animator::BatchUpdate(list, 2, 0.5f, true, false, 0.5f);
+    EXPECT_EQ(g_BuiltinMoves, 1);
+    // Only the Transform is left; the destroyed Animator also left the manager.
+    EXPECT_EQ(victimObject.GetComponentCount(), 1);
+    for (Animator* listed : GetAnimatorManager()->GetAnimators())
+        EXPECT_NE(listed, victim);
+    // Consumed: the mover's transform was left to the handler.
+    EXPECT_FLOAT_EQ(mover->GetGameObject().GetTransformPtr()->GetPosition().x, 0.0f);
+    Animator::BatchUpdate(list, 1, 0.0f, false, true, 0.0f);
+    EXPECT_NEAR(AnimatorRig::Arm(*mover).GetLocalPosition().x, 1.5f, 1e-5f);
+    g_Victim = nullptr;
 }
