@@ -17,6 +17,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Tests/Common/TestSupport.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+#include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -354,4 +355,30 @@ TEST(AnimatorTest, AnAnimatorDestroyedDuringTheBatchIsSkipped)
     Animator::BatchUpdate(list, 1, 0.0f, false, true, 0.0f);
     EXPECT_NEAR(AnimatorRig::Arm(*mover).GetLocalPosition().x, 1.5f, 1e-5f);
     g_Victim = nullptr;
+}
+
+// Old data's field names read as the runtime's after the Animator class's initialisation.
+TEST(AnimatorTest, TheClassInitialisationRegistersTheOldFieldNames)
+{
+    NerraTest::EnsureGameObjectModel();
+    struct Case
+    {
+        const char* type;
+        const char* oldName;
+        const char* newName;
+    };
+    const Case cases[] = {
+        {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+        {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+        {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+        {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+        {"StateConstant", "m_ID", "m_PathID"},
+    };
+    const SerializationRenames::FieldRenames& renames = GetSerializationRenames().fieldNames;
+    for (const Case& c : cases)
+    {
+        const auto found = renames.find(std::make_pair(c.type, c.newName));
+        ASSERT_NE(found, renames.end()) << c.type << " " << c.newName;
+        EXPECT_EQ(found->second.count(c.oldName), 1u) << c.type << " " << c.oldName;
+    }
 }
