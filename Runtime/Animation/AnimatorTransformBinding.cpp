@@ -366,7 +366,8 @@ AvatarTransformBinding* CreateAvatarTransformBinding(Transform& root, const Avat
 
     // The nodes a humanoid needs: the first human bone with its ancestors, then every human bone.
     dynamic_array<uint8_t> marked(count, kMemTempAlloc);
-    std::memset(marked.data(), 0, marked.size());
+    if (!marked.empty())
+        std::memset(marked.data(), 0, marked.size());
     const uint32_t humanCount = avatar != nullptr ? avatar->m_HumanSkeletonIndexCount : 0;
     const int32_t* human = avatar != nullptr ? avatar->m_HumanSkeletonIndexArray.Get() : nullptr;
     if (humanCount != 0 && human != nullptr)

@@ -17,7 +17,15 @@ class SkinnedCloth;
 class MonoBehaviour;
 class CapsuleCollider;
 class MemoryStream;
-struct SkeletonPose;
+// The animation runtime's skeleton pose (node transforms, local or global).
+namespace kintra
+{
+namespace skeleton
+{
+    struct SkeletonPose;
+}
+}
+using SkeletonPose = kintra::skeleton::SkeletonPose;
 struct RigidbodyState;
 struct CollisionRecord;
 struct HeightFieldDescription;

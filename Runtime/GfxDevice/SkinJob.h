@@ -7,7 +7,15 @@
 #include <cstdint>
 
 struct BlendShapeData;
-struct SkeletonPose;
+// The animation runtime's skeleton pose (node transforms, local or global).
+namespace kintra
+{
+namespace skeleton
+{
+    struct SkeletonPose;
+}
+}
+using SkeletonPose = kintra::skeleton::SkeletonPose;
 
 namespace Nerra
 {

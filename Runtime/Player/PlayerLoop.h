@@ -4,34 +4,7 @@
 
 #include <cstdint>
 
-// Filled once by the modules' class initialisation; empty entries are skipped.
-struct PlayerLoopHooks
-{
-    typedef void (*Hook)();
-    Hook physicsAnimatorsLate = nullptr;
-    Hook animatorsLate = nullptr;
-    Hook animatorsEarly = nullptr;
-    Hook physicsAnimatorsEarly = nullptr;
-    Hook physicsSimulate = nullptr;
-    Hook physicsInterpolate = nullptr;
-    Hook physicsZeroStep = nullptr;
-    Hook clothUpdate = nullptr;
-    Hook physicsPreStep = nullptr;
-    Hook physics2DInterpolate = nullptr;
-    Hook physics2DStep = nullptr;
-    Hook crowdUpdate = nullptr;
-    Hook legacyAnimationRender = nullptr;
-    Hook legacyAnimationUpdate = nullptr;
-    Hook canvasBeforeRender = nullptr;
-    Hook canvasOverlay = nullptr;
-    Hook canvasUpdate = nullptr;
-};
-// Inline, so that the modules that fill it need not link the player.
-inline PlayerLoopHooks& GetPlayerLoopHooks()
-{
-    static PlayerLoopHooks hooks;
-    return hooks;
-}
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 
 // Accumulated durations of the frame's phases in clock ticks (nanoseconds), and the fixed steps taken.
 struct PlayerFrameTimings

@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -177,6 +178,10 @@ namespace
         // Legacy animation
         { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,
             nullptr, &Animation::CleanupClass },
+
+        // Animator
+        { ClassID::Animator, &ProduceObjectOfClass<Animator>, int(sizeof(Animator)), &Animator::InitializeClass,
+            nullptr, &Animator::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)

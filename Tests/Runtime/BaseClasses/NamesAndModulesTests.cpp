@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Animator/KintraAnimation.h"
 #include "Runtime/BaseClasses/CallbackArray.h"
 #include "Runtime/BaseClasses/ConstantString.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -135,7 +137,11 @@ TEST(ModuleTest, ModuleListIsFilledOnceWithTheSevenModules)
 
 TEST(ModuleTest, InterfaceSlotsStartEmptyAndHoldWhatIsSet)
 {
-    EXPECT_EQ(GetIAnimation(), nullptr);
+    // The Animator class's initialisation (run by an earlier test of the program) installs the engine's module.
+    if (GetAnimatorManager() == nullptr)
+        EXPECT_EQ(GetIAnimation(), nullptr);
+    else
+        EXPECT_NE(dynamic_cast<KintraAnimation*>(GetIAnimation()), nullptr);
     EXPECT_EQ(GetIAudio(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIRaycast(), nullptr);

@@ -1,3 +1,4 @@
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -76,15 +77,6 @@ namespace
     const int kEndX = 14, kEndY = 8;        // the straight bar's right end
     const int kRaisedX = 12, kRaisedY = 10; // the bent end, above the middle
     const int kLeftX = 10, kLeftY = 8;      // the left half, which never moves
-
-    // The Animator's class id on a component of the test's own.
-    class TestAnimator : public Nerra::Component
-    {
-    public:
-        static constexpr int kClassID = ClassID::Animator;
-        explicit TestAnimator(MemoryLabel label) : Nerra::Component(label) {}
-        int GetClassID() const override { return kClassID; }
-    };
 
     // The animation module as the renderer uses it: a skeleton of node world matrices; hashes name nodes.
     class TestAnimation : public IAnimation
@@ -177,6 +169,9 @@ namespace
         void SetUp() override
         {
             NerraTest::EnsureGameObjectModel();
+            // The engine's animation module is set aside while the tests install their own.
+            savedAnimation = GetIAnimation();
+            SetIAnimation(nullptr);
             ES2ProgramTest::SetUp();
             if (HasFatalFailure())
                 return;
@@ -199,7 +194,7 @@ namespace
                 DeleteObject(material);
             shader.reset();
             DestroyJobScheduler();
-            SetIAnimation(nullptr);
+            SetIAnimation(savedAnimation);
             ES2ProgramTest::TearDown();
         }
         Mesh& NewBarMesh(int rightBone = 1)
@@ -261,6 +256,7 @@ namespace
 
         NerraTest::ScopedPlayerSettings player;
         NerraTest::ObjectPtr<Shader> shader;
+        IAnimation* savedAnimation = nullptr;
         Material* material = nullptr;
         std::vector<NerraTest::ObjectPtr<Mesh>> meshes;
         std::vector<Nerra::GameObject*> made;
@@ -652,7 +648,8 @@ TEST_P(SkinnedMeshRendererTest, AnAnimatorSuppliesTheBonesWhenTheRendererHasNone
     }
 
     Nerra::GameObject& top = NewObject("animated");
-    TestAnimator* animator = NerraTest::NewObject<TestAnimator>();
+    // An Animator without controller: the test's module answers for its skeleton.
+    Animator* animator = NerraTest::NewObject<Animator>();
     top.AttachComponent(*animator);
     Nerra::GameObject& child = NewObject("skin", top.GetTransformPtr());
     SkinnedMeshRenderer& r = *static_cast<SkinnedMeshRenderer*>(

@@ -1,0 +1,7 @@
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    static PlayerLoopHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/kintra/AvatarRuntime.h"
+#include "Runtime/Animation/kintra/ValueArray.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleAnimators/SampleAnimators.h"
+#include "Tools/SampleClips/SampleClips.h"
+
+namespace
+{
+    double g_Now = 0.0;
+    double FakeNow() { return g_Now; }
+
+    std::vector<std::string> g_Phases;
+    PlayerLoopHooks g_Engine;
+
+    // Records each Animator phase with the sizes of the manager's lists, then runs the engine's hook.
+    template<int N>
+    void Recorded()
+    {
+        static const char* const kNames[] = {"FixedWrite", "Write", "Evaluate", "FixedEvaluate"};
+        const AnimatorManager* manager = GetAnimatorManager();
+        g_Phases.push_back(std::string(kNames[N]) + " " + std::to_string(manager->GetPhysicsAnimators().size()));
+        PlayerLoopHooks::Hook hooks[] = {g_Engine.physicsAnimatorsLate, g_Engine.animatorsLate,
+            g_Engine.animatorsEarly, g_Engine.physicsAnimatorsEarly};
+        hooks[N]();
+    }
+    void RecordedLegacy() { g_Phases.push_back("legacy"); }
+
+    class AnimatorFrameTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayerTest::EnsureEngine();
+            g_Phases.clear();
+            g_Now = 0.0;
+            saved = GetPlayerLoopHooks();
+            TimeManager::SetRealTimeFunction(&FakeNow);
+            // A level load of an earlier test may have left one.
+            if (GameManager* left = GetManagerFromContext(ManagerContext::kTimeManager))
+            {
+                SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+                DeleteObject(left);
+            }
+            time = static_cast<TimeManager*>(
+                Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+            time->Reset();
+            time->AwakeAfterLoad(0);
+            SetManagerInContext(ManagerContext::kTimeManager, time);
+            time->ResetTime();
+            // The hooks as the Animator class installs them (other tests of this program replace them).
+            AnimatorManager::Destroy();
+            AnimatorManager::Create();
+            g_Engine = GetPlayerLoopHooks();
+        }
+        void TearDown() override
+        {
+            GetPlayerLoopHooks() = saved;
+            SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+            DeleteObject(time);
+            TimeManager::SetRealTimeFunction(nullptr);
+        }
+
+        TimeManager* time = nullptr;
+        PlayerLoopHooks saved;
+    };
+
+    uint32_t Hash(const char* text) { return ComputeCRC32(text); }
+}
+
+TEST_F(AnimatorFrameTest, TheFrameRunsTheAnimatorPhasesAroundTheLegacyHookAndMovesTheTransform)
+{
+    auto controller = NerraTest::MakeObject<AnimatorController>();
+    ASSERT_TRUE(SampleAnimators::FillSampleController(*controller));
+    auto clip = NerraTest::MakeObject<AnimationClip>();
+    SampleClips::ClipCurves curves;
+    curves.dense.sampleRate = 1.0f;
+    curves.dense.curveCount = 3;
+    curves.dense.samples = {0.0f, 1.0f, 0.0f, 2.0f, 1.0f, 0.0f};
+    GenericBinding arm;
+    arm.path = Hash("Arm");
+    arm.attribute = 1;
+    arm.classID = ClassID::Transform;
+    curves.bindings = {arm};
+    ASSERT_TRUE(SampleClips::BuildClipBlob(*clip, curves));
+    controller->GetAnimationClips()[0] = clip.get();
+    controller->AwakeAfterLoad(0);
+
+    Nerra::GameObject* root = PlayerTest::NewRecordedGameObject("Character");
+    Nerra::GameObject* child = PlayerTest::NewRecordedGameObject("Arm");
+    child->GetTransformPtr()->SetParent(root->GetTransformPtr());
+    Animator* animator = static_cast<Animator*>(AddComponentUnchecked(*root, ClassID::Animator, nullptr, nullptr));
+    animator->SetController(controller.get());
+    ASSERT_EQ(animator->m_ManagerIndex, int(GetAnimatorManager()->GetAnimators().size()) - 1);
+    ASSERT_TRUE(animator->IsInitialized());
+    animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
+
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsAnimatorsLate = &Recorded<0>;
+    hooks.animatorsLate = &Recorded<1>;
+    hooks.animatorsEarly = &Recorded<2>;
+    hooks.physicsAnimatorsEarly = &Recorded<3>;
+    hooks.legacyAnimationUpdate = &RecordedLegacy;
+    PlayerLoop();
+    PlayerLoop();
+    g_Now = 0.05; // two fixed steps of 0.02
+    g_Phases.clear();
+    const float before = child->GetTransformPtr()->GetLocalPosition().x;
+    PlayerLoop();
+    const std::vector<std::string> expected = {"FixedEvaluate 0", "legacy", "FixedWrite 0", "FixedEvaluate 0",
+        "legacy", "FixedWrite 0", "Evaluate 0", "legacy", "Write 0"};
+    EXPECT_EQ(g_Phases, expected);
+    EXPECT_GT(child->GetTransformPtr()->GetLocalPosition().x, before);
+
+    // At the physics rate it moves to the other list and is evaluated per fixed step.
+    animator->SetUpdateMode(1);
+    animator->AwakeAfterLoad(0);
+    ASSERT_NE(animator->m_PhysicsManagerIndex, -1);
+    ASSERT_TRUE(animator->IsInitialized());
+    animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
+    const float fixedBefore = child->GetTransformPtr()->GetLocalPosition().x;
+    g_Now = 0.1;
+    g_Phases.clear();
+    PlayerLoop();
+    ASSERT_GE(g_Phases.size(), 3u);
+    EXPECT_EQ(g_Phases[0], "FixedEvaluate 1");
+    EXPECT_NE(child->GetTransformPtr()->GetLocalPosition().x, fixedBefore);
+
+    root->Deactivate();
+    EXPECT_EQ(animator->m_PhysicsManagerIndex, -1);
+    DestroyGameObjectHierarchy(*root);
+}
