@@ -94,12 +94,7 @@ namespace
             Nerra::SetGfxDevice(device.get());
             Prismal::InitializeGlobals();
             device->BeginFrame();
-            files = std::make_unique<NerraTest::PersistentManagerFixture>();
-            ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
-            Material::InitializeClass();
-            Shader::InitializeShaders();
-            files->Track(Shader::GetErrorShader());
-            InitializeBuiltinTextures();
+            ASSERT_NO_FATAL_FAILURE(NerraTest::InitializeMaterialResources(files));
             settings = std::make_unique<ScopedRenderSettings>();
             (*settings)->SetAmbientLight(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
             quality = std::make_unique<NerraTest::ScopedQualitySettings>();
@@ -126,11 +121,7 @@ namespace
                 DestroyObjectChecked(object);
             settings.reset();
             quality.reset();
-            Shader::CleanupErrorShader();
-            files.reset();
-            CleanupBuiltinTextures();
-            GetBuiltinResources().Clear();
-            Material::CleanupClass();
+            NerraTest::ReleaseMaterialResources(files);
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
             GetCameraRegistry().SetCurrentCamera(nullptr);
             g_ShaderKeywords.Clear();

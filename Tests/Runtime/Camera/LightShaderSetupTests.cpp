@@ -91,12 +91,7 @@ protected:
             ASSERT_EQ(context.majorVersion, 3);
         }
         device->BeginFrame();
-        files = std::make_unique<NerraTest::PersistentManagerFixture>();
-        ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
-        Material::InitializeClass();
-        Shader::InitializeShaders();
-        files->Track(Shader::GetErrorShader());
-        InitializeBuiltinTextures();
+        ASSERT_NO_FATAL_FAILURE(NerraTest::InitializeMaterialResources(files));
         g_ShaderKeywords.Clear();
     }
     void TearDown() override
@@ -107,11 +102,7 @@ protected:
             DestroyObjectChecked(object);
         device->DisableScissor();
         g_ShaderKeywords.Clear();
-        Shader::CleanupErrorShader();
-        files.reset();
-        CleanupBuiltinTextures();
-        GetBuiltinResources().Clear();
-        Material::CleanupClass();
+        NerraTest::ReleaseMaterialResources(files);
         NerraTest::ShaderDeviceTest::TearDown();
     }
 

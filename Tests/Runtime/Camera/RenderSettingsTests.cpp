@@ -173,12 +173,7 @@ protected:
             ASSERT_EQ(context.majorVersion, 3);
         }
         device->BeginFrame();
-        files = std::make_unique<NerraTest::PersistentManagerFixture>();
-        ASSERT_NO_FATAL_FAILURE(NerraTest::RegisterErrorShaderResource(*files));
-        Material::InitializeClass();
-        Shader::InitializeShaders();
-        files->Track(Shader::GetErrorShader());
-        InitializeBuiltinTextures();
+        ASSERT_NO_FATAL_FAILURE(NerraTest::InitializeMaterialResources(files));
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, 8, 8));
     }
     void TearDown() override
@@ -189,11 +184,7 @@ protected:
         for (Object* object : objects)
             DestroyObjectChecked(object);
         Prismal::SetGlobalFogMode(Nerra::kFogDisabled);
-        Shader::CleanupErrorShader();
-        files.reset();
-        CleanupBuiltinTextures();
-        GetBuiltinResources().Clear();
-        Material::CleanupClass();
+        NerraTest::ReleaseMaterialResources(files);
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
         NerraTest::ShaderDeviceTest::TearDown();
     }

@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
@@ -105,6 +107,27 @@ namespace NerraTest
         table.SetResourceFile(path.c_str());
         table.RegisterResource(17, Shader::kErrorShaderName, "Shader");
         table.SortRecords();
+    }
+
+    // A device test's material resources: the error shader as a built-in resource, materials and shaders
+    // initialised, the built-in textures made. ReleaseMaterialResources undoes it.
+    inline void InitializeMaterialResources(std::unique_ptr<PersistentManagerFixture>& files)
+    {
+        files = std::make_unique<PersistentManagerFixture>();
+        ASSERT_NO_FATAL_FAILURE(RegisterErrorShaderResource(*files));
+        Nerra::Material::InitializeClass();
+        Shader::InitializeShaders();
+        files->Track(Shader::GetErrorShader());
+        InitializeBuiltinTextures();
+    }
+
+    inline void ReleaseMaterialResources(std::unique_ptr<PersistentManagerFixture>& files)
+    {
+        Shader::CleanupErrorShader();
+        files.reset();
+        CleanupBuiltinTextures();
+        GetBuiltinResources().Clear();
+        Nerra::Material::CleanupClass();
     }
 
     // Starts the shader system again as a start-up without a graphics device does: the error shader waits for
