@@ -268,13 +268,14 @@ void JobScheduler::WaitGroup(JobGroupID groupID)
     AtomicAdd(&group.state, -1);
 }
 
-void CreateJobScheduler()
+void CreateJobScheduler(int workerCount)
 {
     if (s_JobScheduler != nullptr)
         return;
+    if (workerCount < 0)
+        workerCount = JobScheduler::WorkerCountForProcessors(GetProcessorCount());
     void* memory = AllocateMemory(sizeof(JobScheduler), kMemThread, alignof(JobScheduler));
-    s_JobScheduler = new (memory) JobScheduler(JobScheduler::WorkerCountForProcessors(GetProcessorCount()),
-        kProcessGroupCount, -1);
+    s_JobScheduler = new (memory) JobScheduler(workerCount, kProcessGroupCount, -1);
 }
 
 void DestroyJobScheduler()

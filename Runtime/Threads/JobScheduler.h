@@ -78,7 +78,8 @@ private:
     int m_LastGroup;
 };
 
-// The process-wide scheduler, created when the graphics device starts.
-void CreateJobScheduler();
+// The process-wide scheduler, created when the graphics device starts; a negative worker count takes
+// the processor count's.
+void CreateJobScheduler(int workerCount = -1);
 void DestroyJobScheduler();
 JobScheduler* GetJobScheduler();

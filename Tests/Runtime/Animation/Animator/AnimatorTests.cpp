@@ -18,6 +18,7 @@
 #include "Tests/Common/TestSupport.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializationRenames.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -381,4 +382,63 @@ TEST(AnimatorTest, TheClassInitialisationRegistersTheOldFieldNames)
         ASSERT_NE(found, renames.end()) << c.type << " " << c.newName;
         EXPECT_EQ(found->second.count(c.oldName), 1u) << c.type << " " << c.oldName;
     }
+}
+
+namespace
+{
+    // Every node's world matrix, the root first, depth first below it.
+    void CollectWorldMatrices(Transform& transform, std::vector<Matrix4x4f>& out)
+    {
+        Matrix4x4f matrix;
+        transform.GetLocalToWorldMatrix(matrix);
+        out.push_back(matrix);
+        for (int i = 0; i < transform.GetChildrenCount(); ++i)
+            CollectWorldMatrices(*transform.GetChild(i), out);
+    }
+
+    // Frames of one batch of 50 Animators, each at its own speed (idle and move);
+    // the world matrices of all their nodes afterwards.
+    std::vector<Matrix4x4f> RunFiftyAnimators(AnimatorRig& rig, const char* name)
+    {
+        const int kCount = 50;
+        std::vector<Animator*> animators;
+        for (int i = 0; i < kCount; ++i)
+        {
+            Animator* animator = rig.MakeCharacter(name);
+            EXPECT_TRUE(animator->IsInitialized());
+            animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.03f * i;
+            animators.push_back(animator);
+        }
+        const float deltas[] = {0.1f, 0.25f, 0.016f, 0.5f, 0.033f};
+        for (float delta : deltas)
+            Animator::BatchUpdate(animators.data(), kCount, delta, true, true, delta);
+        std::vector<Matrix4x4f> matrices;
+        for (Animator* animator : animators)
+            CollectWorldMatrices(*animator->GetGameObject().GetTransformPtr(), matrices);
+        return matrices;
+    }
+}
+
+// The evaluation jobs of different Animators share nothing: four workers give the transforms of the
+// main thread alone, bit for bit.
+TEST(AnimatorTest, FiftyAnimatorsGiveTheSameTransformsWithFourWorkersAsWithNone)
+{
+    AnimatorRig rig;
+    const bool hadScheduler = GetJobScheduler() != nullptr;
+    DestroyJobScheduler();
+    const std::vector<Matrix4x4f> alone = RunFiftyAnimators(rig, "Alone");
+    CreateJobScheduler(4);
+    ASSERT_EQ(GetJobScheduler()->GetWorkerCount(), 4);
+    const std::vector<Matrix4x4f> workers = RunFiftyAnimators(rig, "Workers");
+    DestroyJobScheduler();
+    if (hadScheduler)
+        CreateJobScheduler();
+
+    ASSERT_EQ(alone.size(), workers.size());
+    ASSERT_EQ(alone.size(), 50u * SampleAnimators::kGenericNodeCount);
+    for (size_t i = 0; i < alone.size(); ++i)
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ(alone[i].GetPtr()[k], workers[i].GetPtr()[k]) << "node " << i << " element " << k;
+    // The batch moved something: the arms of the idle characters left their rest position.
+    EXPECT_NE(alone[2].Get(0, 3), 0.0f);
 }
