@@ -21,6 +21,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Filters/LineRenderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
@@ -48,7 +50,9 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 #include "Tests/Runtime/Sprites/SpriteTestSupport.h"
 
@@ -249,6 +253,7 @@ namespace
             device->BeginFrame();
             CullingSceneFrameStart();
             PrepareRenderersForRender();
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
             GetCameraRegistry().RenderOffscreenCameras();
             GetCameraRegistry().RenderCameras();
             CullingSceneFrameEnd();
@@ -838,7 +843,7 @@ TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureMod
     DeleteObject(mapper);
 }
 
-TEST_P(ForwardRenderLoopTest, ALineASpriteAndAMeshOfOneFrameDrawAtTheirPixels)
+TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshOfOneFrameDrawAtTheirPixels)
 {
     MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
     Material& yellow = MakeMaterial(FlatShader("Test/Line", "Geometry", false), ColorRGBAf(1, 1, 0, 1));
@@ -863,7 +868,78 @@ TEST_P(ForwardRenderLoopTest, ALineASpriteAndAMeshOfOneFrameDrawAtTheirPixels)
     spriteRenderer.SetMaterialCount(1);
     spriteRenderer.SetMaterial(PPtr<Material>(&sprites), 0);
     spriteRenderer.SetSprite(PPtr<Sprite>(sprite));
+    // A two-bone bar on a root at (-1.75, 0.5), its second bone turned up: skinned in the frame that
+    // culling first finds it visible.
+    Material& white = MakeMaterial(FlatShader("Test/Skinned", "Geometry", false), ColorRGBAf(1, 1, 1, 1));
+    Mesh* bar = NerraTest::NewObject<Mesh>();
+    objects.push_back(bar);
+    NerraTest::MakeBarMesh(*bar);
+    Nerra::GameObject& root = NewObject("Bar");
+    NerraTest::TransformOf(root).SetPosition(Vector3f(-1.75f, 0.5f, 0));
+    Transform* bones[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        bones[i] = NewObject(i == 0 ? "Bone 0" : "Bone 1").GetTransformPtr();
+        bones[i]->SetParent(&NerraTest::TransformOf(root));
+        bones[i]->SetLocalPosition(Vector3f(0.5f * float(i), 0, 0));
+    }
+    bones[1]->SetLocalRotation(NerraTest::QuarterTurn());
+    auto& skinned =
+        *static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(root, ClassID::SkinnedMeshRenderer, nullptr, nullptr));
+    dynamic_array<PPtr<Transform>> bonePointers(kMemTempAlloc);
+    for (Transform* bone : bones)
+        bonePointers.push_back(PPtr<Transform>(bone));
+    skinned.SetBones(bonePointers);
+    skinned.SetMesh(bar);
+    skinned.SetQuality(4);
+    skinned.SetMaterialCount(1);
+    skinned.SetMaterial(PPtr<Material>(&white), 0);
+    // A trail from (-1.75, -1.75) to (1.75, -1.75), its two points recorded by the renderer update list.
+    Material& green = MakeMaterial(FlatShader("Test/Trail", "Geometry", false), ColorRGBAf(0, 1, 0, 1));
+    Nerra::GameObject& mover = NewObject("Trail");
+    NerraTest::TransformOf(mover).SetPosition(Vector3f(-1.75f, -1.75f, 0));
+    auto& trail = *static_cast<TrailRenderer*>(AddComponentUnchecked(mover, ClassID::TrailRenderer, nullptr, nullptr));
+    trail.SetTime(100.0f);
+    trail.SetStartWidth(0.25f);
+    trail.SetEndWidth(0.25f);
+    trail.SetMaterialCount(1);
+    trail.SetMaterial(PPtr<Material>(&green), 0);
+    UpdateRenderersInUpdateList();
+    NerraTest::TransformOf(mover).SetPosition(Vector3f(1.75f, -1.75f, 0));
+    UpdateRenderersInUpdateList();
+    ASSERT_EQ(trail.GetPositions().size(), 2u);
+    // Two renderers on the submeshes of one combined mesh (quads at x -0.5 and 0.5, y in [-0.25, 0.25], in
+    // world space): one static batch.
+    Mesh* combined = NerraTest::NewObject<Mesh>();
+    objects.push_back(combined);
+    NerraTest::MakeTwoQuads(*combined);
+    Material& blue = MakeMaterial(FlatShader("Test/Batch", "Geometry", false), ColorRGBAf(0, 0, 1, 1));
+    for (int i = 0; i < 2; ++i)
+    {
+        MeshRenderer& part =
+            MakeRenderer("Part", *combined, blue, Vector3f(0, 0, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+        part.SetSubsetIndex(0, i);
+        ASSERT_EQ(part.GetStaticBatchKey(), combined->GetInstanceID());
+    }
+    ASSERT_FALSE(skinned.IsInSkinnedList());
+    device->ResetFrameStats();
     Frame();
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().batches, 1) << "the static batch";
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().batchedCalls, 2);
+    // The bar's first half spans x in [-1.75, -1.25], y in [0.375, 0.625]; the turned half stands in x
+    // [-1.375, -1.125] up to y 1; straight it would have reached x -0.75.
+    ExpectPixel(4, 20, 255, 255, 255, "the bar's first half");
+    ExpectPixel(6, 23, 255, 255, 255, "the bar's turned half");
+    ExpectPixel(9, 20, 0, 0, 0, "where the unskinned bar would end");
+    // The trail spans x in [-1.75, 1.75] at y in [-1.875, -1.625]: rows 1 and 2.
+    ExpectPixel(16, 1, 0, 255, 0, "the trail");
+    ExpectPixel(24, 2, 0, 255, 0, "the trail near its head");
+    ExpectPixel(16, 0, 0, 0, 0, "below the trail");
+    ExpectPixel(16, 3, 0, 0, 0, "above the trail");
+    // The batch's quads: columns 10 to 13 and 18 to 21 (the sprite covers 20 and 21), rows 14 to 17.
+    ExpectPixel(12, 16, 0, 0, 255, "the batch's first quad");
+    ExpectPixel(19, 15, 0, 0, 255, "the batch's second quad");
+    ExpectPixel(16, 16, 0, 0, 0, "between the batch's quads");
     // The sprite spans x in [0.5, 2], y in [-0.5, 1]: columns 20 to 31, rows 12 to 23.
     ExpectPixel(26, 18, 255, 255, 255, "the sprite");
     ExpectPixel(18, 18, 0, 0, 0, "left of the sprite");

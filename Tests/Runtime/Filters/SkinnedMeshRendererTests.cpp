@@ -21,6 +21,7 @@
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,33 +34,13 @@
 #include <vector>
 
 using namespace Nerra;
+using NerraTest::kBar;
+using NerraTest::kBarTriangles;
+using NerraTest::MakeBarMesh;
+using NerraTest::QuarterTurn;
 
 namespace
 {
-    // A horizontal bar from x 0 to 1, 0.25 high: the left and middle vertices follow bone 0 (at the origin),
-    // the right end bone 1 (at x 0.5).
-    const Vector3f kBar[6] = {{0, -0.125f, 0}, {0, 0.125f, 0}, {0.5f, -0.125f, 0},
-                              {0.5f, 0.125f, 0}, {1, -0.125f, 0}, {1, 0.125f, 0}};
-    const uint16_t kBarTriangles[12] = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3};
-
-    void MakeBarMesh(Mesh& mesh, int rightBone = 1)
-    {
-        mesh.SetVertices(kBar, 6);
-        mesh.SetIndices(kBarTriangles, 12, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
-        BoneInfluence skin[6];
-        for (int v = 0; v < 6; ++v)
-            skin[v] = {{1, 0, 0, 0}, {v >= 4 ? rightBone : 0, 0, 0, 0}};
-        mesh.SetBoneWeights(skin, 6);
-        Matrix4x4f poses[2];
-        poses[0].SetIdentity();
-        poses[1].SetTranslate(Vector3f(-0.5f, 0, 0));
-        mesh.SetBindPoses(poses, 2);
-        mesh.RecalculateBounds();
-    }
-
-    // Bone 1 turned a quarter about z: the right end stands up from (0.5, 0) to y 0.5.
-    Quaternionf QuarterTurn() { return AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707963f); }
-
     // Draws white where the vertices fall, the positions taken as clip coordinates.
     std::string WhiteShader()
     {
