@@ -50,6 +50,7 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Camera/LitSceneTestSupport.h"
 #include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
@@ -62,28 +63,8 @@ namespace
 {
     using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
 
-    constexpr int kSize = 32;
-    // The orthographic cameras of these tests see x and y in [-2, 2]: 8 pixels a unit.
-    float PixelCentre(int pixel) { return (float(pixel) + 0.5f) / 8.0f - 2.0f; }
-
-    int ToByte(float value) { return int(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
-    // A shader of one pass drawing a colour property, blended by alpha, at a queue.
-    std::string FlatShader(const char* name, const char* queue, bool blended)
-    {
-        const std::string stages = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-                                   "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                                   "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
-        const std::string stages3 = "#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-                                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                                    "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nout lowp vec4 color;\n"
-                                    "void main() { color = _Color; }\n#endif\n";
-        return std::string("Shader \"") + name + "\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\n" +
-               "SubShader { Tags { \"Queue\"=\"" + queue + "\" \"RenderType\"=\"Opaque\" }\n" +
-               "Pass { Cull Off " + (blended ? "ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " : "") +
-               "Program \"vp\" {\nSubProgram \"gles \" { \"!!GLES\n" + stages + "\" }\n" +
-               "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off\n}\n";
-    }
+    constexpr int kSize = NerraTest::LitScene::kSize;
+    using NerraTest::FlatShader;
 
     class ForwardRenderLoopTest : public ::testing::TestWithParam<bool>
     {
@@ -140,33 +121,7 @@ namespace
         {
             Mesh* mesh = NerraTest::NewObject<Mesh>();
             objects.push_back(mesh);
-            std::vector<Vector3f> positions, normals;
-            std::vector<Vector2f> uvs;
-            std::vector<uint32_t> indices;
-            const Vector3f axes[6] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
-            for (const Vector3f& n : axes)
-            {
-                // Two axes across the face, wound so that the face is front-facing from outside.
-                const Vector3f u = std::fabs(n.y) > 0.5f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
-                const Vector3f v = Cross(n, u);
-                const uint32_t base = uint32_t(positions.size());
-                const Vector3f corners[4] = { n * 0.5f - u * 0.5f - v * 0.5f, n * 0.5f + u * 0.5f - v * 0.5f,
-                    n * 0.5f + u * 0.5f + v * 0.5f, n * 0.5f - u * 0.5f + v * 0.5f };
-                for (int i = 0; i < 4; ++i)
-                {
-                    positions.push_back(corners[i]);
-                    normals.push_back(n);
-                    uvs.push_back(Vector2f(float(i == 1 || i == 2), float(i >= 2)));
-                }
-                for (uint32_t i : { 0u, 1u, 2u, 0u, 2u, 3u })
-                    indices.push_back(base + i);
-            }
-            mesh->SetVertices(positions.data(), positions.size());
-            mesh->SetNormals(normals.data(), normals.size());
-            mesh->SetUv(0, uvs.data(), uvs.size());
-            mesh->SetSubMeshCount(1);
-            mesh->SetIndices(indices.data(), indices.size(), 0, 0, 0);
-            mesh->RecalculateBounds();
+            NerraTest::FillCubeMesh(*mesh);
             return mesh;
         }
         // A unit quad in the xy plane.
@@ -174,14 +129,7 @@ namespace
         {
             Mesh* mesh = NerraTest::NewObject<Mesh>();
             objects.push_back(mesh);
-            const Vector3f corners[4] = { { -0.5f, -0.5f, 0 }, { 0.5f, -0.5f, 0 }, { 0.5f, 0.5f, 0 }, { -0.5f, 0.5f, 0 } };
-            const Vector3f normals[4] = { { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 } };
-            const uint32_t indices[6] = { 0, 2, 1, 0, 3, 2 };
-            mesh->SetVertices(corners, 4);
-            mesh->SetNormals(normals, 4);
-            mesh->SetSubMeshCount(1);
-            mesh->SetIndices(indices, 6, 0, 0, 0);
-            mesh->RecalculateBounds();
+            NerraTest::FillQuadMesh(*mesh);
             return mesh;
         }
 
@@ -292,45 +240,21 @@ INSTANTIATE_TEST_SUITE_P(Devices, ForwardRenderLoopTest, ::testing::Bool(), Nerr
 
 TEST_P(ForwardRenderLoopTest, ALitCubeShowsItsLitAndUnlitFacesThePointLightAddedAndTheQuadBlendedOverThem)
 {
+    namespace Scene = NerraTest::LitScene;
     MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
-    const ColorRGBAf albedo(0.8f, 0.6f, 0.4f, 1.0f);
-    Material& lit = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), albedo);
-    // Turned 45 degrees about y: its -z face looks towards (-1, 0, -1), its +x face towards (1, 0, -1); the
-    // edge between them runs down x = 0.
-    const float s = std::sin(3.14159265f / 8.0f), c = std::cos(3.14159265f / 8.0f);
-    MakeRenderer("Cube", *cube, lit, Vector3f(0, 0, 0), Quaternionf(0, s, 0, c), Vector3f(2, 2, 2));
-    // Shining along -x: the light is towards +x.
-    const float h = std::sqrt(0.5f);
-    MakeLight("Sun", kLightTypeDirectional, Vector3f(0, 5, 0), Quaternionf(0, -h, 0, h), ColorRGBAf(1, 1, 1, 1), 0.5f,
-        10.0f);
-    const Vector3f pointPosition(-2.0f, 0.0f, -2.5f);
-    const float range = 3.0f;
-    MakeLight("Lamp", kLightTypePoint, pointPosition, Quaternionf(0, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), 1.0f, range);
-    Material& glass = MakeMaterial(FlatShader("Test/Glass", "Transparent", true), ColorRGBAf(0, 0, 1, 0.5f));
-    MakeRenderer("Glass", *quad, glass, Vector3f(0.75f, 0, -5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    Material& lit = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), Scene::kAlbedo);
+    const float scale = Scene::kCubeScale;
+    MakeRenderer("Cube", *cube, lit, Vector3f(0, 0, 0), Scene::CubeRotation(), Vector3f(scale, scale, scale));
+    MakeLight("Sun", kLightTypeDirectional, Scene::kSunPosition, Scene::SunRotation(), ColorRGBAf(1, 1, 1, 1),
+        Scene::kSunIntensity, 10.0f);
+    MakeLight("Lamp", kLightTypePoint, Scene::kLampPosition, Quaternionf(0, 0, 0, 1), Scene::kLampColor, 1.0f,
+        Scene::kLampRange);
+    Material& glass = MakeMaterial(FlatShader("Test/Glass", "Transparent", true), Scene::kGlassColor);
+    MakeRenderer("Glass", *quad, glass, Scene::kGlassPosition, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     Frame();
-
-    const float ambient = 0.25f;
-    const float sun = 0.5f * h;   // intensity x n.l on the +x face
-    // The +x face: ambient and the sun.
-    ExpectPixel(26, 16, ToByte(albedo.r * (ambient + sun)), ToByte(albedo.g * (ambient + sun)),
-        ToByte(albedo.b * (ambient + sun)), "lit face");
-    // The -z face: ambient and the point light's additive pass (green), per pixel.
-    for (int x : { 6, 10, 14 })
-    {
-        const Vector3f p(PixelCentre(x), PixelCentre(16), -PixelCentre(x) - 2.0f * h);
-        const Vector3f towards = pointPosition - p;
-        const float d2 = SqrMagnitude(towards) / (range * range);
-        const float diffuse = std::max(0.0f, Dot(Vector3f(-h, 0, -h), Normalize(towards)));
-        const float added = albedo.g * diffuse * LightAttenuationCurve(d2);
-        ExpectPixel(x, 16, ToByte(albedo.r * ambient), ToByte(albedo.g * ambient + added), ToByte(albedo.b * ambient),
-            "unlit face with the point light", 4);
-    }
-    // The quad over the lit face: half its blue over the face.
-    ExpectPixel(22, 16, ToByte(0.5f * albedo.r * (ambient + sun)), ToByte(0.5f * albedo.g * (ambient + sun)),
-        ToByte(0.5f + 0.5f * albedo.b * (ambient + sun)), "blended quad");
-    // Outside the cube: the background.
-    ExpectPixel(1, 1, 0, 0, 0, "background");
+    Scene::ExpectPixels([this](int x, int y, int r, int g, int b, const char* what, int tolerance) {
+        ExpectPixel(x, y, r, g, b, what, tolerance);
+    });
 }
 
 namespace
