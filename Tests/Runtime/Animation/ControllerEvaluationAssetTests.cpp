@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Animation/SampleControllerClip.h"
 #include "Tests/Runtime/Animation/kintra/KintraTestSupport.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleClips/SampleClips.h"
@@ -145,20 +146,7 @@ TEST(ControllerEvaluationAssetTest, SampleControllerDrivesTheGenericAvatarsSkele
     auto avatar = NerraTest::MakeObject<Avatar>();
     ASSERT_TRUE(SampleAnimators::FillGenericAvatar(*avatar));
     auto clip = NerraTest::MakeObject<AnimationClip>();
-    SampleClips::ClipCurves curves;
-    curves.dense.sampleRate = 1.0f;
-    curves.dense.curveCount = 3;
-    curves.dense.samples = {0.0f, 1.0f, 0.0f, 2.0f, 1.0f, 0.0f};
-    curves.constants = {0.05f};
-    GenericBinding arm;
-    arm.path = Hash("Body/Arm");
-    arm.attribute = 1;
-    arm.classID = ClassID::Transform;
-    GenericBinding speed;
-    speed.attribute = Hash("Speed");
-    speed.classID = ClassID::Animator;
-    curves.bindings = {arm, speed};
-    ASSERT_TRUE(SampleClips::BuildClipBlob(*clip, curves));
+    ASSERT_TRUE(SampleClips::BuildClipBlob(*clip, AnimationTest::ArmAndSpeedCurves()));
     controller->GetAnimationClips()[0] = clip.get();
     controller->AwakeAfterLoad(0);
     ASSERT_NE(controller->GetControllerBindingSet(), nullptr);

@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Animation/SampleControllerClip.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleClips/SampleClips.h"
 
@@ -39,20 +40,7 @@ namespace
             NerraTest::EnsureGameObjectModel();
             EXPECT_TRUE(SampleAnimators::FillSampleController(*controller));
             EXPECT_TRUE(SampleAnimators::FillGenericAvatar(*avatar));
-            SampleClips::ClipCurves curves;
-            curves.dense.sampleRate = 1.0f;
-            curves.dense.curveCount = 3;
-            curves.dense.samples = {0.0f, 1.0f, 0.0f, 2.0f, 1.0f, 0.0f};
-            curves.constants = {0.05f};
-            GenericBinding arm;
-            arm.path = Hash("Body/Arm");
-            arm.attribute = 1;
-            arm.classID = ClassID::Transform;
-            GenericBinding speed;
-            speed.attribute = Hash("Speed");
-            speed.classID = ClassID::Animator;
-            curves.bindings = {arm, speed};
-            EXPECT_TRUE(SampleClips::BuildClipBlob(*clip, curves));
+            EXPECT_TRUE(SampleClips::BuildClipBlob(*clip, AnimationTest::ArmAndSpeedCurves()));
             controller->GetAnimationClips()[0] = clip.get();
             controller->AwakeAfterLoad(0);
         }
