@@ -21,17 +21,6 @@ namespace
     constexpr uint32_t kJump = 0x62;
     constexpr float kTolerance = 1e-5f;
 
-    void DestroyClip(animation::ClipMuscleConstant* clip, CountingAllocator& allocator)
-    {
-        animation::Clip* curves = clip->m_Clip.Get();
-        allocator.Deallocate(curves->m_StreamedClip.data.Get());
-        allocator.Deallocate(curves->m_DenseClip.m_SampleArray.Get());
-        allocator.Deallocate(curves->m_ConstantClip.data.Get());
-        allocator.Deallocate(curves);
-        allocator.Deallocate(clip->m_ValueArrayDelta.Get());
-        allocator.Deallocate(clip);
-    }
-
     class KintraControllerEvaluation : public ::testing::Test
     {
     protected:
@@ -39,7 +28,7 @@ namespace
         {
             m_Rig.reset();
             for (animation::ClipMuscleConstant* clip : m_Clips)
-                DestroyClip(clip, m_Allocator);
+                DestroyBuiltClip(clip, m_Allocator);
             if (m_Human != nullptr)
                 SampleHumanoid::DestroySampleHumanoid(m_Human, m_Allocator);
             EXPECT_EQ(m_Allocator.LiveBlocks(), 0u);

@@ -17,17 +17,6 @@ namespace
     constexpr uint32_t kR = 0xE0;
     constexpr float kTolerance = 1e-5f;
 
-    void DestroyClip(animation::ClipMuscleConstant* clip, CountingAllocator& allocator)
-    {
-        animation::Clip* curves = clip->m_Clip.Get();
-        allocator.Deallocate(curves->m_StreamedClip.data.Get());
-        allocator.Deallocate(curves->m_DenseClip.m_SampleArray.Get());
-        allocator.Deallocate(curves->m_ConstantClip.data.Get());
-        allocator.Deallocate(curves);
-        allocator.Deallocate(clip->m_ValueArrayDelta.Get());
-        allocator.Deallocate(clip);
-    }
-
     void SetLeaves(statemachine::StateOutput& state, std::vector<int32_t> clips, std::vector<float> weights)
     {
         statemachine::MotionSetClipList& list = state.m_MotionSetClipListArray[0];
@@ -55,7 +44,7 @@ namespace
         {
             m_Rig.reset();
             for (animation::ClipMuscleConstant* clip : m_Clips)
-                DestroyClip(clip, m_Allocator);
+                DestroyBuiltClip(clip, m_Allocator);
             EXPECT_EQ(m_Allocator.LiveBlocks(), 0u);
         }
 

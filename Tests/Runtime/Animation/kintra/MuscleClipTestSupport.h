@@ -142,6 +142,18 @@ namespace KintraTest
         float m_Begin = 0.0f;
     };
 
+    // Frees what MuscleClipBuilder::Build made.
+    inline void DestroyBuiltClip(kintra::animation::ClipMuscleConstant* clip, kintra::memory::Allocator& allocator)
+    {
+        kintra::animation::Clip* curves = clip->m_Clip.Get();
+        allocator.Deallocate(curves->m_StreamedClip.data.Get());
+        allocator.Deallocate(curves->m_DenseClip.m_SampleArray.Get());
+        allocator.Deallocate(curves->m_ConstantClip.data.Get());
+        allocator.Deallocate(curves);
+        allocator.Deallocate(clip->m_ValueArrayDelta.Get());
+        allocator.Deallocate(clip);
+    }
+
     // The clip's own cache, as the runtime makes it.
     inline kintra::animation::ClipMemory* MakeClipCache(const kintra::animation::ClipMuscleConstant* clip,
         kintra::memory::Allocator& allocator)

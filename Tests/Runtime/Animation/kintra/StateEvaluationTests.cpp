@@ -32,17 +32,6 @@ namespace
         return builder.Build(allocator);
     }
 
-    void DestroyClip(animation::ClipMuscleConstant* clip, CountingAllocator& allocator)
-    {
-        animation::Clip* curves = clip->m_Clip.Get();
-        allocator.Deallocate(curves->m_StreamedClip.data.Get());
-        allocator.Deallocate(curves->m_DenseClip.m_SampleArray.Get());
-        allocator.Deallocate(curves->m_ConstantClip.data.Get());
-        allocator.Deallocate(curves);
-        allocator.Deallocate(clip->m_ValueArrayDelta.Get());
-        allocator.Deallocate(clip);
-    }
-
     // Sets a state's clip list of motion set 0 by hand.
     void SetLeaves(statemachine::StateOutput& state, std::vector<int32_t> clips, std::vector<float> weights,
         float time, float previousTime, std::vector<float> offsets = {})
@@ -68,7 +57,7 @@ namespace
         {
             m_Rig.reset();
             for (animation::ClipMuscleConstant* clip : m_Clips)
-                DestroyClip(clip, m_Allocator);
+                DestroyBuiltClip(clip, m_Allocator);
             EXPECT_EQ(m_Allocator.LiveBlocks(), 0u);
         }
 
