@@ -1,6 +1,8 @@
 // Native code reads and writes the fields of these records.
 #pragma warning disable 169, 414, 649
 
+using System.Runtime.CompilerServices;
+
 namespace NerraEngine
 {
     // A key of an animation curve: time, value and the incoming and outgoing slopes.
@@ -44,10 +46,18 @@ namespace NerraEngine
         private int m_ClipInstanceID;
         private float m_Weight;
 
+        public AnimationClip clip
+        {
+            get { return m_ClipInstanceID != 0 ? ClipInstanceToScriptingObject(m_ClipInstanceID) : null; }
+        }
+
         public float weight
         {
             get { return m_Weight; }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern AnimationClip ClipInstanceToScriptingObject(int instanceID);
     }
 
     public struct AnimatorStateInfo
@@ -64,6 +74,18 @@ namespace NerraEngine
         public float length { get { return m_Length; } }
         public int tagHash { get { return m_Tag; } }
         public bool loop { get { return m_Loop != 0; } }
+
+        // The state's name or its path ("Layer.State").
+        public bool HasName(string name)
+        {
+            int hash = Animator.StringToHash(name);
+            return hash == m_Name || hash == m_Path;
+        }
+
+        public bool HasTag(string tag)
+        {
+            return Animator.StringToHash(tag) == m_Tag;
+        }
     }
 
     public struct AnimatorTransitionInfo
@@ -75,6 +97,16 @@ namespace NerraEngine
         public int nameHash { get { return m_Name; } }
         public int alternateNameHash { get { return m_AlternateName; } }
         public float normalizedTime { get { return m_NormalizedTime; } }
+
+        public bool HasName(string name)
+        {
+            return Animator.StringToHash(name) == m_Name;
+        }
+
+        public bool HasAlternateName(string name)
+        {
+            return Animator.StringToHash(name) == m_AlternateName;
+        }
     }
 
     // A bone of a skeleton description: its name, then eleven words of transform.

@@ -75,6 +75,11 @@ extern const InternalCallTable kSpriteBindings;
 // Legacy animation.
 extern const InternalCallTable kAnimationBindings;
 extern const InternalCallTable kAnimationStateBindings;
+extern const InternalCallTable kGameObjectAnimationBindings;
+
+// Animators.
+extern const InternalCallTable kAnimationInfoBindings;
+extern const InternalCallTable kAnimatorBindings;
 
 namespace
 {
@@ -103,6 +108,10 @@ namespace
 
         &kAnimationBindings,
         &kAnimationStateBindings,
+        &kGameObjectAnimationBindings,
+
+        &kAnimationInfoBindings,
+        &kAnimatorBindings,
 
         &kAssetBundleCreateRequestBindings,
         &kLayerMaskBindings,

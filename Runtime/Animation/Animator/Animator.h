@@ -65,6 +65,17 @@ struct AnimatorRootMotion
     bool consumed;
 };
 
+// The state a layer shows, as scripts read it.
+struct AnimatorStateInfo
+{
+    int32_t nameHash;
+    int32_t pathHash;
+    float normalizedTime;
+    float length;
+    int32_t tagHash;
+    int32_t loop;
+};
+
 class Animator : public Behaviour
 {
 public:
@@ -151,12 +162,33 @@ public:
     kintra::float4 GetDeltaPosition() const { return m_DeltaPosition; }
     kintra::float4 GetDeltaRotation() const { return m_DeltaRotation; }
 
+    // Script operations. Parameter setters answer a status: 0 set, 1 wrong type, 2 no such parameter,
+    // 3 not bound, 4 driven by a curve.
+    enum ParameterStatus
+    {
+        kParameterSet = 0,
+        kParameterWrongType = 1,
+        kParameterMissing = 2,
+        kParameterNotBound = 3,
+        kParameterDrivenByCurve = 4,
+    };
+    // Layer -1 takes the first layer that has the state; a negative infinite time starts the state
+    // from its beginning unless it is the current one. Takes effect at the next evaluation.
+    void GotoState(int layerIndex, uint32_t stateHash, float normalizedTime, float transitionDuration,
+        float transitionTime);
+    bool GetAnimatorStateInfo(int layerIndex, bool current, AnimatorStateInfo& info) const;
+    int SetBool(uint32_t id, bool value);
+    static void ReportParameterError(int status, const char* name);
+    // Evaluates and writes this Animator at once.
+    void Update(float deltaTime);
+
     // The frame of a list of Animators: evaluation (state machines, controller, events, root motion)
     // and/or the write of the evaluated values into the hierarchy.
     static void BatchUpdate(Animator* const* animators, int count, float deltaTime, bool evaluate, bool write,
         float unscaledDeltaTime);
 
 private:
+    bool ValidateLayerIndex(int layerIndex) const;
     void BindAvatar(const kintra::AvatarConstant* constant);
     void BindController(const kintra::animation::ControllerConstant* constant, ControllerBindingSet* set);
     void UpdateManagerRegistration();

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -149,6 +150,8 @@ namespace
             nullptr, nullptr },
         { ClassID::AnimatorController, &ProduceObjectOfClass<AnimatorController>, int(sizeof(AnimatorController)),
             &AnimatorController::InitializeClass, nullptr, nullptr },
+        { ClassID::AnimatorOverrideController, &ProduceObjectOfClass<AnimatorOverrideController>,
+            int(sizeof(AnimatorOverrideController)), &AnimatorOverrideController::InitializeClass, nullptr, nullptr },
         { ClassID::Avatar, &ProduceObjectOfClass<Avatar>, int(sizeof(Avatar)), nullptr, nullptr, nullptr },
         { ClassID::Renderer, &AbstractClassFactory, int(sizeof(Renderer)), &Renderer::InitializeClass, nullptr,
             &Renderer::CleanupClass },
