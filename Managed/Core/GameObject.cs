@@ -105,6 +105,10 @@ namespace NerraEngine
             return activeInHierarchy ? GetComponent(type) : null;
         }
 
+        // Poses this object with the clip at the time (wrapped by the clip's own wrap mode for legacy curves).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip clip, float time);
+
         public T GetComponentInParent<T>() where T : Component
         {
             return GetComponentInParent(typeof(T)) as T;

@@ -1,11 +1,13 @@
 // NerraEngine.Animator and NerraEngine.AnimationInfo: playing states, reading a layer's state, bool
-// parameters by name, stepping by hand and the animator's name hash.
+// parameters by name, stepping by hand and the animator's name hash; GameObject.SampleAnimation.
 
 #include <cstring>
 #include <string>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/SampleAnimation.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -13,6 +15,8 @@
 namespace
 {
     NERRA_BINDING_CONVERSIONS(Animator, Animator)
+    NERRA_BINDING_CONVERSIONS(AnimationClip, AnimationClip)
+    NERRA_BINDING_CONVERSIONS(GameObject, Nerra::GameObject)
 
     static_assert(sizeof(ScriptRecords::AnimatorStateInfo) == sizeof(AnimatorStateInfo));
 
@@ -81,6 +85,21 @@ namespace
         return clip != nullptr ? GetOrCreateManagedWrapper(clip) : nullptr;
     }
 
+    void GameObject_SampleAnimation(MonoObject* self, MonoObject* clipObject, float time)
+    {
+        Nerra::GameObject* gameObject = ManagedWrapperToGameObjectOrRaise(self);
+        if (gameObject == nullptr)
+            return;
+        AnimationClip* clip = ManagedWrapperToAnimationClipOrRaise(clipObject);
+        if (clip == nullptr)
+            return;
+        SampleAnimation(*gameObject, *clip, time, clip->GetWrapMode());
+    }
+
+    const InternalCallEntry kGameObjectCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.GameObject::SampleAnimation", GameObject_SampleAnimation),
+    };
+
     const InternalCallEntry kAnimationInfoCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.AnimationInfo::ClipInstanceToScriptingObject",
             AnimationInfo_ClipInstanceToScriptingObject),
@@ -95,5 +114,6 @@ namespace
     };
 }
 
+NERRA_INTERNAL_CALL_TABLE(kGameObjectAnimationBindings, kGameObjectCalls);
 NERRA_INTERNAL_CALL_TABLE(kAnimationInfoBindings, kAnimationInfoCalls);
 NERRA_INTERNAL_CALL_TABLE(kAnimatorBindings, kAnimatorCalls);

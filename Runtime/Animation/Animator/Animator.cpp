@@ -58,6 +58,8 @@ Animator::~Animator()
     // The bound set normally went with the deactivation; an Animator never activated may still hold one.
     ClearBindings();
     ClearCullingRenderers();
+    ClearSamplingBindings();
+    m_SamplingAllocator.Reset();
 }
 
 void Animator::InitializeClass()
@@ -191,25 +193,28 @@ void Animator::Rebind()
         avatarConstant = avatar->GetAvatarConstant();
         avatar->AddUser(m_AvatarUser);
     }
-    BindAvatar(avatarConstant);
-    if (m_Runtime.m_AvatarMemory == nullptr)
+    if (!BindAvatar(avatarConstant, m_Allocator, m_Runtime))
+    {
+        // Out of memory: an empty set rather than a partial one.
+        ClearBindings();
         return;
+    }
     if (RuntimeAnimatorController* controller = m_Controller)
     {
         controller->AddUser(m_ControllerUser);
         ControllerBindingSet* set = controller->GetControllerBindingSet();
+        // Without memory for the controller's records the Animator stays without controller memory.
         if (set != nullptr)
-            BindController(controller->GetControllerConstant(), set);
+            BindController(controller->GetControllerConstant(), set, m_Allocator, m_Runtime);
     }
 }
 
-void Animator::BindAvatar(const AvatarConstant* constant)
+bool Animator::BindAvatar(const AvatarConstant* constant, memory::Allocator& allocator, AnimatorRuntime& runtime)
 {
-    AnimatorRuntime& runtime = m_Runtime;
     if (constant == nullptr)
     {
         runtime.m_AvatarConstant = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
-            xformIdentity(), m_Allocator);
+            xformIdentity(), allocator);
         runtime.m_OwnsAvatarConstant = runtime.m_AvatarConstant != nullptr;
         constant = runtime.m_AvatarConstant;
     }
@@ -217,66 +222,64 @@ void Animator::BindAvatar(const AvatarConstant* constant)
     {
         runtime.m_AvatarConstant = const_cast<AvatarConstant*>(constant);
     }
-    runtime.m_AvatarMemory = CreateAvatarMemory(constant, m_Allocator);
-    runtime.m_AvatarInput = CreateAvatarInput(m_Allocator);
-    runtime.m_AvatarWorkspace = CreateAvatarWorkspace(constant, m_Allocator);
-    runtime.m_AvatarOutput = CreateAvatarOutput(constant, m_HasTransformHierarchy, m_Allocator);
+    runtime.m_AvatarMemory = CreateAvatarMemory(constant, allocator);
+    runtime.m_AvatarInput = CreateAvatarInput(allocator);
+    runtime.m_AvatarWorkspace = CreateAvatarWorkspace(constant, allocator);
+    runtime.m_AvatarOutput = CreateAvatarOutput(constant, m_HasTransformHierarchy, allocator);
     Transform& root = GetAvatarRoot();
-    runtime.m_AvatarBinding = m_HasTransformHierarchy ? CreateAvatarTransformBinding(root, constant, m_Allocator)
-                                                      : CreateExposedAvatarTransformBinding(root, constant, m_Allocator);
+    runtime.m_AvatarBinding = m_HasTransformHierarchy ? CreateAvatarTransformBinding(root, constant, allocator)
+                                                      : CreateExposedAvatarTransformBinding(root, constant, allocator);
     if (constant == nullptr || runtime.m_AvatarMemory == nullptr || runtime.m_AvatarInput == nullptr ||
         runtime.m_AvatarWorkspace == nullptr || runtime.m_AvatarOutput == nullptr || runtime.m_AvatarBinding == nullptr)
-    {
-        // Out of memory: an empty set rather than a partial one.
-        ClearBindings();
-        return;
-    }
-    StoreAvatarX();
+        return false;
+    StoreAvatarX(runtime);
+    return true;
 }
 
-void Animator::StoreAvatarX()
+void Animator::StoreAvatarX(AnimatorRuntime& runtime)
 {
     Transform& transform = *GetGameObject().GetTransformPtr();
-    xform& x = m_Runtime.m_AvatarMemory->m_AvatarX;
+    xform& x = runtime.m_AvatarMemory->m_AvatarX;
     x.t = ToFloat4(transform.GetPosition(), 0.0f);
     x.q = ToFloat4(transform.GetRotation());
     x.s = ToFloat4(transform.GetLossyScale(), 1.0f);
 }
 
-void Animator::BindController(const animation::ControllerConstant* constant, ControllerBindingSet* set)
+bool Animator::BindController(const animation::ControllerConstant* constant, ControllerBindingSet* set,
+    memory::Allocator& allocator, AnimatorRuntime& runtime)
 {
-    AnimatorRuntime& runtime = m_Runtime;
     runtime.m_ControllerConstant = constant;
     runtime.m_ControllerBindingSet = set;
     Transform& root = GetAvatarRoot();
     runtime.m_PropertyBinding = m_HasTransformHierarchy
         ? CreateAnimatorPropertyBinding(*set, root, runtime.m_AvatarConstant, constant,
-              m_AllowConstantClipSamplingOptimization, m_Allocator)
+              m_AllowConstantClipSamplingOptimization, allocator)
         : CreateExposedAnimatorPropertyBinding(*set, root, runtime.m_AvatarConstant, constant,
-              m_AllowConstantClipSamplingOptimization, m_Allocator);
+              m_AllowConstantClipSamplingOptimization, allocator);
     if (runtime.m_PropertyBinding == nullptr || runtime.m_PropertyBinding->m_ControllerAvatarBinding == nullptr)
-        return;
+        return false;
     const ValueArrayConstant* values = runtime.m_PropertyBinding->m_ControllerAvatarBinding->m_DynamicValuesConstant;
     const animation::AnimationSet* animationSet = set->m_AnimationSet;
     ControllerMemory* controllerMemory =
-        CreateControllerMemory(constant, runtime.m_AvatarConstant, animationSet, values, m_Allocator);
+        CreateControllerMemory(constant, runtime.m_AvatarConstant, animationSet, values, allocator);
     runtime.m_AnimationSetMemory = animation::CreateAnimationSetMemory(animationSet,
-        runtime.m_PropertyBinding->m_ConstantTransformsSkipped != 0, m_Allocator);
+        runtime.m_PropertyBinding->m_ConstantTransformsSkipped != 0, allocator);
     ControllerWorkspace* workspace =
-        CreateControllerWorkspace(constant, runtime.m_AvatarConstant, animationSet, values, m_Allocator);
+        CreateControllerWorkspace(constant, runtime.m_AvatarConstant, animationSet, values, allocator);
     runtime.m_AvatarWorkspace->m_ControllerWorkspace = workspace;
-    runtime.m_AvatarOutput->m_DynamicValues = CreateValueArray(values, m_Allocator);
+    runtime.m_AvatarOutput->m_DynamicValues = CreateValueArray(values, allocator);
     const uint32_t layers = constant != nullptr ? constant->m_LayerCount : 0;
     if (layers > 0)
-        runtime.m_AvatarInput->m_GotoStateRequests = AllocateArray<GotoStateRequest>(m_Allocator, layers, 4);
+        runtime.m_AvatarInput->m_GotoStateRequests = AllocateArray<GotoStateRequest>(allocator, layers, 4);
     if (controllerMemory == nullptr || runtime.m_AnimationSetMemory == nullptr || workspace == nullptr ||
         runtime.m_AvatarOutput->m_DynamicValues == nullptr ||
         (layers > 0 && runtime.m_AvatarInput->m_GotoStateRequests == nullptr))
     {
-        DestroyControllerMemory(controllerMemory, m_Allocator);
-        return;
+        DestroyControllerMemory(controllerMemory, allocator);
+        return false;
     }
     runtime.m_AvatarMemory->m_ControllerMemory = controllerMemory;
+    return true;
 }
 
 void Animator::ClearBindings()
@@ -299,6 +302,16 @@ void Animator::ClearBindings()
     runtime = AnimatorRuntime();
     m_ControllerUser.Clear();
     m_AvatarUser.Clear();
+    ClearSamplingBindings();
+}
+
+void Animator::ClearSamplingBindings()
+{
+    // The records live in the sampling allocator; only the destruction watches need undoing.
+    DestroyAnimatorPropertyBinding(m_SamplingRuntime.m_PropertyBinding, m_SamplingAllocator);
+    DestroyAvatarTransformBinding(m_SamplingRuntime.m_AvatarBinding, m_SamplingAllocator);
+    m_SamplingRuntime = AnimatorRuntime();
+    m_SamplingAllocator.Reset();
 }
 
 bool Animator::IsInitialized()

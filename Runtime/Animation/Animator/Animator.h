@@ -15,6 +15,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class AnimationClip;
 class Avatar;
 class Renderer;
 class RuntimeAnimatorController;
@@ -187,17 +188,27 @@ public:
     static void BatchUpdate(Animator* const* animators, int count, float deltaTime, bool evaluate, bool write,
         float unscaledDeltaTime);
 
+    // Poses the hierarchy with an animator clip at the time, through a one-clip controller in the
+    // sampling set; the bound set and what it plays are untouched. False for other clips, and for a
+    // clip without runtime data (a humanoid then takes its default pose).
+    bool SampleClip(AnimationClip& clip, float time);
+    void ClearSamplingBindings();
+    const AnimatorRuntime& GetSamplingRuntime() const { return m_SamplingRuntime; }
+
 private:
     bool ValidateLayerIndex(int layerIndex) const;
-    void BindAvatar(const kintra::AvatarConstant* constant);
-    void BindController(const kintra::animation::ControllerConstant* constant, ControllerBindingSet* set);
+    // False, with a partial set left for the caller to clear, when the allocator has no memory.
+    bool BindAvatar(const kintra::AvatarConstant* constant, kintra::memory::Allocator& allocator,
+        AnimatorRuntime& runtime);
+    bool BindController(const kintra::animation::ControllerConstant* constant, ControllerBindingSet* set,
+        kintra::memory::Allocator& allocator, AnimatorRuntime& runtime);
     void UpdateManagerRegistration();
     void OnTransformChangedMessage(MessageData& data);
     void OnClearBindingsMessage(MessageData& data);
     void OnComponentAddedMessage(MessageData& data);
     static void OnRendererEvent(void* userData, Object* sender, int eventType);
     bool AnyCullingRendererVisible() const;
-    void StoreAvatarX();
+    void StoreAvatarX(AnimatorRuntime& runtime);
 
     // The steps of a batch update (AnimatorEvaluation.cpp). The jobs touch only this Animator's records.
     static intptr_t EvaluateJob(void* animator);
@@ -224,6 +235,9 @@ private:
     bool m_Visible = false;
     kintra::memory::KintraAllocator m_Allocator{kMemAnimation};
     AnimatorRuntime m_Runtime;
+    static constexpr size_t kSamplingBlockSize = 262144;
+    kintra::memory::ChainedAllocator m_SamplingAllocator{kSamplingBlockSize};
+    AnimatorRuntime m_SamplingRuntime;
     kintra::float4 m_DeltaPosition{0.0f};
     kintra::float4 m_DeltaRotation{0.0f, 0.0f, 0.0f, 1.0f};
     dynamic_array<Renderer*> m_CullingRenderers{kMemDynamicArray};
