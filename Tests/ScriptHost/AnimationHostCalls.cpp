@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/kintra/AvatarRuntime.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationBinder.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
@@ -17,6 +21,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Tools/SampleAnimators/SampleAnimators.h"
 
 namespace
 {
@@ -220,6 +225,86 @@ namespace
             renderer->RendererBecameVisible();
     }
 
+    // The walking character's assets, made once and kept for the process.
+    struct WalkerAssets
+    {
+        Avatar* avatar = nullptr;
+        AnimatorController* controller = nullptr;
+        AnimationClip* idle = nullptr;
+        AnimationClip* walk = nullptr;
+    };
+
+    template<class T>
+    T* ProduceAsset()
+    {
+        T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        object->Reset();
+        return object;
+    }
+
+    const WalkerAssets& Walker()
+    {
+        static WalkerAssets assets;
+        if (assets.controller != nullptr)
+            return assets;
+        assets.avatar = ProduceAsset<Avatar>();
+        assets.controller = ProduceAsset<AnimatorController>();
+        assets.idle = ProduceAsset<AnimationClip>();
+        assets.walk = ProduceAsset<AnimationClip>();
+        SampleAnimators::FillGenericAvatar(*assets.avatar);
+        SampleAnimators::FillWalkController(*assets.controller);
+        SampleAnimators::FillWalkClips(*assets.idle, *assets.walk);
+        assets.controller->GetAnimationClips() = {PPtr<AnimationClip>(assets.idle), PPtr<AnimationClip>(assets.walk)};
+        assets.controller->AwakeAfterLoad(0);
+        return assets;
+    }
+
+    // A root with the generic avatar's hierarchy and an Animator playing the walk controller.
+    MonoObject* Animation_MakeWalker(MonoString* name)
+    {
+        const WalkerAssets& assets = Walker();
+        auto make = [](const char* objectName, Nerra::GameObject* parent) {
+            Nerra::GameObject* gameObject = CreateGameObjectForScript(objectName);
+            if (parent != nullptr)
+                gameObject->GetTransformPtr()->SetParent(parent->GetTransformPtr());
+            return gameObject;
+        };
+        Nerra::GameObject* root = make(ScriptingStringToCpp(name).c_str(), nullptr);
+        Nerra::GameObject* body = make("Body", root);
+        Nerra::GameObject* arm = make("Arm", body);
+        make("Hand", arm);
+        make("Head", body);
+        Animator* animator = static_cast<Animator*>(AddComponentUnchecked(*root, ClassID::Animator, nullptr, nullptr));
+        animator->SetAvatar(assets.avatar);
+        animator->SetController(assets.controller);
+        animator->AwakeAfterLoad(0);
+        return GetOrCreateManagedWrapper(root);
+    }
+
+    // "Idle" or "Walk".
+    MonoObject* Animation_WalkerClip(MonoString* name)
+    {
+        const WalkerAssets& assets = Walker();
+        return GetOrCreateManagedWrapper(ScriptingStringToCpp(name) == "Walk" ? assets.walk : assets.idle);
+    }
+
+    // The layer's goto-state request: state id, normalized time; and whether its machine has one pending.
+    MonoArray* Animation_GotoRequest(MonoObject* animatorObject, int layer)
+    {
+        Animator* animator = ManagedWrapperToOrRaise<Animator>(animatorObject);
+        if (animator == nullptr)
+            return nullptr;
+        const AnimatorRuntime& runtime = animator->GetRuntime();
+        std::vector<std::string> fields;
+        if (runtime.m_AvatarInput != nullptr && runtime.m_AvatarInput->m_GotoStateRequests != nullptr)
+        {
+            const kintra::GotoStateRequest& request = runtime.m_AvatarInput->m_GotoStateRequests[layer];
+            fields.push_back(FormatString("%d", int32_t(request.m_StateID)));
+            fields.push_back(FormatString("%g", double(request.m_NormalizedTime)));
+        }
+        return CreateStringArray(fields);
+    }
+
     const InternalCallEntry kAnimationCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::AddEvent", Animation_AddEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::FireEvents", Animation_FireEvents),
@@ -238,6 +323,11 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::SetStateLayer", Animation_SetStateLayer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::UpdateListOf", Animation_UpdateListOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::RendererBecameVisible", Animation_RendererBecameVisible),
+
+        // Animators
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::MakeWalker", Animation_MakeWalker),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::WalkerClip", Animation_WalkerClip),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::GotoRequest", Animation_GotoRequest),
     };
     NERRA_INTERNAL_CALL_TABLE(kAnimationTable, kAnimationCalls);
 }

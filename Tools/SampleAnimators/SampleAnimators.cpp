@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Tools/SampleClips/SampleClips.h"
 #include "Tools/SampleHumanoid/SampleHumanoid.h"
 
 using namespace kintra;
@@ -358,5 +360,90 @@ namespace SampleAnimators
         controller.GetAnimationClips().assign(kControllerClipCount, PPtr<AnimationClip>());
         controller.SetControllerConstant(constant, allocator.Bytes());
         return true;
+    }
+
+    bool FillWalkController(AnimatorController& controller)
+    {
+        controller.SetControllerConstant(nullptr, 0);
+        controller.GetAllocator().Reset();
+        controller.GetTOS().clear();
+        MeasuringAllocator allocator(controller.GetAllocator());
+
+        const char* const valueNames[2] = {"Walking", "Lean"};
+        const uint32_t valueTypes[2] = {kBoolType, kFloatType};
+        ValueArrayConstant* values = CreateValueArrayConstantFromTypes(valueTypes, 2, allocator);
+        ValueArray* defaults = values != nullptr ? CreateValueArray(values, allocator) : nullptr;
+        if (defaults == nullptr)
+        {
+            controller.GetAllocator().Reset();
+            return false;
+        }
+        for (uint32_t i = 0; i < 2; ++i)
+            values->m_ValueArray[i].m_ID = Hash(valueNames[i]);
+
+        const uint32_t walking = Hash("Walking");
+        BlendTreeConstant* idleTrees[2] = {CreateSingleClipBlendTree(0, allocator), CreateSingleClipBlendTree(0, allocator)};
+        BlendTreeConstant* walkTrees[2] = {CreateSingleClipBlendTree(1, allocator), CreateSingleClipBlendTree(1, allocator)};
+        TransitionConstant* toWalk = Transition(allocator, 1, 0, ConditionConstant{kConditionModeIf, walking, 0.0f, 0.0f});
+        TransitionConstant* toIdle =
+            Transition(allocator, 0, 0, ConditionConstant{kConditionModeIfNot, walking, 0.0f, 0.0f});
+        ControllerConstant* constant = nullptr;
+        if (idleTrees[0] && idleTrees[1] && walkTrees[0] && walkTrees[1] && toWalk && toIdle)
+        {
+            StateConstant* states[2] = {
+                CreateStateConstant(&toWalk, 1, 1.0f, true, false, 0.0f, idleTrees, 2, Hash("Idle"), Hash("Base.Idle"),
+                    0, true, allocator),
+                CreateStateConstant(&toIdle, 1, 1.0f, true, false, 0.0f, walkTrees, 2, Hash("Walk"), Hash("Base.Walk"),
+                    Hash("Moving"), true, allocator),
+            };
+            StateMachineConstant* machine =
+                states[0] && states[1] ? CreateStateMachineConstant(states, 2, 0, nullptr, 0, 2, allocator) : nullptr;
+            LayerConstant* layers[2] = {CreateLayerConstant(0, 0, allocator), CreateLayerConstant(0, 1, allocator)};
+            SkeletonMask* mask = AllocateRecord<SkeletonMask>(allocator, 4);
+            SkeletonMaskElement* elements = AllocateArray<SkeletonMaskElement>(allocator, kGenericNodeCount, 4);
+            if (machine && layers[0] && layers[1] && mask && elements)
+            {
+                human::HumanPoseMaskSetAll(&layers[0]->m_BodyMask);
+                for (int node = 0; node < kGenericNodeCount; ++node)
+                    elements[node] = SkeletonMaskElement{Hash(kGenericPaths[node]), 1.0f};
+                mask->m_Count = kGenericNodeCount;
+                mask->m_Data = elements;
+                layers[0]->m_SkeletonMask = mask;
+                layers[1]->m_DefaultWeight = 0.0f;
+                layers[1]->m_Binding = 1;
+                constant = CreateControllerConstant(2, layers, 1, &machine, values, defaults, allocator);
+            }
+        }
+        if (constant == nullptr || allocator.Failed())
+        {
+            controller.GetAllocator().Reset();
+            return false;
+        }
+        for (const char* name : {"Idle", "Walk", "Base.Idle", "Base.Walk", "Moving", "Walking", "Lean"})
+            controller.GetTOS().emplace(Hash(name), name);
+        controller.GetAnimationClips().assign(kWalkClipCount, PPtr<AnimationClip>());
+        controller.SetControllerConstant(constant, allocator.Bytes());
+        return true;
+    }
+
+    bool FillWalkClips(AnimationClip& idle, AnimationClip& walk)
+    {
+        auto positionCurves = [](const char* path, std::vector<float> samples) {
+            SampleClips::ClipCurves curves;
+            curves.dense.sampleRate = 1.0f;
+            curves.dense.curveCount = 3;
+            curves.dense.samples = std::move(samples);
+            GenericBinding binding;
+            binding.path = Hash(path);
+            binding.attribute = 1;
+            binding.classID = ClassID::Transform;
+            curves.bindings = {binding};
+            return curves;
+        };
+        idle.SetName("Idle");
+        walk.SetName("Walk");
+        walk.SetWrapMode(2);
+        return SampleClips::BuildClipBlob(idle, positionCurves("Body/Arm", {0.0f, 1.0f, 0.2f, 2.0f, 1.0f, 0.2f})) &&
+            SampleClips::BuildClipBlob(walk, positionCurves("Body", {0.0f, 0.5f, 0.1f, 0.0f, 0.5f, 1.1f}));
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 
@@ -30,4 +31,15 @@ namespace SampleAnimators
     // transition to Idle on Jump), layer 1 additive at weight 0.5 plays machine 1 (one state, one
     // clip) under a skeleton mask. The clip list gets kControllerClipCount empty references.
     bool FillSampleController(AnimatorController& controller);
+
+    // The walking character's controller over the generic avatar: layer 0 ("Base") plays Idle (clip 0)
+    // and Walk (clip 1), Idle -> Walk while the "Walking" bool is set and back when it is cleared, under
+    // a skeleton mask of every node (so the root-motion bone's motion moves the object); layer 1
+    // ("Synced") follows layer 0's machine through its second motion set at weight 0. Parameters:
+    // "Walking" bool, "Lean" float. The clip list gets kWalkClipCount empty references.
+    inline constexpr uint32_t kWalkClipCount = 2;
+    bool FillWalkController(AnimatorController& controller);
+    // Its clips, one sample a second: "Idle" moves "Body/Arm" along x from 0 to 2; "Walk" moves "Body"
+    // along z from its pose (0.1) to 1.1, looping.
+    bool FillWalkClips(AnimationClip& idle, AnimationClip& walk);
 }

@@ -55,5 +55,18 @@ namespace Nerra.Tests.Host
         public static extern int UpdateListOf(Animation animation);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RendererBecameVisible(Renderer renderer);
+
+        // A root with the generic avatar's hierarchy ("Body", "Body/Arm", "Body/Arm/Hand", "Body/Head") whose
+        // Animator plays the walk controller: "Base" layer Idle (the arm moves along x from 0 to 2 in a
+        // second) and Walk ("Body" moves along z, looping) while the "Walking" bool is set, a "Lean"
+        // float, and a synchronised layer 1.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject MakeWalker(string name);
+        // The controller's clip "Idle" or "Walk".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AnimationClip WalkerClip(string name);
+        // The layer's pending goto-state request: its state hash and normalized time, as text.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] GotoRequest(Animator animator, int layer);
     }
 }
