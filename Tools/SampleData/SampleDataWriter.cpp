@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
@@ -40,6 +43,7 @@
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
+#include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 
 namespace SampleData
@@ -259,6 +263,37 @@ namespace SampleData
             root.AttachComponentSilently(*animation);
         }
 
+        // A character with the generic avatar's hierarchy whose Animator plays the walk controller; its
+        // walk moves the object by root motion.
+        bool AddWalker(FileBuilder& file, std::string& error)
+        {
+            auto* avatar = static_cast<Avatar*>(file.Make(ClassID::Avatar));
+            auto* controller = static_cast<AnimatorController*>(file.Make(ClassID::AnimatorController));
+            auto* idle = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
+            auto* walk = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
+            if (!SampleAnimators::FillGenericAvatar(*avatar) || !SampleAnimators::FillWalkController(*controller) ||
+                !SampleAnimators::FillWalkClips(*idle, *walk))
+            {
+                error = "cannot build the walking character";
+                return false;
+            }
+            avatar->SetName("WalkerAvatar");
+            controller->SetName("WalkerController");
+            controller->GetAnimationClips() = { PPtr<AnimationClip>(idle), PPtr<AnimationClip>(walk) };
+
+            Nerra::GameObject* root = file.MakeGameObject(kSampleWalkerObject, nullptr);
+            Nerra::GameObject* body = file.MakeGameObject("Body", root->GetTransformPtr());
+            Nerra::GameObject* arm = file.MakeGameObject("Arm", body->GetTransformPtr());
+            file.MakeGameObject("Hand", arm->GetTransformPtr());
+            file.MakeGameObject("Head", body->GetTransformPtr());
+            auto* animator = static_cast<Animator*>(file.Make(ClassID::Animator));
+            root->AttachComponentSilently(*animator);
+            animator->SetAvatar(avatar);
+            animator->SetController(controller);
+            AddScript(file, *root, kSampleWalkerScriptClass, "Assembly-CSharp.dll");
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -429,7 +464,7 @@ namespace SampleData
                 written = false;
             }
             written = written && AddSpriteMaterial(resources, options, error) &&
-                AddSampleSprite(main, *manager, error);
+                AddSampleSprite(main, *manager, error) && AddWalker(main, error);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");

@@ -23,6 +23,10 @@ namespace SampleData
     // the child's position.
     constexpr const char* kSampleClipName = "FighterSway";
     constexpr const char* kSampleFighterScriptClass = "SampleFighter";
+    // Level 0's walking character: an Animator over the generic avatar playing the walk controller,
+    // and the script that starts it walking and reports its state and position.
+    constexpr const char* kSampleWalkerObject = "Walker";
+    constexpr const char* kSampleWalkerScriptClass = "SampleWalker";
     // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game.
     constexpr const char* kSampleAssemblies[] = { "NerraEngine.dll", "NerraScript.Lang.dll", "NerraUtilitiesWP8.dll",
         "Assembly-CSharp.dll" };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Utilities/CRC32.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <mono/jit/jit.h>
 
 #include "Runtime/Files/File.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -475,6 +478,30 @@ namespace
         EXPECT_EQ(0.0f, y);
         EXPECT_STREQ("True", playing);
         EXPECT_EQ(std::string::npos, result.output.find("could not be played")) << result.output;
+    }
+
+    // Level 0's walker: its script sets "Walking" after 20 frames, its Animator shows Walk by frame 40,
+    // and root motion has moved it forward along z by frame 60.
+    TEST(PlayerStartup, TheSampleWalkerWalksByRootMotion)
+    {
+        const ProcessResult result = RunSampleFrames("", 60);
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t state = result.output.find("SampleWalker: frame 40 pathHash=");
+        ASSERT_NE(std::string::npos, state) << result.output;
+        int pathHash = 0;
+        char walk[8] = {};
+        ASSERT_EQ(2, std::sscanf(result.output.c_str() + state, "SampleWalker: frame 40 pathHash=%d walk=%7s", &pathHash,
+                         walk))
+            << result.output;
+        EXPECT_EQ(int32_t(ComputeCRC32("Base.Walk")), pathHash);
+        EXPECT_STREQ("True", walk);
+        const size_t position = result.output.find("SampleWalker: frame 60 x=");
+        ASSERT_NE(std::string::npos, position) << result.output;
+        float x = -1.0f, z = -1.0f;
+        ASSERT_EQ(2, std::sscanf(result.output.c_str() + position, "SampleWalker: frame 60 x=%f z=%f", &x, &z))
+            << result.output;
+        EXPECT_EQ(0.0f, x);
+        EXPECT_GT(z, 0.0f);
     }
 
     // The bound child goes while the clip plays: the bindings are made again without it, and the run
