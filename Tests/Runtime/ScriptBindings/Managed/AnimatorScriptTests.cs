@@ -5,6 +5,17 @@ using NUnit.Framework;
 
 namespace Nerra.Tests.ScriptBindings
 {
+    // Takes the root motion itself: the Animator leaves the transform alone.
+    public class RootMotionTaker : MonoBehaviour
+    {
+        public static int Calls;
+
+        void OnAnimatorMove()
+        {
+            Calls++;
+        }
+    }
+
     public class AnimatorScriptTests
     {
         GameObject walker;
@@ -213,6 +224,27 @@ namespace Nerra.Tests.ScriptBindings
         public void AnimationInfoOfNoClipIsNull()
         {
             Assert.IsNull(new AnimationInfo().clip);
+        }
+
+        [Test]
+        public void WalkingMovesTheCharacterByRootMotion()
+        {
+            animator.SetBool("Walking", true);
+            TestHost.DrivenFrameLoop(20, 0.05f);
+            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).HasName("Walk"));
+            Assert.Greater(walker.transform.position.z, 0.1f);
+            Assert.AreEqual(0.0f, walker.transform.position.x, 1e-5f);
+        }
+
+        [Test]
+        public void OnAnimatorMoveTakesTheMotionInstead()
+        {
+            walker.AddComponent<RootMotionTaker>();
+            RootMotionTaker.Calls = 0;
+            animator.SetBool("Walking", true);
+            TestHost.DrivenFrameLoop(20, 0.05f);
+            Assert.Greater(RootMotionTaker.Calls, 0);
+            Assert.AreEqual(0.0f, walker.transform.position.z);
         }
     }
 }
