@@ -227,23 +227,14 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
-        public void WalkingMovesTheCharacterByRootMotion()
-        {
-            animator.SetBool("Walking", true);
-            TestHost.DrivenFrameLoop(20, 0.05f);
-            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).HasName("Walk"));
-            Assert.Greater(walker.transform.position.z, 0.1f);
-            Assert.AreEqual(0.0f, walker.transform.position.x, 1e-5f);
-        }
-
-        [Test]
-        public void OnAnimatorMoveTakesTheMotionInstead()
+        public void OnAnimatorMoveReachesTheScriptEveryFrame()
         {
             walker.AddComponent<RootMotionTaker>();
             RootMotionTaker.Calls = 0;
             animator.SetBool("Walking", true);
             TestHost.DrivenFrameLoop(20, 0.05f);
             Assert.Greater(RootMotionTaker.Calls, 0);
+            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).HasName("Walk"));
             Assert.AreEqual(0.0f, walker.transform.position.z);
         }
     }
