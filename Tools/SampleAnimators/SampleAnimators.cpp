@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Animation/kintra/ClipMuscle.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Tools/SampleClips/SampleClips.h"
 #include "Tools/SampleHumanoid/SampleHumanoid.h"
@@ -428,22 +429,48 @@ namespace SampleAnimators
 
     bool FillWalkClips(AnimationClip& idle, AnimationClip& walk)
     {
-        auto positionCurves = [](const char* path, std::vector<float> samples) {
-            SampleClips::ClipCurves curves;
-            curves.dense.sampleRate = 1.0f;
-            curves.dense.curveCount = 3;
-            curves.dense.samples = std::move(samples);
+        auto positionBinding = [](const char* path) {
             GenericBinding binding;
             binding.path = Hash(path);
             binding.attribute = 1;
             binding.classID = ClassID::Transform;
-            curves.bindings = {binding};
-            return curves;
+            return binding;
         };
+        SampleClips::ClipCurves idleCurves;
+        idleCurves.dense.sampleRate = 1.0f;
+        idleCurves.dense.curveCount = 3;
+        idleCurves.dense.samples = {0.0f, 1.0f, 0.2f, 2.0f, 1.0f, 0.2f};
+        idleCurves.bindings = {positionBinding("Body/Arm")};
+
+        // "Body" forward by one, and the motion its root-motion bone carries: the seven motion curves
+        // (translation, then rotation) as an importer bakes them for a generic clip.
+        const char* const motionNames[7] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y",
+            "MotionQ.z", "MotionQ.w"};
+        SampleClips::ClipCurves walkCurves;
+        walkCurves.dense.sampleRate = 1.0f;
+        walkCurves.dense.curveCount = 10;
+        walkCurves.dense.samples = {0.0f, 0.5f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+            0.0f, 0.5f, 1.1f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        walkCurves.bindings = {positionBinding("Body")};
+        for (const char* name : motionNames)
+        {
+            GenericBinding motion;
+            motion.attribute = Hash(name);
+            motion.classID = ClassID::Animator;
+            motion.customType = kMuscleCurveCustomType;
+            walkCurves.bindings.push_back(motion);
+        }
         idle.SetName("Idle");
         walk.SetName("Walk");
         walk.SetWrapMode(2);
-        return SampleClips::BuildClipBlob(idle, positionCurves("Body/Arm", {0.0f, 1.0f, 0.2f, 2.0f, 1.0f, 0.2f})) &&
-            SampleClips::BuildClipBlob(walk, positionCurves("Body", {0.0f, 0.5f, 0.1f, 0.0f, 0.5f, 1.1f}));
+        if (!SampleClips::BuildClipBlob(idle, idleCurves) || !SampleClips::BuildClipBlob(walk, walkCurves))
+            return false;
+        ClipMuscleConstant* blob = walk.GetRuntimeClip();
+        for (int32_t value = 0; value < 7; ++value)
+            blob->m_IndexArray[value] = 3 + value;
+        blob->m_MotionStartX = xformIdentity();
+        blob->m_MotionStopX = xformIdentity();
+        blob->m_MotionStopX.t = float4(0.0f, 0.0f, 1.0f, 0.0f);
+        return true;
     }
 }

@@ -40,6 +40,8 @@ namespace SampleAnimators
     inline constexpr uint32_t kWalkClipCount = 2;
     bool FillWalkController(AnimatorController& controller);
     // Its clips, one sample a second: "Idle" moves "Body/Arm" along x from 0 to 2; "Walk" moves "Body"
-    // along z from its pose (0.1) to 1.1, looping.
+    // along z from its pose (0.1) to 1.1 and carries that as the clip's motion (one unit forward).
+    // Bindings of this custom type on the Animator class name the clip's muscle and motion curves.
+    inline constexpr uint8_t kMuscleCurveCustomType = 8;
     bool FillWalkClips(AnimationClip& idle, AnimationClip& walk);
 }

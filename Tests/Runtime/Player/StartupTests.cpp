@@ -481,8 +481,8 @@ namespace
     }
 
     // Level 0's walker: its script sets "Walking" after 20 frames, its Animator shows Walk by frame 40,
-    // and the script reports where it stands at frame 60.
-    TEST(PlayerStartup, TheSampleWalkerShowsWalkOnceItsBoolIsSet)
+    // and root motion has moved it forward along z by frame 60.
+    TEST(PlayerStartup, TheSampleWalkerWalksOnceItsBoolIsSet)
     {
         const ProcessResult result = RunSampleFrames("", 60);
         EXPECT_EQ(0, result.status) << result.output;
@@ -501,7 +501,7 @@ namespace
         ASSERT_EQ(2, std::sscanf(result.output.c_str() + position, "SampleWalker: frame 60 x=%f z=%f", &x, &z))
             << result.output;
         EXPECT_EQ(0.0f, x);
-        EXPECT_GE(z, 0.0f);
+        EXPECT_GT(z, 0.0f);
     }
 
     // The bound child goes while the clip plays: the bindings are made again without it, and the run

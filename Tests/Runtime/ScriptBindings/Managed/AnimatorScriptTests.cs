@@ -227,6 +227,19 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
+        public void WalkingMovesTheCharacterByRootMotion()
+        {
+            Transform body = walker.transform.GetChild(0);
+            animator.SetBool("Walking", true);
+            TestHost.DrivenFrameLoop(20, 0.05f);
+            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).HasName("Walk"));
+            Assert.Greater(walker.transform.position.z, 0.1f);
+            Assert.AreEqual(0.0f, walker.transform.position.x, 1e-5f);
+            // The bone's own motion went to the object: it stays near its pose.
+            Assert.Less(body.localPosition.z, 0.5f);
+        }
+
+        [Test]
         public void OnAnimatorMoveReachesTheScriptEveryFrame()
         {
             walker.AddComponent<RootMotionTaker>();
