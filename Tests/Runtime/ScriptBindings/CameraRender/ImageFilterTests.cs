@@ -1,4 +1,3 @@
-using System.Collections;
 using System.Collections.Generic;
 using System.Linq;
 using Nerra.Tests.Host;
@@ -80,7 +79,7 @@ namespace Nerra.Tests.ScriptBindings
             return Labelled(new Material(ImageShader("Test/Copy", "TEX(uv)")), "Test/Copy");
         }
 
-        // The level's own cameras step aside; a camera over the whole window on layer 12 with a black clear.
+        // The level's own cameras step aside; a camera over the host's surface on layer 12 with a black clear.
         Camera MakeCamera()
         {
             for (Camera main = Camera.main; main != null; main = Camera.main)
@@ -97,6 +96,8 @@ namespace Nerra.Tests.ScriptBindings
             camera.clearFlags = CameraClearFlags.SolidColor;
             camera.backgroundColor = new Color(0, 0, 0, 1);
             camera.cullingMask = 1 << 12;
+            // The lower left quarter of the host's 128 x 128 window: its 64 x 64 surface.
+            camera.rect = new Rect(0, 0, 0.5f, 0.5f);
             return camera;
         }
 
@@ -107,7 +108,7 @@ namespace Nerra.Tests.ScriptBindings
             "Shader \"Test/Late\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n" +
             " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Color [_Color] } } }\n";
 
-        // A quad of side 1.5 at x (world units; the camera shows -2 to 2 over its 128 pixels).
+        // A quad of side 1.5 at x (world units; the camera shows -2 to 2 over its 64 pixels).
         void MakeQuad(float x, string shaderText, Color color)
         {
             GameObject quad = new GameObject("Quad");
@@ -124,17 +125,22 @@ namespace Nerra.Tests.ScriptBindings
             ((Renderer)quad.AddComponent("MeshRenderer")).sharedMaterial = material;
         }
 
-        // One player-loop frame; the pixels at (x, y) of the back buffer when the frame's rendering has ended.
+        // One player-loop frame; the pixels at (x, y) of the back buffer once every camera has rendered (read by
+        // a last camera that draws nothing).
         byte[][] FrameAndRead(params int[] points)
         {
-            GameObject holder = TestHost.AddScriptObject("Reader", typeof(EndOfFrameReader));
-            made.Add(holder);
-            EndOfFrameReader.Points = points;
-            EndOfFrameReader.Seen = null;
+            GameObject holder = new GameObject("Reader");
+            Camera reader = (Camera)holder.AddComponent(typeof(Camera));
+            reader.depth = 100;
+            reader.clearFlags = CameraClearFlags.Nothing;
+            reader.cullingMask = 0;
+            holder.AddComponent(typeof(PostRenderReader));
+            PostRenderReader.Points = points;
+            PostRenderReader.Seen = null;
             TestHost.DrivenFrameLoop(1, 0.02f);
-            Assert.IsNotNull(EndOfFrameReader.Seen, "the end of the frame was reached");
             NerraEngine.Object.DestroyImmediate(holder);
-            return EndOfFrameReader.Seen;
+            Assert.IsNotNull(PostRenderReader.Seen, "the reading camera rendered");
+            return PostRenderReader.Seen;
         }
 
         static void ExpectRGB(byte[] rgba, int r, int g, int b, string what)
@@ -165,10 +171,10 @@ namespace Nerra.Tests.ScriptBindings
             Camera camera = MakeCamera();
             MakeQuad(-1, kFlatShader, new Color(1, 0, 0, 1));
             AddFilter<Filter>(camera, Inverting());
-            byte[][] seen = FrameAndRead(32, 64, 120, 120);
+            byte[][] seen = FrameAndRead(16, 32, 60, 60);
+            Assert.AreEqual(1, Filter.Calls.Count, "one call in the frame");
             ExpectRGB(seen[0], 0, 255, 255, "the red quad inverted");
             ExpectRGB(seen[1], 255, 255, 255, "the black background inverted");
-            Assert.AreEqual(1, Filter.Calls.Count, "one call in the frame");
         }
 
         [Test]
@@ -180,7 +186,7 @@ namespace Nerra.Tests.ScriptBindings
             // Enabled again it registers last, but it stays first on the game object.
             halve.enabled = false;
             halve.enabled = true;
-            byte[][] seen = FrameAndRead(64, 64);
+            byte[][] seen = FrameAndRead(32, 32);
             // Black halved stays black, then inverted: white; the other order would give grey.
             ExpectRGB(seen[0], 255, 255, 255, "halved then inverted");
             CollectionAssert.AreEqual(new[] { "Test/Halve", "Test/Invert" }, Filter.Calls.Select(c => c.shader).ToArray());
@@ -193,7 +199,7 @@ namespace Nerra.Tests.ScriptBindings
             MakeQuad(-1, kFlatShader, new Color(1, 0, 0, 1));
             MakeQuad(1, kLateShader, new Color(0, 0, 1, 1));
             AddFilter<OpaqueFilter>(camera, Inverting());
-            byte[][] seen = FrameAndRead(32, 64, 96, 64, 64, 120);
+            byte[][] seen = FrameAndRead(16, 32, 48, 32, 32, 60);
             ExpectRGB(seen[0], 0, 255, 255, "the opaque quad inverted");
             ExpectRGB(seen[1], 0, 0, 255, "the transparent quad drawn after the filter");
             ExpectRGB(seen[2], 255, 255, 255, "the background inverted");
@@ -208,13 +214,14 @@ namespace Nerra.Tests.ScriptBindings
                 Camera camera = MakeCamera();
                 camera.hdr = true;
                 // The ES 2 device has no half-float render texture format: its HDR format is the default one.
-                if (!camera.hdr || !TestGraphics.DeviceIsGLES30())
+                if (!TestGraphics.DeviceIsGLES30())
                     return;
+                Assert.IsTrue(camera.hdr, "the ES 3 device renders the half-float format");
                 camera.backgroundColor = new Color(0.25f, 0.5f, 0.75f, 1);
                 AddFilter<Filter>(camera, Copying());
                 AddFilter<LDRFilter>(camera, Copying());
                 AddFilter<Filter>(camera, Copying());
-                byte[][] seen = FrameAndRead(64, 64);
+                byte[][] seen = FrameAndRead(32, 32);
                 ExpectRGB(seen[0], 64, 128, 191, "the picture through the chain");
                 Assert.AreEqual(3, Filter.Calls.Count);
                 Assert.AreEqual(RenderTextureFormat.ARGBHalf, Filter.Calls[0].sourceFormat, "the camera's HDR picture");
@@ -237,14 +244,14 @@ namespace Nerra.Tests.ScriptBindings
             for (int i = 0; i < 4; ++i)
                 AddFilter<Filter>(camera, Copying());
             int takenBefore = TestGraphics.TemporariesTaken();
-            FrameAndRead(64, 64);
+            FrameAndRead(32, 32);
             int created = TestGraphics.TemporariesCreated();
             Assert.AreEqual(4, Filter.Calls.Count);
             // The two intermediates and one more working texture, whatever the chain's length.
             Assert.AreEqual(takenBefore + 3, Filter.Calls.Max(c => c.taken));
             Assert.AreEqual(takenBefore, TestGraphics.TemporariesTaken(), "all given back after the frame");
             Filter.Calls.Clear();
-            FrameAndRead(64, 64);
+            FrameAndRead(32, 32);
             Assert.AreEqual(created, TestGraphics.TemporariesCreated(), "the next frame reuses them");
         }
 
@@ -256,12 +263,12 @@ namespace Nerra.Tests.ScriptBindings
             Filter second = AddFilter<Filter>(camera, Halving());
             AddFilter<Filter>(camera, Inverting());
             first.victim = second;
-            byte[][] seen = FrameAndRead(64, 64);
+            byte[][] seen = FrameAndRead(32, 32);
             CollectionAssert.AreEqual(new[] { "Test/Copy", "Test/Invert" }, Filter.Calls.Select(c => c.shader).ToArray());
             ExpectRGB(seen[0], 255, 255, 255, "copied then inverted");
             Assert.IsFalse(first.enabled);
             Filter.Calls.Clear();
-            seen = FrameAndRead(64, 64);
+            seen = FrameAndRead(32, 32);
             CollectionAssert.AreEqual(new[] { "Test/Invert" }, Filter.Calls.Select(c => c.shader).ToArray());
             ExpectRGB(seen[0], 255, 255, 255, "inverted alone");
         }
@@ -275,8 +282,8 @@ namespace Nerra.Tests.ScriptBindings
                 Camera camera = MakeCamera();
                 AddFilter<Filter>(camera, Inverting());
                 TestHost.BeginLogCapture();
-                byte[][] seen = FrameAndRead(64, 64);
-                FrameAndRead(64, 64);
+                byte[][] seen = FrameAndRead(32, 32);
+                FrameAndRead(32, 32);
                 string[] logged = TestHost.EndLogCapture();
                 Assert.AreEqual(0, Filter.Calls.Count, "no filter ran");
                 ExpectRGB(seen[0], 0, 0, 0, "the picture as rendered");
@@ -294,7 +301,7 @@ namespace Nerra.Tests.ScriptBindings
 
         static Texture2D Solid(int width, int height, params Color[] rowMajorFromBottom)
         {
-            Texture2D texture = new Texture2D(width, height);
+            Texture2D texture = new Texture2D(width, height, TextureFormat.RGBA32, false);
             texture.filterMode = FilterMode.Point;
             texture.wrapMode = TextureWrapMode.Clamp;
             for (int y = 0; y < height; ++y)
@@ -375,35 +382,28 @@ namespace Nerra.Tests.ScriptBindings
         public void SetRenderTargetSelectsTheTextureAndNullTheScreen()
         {
             RenderTexture target = new RenderTexture(16, 16, 0);
+            // Each target brings its own viewport: the texture's size, or the screen's.
             Graphics.SetRenderTarget(target);
-            Assert.AreEqual(target, RenderTexture.active);
+            Assert.AreEqual(16, TestRendering.ViewportComponent(2));
+            Graphics.Blit(Solid(2, 2, new Color(1, 1, 0, 1)), target);
             Graphics.SetRenderTarget(null);
-            Assert.IsNull(RenderTexture.active);
+            Assert.AreNotEqual(16, TestRendering.ViewportComponent(2), "the screen's viewport");
+            ExpectRGB(ReadTarget(target, 4, 4), 255, 255, 0, "what was drawn while it was the target");
         }
     }
 
-    // Reads the pixels it is given at the end of every frame.
-    public class EndOfFrameReader : MonoBehaviour
+    // Reads the pixels it is given after its camera rendered.
+    public class PostRenderReader : MonoBehaviour
     {
         public static int[] Points;
         public static byte[][] Seen;
 
-        void Start()
+        void OnPostRender()
         {
-            StartCoroutine("ReadAtEndOfFrame");
-        }
-
-        IEnumerator ReadAtEndOfFrame()
-        {
-            while (true)
-            {
-                yield return new WaitForEndOfFrame();
-                RenderTexture.active = null;
-                byte[][] seen = new byte[Points.Length / 2][];
-                for (int i = 0; i < seen.Length; ++i)
-                    seen[i] = TestRendering.ReadPixel(Points[2 * i], Points[2 * i + 1]);
-                Seen = seen;
-            }
+            byte[][] seen = new byte[Points.Length / 2][];
+            for (int i = 0; i < seen.Length; ++i)
+                seen[i] = TestRendering.ReadPixel(Points[2 * i], Points[2 * i + 1]);
+            Seen = seen;
         }
     }
 
