@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ImmediateGLES2.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -466,5 +467,8 @@ void BlitMultiTap(Texture* source, RenderTexture* dest, Nerra::Material* materia
         return;
     if (offsets == nullptr)
         offsetCount = 0;
+    // One coordinate set per offset, as far as the device has texture coordinates.
+    offsetCount = std::min({ offsetCount, Nerra::GetGraphicsCaps().maxTexCoords,
+        int(Nerra::ImmediateBatchGLES20::kMaxTexCoordUnits) });
     Blit(source, dest, *material, -1, true, offsetCount, offsets);
 }

@@ -374,8 +374,14 @@ namespace Nerra.Tests.ScriptBindings
             ExpectRGB(ReadTarget(target, 12, 8), 0, 0, 255, "blue and the clamped blue");
             TestHost.BeginLogCapture();
             Graphics.BlitMultiTap(source, target, null, new Vector2(0, 0));
+            // More offsets than the device has texture coordinates: the first ones are used.
+            Vector2[] many = new Vector2[20];
+            many[1] = new Vector2(1, 0);
+            Graphics.BlitMultiTap(source, target, average, many);
             string[] logged = TestHost.EndLogCapture();
             Assert.AreEqual(1, logged.Count(line => line.Contains("Graphics.BlitMultiTap: material is null")));
+            Assert.AreEqual(1, logged.Length, string.Join("\n", logged));
+            ExpectRGB(ReadTarget(target, 3, 8), 128, 0, 128, "the first two of many offsets");
         }
 
         [Test]
