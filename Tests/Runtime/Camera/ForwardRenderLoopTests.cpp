@@ -1021,6 +1021,45 @@ TEST_P(VertexLitRenderLoopTest, TheTransparentPhaseDrawsBackToFrontWithinAQueue)
     ExpectPixel(16, 16, 64, 128, 0, "green over red over black");
 }
 
+TEST_P(VertexLitRenderLoopTest, ARenderObjectAtQueue3000RunsAfterTheOpaqueCubeAndBeforeAQueue3100Quad)
+{
+    MakeVertexLitCamera();
+    auto vertexPass = [](std::string text) {
+        text.replace(text.find("Pass {"), 6, "Pass { Tags { \"LightMode\"=\"Vertex\" } ");
+        return text;
+    };
+    Material& opaque = MakeMaterial(vertexPass(FlatShader("Test/VertexOpaque", "Geometry", false)), ColorRGBAf(1, 0, 0, 1));
+    Material& glass =
+        MakeMaterial(vertexPass(FlatShader("Test/VertexGlass", "Transparent+100", true)), ColorRGBAf(0, 0, 1, 1));
+    MakeRenderer("Cube", *cube, opaque, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    MakeRenderer("Glass", *quad, glass, Vector3f(0, 0, -5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    struct Probe : CustomRenderObject
+    {
+        ForwardRenderLoopTest* test = nullptr;
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        void RenderForCamera(Camera&) override
+        {
+            const std::vector<uint8_t> rgba = test->Pixel(16, 16);
+            log->push_back(name + ":" + std::to_string(rgba[0]) + "," + std::to_string(rgba[2]));
+        }
+    };
+    std::vector<std::string> log;
+    Probe middle, never;
+    middle.test = never.test = this;
+    middle.log = never.log = &log;
+    middle.name = "3000";
+    never.name = "5000";
+    CameraRegistry& registry = GetCameraRegistry();
+    registry.AddRenderObject(3000, middle);
+    registry.AddRenderObject(5000, never);
+    Frame();
+    registry.RemoveRenderObject(middle);
+    registry.RemoveRenderObject(never);
+    EXPECT_EQ(log, (std::vector<std::string>{ "3000:255,0" }));
+    ExpectPixel(16, 16, 0, 0, 255, "the glass at last");
+}
+
 TEST(VertexLitPassOrder, EachStepOfBothPhasesDecidesByItsFieldAndDirection)
 {
     struct OrderCase
