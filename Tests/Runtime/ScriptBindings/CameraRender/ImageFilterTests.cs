@@ -256,6 +256,19 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
+        public void ACameraDisabledBeforeItsFiltersRanGivesItsIntermediatesBack()
+        {
+            Camera camera = MakeCamera();
+            AddFilter<Filter>(camera, Inverting());
+            camera.gameObject.AddComponent(typeof(DisableInPreRender));
+            int takenBefore = TestGraphics.TemporariesTaken();
+            FrameAndRead(32, 32);
+            Assert.IsFalse(camera.enabled);
+            Assert.AreEqual(0, Filter.Calls.Count, "a disabled camera runs no filters");
+            Assert.AreEqual(takenBefore, TestGraphics.TemporariesTaken(), "no intermediate kept");
+        }
+
+        [Test]
         public void AFilterThatDisablesItselfAndDestroysTheNextMidChainLeavesTheRestRunning()
         {
             Camera camera = MakeCamera();
@@ -463,6 +476,15 @@ namespace Nerra.Tests.ScriptBindings
         {
             Note(source, destination);
             Graphics.Blit(source, destination, material);
+        }
+    }
+
+    // Disables its camera while the camera renders.
+    public class DisableInPreRender : MonoBehaviour
+    {
+        void OnPreRender()
+        {
+            ((Camera)GetComponent(typeof(Camera))).enabled = false;
         }
     }
 
