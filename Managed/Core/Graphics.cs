@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace NerraEngine
 {
     // Meshes queued for the coming camera renders of the frame.
-    public sealed class Graphics
+    public sealed partial class Graphics
     {
         // Drawn by every camera this frame, casting and receiving shadows, submesh 0.
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)

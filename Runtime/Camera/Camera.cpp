@@ -778,19 +778,17 @@ void Camera::CopyFrom(const Camera& other)
 
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
-    GetRenderLoopImageFilters(*m_RenderLoop).push_back(filter);
+    ::AddImageFilter(GetRenderLoopImageFilters(*m_RenderLoop), filter);
 }
 
-const std::vector<ImageFilter>& Camera::GetImageFilters() const
+const ImageFilters& Camera::GetImageFilters() const
 {
     return GetRenderLoopImageFilters(*m_RenderLoop);
 }
 
 void Camera::RemoveImageFilter(const ImageFilter& filter)
 {
-    std::erase_if(GetRenderLoopImageFilters(*m_RenderLoop), [&](const ImageFilter& added) {
-        return added.owner == filter.owner && added.callback == filter.callback;
-    });
+    ::RemoveImageFilter(GetRenderLoopImageFilters(*m_RenderLoop), filter.owner, filter.callback);
 }
 
 void Camera::Render()

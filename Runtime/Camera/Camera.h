@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
@@ -30,16 +31,6 @@ namespace Nerra
 }
 struct CullingRequest;
 struct SceneCullingParameters;
-
-// A pass of a camera's image effects: the owner's callback gets the rendered image and the target.
-struct ImageFilter
-{
-    typedef void (*Callback)(Nerra::Component& owner, RenderTexture* source, RenderTexture* destination);
-    Nerra::Component* owner = nullptr;
-    Callback callback = nullptr;
-    bool transformsToLDR = false;
-    bool afterOpaque = false;
-};
 
 enum RenderPath
 {
@@ -191,6 +182,11 @@ public:
     Nerra::RenderSurfaceBase* GetTargetDepthSurface() const;
     RenderTexture* GetTargetBuffersTexture() const { return m_TargetBuffersTexture; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // An intermediate texture is drawn into: pre-pass, or image filters without the device's anti-aliasing.
+    bool CalculateNeedsIntermediate() const;
+    // The last SetupRender drew straight into the back buffer (no intermediate texture).
+    bool GetRendersDirectly() const { return m_RendersDirectly; }
     // Whether one of its colour surfaces is color or its depth surface is depth.
     bool DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const;
 
@@ -216,11 +212,11 @@ public:
     // Takes the other camera's transform, layer and settings; its place in the registry is kept.
     void CopyFrom(const Camera& other);
 
-    // The image effects, in the order they were added (kept by the render loop); removal matches owner and
-    // callback.
+    // The image effects (kept by the render loop), each list in the order of the owners on the game object;
+    // removal matches owner and callback.
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
-    const std::vector<ImageFilter>& GetImageFilters() const;
+    const ImageFilters& GetImageFilters() const;
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
     // Renders this camera through the render hook; the camera is the registry's current camera meanwhile.
@@ -369,6 +365,7 @@ private:
     bool m_LayerCullSpherical = false;
     bool m_HDR = false;
     bool m_UsingHDR = false;
+    bool m_RendersDirectly = false;
     bool m_IsRendering = false;
     bool m_IsCulling = false;
     bool m_ClearStencilAfterLightingPass = false;

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -140,11 +141,47 @@ void Camera::ClearWithSkybox(bool clearDepth, Camera* camera)
     RenderSkybox(material, *camera);
 }
 
+bool Camera::CalculateNeedsIntermediate() const
+{
+    if (CalculateRenderingPath() == kRenderPathPrePass)
+        return true;
+    const QualitySetting* quality = CurrentQuality();
+    if (Nerra::GetGraphicsCaps().hasMultisampleRenderbuffers && quality != nullptr && quality->antiAliasing > 1)
+        return false;
+    return !GetRenderLoopImageFilters(*m_RenderLoop).Empty();
+}
+
 void Camera::SetupRender(uint32_t flags)
 {
     m_UsingHDR = CalculateUsingHDR();
-    // No image-filter temporaries are made yet, so the camera draws straight into its target.
-    m_CurrentTargetTexture = GetTargetTexture();
+    const Nerra::GraphicsCaps& caps = Nerra::GetGraphicsCaps();
+    const bool needsIntermediate = CalculateNeedsIntermediate();
+    RenderTexture* targetTexture = GetTargetTexture();
+    const bool multisample = caps.hasMultisampleRenderbuffers;
+    const int samples = targetTexture != nullptr && multisample && CalculateRenderingPath() != kRenderPathPrePass
+                            ? targetTexture->GetAntiAliasing()
+                            : 1;
+    ImageFilters& filters = GetRenderLoopImageFilters(*m_RenderLoop);
+    if ((flags & kRenderFlagPrepareImageFilters) != 0)
+        PrepareImageFilters(filters, needsIntermediate, m_UsingHDR, samples);
+
+    const QualitySetting* quality = CurrentQuality();
+    const int antiAliasing = quality != nullptr ? quality->antiAliasing : 0;
+    const Nerra::RenderSurfaceBase* firstColor = GetTargetColorSurface(0);
+    m_RendersDirectly = !needsIntermediate && targetTexture == nullptr &&
+                        (firstColor == nullptr || firstColor->backBuffer) &&
+                        ((antiAliasing >= 2 && multisample) || (m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor));
+    m_CurrentTargetTexture = nullptr;
+    if (!m_RendersDirectly)
+    {
+        m_CurrentTargetTexture = (flags & kRenderFlagSetRenderTargetFinal) != 0 ? filters.second : filters.first;
+        // Without clearing, the intermediate starts from the target's picture.
+        if (filters.first != nullptr && targetTexture != nullptr &&
+            (m_ClearFlags == kDepthOnly || m_ClearFlags == kDontClear) && (flags & kRenderFlagPrepareImageFilters) != 0)
+            BlitTexture(targetTexture, filters.first);
+    }
+    if (m_CurrentTargetTexture == nullptr)
+        m_CurrentTargetTexture = targetTexture;
     CameraRegistry& registry = GetCameraRegistry();
     registry.SetCurrentPixelRect(RectfToRectInt(GetScreenViewportRect(false)));
     if (!Nerra::IsGfxDevice())
@@ -389,10 +426,12 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
     DoRender(results, flags);
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // Flares wait for their manager; image filters run once they are drawn.
+        // Flares wait for their manager.
         if (results.replacementShader == nullptr)
             registry.InvokeOnRenderObject();
+        DoRenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
+    ReleaseImageFilterTextures(GetRenderLoopImageFilters(*m_RenderLoop));
     m_CurrentTargetTexture = GetTargetTexture();
     if (Nerra::IsGfxDevice())
         RenderTexture::SetActive(m_CurrentTargetTexture);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -257,21 +258,26 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CameraCullingResults& result
     Camera& camera = *loop.camera;
     loop.queueStart = kQueueIndexMin;
     loop.queueEnd = kGeometryQueueIndexMax + 1;
-    // The pre-pass loop and the vertex-lit loop are not built yet: their opaque objects draw through the
-    // forward loop, which takes a shader's vertex-lit sub-shader where it has no forward one.
-    (void)renderPath;
-    RenderForward(loop, loop.objects[0], true, false, nullptr, &results.visibleLights, linear, true);
+    // The pre-pass loop is not built yet: its opaque objects draw through the forward loop.
+    const bool vertexLit = renderPath == kRenderPathVertexLit;
+    if (vertexLit)
+        RenderVertexLit(loop, loop.objects[0], true, &results.visibleLights, linear, true);
+    else
+        RenderForward(loop, loop.objects[0], true, false, nullptr, &results.visibleLights, linear, true);
 
     if (Nerra::IsGfxDevice() && linear)
         Nerra::GetGfxDevice().SetSRGBWrite(true);
     camera.RenderSkyboxIfNeeded();
     if (Nerra::IsGfxDevice() && linear)
         Nerra::GetGfxDevice().SetSRGBWrite(false);
-    // The opaque-only image filters run here once image filters are drawn.
+    DoRenderImageFilters(loop, camera.GetTargetTexture(), true);
 
     loop.queueStart = kGeometryQueueIndexMax + 1;
     loop.queueEnd = kQueueIndexMax;
-    RenderForward(loop, loop.objects[1], false, false, nullptr, &results.visibleLights, linear, false);
+    if (vertexLit)
+        RenderVertexLit(loop, loop.objects[1], false, &results.visibleLights, linear, false);
+    else
+        RenderForward(loop, loop.objects[1], false, false, nullptr, &results.visibleLights, linear, false);
     // No pre-pass depth textures were made, so none takes the transparent objects.
     AddObjectsToDepthTextures(camera, nullptr, nullptr, loop.objects[1], false, false, false);
 
@@ -298,7 +304,7 @@ void ReleaseRenderLoopTempBuffers(RenderLoop& loop)
     Prismal::ReleaseGrabTextures();
 }
 
-std::vector<ImageFilter>& GetRenderLoopImageFilters(RenderLoop& loop)
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
 {
     return loop.imageFilters;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -18,7 +19,6 @@ class Camera;
 class RenderTexture;
 class Shader;
 struct CameraCullingResults;
-struct ImageFilter;
 struct VisibleNode;
 namespace Nerra
 {
@@ -67,7 +67,7 @@ struct RenderLoop
     int queueEnd = 0;
     void* prePassScratch = nullptr;
     RenderObjectDataContainer objects[2] = { RenderObjectDataContainer(kMemRenderer), RenderObjectDataContainer(kMemRenderer) };
-    std::vector<ImageFilter> imageFilters;
+    ImageFilters imageFilters;
     RenderTexture* tempBuffers[kMaxTempBuffers] = {};
     int tempBufferCount = 0;
 };
@@ -83,7 +83,7 @@ void BuildRenderObjects(RenderLoop& loop, CameraCullingResults& results);
 void AddRenderLoopTempBuffer(RenderLoop& loop, RenderTexture* texture);
 // Every recorded temporary back to the pool, then the grab-pass textures of the render.
 void ReleaseRenderLoopTempBuffers(RenderLoop& loop);
-std::vector<ImageFilter>& GetRenderLoopImageFilters(RenderLoop& loop);
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 
 // Adds the objects drawn after the pre-pass loop to its depth textures; nothing without a depth texture.
 void AddObjectsToDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,

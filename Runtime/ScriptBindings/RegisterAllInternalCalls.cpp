@@ -68,6 +68,8 @@ extern const InternalCallTable kLineRendererBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
 extern const InternalCallTable kGraphicsBindings;
+// Blits and the render target.
+extern const InternalCallTable kGraphicsBlitBindings;
 
 // Sprites and sprite renderers.
 extern const InternalCallTable kSpriteBindings;
@@ -132,6 +134,7 @@ namespace
 
         &kMaterialPropertyBlockBindings,
         &kGraphicsBindings,
+        &kGraphicsBlitBindings,
 
         &kScreenBindings,
         &kTextureBindings,

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tests/ScriptHost/HostCalls.h"
 
 namespace
@@ -22,6 +23,7 @@ namespace
         int renderTextureFormat = -1;
         bool renderTextureSupported = false;
         int linearColor = -1;
+        int npotRenderTextures = -1;
     };
     CapsEdit s_Edit;
 
@@ -31,6 +33,8 @@ namespace
             caps.supportsRenderTextureFormat[s_Edit.renderTextureFormat] = s_Edit.renderTextureSupported;
         if (s_Edit.linearColor >= 0)
             caps.hasLinearColor = s_Edit.linearColor != 0;
+        if (s_Edit.npotRenderTextures >= 0)
+            caps.npotRenderTextureSupport = s_Edit.npotRenderTextures;
     }
 
     void EditCaps(const CapsEdit& edit)
@@ -63,6 +67,36 @@ namespace
         edit.linearColor = supported ? 1 : 0;
         EditCaps(edit);
         return before ? 1 : 0;
+    }
+
+    // Non-power-of-two render textures on or off (restored to full support); answers whether they were usable.
+    MonoBoolean Graphics_SetNPOTRenderTexturesSupported(MonoBoolean supported)
+    {
+        const bool before = Nerra::GetGraphicsCaps().npotRenderTextureSupport > Nerra::kNPOTNone;
+        CapsEdit edit;
+        edit.npotRenderTextures = supported ? Nerra::kNPOTFull : Nerra::kNPOTNone;
+        EditCaps(edit);
+        return before ? 1 : 0;
+    }
+
+    // The texel size a texture reports, as a device that flips render textures would set it.
+    void Graphics_SetTexelSize(MonoObject* texture, float x, float y)
+    {
+        if (Texture* native = ManagedWrapperTo<Texture>(texture))
+            native->SetTexelSize(x, y);
+    }
+
+    // The temporary pool's borrowed textures and the textures it made so far.
+    int Graphics_TemporariesTaken()
+    {
+        const TempRenderTexturePool* pool = GetTempRenderTexturePool();
+        return pool ? int(pool->GetTakenCount()) : -1;
+    }
+
+    int Graphics_TemporariesCreated()
+    {
+        const TempRenderTexturePool* pool = GetTempRenderTexturePool();
+        return pool ? pool->GetCreatedCount() : -1;
     }
 
     // The player settings' colour space; answers the one before.
@@ -120,6 +154,11 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::RenderTextureSRGB", Graphics_RenderTextureSRGB),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::DeviceIsGLES30", Graphics_DeviceIsGLES30),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::IdleTimerEnabled", Graphics_IdleTimerEnabled),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetNPOTRenderTexturesSupported",
+            Graphics_SetNPOTRenderTexturesSupported),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetTexelSize", Graphics_SetTexelSize),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesTaken", Graphics_TemporariesTaken),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesCreated", Graphics_TemporariesCreated),
     };
     NERRA_INTERNAL_CALL_TABLE(kGraphicsTable, kGraphicsCalls);
 }

@@ -479,6 +479,7 @@ namespace SampleData
                 } builtins[] = {
                     { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
                     { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
+                    { "Internal-BlitCopy.shader", "Hidden/BlitCopy", kBlitCopyShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

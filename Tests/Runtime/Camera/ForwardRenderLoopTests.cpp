@@ -17,9 +17,11 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
@@ -45,6 +47,8 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -900,4 +904,227 @@ TEST_P(ForwardRenderLoopTest, AShaderWithOnlyVertexLitPassesDrawsItsVertexPassOr
     renderer.SetLightmapIndex(0);
     Frame();
     ExpectPixel(16, 16, 0, 0, 255, "the lightmapped pass");
+}
+
+namespace
+{
+    using ScopedLightmapSettings = NerraTest::ScopedSettingsManager<LightmapSettings, ManagerContext::kLightmapSettings>;
+
+    // The same scene set-up with cameras on the vertex-lit path.
+    class VertexLitRenderLoopTest : public ForwardRenderLoopTest
+    {
+    protected:
+        Camera& MakeVertexLitCamera()
+        {
+            Camera& camera = MakeCamera("Vertex-lit", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
+            camera.SetRenderingPath(kRenderPathVertexLit);
+            return camera;
+        }
+        // A lit cube turned 45 degrees about y and the sun along -x, as in the forward scene.
+        MeshRenderer& MakeLitCube(Material& material, const Vector3f& position)
+        {
+            namespace Scene = NerraTest::LitScene;
+            const float scale = Scene::kCubeScale;
+            return MakeRenderer("Cube", *cube, material, position, Scene::CubeRotation(), Vector3f(scale, scale, scale));
+        }
+        void MakeSun()
+        {
+            namespace Scene = NerraTest::LitScene;
+            MakeLight("Sun", kLightTypeDirectional, Scene::kSunPosition, Scene::SunRotation(), ColorRGBAf(1, 1, 1, 1),
+                Scene::kSunIntensity, 10.0f);
+        }
+        Texture2D& MakeSolidTexture(const ColorRGBAf& colour)
+        {
+            Texture2D* texture = NerraTest::NewObject<Texture2D>();
+            texture->Reset();
+            objects.insert(objects.begin(), texture);
+            EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    texture->SetPixel(0, x, y, colour);
+            texture->Apply(false, false);
+            return *texture;
+        }
+        // The vertex pass of the vertex-lit shader: (ambient / 2 + the lights' n.l) doubled by the texture stage.
+        static int Lit(float albedo, float nDotL)
+        {
+            namespace Scene = NerraTest::LitScene;
+            const float light = std::clamp(nDotL, 0.0f, 1.0f) * Scene::kSunIntensity * albedo;
+            return Scene::ToByte(2.0f * (albedo * Scene::kAmbient * 0.5f + light));
+        }
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, VertexLitRenderLoopTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(VertexLitRenderLoopTest, ALitCubeShowsThePerVertexLightingOfItsFaces)
+{
+    namespace Scene = NerraTest::LitScene;
+    MakeVertexLitCamera();
+    Material& material = MakeMaterial(NerraTest::BuiltinShaderSource("VertexLit.shader"), Scene::kAlbedo);
+    MakeLitCube(material, Vector3f(0, 0, 0));
+    MakeSun();
+    Frame();
+    const float h = std::sqrt(0.5f);
+    const ColorRGBAf& a = Scene::kAlbedo;
+    // The +x face looks towards (1, 0, -1): n.l = h with the light towards +x; the -z face turns away.
+    ExpectPixel(26, 16, Lit(a.r, h), Lit(a.g, h), Lit(a.b, h), "the lit face");
+    ExpectPixel(6, 16, Lit(a.r, 0), Lit(a.g, 0), Lit(a.b, 0), "the face turned from the sun");
+    ExpectPixel(1, 1, 0, 0, 0, "the background");
+}
+
+TEST_P(VertexLitRenderLoopTest, ALightmapIndexPastTheListDrawsTheVertexPassAndAListedOneTheLightmappedPass)
+{
+    namespace Scene = NerraTest::LitScene;
+    MakeVertexLitCamera();
+    ScopedLightmapSettings lightmaps;
+    LightmapData data;
+    data.m_Lightmap = &MakeSolidTexture(ColorRGBAf(1, 0, 0, 1));
+    lightmaps->SetLightmaps({ data });
+    Material& material = MakeMaterial(NerraTest::BuiltinShaderSource("VertexLit.shader"), ColorRGBAf(1, 1, 1, 1));
+    const float scale = 0.25f;
+    MeshRenderer& listed =
+        MakeRenderer("Listed", *cube, material, Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(scale, scale, scale));
+    MeshRenderer& past =
+        MakeRenderer("Past", *cube, material, Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(scale, scale, scale));
+    listed.SetLightmapIndex(0);
+    past.SetLightmapIndex(1);
+    Frame();
+    // x = -1 and x = 1 are pixel columns 8 and 24.
+    ExpectPixel(8, 16, 255, 0, 0, "the lightmapped pass with the red lightmap");
+    const int unlit = Scene::ToByte(2.0f * Scene::kAmbient * 0.5f);
+    ExpectPixel(24, 16, unlit, unlit, unlit, "the vertex pass (ambient only)");
+}
+
+TEST_P(VertexLitRenderLoopTest, AShaderWithOnlyAForwardSubShaderDrawsNothing)
+{
+    MakeVertexLitCamera();
+    Material& lit = MakeMaterial(NerraTest::BuiltinShaderSource("Lit.shader"), ColorRGBAf(1, 1, 1, 1));
+    MakeLitCube(lit, Vector3f(0, 0, 0));
+    MakeSun();
+    Frame();
+    for (int x : { 6, 16, 26 })
+        ExpectPixel(x, 16, 0, 0, 0, "nothing drawn");
+}
+
+TEST_P(VertexLitRenderLoopTest, TheTransparentPhaseDrawsBackToFrontWithinAQueue)
+{
+    MakeVertexLitCamera();
+    // Blended vertex-lit quads: half red far, half green near; the near one blends last.
+    std::string text = FlatShader("Test/VertexLitGlass", "Transparent", true);
+    text.replace(text.find("Pass {"), 6, "Pass { Tags { \"LightMode\"=\"Vertex\" } ");
+    Material& red = MakeMaterial(text, ColorRGBAf(1, 0, 0, 0.5f));
+    Material& green = MakeMaterial(text, ColorRGBAf(0, 1, 0, 0.5f));
+    MakeRenderer("Near", *quad, green, Vector3f(0, 0, -2), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 1));
+    MakeRenderer("Far", *quad, red, Vector3f(0, 0, 2), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 1));
+    Frame();
+    ExpectPixel(16, 16, 64, 128, 0, "green over red over black");
+}
+
+TEST_P(VertexLitRenderLoopTest, ARenderObjectAtQueue3000RunsAfterTheOpaqueCubeAndBeforeAQueue3100Quad)
+{
+    MakeVertexLitCamera();
+    auto vertexPass = [](std::string text) {
+        text.replace(text.find("Pass {"), 6, "Pass { Tags { \"LightMode\"=\"Vertex\" } ");
+        return text;
+    };
+    Material& opaque = MakeMaterial(vertexPass(FlatShader("Test/VertexOpaque", "Geometry", false)), ColorRGBAf(1, 0, 0, 1));
+    Material& glass =
+        MakeMaterial(vertexPass(FlatShader("Test/VertexGlass", "Transparent+100", true)), ColorRGBAf(0, 0, 1, 1));
+    MakeRenderer("Cube", *cube, opaque, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    MakeRenderer("Glass", *quad, glass, Vector3f(0, 0, -5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    struct Probe : CustomRenderObject
+    {
+        ForwardRenderLoopTest* test = nullptr;
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        void RenderForCamera(Camera&) override
+        {
+            const std::vector<uint8_t> rgba = test->Pixel(16, 16);
+            log->push_back(name + ":" + std::to_string(rgba[0]) + "," + std::to_string(rgba[2]));
+        }
+    };
+    std::vector<std::string> log;
+    Probe middle, never;
+    middle.test = never.test = this;
+    middle.log = never.log = &log;
+    middle.name = "3000";
+    never.name = "5000";
+    CameraRegistry& registry = GetCameraRegistry();
+    registry.AddRenderObject(3000, middle);
+    registry.AddRenderObject(5000, never);
+    Frame();
+    registry.RemoveRenderObject(middle);
+    registry.RemoveRenderObject(never);
+    EXPECT_EQ(log, (std::vector<std::string>{ "3000:255,0" }));
+    ExpectPixel(16, 16, 0, 0, 255, "the glass at last");
+}
+
+TEST(VertexLitPassOrder, EachStepOfBothPhasesDecidesByItsFieldAndDirection)
+{
+    struct OrderCase
+    {
+        const char* name;
+        void (*differ)(RenderObjectData& first, RenderObjectData& second, uint32_t& firstWord, uint32_t& secondWord);
+        bool opaqueFirstBeforeSecond;
+        bool transparentFirstBeforeSecond;
+    };
+    const OrderCase cases[] = {
+        {"sorting layer", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.sortingLayerValue = 1; b.sortingLayerValue = 2; a.queue = 3000; }, true, true},
+        {"sorting order", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.sortingOrder = 5; b.sortingOrder = -1; }, false, false},
+        {"queue", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.queue = 2001; b.queue = 2000; a.sortDistance = -100; }, false, false},
+        {"distance before first pass when transparent", [](RenderObjectData& a, RenderObjectData& b, uint32_t& wa, uint32_t&) {
+             a.sortDistance = -1; b.sortDistance = -9; wa |= kVertexLitFirstPassBit; }, true, false},
+        {"first pass", [](RenderObjectData&, RenderObjectData&, uint32_t&, uint32_t& wb) {
+             wb |= kVertexLitFirstPassBit; }, false, false},
+        {"lightmap index", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.lightmapIndex = 3; b.lightmapIndex = 1; }, false, false},
+        {"static batch key ascending", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.staticBatchKey = 5; b.staticBatchKey = 3; a.materialIndex = 0; b.materialIndex = 9; }, false, false},
+        {"material index without a key", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.materialIndex = 2; b.materialIndex = 1; }, false, false},
+        {"material index ignored with a key", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t& wb) {
+             a.staticBatchKey = b.staticBatchKey = 4; a.materialIndex = 2; b.materialIndex = 1; wb |= 1; }, true, true},
+        {"pass index", [](RenderObjectData&, RenderObjectData&, uint32_t& wa, uint32_t&) { wa |= 2; }, false, false},
+        {"distance when opaque, nearest first", [](RenderObjectData& a, RenderObjectData& b, uint32_t&, uint32_t&) {
+             a.sortDistance = -9; b.sortDistance = -1; }, false, true},
+        {"object index last", [](RenderObjectData&, RenderObjectData&, uint32_t&, uint32_t&) {}, true, true},
+    };
+    for (const OrderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderObjectDataContainer objects(2);
+        uint32_t firstWord = 0, secondWord = 0;
+        c.differ(objects[0], objects[1], firstWord, secondWord);
+        const VertexLitPassEntry first{0, firstWord}, second{1, secondWord};
+        EXPECT_EQ(VertexLitOpaqueLess(objects, first, second), c.opaqueFirstBeforeSecond);
+        EXPECT_EQ(VertexLitOpaqueLess(objects, second, first), !c.opaqueFirstBeforeSecond);
+        EXPECT_EQ(VertexLitTransparentLess(objects, first, second), c.transparentFirstBeforeSecond);
+        EXPECT_EQ(VertexLitTransparentLess(objects, second, first), !c.transparentFirstBeforeSecond);
+    }
+}
+
+TEST(VertexLitPassFilter, AlwaysPassesAndTheVertexModesFollowLightmappingAndRGBM)
+{
+    using namespace Prismal;
+    struct Case
+    {
+        int mode;
+        bool lightmapped, rgbm, wanted;
+    };
+    const Case cases[] = {
+        {kLightModeAlways, true, true, true},       {kLightModeVertex, false, false, true},
+        {kLightModeVertex, true, false, false},     {kLightModeVertexLM, true, false, true},
+        {kLightModeVertexLM, true, true, false},    {kLightModeVertexLM, false, false, false},
+        {kLightModeVertexLMRGBM, true, true, true}, {kLightModeVertexLMRGBM, true, false, false},
+        {kLightModeForwardBase, false, false, false}, {kLightModeShadowCaster, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(VertexLitPassWanted(c.mode, c.lightmapped, c.rgbm), c.wanted);
+    }
 }

@@ -413,8 +413,9 @@ TEST_F(MonoBehaviourLifecycle, AnOnRenderImageBehaviourIsItsCamerasImageFilterWh
     MonoBehaviour* effect = NerraTest::AddScript(*gameObject, "ImageEffect");
     // A behaviour without the message joins no camera.
     NerraTest::AddScript(*gameObject, "Lifecycle");
-    ASSERT_EQ(camera->GetImageFilters().size(), 1u);
-    const ImageFilter filter = camera->GetImageFilters()[0];
+    ASSERT_EQ(camera->GetImageFilters().regular.size(), 1u);
+    EXPECT_TRUE(camera->GetImageFilters().opaque.empty());
+    const ImageFilter filter = camera->GetImageFilters().regular[0];
     EXPECT_EQ(filter.owner, effect);
     EXPECT_FALSE(filter.transformsToLDR);
     NerraTest::Journal().Clear();
@@ -422,10 +423,10 @@ TEST_F(MonoBehaviourLifecycle, AnOnRenderImageBehaviourIsItsCamerasImageFilterWh
     EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "R:OnRenderImage" }));
 
     effect->SetEnabled(false);
-    EXPECT_TRUE(camera->GetImageFilters().empty());
+    EXPECT_TRUE(camera->GetImageFilters().Empty());
     effect->SetEnabled(true);
-    EXPECT_EQ(camera->GetImageFilters().size(), 1u);
+    EXPECT_EQ(camera->GetImageFilters().regular.size(), 1u);
     NerraTest::DestroyComponentNow(*effect);
-    EXPECT_TRUE(camera->GetImageFilters().empty());
+    EXPECT_TRUE(camera->GetImageFilters().Empty());
     NerraTest::DestroyGameObjectNow(*gameObject);
 }

@@ -36,6 +36,21 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool DeviceIsGLES30();
 
+        // Non-power-of-two render textures through the capability override; answers whether they were usable.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetNPOTRenderTexturesSupported(bool supported);
+
+        // The texel size the texture reports (a negative height: sampled upside down).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTexelSize(NerraEngine.Texture texture, float x, float y);
+
+        // Render textures the temporary pool has lent out, and the ones it has made so far.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TemporariesTaken();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TemporariesCreated();
+
         // The operating system's idle timer as the shell keeps it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IdleTimerEnabled();

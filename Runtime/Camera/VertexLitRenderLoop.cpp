@@ -1,0 +1,356 @@
+#include "Runtime/Camera/VertexLitRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightSelection.h"
+#include "Runtime/Camera/LightShaderSetup.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+    using Prismal::kLightModeAlways;
+    using Prismal::kLightModeVertex;
+    using Prismal::kLightModeVertexLM;
+    using Prismal::kLightModeVertexLMRGBM;
+
+    const VisibleLightList s_NoLights;
+
+    struct VertexLitObjectData
+    {
+        float inverseScale;
+        float lodFade;
+        int lightSetOffset;
+        int subShaderIndex;   // -1: not drawn
+    };
+
+    struct VertexLitBatchState
+    {
+        int rendererType = -1;
+        int transformType = -1;
+        float inverseScale = 0.0f;
+        float lodFade = 0.0f;
+        const Nerra::Material* material = nullptr;
+        const Shader* shader = nullptr;
+        int subShaderIndex = -1;
+        int passIndex = -1;
+        const VertexLitLightSet* lights = nullptr;
+        int lightmapIndex = -1;
+        float lightmapScaleOffset[4] = {};
+        uint32_t customPropertiesHash = 0;
+    };
+
+    bool SameLights(const VertexLitLightSet& a, const VertexLitLightSet& b)
+    {
+        if (a.lightCount != b.lightCount)
+            return false;
+        return std::equal(a.GetLights(), a.GetLights() + a.lightCount, b.GetLights());
+    }
+
+    bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b)
+    {
+        return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material &&
+               a.shader == b.shader && a.subShaderIndex == b.subShaderIndex && a.passIndex == b.passIndex &&
+               a.lightmapIndex == b.lightmapIndex &&
+               std::memcmp(a.lightmapScaleOffset, b.lightmapScaleOffset, sizeof(a.lightmapScaleOffset)) == 0 &&
+               a.customPropertiesHash == b.customPropertiesHash && a.lights != nullptr && b.lights != nullptr &&
+               SameLights(*a.lights, *b.lights) && std::fabs(a.inverseScale - b.inverseScale) < 1e-6f &&
+               std::fabs(a.lodFade - b.lodFade) < 0.0625f;
+    }
+
+    struct VertexLitRenderState
+    {
+        VertexLitRenderState(RenderLoop& owner, RenderObjectDataContainer& drawn) : loop(owner), objects(drawn)
+        {
+            objectData.reserve(drawn.size());
+            lightSets.reserve(drawn.size() * kVertexLitLightSetBytesPerObject);
+            passes.reserve(drawn.size());
+        }
+
+        RenderLoop& loop;
+        RenderObjectDataContainer& objects;
+        dynamic_array<VertexLitObjectData> objectData{kMemTempAlloc};
+        dynamic_array<uint8_t> lightSets{kMemTempAlloc};
+        dynamic_array<VertexLitPassEntry> passes{kMemTempAlloc};
+        Nerra::DynamicBatchRenderer batcher;
+    };
+
+    const QualitySetting* CurrentQuality()
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? &quality->GetCurrent() : nullptr;
+    }
+
+    int PassIndexOf(uint32_t word) { return int(word & kVertexLitPassIndexMask); }
+    bool First(const VertexLitPassEntry& e) { return (e.passWord & kVertexLitFirstPassBit) != 0; }
+
+    bool PassOptionsMet(const Prismal::Pass& pass, bool softVegetation)
+    {
+        const int options = pass.m_LightModeAndOptions & 0xFFFF;
+        if ((options & ~1) != 0)
+            return false;
+        return (options & 1) == 0 || softVegetation;
+    }
+
+    // Whether the renderer's lightmap index names a lightmap of the settings whose texture exists.
+    bool IsLightmapped(const LightmapSettings* settings, int lightmapIndex)
+    {
+        if (settings == nullptr || lightmapIndex < 0)
+            return false;
+        const std::vector<LightmapData>& lightmaps = settings->GetLightmaps();
+        return size_t(lightmapIndex) < lightmaps.size() && !lightmaps[size_t(lightmapIndex)].m_Lightmap.IsNull();
+    }
+
+    void BuildPasses(VertexLitRenderState& state, const VisibleLightList* lights)
+    {
+        const Nerra::GraphicsCaps& caps = Nerra::GetGraphicsCaps();
+        const bool rgbm = caps.maxTexUnits >= 3 && caps.hasRGBMLightmaps;
+        const QualitySetting* quality = CurrentQuality();
+        const bool softVegetation = quality != nullptr && quality->softVegetation;
+        const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+        const CameraCullingResults* results = state.loop.cullingResults;
+        const VisibleLightList& visibleLights = lights != nullptr ? *lights : s_NoLights;
+
+        for (size_t i = 0; i < state.objects.size(); ++i)
+        {
+            const RenderObjectData& object = state.objects[i];
+            const VisibleNode& node = *object.visibleNode;
+            const bool lightmapped = IsLightmapped(lightmaps, object.lightmapIndex == 255 ? -1 : object.lightmapIndex);
+            const Prismal::RuntimeShader* runtime = object.shader ? object.shader->GetRuntimeShader() : nullptr;
+
+            VertexLitObjectData data;
+            data.subShaderIndex = object.subShaderIndex;
+            if (data.subShaderIndex == -1 && runtime != nullptr)
+                data.subShaderIndex =
+                    runtime->m_PathSubShaders[lightmapped ? Prismal::kRenderPathVertexLM : Prismal::kRenderPathVertex];
+            if (runtime == nullptr || data.subShaderIndex >= runtime->GetSubShaderCount())
+                data.subShaderIndex = -1;
+
+            const int* objectLights = nullptr;
+            int objectLightCount = 0;
+            if (results != nullptr && lights == &results->visibleLights)
+            {
+                const size_t nodeIndex = size_t(&node - results->visibleNodes.data());
+                if (nodeIndex + 1 < results->perObjectLightOffsets.size())
+                {
+                    const int begin = results->perObjectLightOffsets[nodeIndex];
+                    objectLights = results->perObjectLightIndices.data() + begin;
+                    objectLightCount = results->perObjectLightOffsets[nodeIndex + 1] - begin;
+                }
+            }
+            data.lightSetOffset = int(SelectVertexLitObjectLights(state.lightSets, objectLights, objectLightCount,
+                visibleLights, node.transformInfo));
+            data.inverseScale = node.transformInfo.invScale;
+            data.lodFade = node.lodFade;
+            state.objectData.push_back(data);
+            if (data.subShaderIndex < 0)
+                continue;
+
+            const Prismal::SubShader& subShader = runtime->GetSubShader(data.subShaderIndex);
+            auto wanted = [&](const Prismal::Pass& pass) {
+                return PassOptionsMet(pass, softVegetation) && VertexLitPassWanted(pass.GetLightMode(), lightmapped, rgbm);
+            };
+            int used = 0;
+            for (int p = 0; p < subShader.GetPassCount() && used < 2; ++p)
+                used += wanted(*subShader.GetPass(p)) ? 1 : 0;
+            bool first = true;
+            for (int p = 0; p < subShader.GetPassCount(); ++p)
+            {
+                if (!wanted(*subShader.GetPass(p)))
+                    continue;
+                VertexLitPassEntry entry;
+                entry.objectIndex = int(i);
+                entry.passWord = uint32_t(p & kVertexLitPassIndexMask) | (first ? uint32_t(kVertexLitFirstPassBit) : 0u) |
+                                 (used >= 2 ? uint32_t(kVertexLitMultiPassBit) : 0u);
+                first = false;
+                state.passes.push_back(entry);
+            }
+        }
+    }
+
+    void Execute(VertexLitRenderState& state, bool srgb, bool clearFirst)
+    {
+        Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+        RenderLoop& loop = state.loop;
+        Camera& camera = *loop.camera;
+        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        VertexLitBatchState last;
+        device.SetSRGBWrite(srgb);
+        if (clearFirst)
+            camera.Clear(false);
+
+        RenderQueueCallbacks callbacks(camera, loop.queueStart, loop.queueEnd);
+        int lastQueue = loop.queueStart - 1;
+        const Matrix4x4f identity = Matrix4x4f::Identity();
+        const Nerra::ChannelBindings* channels = nullptr;
+        RenderSettings* settings = GetRenderSettingsPtr();
+        const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+
+        for (const VertexLitPassEntry& entry : state.passes)
+        {
+            const RenderObjectData& object = state.objects[entry.objectIndex];
+            const VertexLitObjectData& data = state.objectData[entry.objectIndex];
+            const VertexLitLightSet& set = GetVertexLitLightSet(state.lightSets, size_t(data.lightSetOffset));
+            const VisibleNode& node = *object.visibleNode;
+            BaseRenderer& renderer = *node.renderer;
+            const int passIndex = PassIndexOf(entry.passWord);
+
+            if (object.queue > lastQueue)
+            {
+                state.batcher.Flush();
+                callbacks.RunUpTo(object.queue);
+                lastQueue = object.queue;
+            }
+
+            VertexLitBatchState current;
+            current.rendererType = renderer.GetRendererType();
+            current.transformType = node.transformInfo.transformType;
+            current.inverseScale = data.inverseScale;
+            current.lodFade = data.lodFade;
+            current.material = object.material;
+            current.shader = object.shader;
+            current.subShaderIndex = data.subShaderIndex;
+            current.passIndex = passIndex;
+            current.lights = &set;
+            current.lightmapIndex = object.lightmapIndex;
+            const Vector4f scaleOffset =
+                object.staticBatchKey != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+            current.lightmapScaleOffset[0] = scaleOffset.x;
+            current.lightmapScaleOffset[1] = scaleOffset.y;
+            current.lightmapScaleOffset[2] = scaleOffset.z;
+            current.lightmapScaleOffset[3] = scaleOffset.w;
+            current.customPropertiesHash = renderer.GetCustomPropertiesHash();
+
+            const bool newRun =
+                (object.staticBatchKey == 0 && (entry.passWord & kVertexLitMultiPassBit) != 0) || !(current == last);
+            if (newRun)
+            {
+                state.batcher.Flush();
+                last = current;
+            }
+
+            device.SetWorldMatrix(identity.GetPtr());
+            if (settings != nullptr)
+                settings->ApplyAmbient();
+            SetLODFadeAndInverseScale(device, data.lodFade, data.inverseScale);
+            renderer.ApplyCustomProperties(*object.material, *object.shader, data.subShaderIndex);
+
+            if (newRun)
+            {
+                if (lightmaps != nullptr)
+                    SetupLightmaps(*lightmaps, object.lightmapIndex, current.lightmapScaleOffset, true);
+                SetupVertexLights(set.lightCount, set.GetLights());
+                channels = object.material->SetPassWithShader(passIndex, object.shader, data.subShaderIndex);
+            }
+            if (channels != nullptr)
+                state.batcher.Add(renderer, object.subsetIndex, *channels, node.transformInfo.worldMatrix,
+                    node.transformInfo.transformType);
+        }
+
+        state.batcher.Flush();
+        device.SetSRGBWrite(false);
+        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        callbacks.RunRemaining();
+    }
+}
+
+bool VertexLitPassWanted(int lightMode, bool lightmapped, bool rgbm)
+{
+    switch (lightMode)
+    {
+        case kLightModeAlways: return true;
+        case kLightModeVertex: return !lightmapped;
+        case kLightModeVertexLM: return lightmapped && !rgbm;
+        case kLightModeVertexLMRGBM: return lightmapped && rgbm;
+        default: return false;
+    }
+}
+
+namespace
+{
+    int MaterialID(const RenderObjectData& o) { return o.material ? o.material->GetInstanceID() : 0; }
+}
+
+#define NERRA_ORDER(a, b)                                                                                              \
+    if ((a) != (b))                                                                                                    \
+        return (a) < (b);
+
+bool VertexLitOpaqueLess(const RenderObjectDataContainer& objects, const VertexLitPassEntry& a,
+    const VertexLitPassEntry& b)
+{
+    const RenderObjectData& x = objects[a.objectIndex];
+    const RenderObjectData& y = objects[b.objectIndex];
+    NERRA_ORDER(x.sortingLayerValue, y.sortingLayerValue)
+    NERRA_ORDER(x.sortingOrder, y.sortingOrder)
+    NERRA_ORDER(x.queue, y.queue)
+    if (First(a) != First(b))
+        return First(a);
+    NERRA_ORDER(x.lightmapIndex, y.lightmapIndex)
+    NERRA_ORDER(x.staticBatchKey, y.staticBatchKey)
+    if (x.staticBatchKey == 0)
+        NERRA_ORDER(x.materialIndex, y.materialIndex)
+    NERRA_ORDER(MaterialID(x), MaterialID(y))
+    NERRA_ORDER(PassIndexOf(a.passWord), PassIndexOf(b.passWord))
+    if (x.sortDistance != y.sortDistance)
+        return x.sortDistance > y.sortDistance;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool VertexLitTransparentLess(const RenderObjectDataContainer& objects, const VertexLitPassEntry& a,
+    const VertexLitPassEntry& b)
+{
+    const RenderObjectData& x = objects[a.objectIndex];
+    const RenderObjectData& y = objects[b.objectIndex];
+    NERRA_ORDER(x.sortingLayerValue, y.sortingLayerValue)
+    NERRA_ORDER(x.sortingOrder, y.sortingOrder)
+    NERRA_ORDER(x.queue, y.queue)
+    NERRA_ORDER(x.sortDistance, y.sortDistance)
+    if (First(a) != First(b))
+        return First(a);
+    NERRA_ORDER(x.lightmapIndex, y.lightmapIndex)
+    NERRA_ORDER(x.staticBatchKey, y.staticBatchKey)
+    if (x.staticBatchKey == 0)
+        NERRA_ORDER(x.materialIndex, y.materialIndex)
+    NERRA_ORDER(MaterialID(x), MaterialID(y))
+    NERRA_ORDER(PassIndexOf(a.passWord), PassIndexOf(b.passWord))
+    return a.objectIndex < b.objectIndex;
+}
+
+#undef NERRA_ORDER
+
+void RenderVertexLit(RenderLoop& loop, RenderObjectDataContainer& objects, bool opaque, const VisibleLightList* lights,
+    bool linear, bool clearFirst)
+{
+    if (!Nerra::IsGfxDevice())
+        return;
+    VertexLitRenderState state(loop, objects);
+    BuildPasses(state, lights);
+    const RenderObjectDataContainer& drawn = state.objects;
+    if (opaque)
+        std::sort(state.passes.begin(), state.passes.end(),
+            [&drawn](const VertexLitPassEntry& a, const VertexLitPassEntry& b) { return VertexLitOpaqueLess(drawn, a, b); });
+    else
+        std::sort(state.passes.begin(), state.passes.end(), [&drawn](const VertexLitPassEntry& a,
+                                                                const VertexLitPassEntry& b) {
+            return VertexLitTransparentLess(drawn, a, b);
+        });
+    const RenderTexture* current = loop.camera->GetCurrentTargetTexture();
+    const bool srgb = linear && (current == nullptr || current->GetSRGBReadWrite());
+    Execute(state, srgb, clearFirst);
+}
