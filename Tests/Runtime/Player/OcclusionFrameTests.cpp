@@ -39,6 +39,9 @@ namespace
         {
             SampleData::FileBuilder level(GetPersistentManager(), name);
             AddCamera(level, (std::string(prefix) + "Eye").c_str(), Vector3f(0, 0, 0));
+            // Occlusion data is installed before an on-screen camera culls; off-screen cameras come first,
+            // so the eye culls with it from the frame after.
+            AddCamera(level, (std::string(prefix) + "Screen").c_str(), Vector3f(0, 0, 0), true);
             Mesh* quad = MakeQuad(level);
             Renderer* seen = AddQuadRenderer(level,
                 *MakeObject(level, (std::string(prefix) + "Seen").c_str(), Vector3f(-1.5f, 0, 10), Vector3f(1, 1, 1)),
@@ -99,6 +102,7 @@ namespace
         Seen Look(const char* eyeName = "Eye")
         {
             Frame();
+            Frame();
             Camera& eye = CameraNamed(eyeName);
             return { Pixel(eye, 11, 16), Pixel(eye, 24, 16), Pixel(eye, 19, 16) };
         }
@@ -156,9 +160,11 @@ TEST_F(OcclusionFrameTest, ASecondLevelsDataReplacesTheStaticNodesAtTheNextCamer
     Renderer* firstSeen = static_cast<Renderer*>(PlayerTest::FindGameObject("FirstSeen")->GetComponentExact(ClassID::MeshRenderer));
     EXPECT_EQ(scene.GetNode(0).renderer, static_cast<BaseRenderer*>(firstSeen));
 
-    // Loading the next level alone destroys the first one's settings: their data leaves the scene.
+    // Loading the next level alone destroys the first one's settings: their data leaves the scene, and
+    // the new level's comes in at the next on-screen camera.
     WriteOcclusionLevel("second", Occlusion::kVersionCurrent, nullptr, "Second");
     EXPECT_EQ(scene.GetStaticCount(), 0);
+    EXPECT_TRUE(scene.NeedsOcclusionRebuild());
     const Seen second = Look("SecondEye");
     ASSERT_EQ(scene.GetStaticCount(), 3);
     const SceneSettings* settings = GetSceneSettings();

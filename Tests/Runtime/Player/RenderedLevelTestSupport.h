@@ -156,8 +156,10 @@ namespace PlayerTest
             return renderer;
         }
 
-        // A camera looking along +z with a black background, drawing into a render texture of the level.
-        Camera* AddCamera(SampleData::FileBuilder& level, const char* name, const Vector3f& position)
+        // A camera looking along +z with a black background, drawing into a render texture of the level
+        // (or, on screen, seeing no layer).
+        Camera* AddCamera(SampleData::FileBuilder& level, const char* name, const Vector3f& position,
+            bool onScreen = false)
         {
             Nerra::GameObject* gameObject = MakeObject(level, name, position, Vector3f(1, 1, 1));
             Camera* camera = static_cast<Camera*>(level.Make(ClassID::Camera));
@@ -166,10 +168,15 @@ namespace PlayerTest
             camera->SetFar(100.0f);
             camera->SetClearFlags(Camera::kSolidColor);
             camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            RenderTexture* target = static_cast<RenderTexture*>(level.Make(ClassID::RenderTexture));
-            target->SetWidth(kRenderedSize);
-            target->SetHeight(kRenderedSize);
-            camera->SetTargetTexture(target);
+            if (onScreen)
+                camera->SetCullingMask(0);
+            else
+            {
+                RenderTexture* target = static_cast<RenderTexture*>(level.Make(ClassID::RenderTexture));
+                target->SetWidth(kRenderedSize);
+                target->SetHeight(kRenderedSize);
+                camera->SetTargetTexture(target);
+            }
             gameObject->AttachComponentSilently(*camera);
             return camera;
         }
