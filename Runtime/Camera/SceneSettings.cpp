@@ -19,9 +19,10 @@ namespace
     std::string LevelNameOf(const Object& object)
     {
         SerializedObjectIdentifier identifier;
-        if (GetPersistentManager().InstanceIDToSerializedObjectIdentifier(object.GetInstanceID(), identifier))
+        PersistentManager* files = GetPersistentManagerPtr();
+        if (files != nullptr && files->InstanceIDToSerializedObjectIdentifier(object.GetInstanceID(), identifier))
         {
-            const std::string path = GetPersistentManager().PathIndexToPathName(identifier.fileIndex);
+            const std::string path = files->PathIndexToPathName(identifier.fileIndex);
             if (!path.empty())
                 return path;
         }
@@ -90,9 +91,10 @@ void SceneSettings::ReportLoadError()
         return;
     ErrorStringObject(FormatString("The occlusion culling data of level '%s' cannot be used (%s); the level is "
                                    "culled without it.",
-                          LevelNameOf(*this).c_str(), m_LoadError),
+                          m_LoadErrorLevel.c_str(), m_LoadError),
         GetInstanceID());
     m_LoadError = nullptr;
+    m_LoadErrorLevel.clear();
 }
 
 void SceneSettings::FreeOcclusionData()
@@ -116,6 +118,8 @@ void SceneSettings::ReadOcclusionData(const dynamic_array<uint8_t>& bytes)
     if (m_OcclusionData == nullptr)
     {
         m_LoadError = error != nullptr ? error : "not occlusion data";
+        // Loading releases the level's objects from their file before they wake: its name is taken now.
+        m_LoadErrorLevel = LevelNameOf(*this);
         return;
     }
     if (Occlusion::IsDeprecatedFormat(m_OcclusionData))

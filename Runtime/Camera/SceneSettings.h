@@ -3,6 +3,8 @@
 // renderers the data's objects stand for and the portals its gates stand for. Its class callbacks own
 // the culling scene and the pools of the meshes queued for drawing.
 
+#include <string>
+
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -63,6 +65,7 @@ private:
     dynamic_array<PPtr<OcclusionPortal>> m_PVSPortalsArray;
     // Why the last read's occlusion bytes did not load (static text), reported once awake.
     const char* m_LoadError = nullptr;
+    std::string m_LoadErrorLevel;
 };
 
 // The level's scene settings (manager slot 17), or null when none is loaded.

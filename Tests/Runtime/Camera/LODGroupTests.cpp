@@ -284,6 +284,7 @@ TEST_F(LODGroupTest, NewGroupsHaveThreeLevelsAndLoadedOnesKeepEight)
 TEST_F(LODGroupTest, ApplyingAQualityLevelSetsTheBiasAndTheMaximumLevel)
 {
     NerraTest::ScopedQualitySettings quality;
+    quality->Reset();
     std::vector<QualitySetting>& levels = quality->GetQualitySettings();
     ASSERT_GE(levels.size(), 2u);
     levels[1].lodBias = 2.0f;

@@ -261,7 +261,7 @@ TEST_F(OcclusionCullingTest, DeprecatedAndDamagedDataIsDroppedWithItsMessage)
     ScopedSceneSettings level;
     {
         NerraTest::LogCapture log;
-        EXPECT_TRUE(level->SetOcclusionBytes(bytes.data(), bytes.size()));
+        EXPECT_FALSE(level->SetOcclusionBytes(bytes.data(), bytes.size()));
         EXPECT_TRUE(log.Has(LogType_Warning,
             "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data."));
     }

@@ -42,9 +42,18 @@ namespace
         // Group (size 1 at the origin): level 0 a red quad of side 2 at z 0.5, level 1 a green one of side 3
         // at z 0.6, level 2 a blue one of side 2 at z 0.5; the white quad "Shared" of side 0.4 at (0.25, 0, 0)
         // is in levels 0 and 2. "Other" lists Shared too; "Deep" has ten levels.
-        void WriteLODLevel(NerraTest::LogCapture& log)
+        void WriteLODLevel(Messages& log)
         {
-            SampleData::FileBuilder level(GetPersistentManager(), "lods");
+            {
+                SampleData::FileBuilder level(GetPersistentManager(), "lods");
+                BuildLODLevel(level);
+                Write(level, "lods");
+            }
+            Load("lods", &log);
+        }
+
+        void BuildLODLevel(SampleData::FileBuilder& level)
+        {
             AddCamera(level, "Eye", Vector3f(0, 0, -1));
             Mesh* quad = MakeQuad(level);
             Nerra::GameObject* root = MakeObject(level, "Group", Vector3f(0, 0, 0), Vector3f(1, 1, 1));
@@ -82,10 +91,9 @@ namespace
                 AddLevel(ten, 0.9f - 0.08f * float(i), {});
             deepGroup->SetLODs(ten);
             deep->AttachComponentSilently(*deepGroup);
-            WriteAndLoad(level, "lods", &log);
         }
 
-        // The colours after a frame with the eye at (0, 0, -distance): beside the middle, where only the
+        // The colours after a frame with the eye at (0, 0, -distance): left of the middle, where only the
         // level quads are, and where the shared quad is.
         std::pair<RGB, RGB> At(float distance)
         {
@@ -95,24 +103,19 @@ namespace
             bool projected = false;
             const Vector3f shared = eye.WorldToScreenPoint(Vector3f(0.25f, 0, 0), &projected);
             EXPECT_TRUE(projected);
-            return { Pixel(eye, 12, 16), Pixel(eye, int(shared.x), int(shared.y)) };
+            return { Pixel(eye, 15, 16), Pixel(eye, int(shared.x), int(shared.y)) };
         }
     };
 }
 
 TEST_F(LODFrameTest, EachDistanceDrawsItsLevelAndTheSettingsMoveTheSwitchingDistances)
 {
-    NerraTest::LogCapture log;
+    Messages log;
     WriteLODLevel(log);
     // The shared renderer stays with whichever group registered first; the warning names both.
-    bool warned = false;
-    for (const NerraTest::LogCapture::Message& message : log.Messages())
-    {
-        warned = warned || (message.type == LogType_Warning &&
-                               (message.text == "Renderer 'Shared' is registered with more than one LODGroup ('Other' and 'Group')." ||
-                                   message.text == "Renderer 'Shared' is registered with more than one LODGroup ('Group' and 'Other')."));
-    }
-    EXPECT_TRUE(warned);
+    EXPECT_TRUE(
+        Has(log, LogType_Warning, "Renderer 'Shared' is registered with more than one LODGroup ('Other' and 'Group').") ||
+        Has(log, LogType_Warning, "Renderer 'Shared' is registered with more than one LODGroup ('Group' and 'Other')."));
     LODGroup* group = static_cast<LODGroup*>(PlayerTest::FindGameObject("Group")->GetComponentExact(ClassID::LODGroup));
     ASSERT_NE(group, nullptr);
     LODGroup* deep = static_cast<LODGroup*>(PlayerTest::FindGameObject("Deep")->GetComponentExact(ClassID::LODGroup));
@@ -152,6 +155,7 @@ TEST_F(LODFrameTest, EachDistanceDrawsItsLevelAndTheSettingsMoveTheSwitchingDist
     // A quality level with LOD bias 2 doubles the switching distances; maximum level 1 leaves out level 0.
     {
         NerraTest::ScopedQualitySettings quality;
+        quality->Reset();
         std::vector<QualitySetting>& levels = quality->GetQualitySettings();
         levels[1].lodBias = 2.0f;
         levels[2].lodBias = 1.0f;

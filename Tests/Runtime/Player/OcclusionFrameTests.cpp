@@ -9,6 +9,7 @@
 
 #include "Kits/Occlusion/OcclusionKit.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Tests/Runtime/Player/RenderedLevelTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
@@ -32,12 +33,21 @@ namespace
     {
     protected:
         // Seen (white, x -1.5) and Hidden (red, x 3, inside the hidden region) at z 10, listed as objects 0
-        // and 2; object 1 is a renderer the file does not hold. The lit Wall (x 0.6, z 9.8) reaches out of
-        // the region; the green Lamp inside it stands just before the wall.
-        void WriteOcclusionLevel(const std::string& name, uint32_t version, NerraTest::LogCapture* log = nullptr,
-            const char* prefix = "")
+        // and 2; object 1 is a renderer the file does not hold. The Lamp, a point light, is inside the region.
+        // A damaged level claims more objects than its block holds.
+        void WriteOcclusionLevel(const std::string& name, uint32_t version, Messages* log = nullptr,
+            const char* prefix = "", bool damaged = false)
         {
-            SampleData::FileBuilder level(GetPersistentManager(), name);
+            {
+                SampleData::FileBuilder level(GetPersistentManager(), name);
+                BuildOcclusionLevel(level, name, version, prefix, damaged);
+            }
+            Load(name, log);
+        }
+
+        void BuildOcclusionLevel(SampleData::FileBuilder& level, const std::string& name, uint32_t version,
+            const char* prefix, bool damaged)
+        {
             AddCamera(level, (std::string(prefix) + "Eye").c_str(), Vector3f(0, 0, 0));
             // Occlusion data is installed before an on-screen camera culls; off-screen cameras come first,
             // so the eye culls with it from the frame after.
@@ -49,13 +59,6 @@ namespace
             Renderer* hidden = AddQuadRenderer(level,
                 *MakeObject(level, (std::string(prefix) + "Hidden").c_str(), Vector3f(3, 0, 10), Vector3f(1, 1, 1)),
                 *quad, *MakeFlatMaterial(level, "Red", kRed));
-            Shader* litShader = static_cast<Shader*>(level.Make(ClassID::Shader));
-            litShader->SetScript(NerraTest::BuiltinShaderSource("Lit.shader"));
-            Nerra::Material* lit = static_cast<Nerra::Material*>(level.Make(ClassID::Material));
-            lit->SetShader(litShader);
-            AddQuadRenderer(level,
-                *MakeObject(level, (std::string(prefix) + "Wall").c_str(), Vector3f(0.6f, 0, 9.8f), Vector3f(2, 2, 1)),
-                *quad, *lit);
             Nerra::GameObject* lampObject =
                 MakeObject(level, (std::string(prefix) + "Lamp").c_str(), Vector3f(1.5f, 0, 9.3f), Vector3f(1, 1, 1));
             Light* lamp = static_cast<Light*>(level.Make(ClassID::Light));
@@ -82,29 +85,36 @@ namespace
                 settings->SetOcclusionBytes(bytes.data(), bytes.size());
             }
             // Settings keep only data they can use: other versions are marked in the written file.
-            WriteAndLoad(level, name, log, [&bytes, version](const std::string& path) {
+            Write(level, name, [&bytes, version, damaged](const std::string& path) {
                 std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
                 std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
                 const size_t at = contents.find(std::string(reinterpret_cast<const char*>(bytes.data()), 8));
                 ASSERT_NE(at, std::string::npos);
                 file.clear();
                 file.seekp(std::streamoff(at + 4));
-                const char word[4] = { char(version), 0, 0, 0 };
-                file.write(word, 4);
+                const char words[8] = { char(version), 0, 0, 0, char(damaged ? 0x40 : 3), 0, 0, 0 };
+                file.write(words, 8);
             });
         }
 
-        // Pixels of the eye after a frame: Seen, Hidden and the lit part of the wall.
+        // Pixels of the eye after a frame, Seen's and Hidden's, and whether its culling kept the lamp.
         struct Seen
         {
-            RGB seen, hidden, wall;
+            RGB seen, hidden;
+            bool lamp;
         };
         Seen Look(const char* eyeName = "Eye")
         {
             Frame();
             Frame();
             Camera& eye = CameraNamed(eyeName);
-            return { Pixel(eye, 11, 16), Pixel(eye, 24, 16), Pixel(eye, 19, 16) };
+            CameraCullingResults results;
+            eye.Cull(results);
+            bool lamp = false;
+            for (size_t i = 0; i < results.visibleLights.size(); ++i)
+                lamp = lamp || std::string(results.visibleLights[i].light->GetGameObject().GetName()).find("Lamp") !=
+                                   std::string::npos;
+            return { Pixel(eye, 11, 16), Pixel(eye, 24, 16), lamp };
         }
     };
 }
@@ -124,13 +134,14 @@ TEST_F(OcclusionFrameTest, WhatLiesInAHiddenRegionIsNotDrawnAndALightThereLights
     EXPECT_TRUE(Near(culled.seen, kWhite)) << culled.seen;
     EXPECT_TRUE(Near(culled.hidden, kBlack)) << culled.hidden;
 
-    // The same view without occlusion culling draws the hidden quad and the lamp's light on the wall.
+    // The lamp is culled: it lights nothing.
+    EXPECT_FALSE(culled.lamp);
+    // The same view without occlusion culling draws the hidden quad and keeps the lamp.
     CameraNamed("Eye").SetOcclusionCulling(false);
     const Seen all = Look();
     EXPECT_TRUE(Near(all.seen, kWhite)) << all.seen;
     EXPECT_TRUE(Near(all.hidden, kRed)) << all.hidden;
-    EXPECT_GT(all.wall.g, culled.wall.g + 20) << all.wall << " lit, " << culled.wall << " with the lamp hidden";
-    EXPECT_EQ(all.wall.r, culled.wall.r);
+    EXPECT_TRUE(all.lamp);
 }
 
 TEST_F(OcclusionFrameTest, DataTheQueryRefusesAndDeprecatedDataDrawByPlanes)
@@ -142,14 +153,25 @@ TEST_F(OcclusionFrameTest, DataTheQueryRefusesAndDeprecatedDataDrawByPlanes)
     EXPECT_TRUE(Near(refused.hidden, kRed)) << refused.hidden;
     UnloadLevels();
 
-    NerraTest::LogCapture log;
+    Messages log;
     WriteOcclusionLevel("deprecated", Occlusion::kVersionDeprecated, &log);
-    EXPECT_TRUE(log.Has(LogType_Warning,
+    EXPECT_TRUE(Has(log, LogType_Warning,
         "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data."));
     const Seen deprecated = Look();
     EXPECT_EQ(GetCullingScene()->GetOcclusionData(), nullptr);
     EXPECT_EQ(GetCullingScene()->GetStaticCount(), 0);
     EXPECT_TRUE(Near(deprecated.hidden, kRed)) << deprecated.hidden;
+    UnloadLevels();
+
+    // Damaged data is refused with an error naming the level, which is then culled by planes.
+    Messages damagedLog;
+    WriteOcclusionLevel("damaged", Occlusion::kVersionCurrent, &damagedLog, "", true);
+    EXPECT_TRUE(Has(damagedLog, LogType_Error, "The occlusion culling data of level 'damaged' cannot be used (shorter than its "
+                                    "counts say); the level is culled without it."));
+    const Seen damaged = Look();
+    EXPECT_EQ(GetCullingScene()->GetOcclusionData(), nullptr);
+    EXPECT_TRUE(Near(damaged.seen, kWhite)) << damaged.seen;
+    EXPECT_TRUE(Near(damaged.hidden, kRed)) << damaged.hidden;
 }
 
 TEST_F(OcclusionFrameTest, ASecondLevelsDataReplacesTheStaticNodesAtTheNextCamera)

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
@@ -59,13 +60,13 @@ namespace PlayerTest
         void SetUp() override
         {
             EnsureEngine();
+            // One context and device for every such test of the process: the first frames on a device made
+            // after another one was destroyed draw nothing into level render textures.
+            SharedDevice& shared = SharedDevice::Get();
             std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, kRenderedSize, kRenderedSize, false, error)) << error;
-            {
-                NerraTest::LogCapture quiet;
-                m_Device.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
-            }
-            Nerra::SetGfxDevice(m_Device.get());
+            ASSERT_TRUE(shared.Ensure(error)) << error;
+            m_Device = shared.device.get();
+            Nerra::SetGfxDevice(m_Device);
             SetBaseFolder(m_Folder.Path());
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, kRenderedSize, kRenderedSize));
         }
@@ -77,9 +78,36 @@ namespace PlayerTest
             GetCameraRegistry().SetCurrentCamera(nullptr);
             ClearBaseFolder();
             Nerra::SetGfxDevice(nullptr);
-            m_Device.reset();
-            Nerra::DestroyHeadlessGLContext(m_Context);
         }
+
+        // Lives until the test program's environments are torn down, before static destruction.
+        struct SharedDevice : ::testing::Environment
+        {
+            static SharedDevice& Get()
+            {
+                static SharedDevice* shared = static_cast<SharedDevice*>(::testing::AddGlobalTestEnvironment(new SharedDevice));
+                return *shared;
+            }
+            bool Ensure(std::string& error)
+            {
+                if (device)
+                    return true;
+                if (!Nerra::CreateHeadlessGLContext(context, kRenderedSize, kRenderedSize, false, error))
+                    return false;
+                NerraTest::LogCapture quiet;
+                device.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
+                return device != nullptr;
+            }
+            void TearDown() override
+            {
+                if (!device)
+                    return;
+                device.reset();
+                Nerra::DestroyHeadlessGLContext(context);
+            }
+            Nerra::HeadlessGLContext context;
+            std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+        };
 
         // Destroys the game objects and assets of every level this test loaded.
         void UnloadLevels()
@@ -122,12 +150,14 @@ namespace PlayerTest
             return gameObject;
         }
 
-        // A material of a shader that draws one colour without lighting.
+        // A material of a shader that draws one colour without lighting. Each shader has a name of its own:
+        // the programs of a shader text made on an earlier test's device are not this device's.
         Nerra::Material* MakeFlatMaterial(SampleData::FileBuilder& level, const char* name, const RGB& colour)
         {
+            static int serial = 0;
             Shader* shader = static_cast<Shader*>(level.Make(ClassID::Shader));
             shader->SetName(name);
-            shader->SetScript(std::string("Shader \"Test/") + name + "\" { SubShader { Pass { Cull Off Color (" +
+            shader->SetScript(std::string("Shader \"Test/") + name + std::to_string(++serial) + "\" { SubShader { Pass { Cull Off Color (" +
                               std::to_string(colour.r / 255.0f) + "," + std::to_string(colour.g / 255.0f) + "," +
                               std::to_string(colour.b / 255.0f) + ",1) } } Fallback Off }");
             Nerra::Material* material = static_cast<Nerra::Material*>(level.Make(ClassID::Material));
@@ -181,25 +211,38 @@ namespace PlayerTest
             return camera;
         }
 
-        // Writes the level, lets edit change the file, and loads it alone.
-        void WriteAndLoad(SampleData::FileBuilder& level, const std::string& name, NerraTest::LogCapture* log = nullptr,
+        // Writes the level and lets edit change the file. The level loads once its builder is gone (the
+        // builder's objects hold the ids the loaded ones take).
+        void Write(SampleData::FileBuilder& level, const std::string& name,
             const std::function<void(const std::string& path)>& edit = nullptr)
         {
             m_Levels.emplace_back(name, int(level.GetObjects().size()));
+            NerraTest::LogCapture quiet;
             std::string error;
-            {
-                NerraTest::LogCapture quiet;
-                ASSERT_TRUE(level.Write(m_Folder.Join(name), error)) << error;
-            }
+            ASSERT_TRUE(level.Write(m_Folder.Join(name), error)) << error;
             if (edit)
                 edit(m_Folder.Join(name));
-            std::unique_ptr<NerraTest::LogCapture> own;
-            if (log == nullptr)
-            {
-                own = std::make_unique<NerraTest::LogCapture>();
-                log = own.get();
-            }
+        }
+
+        using Messages = std::vector<NerraTest::LogCapture::Message>;
+
+        // Loads a written level alone; what loading logs goes to messages when given.
+        void Load(const std::string& name, Messages* messages = nullptr)
+        {
+            NerraTest::LogCapture log;
             ASSERT_TRUE(LoadLevelFilesNow(name, "", 1, kLevelLoadSingle));
+            if (messages != nullptr)
+                *messages = log.Messages();
+        }
+
+        static bool Has(const Messages& messages, LogType type, const std::string& text)
+        {
+            for (const NerraTest::LogCapture::Message& message : messages)
+            {
+                if (message.type == type && message.text == text)
+                    return true;
+            }
+            return false;
         }
 
         Camera& CameraNamed(const char* name)
@@ -238,8 +281,7 @@ namespace PlayerTest
         }
 
         NerraTest::TemporaryFolder m_Folder;
-        Nerra::HeadlessGLContext m_Context;
-        std::unique_ptr<Nerra::GfxDeviceGLES20> m_Device;
+        Nerra::GfxDeviceGLES20* m_Device = nullptr;
         std::vector<std::string> m_Names;
         std::vector<std::pair<std::string, int>> m_Levels;
     };
