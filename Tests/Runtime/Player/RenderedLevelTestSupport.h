@@ -20,6 +20,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Renderers/CullingScene.h"
@@ -73,6 +74,11 @@ namespace PlayerTest
         void TearDown() override
         {
             UnloadLevels();
+            // Whatever the levels made on the device (shader copies among them) goes while it is there.
+            {
+                NerraTest::LogCapture quiet;
+                UnloadUnusedAssets();
+            }
             RenderTexture::SetActive(nullptr);
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
             GetCameraRegistry().SetCurrentCamera(nullptr);
