@@ -9,6 +9,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderers/CullingScene.h"
@@ -152,6 +154,8 @@ CameraCullingResults::~CameraCullingResults()
         ReleaseIndexList(list);
     DestroyShadowCullData(shadowCullData);
     shadowCullData = nullptr;
+    DestroyOcclusionVisibility(occlusionVisibility);
+    occlusionVisibility = nullptr;
 }
 
 void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results)
@@ -159,9 +163,10 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath
     SceneCullingParameters& parameters = results.sceneCullParameters;
     CullingScene& scene = *GetCullingScene();
 
-    // No occlusion data is installed yet, so culling is by planes only.
-    parameters.occlusionData = nullptr;
-    parameters.occlusionQuery = nullptr;
+    // The installed occlusion data when the request asks for occlusion culling.
+    const bool occlusion = (request.cullFlags & kCullFlagOcclusionCull) != 0 && scene.GetOcclusionQuery() != nullptr;
+    parameters.occlusionData = occlusion ? scene.GetOcclusionData() : nullptr;
+    parameters.occlusionQuery = occlusion ? scene.GetOcclusionQuery() : nullptr;
 
     parameters.renderers[kStaticRenderers] = { scene.GetStaticBounds(), scene.GetStaticNodes(), scene.GetStaticCount() };
     parameters.renderers[kDynamicRenderers] = { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount() };
@@ -184,11 +189,15 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath
 
     for (int i = 0; i < kCullingListCount; ++i)
         PrepareIndexList(results.visibleIndices[i], parameters.renderers[i].count);
+    DestroyOcclusionVisibility(results.occlusionVisibility);
+    results.occlusionVisibility = nullptr;
+    if (occlusion)
+        results.occlusionVisibility = CreateOcclusionVisibility(scene.GetOcclusionQuery(), scene.GetOcclusionData());
 
     if (request.camera != nullptr)
         request.camera->CalculateCullingParameters(parameters);
-    parameters.useOcclusionCulling = false;
-    parameters.useOcclusionForLights = false;
+    parameters.useOcclusionCulling = occlusion && results.occlusionVisibility != nullptr;
+    parameters.useOcclusionForLights = parameters.useOcclusionCulling && parameters.occlusionData != nullptr;
     parameters.cullLightsAndShadowCasters = (request.cullFlags & kCullFlagNeedsLighting) != 0;
     parameters.renderPath = renderPath;
     parameters.results = &results;
@@ -197,10 +206,15 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath
     parameters.useSingleLightmapsInForward = renderPath == 1;
     parameters.needsPerObjectLights = true;
 
-    // No LOD groups exist yet: no masks.
+    // One selected-LOD mask per LOD group for this camera.
     results.lodMasks.clear();
+    const LODGroupManager* lods = GetLODGroupManager();
+    const int groups = lods != nullptr ? lods->GetLODGroupCount() : 0;
+    results.lodMasks.resize_initialized(size_t(groups));
+    if (groups > 0)
+        ComputeLODMasks(*lods, parameters, results.lodMasks.data());
     parameters.lodMasks = results.lodMasks.data();
-    parameters.lodGroupCount = 0;
+    parameters.lodGroupCount = groups;
 }
 
 void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visible)
@@ -215,22 +229,30 @@ void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visi
             if (IntersectAABBPlaneBounds(renderers.bounds[i], parameters.planes, parameters.planeCount))
                 out.indices[out.count++] = i;
         }
-        // Filtered in place, keeping order.
-        int kept = 0;
-        for (int k = 0; k < out.count; ++k)
-        {
-            const int index = out.indices[k];
-            if (PassesFilter(parameters, renderers.nodes[index], renderers.bounds[index]))
-                out.indices[kept++] = index;
-        }
-        out.count = kept;
+        FilterVisibleIndices(parameters, list, out);
     }
+}
+
+void FilterVisibleIndices(const SceneCullingParameters& parameters, int list, IndexList& visible)
+{
+    const CullingList& renderers = parameters.renderers[list];
+    int kept = 0;
+    for (int k = 0; k < visible.count; ++k)
+    {
+        const int index = visible.indices[k];
+        if (PassesFilter(parameters, renderers.nodes[index], renderers.bounds[index]))
+            visible.indices[kept++] = index;
+    }
+    visible.count = kept;
 }
 
 void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results)
 {
     CullingScene& scene = *GetCullingScene();
-    CullNodesByPlanes(parameters, results.visibleIndices);
+    if (parameters.useOcclusionCulling)
+        CullNodesWithOcclusion(parameters, results.visibleIndices);
+    else
+        CullNodesByPlanes(parameters, results.visibleIndices);
 
     // The scene lists may not change while the visible nodes are made; the will-render receivers are
     // remembered by list and index so that one destroyed by another's callback is not reached.

@@ -17,6 +17,7 @@
 
 class Camera;
 class Shader;
+struct OcclusionVisibility;
 
 enum CullingListIndex
 {
@@ -112,7 +113,8 @@ struct SceneCullingParameters
 struct CameraCullingResults
 {
     IndexList visibleIndices[kCullingListCount];
-    void* occlusionVisibility = nullptr;
+    // The occlusion runtime's workspace for this camera while it culls with occlusion data; owned.
+    OcclusionVisibility* occlusionVisibility = nullptr;
     dynamic_array<VisibleNode> visibleNodes{kMemTempAlloc};
     VisibleLightList visibleLights;
     // The lights of visible node i: perObjectLightIndices from perObjectLightOffsets[i] up to [i + 1].
@@ -140,6 +142,9 @@ struct CameraCullingResults
 // Fills the scene's part of the results' parameters for a request: the five lists, room for the visible
 // indices, the rendering path and the back-pointer. The camera's part is filled by the camera first.
 void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results);
+// The in-place filter of one list's visible indices, keeping order: layer in the mask, renderer present and
+// not pending removal, the LOD mask, and the per-layer far distances (planar or spherical; 0 accepts).
+void FilterVisibleIndices(const SceneCullingParameters& parameters, int list, IndexList& visible);
 // Plane culling, then the in-place filter keeping order: layer in the mask, renderer present and not
 // pending removal, the LOD mask, and the per-layer far distances (planar or spherical; 0 accepts).
 void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visible);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/Clipping.h"
 #include "Runtime/Geometry/Frustum.h"
@@ -402,6 +403,10 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
             offScreen.push_back(int(i));
         }
     }
+
+    // With occlusion data only the on-screen candidates the occlusion query keeps stay on screen.
+    if (parameters.useOcclusionForLights)
+        CullLightsWithOcclusion(parameters, spheres.data(), int(spheres.size()), onScreen);
 
     out.lights.reserve(directional.size() + onScreen.size() + offScreen.size());
 

@@ -1,10 +1,15 @@
 #include "Runtime/Renderers/CullingScene.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "Kits/Occlusion/OcclusionKit.h"
+#include "Runtime/Allocator/Memory.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -140,16 +145,158 @@ void CullingScene::UpdateDirtyBounds()
     m_DirtyHandles.clear();
 }
 
+CullingScene::~CullingScene()
+{
+    m_OcclusionData = nullptr;
+    Occlusion::DestroyQuery(m_OcclusionQuery);
+    if (m_OcclusionQuery != nullptr)
+        FreeMemory(m_OcclusionQuery, kMemCulling);
+    if (m_GateStates != nullptr)
+        FreeMemory(m_GateStates, kMemCulling);
+}
+
 void CullingScene::BeginCulling()
 {
-    // No occlusion data is installed yet: a rebuild only clears the request.
-    if (m_NeedsRebuild)
+    // The tables may not change under a running cull: the rebuild waits for the next camera.
+    if (m_NeedsRebuild && m_CullingDepth == 0)
+    {
         m_NeedsRebuild = false;
+        InstallOcclusionData();
+    }
 }
 
 void CullingScene::ScheduleOcclusionRebuild()
 {
+    CleanupOcclusionData();
     m_NeedsRebuild = true;
+}
+
+void CullingScene::CleanupOcclusionData()
+{
+    m_OcclusionData = nullptr;
+    Occlusion::DestroyQuery(m_OcclusionQuery);
+    if (m_OcclusionQuery != nullptr)
+        FreeMemory(m_OcclusionQuery, kMemCulling);
+    m_OcclusionQuery = nullptr;
+    if (m_GateStates != nullptr)
+        FreeMemory(m_GateStates, kMemCulling);
+    m_GateStates = nullptr;
+    for (SceneNode& node : m_Nodes)
+        node.staticIndex = -1;
+    m_StaticCount = 0;
+    if (m_CullingDepth > 0)
+        return;
+    // Placeholders and emptied static slots go; a deferred removal keeps its node until it is applied.
+    for (size_t i = 0; i < m_Nodes.size();)
+    {
+        if (m_Nodes[i].renderer == nullptr && !m_Nodes[i].removalPending)
+            RemoveRenderer(int(i));
+        else
+            ++i;
+    }
+}
+
+int CullingScene::AppendPlaceholder()
+{
+    m_Nodes.push_back(SceneNode());
+    m_Bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    m_Visibility.push_back(0);
+    return int(m_Nodes.size()) - 1;
+}
+
+void CullingScene::SwapNodes(int a, int b)
+{
+    std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
+    std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
+    std::swap(m_Visibility[size_t(a)], m_Visibility[size_t(b)]);
+    // Only scene renderers are registered here.
+    if (BaseRenderer* renderer = m_Nodes[size_t(a)].renderer)
+        static_cast<Renderer*>(renderer)->SetSceneHandle(a);
+    if (BaseRenderer* renderer = m_Nodes[size_t(b)].renderer)
+        static_cast<Renderer*>(renderer)->SetSceneHandle(b);
+}
+
+void CullingScene::InstallOcclusionData()
+{
+    UpdateDirtyBounds();
+    ProcessPendingRemovals();
+    CleanupOcclusionData();
+
+    SceneSettings* settings = GetSceneSettings();
+    const Occlusion::Data* data = settings != nullptr ? settings->GetOcclusionData() : nullptr;
+    if (data == nullptr)
+        return;
+
+    // Each object of the data claims one node: its loaded renderer's, or a placeholder. A renderer listed
+    // for two objects keeps the first; the second gets a placeholder, so that node i is object i.
+    const dynamic_array<PPtr<Renderer>>& listed = settings->GetPVSObjectsArray();
+    const int objectCount = Occlusion::GetObjectCount(data);
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const uint32_t user = Occlusion::GetObjectUserIndex(data, i);
+        int handle = -1;
+        if (user < listed.size())
+        {
+            Object* object = Object::FindLoadedObject(listed[user].GetInstanceID());
+            if (object != nullptr && object->IsDerivedFromClassID(ClassID::Renderer))
+            {
+                const int candidate = static_cast<Renderer*>(object)->GetSceneHandle();
+                if (candidate >= 0 && candidate < int(m_Nodes.size()) &&
+                    m_Nodes[size_t(candidate)].renderer == static_cast<BaseRenderer*>(static_cast<Renderer*>(object)) &&
+                    m_Nodes[size_t(candidate)].staticIndex == -1)
+                    handle = candidate;
+            }
+        }
+        if (handle == -1)
+            handle = AppendPlaceholder();
+        m_Nodes[size_t(handle)].staticIndex = i;
+    }
+    // Every node goes to the position of its object.
+    for (int p = 0; p < int(m_Nodes.size()); ++p)
+    {
+        while (true)
+        {
+            const int s = m_Nodes[size_t(p)].staticIndex;
+            if (s == -1 || s == p)
+                break;
+            SwapNodes(p, s);
+        }
+    }
+    m_StaticCount = objectCount;
+    m_OcclusionData = data;
+
+    void* block = AllocateMemory(Occlusion::kQueryBlockSize, kMemCulling, 16);
+    m_OcclusionQuery = Occlusion::ConstructQuery(block, Occlusion::kQueryBlockSize, data);
+    if (m_OcclusionQuery == nullptr)
+    {
+        FreeMemory(block, kMemCulling);
+        CleanupOcclusionData();
+        return;
+    }
+
+    // Gates: no portal component exists, so the states keep their zeroed (closed) bits.
+    const int gateCount = Occlusion::GetGateCount(data);
+    const dynamic_array<PPtr<OcclusionPortal>>& portals = settings->GetPVSPortalsArray();
+    if (gateCount > 0 && !portals.empty())
+    {
+        const int words = Occlusion::GetGateStateWordCount(data);
+        m_GateStates = static_cast<uint32_t*>(AllocateMemory(size_t(words) * sizeof(uint32_t), kMemCulling, 16));
+        std::memset(m_GateStates, 0, size_t(words) * sizeof(uint32_t));
+        Occlusion::AttachGateStates(m_OcclusionQuery, m_GateStates, size_t(words));
+        for (int g = 0; g < gateCount; ++g)
+        {
+            const uint64_t user = Occlusion::GetGateUserIndex(data, g);
+            if (user < listed.size())
+                continue;
+            const uint64_t portal = user - listed.size();
+            if (portal >= portals.size())
+                continue;
+            Object* object = Object::FindLoadedObject(portals[size_t(portal)].GetInstanceID());
+            if (object == nullptr || !object->IsDerivedFromClassID(SceneSettings::kOcclusionPortalClassID))
+                continue;
+            // A portal component would take its gate index and open or close it here.
+        }
+    }
 }
 
 void CullingScene::SetVisible(CameraCullingResults& results)

@@ -12,6 +12,11 @@
 class BaseRenderer;
 class Renderer;
 struct CameraCullingResults;
+namespace Occlusion
+{
+    struct Data;
+    struct Query;
+}
 
 class CullingScene
 {
@@ -25,6 +30,7 @@ public:
     };
 
     CullingScene() = default;
+    ~CullingScene();
     CullingScene(const CullingScene&) = delete;
     CullingScene& operator=(const CullingScene&) = delete;
 
@@ -47,7 +53,7 @@ public:
     // Refreshes the bounds of the queued nodes and empties the queue.
     void UpdateDirtyBounds();
 
-    // The first S nodes belong to the occlusion data (none is installed yet, so S is 0).
+    // The first S nodes are the objects of the installed occlusion data, in its order (S is 0 without).
     int GetStaticCount() const { return m_StaticCount; }
     SceneNode* GetStaticNodes() { return m_Nodes.data(); }
     AABB* GetStaticBounds() { return m_Bounds.data(); }
@@ -57,8 +63,19 @@ public:
 
     // Before each on-screen camera: a scheduled rebuild of the occlusion set-up runs now.
     void BeginCulling();
+    // Takes the installed occlusion data out now and installs the level's at the next on-screen camera.
     void ScheduleOcclusionRebuild();
     bool NeedsOcclusionRebuild() const { return m_NeedsRebuild; }
+    // Frees the query and the gate states, forgets the static order and drops the placeholders and the
+    // emptied static slots.
+    void CleanupOcclusionData();
+    // Installs the occlusion data of the level's SceneSettings: the data's objects become the first
+    // nodes in its order (placeholders for renderers that are not loaded), and the query is made.
+    void InstallOcclusionData();
+    const Occlusion::Data* GetOcclusionData() const { return m_OcclusionData; }
+    Occlusion::Query* GetOcclusionQuery() const { return m_OcclusionQuery; }
+    // One bit per gate, or null when the data has no gates or the level lists no portals.
+    const uint32_t* GetGateStates() const { return m_GateStates; }
 
     // Above 0 while a culling pass or a callback that must not change the tables runs.
     void IncrementCullingDepth() { ++m_CullingDepth; }
@@ -82,6 +99,8 @@ public:
 
 private:
     void ForgetInLiveResults(const BaseRenderer* renderer);
+    int AppendPlaceholder();
+    void SwapNodes(int a, int b);
 
     IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<int> m_PendingRemovals{kMemCulling};
@@ -90,6 +109,9 @@ private:
     dynamic_array<uint8_t> m_Visibility{kMemCulling};
     dynamic_array<int> m_DirtyHandles{kMemCulling};
     dynamic_array<CameraCullingResults*> m_LiveResults{kMemCulling};
+    Occlusion::Query* m_OcclusionQuery = nullptr;
+    uint32_t* m_GateStates = nullptr;
+    const Occlusion::Data* m_OcclusionData = nullptr;
     int m_StaticCount = 0;
     int m_CullingDepth = 0;
     bool m_NeedsRebuild = false;

@@ -39,6 +39,9 @@ Renderer::Renderer(uint8_t type, MemoryLabel label)
 
 Renderer::~Renderer()
 {
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveRenderer(*this);
+    m_LODGroup = nullptr;
     ThreadSharedObject::Release(m_OwnedCustomProperties);
     m_OwnedCustomProperties = nullptr;
     m_CustomProperties = nullptr;
@@ -301,9 +304,12 @@ void Renderer::UpdateSceneRecord()
     node.queuedForBoundsUpdate = false;
     node.needsWillRenderObject = Nerra::WantsWillRenderCallback(GetGameObject().GetMessageMask());
     node.layer = GetLayer();
-    // LOD groups are not built yet: no group, no mask.
-    node.lodGroup = 0;
-    node.lodMask = 0;
+    int group = 0;
+    uint32_t mask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, group, mask);
+    node.lodGroup = group;
+    node.lodMask = mask;
 }
 
 void Renderer::SetInUpdateList(bool inList)

@@ -13,8 +13,22 @@
 
 #include <cstdint>
 
+class Renderer;
 class Transform;
 struct MessageData;
+
+// What a renderer asks of the LOD group that owns it.
+class RendererLODGroup
+{
+public:
+    // The renderer is going away.
+    virtual void RemoveRenderer(Renderer& renderer) = 0;
+    // The group's index and a mask with bit i set for every level i that lists the renderer.
+    virtual void GetLODGroupIndexAndMask(const Renderer& renderer, int& index, uint32_t& mask) const = 0;
+
+protected:
+    ~RendererLODGroup() = default;
+};
 
 class Renderer : public Nerra::Component, public BaseRenderer
 {
@@ -82,6 +96,9 @@ public:
     // The culling scene calls it when it moves the renderer's node.
     void SetSceneHandle(int handle) { m_SceneHandle = handle; }
     bool IsVisible() const { return m_IsVisibleInScene; }
+    // The LOD group that owns the renderer, or null.
+    RendererLODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(RendererLODGroup* group) { m_LODGroup = group; }
 
     // Marks the local bounds dirty and queues the node for a bounds refresh once.
     void BoundsChanged();
@@ -136,7 +153,7 @@ private:
     dynamic_array<PPtr<Nerra::Material>> m_Materials;
     dynamic_array<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
-    void* m_LODGroup = nullptr;
+    RendererLODGroup* m_LODGroup = nullptr;
     MaterialPropertyBlock* m_OwnedCustomProperties = nullptr;
     bool m_Enabled = true;
     bool m_IsRenderable = true;

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -169,6 +170,9 @@ namespace
         // The culling scene's owner.
         { ClassID::SceneSettings, &ProduceObjectOfClass<SceneSettings>, int(sizeof(SceneSettings)),
             &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass },
+        // Levels of detail and their manager.
+        { ClassID::LODGroup, &ProduceObjectOfClass<LODGroup>, int(sizeof(LODGroup)), &LODGroup::InitializeClass,
+            nullptr, &LODGroup::CleanupClass },
 
         // Skinned mesh renderers
         { ClassID::SkinnedMeshRenderer, &ProduceObjectOfClass<SkinnedMeshRenderer>, int(sizeof(SkinnedMeshRenderer)),

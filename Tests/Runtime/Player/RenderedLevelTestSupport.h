@@ -1,0 +1,299 @@
+#pragma once
+// Levels drawn by real player-loop frames on the ES 2 device and checked by pixels: a 32 x 32 headless
+// context, levels written by the serialized-file writer with flat-coloured quads, a camera drawing into
+// a render texture of the level, and the pixels read back from it after the frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Camera/LitSceneTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace PlayerTest
+{
+    inline constexpr int kRenderedSize = 32;
+
+    struct RGB
+    {
+        int r, g, b;
+    };
+
+    inline Nerra::GameObject* FindGameObject(const std::string& name)
+    {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
+        for (int id : ids)
+        {
+            Object* object = Object::FindLoadedObject(id);
+            if (object != nullptr && name == object->GetName())
+                return static_cast<Nerra::GameObject*>(object);
+        }
+        return nullptr;
+    }
+
+    class RenderedLevelTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            EnsureEngine();
+            // One context and device for every such test of the process: the first frames on a device made
+            // after another one was destroyed draw nothing into level render textures.
+            SharedDevice& shared = SharedDevice::Get();
+            std::string error;
+            ASSERT_TRUE(shared.Ensure(error)) << error;
+            m_Device = shared.device.get();
+            Nerra::SetGfxDevice(m_Device);
+            SetBaseFolder(m_Folder.Path());
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, kRenderedSize, kRenderedSize));
+        }
+        void TearDown() override
+        {
+            UnloadLevels();
+            // Whatever the levels made on the device (shader copies among them) goes while it is there.
+            {
+                NerraTest::LogCapture quiet;
+                UnloadUnusedAssets();
+            }
+            RenderTexture::SetActive(nullptr);
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
+            GetCameraRegistry().SetCurrentCamera(nullptr);
+            ClearBaseFolder();
+            Nerra::SetGfxDevice(nullptr);
+        }
+
+        // Lives until the test program's environments are torn down, before static destruction.
+        struct SharedDevice : ::testing::Environment
+        {
+            static SharedDevice& Get()
+            {
+                static SharedDevice* shared = static_cast<SharedDevice*>(::testing::AddGlobalTestEnvironment(new SharedDevice));
+                return *shared;
+            }
+            bool Ensure(std::string& error)
+            {
+                if (device)
+                    return true;
+                if (!Nerra::CreateHeadlessGLContext(context, kRenderedSize, kRenderedSize, false, error))
+                    return false;
+                NerraTest::LogCapture quiet;
+                device.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
+                return device != nullptr;
+            }
+            void TearDown() override
+            {
+                if (!device)
+                    return;
+                device.reset();
+                Nerra::DestroyHeadlessGLContext(context);
+            }
+            Nerra::HeadlessGLContext context;
+            std::unique_ptr<Nerra::GfxDeviceGLES20> device;
+        };
+
+        // Destroys the game objects and assets of every level this test loaded.
+        void UnloadLevels()
+        {
+            for (const std::string& name : m_Names)
+            {
+                while (Nerra::GameObject* object = FindGameObject(name))
+                    DestroyObjectChecked(object);
+            }
+            m_Names.clear();
+            UpdateRenderersInUpdateList();
+            CullingSceneFrameEnd();
+            for (const auto& [level, count] : m_Levels)
+            {
+                for (int local = 1; local <= count; ++local)
+                {
+                    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(level, local);
+                    if (Object* object = Object::FindLoadedObject(id))
+                        DeleteObject(object);
+                }
+                GetPersistentManager().UnloadStream(level);
+            }
+            m_Levels.clear();
+            ResetLevelState(-1);
+            if (CullingScene* scene = GetCullingScene())
+            {
+                scene->ProcessPendingRemovals();
+                scene->BeginCulling();
+            }
+        }
+
+        // A game object of the level, remembered so that it is destroyed afterwards.
+        Nerra::GameObject* MakeObject(SampleData::FileBuilder& level, const char* name, const Vector3f& position,
+            const Vector3f& scale, Transform* parent = nullptr)
+        {
+            m_Names.push_back(name);
+            Nerra::GameObject* gameObject = level.MakeGameObject(name, parent);
+            gameObject->GetTransformPtr()->SetPosition(position);
+            gameObject->GetTransformPtr()->SetLocalScale(scale);
+            return gameObject;
+        }
+
+        // A material of a shader that draws one colour without lighting. Each shader has a name of its own:
+        // the programs of a shader text made on an earlier test's device are not this device's.
+        Nerra::Material* MakeFlatMaterial(SampleData::FileBuilder& level, const char* name, const RGB& colour)
+        {
+            static int serial = 0;
+            Shader* shader = static_cast<Shader*>(level.Make(ClassID::Shader));
+            shader->SetName(name);
+            shader->SetScript(std::string("Shader \"Test/") + name + std::to_string(++serial) + "\" { SubShader { Pass { Cull Off Color (" +
+                              std::to_string(colour.r / 255.0f) + "," + std::to_string(colour.g / 255.0f) + "," +
+                              std::to_string(colour.b / 255.0f) + ",1) } } Fallback Off }");
+            Nerra::Material* material = static_cast<Nerra::Material*>(level.Make(ClassID::Material));
+            material->SetName(name);
+            material->SetShader(shader);
+            return material;
+        }
+
+        Mesh* MakeQuad(SampleData::FileBuilder& level)
+        {
+            Mesh* mesh = static_cast<Mesh*>(level.Make(ClassID::Mesh));
+            NerraTest::FillQuadMesh(*mesh);
+            return mesh;
+        }
+
+        MeshRenderer* AddQuadRenderer(SampleData::FileBuilder& level, Nerra::GameObject& gameObject, Mesh& quad,
+            Nerra::Material& material)
+        {
+            MeshFilter* filter = static_cast<MeshFilter*>(level.Make(ClassID::MeshFilter));
+            filter->SetSharedMesh(&quad);
+            gameObject.AttachComponentSilently(*filter);
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(level.Make(ClassID::MeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Nerra::Material>(&material), 0);
+            gameObject.AttachComponentSilently(*renderer);
+            return renderer;
+        }
+
+        // A camera looking along +z with a black background, drawing into a render texture of the level
+        // (or, on screen, seeing no layer).
+        Camera* AddCamera(SampleData::FileBuilder& level, const char* name, const Vector3f& position,
+            bool onScreen = false)
+        {
+            Nerra::GameObject* gameObject = MakeObject(level, name, position, Vector3f(1, 1, 1));
+            Camera* camera = static_cast<Camera*>(level.Make(ClassID::Camera));
+            camera->SetFov(60.0f);
+            camera->SetNear(0.05f);
+            camera->SetFar(100.0f);
+            camera->SetClearFlags(Camera::kSolidColor);
+            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+            if (onScreen)
+                camera->SetCullingMask(0);
+            else
+            {
+                RenderTexture* target = static_cast<RenderTexture*>(level.Make(ClassID::RenderTexture));
+                target->SetWidth(kRenderedSize);
+                target->SetHeight(kRenderedSize);
+                camera->SetTargetTexture(target);
+            }
+            gameObject->AttachComponentSilently(*camera);
+            return camera;
+        }
+
+        // Writes the level and lets edit change the file. The level loads once its builder is gone (the
+        // builder's objects hold the ids the loaded ones take).
+        void Write(SampleData::FileBuilder& level, const std::string& name,
+            const std::function<void(const std::string& path)>& edit = nullptr)
+        {
+            m_Levels.emplace_back(name, int(level.GetObjects().size()));
+            NerraTest::LogCapture quiet;
+            std::string error;
+            ASSERT_TRUE(level.Write(m_Folder.Join(name), error)) << error;
+            if (edit)
+                edit(m_Folder.Join(name));
+        }
+
+        using Messages = std::vector<NerraTest::LogCapture::Message>;
+
+        // Loads a written level alone; what loading logs goes to messages when given.
+        void Load(const std::string& name, Messages* messages = nullptr)
+        {
+            NerraTest::LogCapture log;
+            ASSERT_TRUE(LoadLevelFilesNow(name, "", 1, kLevelLoadSingle));
+            if (messages != nullptr)
+                *messages = log.Messages();
+        }
+
+        static bool Has(const Messages& messages, LogType type, const std::string& text)
+        {
+            for (const NerraTest::LogCapture::Message& message : messages)
+            {
+                if (message.type == type && message.text == text)
+                    return true;
+            }
+            return false;
+        }
+
+        Camera& CameraNamed(const char* name)
+        {
+            Nerra::GameObject* gameObject = FindGameObject(name);
+            EXPECT_NE(gameObject, nullptr) << name;
+            return *static_cast<Camera*>(gameObject->GetComponentExact(ClassID::Camera));
+        }
+
+        // One player-loop frame; the errors it logs fail the test.
+        void Frame()
+        {
+            NerraTest::LogCapture log;
+            PlayerLoop();
+            for (const NerraTest::LogCapture::Message& message : log.Messages())
+            {
+                if (message.type == LogType_Error || message.type == LogType_Exception)
+                    ADD_FAILURE() << message.text;
+            }
+        }
+
+        // The pixel of the camera's target after the last frame.
+        RGB Pixel(Camera& camera, int x, int y)
+        {
+            RenderTexture* previous = RenderTexture::GetActive();
+            RenderTexture::SetActive(camera.GetTargetTexture());
+            std::vector<uint8_t> rgba(4);
+            m_Device->CaptureScreenshot(x, y, 1, 1, rgba.data());
+            RenderTexture::SetActive(previous);
+            return { rgba[0], rgba[1], rgba[2] };
+        }
+
+        static bool Near(const RGB& a, const RGB& b, int tolerance = 4)
+        {
+            return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+        }
+
+        NerraTest::TemporaryFolder m_Folder;
+        Nerra::GfxDeviceGLES20* m_Device = nullptr;
+        std::vector<std::string> m_Names;
+        std::vector<std::pair<std::string, int>> m_Levels;
+    };
+
+    inline std::ostream& operator<<(std::ostream& out, const RGB& c)
+    {
+        return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    }
+}
