@@ -68,6 +68,10 @@ extern const InternalCallTable kLineRendererBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
 extern const InternalCallTable kGraphicsBindings;
+// Immediate mode and the matrix stacks.
+extern const InternalCallTable kGLBindings;
+// Compute buffers.
+extern const InternalCallTable kComputeBufferBindings;
 
 // Sprites and sprite renderers.
 extern const InternalCallTable kSpriteBindings;
@@ -125,6 +129,7 @@ namespace
         &kGraphicsBindings,
 
         &kScreenBindings,
+        &kGLBindings,
         &kTextureBindings,
         &kRenderTextureBindings,
         &kGradientBindings,
@@ -148,6 +153,7 @@ namespace
         &kApplicationBindings,
         &kBehaviourBindings,
         &kCameraBindings,
+        &kComputeBufferBindings,
         &kDebugBindings,
         &kDisplayBindings,
         &kMonoBehaviourBindings,
