@@ -147,7 +147,11 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void ClearOfDepthClearsTheStencilAndColourAloneLeavesIt()
         {
+            // Into a texture of its own: the host's back buffer has no stencil.
             Camera camera = MakeCamera("Stencil camera");
+            RenderTexture target = Keep(new RenderTexture(Size, Size, 24));
+            camera.targetTexture = target;
+            camera.rect = new Rect(0, 0, 1, 1);
             Material mark = MakeMaterial(FlatShader("StencilMark", "(0,0,0,1)",
                 "ZTest Always ColorMask 0 Stencil { Ref 1 Comp Always Pass Replace }"));
             Material unmarked = MakeMaterial(FlatShader("StencilUnmarked", "(1,1,1,1)",
@@ -164,10 +168,18 @@ namespace Nerra.Tests.ScriptBindings
                     Band(0, 0.5f, 0);
                     GL.PopMatrix();
                 });
-                byte shown = clearDepth ? (byte)255 : (byte)0;
-                ExpectPixel(16, 32, shown, shown, 255,
-                    clearDepth ? "drawn where the stencil was cleared" : "held back by the stencil a colour clear kept");
-                ExpectPixel(48, 32, 0, 0, 255, "the clear's colour");
+                RenderTexture.active = target;
+                try
+                {
+                    byte shown = clearDepth ? (byte)255 : (byte)0;
+                    ExpectPixel(16, 32, shown, shown, 255,
+                        clearDepth ? "drawn where the stencil was cleared" : "held back by the stencil a colour clear kept");
+                    ExpectPixel(48, 32, 0, 0, 255, "the clear's colour");
+                }
+                finally
+                {
+                    RenderTexture.active = null;
+                }
             }
         }
 
