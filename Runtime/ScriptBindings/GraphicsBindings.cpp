@@ -41,10 +41,10 @@ namespace
     void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const Matrix4x4f* matrix, int submeshIndex)
     {
         Mesh* nativeMesh = ManagedWrapperToOrRaise<Mesh>(mesh);
-        if (nativeMesh == nullptr)
+        if (nativeMesh == nullptr || !Nerra::IsGfxDevice())
             return;
         const Nerra::ChannelBindings* channels = GetCurrentMaterialPassChannels();
-        if (channels == nullptr || !Nerra::IsGfxDevice())
+        if (channels == nullptr)
         {
             ErrorString("DrawMesh requires material.SetPass before!");
             return;
