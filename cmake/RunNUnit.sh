@@ -6,8 +6,19 @@
 result=$1
 shift
 rm -f "$result"
-"$@"
-status=$?
+log=$(mktemp "${TMPDIR:-/tmp}/nerra-nunit.XXXXXX")
+trap 'rm -f "$log"' EXIT
+"$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+# As in RunGoogleTest.sh: LeakSanitizer's tracer can crash at exit over the GL driver's thread-local
+# blocks before it has checked anything; the run is made once more without thread-local roots.
+if ((status != 0)) && grep -q '^Tracer caught signal' "$log" &&
+   grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then
+  echo "RunNUnit: the leak checker itself crashed; running again without thread-local roots" >&2
+  rm -f "$result"
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0" "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+fi
 if ((status != 0)); then
   exit "$status"
 fi

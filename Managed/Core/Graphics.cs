@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace NerraEngine
 {
-    // Meshes queued for the coming camera renders of the frame.
+    // Meshes queued for the coming camera renders of the frame, meshes and procedural batches drawn at once,
+    // and random-write targets.
     public sealed partial class Graphics
     {
         // Drawn by every camera this frame, casting and receiving shadows, submesh 0.
@@ -23,6 +24,36 @@ namespace NerraEngine
             arguments.receiveShadows = 1;
             Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
         }
+
+        // Every submesh, with the pass the last successful Material.SetPass applied.
+        public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix)
+        {
+            DrawMeshNow(mesh, matrix, -1);
+        }
+
+        public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix, int materialIndex)
+        {
+            INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix,
+                                                                       int materialIndex);
+
+        // The arguments sit in the buffer at the byte offset; logged where the device cannot draw so.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProceduralIndirect(int topology, ComputeBuffer bufferWithArgs, int argsOffset);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearRandomWriteTargets();
+
+        public static void SetRandomWriteTarget(int index, ComputeBuffer uav)
+        {
+            Internal_SetRandomWriteTargetBuffer(index, uav);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetRandomWriteTargetBuffer(int index, ComputeBuffer uav);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments,

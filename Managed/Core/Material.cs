@@ -150,8 +150,9 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetFloat(int nameID, float value);
 
+        // The buffer's device id; 0 for null or a released buffer.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SetBuffer(string propertyName, int buffer);
+        public extern void SetBuffer(string propertyName, ComputeBuffer buffer);
 
         public extern int passCount
         {

@@ -1,15 +1,31 @@
 // NerraEngine.Material: shader, property values, passes, render queue, keywords and creation.
 
+#include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/ScriptBindings/MaterialBindings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/Log.h"
 
 using Nerra::Material;
+
+CurrentMaterialPass& GetCurrentMaterialPass()
+{
+    static CurrentMaterialPass pass;
+    return pass;
+}
+
+const Nerra::ChannelBindings* GetCurrentMaterialPassChannels()
+{
+    const CurrentMaterialPass& pass = GetCurrentMaterialPass();
+    if (pass.shaderInstanceID == 0 || PPtr<Shader>(pass.shaderInstanceID).IsNull())
+        return nullptr;
+    return pass.channels;
+}
 
 namespace
 {
@@ -86,10 +102,14 @@ namespace
             material->SetFloat(nameID, value);
     }
 
-    void Material_SetBuffer(MonoObject* self, MonoString* name, int buffer)
+    // The buffer's device id; 0 for a null or released compute buffer.
+    void Material_SetBuffer(MonoObject* self, MonoString* name, MonoObject* buffer)
     {
-        if (Material* material = ManagedWrapperToMaterialOrRaise(self))
-            material->SetBuffer(Id(name), buffer);
+        Material* material = ManagedWrapperToMaterialOrRaise(self);
+        if (material == nullptr)
+            return;
+        const auto* native = static_cast<const Nerra::ComputeBuffer*>(GetHandleObjectAddress(buffer));
+        material->SetBuffer(Id(name), native != nullptr ? native->GetBufferHandle() : 0);
     }
 
     int Material_get_passCount(MonoObject* self)
@@ -112,7 +132,10 @@ namespace
         }
         if (pass < 0 || !material->PassRequirementsMet(pass))
             return false;
-        return material->SetPass(pass, 0) != nullptr;
+        CurrentMaterialPass& current = GetCurrentMaterialPass();
+        current.shaderInstanceID = PPtr<Shader>(material->GetShader()).GetInstanceID();
+        current.channels = material->SetPass(pass, 0);
+        return current.channels != nullptr;
     }
 
     int Material_get_renderQueue(MonoObject* self)

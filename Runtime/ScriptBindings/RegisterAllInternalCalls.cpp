@@ -70,6 +70,10 @@ extern const InternalCallTable kMaterialPropertyBlockBindings;
 extern const InternalCallTable kGraphicsBindings;
 // Blits and the render target.
 extern const InternalCallTable kGraphicsBlitBindings;
+// Immediate mode and the matrix stacks.
+extern const InternalCallTable kGLBindings;
+// Compute buffers.
+extern const InternalCallTable kComputeBufferBindings;
 
 // Sprites and sprite renderers.
 extern const InternalCallTable kSpriteBindings;
@@ -137,6 +141,7 @@ namespace
         &kGraphicsBlitBindings,
 
         &kScreenBindings,
+        &kGLBindings,
         &kTextureBindings,
         &kRenderTextureBindings,
         &kGradientBindings,
@@ -160,6 +165,7 @@ namespace
         &kApplicationBindings,
         &kBehaviourBindings,
         &kCameraBindings,
+        &kComputeBufferBindings,
         &kDebugBindings,
         &kDisplayBindings,
         &kMonoBehaviourBindings,

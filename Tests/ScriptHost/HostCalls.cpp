@@ -842,4 +842,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterRenderingHostCalls();
 
     RegisterSkinningHostCalls();
+    RegisterImmediateHostCalls();
 }

@@ -29,3 +29,13 @@ void RegisterRenderingHostCalls();
 
 // Blend shapes on meshes, skinned renderers made visible, and the bindings' property paths.
 void RegisterSkinningHostCalls();
+
+namespace Nerra
+{
+    class GfxDevice;
+}
+// The player's ES 2 or ES 3 device, made as the player makes it, with what its compute-buffer slots are
+// handed noted for the immediate-drawing calls.
+Nerra::GfxDevice* CreateHostGLESDevice(int majorVersion);
+// The device matrices and stacks, the skybox and the compute-buffer notes.
+void RegisterImmediateHostCalls();

@@ -105,9 +105,7 @@ namespace
             return nullptr;
         }
         Nerra::ShellResetGLExtensions();
-        if (s_Context.majorVersion == 3)
-            return Nerra::CreateGfxDeviceGLES30();
-        return Nerra::CreateGfxDeviceGLES20();
+        return CreateHostGLESDevice(s_Context.majorVersion == 3 ? 3 : 2);
     }
 
     int RunNUnit(const std::string& testAssembly, int argc, char** argv)

@@ -71,7 +71,7 @@ namespace Nerra.Tests.ScriptBindings
                 () => material.SetTextureScale("_MainTex", new Vector2(1f, 2f)),
                 () => material.SetMatrix("_Matrix", Matrix4x4.identity),
                 () => material.SetFloat("_Float", 1f),
-                () => material.SetBuffer("_Buffer", 1),
+                () => material.SetBuffer("_Buffer", null),
                 () => { int count = material.passCount; },
                 () => material.SetPass(0),
                 () => { int queue = material.renderQueue; },
