@@ -58,6 +58,15 @@ namespace
             m_Position += count;
             return true;
         }
+        // The next count bytes, the cursor moved past them; null (the cursor unmoved) when fewer remain.
+        const uint8_t* Take(size_t count)
+        {
+            if (m_Size - m_Position < count)
+                return nullptr;
+            const uint8_t* bytes = m_Data + m_Position;
+            m_Position += count;
+            return bytes;
+        }
         size_t Remaining() const { return m_Size - m_Position; }
         bool IsSwapped() const { return m_Swap; }
 
@@ -74,6 +83,19 @@ namespace
         if (lineFeed != std::string::npos)
             return version.compare(lineFeed + 1, std::string::npos, "1") == 0;
         return version == NERRA_SERIALIZED_ENGINE_VERSION;
+    }
+
+    // A field of a record already known to lie inside the block.
+    template<class T>
+    inline T Decode(const uint8_t* p, bool swap)
+    {
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, p, sizeof(T));
+        if (swap)
+            std::reverse(bytes, bytes + sizeof(T));
+        T value;
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
     }
 
     inline int32_t MapClassID(int32_t id)
@@ -222,27 +244,28 @@ bool AssetFileReader::ReadMetadata(const uint8_t* data, size_t size, bool swap)
     if (!cursor.Read(objectCount) || objectCount < 0 || size_t(objectCount) > cursor.Remaining() / recordSize)
         return false;
     m_Objects.reserve(size_t(objectCount));
-    for (int32_t i = 0; i < objectCount; ++i)
+    // The count was checked against what remains: the whole table is taken at once.
+    const uint8_t* record = cursor.Take(size_t(objectCount) * recordSize);
+    for (int32_t i = 0; i < objectCount; ++i, record += recordSize)
     {
-        int32_t pathID = 0;
+        int32_t pathID;
+        const uint8_t* fields = record;
         if (longIdentifiers != 0)
         {
-            uint32_t first = 0, second = 0;
-            cursor.Read(first);
-            cursor.Read(second);
             // The low half: stored first little-endian, last big-endian.
-            pathID = int32_t(swap ? second : first);
+            pathID = int32_t(Decode<uint32_t>(swap ? record + 4 : record, swap));
+            fields += 8;
         }
         else
-            cursor.Read(pathID);
-        int32_t byteStart = 0, byteSize = 0, typeID = 0;
-        int16_t classID = 0;
-        uint16_t destroyed = 0;
-        cursor.Read(byteStart);
-        cursor.Read(byteSize);
-        cursor.Read(typeID);
-        cursor.Read(classID);
-        cursor.Read(destroyed);
+        {
+            pathID = Decode<int32_t>(record, swap);
+            fields += 4;
+        }
+        const int32_t byteStart = Decode<int32_t>(fields, swap);
+        const int32_t byteSize = Decode<int32_t>(fields + 4, swap);
+        const int32_t typeID = Decode<int32_t>(fields + 8, swap);
+        const int16_t classID = Decode<int16_t>(fields + 12, swap);
+        const uint16_t destroyed = Decode<uint16_t>(fields + 14, swap);
         if (byteStart < 0 || byteSize < 0)
             return false;
         const uint64_t start = uint64_t(uint32_t(byteStart)) + m_Header.dataOffset;
