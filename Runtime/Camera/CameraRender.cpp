@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -389,9 +390,12 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
     DoRender(results, flags);
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // Flares wait for their manager; image filters run once they are drawn.
+        // Image filters run once they are drawn.
         if (results.replacementShader == nullptr)
+        {
+            RenderCameraFlares(*this);
             registry.InvokeOnRenderObject();
+        }
     }
     m_CurrentTargetTexture = GetTargetTexture();
     if (Nerra::IsGfxDevice())

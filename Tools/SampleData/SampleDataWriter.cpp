@@ -444,6 +444,8 @@ namespace SampleData
                 } builtins[] = {
                     { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
                     { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
+                    { "Internal-Flare.shader", "Hidden/Internal-Flare", kFlareShaderLocal },
+                    { "Internal-Halo.shader", "Hidden/Internal-Halo", kHaloShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

@@ -83,6 +83,9 @@ namespace SampleData
     // The cameras' depth-texture and depth-normals replacement shaders in the built-in resource file.
     constexpr int kDepthTextureShaderLocal = 61;
     constexpr int kDepthNormalsShaderLocal = 62;
+    // The lens-flare and halo shaders in the built-in resource file.
+    constexpr int kFlareShaderLocal = 102;
+    constexpr int kHaloShaderLocal = 105;
 
     // The default sprite shader and material of the built-in resource file.
     constexpr int kSpriteShaderLocal = 10753;
