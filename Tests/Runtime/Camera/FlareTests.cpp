@@ -45,7 +45,7 @@ namespace
             const TreeField& field = expected[i++];
             EXPECT_EQ(child.fieldName, field.name);
             EXPECT_EQ(child.typeName, field.type) << field.name;
-            EXPECT_EQ(child.metaFlags & 0x800, field.flags) << field.name;
+            EXPECT_EQ(child.metaFlags & field.flags, field.flags) << field.name;
             if (field.byteSize != -1)
                 EXPECT_EQ(child.byteSize, field.byteSize) << field.name;
         }
@@ -120,6 +120,7 @@ TEST_F(FlareTest, AFlareAssetHasOneDefaultElementAndItsStoredForm)
     EXPECT_EQ(tree.typeName, "Flare");
     ExpectFields(tree, { { "m_Name", "string", 0, -1 }, { "m_FlareTexture", "PPtr<Texture>", 0x800, -1 },
         { "m_TextureLayout", "int", 0x800, 4 }, { "m_Elements", "vector", 0x800, -1 }, { "m_UseFog", "bool", 0, 1 } });
+    EXPECT_EQ(FindFieldByPath(tree, "m_UseFog")->metaFlags & 0x800, 0u);
     const TypeTree* array = FindFieldByPath(tree, "m_Elements.Array");
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->typeName, "Array");

@@ -76,9 +76,9 @@ TEST_F(HaloTest, ANewHaloIsGreyWithRadiusFiveAndStoresItsColourAsOneWord)
     EXPECT_EQ(color->version, 2);
     EXPECT_EQ(color->metaFlags & 0x800, 0x800u);
     ASSERT_EQ(color->children.size(), 1u);
-    EXPECT_EQ(color->children[0].fieldName, "rgba");
-    EXPECT_EQ(color->children[0].typeName, "unsigned int");
-    EXPECT_EQ(color->children[0].byteSize, 4);
+    EXPECT_EQ(color->children.front().fieldName, "rgba");
+    EXPECT_EQ(color->children.front().typeName, "unsigned int");
+    EXPECT_EQ(color->children.front().byteSize, 4);
     const TypeTree* size = FindFieldByPath(tree, "m_Size");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->typeName, "float");
