@@ -182,12 +182,12 @@ namespace
                     DestroyObjectChecked(object);
             }
             CullingSceneFrameEnd();
-            for (int local = 1; local <= m_LevelObjects; ++local)
+            for (int id : m_LoadedIDs)
             {
-                const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(kLevel, local);
                 if (Object* object = Object::FindLoadedObject(id))
                     DeleteObject(object);
             }
+            m_LoadedIDs.clear();
             ResetLevelState(-1);
             GetPersistentManager().UnloadStream(kLevel);
             m_Names.clear();
@@ -234,6 +234,9 @@ namespace
         void Load()
         {
             NerraTest::LogCapture quiet;
+            // The load detaches the level's objects from the file: their identifiers are taken first.
+            for (int local = 1; local <= m_LevelObjects; ++local)
+                m_LoadedIDs.push_back(GetPersistentManager().GetInstanceIDFromPathAndFileID(kLevel, local));
             ASSERT_TRUE(LoadLevelFilesNow(kLevel, "", 1, kLevelLoadSingle));
         }
 
@@ -306,6 +309,7 @@ namespace
         std::vector<Nerra::Material*> m_Materials;
         std::vector<std::string> m_Names;
         int m_LevelObjects = 0;
+        std::vector<int> m_LoadedIDs;
     };
 
 }
