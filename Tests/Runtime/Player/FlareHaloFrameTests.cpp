@@ -502,9 +502,8 @@ void FlareHaloFrameTest::HalosDrawInOneCallBetweenTheOpaqueAndTheTransparentObje
     EXPECT_EQ(halo->GetHandle(), 1);
     EXPECT_EQ(light->GetHaloID(), 2);
 
-    // The first frame after the load samples the level's textures (the falloff) as black, and on the ES 3
-    // device the pane shows from the third frame.
-    Frames(3);
+    // The first frame after the load samples the level's textures (the falloff) as black.
+    Frames(2);
     const int withHalos = s_Frame.calls;
     // The halo square spans x 7.7 to 13.2 and y 13.2 to 18.8; the wall covers it, the pane x 9.1 to 12.5 and
     // y 14.3 to 17.7. The pane blends over wall and halo: the halo drew first.
