@@ -116,7 +116,7 @@ namespace
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
             GetPlayerLoopHooks().canvasOverlay = &CaptureFrame;
             // 0.1 s frames.
-            m_PreviousTime = GetManagerFromContext(ManagerContext::kTimeManager);
+            m_PreviousTime = IdOf(GetManagerFromContext(ManagerContext::kTimeManager));
             m_Time = static_cast<TimeManager*>(
                 Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
             m_Time->Reset();
@@ -124,7 +124,7 @@ namespace
             m_Time->SetCaptureFramerate(10);
             SetManagerInContext(ManagerContext::kTimeManager, m_Time);
             // The built-in flare and halo shaders, found by name as the player finds them.
-            m_PreviousMapper = GetManagerFromContext(ManagerContext::kScriptMapper);
+            m_PreviousMapper = IdOf(GetManagerFromContext(ManagerContext::kScriptMapper));
             m_Mapper = static_cast<ScriptMapper*>(
                 Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
             SetManagerInContext(ManagerContext::kScriptMapper, m_Mapper);
@@ -149,6 +149,13 @@ namespace
             // A manager left by an earlier test of this process made its material without these shaders.
             CleanupFlareManager();
         }
+        // The managers in place before the test are held by identifier: a level load in the test may have
+        // destroyed them.
+        static int IdOf(GameManager* manager) { return manager != nullptr ? manager->GetInstanceID() : 0; }
+        static GameManager* Alive(int id)
+        {
+            return id != 0 ? dynamic_cast<GameManager*>(Object::FindLoadedObject(id)) : nullptr;
+        }
         void TearDown() override
         {
             GetPlayerLoopHooks() = PlayerLoopHooks();
@@ -160,9 +167,9 @@ namespace
                 DeleteObject(material);
             for (Shader* shader : m_Shaders)
                 DeleteObject(shader);
-            SetManagerInContext(ManagerContext::kScriptMapper, m_PreviousMapper);
+            SetManagerInContext(ManagerContext::kScriptMapper, Alive(m_PreviousMapper));
             DeleteObject(m_Mapper);
-            SetManagerInContext(ManagerContext::kTimeManager, m_PreviousTime);
+            SetManagerInContext(ManagerContext::kTimeManager, Alive(m_PreviousTime));
             DeleteObject(m_Time);
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
             GetCameraRegistry().SetCurrentCamera(nullptr);
@@ -182,9 +189,11 @@ namespace
                     DestroyObjectChecked(object);
             }
             CullingSceneFrameEnd();
+            // The level's managers go with the level state.
             for (int id : m_LoadedIDs)
             {
-                if (Object* object = Object::FindLoadedObject(id))
+                Object* object = Object::FindLoadedObject(id);
+                if (object != nullptr && !object->IsDerivedFromClassID(ClassID::GameManager))
                     DeleteObject(object);
             }
             m_LoadedIDs.clear();
@@ -301,9 +310,9 @@ namespace
         NerraTest::TemporaryFolder m_Folder;
         Nerra::HeadlessGLContext m_Context;
         std::unique_ptr<Nerra::GfxDevice> m_Device;
-        GameManager* m_PreviousTime = nullptr;
+        int m_PreviousTime = 0;
         TimeManager* m_Time = nullptr;
-        GameManager* m_PreviousMapper = nullptr;
+        int m_PreviousMapper = 0;
         ScriptMapper* m_Mapper = nullptr;
         std::vector<Shader*> m_Shaders;
         std::vector<Nerra::Material*> m_Materials;
