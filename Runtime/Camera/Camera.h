@@ -373,7 +373,8 @@ private:
     float m_StereoConvergence = 10.0f;
 };
 
-// Draws lens flares for its camera; requires a Camera.
+// Draws lens flares for its camera; requires a Camera. While active it registers the camera with the flare
+// manager (Flare.h).
 class FlareLayer : public Behaviour
 {
 public:
@@ -381,8 +382,8 @@ public:
 
     explicit FlareLayer(MemoryLabel label) : Behaviour(label) {}
     int GetClassID() const override { return kClassID; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    void AddToManager() override;
+    void RemoveFromManager() override;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { Behaviour::Transfer(transfer); }

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -426,9 +427,12 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
     DoRender(results, flags);
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // Flares wait for their manager.
+        // Flares, then the image filters once everything is drawn.
         if (results.replacementShader == nullptr)
+        {
+            RenderCameraFlares(*this);
             registry.InvokeOnRenderObject();
+        }
         DoRenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
     ReleaseImageFilterTextures(GetRenderLoopImageFilters(*m_RenderLoop));

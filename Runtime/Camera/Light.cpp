@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -163,9 +164,17 @@ void Light::RemoveFromManager()
 {
     if (ListElement::IsInList())
         GetLightRegistry().RemoveLight(*this);
-    // The halo and flare managers do not exist yet: their handles only go back to none.
-    m_HaloId = 0;
-    m_FlareId = -1;
+    if (m_HaloId != 0)
+    {
+        if (HaloManager* halos = GetHaloManager())
+            halos->RemoveHalo(m_HaloId);
+        m_HaloId = 0;
+    }
+    if (m_FlareId != -1)
+    {
+        GetFlareManager().RemoveFlare(m_FlareId);
+        m_FlareId = -1;
+    }
 }
 
 void Light::TransformChanged()
@@ -394,14 +403,56 @@ void Light::ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) 
 
 void Light::SetupHalo()
 {
-    // No halo manager exists yet to hand out a handle (it would answer 0): a stale handle is dropped.
-    if (!(m_DrawHalo && IsActiveAndEnabled()))
+    HaloManager* halos = GetHaloManager();
+    if (m_DrawHalo && IsActiveAndEnabled())
+    {
+        if (halos == nullptr)
+            return;
+        if (m_HaloId == 0)
+        {
+            m_HaloId = halos->AddHalo();
+            if (m_HaloId == 0)
+                return;
+        }
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
+        const float s = strength * m_Intensity * m_Color.a;
+        const ColorRGBA32 color = ToColorRGBA32(ColorRGBAf(m_Color.r * s, m_Color.g * s, m_Color.b * s, m_Color.a * s));
+        const Transform* transform = GetGameObject().GetTransformPtr();
+        const Vector3f position = transform != nullptr ? transform->GetPosition() : m_CachedPosition;
+        halos->UpdateHalo(m_HaloId, position, color, strength * m_Range, GetGameObject().GetLayerMask());
+    }
+    else if (m_HaloId != 0)
+    {
+        if (halos != nullptr)
+            halos->RemoveHalo(m_HaloId);
         m_HaloId = 0;
+    }
 }
 
 void Light::SetupFlare()
 {
-    // No flare asset resolves yet, so the light never has a flare entry.
-    if (m_Flare.IsNull() || !IsActiveAndEnabled())
+    Flare* flare = m_Flare;
+    if (flare != nullptr && IsActiveAndEnabled())
+    {
+        const Transform* transform = GetGameObject().GetTransformPtr();
+        const bool directional = m_Type == kLightTypeDirectional;
+        Vector3f position = directional ? Vector3f(0, 0, 1) : m_CachedPosition;
+        if (transform != nullptr)
+            position = directional ? transform->TransformDirection(Vector3f(0, 0, 1)) : transform->GetPosition();
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareId == -1)
+            m_FlareId = flares.AddFlare();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float brightness = settings != nullptr ? settings->GetFlareStrength() : 0.0f;
+        const float fadeSpeed = settings != nullptr ? settings->GetFlareFadeSpeed() : 0.0f;
+        // Layers 1 and 2 neither hide a light's flare nor show one.
+        flares.UpdateFlare(m_FlareId, flare, position, directional, brightness, m_ScaledColor, fadeSpeed,
+            GetGameObject().GetLayerMask(), 6u);
+    }
+    else if (m_FlareId != -1)
+    {
+        GetFlareManager().RemoveFlare(m_FlareId);
         m_FlareId = -1;
+    }
 }

@@ -139,6 +139,7 @@ public:
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
     void SetActuallyLightmapped(bool lightmapped) { m_ActuallyLightmapped = lightmapped; }
     PPtr<Flare> GetFlare() const { return m_Flare; }
+    void SetFlare(Flare* flare) { m_Flare = flare; SetupFlare(); }
     int GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int mode) { m_RenderMode = mode; }
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
@@ -181,7 +182,8 @@ public:
     // "_LightMatrix0" from the world-to-light matrix by the light texture kind; kind 3 leaves out as it is.
     void ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
 
-    // Halo and flare entries; their managers do not exist yet, so no entry is ever made.
+    // Keep the light's entries in the level's halo manager and in the flare manager in step with it: made
+    // while it is active and enabled with its halo on (a flare asset), removed otherwise.
     void SetupHalo();
     void SetupFlare();
 

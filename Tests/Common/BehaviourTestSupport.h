@@ -30,13 +30,13 @@ namespace NerraTest
         return calls;
     }
 
-    // A behaviour reporting a listed Behaviour subclass whose code lives elsewhere (Halo). It joins the
+    // A behaviour reporting a listed Behaviour subclass whose code lives elsewhere (OffMeshLink). It joins the
     // managers named by its flags with its execution order and records each call; an action can run in
     // each of them.
     class TestBehaviour : public Behaviour
     {
     public:
-        static constexpr int kClassID = ClassID::Halo;
+        static constexpr int kClassID = ClassID::OffMeshLink;
         explicit TestBehaviour(MemoryLabel label)
             : Behaviour(label), updateNode(this), fixedNode(this), lateNode(this) {}
         int GetClassID() const override { return kClassID; }
@@ -81,7 +81,7 @@ namespace NerraTest
         void VirtualTransferRemap(PPtrRemapTransfer& transfer) override { Transfer(transfer); }
         void VirtualTransferTypeTree(TypeTreeTransfer& transfer) override
         {
-            TypeTreeBeginField(transfer, "Base", "Halo", this, 0);
+            TypeTreeBeginField(transfer, "Base", "OffMeshLink", this, 0);
             Transfer(transfer);
             TypeTreeEndField(transfer);
         }

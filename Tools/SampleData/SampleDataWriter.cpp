@@ -480,6 +480,8 @@ namespace SampleData
                     { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
                     { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
                     { "Internal-BlitCopy.shader", "Hidden/BlitCopy", kBlitCopyShaderLocal },
+                    { "Internal-Flare.shader", "Hidden/Internal-Flare", kFlareShaderLocal },
+                    { "Internal-Halo.shader", "Hidden/Internal-Halo", kHaloShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

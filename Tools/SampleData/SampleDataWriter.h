@@ -89,6 +89,9 @@ namespace SampleData
     constexpr int kDepthNormalsShaderLocal = 62;
     // The blit copy shader of the built-in resource file.
     constexpr int kBlitCopyShaderLocal = 66;
+    // The lens-flare and halo shaders in the built-in resource file.
+    constexpr int kFlareShaderLocal = 102;
+    constexpr int kHaloShaderLocal = 105;
 
     // The default sprite shader and material of the built-in resource file.
     constexpr int kSpriteShaderLocal = 10753;

@@ -28,7 +28,7 @@ namespace
     class IdleBehaviour : public Behaviour
     {
     public:
-        static constexpr int kClassID = ClassID::Halo;
+        static constexpr int kClassID = ClassID::OffMeshLink;
         explicit IdleBehaviour(MemoryLabel label) : Behaviour(label), m_Update(this), m_Fixed(this), m_Late(this) {}
         int GetClassID() const override { return kClassID; }
         void AddToManager() override

@@ -18,7 +18,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -111,6 +113,13 @@ namespace
         { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), &Camera::InitializeClass, nullptr,
             &Camera::CleanupClass },
         { ClassID::FlareLayer, &ProduceObjectOfClass<FlareLayer>, int(sizeof(FlareLayer)), nullptr, nullptr, nullptr },
+        // Lens flares and halos.
+        { ClassID::Flare, &ProduceObjectOfClass<Flare>, int(sizeof(Flare)), nullptr, nullptr, nullptr },
+        { ClassID::LensFlare, &ProduceObjectOfClass<LensFlare>, int(sizeof(LensFlare)), &LensFlare::InitializeClass,
+            nullptr, &LensFlare::CleanupClass },
+        { ClassID::Halo, &ProduceObjectOfClass<Halo>, int(sizeof(Halo)), &Halo::InitializeClass, nullptr,
+            &Halo::CleanupClass },
+        { ClassID::HaloManager, &ProduceObjectOfClass<HaloManager>, int(sizeof(HaloManager)), nullptr, nullptr, nullptr },
         { ClassID::RenderSettings, &ProduceObjectOfClass<RenderSettings>, int(sizeof(RenderSettings)),
             &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass },
         { ClassID::Light, &ProduceObjectOfClass<Light>, int(sizeof(Light)), &Light::InitializeClass, nullptr,

@@ -191,9 +191,10 @@ TEST_F(LightingStartTest, ALevelWithSettingsAndEveryLightTypeLoadsAndWritesBackT
         EXPECT_EQ(light->GetCullingMask(), 0x00FF00FFu);
         EXPECT_NE(light->GetCookie(), nullptr);
         EXPECT_EQ(light->GetShadowResolution(), 3);
-        // Active and enabled: in the registry, with no halo while no halo manager exists.
+        // Active and enabled: in the registry, with a halo of the halo manager made for the level (the file
+        // holds none), and no flare without a flare asset.
         EXPECT_EQ(std::count(joined.begin(), joined.end(), light), 1);
-        EXPECT_EQ(light->GetHaloID(), 0);
+        EXPECT_NE(light->GetHaloID(), 0);
         EXPECT_EQ(light->GetFlareID(), -1);
     }
     EXPECT_EQ(FindLightOn("Light0")->GetLightTextureKind(), kLightTextureSpot);

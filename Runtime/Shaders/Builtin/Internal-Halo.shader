@@ -1,0 +1,46 @@
+Shader "Hidden/Internal-Halo" {
+SubShader {
+ Tags { "RenderType"="Overlay" }
+ Pass {
+  ZWrite Off Cull Off Fog { Mode Off } Blend One One
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _HaloFalloff;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { gl_FragColor = tint * texture2D(_HaloFalloff, uv).a; }
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 tint;
+out mediump vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _HaloFalloff;
+in lowp vec4 tint;
+in mediump vec2 uv;
+out lowp vec4 color;
+void main() { color = tint * texture(_HaloFalloff, uv).a; }
+#endif
+" }
+  }
+ }
+}
+Fallback Off
+}
