@@ -81,11 +81,12 @@ namespace
             m_Quality = std::make_unique<NerraTest::ScopedQualitySettings>();
             (*m_Quality)->Reset();
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
+            m_Overlay = GetPlayerLoopHooks().canvasOverlay;
             GetPlayerLoopHooks().canvasOverlay = &CaptureFrame;
         }
         void TearDown() override
         {
-            GetPlayerLoopHooks() = PlayerLoopHooks();
+            GetPlayerLoopHooks().canvasOverlay = m_Overlay;
             RenderTexture::SetActive(nullptr);
             // What the level load made: game objects first, then the rest (assets, the level's managers).
             for (int id : m_Loaded)
@@ -265,6 +266,7 @@ namespace
         std::unique_ptr<Nerra::GfxDeviceGLES> m_Device;
         std::unique_ptr<NerraTest::ScopedQualitySettings> m_Quality;
         std::vector<int> m_Loaded;
+        decltype(PlayerLoopHooks::canvasOverlay) m_Overlay = nullptr;
     };
 }
 
