@@ -38,7 +38,6 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
-#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -58,18 +57,21 @@ namespace
         Nerra::GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, s_Frame.data());
     }
 
-    class LitSceneFrameTest : public ::testing::TestWithParam<bool>
+    // The ES 2 (false) or ES 3 (true) device; plain fixtures, as the player's memory manager leaves the
+    // parameterised registry's records unreachable at exit.
+    class LitSceneFrameTest : public ::testing::Test
     {
     protected:
+        virtual bool UsesES3() const = 0;
         void SetUp() override
         {
             PlayerTest::EnsureEngine();
             SetBaseFolder(m_Folder.Path());
             std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, kSize, kSize, GetParam(), error)) << error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, kSize, kSize, UsesES3(), error)) << error;
             {
                 NerraTest::LogCapture quiet;
-                m_Device.reset(GetParam() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
+                m_Device.reset(UsesES3() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
             }
             Nerra::SetGfxDevice(m_Device.get());
             // The player makes its device before the engine's graphics start: the shader system's globals
@@ -270,9 +272,26 @@ namespace
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LitSceneFrameTest, ::testing::Bool(), NerraTest::DeviceName);
+// Each case runs on both devices, in that order, in one process: suites <name>OnES2 and <name>OnES3.
+#define LIT_SCENE_FRAME_TEST(name) \
+    namespace \
+    { \
+        template<bool ES3> \
+        class name##Case : public LitSceneFrameTest \
+        { \
+        protected: \
+            bool UsesES3() const override { return ES3; } \
+            void Body(); \
+        }; \
+        using name##OnES2 = name##Case<false>; \
+        using name##OnES3 = name##Case<true>; \
+    } \
+    TEST_F(name##OnES2, Frames) { Body(); } \
+    TEST_F(name##OnES3, Frames) { Body(); } \
+    template<bool ES3> \
+    void name##Case<ES3>::Body()
 
-TEST_P(LitSceneFrameTest, ALoadedLitLevelShowsItsFacesThePointLightAndTheBlendedQuad)
+LIT_SCENE_FRAME_TEST(ALoadedLitLevelShowsItsFacesThePointLightAndTheBlendedQuad)
 {
     {
         NerraTest::LogCapture quiet;
@@ -345,7 +364,7 @@ namespace
     }
 }
 
-TEST_P(LitSceneFrameTest, CamerasOfALoadedLevelComposeByDepthViewportsClearFlagsAndARenderTexture)
+LIT_SCENE_FRAME_TEST(CamerasOfALoadedLevelComposeByDepthViewportsClearFlagsAndARenderTexture)
 {
     {
         NerraTest::LogCapture quiet;
@@ -415,7 +434,7 @@ TEST_P(LitSceneFrameTest, CamerasOfALoadedLevelComposeByDepthViewportsClearFlags
     }
 }
 
-TEST_P(LitSceneFrameTest, ACameraThatDoesNotClearKeepsItsRenderTexturesContentsFromTheFrameBefore)
+LIT_SCENE_FRAME_TEST(ACameraThatDoesNotClearKeepsItsRenderTexturesContentsFromTheFrameBefore)
 {
     {
         NerraTest::LogCapture quiet;
