@@ -390,7 +390,11 @@ void Camera::DoRender(CameraCullingResults& results, uint32_t flags)
 {
     const bool replaced = (flags & kRenderFlagExplicitShaderReplace) != 0;
     if (!replaced)
+    {
         SendToCameraObject(*this, Messages::kOnPreRender);
+        // A light that script took away is not drawn.
+        RecullLightsIfRemoved(results);
+    }
     if (RenderHook hook = GetRenderHook())
         hook(*this);
     else

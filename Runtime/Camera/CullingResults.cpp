@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/OcclusionCulling.h"
@@ -88,11 +89,19 @@ namespace
         return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().shadows != 0;
     }
 
+    bool LightsRemovedSinceCull(const CameraCullingResults& results)
+    {
+        return results.lightsCulled && results.shadowCullData != nullptr &&
+               results.lightRemovalsAtCull != GetLightRegistry().GetRemovalCount();
+    }
+
     // The visible lights, the lights of each visible node and the shadow slots.
     void CullSceneLights(const SceneCullingParameters& parameters, CameraCullingResults& results)
     {
         VisibleLightList& lights = results.visibleLights;
         CullLights(parameters, *results.shadowCullData, lights);
+        results.lightsCulled = true;
+        results.lightRemovalsAtCull = GetLightRegistry().GetRemovalCount();
         RefreshVisibleTransformInfo(results);
 
         results.perObjectLightIndices.clear();
@@ -283,6 +292,7 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
     else
     {
         // Nothing of an earlier cull into the same results stays behind.
+        results.lightsCulled = false;
         results.visibleLights.Clear();
         results.perObjectLightIndices.clear();
         results.perObjectLightOffsets.clear();
@@ -306,6 +316,14 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
         }
         scene.DecrementCullingDepth();
     }
+    if (LightsRemovedSinceCull(results))
+        CullSceneLights(parameters, results);
 
     RefreshVisibleTransformInfo(results);
+}
+
+void RecullLightsIfRemoved(CameraCullingResults& results)
+{
+    if (LightsRemovedSinceCull(results))
+        CullSceneLights(results.sceneCullParameters, results);
 }

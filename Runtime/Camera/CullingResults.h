@@ -128,6 +128,9 @@ struct CameraCullingResults
     dynamic_array<SceneNode> terrainNodes{kMemTempAlloc};
     dynamic_array<AABB> terrainBounds{kMemTempAlloc};
     ShadowCullData* shadowCullData = nullptr;
+    // Whether the visible lights were culled, and the light registry's removal count then.
+    bool lightsCulled = false;
+    uint32_t lightRemovalsAtCull = 0;
     Shader* replacementShader = nullptr;
     int replacementTagID = 0;
     bool hasReplacementTag = false;
@@ -150,3 +153,6 @@ void FilterVisibleIndices(const SceneCullingParameters& parameters, int list, In
 void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visible);
 // The lists culled into visible nodes; the will-render and became-visible messages sent.
 void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results);
+// Culls the lights again when one left the light registry since they were culled (a script callback
+// between culling and drawing destroyed or disabled it), so that no visible light outlives its light.
+void RecullLightsIfRemoved(CameraCullingResults& results);

@@ -23,7 +23,10 @@ void LightRegistry::RemoveLight(Light& light)
 {
     ListElement& link = light;
     if (link.IsInList())
+    {
         link.RemoveFromList();
+        ++m_Removals;
+    }
 }
 
 Light& LightRegistry::FromLink(const ListElement* link)

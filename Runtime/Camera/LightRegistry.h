@@ -2,6 +2,7 @@
 // The engine-wide list of the lights that are active and enabled, in the order they joined: a circular
 // intrusive list through each light's own link.
 
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Utilities/LinkedList.h"
@@ -29,9 +30,12 @@ public:
     const ListElement* Begin() const { return m_Head.GetNext(); }
     const ListElement* End() const { return &m_Head; }
     static Light& FromLink(const ListElement* link);
+    // Counts the lights that left the list: what was culled before a change is culled again.
+    uint32_t GetRemovalCount() const { return m_Removals; }
 
 private:
     ListElement m_Head;
+    uint32_t m_Removals = 0;
 };
 
 void CreateLightRegistry();

@@ -59,6 +59,12 @@ namespace Nerra.Tests.ScriptBindings
         const string kReplacementShader =
             "Shader \"Script/White\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { Cull Off Color (1,1,1,1) } } }\n";
 
+        // A base pass in the material's colour and a green pass added for each pixel light.
+        const string kForwardShader =
+            "Shader \"Script/Forward\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n" +
+            " SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Cull Off Color [_Color] }\n" +
+            "  Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Cull Off ZWrite Off Blend One One Color (0,1,0,1) } } }\n";
+
         Camera MakeRenderCamera(string name)
         {
             ParkMainCameras();
@@ -75,7 +81,7 @@ namespace Nerra.Tests.ScriptBindings
             return camera;
         }
 
-        void MakeQuad(string name, float x, string shaderText, Color color)
+        GameObject MakeQuad(string name, float x, string shaderText, Color color)
         {
             GameObject quad = new GameObject(name);
             others.Add(quad);
@@ -89,6 +95,7 @@ namespace Nerra.Tests.ScriptBindings
             Material material = new Material(TestHost.CreateShader(shaderText));
             material.SetColor("_Color", color);
             ((Renderer)quad.AddComponent("MeshRenderer")).sharedMaterial = material;
+            return quad;
         }
 
         static void ExpectPixel(Camera camera, float across, byte r, byte g, byte b, string what)
@@ -144,6 +151,56 @@ namespace Nerra.Tests.ScriptBindings
                 "Attempting to render from a camera that is currently rendering. Create a copy of the camera " +
                 "(Camear.CopyFrom) if you wish to do this.")), string.Join("\n", logged));
             Assert.IsFalse(camera.enabled);
+        }
+
+        [Test]
+        public void ALightDestroyedFromOnWillRenderObjectOrOnPreRenderIsNotDrawn()
+        {
+            Camera camera = MakeRenderCamera("Lit camera");
+            GameObject quad = MakeQuad("Lit quad", -1, kForwardShader, new Color(0.5f, 0, 0, 1));
+            foreach (GameObject destroyer in new[] { quad, camera.gameObject })
+            {
+                GameObject lamp = new GameObject("Lamp");
+                others.Add(lamp);
+                lamp.transform.position = new Vector3(-1, 0, -1);
+                Light light = (Light)lamp.AddComponent(typeof(Light));
+                camera.Render();
+                ExpectPixel(camera, 0.25f, 128, 255, 0, "the quad with the lamp's pass");
+
+                destroyer.AddComponent(typeof(DestroyLightWhenDrawn));
+                DestroyLightWhenDrawn.Calls = 0;
+                DestroyLightWhenDrawn.Target = light;
+                camera.Render();
+                Assert.AreEqual(1, DestroyLightWhenDrawn.Calls, destroyer.name);
+                Assert.IsTrue(light == null, "the lamp is gone");
+                ExpectPixel(camera, 0.25f, 128, 0, 0, "the quad without the lamp's pass");
+                NerraEngine.Object.DestroyImmediate(destroyer.GetComponent(typeof(DestroyLightWhenDrawn)));
+            }
+        }
+    }
+
+    // Destroys the light it is given when its renderer is about to be drawn, or its camera about to render.
+    public class DestroyLightWhenDrawn : MonoBehaviour
+    {
+        public static Light Target;
+        public static int Calls;
+
+        void Destroy()
+        {
+            ++Calls;
+            if (Target != null)
+                NerraEngine.Object.DestroyImmediate(Target);
+            Target = null;
+        }
+
+        void OnWillRenderObject()
+        {
+            Destroy();
+        }
+
+        void OnPreRender()
+        {
+            Destroy();
         }
     }
 
