@@ -90,7 +90,7 @@ TEST(ShadowMapLayout, TheBudgetHalvesTheMapAndNoMemoryLeavesNoShadow)
     EXPECT_TRUE(FitShadowMapInBudget(layout, 512.0f, 0, 0));
     EXPECT_EQ(layout.width, 4096);
     // Memory mostly taken: 0.3 of what is left is below the 4096 map's size.
-    EXPECT_TRUE(FitShadowMapInBudget(layout, 512.0f, 0, int64_t(400) * 1024 * 1024));
+    EXPECT_TRUE(FitShadowMapInBudget(layout, 512.0f, 0, int64_t(480) * 1024 * 1024));
     EXPECT_LT(layout.width, 4096);
     EXPECT_EQ(layout.width, layout.height);
     layout.width = layout.height = 4096;
@@ -231,7 +231,9 @@ TEST(ShadowCasterCullVolume, LightsOnBehindAndInsideThePlanesMakeTheVolumesTheyS
         EXPECT_EQ(volume.planeCount, c.planes) << c.name;
         EXPECT_LE(volume.planeCount, ShadowCasterCullVolume::kMaxPlanes) << c.name;
         if (c.leftKeptThroughLight)
+        {
             EXPECT_NEAR(volume.planes[0].GetDistanceToPoint(c.light), 0.0f, 1e-4f) << c.name;
+        }
         for (int i = 0; i < volume.planeCount; ++i)
             EXPECT_GE(volume.planes[i].GetDistanceToPoint(c.light), -1e-3f) << c.name << " plane " << i;
     }

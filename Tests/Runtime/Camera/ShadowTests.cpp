@@ -87,6 +87,9 @@ namespace
             Prismal::InitializeGlobals();
             device->BeginFrame();
             ASSERT_NO_FATAL_FAILURE(NerraTest::InitializeMaterialResources(files));
+            ownPool = GetTempRenderTexturePool() == nullptr;
+            if (ownPool)
+                CreateTempRenderTexturePool();
             settings = std::make_unique<ScopedRenderSettings>();
             (*settings)->SetAmbientLight(ColorRGBAf(kAmbient, kAmbient, kAmbient, 1.0f));
             quality = std::make_unique<NerraTest::ScopedQualitySettings>();
@@ -96,6 +99,7 @@ namespace
             level.shadowDistance = 15.0f;
             level.shadowProjection = 1;
             level.pixelLightCount = 4;
+            level.shadowResolution = 3;
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
             GetCameraRegistry().SetCurrentCamera(nullptr);
             cube = NerraTest::NewObject<Mesh>();
@@ -117,6 +121,11 @@ namespace
             CullingSceneFrameEnd();
             for (Object* object : objects)
                 DestroyObjectChecked(object);
+            if (ownPool)
+            {
+                ReleaseAllTempRenderTextures();
+                DestroyTempRenderTexturePool();
+            }
             settings.reset();
             quality.reset();
             NerraTest::ReleaseMaterialResources(files);
@@ -254,6 +263,7 @@ namespace
         std::unique_ptr<NerraTest::ScopedQualitySettings> quality;
         std::vector<int> made;
         std::vector<Object*> objects;
+        bool ownPool = false;
         Mesh* cube = nullptr;
         Material* lit = nullptr;
         Camera* camera = nullptr;
@@ -400,4 +410,88 @@ TEST_P(ShadowTest, AnObliqueProjectionIsRebuiltFromThePlainOneAndANearFarClipBou
     EXPECT_TRUE(differs) << "the oblique matrix is replaced for shadow work";
     EXPECT_EQ(data->shadowDistance, 10.0f) << "the far clip is nearer than the quality's distance";
     DestroyShadowCullData(data);
+}
+
+TEST_P(ShadowTest, ACasterOutsideTheViewBecomesVisibleAndItsShadowFallsIntoTheView)
+{
+    MakeScene();
+    // High up and off to the side: out of the camera's view, its shadow lands on x in [-1.75, -0.25].
+    MeshRenderer& above = MakeBox("Above", Vector3f(-6, 10, -3), Vector3f(1, 1, 1));
+    MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), kLightDirection, kSunIntensity, 10.0f, 1);
+    Frame();
+    EXPECT_TRUE(above.IsVisibleInScene()) << "a caster found for a light is told it became visible";
+    ExpectPixel(Vector3f(-1.0f, 0, -3), Ground(0.0f), "the off-screen caster's shadow");
+    ExpectPixel(kOutside, Ground(kSunDiffuse), "outside both shadows");
+}
+
+TEST_P(ShadowTest, FourStableCascadesGrowAlongTheViewAndCloseFitSkipsACascadeThatMissesTheReceivers)
+{
+    Camera& main = MakeCamera();
+    Quality().shadowCascades = 4;
+    SceneCullingParameters parameters;
+    ShadowCullData* cameraData = CreateShadowCullData();
+    SetupShadowCullData(main, main.GetPosition(), ShaderReplaceData(), &parameters, *cameraData);
+    ShadowMapCullData data;
+    InitShadowMapCullData(*cameraData, data);
+    DestroyShadowCullData(cameraData);
+    SetupShadowSplits(data, kLightTypeDirectional);
+    EXPECT_EQ(data.splitCount, 1) << "both OpenGL ES devices draw one cascade";
+    EXPECT_NEAR(data.splitDistances[2], data.splitDistances[1] * 1.1f, 1e-4f);
+
+    // The four-cascade path, driven directly.
+    data.splitCount = 4;
+    CalculateShadowSplitDistances(data.projectionNear, data.shadowDistance, 4, data.splitDistances, data.splitFractions);
+    Matrix4x4f lightToWorld;
+    lightToWorld.SetTR(Vector3f(0, 10, 0), RotationTowards(kLightDirection));
+    const MinMaxAABB receivers(Vector3f(-15, -0.1f, -15), Vector3f(15, 0, 35));
+    const MinMaxAABB casterBox(Vector3f(-0.5f, 0.5f, -3.5f), Vector3f(0.5f, 1.5f, -2.5f));
+    ShadowCascadeInfo cascades[4];
+    float lastRadius = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        FitShadowCascade(i, data, lightToWorld, receivers, casterBox, 1024, 1024, cascades[i]);
+        ASSERT_TRUE(cascades[i].enabled) << i;
+        EXPECT_GT(cascades[i].sphereRadius, lastRadius) << i;
+        lastRadius = cascades[i].sphereRadius;
+        EXPECT_FLOAT_EQ(data.splitSpheres[i].w, cascades[i].sphereRadius * cascades[i].sphereRadius);
+        // The sphere's centre lands inside the cascade's part of the map, in depth too.
+        const Vector3f& c = cascades[i].sphereCenter;
+        const Matrix4x4f& m = cascades[i].shadowMatrix;
+        for (int row = 0; row < 3; ++row)
+        {
+            const float v = m.Get(row, 0) * c.x + m.Get(row, 1) * c.y + m.Get(row, 2) * c.z + m.Get(row, 3);
+            EXPECT_GT(v, 0.0f) << i << " row " << row;
+            EXPECT_LT(v, 1.0f) << i << " row " << row;
+        }
+    }
+
+    // Casters beside a cascade's sphere lose its bit.
+    ShadowCaster near{}, away{};
+    const AABB nearBox(cascades[0].sphereCenter, Vector3f(0.5f, 0.5f, 0.5f));
+    const AABB awayBox(Vector3f(1000, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    near.worldAABB = &nearBox;
+    away.worldAABB = &awayBox;
+    dynamic_array<ShadowCaster> casters(kMemTempAlloc);
+    casters.push_back(near);
+    casters.push_back(away);
+    CullCastersPerSplit(casters, cascades, 4, lightToWorld, Normalize(kLightDirection), data);
+    EXPECT_NE(casters[0].splitMask & 1u, 0u);
+    EXPECT_EQ(casters[1].splitMask, 0u);
+
+    Quality().shadowProjection = 0;
+    const MinMaxAABB elsewhere(Vector3f(500, 0, 500), Vector3f(510, 1, 510));
+    ShadowCascadeInfo missed;
+    FitShadowCascade(0, data, lightToWorld, elsewhere, casterBox, 1024, 1024, missed);
+    EXPECT_FALSE(missed.enabled) << "the cascade's slice does not meet the receivers";
+    // The first cascade reaches 1.3 along the view from a camera 6 above the ground: only receivers round the
+    // camera meet it.
+    ShadowCascadeInfo ground;
+    FitShadowCascade(0, data, lightToWorld, receivers, casterBox, 1024, 1024, ground);
+    EXPECT_FALSE(ground.enabled);
+    const MinMaxAABB around(Vector3f(-50, -50, -50), Vector3f(50, 50, 50));
+    ShadowCascadeInfo met;
+    FitShadowCascade(0, data, lightToWorld, around, casterBox, 1024, 1024, met);
+    EXPECT_TRUE(met.enabled);
+    FitShadowCascade(3, data, lightToWorld, receivers, casterBox, 1024, 1024, met);
+    EXPECT_TRUE(met.enabled) << "the last cascade reaches the ground";
 }
