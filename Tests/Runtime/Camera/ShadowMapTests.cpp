@@ -310,3 +310,4 @@ TEST(ShadowCasterTest, CastingLightmapsLayersAndLayerDistancesDecideInOrder)
     renderer.SetCastShadows(false);
     EXPECT_FALSE(IsShadowCasterVisible(context, node, nearBox));
 }
+

@@ -25,6 +25,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/CullingScene.h"
+#include "Runtime/Renderers/SceneNode.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -494,4 +495,53 @@ TEST_P(ShadowTest, FourStableCascadesGrowAlongTheViewAndCloseFitSkipsACascadeTha
     EXPECT_TRUE(met.enabled);
     FitShadowCascade(3, data, lightToWorld, receivers, casterBox, 1024, 1024, met);
     EXPECT_TRUE(met.enabled) << "the last cascade reaches the ground";
+}
+
+TEST_P(ShadowTest, AStoredResolutionOutsideTheFourLevelsIsClampedAndMinusOneFollowsTheQuality)
+{
+    Light& light = MakeLight(kLightTypeSpot, kLocalLightPosition, kLightDirection, 1.0f, 10.0f, 1);
+    const struct
+    {
+        int stored, used;
+    } cases[] = { { 7, 3 }, { 1000000, 3 }, { -5, 0 }, { -2147483647, 0 }, { 2, 2 }, { -1, 3 } };
+    for (const auto& c : cases)
+    {
+        light.GetShadowSettings().m_Resolution = c.stored;
+        EXPECT_EQ(light.GetShadowResolution(), c.used) << c.stored;
+    }
+}
+
+TEST_P(ShadowTest, CollectionTakesTheLitShadersCasterPassAndSkipsNodesWhoseRendererWentAway)
+{
+    MakeScene();
+    Light& light = MakeLight(kLightTypeSpot, kLocalLightPosition, kLightDirection, 1.0f, 10.0f, 1);
+    // A renderer destroyed from its became-visible message leaves its node empty or pending removal.
+    SceneNode nodes[3];
+    nodes[0].renderer = nullptr;
+    nodes[1].renderer = caster;
+    nodes[1].removalPending = true;
+    nodes[2].renderer = caster;
+    const AABB box(kCubePosition, Vector3f(0.5f, 0.5f, 0.5f));
+    const AABB bounds[3] = { box, box, box };
+    SceneCullingParameters parameters;
+    parameters.renderers[kDynamicRenderers].nodes = nodes;
+    parameters.renderers[kDynamicRenderers].bounds = bounds;
+    parameters.renderers[kDynamicRenderers].count = 3;
+    ShadowCullData data{};
+    data.sceneCullParameters = &parameters;
+    int indices[3] = { 0, 1, 2 };
+    IndexList lists[kCullingListCount];
+    lists[kDynamicRenderers].indices = indices;
+    lists[kDynamicRenderers].count = 3;
+    lists[kDynamicRenderers].capacity = 3;
+    MinMaxAABB casterBounds;
+    dynamic_array<ShadowCaster> casters(kMemTempAlloc);
+    dynamic_array<ShadowCasterPart> parts(kMemTempAlloc);
+    CollectShadowCasters(light, data, lists, casterBounds, casters, parts);
+    ASSERT_EQ(casters.size(), 1u);
+    EXPECT_EQ(casters[0].node, &nodes[2]);
+    EXPECT_EQ(casters[0].splitMask, 1u);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].material, lit);
+    EXPECT_FALSE(casterBounds.IsValid()) << "only directional casters grow the caster bounds";
 }
