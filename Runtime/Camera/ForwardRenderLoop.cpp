@@ -53,8 +53,9 @@ namespace
     // The lights of an object when the camera culled none.
     const VisibleLightList s_NoLights;
 
-    // The global texture every bound shadow map goes to, registered once.
-    const int s_ShadowMapTextureName = InternPropertyName("_ShadowMapTexture");
+    // The global texture every bound shadow map goes to. Looked up at each use: a restart of the shader
+    // system (CleanupGlobals) gives names new ids.
+    int ShadowMapTextureName() { return InternPropertyName("_ShadowMapTexture"); }
 
     struct ForwardObjectData
     {
@@ -203,7 +204,7 @@ namespace
         const Matrix4x4f& matrix, bool zeroFade)
     {
         SetBuiltinMatrix("_World2Shadow", matrix);
-        Prismal::GetGlobalProperties()->SetTexture(s_ShadowMapTextureName, shadowMap);
+        Prismal::GetGlobalProperties()->SetTexture(ShadowMapTextureName(), shadowMap);
         if (light.GetType() == kLightTypePoint)
         {
             const Vector3f& p = light.GetWorldPosition();

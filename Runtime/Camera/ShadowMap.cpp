@@ -43,7 +43,8 @@ namespace
     constexpr size_t kStackKeyBytes = 2015;
     constexpr int kStackKeyCount = int(kStackKeyBytes / sizeof(ShadowCasterSortKey));
 
-    const int s_ShadowProjectionParams = InternPropertyName("_ShadowProjectionParams");
+    // Looked up at each use: a restart of the shader system gives names new ids.
+    int ShadowProjectionParamsName() { return InternPropertyName("_ShadowProjectionParams"); }
 
     const QualitySetting& CurrentQuality()
     {
@@ -61,7 +62,7 @@ namespace
 
     void SetShadowProjectionParams(float nearPlane, float farPlane)
     {
-        Prismal::GetGlobalProperties()->SetVectorValues(s_ShadowProjectionParams, 0.0f, nearPlane, farPlane, 0.0f);
+        Prismal::GetGlobalProperties()->SetVectorValues(ShadowProjectionParamsName(), 0.0f, nearPlane, farPlane, 0.0f);
     }
 
     int NextPowerOfTwo(int x)

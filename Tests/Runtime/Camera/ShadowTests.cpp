@@ -139,6 +139,13 @@ namespace
             Nerra::SetGraphicsCapsOverride(nullptr);
             g_VideoMemoryMB = 512.0f;
             Nerra::DestroyHeadlessGLContext(context);
+            // Left empty so that a test may tear down and set up again.
+            made.clear();
+            objects.clear();
+            cube = nullptr;
+            lit = nullptr;
+            camera = nullptr;
+            ground = caster = nullptr;
         }
 
         QualitySetting& Quality()
@@ -330,6 +337,22 @@ TEST_P(ShadowTest, ASpotLightsShadowLeavesOnlyTheAmbientLightUntilTheCubeStopsCa
     Frame();
     ExpectPixel(kInShadow, Ground(0.0f), "inside the spot's shadow");
     const std::vector<uint8_t> shadowed = Pixel(kInShadow);
+    caster->SetCastShadows(false);
+    Frame();
+    EXPECT_GT(Pixel(kInShadow)[0], shadowed[0] + 20) << "the spot lights the ground once the cube casts nothing";
+}
+
+TEST_P(ShadowTest, AfterARestartOfTheShaderSystemTheShadowMapStillReachesTheLitShader)
+{
+    // A second start in the same process: the clean-up gives every property name a new id.
+    TearDown();
+    SetUp();
+    MakeScene();
+    MakeLight(kLightTypeSpot, kLocalLightPosition, kLightDirection, 1.0f, 10.0f, 1);
+    Frame();
+    ExpectPixel(kInShadow, Ground(0.0f), "inside the spot's shadow");
+    const std::vector<uint8_t> shadowed = Pixel(kInShadow);
+    EXPECT_GT(Pixel(kOutside)[0], shadowed[0] + 20) << "the spot lights the ground beside the shadow";
     caster->SetCastShadows(false);
     Frame();
     EXPECT_GT(Pixel(kInShadow)[0], shadowed[0] + 20) << "the spot lights the ground once the cube casts nothing";
