@@ -38,7 +38,7 @@
 
 namespace
 {
-    // Made once at start-up.
+    // Looked up at each use: a restart of the shader system (CleanupGlobals) gives property names new ids.
     struct CameraNames
     {
         int depthTexture = InternPropertyName("_CameraDepthTexture");
@@ -46,12 +46,12 @@ namespace
         int reflection = InternPropertyName("_Reflection");
         int softParticles = GetShaderKeywordIndex("SOFTPARTICLES_ON");
     };
-    const CameraNames& Names()
+    CameraNames Names()
     {
-        static const CameraNames names;
-        return names;
+        return CameraNames();
     }
-    const CameraNames& s_StartupNames = Names();
+    // Interned at start-up, in their order.
+    const CameraNames s_StartupNames = Names();
 
     void SendToCameraObject(Camera& camera, const MessageIdentifier& message)
     {

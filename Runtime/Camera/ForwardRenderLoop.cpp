@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/ShadowMap.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -52,8 +53,9 @@ namespace
     // The lights of an object when the camera culled none.
     const VisibleLightList s_NoLights;
 
-    // The global texture every bound shadow map goes to, registered once.
-    const int s_ShadowMapTextureName = InternPropertyName("_ShadowMapTexture");
+    // The global texture every bound shadow map goes to. Looked up at each use: a restart of the shader
+    // system (CleanupGlobals) gives names new ids.
+    int ShadowMapTextureName() { return InternPropertyName("_ShadowMapTexture"); }
 
     struct ForwardObjectData
     {
@@ -183,24 +185,37 @@ namespace
         return data != nullptr && ::IsReceiverInShadowRange(*data, bounds);
     }
 
-    // Shadow maps are not rendered yet: every light is drawn without shadows.
-    RenderTexture* RenderShadowMap(ForwardRenderState&, const Light&, const MinMaxAABB&, Matrix4x4f& worldToShadow)
+    RenderTexture* RenderShadowMap(ForwardRenderState& state, const VisibleLight& light, const MinMaxAABB& bounds,
+        Matrix4x4f& worldToShadow)
     {
         worldToShadow.SetIdentity();
-        return nullptr;
+        const ShadowCullData* camera = static_cast<const ShadowCullData*>(state.loop.shadowCullData);
+        if (camera == nullptr)
+            return nullptr;
+        ShadowMapCullData data;
+        InitShadowMapCullData(*camera, data);
+        Matrix4x4f matrices[kMaxShadowCascades];
+        RenderTexture* map = ::RenderShadowMap(data, light, bounds, matrices);
+        worldToShadow = matrices[0];
+        return map;
     }
 
-    void SetLightShadowProps(const Light& light, RenderTexture* shadowMap, const Matrix4x4f& matrix, bool zeroFade)
+    void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap,
+        const Matrix4x4f& matrix, bool zeroFade)
     {
         SetBuiltinMatrix("_World2Shadow", matrix);
-        Prismal::GetGlobalProperties()->SetTexture(s_ShadowMapTextureName, shadowMap);
+        Prismal::GetGlobalProperties()->SetTexture(ShadowMapTextureName(), shadowMap);
         if (light.GetType() == kLightTypePoint)
         {
             const Vector3f& p = light.GetWorldPosition();
             SetBuiltinVector("_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
         }
-        const float strength = light.GetShadowSettings().m_Strength;
-        SetBuiltinVector("_LightShadowData", Vector4f(1.0f - strength, 0.0f, zeroFade ? 0.0f : 0.0f, 0.0f));
+        Vector4f shadowData, fadeCenter;
+        CalculateShadowFadeParams(camera, light.GetShadowSettings().m_Strength, shadowData, fadeCenter);
+        if (zeroFade)
+            shadowData.z = shadowData.w = 0.0f;
+        SetBuiltinVector("_LightShadowData", shadowData);
+        SetBuiltinVector("nerra_ShadowFadeCenterAndType", fadeCenter);
         const float u = 0.5f / float(std::max(1, shadowMap->GetWidth()));
         const float v = 0.5f / float(std::max(1, shadowMap->GetHeight()));
         SetBuiltinVector("_ShadowOffsets0", Vector4f(-u, -v, 0.0f, 0.0f));
@@ -209,10 +224,10 @@ namespace
         SetBuiltinVector("_ShadowOffsets3", Vector4f(u, v, 0.0f, 0.0f));
     }
 
-    RenderTexture* RenderLightShadowMap(ForwardRenderState& state, const Light& light, const MinMaxAABB& bounds,
+    RenderTexture* RenderLightShadowMap(ForwardRenderState& state, const VisibleLight& light, const MinMaxAABB& bounds,
         bool softShadows, Matrix4x4f& worldToShadow)
     {
-        SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softShadows);
+        SetShadowKeywords(light.light->GetType(), light.light->GetShadowType(), false, softShadows);
         Nerra::GetGfxDevice().SetViewMatrix(state.loop.worldToCamera.GetPtr());
         RenderTexture* map = RenderShadowMap(state, light, bounds, worldToShadow);
         // No device here collects screen-space shadows, so a directional map stays a depth map.
@@ -419,13 +434,13 @@ namespace
             if (givenScreenShadow != nullptr && Nerra::GetGraphicsCaps().hasScreenSpaceShadows)
                 state.mainShadowMap = givenScreenShadow;
             else
-                state.mainShadowMap = RenderLightShadowMap(state, *state.mainShadowLight->light,
+                state.mainShadowMap = RenderLightShadowMap(state, *state.mainShadowLight,
                     Grown(state.mainReceiverBounds), softShadows, state.mainWorldToShadow);
             if (state.mainShadowMap == nullptr)
                 state.mainShadowLight = nullptr;
         }
         for (ShadowedLight& shadowed : state.shadowedLights)
-            shadowed.shadowMap = RenderLightShadowMap(state, *shadowed.light->light, Grown(shadowed.receiverBounds),
+            shadowed.shadowMap = RenderLightShadowMap(state, *shadowed.light, Grown(shadowed.receiverBounds),
                 softShadows, shadowed.worldToShadow);
         if (state.mainShadowLight != nullptr || !state.shadowedLights.empty())
         {
@@ -524,7 +539,7 @@ namespace
                         {
                             if (candidate.light == &visible && candidate.shadowMap != nullptr)
                             {
-                                SetLightShadowProps(light, candidate.shadowMap, candidate.worldToShadow, false);
+                                SetLightShadowProps(camera, light, candidate.shadowMap, candidate.worldToShadow, false);
                                 SetShadowKeywords(light.GetType(), light.GetShadowType(), directional, softShadows);
                                 break;
                             }
@@ -565,7 +580,7 @@ namespace
                     if (current.receivesShadows && set.mainLight != nullptr && set.mainLight == state.mainShadowLight)
                     {
                         const Light& main = *set.mainLight->light;
-                        SetLightShadowProps(main, state.mainShadowMap, state.mainWorldToShadow, false);
+                        SetLightShadowProps(camera, main, state.mainShadowMap, state.mainWorldToShadow, false);
                         SetShadowKeywords(main.GetType(), main.GetShadowType(), true, softShadows);
                     }
                 }

@@ -252,8 +252,9 @@ void Light::SetIntensity(float intensity)
 
 int Light::GetShadowResolution() const
 {
+    // A stored value outside 0..3 would make the map's size shift negative or past the word.
     if (m_Shadows.m_Resolution != -1)
-        return m_Shadows.m_Resolution;
+        return std::clamp(int(m_Shadows.m_Resolution), 0, 3);
     const QualitySettings* quality = GetQualitySettings();
     return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? quality->GetCurrent().shadowResolution : 0;
 }

@@ -12,13 +12,12 @@ namespace
 
     struct ShadowNames
     {
+        // Built-in keywords keep their indices across restarts of the shader system.
         int keywords[kShadowKeywordCount];
-        int projectionParams;
         ShadowNames()
         {
             for (int i = 0; i < kShadowKeywordCount; ++i)
                 keywords[i] = GetShaderKeywordIndex(kShadowKeywordNames[i]);
-            projectionParams = InternPropertyName("_ShadowProjectionParams");
         }
     };
 
@@ -53,7 +52,8 @@ int GetShadowKeywordIndex(ShadowKeyword keyword)
 
 int GetShadowProjectionParamsName()
 {
-    return Names().projectionParams;
+    // Looked up at each call: a restart of the shader system gives property names new ids.
+    return InternPropertyName("_ShadowProjectionParams");
 }
 
 void SetNoShadowKeywords()

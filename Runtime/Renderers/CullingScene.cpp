@@ -301,10 +301,15 @@ void CullingScene::InstallOcclusionData()
 
 void CullingScene::SetVisible(CameraCullingResults& results)
 {
-    const IndexList& statics = results.visibleIndices[kStaticRenderers];
+    SetVisible(results.visibleIndices);
+}
+
+void CullingScene::SetVisible(const IndexList* lists)
+{
+    const IndexList& statics = lists[kStaticRenderers];
     for (int i = 0; i < statics.count; ++i)
         m_Visibility[size_t(statics.indices[i])] |= kVisibleThisFrame;
-    const IndexList& dynamics = results.visibleIndices[kDynamicRenderers];
+    const IndexList& dynamics = lists[kDynamicRenderers];
     for (int i = 0; i < dynamics.count; ++i)
         m_Visibility[size_t(m_StaticCount + dynamics.indices[i])] |= kVisibleThisFrame;
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class BaseRenderer;
+struct IndexList;
 class Renderer;
 struct CameraCullingResults;
 namespace Occlusion
@@ -85,6 +86,8 @@ public:
     // Marks the renderers of the results' static and dynamic visible lists seen this frame and tells
     // those newly seen "OnBecameVisible" once per frame.
     void SetVisible(CameraCullingResults& results);
+    // The same for five index lists in culling-list order (a light's shadow casters).
+    void SetVisible(const IndexList* lists);
     // Tells the renderers seen last frame and not this one "OnBecameInvisible", then ages the bytes;
     // removals made from the callbacks are applied afterwards.
     void UpdateVisibilityAtFrameStart();
