@@ -200,10 +200,6 @@ int main(int argc, char** argv)
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
     StopWebHostServer();
-    // The runtime's final clean-up is left out: the finalizers it would run (native objects that only
-    // managed wrappers hold) run here, while the engine they release into is whole.
-    if (!mono_domain_finalize(mono_get_root_domain(), 30000))
-        std::fprintf(stderr, "the script runtime's finalizers did not finish\n");
     // The shell's clean-up, with the host's own shell resources (the device and its context) released
     // where the player releases its own: after the engine, before the static state.
     const Nerra::ShellEngineCalls& engine = Nerra::GetShellEngineCalls();
