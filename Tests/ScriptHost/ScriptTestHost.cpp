@@ -24,7 +24,6 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Tests/ScriptHost/HostCalls.h"
@@ -163,12 +162,6 @@ int main(int argc, char** argv)
     Nerra::ShellInitEngineStatics(argc, argv);
     Nerra::RegisterMonoModulesAndPlugins();
     InstallPlayerShellCalls();
-    // The process ends right after the engine's clean-up, as the player's does, and leaves out the
-    // runtime's own final clean-up as the player does. That clean-up aborts and suspends the runtime's
-    // other threads and gives up on them after 2 s: one left stopped in a signal handler, off its own
-    // stack and with the runtime's stack-overflow guard still inside its stack range, made the leak
-    // checker's walk of that stack at the exit fault.
-    SetMonoRuntimeEndsWithProcess(true);
     SetApplicationBundlePath(bundle);
     InstallHostClock();
     Nerra::ShellInitApplicationNoGraphics(bundle.c_str());
