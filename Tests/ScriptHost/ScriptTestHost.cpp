@@ -24,7 +24,6 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Tests/ScriptHost/HostCalls.h"
@@ -161,12 +160,6 @@ int main(int argc, char** argv)
     Nerra::ShellInitEngineStatics(argc, argv);
     Nerra::RegisterMonoModulesAndPlugins();
     InstallPlayerShellCalls();
-    // The process ends right after the engine's clean-up, as the player's does, and leaves out the
-    // runtime's own final clean-up as the player does. That clean-up aborts and suspends the runtime's
-    // other threads and gives up on them after 2 s: one left stopped in a signal handler, off its own
-    // stack and with the runtime's stack-overflow guard still inside its stack range, made the leak
-    // checker's walk of that stack at the exit fault.
-    SetMonoRuntimeEndsWithProcess(true);
     SetApplicationBundlePath(bundle);
     InstallHostClock();
     Nerra::ShellInitApplicationNoGraphics(bundle.c_str());
@@ -198,10 +191,6 @@ int main(int argc, char** argv)
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
     StopWebHostServer();
-    // The runtime's final clean-up is left out: the finalizers it would run (native objects that only
-    // managed wrappers hold) run here, while the engine they release into is whole.
-    if (!mono_domain_finalize(mono_get_root_domain(), 30000))
-        std::fprintf(stderr, "the script runtime's finalizers did not finish\n");
     // The shell's clean-up, with the host's own shell resources (the device and its context) released
     // where the player releases its own: after the engine, before the static state.
     const Nerra::ShellEngineCalls& engine = Nerra::GetShellEngineCalls();
