@@ -188,7 +188,7 @@ namespace
             camera->SetFov(2.0f * std::atan(0.4f) * 180.0f / 3.14159265f);
             camera->SetFar(kFar);
             camera->SetRenderingPath(kRenderPathPrePass);
-            camera->SetDepthTextureMode(depthTextureMode);
+            m_DepthTextureMode = depthTextureMode;
             return camera;
         }
         void SetAmbient(SampleData::FileBuilder& level)
@@ -219,9 +219,12 @@ namespace
             Camera* camera = Loaded<Camera>("Deferred");
             ASSERT_NE(camera, nullptr);
             ASSERT_EQ(camera->CalculateRenderingPath(), kRenderPathPrePass) << "pre-pass lighting is supported";
+            // Not stored: scripts ask for depth textures at run time.
+            camera->SetDepthTextureMode(m_DepthTextureMode);
         }
 
         bool m_HadFullFeatureSet = false;
+        uint32_t m_DepthTextureMode = 0;
         GameManager* m_PreviousMapper = nullptr;
         ScriptMapper* m_Mapper = nullptr;
         std::vector<Shader*> m_Shaders;
@@ -313,7 +316,7 @@ PRE_PASS_FRAME_TEST(TheDepthTextureHoldsThePrePassObjectsAndTheLeftoversTheCamer
                                      ColorRGBAf(1, 1, 1, 1)),
             false);
         AddLight(level, "Sun", kLightTypeDirectional, Vector3f(0, 5, 0), Quaternionf(0, 0, 0, 1), ColorRGBAf(1, 1, 1, 1),
-            0.0f, 10.0f);
+            0.5f, 10.0f);
         ASSERT_NO_FATAL_FAILURE(Write(level));
     }
     ASSERT_NO_FATAL_FAILURE(Load());
@@ -387,7 +390,7 @@ PRE_PASS_FRAME_TEST(AStaticallyBatchedRunSetsItsPassesUpOncePerPass)
         for (int i = 0; i < 2; ++i)
         {
             Nerra::GameObject* part = AddRenderer(level, i == 0 ? "Left" : "Right", pair, prePass, Vector3f(0, 0, 0),
-                Quaternionf(0, 0, 0, 1), Vector3f(1.6f, 1.6f, 1.6f));
+                Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
             static_cast<MeshRenderer*>(part->GetComponentExact(ClassID::MeshRenderer))->SetSubsetIndex(0, i);
         }
         ASSERT_NO_FATAL_FAILURE(Write(level));
@@ -395,15 +398,20 @@ PRE_PASS_FRAME_TEST(AStaticallyBatchedRunSetsItsPassesUpOncePerPass)
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_NO_FATAL_FAILURE(ExpectPrePath());
     ASSERT_NE(Loaded<MeshRenderer>("Left")->GetStaticBatchKey(), 0);
-    ASSERT_NO_FATAL_FAILURE(Frame());
-    m_Device->ResetFrameStats();
+    // The frame's draw figures, read with its pixels before the player loop resets them.
+    static Nerra::GfxDeviceStats::DrawStats drawn;
+    GetPlayerLoopHooks().canvasOverlay = [] {
+        CaptureFrame();
+        drawn = Nerra::GetGfxDevice().GetFrameStats().GetDrawStats();
+    };
     ASSERT_NO_FATAL_FAILURE(Frame());
     // One batch of both parts in the base pass and one in the final pass.
-    EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().batches, 2);
-    EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().batchedCalls, 4);
+    EXPECT_EQ(drawn.batches, 2);
+    EXPECT_EQ(drawn.batchedCalls, 4);
     const int lit[3] = { ToByte(kAlbedo.r * kAmbient), ToByte(kAlbedo.g * kAmbient), ToByte(kAlbedo.b * kAmbient) };
-    ExpectPixel(9, 16, lit[0], lit[1], lit[2], "the left part");
-    ExpectPixel(23, 16, lit[0], lit[1], lit[2], "the right part");
+    // The parts span x in [-1.5, -0.5] and [0.5, 1.5]: columns 10 to 13 and 18 to 22.
+    ExpectPixel(12, 16, lit[0], lit[1], lit[2], "the left part");
+    ExpectPixel(20, 16, lit[0], lit[1], lit[2], "the right part");
     ExpectPixel(16, 16, 0, 0, 0, "between the parts");
 }
 
