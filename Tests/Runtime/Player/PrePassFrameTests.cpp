@@ -293,6 +293,12 @@ PRE_PASS_FRAME_TEST(PrePassObjectsTakeTheNoLightBufferAndTheAmbientLeftoversDraw
         ExpectPixel(16, 2, 255, 255, 255, "nothing drawn: stencil 0");
         EXPECT_EQ(pool->GetTakenCount(), takenBefore) << "the loop's temporaries are back in the pool";
     }
+    // The camera's deferred stencil clear: the final pass and the quads find no class left.
+    Loaded<Camera>("Deferred")->SetClearStencilAfterLightingPass(true);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ExpectPixel(6, 18, lit[0], lit[1], lit[2], "the pre-pass cube");
+    ExpectPixel(6, 13, 255, 255, 255, "the cleared stencil under the cube");
+    ExpectPixel(16, 13, 255, 255, 255, "the cleared stencil under the other cube");
 }
 
 PRE_PASS_FRAME_TEST(TheDepthTextureHoldsThePrePassObjectsAndTheLeftoversTheCameraOrTheShadowedSunAsksFor)
@@ -348,7 +354,7 @@ PRE_PASS_FRAME_TEST(TheDepthTextureHoldsThePrePassObjectsAndTheLeftoversTheCamer
     ExpectPixel(26, 16, 255, 255, 255, "no leftover that receives no shadows");
 }
 
-PRE_PASS_FRAME_TEST(TheDepthNormalsTextureIsCombinedWithNoLightVisible)
+PRE_PASS_FRAME_TEST(TheDepthNormalsTextureIsCombinedWithNoLightVisibleAndTakesTheLeftovers)
 {
     const std::string suffix = ES3 ? "3" : "2";
     {
@@ -360,6 +366,10 @@ PRE_PASS_FRAME_TEST(TheDepthNormalsTextureIsCombinedWithNoLightVisible)
         Mesh* cube = AddMesh(level, &NerraTest::FillCubeMesh);
         Nerra::Material* prePass = AddMaterial(level, AddShader(level, PrePassShader("Test/PrePass" + suffix)), kAlbedo);
         AddCube(level, cube, "PrePass", prePass, -2.2f);
+        AddCube(level, cube, "Forward",
+            AddMaterial(level, AddShader(level, NerraTest::FlatShader(("Test/Forward" + suffix).c_str(), "Geometry", false)),
+                ColorRGBAf(0, 1, 0, 1)),
+            2.2f);
         AddProbe(level, "Probe", AddMaterial(level, AddShader(level, ProbeShader("Test/NormalsProbe" + suffix, false)),
                                      ColorRGBAf(1, 1, 1, 1)),
             false);
@@ -373,7 +383,8 @@ PRE_PASS_FRAME_TEST(TheDepthNormalsTextureIsCombinedWithNoLightVisible)
         ASSERT_NO_FATAL_FAILURE(Frame());
         // The front face looks at the camera: the normal encodes as (0.5, 0.5); the depth's high byte.
         ExpectPixel(6, 16, 128, 128, ToByte(kFrontDistance / kFar), "the cube's normal and depth", 4);
-        ExpectPixel(26, 16, 128, 128, 255, "the clear value where nothing was drawn");
+        ExpectPixel(26, 16, 128, 128, ToByte(kFrontDistance / kFar), "the forward leftover, added afterwards", 4);
+        ExpectPixel(16, 29, 128, 128, 255, "the clear value where nothing was drawn");
     }
 }
 
