@@ -488,3 +488,47 @@ PRE_PASS_FRAME_TEST(TheAmbientOfTheLoopIsLinearInLinearColourSpace)
     EXPECT_FLOAT_EQ(ambient.w, 1.0f) << "alpha stays";
     EXPECT_NEAR(builtin("nerra_SHAr").w, GammaToLinearSpace(kAmbient), 1e-5f);
 }
+
+PRE_PASS_FRAME_TEST(ADeferredCameraDrawsIntoItsViewportAndIntoARenderTextureOfAnotherSize)
+{
+    const std::string suffix = ES3 ? "3" : "2";
+    {
+        NerraTest::LogCapture quiet;
+        SampleData::FileBuilder level(GetPersistentManager(), kLevel);
+        SetAmbient(level);
+        AddDeferredCamera(level, 0)->SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+        Mesh* cube = AddMesh(level, &NerraTest::FillCubeMesh);
+        AddCube(level, cube, "PrePass",
+            AddMaterial(level, AddShader(level, PrePassShader("Test/PrePass" + suffix)), kAlbedo), 0.0f);
+        // A second deferred camera into a 16 x 16 texture.
+        RenderTexture* texture = static_cast<RenderTexture*>(level.Make(ClassID::RenderTexture));
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        Camera* offscreen = AddDeferredCamera(level, 0);
+        offscreen->GetGameObject().SetName("Offscreen");
+        offscreen->SetTargetTexture(texture);
+        ASSERT_NO_FATAL_FAILURE(Write(level));
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(ExpectPrePath());
+    Loaded<Camera>("Deferred")->SetDepthTextureMode(Camera::kDepthTexDepthBit | Camera::kDepthTexDepthNormalsBit);
+    Camera* offscreen = Loaded<Camera>("Offscreen");
+    ASSERT_NE(offscreen, nullptr);
+    ASSERT_NE(offscreen->GetTargetTexture(), nullptr);
+    const int lit[3] = { ToByte(kAlbedo.r * kAmbient), ToByte(kAlbedo.g * kAmbient), ToByte(kAlbedo.b * kAmbient) };
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        // The right half sees x in [-2, 2] at z = 0 over its 16 columns.
+        ExpectPixel(24, 16, lit[0], lit[1], lit[2], "the cube in the right half");
+        ExpectPixel(17, 16, 0, 0, 0, "beside the cube in the right half");
+        ExpectPixel(4, 16, 0, 0, 0, "the left half is not drawn");
+        RenderTexture::SetActive(offscreen->GetTargetTexture());
+        uint8_t texel[4] = {};
+        m_Device->CaptureScreenshot(8, 8, 1, 1, texel);
+        RenderTexture::SetActive(nullptr);
+        EXPECT_TRUE(std::abs(texel[0] - lit[0]) <= 3 && std::abs(texel[1] - lit[1]) <= 3 && std::abs(texel[2] - lit[2]) <= 3)
+            << "the texture's centre: " << int(texel[0]) << " " << int(texel[1]) << " " << int(texel[2]);
+    }
+}
