@@ -257,6 +257,9 @@ PRE_PASS_FRAME_TEST(PrePassObjectsTakeTheNoLightBufferAndTheAmbientLeftoversDraw
         AddCube(level, cube, "Layered", prePass, -2.2f, kBitLayer);
         AddCube(level, cube, "Fifth", prePass, 0.0f, kFifthLayer);
         AddCube(level, cube, "Forward", forward, 2.2f);
+        // Beyond the shadow distance of 15 (its centre 18 from the camera, its reach along the view 0.8).
+        AddRenderer(level, "Far", cube, prePass, Vector3f(2.2f, -2.5f, 8.0f), Quaternionf(0, 0, 0, 1),
+            Vector3f(1.6f, 1.6f, 1.6f));
         Light* light = AddLight(level, "Sun", kLightTypeDirectional, Vector3f(0, 5, 0), Quaternionf(0, 0, 0, 1),
             ColorRGBAf(1, 1, 1, 1), 0.0f, 10.0f);
         light->SetCullingMask(~(0x1Fu << 8));
@@ -266,7 +269,7 @@ PRE_PASS_FRAME_TEST(PrePassObjectsTakeTheNoLightBufferAndTheAmbientLeftoversDraw
             int value;
             ColorRGBAf color;
         } quads[] = { { "BitQuad", kBitValue, ColorRGBAf(1, 0, 0, 1) }, { "FifthQuad", kFifthValue, ColorRGBAf(0, 0, 1, 1) },
-            { "NoneQuad", 0, ColorRGBAf(1, 1, 1, 1) } };
+            { "FarQuad", 0xE0, ColorRGBAf(1, 1, 0, 1) }, { "NoneQuad", 0, ColorRGBAf(1, 1, 1, 1) } };
         for (const auto& quad : quads)
             AddProbe(level, quad.name,
                 AddMaterial(level, AddShader(level, StencilQuadShader(std::string("Test/") + quad.name + suffix, quad.value)),
@@ -276,6 +279,27 @@ PRE_PASS_FRAME_TEST(PrePassObjectsTakeTheNoLightBufferAndTheAmbientLeftoversDraw
     }
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_NO_FATAL_FAILURE(ExpectPrePath());
+    // A shadow distance of 15 in every level of the player's quality settings, for this test only.
+    struct ShadowDistance
+    {
+        std::vector<float> saved;
+        ShadowDistance()
+        {
+            for (QualitySetting& setting : GetQualitySettings()->GetQualitySettings())
+            {
+                saved.push_back(setting.shadowDistance);
+                setting.shadowDistance = 15.0f;
+            }
+        }
+        ~ShadowDistance()
+        {
+            std::vector<QualitySetting>& settings = GetQualitySettings()->GetQualitySettings();
+            for (size_t i = 0; i < settings.size() && i < saved.size(); ++i)
+                settings[i].shadowDistance = saved[i];
+        }
+    };
+    ASSERT_NE(GetQualitySettings(), nullptr);
+    const ShadowDistance shadowDistance;
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
     ASSERT_NE(pool, nullptr);
     const size_t takenBefore = pool->GetTakenCount();
@@ -293,6 +317,7 @@ PRE_PASS_FRAME_TEST(PrePassObjectsTakeTheNoLightBufferAndTheAmbientLeftoversDraw
         ExpectPixel(6, 13, 255, 0, 0, "0xC4: geometry, not lightmapped, the layer's bit");
         ExpectPixel(16, 13, 0, 0, 255, "0xC0: the fifth left-out layer has no bit");
         ExpectPixel(26, 13, 255, 255, 255, "the leftover writes no stencil");
+        ExpectPixel(21, 10, 255, 255, 0, "0xE0: beyond the shadow distance");
         ExpectPixel(16, 2, 255, 255, 255, "nothing drawn: stencil 0");
         EXPECT_EQ(pool->GetTakenCount(), takenBefore) << "the loop's temporaries are back in the pool";
     }
@@ -478,6 +503,11 @@ PRE_PASS_FRAME_TEST(TheAmbientOfTheLoopIsLinearInLinearColourSpace)
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_FLOAT_EQ(builtin("nerra_Ambient").x, kAmbient);
     EXPECT_NEAR(builtin("nerra_SHAr").w, kAmbient, 1e-5f) << "the ambient probe's first term";
+    // The fade terms of a shadow range of min(40, far 20) = 20.
+    const Vector4f fade = builtin("nerra_LightmapFade");
+    EXPECT_FLOAT_EQ(fade.x, 0.0f);
+    EXPECT_FLOAT_EQ(fade.y, 1.0f);
+    EXPECT_FLOAT_EQ(fade.z, 1.0f / (0.2f * kFar));
 
     NerraTest::ScopedPlayerSettings player;
     player->m_ActiveColorSpace = 1;
