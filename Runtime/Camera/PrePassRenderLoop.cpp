@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingResults.h"
@@ -235,6 +236,9 @@ namespace
         Nerra::Material* material = kept;
         if (material != nullptr && material->GetShader() == shader)
             return material;
+        // Made for a shader the name no longer finds: made again for this one.
+        if (material != nullptr)
+            DestroyObjectChecked(material);
         material = Nerra::Material::CreateMaterial(shader, 13);
         kept = material;
         return material;
