@@ -429,14 +429,19 @@ namespace Nerra
             return;
         const MessageHandlerTable& table = GetMessageHandler();
         const int messageID = message.messageID;
+        const int instanceID = GetInstanceID();
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
             const int classID = m_Component[i].classID;
             if (!table.HasMessageCallback(classID, messageID))
                 continue;
             Component* component = m_Component[i].component;
-            if (component != nullptr)
-                table.HandleMessage(component, classID, messageID, data);
+            if (component == nullptr)
+                continue;
+            table.HandleMessage(component, classID, messageID, data);
+            // A script handler may have destroyed this game object.
+            if (classID == ClassID::MonoBehaviour && Object::FindLoadedObject(instanceID) != this)
+                return;
         }
     }
 

@@ -179,9 +179,14 @@ namespace Nerra.Tests.ScriptBindings
             IKRecorder human = humanoid.AddComponent<IKRecorder>();
             GameObject generic = Walker("Generic", 0);
             IKRecorder other = generic.AddComponent<IKRecorder>();
+            Transform hips = humanoid.transform.GetChild(0);
+            Assert.AreEqual("Hips", hips.name);
+            Assert.AreEqual(Vector3.zero, hips.localPosition);
             TestHost.DrivenFrameLoop(1, 0.1f);
-            // Both layers of the walk controller have their IK pass.
+            // Both layers of the walk controller have their IK pass; the passes after them wrote the
+            // humanoid's pose into its bones.
             CollectionAssert.AreEqual(new[] { 0, 1 }, human.Layers);
+            Assert.AreNotEqual(Vector3.zero, hips.localPosition);
             TestHost.DrivenFrameLoop(2, 0.1f);
             CollectionAssert.AreEqual(new[] { 0, 1, 0, 1, 0, 1 }, human.Layers);
             // A generic avatar has no IK pass.
@@ -317,6 +322,18 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(1, destroyer.Tries);
             Assert.IsNull(walker.GetComponent<Animator>());
             TestHost.DrivenFrameLoop(1, 0.1f);
+        }
+
+        [TestCase(AnimatorDestroyer.FromMove, 0)]
+        [TestCase(AnimatorDestroyer.FromIK, 2)]
+        public void AnAnimatorWhoseCallbackDestroysItsOwnObjectIsSkipped(int from, int kind)
+        {
+            GameObject walker = Walker("SelfObject", kind);
+            GameObject after = Walker("After", kind);
+            AnimatorDestroyer destroyer = Destroyer(walker, from, walker);
+            TestHost.DrivenFrameLoop(2, 0.1f);
+            Assert.IsTrue(walker == null);
+            Assert.IsNotNull(after.GetComponent<Animator>());
         }
 
         // Event methods may not destroy at once: the engine refuses, and the Animator plays on.
