@@ -319,10 +319,11 @@ namespace
     }
 
     // A walker with assets of its own, which a test may change: kind 0 as MakeWalker, 1 with its Idle
-    // state played backwards, 2 over the sample humanoid's avatar and bones.
+    // state played backwards, 2 over the sample humanoid's avatar and bones, 3 as 2 with layer 1
+    // left out of the IK pass.
     MonoObject* Animation_MakeOwnWalker(MonoString* name, int kind)
     {
-        if (kind < 0 || kind > 2)
+        if (kind < 0 || kind > 3)
         {
             RaiseArgumentException("no walker of kind %d", kind);
             return nullptr;
@@ -331,21 +332,22 @@ namespace
         AnimatorController* controller = ProduceAsset<AnimatorController>();
         AnimationClip* idle = ProduceAsset<AnimationClip>();
         AnimationClip* walk = ProduceAsset<AnimationClip>();
-        if (kind == 2)
+        const bool humanoid = kind >= 2;
+        if (humanoid)
             SampleAnimators::FillHumanoidAvatar(*avatar);
         else
             SampleAnimators::FillGenericAvatar(*avatar);
         SampleAnimators::FillWalkController(*controller);
         SampleAnimators::FillWalkClips(*idle, *walk);
+        kintra::animation::ControllerConstant* constant = controller->GetControllerConstant();
         if (kind == 1)
-        {
-            kintra::animation::ControllerConstant* constant = controller->GetControllerConstant();
             constant->m_StateMachineArray[0]->m_StateConstantArray[0]->m_Speed = -1.0f;
-        }
+        if (kind == 3)
+            constant->m_LayerArray[1]->m_IKPass = false;
         controller->GetAnimationClips() = {PPtr<AnimationClip>(idle), PPtr<AnimationClip>(walk)};
         controller->AwakeAfterLoad(0);
         const std::string rootName = ScriptingStringToCpp(name);
-        Nerra::GameObject* root = kind == 2 ? MakeHumanoidHierarchy(rootName) : MakeGenericHierarchy(rootName);
+        Nerra::GameObject* root = humanoid ? MakeHumanoidHierarchy(rootName) : MakeGenericHierarchy(rootName);
         return GetOrCreateManagedWrapper(AddAnimator(root, avatar, controller));
     }
 

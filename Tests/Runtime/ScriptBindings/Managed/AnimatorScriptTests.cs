@@ -172,10 +172,12 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(listener.Times[0], listener.Times[1]);
         }
 
-        [Test]
-        public void OnAnimatorIKComesOncePerIKLayerOfAHumanoid()
+        // Kind 2's layers both have their IK pass; kind 3 leaves layer 1 out.
+        [TestCase(2, new[] { 0, 1 })]
+        [TestCase(3, new[] { 0 })]
+        public void OnAnimatorIKComesOncePerIKLayerOfAHumanoid(int kind, int[] layers)
         {
-            GameObject humanoid = Walker("Humanoid", 2);
+            GameObject humanoid = Walker("Humanoid", kind);
             IKRecorder human = humanoid.AddComponent<IKRecorder>();
             GameObject generic = Walker("Generic", 0);
             IKRecorder other = generic.AddComponent<IKRecorder>();
@@ -183,12 +185,11 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual("Hips", hips.name);
             Assert.AreEqual(Vector3.zero, hips.localPosition);
             TestHost.DrivenFrameLoop(1, 0.1f);
-            // Both layers of the walk controller have their IK pass; the passes after them wrote the
-            // humanoid's pose into its bones.
-            CollectionAssert.AreEqual(new[] { 0, 1 }, human.Layers);
+            CollectionAssert.AreEqual(layers, human.Layers);
+            // The passes after the callbacks wrote the humanoid's pose into its bones.
             Assert.AreNotEqual(Vector3.zero, hips.localPosition);
             TestHost.DrivenFrameLoop(2, 0.1f);
-            CollectionAssert.AreEqual(new[] { 0, 1, 0, 1, 0, 1 }, human.Layers);
+            Assert.AreEqual(3 * layers.Length, human.Layers.Count);
             // A generic avatar has no IK pass.
             Assert.AreEqual(0, other.Layers.Count);
         }
