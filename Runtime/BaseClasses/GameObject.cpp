@@ -438,9 +438,10 @@ namespace Nerra
             Component* component = m_Component[i].component;
             if (component == nullptr)
                 continue;
+            // A script handler may destroy this game object: a registered one is looked up again after it.
+            const bool watched = classID == ClassID::MonoBehaviour && Object::FindLoadedObject(instanceID) == this;
             table.HandleMessage(component, classID, messageID, data);
-            // A script handler may have destroyed this game object.
-            if (classID == ClassID::MonoBehaviour && Object::FindLoadedObject(instanceID) != this)
+            if (watched && Object::FindLoadedObject(instanceID) != this)
                 return;
         }
     }
