@@ -26,8 +26,10 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
+#include "Tools/SampleClips/SampleClips.h"
 #include "Tools/SampleHumanoid/SampleHumanoid.h"
 
 namespace
@@ -318,12 +320,32 @@ namespace
             AddAnimator(MakeGenericHierarchy(ScriptingStringToCpp(name)), assets.avatar, assets.controller));
     }
 
+    // The walk's Idle (the arm from x 0 to 2 over a second), with "Body/Head" active until the half
+    // and inactive from there.
+    void SwitchHeadOffInIdle(AnimationClip& idle)
+    {
+        GenericBinding arm;
+        arm.path = ComputeCRC32("Body/Arm");
+        arm.attribute = 1;
+        arm.classID = ClassID::Transform;
+        GenericBinding head;
+        head.path = ComputeCRC32("Body/Head");
+        head.attribute = ComputeCRC32("m_IsActive");
+        head.classID = ClassID::GameObject;
+        SampleClips::ClipCurves curves;
+        curves.dense.sampleRate = 2.0f;
+        curves.dense.curveCount = 4;
+        curves.dense.samples = {0.0f, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f, 0.2f, 0.0f, 2.0f, 1.0f, 0.2f, 0.0f};
+        curves.bindings = {arm, head};
+        SampleClips::BuildClipBlob(idle, curves);
+    }
+
     // A walker with assets of its own, which a test may change: kind 0 as MakeWalker, 1 with its Idle
     // state played backwards, 2 over the sample humanoid's avatar and bones, 3 as 2 with layer 1
-    // left out of the IK pass.
+    // left out of the IK pass, 4 as 0 with an Idle that also switches "Body/Head" off from its half.
     MonoObject* Animation_MakeOwnWalker(MonoString* name, int kind)
     {
-        if (kind < 0 || kind > 3)
+        if (kind < 0 || kind > 4)
         {
             RaiseArgumentException("no walker of kind %d", kind);
             return nullptr;
@@ -332,13 +354,15 @@ namespace
         AnimatorController* controller = ProduceAsset<AnimatorController>();
         AnimationClip* idle = ProduceAsset<AnimationClip>();
         AnimationClip* walk = ProduceAsset<AnimationClip>();
-        const bool humanoid = kind >= 2;
+        const bool humanoid = kind == 2 || kind == 3;
         if (humanoid)
             SampleAnimators::FillHumanoidAvatar(*avatar);
         else
             SampleAnimators::FillGenericAvatar(*avatar);
         SampleAnimators::FillWalkController(*controller);
         SampleAnimators::FillWalkClips(*idle, *walk);
+        if (kind == 4)
+            SwitchHeadOffInIdle(*idle);
         kintra::animation::ControllerConstant* constant = controller->GetControllerConstant();
         if (kind == 1)
             constant->m_StateMachineArray[0]->m_StateConstantArray[0]->m_Speed = -1.0f;

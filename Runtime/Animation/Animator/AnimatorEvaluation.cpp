@@ -415,8 +415,12 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
             live.push_back(animator);
     RunPass(live, &Animator::SkeletonJob, hasMemory);
 
-    for (Animator* animator : live)
+    // A write may switch a game object off and so run scripts (OnDisable) that destroy later Animators.
+    for (int id : ids)
     {
+        Animator* animator = FindBound(id);
+        if (animator == nullptr)
+            continue;
         Nerra::GameObject& gameObject = animator->GetGameObject();
         if (!gameObject.IsActive())
             continue;
@@ -431,8 +435,10 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
         {
             SendAnimatorTransformChanged(*gameObject.GetTransformPtr(), *r.m_PropertyBinding, r.m_AvatarBinding, true);
         }
-        WriteGenericValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
-        WriteReferenceValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
         r.m_AvatarMemory->m_FirstEval = r.m_AvatarMemory->m_FirstEval && deltaTime == 0.0f;
+        WriteGenericValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
+        if (FindBound(id) == nullptr)
+            continue;
+        WriteReferenceValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
     }
 }

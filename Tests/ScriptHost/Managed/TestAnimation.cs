@@ -72,7 +72,7 @@ namespace Nerra.Tests.Host
         // A walker with assets of its own, which a test may change (events added to its clips): kind 0
         // as MakeWalker, 1 with its Idle state played backwards (speed -1), 2 over the sample humanoid's
         // avatar with one game object per bone ("Hips", "Hips/Spine", ...), 3 as 2 with layer 1 left
-        // out of the IK pass.
+        // out of the IK pass, 4 as 0 with an Idle that also switches "Body/Head" off from its half.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject MakeOwnWalker(string name, int kind);
         // The clips of the Animator's controller: "Idle", then "Walk" for the walkers.

@@ -57,7 +57,7 @@ namespace Nerra.Tests.ScriptBindings
     // Destroys its victim at once, once, from one of the Animator's callbacks.
     public class AnimatorDestroyer : MonoBehaviour
     {
-        public const int FromMove = 0, FromEvent = 1, FromIK = 2;
+        public const int FromMove = 0, FromEvent = 1, FromIK = 2, FromDisable = 3;
         public NerraEngine.Object Victim;
         public int From;
         public int Tries;
@@ -77,6 +77,12 @@ namespace Nerra.Tests.ScriptBindings
         void OnAnimatorIK(int layerIndex)
         {
             if (From == FromIK)
+                DestroyVictim();
+        }
+
+        void OnDisable()
+        {
+            if (From == FromDisable)
                 DestroyVictim();
         }
 
@@ -335,6 +341,27 @@ namespace Nerra.Tests.ScriptBindings
             TestHost.DrivenFrameLoop(2, 0.1f);
             Assert.IsTrue(walker == null);
             Assert.IsNotNull(after.GetComponent<Animator>());
+        }
+
+        // The switcher's write turns its head off; the head's script then destroys the victim, which
+        // comes after the switcher in the list of Animators being written.
+        [Test]
+        public void AnAnimatorDestroyedWhileAnotherOneWritesIsNotWritten()
+        {
+            GameObject switcher = Walker("Switcher", 4);
+            GameObject victim = Walker("Victim", 0);
+            GameObject head = switcher.transform.GetChild(0).GetChild(1).gameObject;
+            Assert.AreEqual("Head", head.name);
+            AnimatorDestroyer destroyer = head.AddComponent<AnimatorDestroyer>();
+            destroyer.From = AnimatorDestroyer.FromDisable;
+            destroyer.Victim = victim.GetComponent<Animator>();
+            Animator animator = switcher.GetComponent<Animator>();
+            while (StateTime(animator) < 0.75f)
+                TestHost.DrivenFrameLoop(1, 0.1f);
+            Assert.IsFalse(head.activeSelf);
+            Assert.AreEqual(1, destroyer.Tries);
+            Assert.IsNull(victim.GetComponent<Animator>());
+            Assert.AreEqual(IdleArmX(animator), ArmOf(switcher).localPosition.x, 1e-3f);
         }
 
         // Event methods may not destroy at once: the engine refuses, and the Animator plays on.
