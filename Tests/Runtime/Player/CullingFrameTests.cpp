@@ -211,6 +211,7 @@ namespace
             AddRenderer(level, *mesh, "Mover", Vector3f(-1, 0, 10), 0);
             AddRenderer(level, *mesh, "Destroyer", Vector3f(1, 0, 10), 0);
             AddRenderer(level, *mesh, "Victim", Vector3f(2, 0, 10), 0);
+            AddRenderer(level, *mesh, "Vanisher", Vector3f(3, 0, 10), 0);
             AddScript(level, *level.MakeGameObject("Drawer", nullptr), "MeshDrawProbe");
             m_LevelObjects = int(level.GetObjects().size());
             std::string error;
@@ -295,7 +296,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     // Victim went while Destroyer was told.
     std::vector<std::string> visible = Notified(first, "OnBecameVisible");
     visible.erase(std::remove(visible.begin(), visible.end(), "Victim"), visible.end());
-    EXPECT_EQ(visible, (std::vector<std::string>{ "Destroyer", "Front", "Mover", "Near4", "Wide4" }));
+    EXPECT_EQ(visible, (std::vector<std::string>{ "Destroyer", "Front", "Mover", "Near4", "Vanisher", "Wide4" }));
     EXPECT_EQ(Count(first, "Front OnWillRenderObject"), 2);
     EXPECT_EQ(Count(first, "Near4 OnWillRenderObject"), 1);
     EXPECT_EQ(FindNamed("Victim"), nullptr);
@@ -313,6 +314,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     // Frame 2: Late renders and, without layer distances, sees Far4 first; Mover moved behind the
     // cameras is not told anything yet.
     FindNamed("Mover")->GetTransformPtr()->SetPosition(Vector3f(-1, 0, -10));
+    FindNamed("Vanisher")->GetTransformPtr()->SetPosition(Vector3f(3, 0, -10));
     Renders().clear();
     const std::vector<std::string> second = Frame();
     EXPECT_EQ(Count(second, "Late OnPreCull"), 1);
@@ -327,11 +329,12 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
         EXPECT_EQ(seen.cameraQueued, 0u) << seen.camera;
     }
 
-    // Frame 3: Mover hears "OnBecameInvisible" before any camera culls; the mesh queued and then
-    // destroyed by the script leaves a queued renderer without a mesh.
+    // Frame 3: Mover hears "OnBecameInvisible" before any camera culls, and Vanisher destroys itself on
+    // hearing it; the mesh queued and then destroyed by the script leaves a queued renderer without a mesh.
     Renders().clear();
     const std::vector<std::string> third = Frame();
-    EXPECT_EQ(Notified(third, "OnBecameInvisible"), (std::vector<std::string>{ "Mover" }));
+    EXPECT_EQ(Notified(third, "OnBecameInvisible"), (std::vector<std::string>{ "Mover", "Vanisher" }));
+    EXPECT_EQ(FindNamed("Vanisher"), nullptr);
     const auto invisible = std::find(third.begin(), third.end(), "Mover OnBecameInvisible");
     const auto culled = std::find(third.begin(), third.end(), "Offscreen OnPreCull");
     EXPECT_LT(invisible - third.begin(), culled - third.begin());
