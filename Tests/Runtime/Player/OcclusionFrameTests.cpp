@@ -128,6 +128,7 @@ TEST_F(OcclusionFrameTest, WhatLiesInAHiddenRegionIsNotDrawnAndALightThereLights
     ASSERT_NE(scene.GetOcclusionData(), nullptr);
     // The renderer the file does not hold has a placeholder at its position.
     EXPECT_EQ(scene.GetNode(1).renderer, nullptr);
+    EXPECT_EQ(scene.GetNode(1).staticIndex, 1);
     EXPECT_NE(scene.GetNode(0).renderer, nullptr);
     EXPECT_NE(scene.GetNode(2).renderer, nullptr);
 
