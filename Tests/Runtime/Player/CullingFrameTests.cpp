@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,12 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/PlayerScriptsTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
-    const char* const kScriptAssembly = "PlayerTestScripts.dll";
-
     Nerra::GameObject* FindNamed(const std::string& name)
     {
         std::vector<int> ids;
@@ -81,29 +80,7 @@ namespace
         {
             PlayerTest::EnsureEngine();
             SetBaseFolder(m_Folder.Path());
-            // The script assemblies as a player's data folder holds them.
-            const std::string managed = m_Folder.Join("Managed");
-            std::filesystem::create_directories(managed);
-            for (const char* assembly : { "NerraEngine.dll", kScriptAssembly })
-                std::filesystem::copy_file(NerraTest::ManagedDirectory() + "/" + assembly, managed + "/" + assembly);
-            // This test's scripts stand in for whatever an earlier test left.
-            m_SavedScripts = GetManagerFromContext(ManagerContext::kMonoManager);
-            m_Scripts = static_cast<MonoManager*>(
-                Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
-            m_Scripts->GetAssemblyNames() = { "NerraEngine.dll", "NerraEditor.dll", kScriptAssembly };
-            SetManagerInContext(ManagerContext::kMonoManager, m_Scripts);
-            {
-                NerraTest::LogCapture quiet;
-                m_Scripts->AwakeAfterLoad(0);
-            }
-            if (GetManagerFromContext(ManagerContext::kTimeManager) == nullptr)
-            {
-                m_Time = static_cast<TimeManager*>(
-                    Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-                m_Time->Reset();
-                m_Time->AwakeAfterLoad(0);
-                SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-            }
+            m_Scripts = std::make_unique<PlayerTest::ScopedTestScripts>(m_Folder.Path());
             Renders().clear();
         }
         void TearDown() override
@@ -125,33 +102,13 @@ namespace
             }
             ResetLevelState(-1);
             GetPersistentManager().UnloadStream("culling");
-            if (m_Time != nullptr)
-            {
-                SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-                DeleteObject(m_Time);
-            }
-            DeleteObject(m_Scripts);
-            // The slot may hold a manager an earlier test deleted: only a live one goes back.
-            GameManager* restored = nullptr;
-            std::vector<int> ids;
-            Object::FindAllDerivedObjects(ClassID::MonoManager, &ids, false);
-            for (int id : ids)
-            {
-                if (Object::FindLoadedObject(id) == m_SavedScripts)
-                    restored = m_SavedScripts;
-            }
-            SetManagerInContext(ManagerContext::kMonoManager, restored);
+            m_Scripts.reset();
             ClearBaseFolder();
         }
 
-        void AddScript(SampleData::FileBuilder& level, Nerra::GameObject& gameObject, const char* className)
+        static void AddScript(SampleData::FileBuilder& level, Nerra::GameObject& gameObject, const char* className)
         {
-            MonoScript* script = static_cast<MonoScript*>(level.Make(ClassID::MonoScript));
-            script->SetName(className);
-            script->Init(std::string(), className, std::string(), kScriptAssembly, false);
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(level.Make(ClassID::MonoBehaviour));
-            behaviour->SetScript(PPtr<MonoScript>(script));
-            gameObject.AttachComponentSilently(*behaviour);
+            PlayerTest::ScopedTestScripts::AddScript(level, gameObject, className);
         }
 
         Camera* AddCamera(SampleData::FileBuilder& level, const char* name, float depth, uint32_t mask)
@@ -252,9 +209,7 @@ namespace
         }
 
         NerraTest::TemporaryFolder m_Folder;
-        MonoManager* m_Scripts = nullptr;
-        GameManager* m_SavedScripts = nullptr;
-        TimeManager* m_Time = nullptr;
+        std::unique_ptr<PlayerTest::ScopedTestScripts> m_Scripts;
         int m_LevelObjects = 0;
     };
 }
