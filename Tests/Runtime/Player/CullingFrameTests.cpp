@@ -27,6 +27,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -117,14 +118,7 @@ namespace
             }
             CullingSceneFrameEnd();
             // The level's assets (mesh, texture, scripts) go with it.
-            for (int local = 1; local <= m_LevelObjects; ++local)
-            {
-                const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID("culling", local);
-                if (Object* object = Object::FindLoadedObject(id))
-                    DeleteObject(object);
-            }
-            ResetLevelState(-1);
-            GetPersistentManager().UnloadStream("culling");
+            m_Level.Unload();
             if (m_Time != nullptr)
             {
                 SetManagerInContext(ManagerContext::kTimeManager, nullptr);
@@ -212,7 +206,6 @@ namespace
             AddRenderer(level, *mesh, "Destroyer", Vector3f(1, 0, 10), 0);
             AddRenderer(level, *mesh, "Victim", Vector3f(2, 0, 10), 0);
             AddScript(level, *level.MakeGameObject("Drawer", nullptr), "MeshDrawProbe");
-            m_LevelObjects = int(level.GetObjects().size());
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join("culling"), error)) << error;
         }
@@ -254,7 +247,7 @@ namespace
         MonoManager* m_Scripts = nullptr;
         GameManager* m_SavedScripts = nullptr;
         TimeManager* m_Time = nullptr;
-        int m_LevelObjects = 0;
+        PlayerTest::LoadedLevel m_Level;
     };
 }
 
@@ -265,10 +258,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
         NerraTest::LogCapture quiet;
         WriteLevel();
     }
-    {
-        NerraTest::LogCapture quiet;
-        ASSERT_TRUE(LoadLevelFilesNow("culling", "", 1, kLevelLoadSingle));
-    }
+    ASSERT_TRUE(m_Level.Load("culling"));
     Camera* main = static_cast<Camera*>(FindNamed("Main")->GetComponentExact(ClassID::Camera));
     ASSERT_NE(main, nullptr);
     // The layer cull distances have no script call.
