@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Filters/LineRenderer.h"
@@ -292,13 +293,25 @@ LIT_SCENE_FRAME_TEST(ALoadedLitLevelShowsItsFacesThePointLightAndTheBlendedQuad)
         ASSERT_NO_FATAL_FAILURE(Write(level));
     }
     ASSERT_NO_FATAL_FAILURE(Load());
-    for (int frame = 0; frame < 2; ++frame)
+    Camera* camera = Loaded<Camera>("Main");
+    ASSERT_NE(camera, nullptr);
+    size_t capacities[2] = {};
+    for (int frame = 0; frame < 3; ++frame)
     {
         SCOPED_TRACE(frame);
         ASSERT_NO_FATAL_FAILURE(Frame());
         Scene::ExpectPixels([this](int x, int y, int r, int g, int b, const char* what, int tolerance) {
             ExpectPixel(x, y, r, g, b, what, tolerance);
         });
+        // The opaque and the transparent lists keep what the first frame gave them and grow no further.
+        const RenderLoop& loop = camera->GetRenderLoop();
+        for (int list = 0; list < 2; ++list)
+        {
+            if (frame == 0)
+                capacities[list] = loop.objects[list].capacity();
+            EXPECT_NE(capacities[list], 0u) << list;
+            EXPECT_EQ(loop.objects[list].capacity(), capacities[list]) << list;
+        }
     }
 }
 
