@@ -27,6 +27,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerScriptsTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -94,14 +95,7 @@ namespace
             }
             CullingSceneFrameEnd();
             // The level's assets (mesh, texture, scripts) go with it.
-            for (int local = 1; local <= m_LevelObjects; ++local)
-            {
-                const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID("culling", local);
-                if (Object* object = Object::FindLoadedObject(id))
-                    DeleteObject(object);
-            }
-            ResetLevelState(-1);
-            GetPersistentManager().UnloadStream("culling");
+            m_Level.Unload();
             m_Scripts.reset();
             ClearBaseFolder();
         }
@@ -170,7 +164,6 @@ namespace
             AddRenderer(level, *mesh, "Victim", Vector3f(2, 0, 10), 0);
             AddRenderer(level, *mesh, "Vanisher", Vector3f(3, 0, 10), 0);
             AddScript(level, *level.MakeGameObject("Drawer", nullptr), "MeshDrawProbe");
-            m_LevelObjects = int(level.GetObjects().size());
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join("culling"), error)) << error;
         }
@@ -210,7 +203,7 @@ namespace
 
         NerraTest::TemporaryFolder m_Folder;
         std::unique_ptr<PlayerTest::ScopedTestScripts> m_Scripts;
-        int m_LevelObjects = 0;
+        PlayerTest::LoadedLevel m_Level;
     };
 }
 
@@ -221,10 +214,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
         NerraTest::LogCapture quiet;
         WriteLevel();
     }
-    {
-        NerraTest::LogCapture quiet;
-        ASSERT_TRUE(LoadLevelFilesNow("culling", "", 1, kLevelLoadSingle));
-    }
+    ASSERT_TRUE(m_Level.Load("culling"));
     Camera* main = static_cast<Camera*>(FindNamed("Main")->GetComponentExact(ClassID::Camera));
     ASSERT_NE(main, nullptr);
     // The layer cull distances have no script call.

@@ -31,6 +31,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -108,17 +109,9 @@ namespace PlayerTest
             m_Names.clear();
             UpdateRenderersInUpdateList();
             CullingSceneFrameEnd();
-            for (const auto& [level, count] : m_Levels)
-            {
-                for (int local = 1; local <= count; ++local)
-                {
-                    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(level, local);
-                    if (Object* object = Object::FindLoadedObject(id))
-                        DeleteObject(object);
-                }
-                GetPersistentManager().UnloadStream(level);
-            }
-            m_Levels.clear();
+            for (LoadedLevel& level : m_Loaded)
+                level.Unload();
+            m_Loaded.clear();
             ResetLevelState(-1);
             if (CullingScene* scene = GetCullingScene())
             {
@@ -202,7 +195,6 @@ namespace PlayerTest
         void Write(SampleData::FileBuilder& level, const std::string& name,
             const std::function<void(const std::string& path)>& edit = nullptr)
         {
-            m_Levels.emplace_back(name, int(level.GetObjects().size()));
             NerraTest::LogCapture quiet;
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join(name), error)) << error;
@@ -210,15 +202,13 @@ namespace PlayerTest
                 edit(m_Folder.Join(name));
         }
 
-        using Messages = std::vector<NerraTest::LogCapture::Message>;
+        using Messages = LoadedLevel::Messages;
 
         // Loads a written level alone; what loading logs goes to messages when given.
         void Load(const std::string& name, Messages* messages = nullptr)
         {
-            NerraTest::LogCapture log;
-            ASSERT_TRUE(LoadLevelFilesNow(name, "", 1, kLevelLoadSingle));
-            if (messages != nullptr)
-                *messages = log.Messages();
+            m_Loaded.emplace_back();
+            ASSERT_TRUE(m_Loaded.back().Load(name, messages));
         }
 
         static bool Has(const Messages& messages, LogType type, const std::string& text)
@@ -271,7 +261,7 @@ namespace PlayerTest
         std::unique_ptr<Nerra::GfxDeviceGLES20> m_Owned;
         Nerra::GfxDeviceGLES20* m_Device = nullptr;
         std::vector<std::string> m_Names;
-        std::vector<std::pair<std::string, int>> m_Levels;
+        std::vector<LoadedLevel> m_Loaded;
     };
 
     inline std::ostream& operator<<(std::ostream& out, const RGB& c)
