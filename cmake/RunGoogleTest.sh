@@ -11,14 +11,17 @@ log=$(mktemp "${TMPDIR:-/tmp}/nerra-gtest.XXXXXX")
 trap 'rm -f "$log"' EXIT
 "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
-# LeakSanitizer's tracer can crash at exit while it reads the dynamic thread-local blocks of libraries
-# the GL driver loaded, before it has checked anything. That says nothing of the tests, so they run
-# once more without thread-local roots; their leak check must then pass (a pointer kept only in
-# thread-local storage would show as a leak, never hide one).
+# LeakSanitizer's tracer can crash at exit, before it has checked anything, over the dynamic
+# thread-local block the GL driver's LLVM library gets on the main thread: the sanitizer guesses a
+# block's extent from glibc's layout, and when the block (a small heap chunk) starts 16 bytes into a
+# page it takes the chunk's own header for {start, size} and scans a range near address 0. The fault
+# is the sanitizer's, not the tests'; they run once more with dynamic thread-local blocks not
+# tracked (static thread-local storage stays a root), and their leak check must then pass (a
+# pointer kept only in such a block would show as a leak, never hide one).
 if ((status != 0)) && grep -q '^Tracer caught signal' "$log" &&
    grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then
-  echo "RunGoogleTest: the leak checker itself crashed; running again without thread-local roots" >&2
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0" "$@" 2>&1 | tee "$log"
+  echo "RunGoogleTest: the leak checker itself crashed; running again without dynamic thread-local roots" >&2
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}intercept_tls_get_addr=0" "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
 fi
 if ((status != 0)); then

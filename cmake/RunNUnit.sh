@@ -10,13 +10,13 @@ log=$(mktemp "${TMPDIR:-/tmp}/nerra-nunit.XXXXXX")
 trap 'rm -f "$log"' EXIT
 "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
-# As in RunGoogleTest.sh: LeakSanitizer's tracer can crash at exit over the GL driver's thread-local
-# blocks before it has checked anything; the run is made once more without thread-local roots.
+# As in RunGoogleTest.sh: LeakSanitizer's tracer can crash at exit over a dynamic thread-local block
+# of the GL driver before it has checked anything; the run is made once more without those blocks.
 if ((status != 0)) && grep -q '^Tracer caught signal' "$log" &&
    grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then
-  echo "RunNUnit: the leak checker itself crashed; running again without thread-local roots" >&2
+  echo "RunNUnit: the leak checker itself crashed; running again without dynamic thread-local roots" >&2
   rm -f "$result"
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0" "$@" 2>&1 | tee "$log"
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}intercept_tls_get_addr=0" "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
 fi
 if ((status != 0)); then

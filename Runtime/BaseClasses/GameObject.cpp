@@ -429,14 +429,20 @@ namespace Nerra
             return;
         const MessageHandlerTable& table = GetMessageHandler();
         const int messageID = message.messageID;
+        const int instanceID = GetInstanceID();
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
             const int classID = m_Component[i].classID;
             if (!table.HasMessageCallback(classID, messageID))
                 continue;
             Component* component = m_Component[i].component;
-            if (component != nullptr)
-                table.HandleMessage(component, classID, messageID, data);
+            if (component == nullptr)
+                continue;
+            // A script handler may destroy this game object: a registered one is looked up again after it.
+            const bool watched = classID == ClassID::MonoBehaviour && Object::FindLoadedObject(instanceID) == this;
+            table.HandleMessage(component, classID, messageID, data);
+            if (watched && Object::FindLoadedObject(instanceID) != this)
+                return;
         }
     }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMap.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -59,8 +60,6 @@ namespace
 
     struct ForwardObjectData
     {
-        float inverseScale;
-        float lodFade;
         int lightSetOffset;
         int subShaderIndex;   // -1: not drawn
         bool vertexLitFallback;
@@ -74,22 +73,11 @@ namespace
         MinMaxAABB receiverBounds;
     };
 
-    struct ForwardBatchState
+    struct ForwardBatchState : RenderBatchKey
     {
-        int rendererType = -1;
-        int transformType = -1;
-        float inverseScale = 0.0f;
-        float lodFade = 0.0f;
-        const Nerra::Material* material = nullptr;
-        const Shader* shader = nullptr;
-        int subShaderIndex = -1;
         int lightMode = -1;
-        int passIndex = -1;
         const ForwardLightSet* lights = nullptr;
         bool receivesShadows = false;
-        int lightmapIndex = -1;
-        float lightmapScaleOffset[4] = {};
-        uint32_t customPropertiesHash = 0;
     };
 
     bool SameLightSet(const ForwardLightSet& a, const ForwardLightSet& b)
@@ -114,14 +102,8 @@ namespace
 
     bool operator==(const ForwardBatchState& a, const ForwardBatchState& b)
     {
-        return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material &&
-               a.shader == b.shader && a.subShaderIndex == b.subShaderIndex && a.lightMode == b.lightMode &&
-               a.passIndex == b.passIndex && a.receivesShadows == b.receivesShadows &&
-               a.lightmapIndex == b.lightmapIndex &&
-               std::memcmp(a.lightmapScaleOffset, b.lightmapScaleOffset, sizeof(a.lightmapScaleOffset)) == 0 &&
-               a.customPropertiesHash == b.customPropertiesHash && a.lights != nullptr && b.lights != nullptr &&
-               SameLightSet(*a.lights, *b.lights) && std::fabs(a.inverseScale - b.inverseScale) < 1e-6f &&
-               std::fabs(a.lodFade - b.lodFade) < 0.0625f;
+        return a.Matches(b) && a.lightMode == b.lightMode && a.receivesShadows == b.receivesShadows &&
+               a.lights != nullptr && b.lights != nullptr && SameLightSet(*a.lights, *b.lights);
     }
 
     struct ForwardRenderState
@@ -154,12 +136,6 @@ namespace
             return GetForwardLightSet(lightSets, size_t(objectData[objectIndex].lightSetOffset));
         }
     };
-
-    const QualitySetting* CurrentQuality()
-    {
-        const QualitySettings* quality = GetQualitySettings();
-        return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? &quality->GetCurrent() : nullptr;
-    }
 
     int LightModeOf(uint32_t word) { return int((word >> 8) & 0xFF); }
     int PassIndexOf(uint32_t word) { return int(word & kForwardPassIndexMask); }
@@ -265,17 +241,9 @@ namespace
         return vertexLit;
     }
 
-    bool PassOptionsMet(const Prismal::Pass& pass, bool softVegetation)
-    {
-        const int options = pass.m_LightModeAndOptions & 0xFFFF;
-        if ((options & ~1) != 0)
-            return false;
-        return (options & 1) == 0 || softVegetation;
-    }
-
     void BuildPasses(ForwardRenderState& state, bool opaque, const VisibleLightList* lights)
     {
-        const QualitySetting* quality = CurrentQuality();
+        const QualitySetting* quality = CurrentQualityLevel();
         const bool rgbm = Nerra::GetGraphicsCaps().maxTexUnits >= 3 && Nerra::GetGraphicsCaps().hasRGBMLightmaps;
         const bool softVegetation = quality != nullptr && quality->softVegetation;
         const int maxPixelLights = quality != nullptr ? quality->pixelLightCount : 0;
@@ -305,25 +273,11 @@ namespace
             const Prismal::SubShader* subShader =
                 data.subShaderIndex >= 0 ? &runtime->GetSubShader(data.subShaderIndex) : nullptr;
 
-            const int* objectLights = nullptr;
-            int objectLightCount = 0;
-            const CameraCullingResults* results = state.loop.cullingResults;
-            if (results != nullptr && lights == &results->visibleLights)
-            {
-                const size_t nodeIndex = size_t(&node - results->visibleNodes.data());
-                if (nodeIndex + 1 < results->perObjectLightOffsets.size())
-                {
-                    const int begin = results->perObjectLightOffsets[nodeIndex];
-                    objectLights = results->perObjectLightIndices.data() + begin;
-                    objectLightCount = results->perObjectLightOffsets[nodeIndex + 1] - begin;
-                }
-            }
-            data.lightSetOffset = int(SelectForwardObjectLights(state.lightSets, objectLights, objectLightCount,
+            const ObjectLightIndices objectLights = GetCulledObjectLights(state.loop, lights, node);
+            data.lightSetOffset = int(SelectForwardObjectLights(state.lightSets, objectLights.indices, objectLights.count,
                 lights != nullptr ? *lights : s_NoLights, node.transformInfo, node.renderer, lightmapped, dualLightmaps,
                 data.vertexLitFallback, maxPixelLights, subShader == nullptr || !subShader->m_HasForwardAddPass,
                 ambient));
-            data.inverseScale = node.transformInfo.invScale;
-            data.lodFade = node.lodFade;
             state.objectData.push_back(data);
             if (subShader == nullptr)
                 continue;
@@ -378,43 +332,16 @@ namespace
             }
 
             const bool hasPixelLights = set.pixelLightCount > 0;
-            int used = 0;
-            for (int p = 0; p < subShader->GetPassCount() && used < 2; ++p)
-            {
-                const Prismal::Pass& pass = *subShader->GetPass(p);
-                if (PassOptionsMet(pass, softVegetation) &&
-                    ForwardPassWanted(pass.GetLightMode(), data.vertexLitFallback, lightmapped, rgbm, hasPixelLights))
-                    ++used;
-            }
-            bool first = true;
-            for (int p = 0; p < subShader->GetPassCount(); ++p)
-            {
-                const Prismal::Pass& pass = *subShader->GetPass(p);
-                if (!PassOptionsMet(pass, softVegetation) ||
-                    !ForwardPassWanted(pass.GetLightMode(), data.vertexLitFallback, lightmapped, rgbm, hasPixelLights))
-                    continue;
-                ForwardPassEntry entry;
-                entry.objectIndex = int(i);
-                entry.passWord = uint32_t(p & 0xFF) | (uint32_t(pass.GetLightMode() & 0xFF) << 8) |
-                                 (first ? uint32_t(kForwardFirstPassBit) : 0u) | (used >= 2 ? uint32_t(kForwardMultiPassBit) : 0u);
-                first = false;
-                state.passes.push_back(entry);
-            }
+            auto wanted = [&](const Prismal::Pass& pass) {
+                return PassOptionsMet(pass, softVegetation) &&
+                       ForwardPassWanted(pass.GetLightMode(), data.vertexLitFallback, lightmapped, rgbm, hasPixelLights);
+            };
+            AddWantedPasses(state.passes, int(i), *subShader, wanted,
+                [](int p, const Prismal::Pass& pass, bool first, bool several) {
+                    return uint32_t(p & 0xFF) | (uint32_t(pass.GetLightMode() & 0xFF) << 8) |
+                           (first ? uint32_t(kForwardFirstPassBit) : 0u) | (several ? uint32_t(kForwardMultiPassBit) : 0u);
+                });
         }
-    }
-
-    // Introspective sort with insertion sort for short runs (std::sort is both).
-    void SortPasses(ForwardRenderState& state, bool opaque)
-    {
-        const RenderObjectDataContainer& objects = state.objects;
-        if (opaque)
-            std::sort(state.passes.begin(), state.passes.end(),
-                [&objects](const ForwardPassEntry& a, const ForwardPassEntry& b) { return ForwardOpaqueLess(objects, a, b); });
-        else
-            std::sort(state.passes.begin(), state.passes.end(), [&objects](const ForwardPassEntry& a,
-                                                                    const ForwardPassEntry& b) {
-                return ForwardTransparentLess(objects, a, b);
-            });
     }
 
     void Execute(ForwardRenderState& state, bool noBatchAcrossObjects, RenderTexture* givenScreenShadow, bool srgb,
@@ -448,14 +375,9 @@ namespace
             SetNoShadowKeywords();
         }
 
-        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        BeginPhaseDraws(device, loop, srgb, clearFirst);
         ForwardBatchState last;
-        device.SetSRGBWrite(srgb);
-        if (clearFirst)
-            camera.Clear(false);
-
-        RenderQueueCallbacks callbacks(camera, loop.queueStart, loop.queueEnd);
-        int lastQueue = loop.queueStart - 1;
+        RenderQueueSteps queues(camera, loop, state.batcher);
         const Matrix4x4f identity = Matrix4x4f::Identity();
         const Nerra::ChannelBindings* channels = nullptr;
         RenderSettings* settings = GetRenderSettingsPtr();
@@ -472,34 +394,14 @@ namespace
             const int lightMode = LightModeOf(entry.passWord);
             const int passIndex = PassIndexOf(entry.passWord);
 
-            if (object.queue > lastQueue)
-            {
-                state.batcher.Flush();
-                callbacks.RunUpTo(object.queue);
-                lastQueue = object.queue;
-            }
+            queues.Enter(object.queue);
 
             ForwardBatchState current;
-            current.rendererType = renderer.GetRendererType();
-            current.transformType = node.transformInfo.transformType;
-            current.inverseScale = data.inverseScale;
-            current.lodFade = data.lodFade;
-            current.material = object.material;
-            current.shader = object.shader;
-            current.subShaderIndex = data.subShaderIndex;
+            current.Set(object, data.subShaderIndex, passIndex);
             current.lightMode = lightMode;
-            current.passIndex = passIndex;
             current.lights = &set;
             current.receivesShadows = renderer.GetReceiveShadows() &&
                                       state.shadowsOn && IsReceiverInShadowRange(state, node.transformInfo.worldAABB);
-            current.lightmapIndex = object.lightmapIndex;
-            const Vector4f scaleOffset =
-                object.staticBatchKey != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
-            current.lightmapScaleOffset[0] = scaleOffset.x;
-            current.lightmapScaleOffset[1] = scaleOffset.y;
-            current.lightmapScaleOffset[2] = scaleOffset.z;
-            current.lightmapScaleOffset[3] = scaleOffset.w;
-            current.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
             bool needsSetup;
             if (lightMode != kLightModeForwardAdd && current == last)
@@ -517,10 +419,7 @@ namespace
                 needsSetup = true;
             }
 
-            if (settings != nullptr)
-                settings->ApplyAmbient();
-            SetLODFadeAndInverseScale(device, data.lodFade, data.inverseScale);
-            renderer.ApplyCustomProperties(*object.material, *object.shader, data.subShaderIndex);
+            ApplyObjectDrawState(device, settings, object, data.subShaderIndex);
 
             if (lightMode == kLightModeForwardAdd)
             {
@@ -615,7 +514,7 @@ namespace
                     pool->ReleaseTemporary(shadowed.shadowMap);
             }
         }
-        callbacks.RunRemaining();
+        queues.RunRemaining();
         device.SetSRGBWrite(false);
         device.SetViewMatrix(loop.worldToCamera.GetPtr());
     }
@@ -624,16 +523,7 @@ namespace
 bool ForwardPassWanted(int lightMode, bool vertexLitFallback, bool lightmapped, bool rgbm, bool hasPixelLights)
 {
     if (vertexLitFallback)
-    {
-        switch (lightMode)
-        {
-            case kLightModeAlways: return true;
-            case kLightModeVertex: return !lightmapped;
-            case kLightModeVertexLM: return lightmapped && !rgbm;
-            case kLightModeVertexLMRGBM: return lightmapped && rgbm;
-            default: return false;
-        }
-    }
+        return VertexLitPassWanted(lightMode, lightmapped, rgbm);
     switch (lightMode)
     {
         case kLightModeAlways:
@@ -707,7 +597,11 @@ void RenderForward(RenderLoop& loop, RenderObjectDataContainer& objects, bool op
         return;
     ForwardRenderState state(loop, objects);
     BuildPasses(state, opaque, lights);
-    SortPasses(state, opaque);
+    // Introspective sort with insertion sort for short runs (std::sort is both).
+    if (opaque)
+        SortPassEntries<&ForwardOpaqueLess>(state.passes, state.objects);
+    else
+        SortPassEntries<&ForwardTransparentLess>(state.passes, state.objects);
     const RenderTexture* current = loop.camera->GetCurrentTargetTexture();
     const bool srgb = linear && (current == nullptr || current->GetSRGBReadWrite());
     Execute(state, noBatchAcrossObjects, givenScreenShadow, srgb, clearFirst);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoopSteps.h"
 
 class RenderTexture;
 struct VisibleLightList;
@@ -18,11 +19,8 @@ enum
     kForwardMultiPassBit = 1u << 25,
 };
 
-struct ForwardPassEntry
-{
-    int objectIndex;
-    uint32_t passWord;   // bits 0-7 pass index, 8-15 light mode, 24 first used pass, 25 two or more passes
-};
+// Pass word: bits 0-7 pass index, 8-15 light mode, 24 first used pass, 25 two or more passes.
+using ForwardPassEntry = RenderLoopPassEntry;
 
 // Reserved in the light-set array per object.
 constexpr int kForwardLightSetBytesPerObject = 140;

@@ -5,6 +5,7 @@
 #include "Kits/Occlusion/OcclusionKit.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Geometry/Intersection.h"
 
 struct OcclusionVisibility
 {
@@ -123,6 +124,82 @@ void CullNodesWithOcclusion(SceneCullingParameters& parameters, IndexList* visib
         }
         FilterVisibleIndices(parameters, list, out);
     }
+}
+
+bool CullShadowCastersWithOcclusion(const SceneCullingParameters& parameters, const Vector3f& lightDirection,
+    IndexList* casters)
+{
+    const Occlusion::Visibility* visibility = VisibilityOf(parameters);
+    const Occlusion::Query* query = static_cast<const Occlusion::Query*>(parameters.occlusionQuery);
+    const Occlusion::Data* data = static_cast<const Occlusion::Data*>(parameters.occlusionData);
+    if (visibility == nullptr || query == nullptr || data == nullptr)
+        return false;
+
+    // The boxes of lists 1 to 4 in list order; candidate objectCount + k is box k.
+    int boxCount = 0;
+    for (int list = kDynamicRenderers; list < kCullingListCount; ++list)
+        boxCount += std::max(parameters.renderers[list].count, 0);
+    const int objectCount = Occlusion::GetObjectCount(data);
+    const int capacity = objectCount + boxCount;
+    dynamic_array<Occlusion::Box> boxes(kMemTempAlloc);
+    boxes.reserve(size_t(boxCount));
+    for (int list = kDynamicRenderers; list < kCullingListCount; ++list)
+    {
+        const CullingList& renderers = parameters.renderers[list];
+        for (int i = 0; i < renderers.count; ++i)
+            boxes.push_back(ToBox(renderers.bounds[i]));
+    }
+    dynamic_array<int> answered(kMemTempAlloc);
+    answered.resize_uninitialized(size_t(std::max(capacity, 1)));
+    void* workArea = AllocateMemory(Occlusion::kShadowWorkAreaSize, kMemTempAlloc, kBlockAlignment);
+    const float direction[3] = { lightDirection.x, lightDirection.y, lightDirection.z };
+    const int count = Occlusion::QueryShadowCasters(visibility, direction, boxes.data(), boxCount, workArea,
+        Occlusion::kShadowWorkAreaSize, answered.data(), capacity);
+    FreeMemory(workArea, kMemTempAlloc);
+    if (count < 0)
+        return false;
+
+    for (int list = 0; list < kCullingListCount; ++list)
+        casters[list].count = 0;
+    // Answers come in candidate order, so each list's indices stay ascending.
+    const int staticCount = parameters.renderers[kStaticRenderers].count;
+    int list = kDynamicRenderers;
+    int listStart = objectCount;
+    for (int k = 0; k < count; ++k)
+    {
+        const int at = answered[size_t(k)];
+        if (at < objectCount)
+        {
+            IndexList& statics = casters[kStaticRenderers];
+            // Objects beyond the scene's static nodes have no node to cast.
+            if (at >= 0 && at < staticCount && statics.count < statics.capacity)
+                statics.indices[statics.count++] = at;
+            continue;
+        }
+        while (list < kCullingListCount && at >= listStart + parameters.renderers[list].count)
+            listStart += parameters.renderers[list++].count;
+        if (list == kCullingListCount)
+            break;
+        IndexList& out = casters[list];
+        if (out.count < out.capacity)
+            out.indices[out.count++] = at - listStart;
+    }
+
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        const CullingList& renderers = parameters.renderers[l];
+        IndexList& out = casters[l];
+        int kept = 0;
+        for (int k = 0; k < out.count; ++k)
+        {
+            const int index = out.indices[k];
+            if (IntersectAABBPlaneBounds(renderers.bounds[index], parameters.planes, parameters.planeCount))
+                out.indices[kept++] = index;
+        }
+        out.count = kept;
+        FilterVisibleIndices(parameters, l, out);
+    }
+    return true;
 }
 
 bool IsOcclusionBoxVisible(const SceneCullingParameters& parameters, const AABB& box)

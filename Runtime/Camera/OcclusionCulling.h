@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Math/Vector3.h"
 
 struct IndexList;
 struct SceneCullingParameters;
@@ -30,6 +31,13 @@ void DestroyOcclusionVisibility(OcclusionVisibility* visibility);
 // plane culling filters. When the query answers that the data cannot be used, occlusion is switched off
 // in the parameters and the lists are culled by planes.
 void CullNodesWithOcclusion(SceneCullingParameters& parameters, IndexList* visible);
+
+// A directional light's casters: the static objects and the boxes of the other lists that the runtime
+// says can cast into the camera's visible space along lightDirection (towards the light), kept where they
+// meet the parameter planes (the light's caster volume), then filtered as plane culling filters. False,
+// with the lists untouched, when the camera has no answered query or the runtime refuses the question.
+bool CullShadowCastersWithOcclusion(const SceneCullingParameters& parameters, const Vector3f& lightDirection,
+    IndexList* casters);
 
 // Light culling: whether a box is visible to the camera's last occlusion query (true without one).
 bool IsOcclusionBoxVisible(const SceneCullingParameters& parameters, const AABB& box);

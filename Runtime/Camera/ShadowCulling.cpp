@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
@@ -377,9 +378,12 @@ void CullShadowCasters(const Light& light, const ShadowCullData& data, bool excl
     parameters.planeCount = volume.planeCount;
     // The caster test below applies the layer distances against the camera's own far plane.
     parameters.layerCull = kLayerCullNone;
-    // Directional lights would ask the occlusion data for their casters here when the camera culls with it
-    // for shadows; without that query every light culls by the volume's planes.
-    CullNodesByPlanes(parameters, lists);
+    // Directional lights ask the occlusion data for their casters when the camera culled with it; a
+    // refused question culls by the volume's planes as every other light does.
+    const bool occlusion = light.GetType() == kLightTypeDirectional && parameters.useOcclusionCulling &&
+                           data.visibleResults != nullptr;
+    if (!occlusion || !CullShadowCastersWithOcclusion(parameters, -Normalize(lightToWorld.GetAxis(2)), lists))
+        CullNodesByPlanes(parameters, lists);
 
     const uint32_t cameraMask = data.sceneCullParameters->cullingMask;
     const ShadowCasterCullContext context{ &data, excludeLightmapped, light.GetCullingMask() & cameraMask };

@@ -34,26 +34,13 @@ namespace
 
     struct VertexLitObjectData
     {
-        float inverseScale;
-        float lodFade;
         int lightSetOffset;
         int subShaderIndex;   // -1: not drawn
     };
 
-    struct VertexLitBatchState
+    struct VertexLitBatchState : RenderBatchKey
     {
-        int rendererType = -1;
-        int transformType = -1;
-        float inverseScale = 0.0f;
-        float lodFade = 0.0f;
-        const Nerra::Material* material = nullptr;
-        const Shader* shader = nullptr;
-        int subShaderIndex = -1;
-        int passIndex = -1;
         const VertexLitLightSet* lights = nullptr;
-        int lightmapIndex = -1;
-        float lightmapScaleOffset[4] = {};
-        uint32_t customPropertiesHash = 0;
     };
 
     bool SameLights(const VertexLitLightSet& a, const VertexLitLightSet& b)
@@ -65,13 +52,7 @@ namespace
 
     bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b)
     {
-        return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material &&
-               a.shader == b.shader && a.subShaderIndex == b.subShaderIndex && a.passIndex == b.passIndex &&
-               a.lightmapIndex == b.lightmapIndex &&
-               std::memcmp(a.lightmapScaleOffset, b.lightmapScaleOffset, sizeof(a.lightmapScaleOffset)) == 0 &&
-               a.customPropertiesHash == b.customPropertiesHash && a.lights != nullptr && b.lights != nullptr &&
-               SameLights(*a.lights, *b.lights) && std::fabs(a.inverseScale - b.inverseScale) < 1e-6f &&
-               std::fabs(a.lodFade - b.lodFade) < 0.0625f;
+        return a.Matches(b) && a.lights != nullptr && b.lights != nullptr && SameLights(*a.lights, *b.lights);
     }
 
     struct VertexLitRenderState
@@ -91,22 +72,8 @@ namespace
         Nerra::DynamicBatchRenderer batcher;
     };
 
-    const QualitySetting* CurrentQuality()
-    {
-        const QualitySettings* quality = GetQualitySettings();
-        return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? &quality->GetCurrent() : nullptr;
-    }
-
     int PassIndexOf(uint32_t word) { return int(word & kVertexLitPassIndexMask); }
     bool First(const VertexLitPassEntry& e) { return (e.passWord & kVertexLitFirstPassBit) != 0; }
-
-    bool PassOptionsMet(const Prismal::Pass& pass, bool softVegetation)
-    {
-        const int options = pass.m_LightModeAndOptions & 0xFFFF;
-        if ((options & ~1) != 0)
-            return false;
-        return (options & 1) == 0 || softVegetation;
-    }
 
     // Whether the renderer's lightmap index names a lightmap of the settings whose texture exists.
     bool IsLightmapped(const LightmapSettings* settings, int lightmapIndex)
@@ -121,10 +88,9 @@ namespace
     {
         const Nerra::GraphicsCaps& caps = Nerra::GetGraphicsCaps();
         const bool rgbm = caps.maxTexUnits >= 3 && caps.hasRGBMLightmaps;
-        const QualitySetting* quality = CurrentQuality();
+        const QualitySetting* quality = CurrentQualityLevel();
         const bool softVegetation = quality != nullptr && quality->softVegetation;
         const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
-        const CameraCullingResults* results = state.loop.cullingResults;
         const VisibleLightList& visibleLights = lights != nullptr ? *lights : s_NoLights;
 
         for (size_t i = 0; i < state.objects.size(); ++i)
@@ -142,22 +108,9 @@ namespace
             if (runtime == nullptr || data.subShaderIndex >= runtime->GetSubShaderCount())
                 data.subShaderIndex = -1;
 
-            const int* objectLights = nullptr;
-            int objectLightCount = 0;
-            if (results != nullptr && lights == &results->visibleLights)
-            {
-                const size_t nodeIndex = size_t(&node - results->visibleNodes.data());
-                if (nodeIndex + 1 < results->perObjectLightOffsets.size())
-                {
-                    const int begin = results->perObjectLightOffsets[nodeIndex];
-                    objectLights = results->perObjectLightIndices.data() + begin;
-                    objectLightCount = results->perObjectLightOffsets[nodeIndex + 1] - begin;
-                }
-            }
-            data.lightSetOffset = int(SelectVertexLitObjectLights(state.lightSets, objectLights, objectLightCount,
-                visibleLights, node.transformInfo));
-            data.inverseScale = node.transformInfo.invScale;
-            data.lodFade = node.lodFade;
+            const ObjectLightIndices objectLights = GetCulledObjectLights(state.loop, lights, node);
+            data.lightSetOffset = int(SelectVertexLitObjectLights(state.lightSets, objectLights.indices,
+                objectLights.count, visibleLights, node.transformInfo));
             state.objectData.push_back(data);
             if (data.subShaderIndex < 0)
                 continue;
@@ -166,21 +119,11 @@ namespace
             auto wanted = [&](const Prismal::Pass& pass) {
                 return PassOptionsMet(pass, softVegetation) && VertexLitPassWanted(pass.GetLightMode(), lightmapped, rgbm);
             };
-            int used = 0;
-            for (int p = 0; p < subShader.GetPassCount() && used < 2; ++p)
-                used += wanted(*subShader.GetPass(p)) ? 1 : 0;
-            bool first = true;
-            for (int p = 0; p < subShader.GetPassCount(); ++p)
-            {
-                if (!wanted(*subShader.GetPass(p)))
-                    continue;
-                VertexLitPassEntry entry;
-                entry.objectIndex = int(i);
-                entry.passWord = uint32_t(p & kVertexLitPassIndexMask) | (first ? uint32_t(kVertexLitFirstPassBit) : 0u) |
-                                 (used >= 2 ? uint32_t(kVertexLitMultiPassBit) : 0u);
-                first = false;
-                state.passes.push_back(entry);
-            }
+            AddWantedPasses(state.passes, int(i), subShader, wanted,
+                [](int p, const Prismal::Pass&, bool first, bool several) {
+                    return uint32_t(p & kVertexLitPassIndexMask) | (first ? uint32_t(kVertexLitFirstPassBit) : 0u) |
+                           (several ? uint32_t(kVertexLitMultiPassBit) : 0u);
+                });
         }
     }
 
@@ -189,14 +132,9 @@ namespace
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         RenderLoop& loop = state.loop;
         Camera& camera = *loop.camera;
-        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        BeginPhaseDraws(device, loop, srgb, clearFirst);
         VertexLitBatchState last;
-        device.SetSRGBWrite(srgb);
-        if (clearFirst)
-            camera.Clear(false);
-
-        RenderQueueCallbacks callbacks(camera, loop.queueStart, loop.queueEnd);
-        int lastQueue = loop.queueStart - 1;
+        RenderQueueSteps queues(camera, loop, state.batcher);
         const Matrix4x4f identity = Matrix4x4f::Identity();
         const Nerra::ChannelBindings* channels = nullptr;
         RenderSettings* settings = GetRenderSettingsPtr();
@@ -211,31 +149,11 @@ namespace
             BaseRenderer& renderer = *node.renderer;
             const int passIndex = PassIndexOf(entry.passWord);
 
-            if (object.queue > lastQueue)
-            {
-                state.batcher.Flush();
-                callbacks.RunUpTo(object.queue);
-                lastQueue = object.queue;
-            }
+            queues.Enter(object.queue);
 
             VertexLitBatchState current;
-            current.rendererType = renderer.GetRendererType();
-            current.transformType = node.transformInfo.transformType;
-            current.inverseScale = data.inverseScale;
-            current.lodFade = data.lodFade;
-            current.material = object.material;
-            current.shader = object.shader;
-            current.subShaderIndex = data.subShaderIndex;
-            current.passIndex = passIndex;
+            current.Set(object, data.subShaderIndex, passIndex);
             current.lights = &set;
-            current.lightmapIndex = object.lightmapIndex;
-            const Vector4f scaleOffset =
-                object.staticBatchKey != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
-            current.lightmapScaleOffset[0] = scaleOffset.x;
-            current.lightmapScaleOffset[1] = scaleOffset.y;
-            current.lightmapScaleOffset[2] = scaleOffset.z;
-            current.lightmapScaleOffset[3] = scaleOffset.w;
-            current.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
             const bool newRun =
                 (object.staticBatchKey == 0 && (entry.passWord & kVertexLitMultiPassBit) != 0) || !(current == last);
@@ -246,10 +164,7 @@ namespace
             }
 
             device.SetWorldMatrix(identity.GetPtr());
-            if (settings != nullptr)
-                settings->ApplyAmbient();
-            SetLODFadeAndInverseScale(device, data.lodFade, data.inverseScale);
-            renderer.ApplyCustomProperties(*object.material, *object.shader, data.subShaderIndex);
+            ApplyObjectDrawState(device, settings, object, data.subShaderIndex);
 
             if (newRun)
             {
@@ -266,7 +181,7 @@ namespace
         state.batcher.Flush();
         device.SetSRGBWrite(false);
         device.SetViewMatrix(loop.worldToCamera.GetPtr());
-        callbacks.RunRemaining();
+        queues.RunRemaining();
     }
 }
 
@@ -341,15 +256,10 @@ void RenderVertexLit(RenderLoop& loop, RenderObjectDataContainer& objects, bool 
         return;
     VertexLitRenderState state(loop, objects);
     BuildPasses(state, lights);
-    const RenderObjectDataContainer& drawn = state.objects;
     if (opaque)
-        std::sort(state.passes.begin(), state.passes.end(),
-            [&drawn](const VertexLitPassEntry& a, const VertexLitPassEntry& b) { return VertexLitOpaqueLess(drawn, a, b); });
+        SortPassEntries<&VertexLitOpaqueLess>(state.passes, state.objects);
     else
-        std::sort(state.passes.begin(), state.passes.end(), [&drawn](const VertexLitPassEntry& a,
-                                                                const VertexLitPassEntry& b) {
-            return VertexLitTransparentLess(drawn, a, b);
-        });
+        SortPassEntries<&VertexLitTransparentLess>(state.passes, state.objects);
     const RenderTexture* current = loop.camera->GetCurrentTargetTexture();
     const bool srgb = linear && (current == nullptr || current->GetSRGBReadWrite());
     Execute(state, srgb, clearFirst);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoopSteps.h"
 
 struct VisibleLightList;
 
@@ -16,11 +17,8 @@ enum
     kVertexLitMultiPassBit = 1u << 17,
 };
 
-struct VertexLitPassEntry
-{
-    int objectIndex;
-    uint32_t passWord;   // bits 0-7 pass index, 16 first used pass, 17 two or more passes
-};
+// Pass word: bits 0-7 pass index, 16 first used pass, 17 two or more passes.
+using VertexLitPassEntry = RenderLoopPassEntry;
 
 // Reserved in the light-set array per object.
 constexpr int kVertexLitLightSetBytesPerObject = 16;

@@ -130,8 +130,12 @@ void Renderer::RendererBecameVisible()
 void Renderer::RendererBecameInvisible()
 {
     BaseRenderer::RendererBecameInvisible();
+    const int instanceID = GetInstanceID();
     MessageData data;
     SendMessage(Messages::kOnBecameInvisible, data);
+    // A script may have destroyed this renderer from the message.
+    if (Object::FindLoadedObject(instanceID) != this)
+        return;
     InvokeEvent(kEventLeftScene);
 }
 

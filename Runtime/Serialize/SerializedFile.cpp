@@ -194,7 +194,8 @@ bool AssetFileReader::ReadHeader()
     m_Endianess = header.endianess;
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
-    metadata.resize_initialized(size_t(metadataSize));
+    // Every byte is read below: the block lies inside the file (checked above).
+    metadata.resize_uninitialized(size_t(metadataSize));
     if (metadataSize != 0)
         ReadFileCache(*m_Provider, metadata.data(), size_t(m_ReadOffset + metadataStart), size_t(metadataSize));
     if (!ReadMetadata(metadata.data(), metadata.size(), m_Endianess == 1))

@@ -1,11 +1,17 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
+#include <mono/metadata/class.h>
+
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/kintra/AvatarRuntime.h"
+#include "Runtime/Animation/kintra/ControllerConstant.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Legacy/Animation.h"
@@ -20,8 +26,11 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
+#include "Tools/SampleClips/SampleClips.h"
+#include "Tools/SampleHumanoid/SampleHumanoid.h"
 
 namespace
 {
@@ -259,26 +268,171 @@ namespace
         return assets;
     }
 
+    Nerra::GameObject* MakeChild(const char* objectName, Nerra::GameObject* parent)
+    {
+        Nerra::GameObject* gameObject = CreateGameObjectForScript(objectName);
+        if (parent != nullptr)
+            gameObject->GetTransformPtr()->SetParent(parent->GetTransformPtr());
+        return gameObject;
+    }
+
+    // The generic avatar's hierarchy below a new root.
+    Nerra::GameObject* MakeGenericHierarchy(const std::string& name)
+    {
+        Nerra::GameObject* root = MakeChild(name.c_str(), nullptr);
+        Nerra::GameObject* body = MakeChild("Body", root);
+        Nerra::GameObject* arm = MakeChild("Arm", body);
+        MakeChild("Hand", arm);
+        MakeChild("Head", body);
+        return root;
+    }
+
+    // The sample humanoid's bones below a new root, one game object per node path.
+    Nerra::GameObject* MakeHumanoidHierarchy(const std::string& name)
+    {
+        Nerra::GameObject* root = MakeChild(name.c_str(), nullptr);
+        std::map<std::string, Nerra::GameObject*> made = {{"", root}};
+        for (int node = 1; node < SampleHumanoid::kNodeCount; ++node)
+        {
+            const std::string path = SampleHumanoid::NodePath(node);
+            const size_t slash = path.rfind('/');
+            const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+            const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+            made[path] = MakeChild(leaf.c_str(), made.at(parent));
+        }
+        return root;
+    }
+
+    Nerra::GameObject* AddAnimator(Nerra::GameObject* root, Avatar* avatar, AnimatorController* controller)
+    {
+        Animator* animator = static_cast<Animator*>(AddComponentUnchecked(*root, ClassID::Animator, nullptr, nullptr));
+        animator->SetAvatar(avatar);
+        animator->SetController(controller);
+        animator->AwakeAfterLoad(0);
+        return root;
+    }
+
     // A root with the generic avatar's hierarchy and an Animator playing the walk controller.
     MonoObject* Animation_MakeWalker(MonoString* name)
     {
         const WalkerAssets& assets = Walker();
-        auto make = [](const char* objectName, Nerra::GameObject* parent) {
-            Nerra::GameObject* gameObject = CreateGameObjectForScript(objectName);
-            if (parent != nullptr)
-                gameObject->GetTransformPtr()->SetParent(parent->GetTransformPtr());
-            return gameObject;
+        return GetOrCreateManagedWrapper(
+            AddAnimator(MakeGenericHierarchy(ScriptingStringToCpp(name)), assets.avatar, assets.controller));
+    }
+
+    // The walk's Idle (the arm from x 0 to 2 over a second), with "Body/Head" active until the half
+    // and inactive from there.
+    void SwitchHeadOffInIdle(AnimationClip& idle)
+    {
+        GenericBinding arm;
+        arm.path = ComputeCRC32("Body/Arm");
+        arm.attribute = 1;
+        arm.classID = ClassID::Transform;
+        GenericBinding head;
+        head.path = ComputeCRC32("Body/Head");
+        head.attribute = ComputeCRC32("m_IsActive");
+        head.classID = ClassID::GameObject;
+        SampleClips::ClipCurves curves;
+        curves.dense.sampleRate = 2.0f;
+        curves.dense.curveCount = 4;
+        curves.dense.samples = {0.0f, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f, 0.2f, 0.0f, 2.0f, 1.0f, 0.2f, 0.0f};
+        curves.bindings = {arm, head};
+        SampleClips::BuildClipBlob(idle, curves);
+    }
+
+    // A walker with assets of its own, which a test may change: kind 0 as MakeWalker, 1 with its Idle
+    // state played backwards, 2 over the sample humanoid's avatar and bones, 3 as 2 with layer 1
+    // left out of the IK pass, 4 as 0 with an Idle that also switches "Body/Head" off from its half.
+    MonoObject* Animation_MakeOwnWalker(MonoString* name, int kind)
+    {
+        if (kind < 0 || kind > 4)
+        {
+            RaiseArgumentException("no walker of kind %d", kind);
+            return nullptr;
+        }
+        Avatar* avatar = ProduceAsset<Avatar>();
+        AnimatorController* controller = ProduceAsset<AnimatorController>();
+        AnimationClip* idle = ProduceAsset<AnimationClip>();
+        AnimationClip* walk = ProduceAsset<AnimationClip>();
+        const bool humanoid = kind == 2 || kind == 3;
+        if (humanoid)
+            SampleAnimators::FillHumanoidAvatar(*avatar);
+        else
+            SampleAnimators::FillGenericAvatar(*avatar);
+        SampleAnimators::FillWalkController(*controller);
+        SampleAnimators::FillWalkClips(*idle, *walk);
+        if (kind == 4)
+            SwitchHeadOffInIdle(*idle);
+        kintra::animation::ControllerConstant* constant = controller->GetControllerConstant();
+        if (kind == 1)
+            constant->m_StateMachineArray[0]->m_StateConstantArray[0]->m_Speed = -1.0f;
+        if (kind == 3)
+            constant->m_LayerArray[1]->m_IKPass = false;
+        controller->GetAnimationClips() = {PPtr<AnimationClip>(idle), PPtr<AnimationClip>(walk)};
+        controller->AwakeAfterLoad(0);
+        const std::string rootName = ScriptingStringToCpp(name);
+        Nerra::GameObject* root = humanoid ? MakeHumanoidHierarchy(rootName) : MakeGenericHierarchy(rootName);
+        return GetOrCreateManagedWrapper(AddAnimator(root, avatar, controller));
+    }
+
+    // The clips of the Animator's controller, in its clip list's order.
+    MonoArray* Animation_ControllerClips(MonoObject* animatorObject)
+    {
+        Animator* animator = ManagedWrapperToOrRaise<Animator>(animatorObject);
+        if (animator == nullptr)
+            return nullptr;
+        std::vector<Object*> clips;
+        if (RuntimeAnimatorController* controller = animator->GetControllerReference())
+            for (const PPtr<AnimationClip>& clip : controller->GetControllerClips())
+                if (AnimationClip* resolved = clip)
+                    clips.push_back(resolved);
+        return CreateEngineObjectArray(clips, ClassID::AnimationClip);
+    }
+
+    // The avatar transform the evaluation starts from: position x, y, z, rotation x, y, z, w; empty
+    // while unbound.
+    MonoArray* Animation_AvatarX(MonoObject* animatorObject)
+    {
+        Animator* animator = ManagedWrapperToOrRaise<Animator>(animatorObject);
+        if (animator == nullptr)
+            return nullptr;
+        const kintra::AvatarMemory* memory = animator->GetRuntime().m_AvatarMemory;
+        if (memory == nullptr)
+            return CreateScriptingArray(mono_get_single_class(), 0);
+        const kintra::xform& x = memory->m_AvatarX;
+        const float fields[] = {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w};
+        MonoArray* array = CreateScriptingArray(mono_get_single_class(), int(std::size(fields)));
+        for (size_t i = 0; i < std::size(fields); ++i)
+            GetScriptingArrayElement<float>(array, int(i)) = fields[i];
+        return array;
+    }
+
+    // The modes as stored data sets them, then the wake-up that follows a load.
+    void Animation_WakeWithModes(MonoObject* animatorObject, int cullingMode, int updateMode)
+    {
+        if (Animator* animator = ManagedWrapperToOrRaise<Animator>(animatorObject))
+        {
+            animator->SetCullingMode(cullingMode);
+            animator->SetUpdateMode(updateMode);
+            animator->AwakeAfterLoad(0);
+        }
+    }
+
+    // The manager list the Animator is in: 0 none, 1 the frame's, 2 the fixed step's.
+    int Animation_AnimatorListOf(MonoObject* animatorObject)
+    {
+        Animator* animator = ManagedWrapperToOrRaise<Animator>(animatorObject);
+        const AnimatorManager* manager = GetAnimatorManager();
+        if (animator == nullptr || manager == nullptr)
+            return 0;
+        const auto listed = [animator](const dynamic_array<Animator*>& list, int index) {
+            return index >= 0 && size_t(index) < list.size() && list[size_t(index)] == animator;
         };
-        Nerra::GameObject* root = make(ScriptingStringToCpp(name).c_str(), nullptr);
-        Nerra::GameObject* body = make("Body", root);
-        Nerra::GameObject* arm = make("Arm", body);
-        make("Hand", arm);
-        make("Head", body);
-        Animator* animator = static_cast<Animator*>(AddComponentUnchecked(*root, ClassID::Animator, nullptr, nullptr));
-        animator->SetAvatar(assets.avatar);
-        animator->SetController(assets.controller);
-        animator->AwakeAfterLoad(0);
-        return GetOrCreateManagedWrapper(root);
+        if (listed(manager->GetAnimators(), animator->m_ManagerIndex))
+            return 1;
+        if (listed(manager->GetPhysicsAnimators(), animator->m_PhysicsManagerIndex))
+            return 2;
+        return 0;
     }
 
     // "Idle" or "Walk".
@@ -328,6 +482,11 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::MakeWalker", Animation_MakeWalker),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::WalkerClip", Animation_WalkerClip),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::GotoRequest", Animation_GotoRequest),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::MakeOwnWalker", Animation_MakeOwnWalker),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::ControllerClips", Animation_ControllerClips),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::AvatarX", Animation_AvatarX),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::WakeWithModes", Animation_WakeWithModes),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAnimation::AnimatorListOf", Animation_AnimatorListOf),
     };
     NERRA_INTERNAL_CALL_TABLE(kAnimationTable, kAnimationCalls);
 }

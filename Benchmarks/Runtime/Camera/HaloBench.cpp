@@ -4,6 +4,7 @@
 
 #include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchObjectModel.h"
+#include "Benchmarks/Common/BenchShader.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -38,17 +39,6 @@ namespace
         "void main() { gl_FragColor = tint * texture2D(_HaloFalloff, uv).a; }\n#endif\n\" }\n} } }\n"
         "Fallback Off\n}\n";
 
-    GameObject* NewGameObject()
-    {
-        GameObject* gameObject =
-            static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        gameObject->Reset();
-        AddComponentUnchecked(*gameObject, ClassID::Transform, nullptr, nullptr);
-        gameObject->AwakeAfterLoad(4);
-        gameObject->Activate();
-        return gameObject;
-    }
-
     // A camera looking along +z at a grid of small halos 20 units away.
     struct Scene
     {
@@ -62,12 +52,7 @@ namespace
 
         Scene()
         {
-            EnsureBenchGameObjectModel();
-            Prismal::InitializeGlobals();
-            Material::InitializeClass();
-            shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-            shader->Reset();
-            shader->SetScriptText(kHaloShader);
+            shader = NewBenchShader(kHaloShader);
             mapper = static_cast<ScriptMapper*>(
                 Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
             mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), "Hidden/Internal-Halo");
@@ -75,7 +60,7 @@ namespace
             previousMapper = GetManagerFromContext(ManagerContext::kScriptMapper);
             SetManagerInContext(ManagerContext::kScriptMapper, mapper);
 
-            eye = NewGameObject();
+            eye = NewBenchGameObject("Eye", nullptr);
             camera = static_cast<Camera*>(AddComponentUnchecked(*eye, ClassID::Camera, nullptr, nullptr));
             camera->SetClearFlags(Camera::kDontClear);
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 8, 8));

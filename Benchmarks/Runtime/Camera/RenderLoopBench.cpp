@@ -4,6 +4,7 @@
 
 #include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchObjectModel.h"
+#include "Benchmarks/Common/BenchShader.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -37,17 +38,6 @@ namespace
         "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n\" }\n"
         "} } }\nFallback Off\n}\n";
 
-    GameObject* NewGameObject()
-    {
-        GameObject* gameObject =
-            static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        gameObject->Reset();
-        AddComponentUnchecked(*gameObject, ClassID::Transform, nullptr, nullptr);
-        gameObject->AwakeAfterLoad(4);
-        gameObject->Activate();
-        return gameObject;
-    }
-
     // A camera over a grid of small quads, drawn with one shared material or a material each.
     struct Scene
     {
@@ -59,12 +49,7 @@ namespace
 
         Scene()
         {
-            EnsureBenchGameObjectModel();
-            Prismal::InitializeGlobals();
-            Material::InitializeClass();
-            shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-            shader->Reset();
-            shader->SetScriptText(kShader);
+            shader = NewBenchShader(kShader);
             mesh = static_cast<Mesh*>(Object::Produce(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
             mesh->Reset();
             const Vector3f quad[4] = {{0, 0, 0}, {0.04f, 0, 0}, {0.04f, 0.06f, 0}, {0, 0.06f, 0}};
@@ -74,7 +59,7 @@ namespace
             mesh->SetIndices(indices, 6, 0, 0, 0);
             mesh->RecalculateBounds();
 
-            GameObject* eye = NewGameObject();
+            GameObject* eye = NewBenchGameObject("Eye", nullptr);
             objects.push_back(eye);
             eye->GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
             Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*eye, ClassID::Camera, nullptr, nullptr));
@@ -85,7 +70,7 @@ namespace
 
             for (int r = 0; r < kRenderers; ++r)
             {
-                GameObject* gameObject = NewGameObject();
+                GameObject* gameObject = NewBenchGameObject("Quad", nullptr);
                 objects.push_back(gameObject);
                 gameObject->GetTransformPtr()->SetPosition(
                     Vector3f(float(r % 40) * 0.05f - 1.0f, float(r / 40) * 0.04f - 1.0f, 0));

@@ -46,13 +46,20 @@ namespace
             scheduler->WaitGroup(group);
     }
 
-    // The Animator of the id while it is alive and bound with a controller memory.
-    Animator* FindBound(int instanceID)
+    Animator* FindAnimator(int instanceID)
     {
         Object* object = Object::FindLoadedObject(instanceID);
         if (object == nullptr || object->GetClassID() != ClassID::Animator)
             return nullptr;
-        Animator* animator = static_cast<Animator*>(object);
+        return static_cast<Animator*>(object);
+    }
+
+    // The Animator of the id while it is alive and bound with a controller memory.
+    Animator* FindBound(int instanceID)
+    {
+        Animator* animator = FindAnimator(instanceID);
+        if (animator == nullptr)
+            return nullptr;
         const AvatarMemory* memory = animator->GetRuntime().m_AvatarMemory;
         if (memory == nullptr || memory->m_ControllerMemory.IsNull())
             return nullptr;
@@ -298,6 +305,15 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
     const auto hasMemory = [](Animator& animator) { return animator.HasControllerMemory(); };
     AnimatorList list(kMemTempAlloc);
     InstanceList ids(kMemTempAlloc);
+    // With both phases in one call the write phase takes the Animators that outlived the callbacks.
+    AnimatorList survivors(kMemTempAlloc);
+    InstanceList inputIDs(kMemTempAlloc);
+    if (evaluate && write)
+    {
+        inputIDs.resize_uninitialized(size_t(count));
+        for (int i = 0; i < count; ++i)
+            inputIDs[size_t(i)] = animators[i]->GetInstanceID();
+    }
     if (evaluate)
     {
         list.reserve(size_t(count));
@@ -317,6 +333,15 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
     }
     if (!write)
         return;
+    if (evaluate)
+    {
+        survivors.reserve(inputIDs.size());
+        for (int id : inputIDs)
+            if (Animator* animator = FindAnimator(id))
+                survivors.push_back(animator);
+        animators = survivors.data();
+        count = int(survivors.size());
+    }
 
     AnimatorList all(kMemTempAlloc);
     AnimatorList human(kMemTempAlloc);
@@ -341,13 +366,15 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
         if (workspace != nullptr)
             workspace->m_PosePending = true;
     }
+    // From here on the IK callbacks may destroy any of them: the lists are only read through the ids.
+    InstanceList humanIDs(kMemTempAlloc);
+    CollectIDs(human, humanIDs);
+    CollectIDs(all, ids);
     RunPass(human, &Animator::HumanPoseJob, hasMemory);
     RunPass(human, &Animator::IKJob, hasMemory);
     RunPass(human, &Animator::SkeletonJob, hasMemory);
 
-    InstanceList humanIDs(kMemTempAlloc);
     AnimatorList live(kMemTempAlloc);
-    CollectIDs(human, humanIDs);
     for (uint32_t layer = 0; layer < maxLayers; ++layer)
     {
         for (int id : humanIDs)
@@ -382,16 +409,18 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
         RunPass(live, &Animator::SkeletonJob, hasMemory);
     }
 
-    // Scripts may have destroyed some of the collected Animators.
-    CollectIDs(all, ids);
     live.clear();
     for (int id : ids)
         if (Animator* animator = FindBound(id))
             live.push_back(animator);
     RunPass(live, &Animator::SkeletonJob, hasMemory);
 
-    for (Animator* animator : live)
+    // A write may switch a game object off and so run scripts (OnDisable) that destroy later Animators.
+    for (int id : ids)
     {
+        Animator* animator = FindBound(id);
+        if (animator == nullptr)
+            continue;
         Nerra::GameObject& gameObject = animator->GetGameObject();
         if (!gameObject.IsActive())
             continue;
@@ -406,8 +435,10 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
         {
             SendAnimatorTransformChanged(*gameObject.GetTransformPtr(), *r.m_PropertyBinding, r.m_AvatarBinding, true);
         }
-        WriteGenericValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
-        WriteReferenceValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
         r.m_AvatarMemory->m_FirstEval = r.m_AvatarMemory->m_FirstEval && deltaTime == 0.0f;
+        WriteGenericValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
+        if (FindBound(id) == nullptr)
+            continue;
+        WriteReferenceValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
     }
 }

@@ -965,7 +965,9 @@ TEST_F(AnimatorBindingTest, CreationWithoutMemoryLeavesNothingBehind)
         AnimatorPropertyBinding* binding =
             CreateAnimatorPropertyBinding(*set, Owner(), Constant(), controller.constant, false, tight);
         if (binding == nullptr)
+        {
             EXPECT_EQ(tight.LiveBlocks(), 0u);
+        }
         DestroyAnimatorPropertyBinding(binding, tight);
         EXPECT_EQ(tight.LiveBlocks(), 0u);
         AvatarTransformBinding* avatarBinding = CreateAvatarTransformBinding(Owner(), Constant(), tight);

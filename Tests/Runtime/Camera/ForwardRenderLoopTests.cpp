@@ -773,15 +773,16 @@ TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureMod
 
 TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshOfOneFrameDrawAtTheirPixels)
 {
+    namespace Mixed = NerraTest::MixedScene;
     MakeCamera("Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1));
     Material& yellow = MakeMaterial(FlatShader("Test/Line", "Geometry", false), ColorRGBAf(1, 1, 0, 1));
     Material& red = MakeMaterial(FlatShader("Test/Mesh", "Geometry", false), ColorRGBAf(1, 0, 0, 1));
-    MakeRenderer("Box", *quad, red, Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 1, 1));
+    MakeRenderer("Box", *quad, red, Mixed::kBoxPosition, Quaternionf(0, 0, 0, 1), Mixed::kBoxScale);
     Nerra::GameObject& holder = NewObject("Line");
     auto& line = *static_cast<LineRenderer*>(AddComponentUnchecked(holder, ClassID::LineRenderer, nullptr, nullptr));
-    const Vector3f points[2] = { Vector3f(-1.5f, 1.5f, 0), Vector3f(1.5f, 1.5f, 0) };
+    const Vector3f points[2] = { Mixed::kLineStart, Mixed::kLineEnd };
     line.SetPositions(points, 2);
-    line.SetWidth(0.5f, 0.5f);
+    line.SetWidth(Mixed::kLineWidth, Mixed::kLineWidth);
     line.SetUseWorldSpace(true);
     line.SetMaterialCount(1);
     line.SetMaterial(PPtr<Material>(&yellow), 0);
@@ -790,7 +791,7 @@ TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshO
     NerraTest::MakeQuadSprite(*sprite, GetBuiltinWhiteTexture(), 6);
     Material& sprites = MakeMaterial(NerraTest::BuiltinShaderSource("Sprites-Default.shader"), ColorRGBAf(1, 1, 1, 1));
     Nerra::GameObject& shown = NewObject("Sprite");
-    NerraTest::TransformOf(shown).SetPosition(Vector3f(1.25f, 0.25f, 0));
+    NerraTest::TransformOf(shown).SetPosition(Mixed::kSpritePosition);
     auto& spriteRenderer =
         *static_cast<SpriteRenderer*>(AddComponentUnchecked(shown, ClassID::SpriteRenderer, nullptr, nullptr));
     spriteRenderer.SetMaterialCount(1);
@@ -803,7 +804,7 @@ TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshO
     objects.push_back(bar);
     NerraTest::MakeBarMesh(*bar);
     Nerra::GameObject& root = NewObject("Bar");
-    NerraTest::TransformOf(root).SetPosition(Vector3f(-1.75f, 0.5f, 0));
+    NerraTest::TransformOf(root).SetPosition(Mixed::kBarPosition);
     Transform* bones[2];
     for (int i = 0; i < 2; ++i)
     {
@@ -825,15 +826,15 @@ TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshO
     // A trail from (-1.75, -1.75) to (1.75, -1.75), its two points recorded by the renderer update list.
     Material& green = MakeMaterial(FlatShader("Test/Trail", "Geometry", false), ColorRGBAf(0, 1, 0, 1));
     Nerra::GameObject& mover = NewObject("Trail");
-    NerraTest::TransformOf(mover).SetPosition(Vector3f(-1.75f, -1.75f, 0));
+    NerraTest::TransformOf(mover).SetPosition(Mixed::kTrailStart);
     auto& trail = *static_cast<TrailRenderer*>(AddComponentUnchecked(mover, ClassID::TrailRenderer, nullptr, nullptr));
     trail.SetTime(100.0f);
-    trail.SetStartWidth(0.25f);
-    trail.SetEndWidth(0.25f);
+    trail.SetStartWidth(Mixed::kTrailWidth);
+    trail.SetEndWidth(Mixed::kTrailWidth);
     trail.SetMaterialCount(1);
     trail.SetMaterial(PPtr<Material>(&green), 0);
     UpdateRenderersInUpdateList();
-    NerraTest::TransformOf(mover).SetPosition(Vector3f(1.75f, -1.75f, 0));
+    NerraTest::TransformOf(mover).SetPosition(Mixed::kTrailEnd);
     UpdateRenderersInUpdateList();
     ASSERT_EQ(trail.GetPositions().size(), 2u);
     // Two renderers on the submeshes of one combined mesh (quads at x -0.5 and 0.5, y in [-0.25, 0.25], in
@@ -845,7 +846,7 @@ TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshO
     for (int i = 0; i < 2; ++i)
     {
         MeshRenderer& part =
-            MakeRenderer("Part", *combined, blue, Vector3f(0, 0, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+            MakeRenderer("Part", *combined, blue, Mixed::kBatchPosition, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
         part.SetSubsetIndex(0, i);
         ASSERT_EQ(part.GetStaticBatchKey(), combined->GetInstanceID());
     }
@@ -854,31 +855,9 @@ TEST_P(ForwardRenderLoopTest, ALineATrailASpriteASkinnedBarAStaticBatchAndAMeshO
     Frame();
     EXPECT_EQ(device->GetFrameStats().GetDrawStats().batches, 1) << "the static batch";
     EXPECT_EQ(device->GetFrameStats().GetDrawStats().batchedCalls, 2);
-    // The bar's first half spans x in [-1.75, -1.25], y in [0.375, 0.625]; the turned half stands in x
-    // [-1.375, -1.125] up to y 1; straight it would have reached x -0.75.
-    ExpectPixel(4, 20, 255, 255, 255, "the bar's first half");
-    ExpectPixel(6, 23, 255, 255, 255, "the bar's turned half");
-    ExpectPixel(9, 20, 0, 0, 0, "where the unskinned bar would end");
-    // The trail spans x in [-1.75, 1.75] at y in [-1.875, -1.625]: rows 1 and 2.
-    ExpectPixel(16, 1, 0, 255, 0, "the trail");
-    ExpectPixel(24, 2, 0, 255, 0, "the trail near its head");
-    ExpectPixel(16, 0, 0, 0, 0, "below the trail");
-    ExpectPixel(16, 3, 0, 0, 0, "above the trail");
-    // The batch's quads: columns 10 to 13 and 18 to 21 (the sprite covers 20 and 21), rows 14 to 17.
-    ExpectPixel(12, 16, 0, 0, 255, "the batch's first quad");
-    ExpectPixel(19, 15, 0, 0, 255, "the batch's second quad");
-    ExpectPixel(16, 16, 0, 0, 0, "between the batch's quads");
-    // The sprite spans x in [0.5, 2], y in [-0.5, 1]: columns 20 to 31, rows 12 to 23.
-    ExpectPixel(26, 18, 255, 255, 255, "the sprite");
-    ExpectPixel(18, 18, 0, 0, 0, "left of the sprite");
-    // The line spans x in [-1.5, 1.5] at y in [1.25, 1.75]: columns 4 to 27, rows 26 to 29.
-    ExpectPixel(16, 28, 255, 255, 0, "the line's middle");
-    ExpectPixel(5, 27, 255, 255, 0, "near its start");
-    ExpectPixel(16, 24, 0, 0, 0, "below it");
-    ExpectPixel(30, 28, 0, 0, 0, "past its end");
-    // The quad spans x in [-1, 1], y in [-1.5, -0.5]: columns 8 to 23, rows 4 to 11.
-    ExpectPixel(16, 8, 255, 0, 0, "the mesh");
-    ExpectPixel(4, 8, 0, 0, 0, "beside the mesh");
+    NerraTest::MixedScene::ExpectPixels([this](int x, int y, int r, int g, int b, const char* what, int tolerance) {
+        ExpectPixel(x, y, r, g, b, what, tolerance);
+    });
 }
 
 TEST_P(ForwardRenderLoopTest, AShaderWithOnlyVertexLitPassesDrawsItsVertexPassOrItsLightmappedOne)

@@ -1,7 +1,8 @@
 #pragma once
 // The lit test scene of the render loop tests: a cube turned 45 degrees about y with a "Lit" material, a
 // sun shining along -x, a green point light before its -z face and a half-transparent blue quad, seen by an
-// orthographic camera at z = -10 over x and y in [-2, 2] on a 32 x 32 target, and the pixels it must show.
+// orthographic camera at z = -10 over x and y in [-2, 2] on a 32 x 32 target, and the pixels it must show;
+// and a scene of one renderer of each kind before the same camera.
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,53 @@ namespace NerraTest
                 ToByte(0.5f + 0.5f * albedo.b * (ambient + sun)), "blended quad", 3);
             // Outside the cube: the background.
             expect(1, 1, 0, 0, 0, "background", 3);
+        }
+    }
+
+    // One renderer of each kind before the lit scene's camera on a black background: a red quad mesh, a
+    // yellow line, a white sprite, a white two-bone bar with its second bone turned up, a green trail from its
+    // start to its end and a blue static batch of two quads; and the pixels each must show.
+    namespace MixedScene
+    {
+        inline const Vector3f kBoxPosition(0, -1, 0);
+        inline const Vector3f kBoxScale(2, 1, 1);
+        inline const Vector3f kLineStart(-1.5f, 1.5f, 0);
+        inline const Vector3f kLineEnd(1.5f, 1.5f, 0);
+        inline constexpr float kLineWidth = 0.5f;
+        inline const Vector3f kSpritePosition(1.25f, 0.25f, 0);
+        inline const Vector3f kBarPosition(-1.75f, 0.5f, 0);
+        inline const Vector3f kTrailStart(-1.75f, -1.75f, 0);
+        inline const Vector3f kTrailEnd(1.75f, -1.75f, 0);
+        inline constexpr float kTrailWidth = 0.25f;
+        inline const Vector3f kBatchPosition(0, 0, 3);
+
+        inline void ExpectPixels(const LitScene::PixelCheck& expect)
+        {
+            // The bar's first half spans x in [-1.75, -1.25], y in [0.375, 0.625]; the turned half stands in x
+            // [-1.375, -1.125] up to y 1; straight it would have reached x -0.75.
+            expect(4, 20, 255, 255, 255, "the bar's first half", 3);
+            expect(6, 23, 255, 255, 255, "the bar's turned half", 3);
+            expect(9, 20, 0, 0, 0, "where the unskinned bar would end", 3);
+            // The trail spans x in [-1.75, 1.75] at y in [-1.875, -1.625]: rows 1 and 2.
+            expect(16, 1, 0, 255, 0, "the trail", 3);
+            expect(24, 2, 0, 255, 0, "the trail near its head", 3);
+            expect(16, 0, 0, 0, 0, "below the trail", 3);
+            expect(16, 3, 0, 0, 0, "above the trail", 3);
+            // The batch's quads: columns 10 to 13 and 18 to 21 (the sprite covers 20 and 21), rows 14 to 17.
+            expect(12, 16, 0, 0, 255, "the batch's first quad", 3);
+            expect(19, 15, 0, 0, 255, "the batch's second quad", 3);
+            expect(16, 16, 0, 0, 0, "between the batch's quads", 3);
+            // The sprite spans x in [0.5, 2], y in [-0.5, 1]: columns 20 to 31, rows 12 to 23.
+            expect(26, 18, 255, 255, 255, "the sprite", 3);
+            expect(18, 18, 0, 0, 0, "left of the sprite", 3);
+            // The line spans x in [-1.5, 1.5] at y in [1.25, 1.75]: columns 4 to 27, rows 26 to 29.
+            expect(16, 28, 255, 255, 0, "the line's middle", 3);
+            expect(5, 27, 255, 255, 0, "near its start", 3);
+            expect(16, 24, 0, 0, 0, "below it", 3);
+            expect(30, 28, 0, 0, 0, "past its end", 3);
+            // The quad spans x in [-1, 1], y in [-1.5, -0.5]: columns 8 to 23, rows 4 to 11.
+            expect(16, 8, 255, 0, 0, "the mesh", 3);
+            expect(4, 8, 0, 0, 0, "beside the mesh", 3);
         }
     }
 }

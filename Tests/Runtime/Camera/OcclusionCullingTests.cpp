@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -346,4 +347,55 @@ TEST_F(OcclusionCullingTest, ASecondLevelsDataReplacesTheFirstAndDestroyingDataN
     EXPECT_EQ(scene->GetOcclusionData(), installed);
     EXPECT_FALSE(scene->NeedsOcclusionRebuild());
     EXPECT_EQ(scene->GetStaticCount(), 2);
+}
+
+TEST_F(OcclusionCullingTest, TheShadowCasterQueryKeepsWhatLiesOutsideTheHiddenRegionsAndInThePlanes)
+{
+    Camera& camera = MakeCamera();
+    MeshRenderer& open = MakeRenderer("Open", Vector3f(0, 0, 10));
+    MeshRenderer& shut = MakeRenderer("Shut", Vector3f(3, 0, 10));
+    MakeRenderer("DynamicShut", Vector3f(3.5f, 0, 9));
+    MakeRenderer("DynamicOpen", Vector3f(-3, 0, 10));
+    MakeRenderer("Behind", Vector3f(0, 0, -10));
+    Occlusion::BakeInput bake;
+    bake.objects = { { 0, BoxAround(Vector3f(0, 0, 10), 0.5f) }, { 1, BoxAround(Vector3f(3, 0, 10), 0.5f) } };
+    bake.hidden = { kHidden };
+    bake.secondListCapacity = 1;
+    MakeSettings({ &open, &shut }, bake);
+    Install();
+    ASSERT_EQ(scene->GetStaticCount(), 2);
+
+    CameraCullingResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.sceneCullParameters.useOcclusionCulling);
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    std::vector<std::vector<int>> storage(kCullingListCount);
+    IndexList lists[kCullingListCount];
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        storage[size_t(l)].assign(size_t(std::max(parameters.renderers[l].count, 1)), -1);
+        lists[l].indices = storage[size_t(l)].data();
+        lists[l].capacity = parameters.renderers[l].count;
+    }
+    ASSERT_TRUE(CullShadowCastersWithOcclusion(parameters, Vector3f(0, 1, 0), lists));
+    std::vector<std::string> names;
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        for (int k = 0; k < lists[l].count; ++k)
+        {
+            BaseRenderer* renderer = parameters.renderers[l].nodes[lists[l].indices[k]].renderer;
+            ASSERT_NE(renderer, nullptr);
+            names.push_back(std::to_string(l) + " " + static_cast<Renderer*>(renderer)->GetGameObject().GetName());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{ "0 Open", "1 DynamicOpen" }));
+
+    // Without the camera's workspace the question is refused and the lists stay as they were.
+    SceneCullingParameters unanswered = parameters;
+    unanswered.results = nullptr;
+    lists[kDynamicRenderers].count = 0;
+    EXPECT_FALSE(CullShadowCastersWithOcclusion(unanswered, Vector3f(0, 1, 0), lists));
+    EXPECT_EQ(lists[kStaticRenderers].count, 1);
+    scene->ProcessPendingRemovals();
 }

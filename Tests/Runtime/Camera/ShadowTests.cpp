@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Classes/Nerra/HeadlessGLContext.h"
+#include "Kits/Occlusion/OcclusionKit.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowMap.h"
 #include "Runtime/Filters/MeshRenderer.h"
@@ -47,6 +49,7 @@ using Nerra::Material;
 namespace
 {
     using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
+    using ScopedSceneSettings = NerraTest::ScopedSettingsManager<SceneSettings, ManagerContext::kSceneSettings>;
 
     constexpr int kSize = 64;
     constexpr float kAmbient = 0.25f;
@@ -117,8 +120,14 @@ namespace
                     DestroyObjectChecked(gameObject);
             }
             UpdateRenderersInUpdateList();
+            // Occlusion data leaves with its settings.
+            sceneSettings.reset();
             if (CullingScene* scene = GetCullingScene())
+            {
                 scene->ProcessPendingRemovals();
+                scene->ScheduleOcclusionRebuild();
+                scene->BeginCulling();
+            }
             CullingSceneFrameEnd();
             for (Object* object : objects)
                 DestroyObjectChecked(object);
@@ -268,6 +277,7 @@ namespace
         std::unique_ptr<Nerra::GfxDeviceGLES> device;
         std::unique_ptr<NerraTest::PersistentManagerFixture> files;
         std::unique_ptr<ScopedRenderSettings> settings;
+        std::unique_ptr<ScopedSceneSettings> sceneSettings;
         std::unique_ptr<NerraTest::ScopedQualitySettings> quality;
         std::vector<int> made;
         std::vector<Object*> objects;
@@ -567,4 +577,54 @@ TEST_P(ShadowTest, CollectionTakesTheLitShadersCasterPassAndSkipsNodesWhoseRende
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].material, lit);
     EXPECT_FALSE(casterBounds.IsValid()) << "only directional casters grow the caster bounds";
+}
+
+TEST_P(ShadowTest, ACasterInsideAHiddenRegionCastsNoShadowWhileTheCamerasOcclusionQueryAnswers)
+{
+    MakeScene();
+    // Three cubes in a row, each throwing its shadow onto the ground 0.9 to its right: the first is a static
+    // object of the data, the second (dynamic) lies inside the hidden region, the third (dynamic) outside it.
+    caster->GetGameObject().SetName("Hidden");
+    MeshRenderer& listed = MakeBox("Static", Vector3f(-3, 1, -3), Vector3f(1, 1, 1));
+    MakeBox("Dynamic", Vector3f(3, 1, -3), Vector3f(1, 1, 1));
+    MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), kLightDirection, kSunIntensity, 10.0f, 1);
+    const Vector3f shadowOf[3] = { Vector3f(-2.1f, 0, -3), kInShadow, Vector3f(3.9f, 0, -3) };
+    const std::vector<int> shadowed = Ground(0.0f);
+    const std::vector<int> unshadowed = Ground(kSunDiffuse);
+
+    const struct
+    {
+        const char* what;
+        uint32_t version;
+        bool cameraUsesOcclusion;
+        bool hiddenCasts;
+    } cases[] = {
+        { "the query answers", Occlusion::kVersionCurrent, true, false },
+        { "the camera culls without occlusion", Occlusion::kVersionCurrent, false, true },
+        { "the query refuses the data", Occlusion::kVersionUnusable, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sceneSettings.reset();
+        sceneSettings = std::make_unique<ScopedSceneSettings>();
+        (*sceneSettings)->GetPVSObjectsArray().push_back(PPtr<Renderer>(&listed));
+        Occlusion::BakeInput bake;
+        bake.version = c.version;
+        bake.objects = { { 0, { { -3.5f, 0.5f, -3.5f }, { -2.5f, 1.5f, -2.5f } } } };
+        bake.hidden = { { { -0.6f, 0.4f, -3.6f }, { 0.6f, 1.6f, -2.4f } } };
+        bake.secondListCapacity = 1;
+        const std::vector<uint8_t> bytes = Occlusion::BakeData(bake);
+        ASSERT_TRUE((*sceneSettings)->SetOcclusionBytes(bytes.data(), bytes.size()));
+        (*sceneSettings)->AwakeAfterLoad(1);
+        camera->SetOcclusionCulling(c.cameraUsesOcclusion);
+        // The data goes in at the first on-screen camera; the frame after culls with it.
+        Frame();
+        Frame();
+        ASSERT_EQ(GetCullingScene()->GetStaticCount(), 1);
+        ASSERT_NE(GetCullingScene()->GetOcclusionData(), nullptr);
+        ExpectPixel(shadowOf[0], shadowed, "the static cube's shadow");
+        ExpectPixel(shadowOf[1], c.hiddenCasts ? shadowed : unshadowed, "the hidden cube's shadow");
+        ExpectPixel(shadowOf[2], shadowed, "the dynamic cube's shadow");
+    }
 }

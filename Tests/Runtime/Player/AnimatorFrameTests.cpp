@@ -27,17 +27,27 @@ namespace
 
     std::vector<std::string> g_Phases;
     PlayerLoopHooks g_Engine;
+    Animator* g_Watched = nullptr;
 
-    // Records each Animator phase with the sizes of the manager's lists, then runs the engine's hook.
+    // Records each Animator phase with the size of the manager's physics-rate list, then runs the
+    // engine's hook; an evaluation phase also records whether it evaluated the watched Animator (its
+    // input took a delta time).
     template<int N>
     void Recorded()
     {
         static const char* const kNames[] = {"FixedWrite", "Write", "Evaluate", "FixedEvaluate"};
         const AnimatorManager* manager = GetAnimatorManager();
-        g_Phases.push_back(std::string(kNames[N]) + " " + std::to_string(manager->GetPhysicsAnimators().size()));
+        std::string phase = std::string(kNames[N]) + " " + std::to_string(manager->GetPhysicsAnimators().size());
+        kintra::AvatarInput* input = g_Watched != nullptr ? g_Watched->GetRuntime().m_AvatarInput : nullptr;
+        const bool evaluation = N == 2 || N == 3;
+        if (evaluation && input != nullptr)
+            input->m_DeltaTime = -1.0f;
         PlayerLoopHooks::Hook hooks[] = {g_Engine.physicsAnimatorsLate, g_Engine.animatorsLate,
             g_Engine.animatorsEarly, g_Engine.physicsAnimatorsEarly};
         hooks[N]();
+        if (evaluation && input != nullptr)
+            phase += input->m_DeltaTime == -1.0f ? " idle" : " ran";
+        g_Phases.push_back(phase);
     }
     void RecordedLegacy() { g_Phases.push_back("legacy"); }
 
@@ -116,30 +126,35 @@ TEST_F(AnimatorFrameTest, TheFrameRunsTheAnimatorPhasesAroundTheLegacyHookAndMov
     hooks.animatorsEarly = &Recorded<2>;
     hooks.physicsAnimatorsEarly = &Recorded<3>;
     hooks.legacyAnimationUpdate = &RecordedLegacy;
+    g_Watched = animator;
     PlayerLoop();
     PlayerLoop();
     g_Now = 0.05; // two fixed steps of 0.02
     g_Phases.clear();
     const float before = child->GetTransformPtr()->GetLocalPosition().x;
     PlayerLoop();
-    const std::vector<std::string> expected = {"FixedEvaluate 0", "legacy", "FixedWrite 0", "FixedEvaluate 0",
-        "legacy", "FixedWrite 0", "Evaluate 0", "legacy", "Write 0"};
+    // The physics-rate list is empty: its phases run but evaluate nothing.
+    const std::vector<std::string> expected = {"FixedEvaluate 0 idle", "legacy", "FixedWrite 0",
+        "FixedEvaluate 0 idle", "legacy", "FixedWrite 0", "Evaluate 0 ran", "legacy", "Write 0"};
     EXPECT_EQ(g_Phases, expected);
     EXPECT_GT(child->GetTransformPtr()->GetLocalPosition().x, before);
 
-    // At the physics rate it moves to the other list and is evaluated per fixed step.
+    // At the physics rate it moves to the other list and is evaluated per fixed step, not with the frame.
     animator->SetUpdateMode(1);
     animator->AwakeAfterLoad(0);
     ASSERT_NE(animator->m_PhysicsManagerIndex, -1);
+    ASSERT_EQ(animator->m_ManagerIndex, -1);
     ASSERT_TRUE(animator->IsInitialized());
     animator->GetRuntime().m_AvatarMemory->m_ControllerMemory->m_Values->m_FloatValues[0] = 0.0f;
     const float fixedBefore = child->GetTransformPtr()->GetLocalPosition().x;
-    g_Now = 0.1;
+    g_Now = 0.09; // the fixed clock is at 0.04: two more steps
     g_Phases.clear();
     PlayerLoop();
-    ASSERT_GE(g_Phases.size(), 3u);
-    EXPECT_EQ(g_Phases[0], "FixedEvaluate 1");
+    const std::vector<std::string> physics = {"FixedEvaluate 1 ran", "legacy", "FixedWrite 1", "FixedEvaluate 1 ran",
+        "legacy", "FixedWrite 1", "Evaluate 1 idle", "legacy", "Write 1"};
+    EXPECT_EQ(g_Phases, physics);
     EXPECT_NE(child->GetTransformPtr()->GetLocalPosition().x, fixedBefore);
+    g_Watched = nullptr;
 
     root->Deactivate();
     EXPECT_EQ(animator->m_PhysicsManagerIndex, -1);

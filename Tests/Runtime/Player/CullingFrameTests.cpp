@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,13 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
+#include "Tests/Runtime/Player/PlayerScriptsTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
-    const char* const kScriptAssembly = "PlayerTestScripts.dll";
-
     Nerra::GameObject* FindNamed(const std::string& name)
     {
         std::vector<int> ids;
@@ -81,29 +81,7 @@ namespace
         {
             PlayerTest::EnsureEngine();
             SetBaseFolder(m_Folder.Path());
-            // The script assemblies as a player's data folder holds them.
-            const std::string managed = m_Folder.Join("Managed");
-            std::filesystem::create_directories(managed);
-            for (const char* assembly : { "NerraEngine.dll", kScriptAssembly })
-                std::filesystem::copy_file(NerraTest::ManagedDirectory() + "/" + assembly, managed + "/" + assembly);
-            // This test's scripts stand in for whatever an earlier test left.
-            m_SavedScripts = GetManagerFromContext(ManagerContext::kMonoManager);
-            m_Scripts = static_cast<MonoManager*>(
-                Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
-            m_Scripts->GetAssemblyNames() = { "NerraEngine.dll", "NerraEditor.dll", kScriptAssembly };
-            SetManagerInContext(ManagerContext::kMonoManager, m_Scripts);
-            {
-                NerraTest::LogCapture quiet;
-                m_Scripts->AwakeAfterLoad(0);
-            }
-            if (GetManagerFromContext(ManagerContext::kTimeManager) == nullptr)
-            {
-                m_Time = static_cast<TimeManager*>(
-                    Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-                m_Time->Reset();
-                m_Time->AwakeAfterLoad(0);
-                SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-            }
+            m_Scripts = std::make_unique<PlayerTest::ScopedTestScripts>(m_Folder.Path());
             Renders().clear();
         }
         void TearDown() override
@@ -117,41 +95,14 @@ namespace
             }
             CullingSceneFrameEnd();
             // The level's assets (mesh, texture, scripts) go with it.
-            for (int local = 1; local <= m_LevelObjects; ++local)
-            {
-                const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID("culling", local);
-                if (Object* object = Object::FindLoadedObject(id))
-                    DeleteObject(object);
-            }
-            ResetLevelState(-1);
-            GetPersistentManager().UnloadStream("culling");
-            if (m_Time != nullptr)
-            {
-                SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-                DeleteObject(m_Time);
-            }
-            DeleteObject(m_Scripts);
-            // The slot may hold a manager an earlier test deleted: only a live one goes back.
-            GameManager* restored = nullptr;
-            std::vector<int> ids;
-            Object::FindAllDerivedObjects(ClassID::MonoManager, &ids, false);
-            for (int id : ids)
-            {
-                if (Object::FindLoadedObject(id) == m_SavedScripts)
-                    restored = m_SavedScripts;
-            }
-            SetManagerInContext(ManagerContext::kMonoManager, restored);
+            m_Level.Unload();
+            m_Scripts.reset();
             ClearBaseFolder();
         }
 
-        void AddScript(SampleData::FileBuilder& level, Nerra::GameObject& gameObject, const char* className)
+        static void AddScript(SampleData::FileBuilder& level, Nerra::GameObject& gameObject, const char* className)
         {
-            MonoScript* script = static_cast<MonoScript*>(level.Make(ClassID::MonoScript));
-            script->SetName(className);
-            script->Init(std::string(), className, std::string(), kScriptAssembly, false);
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(level.Make(ClassID::MonoBehaviour));
-            behaviour->SetScript(PPtr<MonoScript>(script));
-            gameObject.AttachComponentSilently(*behaviour);
+            PlayerTest::ScopedTestScripts::AddScript(level, gameObject, className);
         }
 
         Camera* AddCamera(SampleData::FileBuilder& level, const char* name, float depth, uint32_t mask)
@@ -211,8 +162,8 @@ namespace
             AddRenderer(level, *mesh, "Mover", Vector3f(-1, 0, 10), 0);
             AddRenderer(level, *mesh, "Destroyer", Vector3f(1, 0, 10), 0);
             AddRenderer(level, *mesh, "Victim", Vector3f(2, 0, 10), 0);
+            AddRenderer(level, *mesh, "Vanisher", Vector3f(3, 0, 10), 0);
             AddScript(level, *level.MakeGameObject("Drawer", nullptr), "MeshDrawProbe");
-            m_LevelObjects = int(level.GetObjects().size());
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join("culling"), error)) << error;
         }
@@ -251,10 +202,8 @@ namespace
         }
 
         NerraTest::TemporaryFolder m_Folder;
-        MonoManager* m_Scripts = nullptr;
-        GameManager* m_SavedScripts = nullptr;
-        TimeManager* m_Time = nullptr;
-        int m_LevelObjects = 0;
+        std::unique_ptr<PlayerTest::ScopedTestScripts> m_Scripts;
+        PlayerTest::LoadedLevel m_Level;
     };
 }
 
@@ -265,10 +214,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
         NerraTest::LogCapture quiet;
         WriteLevel();
     }
-    {
-        NerraTest::LogCapture quiet;
-        ASSERT_TRUE(LoadLevelFilesNow("culling", "", 1, kLevelLoadSingle));
-    }
+    ASSERT_TRUE(m_Level.Load("culling"));
     Camera* main = static_cast<Camera*>(FindNamed("Main")->GetComponentExact(ClassID::Camera));
     ASSERT_NE(main, nullptr);
     // The layer cull distances have no script call.
@@ -295,7 +241,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     // Victim went while Destroyer was told.
     std::vector<std::string> visible = Notified(first, "OnBecameVisible");
     visible.erase(std::remove(visible.begin(), visible.end(), "Victim"), visible.end());
-    EXPECT_EQ(visible, (std::vector<std::string>{ "Destroyer", "Front", "Mover", "Near4", "Wide4" }));
+    EXPECT_EQ(visible, (std::vector<std::string>{ "Destroyer", "Front", "Mover", "Near4", "Vanisher", "Wide4" }));
     EXPECT_EQ(Count(first, "Front OnWillRenderObject"), 2);
     EXPECT_EQ(Count(first, "Near4 OnWillRenderObject"), 1);
     EXPECT_EQ(FindNamed("Victim"), nullptr);
@@ -313,6 +259,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     // Frame 2: Late renders and, without layer distances, sees Far4 first; Mover moved behind the
     // cameras is not told anything yet.
     FindNamed("Mover")->GetTransformPtr()->SetPosition(Vector3f(-1, 0, -10));
+    FindNamed("Vanisher")->GetTransformPtr()->SetPosition(Vector3f(3, 0, -10));
     Renders().clear();
     const std::vector<std::string> second = Frame();
     EXPECT_EQ(Count(second, "Late OnPreCull"), 1);
@@ -327,11 +274,12 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
         EXPECT_EQ(seen.cameraQueued, 0u) << seen.camera;
     }
 
-    // Frame 3: Mover hears "OnBecameInvisible" before any camera culls; the mesh queued and then
-    // destroyed by the script leaves a queued renderer without a mesh.
+    // Frame 3: Mover hears "OnBecameInvisible" before any camera culls, and Vanisher destroys itself on
+    // hearing it; the mesh queued and then destroyed by the script leaves a queued renderer without a mesh.
     Renders().clear();
     const std::vector<std::string> third = Frame();
-    EXPECT_EQ(Notified(third, "OnBecameInvisible"), (std::vector<std::string>{ "Mover" }));
+    EXPECT_EQ(Notified(third, "OnBecameInvisible"), (std::vector<std::string>{ "Mover", "Vanisher" }));
+    EXPECT_EQ(FindNamed("Vanisher"), nullptr);
     const auto invisible = std::find(third.begin(), third.end(), "Mover OnBecameInvisible");
     const auto culled = std::find(third.begin(), third.end(), "Offscreen OnPreCull");
     EXPECT_LT(invisible - third.begin(), culled - third.begin());

@@ -104,6 +104,7 @@ namespace
         void SetUp() override
         {
             PlayerTest::EnsureEngine();
+            m_Overlay = GetPlayerLoopHooks().canvasOverlay;
             std::string error;
             ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, kSize, kSize, UsesES3(), error)) << error;
             ASSERT_EQ(m_Context.majorVersion, UsesES3() ? 3 : 2);
@@ -158,7 +159,8 @@ namespace
         }
         void TearDown() override
         {
-            GetPlayerLoopHooks() = PlayerLoopHooks();
+            // Only the hook these tests set goes back; the engine's own stay.
+            GetPlayerLoopHooks().canvasOverlay = m_Overlay;
             UnloadLevel();
             CleanupFlareManager();
             if (Nerra::Material* material = GetHaloMaterial())
@@ -311,6 +313,7 @@ namespace
         Nerra::HeadlessGLContext m_Context;
         std::unique_ptr<Nerra::GfxDevice> m_Device;
         int m_PreviousTime = 0;
+        decltype(PlayerLoopHooks::canvasOverlay) m_Overlay = nullptr;
         TimeManager* m_Time = nullptr;
         int m_PreviousMapper = 0;
         ScriptMapper* m_Mapper = nullptr;

@@ -25,6 +25,7 @@
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -68,14 +69,7 @@ namespace
                     DestroyObjectChecked(object);
             }
             CullingSceneFrameEnd();
-            for (int local = 1; local <= m_LevelObjects; ++local)
-            {
-                const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(kLevel, local);
-                if (Object* object = Object::FindLoadedObject(id))
-                    DeleteObject(object);
-            }
-            ResetLevelState(-1);
-            GetPersistentManager().UnloadStream(kLevel);
+            m_Level.Unload();
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
             ClearBaseFolder();
         }
@@ -166,14 +160,13 @@ namespace
             renderer->SetSprite(PPtr<Sprite>(sprite));
             flat->AttachComponentSilently(*renderer);
 
-            m_LevelObjects = int(level.GetObjects().size());
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join(kLevel), error)) << error;
         }
 
         NerraTest::TemporaryFolder m_Folder;
         std::vector<std::string> m_Names;
-        int m_LevelObjects = 0;
+        PlayerTest::LoadedLevel m_Level;
     };
 }
 
@@ -183,10 +176,7 @@ TEST_F(LightCullingFrameTest, ALevelsLightsAreCulledForItsCamera)
         NerraTest::LogCapture quiet;
         WriteLevel();
     }
-    {
-        NerraTest::LogCapture quiet;
-        ASSERT_TRUE(LoadLevelFilesNow(kLevel, "", 1, kLevelLoadSingle));
-    }
+    ASSERT_TRUE(m_Level.Load(kLevel));
     Nerra::GameObject* eye = FindNamed("Eye");
     ASSERT_NE(eye, nullptr);
     Camera* camera = static_cast<Camera*>(eye->GetComponentExact(ClassID::Camera));

@@ -12,11 +12,16 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -26,6 +31,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
@@ -35,8 +42,12 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
+#include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+#include "Tests/Runtime/Sprites/SpriteTestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace PlayerTest
@@ -47,8 +58,10 @@ namespace PlayerTest
 
     // The frame as the player drew it, read before it is presented.
     inline std::vector<uint8_t> s_Frame;
+    inline Nerra::GfxDeviceStats::DrawStats s_FrameDraws;
     inline void CaptureFrame()
     {
+        s_FrameDraws = Nerra::GetGfxDevice().GetFrameStats().GetDrawStats();
         s_Frame.assign(size_t(kSize * kSize * 4), 0);
         RenderTexture::SetActive(nullptr);
         Nerra::GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, s_Frame.data());
@@ -87,21 +100,7 @@ namespace PlayerTest
         {
             GetPlayerLoopHooks().canvasOverlay = m_Overlay;
             RenderTexture::SetActive(nullptr);
-            // What the level load made: game objects first, then the rest (assets, the level's managers).
-            for (int id : m_Loaded)
-            {
-                Object* object = Object::FindLoadedObject(id);
-                if (object != nullptr && object->GetClassID() == ClassID::GameObject)
-                    DestroyObjectChecked(object);
-            }
-            CullingSceneFrameEnd();
-            for (int id : m_Loaded)
-            {
-                if (Object* object = Object::FindLoadedObject(id))
-                    DeleteObject(object);
-            }
-            ResetLevelState(-1);
-            GetPersistentManager().UnloadStream(kLevel);
+            m_Level.Unload();
             // Nothing made on this device outlives it.
             Prismal::ReleaseGrabTextures();
             UpdateTempRenderTextures(0);
@@ -214,34 +213,11 @@ namespace PlayerTest
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join(kLevel), error)) << error;
         }
-        void Load()
-        {
-            std::vector<int> before;
-            Object::FindAllDerivedObjects(ClassID::Object, &before, false);
-            std::sort(before.begin(), before.end());
-            {
-                NerraTest::LogCapture quiet;
-                ASSERT_TRUE(LoadLevelFilesNow(kLevel, "", 1, kLevelLoadSingle));
-            }
-            std::vector<int> after;
-            Object::FindAllDerivedObjects(ClassID::Object, &after, false);
-            for (int id : after)
-            {
-                if (!std::binary_search(before.begin(), before.end(), id))
-                    m_Loaded.push_back(id);
-            }
-        }
+        void Load() { ASSERT_TRUE(m_Level.Load(kLevel)); }
         template<class T>
         T* Loaded(const char* gameObjectName)
         {
-            for (int id : m_Loaded)
-            {
-                Object* object = Object::FindLoadedObject(id);
-                if (object != nullptr && object->GetClassID() == ClassID::GameObject &&
-                    std::string(object->GetName()) == gameObjectName)
-                    return static_cast<T*>(static_cast<Nerra::GameObject*>(object)->GetComponentExact(T::kClassID));
-            }
-            return nullptr;
+            return m_Level.Component<T>(gameObjectName);
         }
 
         void Frame()
@@ -264,10 +240,11 @@ namespace PlayerTest
         Nerra::HeadlessGLContext m_Context;
         std::unique_ptr<Nerra::GfxDeviceGLES> m_Device;
         std::unique_ptr<NerraTest::ScopedQualitySettings> m_Quality;
-        std::vector<int> m_Loaded;
+        PlayerTest::LoadedLevel m_Level;
         decltype(PlayerLoopHooks::canvasOverlay) m_Overlay = nullptr;
     };
 }
+
 
 // Each case runs on both devices, in that order, in one process: suites <name>OnES2 and <name>OnES3, on a
 // fixture derived from LitSceneFrameTest.

@@ -1,7 +1,7 @@
 // Levels written by the serialized-file writer, loaded and drawn in player-loop frames on the ES 2 (false)
 // and ES 3 (true) devices, checked by the pixels of the frame: the lit scene (a sun, a point light, a
-// textured lit cube, a blended quad), and cameras composed by depth, viewports, clear flags and a render
-// texture.
+// textured lit cube, a blended quad), cameras composed by depth, viewports, clear flags and a render
+// texture, and one frame of a skinned bar, a line, a trail, a sprite, a static batch and a mesh.
 #include "Tests/Runtime/Player/LitSceneFrameTestSupport.h"
 
 using namespace PlayerTest;
@@ -32,13 +32,25 @@ LIT_SCENE_FRAME_TEST(ALoadedLitLevelShowsItsFacesThePointLightAndTheBlendedQuad)
         ASSERT_NO_FATAL_FAILURE(Write(level));
     }
     ASSERT_NO_FATAL_FAILURE(Load());
-    for (int frame = 0; frame < 2; ++frame)
+    Camera* camera = Loaded<Camera>("Main");
+    ASSERT_NE(camera, nullptr);
+    size_t capacities[2] = {};
+    for (int frame = 0; frame < 3; ++frame)
     {
         SCOPED_TRACE(frame);
         ASSERT_NO_FATAL_FAILURE(Frame());
         Scene::ExpectPixels([this](int x, int y, int r, int g, int b, const char* what, int tolerance) {
             ExpectPixel(x, y, r, g, b, what, tolerance);
         });
+        // The opaque and the transparent lists keep what the first frame gave them and grow no further.
+        const RenderLoop& loop = camera->GetRenderLoop();
+        for (int list = 0; list < 2; ++list)
+        {
+            if (frame == 0)
+                capacities[list] = loop.objects[list].capacity();
+            EXPECT_NE(capacities[list], 0u) << list;
+            EXPECT_EQ(loop.objects[list].capacity(), capacities[list]) << list;
+        }
     }
 }
 
@@ -192,4 +204,115 @@ LIT_SCENE_FRAME_TEST(ACameraThatDoesNotClearKeepsItsRenderTexturesContentsFromTh
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(texel(1), (std::vector<uint8_t>{ 255, 0, 255 })) << "the frame before's brush";
     EXPECT_EQ(texel(6), (std::vector<uint8_t>{ 255, 0, 255 })) << "the brush's second place";
+}
+
+LIT_SCENE_FRAME_TEST(ASkinnedBarALineATrailASpriteAStaticBatchAndAMeshOfALoadedLevelDrawInOneFrame)
+{
+    // The bar stands outside the view in the first frame and is moved into it for the second.
+    namespace Mixed = NerraTest::MixedScene;
+    const Vector3f barOutside(40, 0.5f, 0);
+    {
+        NerraTest::LogCapture quiet;
+        SampleData::FileBuilder level(GetPersistentManager(), kLevel);
+        AddCamera(level, "Main", Camera::kSolidColor, ColorRGBAf(0, 0, 0, 1), 0.0f);
+        auto flat = [&](const char* name, const ColorRGBAf& color) {
+            return AddMaterial(level, AddShader(level, NerraTest::FlatShader(name, "Geometry", false)), color);
+        };
+        AddRenderer(level, "Box", AddMesh(level, &NerraTest::FillQuadMesh), flat("Test/Mesh", ColorRGBAf(1, 0, 0, 1)),
+            Mixed::kBoxPosition, Quaternionf(0, 0, 0, 1), Mixed::kBoxScale);
+
+        Nerra::GameObject* holder = level.MakeGameObject("Line", nullptr);
+        LineRenderer* line = static_cast<LineRenderer*>(level.Make(ClassID::LineRenderer));
+        const Vector3f points[2] = { Mixed::kLineStart, Mixed::kLineEnd };
+        line->SetPositions(points, 2);
+        line->SetWidth(Mixed::kLineWidth, Mixed::kLineWidth);
+        line->SetUseWorldSpace(true);
+        line->SetMaterialCount(1);
+        line->SetMaterial(PPtr<Nerra::Material>(flat("Test/Line", ColorRGBAf(1, 1, 0, 1))), 0);
+        holder->AttachComponentSilently(*line);
+
+        Sprite* sprite = static_cast<Sprite*>(level.Make(ClassID::Sprite));
+        NerraTest::MakeQuadSprite(*sprite, AddTexture(level, 255, 255, 255), 6);
+        Nerra::GameObject* shown = level.MakeGameObject("Sprite", nullptr);
+        shown->GetTransformPtr()->SetPosition(Mixed::kSpritePosition);
+        SpriteRenderer* spriteRenderer = static_cast<SpriteRenderer*>(level.Make(ClassID::SpriteRenderer));
+        spriteRenderer->SetMaterialCount(1);
+        spriteRenderer->SetMaterial(PPtr<Nerra::Material>(AddMaterial(level,
+                                        AddShader(level, NerraTest::BuiltinShaderSource("Sprites-Default.shader")),
+                                        ColorRGBAf(1, 1, 1, 1))),
+            0);
+        spriteRenderer->SetSprite(PPtr<Sprite>(sprite));
+        shown->AttachComponentSilently(*spriteRenderer);
+
+        // A two-bone bar, its second bone turned up.
+        Mesh* bar = AddMesh(level, [](Mesh& mesh) { NerraTest::MakeBarMesh(mesh); });
+        Nerra::GameObject* root = level.MakeGameObject("Bar", nullptr);
+        root->GetTransformPtr()->SetPosition(barOutside);
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        for (int i = 0; i < 2; ++i)
+        {
+            Transform* bone = level.MakeGameObject(i == 0 ? "Bone 0" : "Bone 1", root->GetTransformPtr())->GetTransformPtr();
+            bone->SetLocalPosition(Vector3f(0.5f * float(i), 0, 0));
+            if (i == 1)
+                bone->SetLocalRotation(NerraTest::QuarterTurn());
+            bones.push_back(PPtr<Transform>(bone));
+        }
+        SkinnedMeshRenderer* skinned = static_cast<SkinnedMeshRenderer*>(level.Make(ClassID::SkinnedMeshRenderer));
+        skinned->SetBones(bones);
+        skinned->SetMesh(bar);
+        skinned->SetQuality(4);
+        skinned->SetMaterialCount(1);
+        skinned->SetMaterial(PPtr<Nerra::Material>(flat("Test/Skinned", ColorRGBAf(1, 1, 1, 1))), 0);
+        root->AttachComponentSilently(*skinned);
+
+        Nerra::GameObject* mover = level.MakeGameObject("Trail", nullptr);
+        mover->GetTransformPtr()->SetPosition(Mixed::kTrailStart);
+        TrailRenderer* trail = static_cast<TrailRenderer*>(level.Make(ClassID::TrailRenderer));
+        trail->SetTime(100.0f);
+        trail->SetStartWidth(Mixed::kTrailWidth);
+        trail->SetEndWidth(Mixed::kTrailWidth);
+        trail->SetMaterialCount(1);
+        trail->SetMaterial(PPtr<Nerra::Material>(flat("Test/Trail", ColorRGBAf(0, 1, 0, 1))), 0);
+        mover->AttachComponentSilently(*trail);
+
+        // Two renderers on the submeshes of one combined mesh (quads at x -0.5 and 0.5, y in [-0.25, 0.25]).
+        Mesh* combined = AddMesh(level, &NerraTest::MakeTwoQuads);
+        Nerra::Material* blue = flat("Test/Batch", ColorRGBAf(0, 0, 1, 1));
+        for (int i = 0; i < 2; ++i)
+        {
+            Nerra::GameObject* part = AddRenderer(level, i == 0 ? "Part 0" : "Part 1", combined, blue,
+                Mixed::kBatchPosition, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+            static_cast<MeshRenderer*>(part->GetComponentExact(ClassID::MeshRenderer))->SetSubsetIndex(0, i);
+        }
+        ASSERT_NO_FATAL_FAILURE(Write(level));
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    SkinnedMeshRenderer* skinned = Loaded<SkinnedMeshRenderer>("Bar");
+    TrailRenderer* trail = Loaded<TrailRenderer>("Trail");
+    ASSERT_NE(skinned, nullptr);
+    ASSERT_NE(trail, nullptr);
+    for (const char* part : { "Part 0", "Part 1" })
+    {
+        MeshRenderer* renderer = Loaded<MeshRenderer>(part);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_NE(renderer->GetStaticBatchKey(), 0) << part << " is part of the combined mesh";
+    }
+
+    // A loaded trail records a point once its transform moves: the first frame records its start; the bar
+    // is culled and not skinned.
+    trail->GetGameObject().GetTransformPtr()->SetPosition(Mixed::kTrailStart);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(trail->GetPositions().size(), 1u);
+    EXPECT_FALSE(skinned->IsInSkinnedList());
+    ExpectPixel(4, 20, 0, 0, 0, "the bar is outside the view");
+    trail->GetGameObject().GetTransformPtr()->SetPosition(Mixed::kTrailEnd);
+    skinned->GetGameObject().GetTransformPtr()->SetPosition(Mixed::kBarPosition);
+
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(trail->GetPositions().size(), 2u);
+    EXPECT_EQ(s_FrameDraws.batches, 1) << "the static batch";
+    EXPECT_EQ(s_FrameDraws.batchedCalls, 2);
+    Mixed::ExpectPixels([this](int x, int y, int r, int g, int b, const char* what, int tolerance) {
+        ExpectPixel(x, y, r, g, b, what, tolerance);
+    });
 }

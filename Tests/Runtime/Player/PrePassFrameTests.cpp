@@ -437,16 +437,10 @@ PRE_PASS_FRAME_TEST(AStaticallyBatchedRunSetsItsPassesUpOncePerPass)
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_NO_FATAL_FAILURE(ExpectPrePath());
     ASSERT_NE(Loaded<MeshRenderer>("Left")->GetStaticBatchKey(), 0);
-    // The frame's draw figures, read with its pixels before the player loop resets them.
-    static Nerra::GfxDeviceStats::DrawStats drawn;
-    GetPlayerLoopHooks().canvasOverlay = [] {
-        CaptureFrame();
-        drawn = Nerra::GetGfxDevice().GetFrameStats().GetDrawStats();
-    };
     ASSERT_NO_FATAL_FAILURE(Frame());
     // One batch of both parts in the base pass and one in the final pass.
-    EXPECT_EQ(drawn.batches, 2);
-    EXPECT_EQ(drawn.batchedCalls, 4);
+    EXPECT_EQ(s_FrameDraws.batches, 2);
+    EXPECT_EQ(s_FrameDraws.batchedCalls, 4);
     const int lit[3] = { ToByte(kAlbedo.r * kAmbient), ToByte(kAlbedo.g * kAmbient), ToByte(kAlbedo.b * kAmbient) };
     // The parts span x in [-1.5, -0.5] and [0.5, 1.5]: columns 10 to 13 and 18 to 22.
     ExpectPixel(12, 16, lit[0], lit[1], lit[2], "the left part");

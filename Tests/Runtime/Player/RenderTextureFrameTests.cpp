@@ -40,6 +40,7 @@ namespace
         void SetUp() override
         {
             PlayerTest::EnsureEngine();
+            m_Overlay = GetPlayerLoopHooks().canvasOverlay;
             std::string error;
             ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, 16, 16, false, error)) << error;
             {
@@ -53,7 +54,8 @@ namespace
         }
         void TearDown() override
         {
-            GetPlayerLoopHooks() = PlayerLoopHooks();
+            // Only the hook these tests set goes back; the engine's own stay.
+            GetPlayerLoopHooks().canvasOverlay = m_Overlay;
             GetCameraRegistry().SetCurrentCamera(nullptr);
             Prismal::ReleaseGrabTextures();
             RenderTexture::SetActive(nullptr);
@@ -101,6 +103,7 @@ namespace
         TempRenderTexturePool* pool = nullptr;
         Nerra::HeadlessGLContext m_Context;
         std::unique_ptr<Nerra::GfxDeviceGLES20> m_Device;
+        decltype(PlayerLoopHooks::canvasOverlay) m_Overlay = nullptr;
         std::vector<RenderTexture*> m_Borrowed;
         Camera* m_Camera = nullptr;
     };

@@ -27,9 +27,11 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -61,12 +63,17 @@ namespace PlayerTest
         void SetUp() override
         {
             EnsureEngine();
-            // One context and device for every such test of the process: the first frames on a device made
-            // after another one was destroyed draw nothing into level render textures.
-            SharedDevice& shared = SharedDevice::Get();
+            // A context and device of the test's own: the ES 2 device's render-target and state records
+            // are process-wide and belong to the device made last, so a device kept from an earlier test
+            // loses them to any device another test makes and destroys in between.
             std::string error;
-            ASSERT_TRUE(shared.Ensure(error)) << error;
-            m_Device = shared.device.get();
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(m_Context, kRenderedSize, kRenderedSize, false, error)) << error;
+            {
+                NerraTest::LogCapture quiet;
+                m_Owned.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
+            }
+            ASSERT_NE(m_Owned, nullptr);
+            m_Device = m_Owned.get();
             Nerra::SetGfxDevice(m_Device);
             SetBaseFolder(m_Folder.Path());
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, kRenderedSize, kRenderedSize));
@@ -80,40 +87,16 @@ namespace PlayerTest
                 UnloadUnusedAssets();
             }
             RenderTexture::SetActive(nullptr);
+            UpdateTempRenderTextures(0);
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
             GetCameraRegistry().SetCurrentCamera(nullptr);
             ClearBaseFolder();
             Nerra::SetGfxDevice(nullptr);
+            m_Device = nullptr;
+            m_Owned.reset();
+            if (m_Context.context != nullptr)
+                Nerra::DestroyHeadlessGLContext(m_Context);
         }
-
-        // Lives until the test program's environments are torn down, before static destruction.
-        struct SharedDevice : ::testing::Environment
-        {
-            static SharedDevice& Get()
-            {
-                static SharedDevice* shared = static_cast<SharedDevice*>(::testing::AddGlobalTestEnvironment(new SharedDevice));
-                return *shared;
-            }
-            bool Ensure(std::string& error)
-            {
-                if (device)
-                    return true;
-                if (!Nerra::CreateHeadlessGLContext(context, kRenderedSize, kRenderedSize, false, error))
-                    return false;
-                NerraTest::LogCapture quiet;
-                device.reset(static_cast<Nerra::GfxDeviceGLES20*>(Nerra::CreateGfxDeviceGLES20()));
-                return device != nullptr;
-            }
-            void TearDown() override
-            {
-                if (!device)
-                    return;
-                device.reset();
-                Nerra::DestroyHeadlessGLContext(context);
-            }
-            Nerra::HeadlessGLContext context;
-            std::unique_ptr<Nerra::GfxDeviceGLES20> device;
-        };
 
         // Destroys the game objects and assets of every level this test loaded.
         void UnloadLevels()
@@ -126,17 +109,9 @@ namespace PlayerTest
             m_Names.clear();
             UpdateRenderersInUpdateList();
             CullingSceneFrameEnd();
-            for (const auto& [level, count] : m_Levels)
-            {
-                for (int local = 1; local <= count; ++local)
-                {
-                    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(level, local);
-                    if (Object* object = Object::FindLoadedObject(id))
-                        DeleteObject(object);
-                }
-                GetPersistentManager().UnloadStream(level);
-            }
-            m_Levels.clear();
+            for (LoadedLevel& level : m_Loaded)
+                level.Unload();
+            m_Loaded.clear();
             ResetLevelState(-1);
             if (CullingScene* scene = GetCullingScene())
             {
@@ -156,14 +131,12 @@ namespace PlayerTest
             return gameObject;
         }
 
-        // A material of a shader that draws one colour without lighting. Each shader has a name of its own:
-        // the programs of a shader text made on an earlier test's device are not this device's.
+        // A material of a shader that draws one colour without lighting.
         Nerra::Material* MakeFlatMaterial(SampleData::FileBuilder& level, const char* name, const RGB& colour)
         {
-            static int serial = 0;
             Shader* shader = static_cast<Shader*>(level.Make(ClassID::Shader));
             shader->SetName(name);
-            shader->SetScript(std::string("Shader \"Test/") + name + std::to_string(++serial) + "\" { SubShader { Pass { Cull Off Color (" +
+            shader->SetScript(std::string("Shader \"Test/") + name + "\" { SubShader { Pass { Cull Off Color (" +
                               std::to_string(colour.r / 255.0f) + "," + std::to_string(colour.g / 255.0f) + "," +
                               std::to_string(colour.b / 255.0f) + ",1) } } Fallback Off }");
             Nerra::Material* material = static_cast<Nerra::Material*>(level.Make(ClassID::Material));
@@ -222,7 +195,6 @@ namespace PlayerTest
         void Write(SampleData::FileBuilder& level, const std::string& name,
             const std::function<void(const std::string& path)>& edit = nullptr)
         {
-            m_Levels.emplace_back(name, int(level.GetObjects().size()));
             NerraTest::LogCapture quiet;
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join(name), error)) << error;
@@ -230,15 +202,13 @@ namespace PlayerTest
                 edit(m_Folder.Join(name));
         }
 
-        using Messages = std::vector<NerraTest::LogCapture::Message>;
+        using Messages = LoadedLevel::Messages;
 
         // Loads a written level alone; what loading logs goes to messages when given.
         void Load(const std::string& name, Messages* messages = nullptr)
         {
-            NerraTest::LogCapture log;
-            ASSERT_TRUE(LoadLevelFilesNow(name, "", 1, kLevelLoadSingle));
-            if (messages != nullptr)
-                *messages = log.Messages();
+            m_Loaded.emplace_back();
+            ASSERT_TRUE(m_Loaded.back().Load(name, messages));
         }
 
         static bool Has(const Messages& messages, LogType type, const std::string& text)
@@ -287,9 +257,11 @@ namespace PlayerTest
         }
 
         NerraTest::TemporaryFolder m_Folder;
+        Nerra::HeadlessGLContext m_Context;
+        std::unique_ptr<Nerra::GfxDeviceGLES20> m_Owned;
         Nerra::GfxDeviceGLES20* m_Device = nullptr;
         std::vector<std::string> m_Names;
-        std::vector<std::pair<std::string, int>> m_Levels;
+        std::vector<LoadedLevel> m_Loaded;
     };
 
     inline std::ostream& operator<<(std::ostream& out, const RGB& c)

@@ -68,5 +68,26 @@ namespace Nerra.Tests.Host
         // The layer's pending goto-state request: its state hash and normalized time, as text.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] GotoRequest(Animator animator, int layer);
+
+        // A walker with assets of its own, which a test may change (events added to its clips): kind 0
+        // as MakeWalker, 1 with its Idle state played backwards (speed -1), 2 over the sample humanoid's
+        // avatar with one game object per bone ("Hips", "Hips/Spine", ...), 3 as 2 with layer 1 left
+        // out of the IK pass, 4 as 0 with an Idle that also switches "Body/Head" off from its half.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject MakeOwnWalker(string name, int kind);
+        // The clips of the Animator's controller: "Idle", then "Walk" for the walkers.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AnimationClip[] ControllerClips(Animator animator);
+        // The avatar transform the next evaluation starts from: position x, y, z, then rotation x, y, z,
+        // w; empty while the Animator is unbound.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] AvatarX(Animator animator);
+        // Culling mode (0 always animate, 1 only while a renderer below it is visible) and update mode
+        // (0 normal, 1 physics rate, 2 unscaled time) as loaded data sets them, then the wake-up after a load.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WakeWithModes(Animator animator, int cullingMode, int updateMode);
+        // The animator manager's list the Animator is in: 0 none, 1 the frame's, 2 the fixed step's.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int AnimatorListOf(Animator animator);
     }
 }

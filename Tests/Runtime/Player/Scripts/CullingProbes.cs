@@ -1,7 +1,8 @@
 using NerraEngine;
 
 // Logs the visibility messages of its renderer as "cull <object> <message>". On "Destroyer" the first
-// "OnBecameVisible" destroys the object named "Victim" at once.
+// "OnBecameVisible" destroys the object named "Victim" at once; "Vanisher" destroys itself at once when it
+// hears "OnBecameInvisible".
 public class VisibilityProbe : MonoBehaviour
 {
     void OnBecameVisible()
@@ -15,7 +16,12 @@ public class VisibilityProbe : MonoBehaviour
         }
     }
 
-    void OnBecameInvisible() { Debug.Log("cull " + gameObject.name + " OnBecameInvisible"); }
+    void OnBecameInvisible()
+    {
+        Debug.Log("cull " + gameObject.name + " OnBecameInvisible");
+        if (gameObject.name == "Vanisher")
+            Object.DestroyImmediate(gameObject);
+    }
 
     void OnWillRenderObject() { Debug.Log("cull " + gameObject.name + " OnWillRenderObject"); }
 }

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using NerraEngine;
 using Nerra.Tests.Host;
 using NUnit.Framework;
@@ -13,6 +14,376 @@ namespace Nerra.Tests.ScriptBindings
         void OnAnimatorMove()
         {
             Calls++;
+        }
+    }
+
+    // Takes the root motion and moves the object its own way: half a unit along x and ten degrees
+    // about y per call.
+    public class SidewaysMover : MonoBehaviour
+    {
+        public int Calls;
+
+        void OnAnimatorMove()
+        {
+            Calls++;
+            transform.position = new Vector3(0.5f * Calls, 0, 0);
+            transform.rotation = Quaternion.AngleAxis(10.0f * Calls, Vector3.up);
+        }
+    }
+
+    // An animation event's method: the data it carried and the state's time when it came.
+    public class FootstepListener : MonoBehaviour
+    {
+        public List<string> Data = new List<string>();
+        public List<float> Times = new List<float>();
+
+        void Footstep(string data)
+        {
+            Data.Add(data);
+            Times.Add(GetComponent<Animator>().GetCurrentAnimatorStateInfo(0).normalizedTime);
+        }
+    }
+
+    public class IKRecorder : MonoBehaviour
+    {
+        public List<int> Layers = new List<int>();
+
+        void OnAnimatorIK(int layerIndex)
+        {
+            Layers.Add(layerIndex);
+        }
+    }
+
+    // Destroys its victim at once, once, from one of the Animator's callbacks.
+    public class AnimatorDestroyer : MonoBehaviour
+    {
+        public const int FromMove = 0, FromEvent = 1, FromIK = 2, FromDisable = 3;
+        public NerraEngine.Object Victim;
+        public int From;
+        public int Tries;
+
+        void OnAnimatorMove()
+        {
+            if (From == FromMove)
+                DestroyVictim();
+        }
+
+        void Footstep(string data)
+        {
+            if (From == FromEvent)
+                DestroyVictim();
+        }
+
+        void OnAnimatorIK(int layerIndex)
+        {
+            if (From == FromIK)
+                DestroyVictim();
+        }
+
+        void OnDisable()
+        {
+            if (From == FromDisable)
+                DestroyVictim();
+        }
+
+        void DestroyVictim()
+        {
+            if (Victim == null || Tries > 0)
+                return;
+            Tries++;
+            NerraEngine.Object.DestroyImmediate(Victim);
+        }
+    }
+
+    // Frames of Animators with scripts on them: root motion taken by a script, events, the IK callback,
+    // culling, the update modes, and Animators destroyed from their callbacks.
+    public class AnimatorCallbackTests
+    {
+        readonly List<GameObject> made = new List<GameObject>();
+
+        GameObject Walker(string name, int kind)
+        {
+            GameObject walker = TestAnimation.MakeOwnWalker(name, kind);
+            made.Add(walker);
+            return walker;
+        }
+
+        [TearDown]
+        public void DestroyWalkers()
+        {
+            Time.timeScale = 1.0f;
+            foreach (GameObject walker in made)
+                if (walker != null)
+                    NerraEngine.Object.DestroyImmediate(walker);
+            made.Clear();
+        }
+
+        static Transform ArmOf(GameObject walker) { return walker.transform.GetChild(0).GetChild(0); }
+
+        static float StateTime(Animator animator)
+        {
+            return animator.GetCurrentAnimatorStateInfo(0).normalizedTime;
+        }
+
+        // The Idle clip moves the arm from 0 to 2 along x over its second, then holds it there.
+        static float IdleArmX(Animator animator)
+        {
+            return 2.0f * Math.Min(StateTime(animator), 1.0f);
+        }
+
+        [Test]
+        public void TheAvatarTransformFollowsWhereTheScriptPutTheObject()
+        {
+            GameObject walker = Walker("Sideways", 0);
+            Animator animator = walker.GetComponent<Animator>();
+            SidewaysMover mover = walker.AddComponent<SidewaysMover>();
+            animator.SetBool("Walking", true);
+            TestHost.DrivenFrameLoop(20, 0.05f);
+            Assert.IsTrue(animator.GetCurrentAnimatorStateInfo(0).HasName("Walk"));
+            Assert.Greater(mover.Calls, 10);
+
+            // Walking would have taken it along z: it is where the script put it.
+            Vector3 position = walker.transform.position;
+            Assert.AreEqual(0.5f * mover.Calls, position.x, 1e-4f);
+            Assert.AreEqual(0.0f, position.z, 1e-6f);
+            float[] x = TestAnimation.AvatarX(animator);
+            Assert.AreEqual(7, x.Length);
+            Assert.AreEqual(position.x, x[0], 1e-4f);
+            Assert.AreEqual(position.y, x[1], 1e-4f);
+            Assert.AreEqual(position.z, x[2], 1e-4f);
+            Quaternion rotation = walker.transform.rotation;
+            Assert.AreEqual(rotation.y, x[4], 1e-4f);
+            Assert.AreEqual(rotation.w, x[6], 1e-4f);
+            Assert.Greater(Math.Abs(x[4]), 0.5f);
+        }
+
+        // Idle lasts a second and then holds its end; its event at 0.25 fires once for each layer
+        // playing it (the synchronised layer 1 plays it too, at weight 0): a forward pass reaches it
+        // early in the second, a backward one (clip time falling from 1) late.
+        [TestCase(0, 0.25f, 0.35f)]
+        [TestCase(1, 0.75f, 0.85f)]
+        public void AnEventMethodRunsWhenThePlayPassesItsTime(int kind, float earliest, float latest)
+        {
+            GameObject walker = Walker("Stepper", kind);
+            Animator animator = walker.GetComponent<Animator>();
+            FootstepListener listener = walker.AddComponent<FootstepListener>();
+            AnimationClip idle = TestAnimation.ControllerClips(animator)[0];
+            Assert.AreEqual("Idle", idle.name);
+            TestAnimation.AddEvent(idle, 0.25f, "Footstep", "left", 0, 0, null);
+
+            while (StateTime(animator) < 1.5f)
+                TestHost.DrivenFrameLoop(1, 0.1f);
+            CollectionAssert.AreEqual(new[] { "left", "left" }, listener.Data);
+            Assert.That(listener.Times[0], Is.GreaterThan(earliest).And.LessThanOrEqualTo(latest));
+            Assert.AreEqual(listener.Times[0], listener.Times[1]);
+        }
+
+        // Kind 2's layers both have their IK pass; kind 3 leaves layer 1 out.
+        [TestCase(2, new[] { 0, 1 })]
+        [TestCase(3, new[] { 0 })]
+        public void OnAnimatorIKComesOncePerIKLayerOfAHumanoid(int kind, int[] layers)
+        {
+            GameObject humanoid = Walker("Humanoid", kind);
+            IKRecorder human = humanoid.AddComponent<IKRecorder>();
+            GameObject generic = Walker("Generic", 0);
+            IKRecorder other = generic.AddComponent<IKRecorder>();
+            Transform hips = humanoid.transform.GetChild(0);
+            Assert.AreEqual("Hips", hips.name);
+            Assert.AreEqual(Vector3.zero, hips.localPosition);
+            TestHost.DrivenFrameLoop(1, 0.1f);
+            CollectionAssert.AreEqual(layers, human.Layers);
+            // The passes after the callbacks wrote the humanoid's pose into its bones.
+            Assert.AreNotEqual(Vector3.zero, hips.localPosition);
+            TestHost.DrivenFrameLoop(2, 0.1f);
+            Assert.AreEqual(3 * layers.Length, human.Layers.Count);
+            // A generic avatar has no IK pass.
+            Assert.AreEqual(0, other.Layers.Count);
+        }
+
+        [Test]
+        public void ACullingAnimatorWritesNothingUntilARendererBecomesVisible()
+        {
+            GameObject walker = Walker("Culled", 0);
+            Animator animator = walker.GetComponent<Animator>();
+            TestHost.DrivenFrameLoop(1, 0.1f);
+            // No renderer below it: never visible.
+            TestAnimation.WakeWithModes(animator, 1, 0);
+            float arm = ArmOf(walker).localPosition.x;
+            float time = StateTime(animator);
+            TestHost.DrivenFrameLoop(3, 0.1f);
+            Assert.AreEqual(arm, ArmOf(walker).localPosition.x);
+            Assert.Greater(StateTime(animator), time);
+
+            // A renderer added to it is collected; still not visible, still nothing written.
+            SpriteRenderer renderer = walker.AddComponent<SpriteRenderer>();
+            TestHost.DrivenFrameLoop(2, 0.1f);
+            Assert.AreEqual(arm, ArmOf(walker).localPosition.x);
+
+            // Visible: the pose is written at once, without waiting for a frame.
+            TestAnimation.RendererBecameVisible(renderer);
+            Assert.AreNotEqual(arm, ArmOf(walker).localPosition.x);
+            Assert.AreEqual(IdleArmX(animator), ArmOf(walker).localPosition.x, 1e-3f);
+            TestHost.DrivenFrameLoop(1, 0.1f);
+            Assert.AreEqual(IdleArmX(animator), ArmOf(walker).localPosition.x, 1e-3f);
+        }
+
+        [Test]
+        public void TheUpdateModeChoosesTheManagerList()
+        {
+            GameObject walker = Walker("Modes", 0);
+            Animator animator = walker.GetComponent<Animator>();
+            Assert.AreEqual(1, TestAnimation.AnimatorListOf(animator));
+            TestAnimation.WakeWithModes(animator, 0, 1);
+            Assert.AreEqual(2, TestAnimation.AnimatorListOf(animator));
+            // At the physics rate it is evaluated and written in the fixed steps.
+            float time = StateTime(animator);
+            TestHost.DrivenFrameLoop(2, 0.1f);
+            Assert.Greater(StateTime(animator), time);
+            Assert.AreEqual(IdleArmX(animator), ArmOf(walker).localPosition.x, 1e-3f);
+            TestAnimation.WakeWithModes(animator, 0, 2);
+            Assert.AreEqual(1, TestAnimation.AnimatorListOf(animator));
+            animator.enabled = false;
+            Assert.AreEqual(0, TestAnimation.AnimatorListOf(animator));
+        }
+
+        // Time stopped by a zero time scale: only an Animator on unscaled time moves.
+        [TestCase(2, true)]
+        [TestCase(0, false)]
+        [TestCase(1, false)]
+        public void AZeroTimeScaleStopsAllButTheUnscaledMode(int updateMode, bool moves)
+        {
+            GameObject walker = Walker("Stopped", 0);
+            Animator animator = walker.GetComponent<Animator>();
+            TestAnimation.WakeWithModes(animator, 0, updateMode);
+            TestHost.DrivenFrameLoop(1, 0.1f);
+            float time = StateTime(animator);
+            float arm = ArmOf(walker).localPosition.x;
+            Time.timeScale = 0.0f;
+            float unscaled = 0.0f;
+            for (int i = 0; i < 3; ++i)
+            {
+                TestHost.DrivenFrameLoop(1, 0.1f);
+                Assert.AreEqual(0.0f, Time.deltaTime);
+                unscaled += Time.unscaledDeltaTime;
+            }
+            if (moves)
+            {
+                Assert.AreEqual(time + unscaled, StateTime(animator), 1e-3f);
+                Assert.AreEqual(IdleArmX(animator), ArmOf(walker).localPosition.x, 1e-3f);
+            }
+            else
+            {
+                Assert.AreEqual(time, StateTime(animator));
+                Assert.AreEqual(arm, ArmOf(walker).localPosition.x);
+            }
+        }
+
+        AnimatorDestroyer Destroyer(GameObject on, int from, NerraEngine.Object victim)
+        {
+            AnimatorDestroyer destroyer = on.AddComponent<AnimatorDestroyer>();
+            destroyer.From = from;
+            destroyer.Victim = victim;
+            if (from == AnimatorDestroyer.FromEvent)
+            {
+                AnimationClip idle = TestAnimation.ControllerClips(on.GetComponent<Animator>())[0];
+                TestAnimation.AddEvent(idle, 0.05f, "Footstep", "", 0, 0, null);
+            }
+            return destroyer;
+        }
+
+        // The victim comes after the destroyer in the manager's list, so the frame reaches it after the
+        // callback: it must find it gone and skip it.
+        [TestCase(AnimatorDestroyer.FromMove, 0, false)]
+        [TestCase(AnimatorDestroyer.FromMove, 0, true)]
+        [TestCase(AnimatorDestroyer.FromIK, 2, false)]
+        [TestCase(AnimatorDestroyer.FromIK, 2, true)]
+        public void AnAnimatorDestroyedFromAnotherOnesCallbackIsSkipped(int from, int kind, bool wholeObject)
+        {
+            GameObject killer = Walker("Destroyer", kind);
+            GameObject victim = Walker("Victim", kind);
+            Animator killerAnimator = killer.GetComponent<Animator>();
+            AnimatorDestroyer destroyer = Destroyer(killer, from,
+                wholeObject ? (NerraEngine.Object)victim : victim.GetComponent<Animator>());
+            float time = StateTime(killerAnimator);
+            TestHost.DrivenFrameLoop(3, 0.1f);
+            Assert.AreEqual(1, destroyer.Tries);
+            if (wholeObject)
+                Assert.IsTrue(victim == null);
+            else
+                Assert.IsNull(victim.GetComponent<Animator>());
+            // The destroyer's Animator went on playing.
+            Assert.Greater(StateTime(killerAnimator), time);
+            if (kind == 0)
+                Assert.AreEqual(IdleArmX(killerAnimator), ArmOf(killer).localPosition.x, 1e-3f);
+        }
+
+        // Update evaluates and writes in one go: an Animator that its own callback destroyed is not written.
+        [TestCase(AnimatorDestroyer.FromMove, 0)]
+        [TestCase(AnimatorDestroyer.FromIK, 2)]
+        public void AnAnimatorDestroyedByItsOwnCallbackDuringUpdateIsNotWritten(int from, int kind)
+        {
+            GameObject walker = Walker("Self", kind);
+            Animator animator = walker.GetComponent<Animator>();
+            AnimatorDestroyer destroyer = Destroyer(walker, from, animator);
+            animator.Update(0.5f);
+            Assert.AreEqual(1, destroyer.Tries);
+            Assert.IsNull(walker.GetComponent<Animator>());
+            TestHost.DrivenFrameLoop(1, 0.1f);
+        }
+
+        [TestCase(AnimatorDestroyer.FromMove, 0)]
+        [TestCase(AnimatorDestroyer.FromIK, 2)]
+        public void AnAnimatorWhoseCallbackDestroysItsOwnObjectIsSkipped(int from, int kind)
+        {
+            GameObject walker = Walker("SelfObject", kind);
+            GameObject after = Walker("After", kind);
+            AnimatorDestroyer destroyer = Destroyer(walker, from, walker);
+            TestHost.DrivenFrameLoop(2, 0.1f);
+            Assert.IsTrue(walker == null);
+            Assert.IsNotNull(after.GetComponent<Animator>());
+        }
+
+        // The switcher's write turns its head off; the head's script then destroys the victim, which
+        // comes after the switcher in the list of Animators being written.
+        [Test]
+        public void AnAnimatorDestroyedWhileAnotherOneWritesIsNotWritten()
+        {
+            GameObject switcher = Walker("Switcher", 4);
+            GameObject victim = Walker("Victim", 0);
+            GameObject head = switcher.transform.GetChild(0).GetChild(1).gameObject;
+            Assert.AreEqual("Head", head.name);
+            AnimatorDestroyer destroyer = head.AddComponent<AnimatorDestroyer>();
+            destroyer.From = AnimatorDestroyer.FromDisable;
+            destroyer.Victim = victim.GetComponent<Animator>();
+            Animator animator = switcher.GetComponent<Animator>();
+            while (StateTime(animator) < 0.75f)
+                TestHost.DrivenFrameLoop(1, 0.1f);
+            Assert.IsFalse(head.activeSelf);
+            Assert.AreEqual(1, destroyer.Tries);
+            Assert.IsNull(victim.GetComponent<Animator>());
+            Assert.AreEqual(IdleArmX(animator), ArmOf(switcher).localPosition.x, 1e-3f);
+        }
+
+        // Event methods may not destroy at once: the engine refuses, and the Animator plays on.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AnEventMethodCannotDestroyAnAnimatorAtOnce(bool self)
+        {
+            GameObject walker = Walker("Stepper", 0);
+            GameObject other = Walker("Other", 0);
+            Animator animator = walker.GetComponent<Animator>();
+            AnimatorDestroyer destroyer = Destroyer(walker, AnimatorDestroyer.FromEvent,
+                self ? animator : other.GetComponent<Animator>());
+            TestHost.BeginLogCapture();
+            TestHost.DrivenFrameLoop(3, 0.1f);
+            string[] refused = Array.FindAll(TestHost.EndLogCapture(), m => m.Contains("Destroying"));
+            Assert.AreEqual(1, destroyer.Tries);
+            Assert.AreEqual(1, refused.Length, string.Join("|", refused));
+            StringAssert.Contains("Destroying components immediately is not permitted during physics trigger/contact, " +
+                "animation event callbacks or OnValidate. You must use Destroy instead.", refused[0]);
+            Assert.IsNotNull(walker.GetComponent<Animator>());
+            Assert.IsNotNull(other.GetComponent<Animator>());
+            Assert.AreEqual(IdleArmX(animator), ArmOf(walker).localPosition.x, 1e-3f);
         }
     }
 
