@@ -712,7 +712,7 @@ void RenderPrePass(RenderLoop& loop, RenderObjectDataContainer& objects, RenderO
     if ((camera.GetDepthTextureMode() & Camera::kDepthTexDepthNormalsBit) != 0)
         outDepthNormalsTexture = RenderDepthNormals(loop);
 
-    // 12.
+    // 12. The loop's view again, the front face reset.
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     device.SetNormalizationBackface(0, false);
 }
