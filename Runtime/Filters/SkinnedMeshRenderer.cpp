@@ -935,9 +935,10 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool renderersPass, dynamic_arr
         JobScheduler* scheduler = GetJobScheduler();
         IAnimation* animation = GetIAnimation();
         IAnimation::SkinMatricesJobFunction function = animation ? animation->GetCalculateSkinMatricesJob() : nullptr;
-        if (scheduler != nullptr && function != nullptr)
+        // Without a scheduler the jobs run here: the matrices must be written before the skinning.
+        if (function != nullptr)
         {
-            const JobGroupID group = scheduler->CreateGroup(matricesJobs);
+            const JobGroupID group = scheduler != nullptr ? scheduler->CreateGroup(matricesJobs) : -1;
             for (SkinMatricesJob& matrices : scratch.matrices)
                 if (group < 0 || !scheduler->AddJob(group, function, &matrices))
                     function(&matrices);

@@ -65,6 +65,8 @@ namespace NerraTest
                 onDeactivate(*this);
         }
         void WillDestroyComponent() override { Record(ComponentEvent::kWillDestroy, 0, ""); }
+        // The message bits a script with those methods would add to its game object's mask.
+        uint32_t GetSupportedMessages() override { return supportedMessages; }
 
         void Record(ComponentEvent::Kind kind, int value, const char* what)
         {
@@ -85,6 +87,7 @@ namespace NerraTest
         }
 
         bool removeSelfOnMessage = false;
+        uint32_t supportedMessages = 0;
         void (*onDeactivate)(RecordingComponent&) = nullptr;
     };
 

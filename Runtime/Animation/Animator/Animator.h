@@ -4,6 +4,7 @@
 // evaluation and write-back.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Animation/kintra/Memory.h"
@@ -216,7 +217,9 @@ private:
     static intptr_t IKJob(void* animator);
     static intptr_t SkeletonJob(void* animator);
     void SetDeltaTime(float deltaTime);
-    void FireAnimationEvents();
+    // The events of this frame's clips, the clips taken from the controller's clip list (the batch takes
+    // it once for the Animators that share a controller); true when a clip had events.
+    bool FireAnimationEvents(const std::vector<PPtr<AnimationClip>>& controllerClips);
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
     void SendOnAnimatorIK(int layerIndex);

@@ -152,28 +152,26 @@ intptr_t Animator::EvaluateJob(void* data)
     return 0;
 }
 
-void Animator::FireAnimationEvents()
+bool Animator::FireAnimationEvents(const RuntimeAnimatorController::Clips& clips)
 {
-    RuntimeAnimatorController* controller = m_Controller;
-    if (controller == nullptr)
-        return;
-    const RuntimeAnimatorController::Clips clips = controller->GetControllerClips();
     const int id = GetInstanceID();
+    bool fired = false;
     // An event may unbind or destroy this Animator: the list is read again after each.
     for (uint32_t i = 0;; ++i)
     {
         Animator* self = FindBound(id);
         if (self == nullptr)
-            return;
+            return fired;
         const ControllerWorkspace* workspace = WorkspaceOf(self->m_Runtime);
         if (workspace == nullptr || i >= workspace->m_ClipInfoCount)
-            return;
+            return fired;
         const ClipInfo info = workspace->m_ClipInfos[i];
         if (info.m_ClipID < 0 || size_t(info.m_ClipID) >= clips.size())
             continue;
         AnimationClip* clip = clips[size_t(info.m_ClipID)];
         if (clip == nullptr || !clip->HasEvents())
             continue;
+        fired = true;
         if (info.m_Reverse)
             clip->FireAnimationEvents(info.m_Time, info.m_PreviousTime, *self);
         else
@@ -324,9 +322,26 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
             animator->SetDeltaTime(animator->GetUpdateMode() == 2 ? unscaledDeltaTime : deltaTime);
         RunPass(list, &Animator::EvaluateJob, hasMemory);
         CollectIDs(list, ids);
+        // The clip list of the controller last seen, taken once for the Animators that share it; taken
+        // again after events ran, since a script may have changed it.
+        RuntimeAnimatorController::Clips clips;
+        int clipsOf = 0;
         for (int id : ids)
-            if (Animator* animator = FindBound(id))
-                animator->FireAnimationEvents();
+        {
+            Animator* animator = FindBound(id);
+            if (animator == nullptr)
+                continue;
+            RuntimeAnimatorController* controller = animator->m_Controller;
+            if (controller == nullptr)
+                continue;
+            if (controller->GetInstanceID() != clipsOf)
+            {
+                clips = controller->GetControllerClips();
+                clipsOf = controller->GetInstanceID();
+            }
+            if (animator->FireAnimationEvents(clips))
+                clipsOf = 0;
+        }
         for (int id : ids)
             if (Animator* animator = FindBound(id))
                 animator->ApplyRootMotion();

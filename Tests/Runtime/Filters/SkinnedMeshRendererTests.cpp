@@ -38,22 +38,10 @@ using NerraTest::kBar;
 using NerraTest::kBarTriangles;
 using NerraTest::MakeBarMesh;
 using NerraTest::QuarterTurn;
+using NerraTest::WhiteShader;
 
 namespace
 {
-    // Draws white where the vertices fall, the positions taken as clip coordinates.
-    std::string WhiteShader()
-    {
-        return "Shader \"Test/White\" {\nSubShader { Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {\n"
-               "SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-               "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n#endif\n"
-               "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" }\n"
-               "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
-               "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n#endif\n"
-               "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n\" }\n"
-               "} } }\nFallback Off\n}\n";
-    }
-
     // The pixels the bar covers, straight and bent, on the 16x16 target.
     const int kEndX = 14, kEndY = 8;        // the straight bar's right end
     const int kRaisedX = 12, kRaisedY = 10; // the bent end, above the middle

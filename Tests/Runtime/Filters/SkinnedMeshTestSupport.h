@@ -1,11 +1,12 @@
 #pragma once
-// A two-bone bar mesh for skinned renderer tests.
+// A two-bone bar mesh for skinned renderer tests, and a shader that draws it white.
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Meshes/Mesh.h"
 
 #include <cstdint>
+#include <string>
 
 namespace NerraTest
 {
@@ -28,6 +29,19 @@ namespace NerraTest
         poses[1].SetTranslate(Vector3f(-0.5f, 0, 0));
         mesh.SetBindPoses(poses, 2);
         mesh.RecalculateBounds();
+    }
+
+    // Draws white where the vertices fall, the positions taken as clip coordinates.
+    inline std::string WhiteShader()
+    {
+        return "Shader \"Test/White\" {\nSubShader { Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {\n"
+               "SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+               "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n#endif\n"
+               "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" }\n"
+               "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+               "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n#endif\n"
+               "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n\" }\n"
+               "} } }\nFallback Off\n}\n";
     }
 
     // Bone 1 turned a quarter about z: the right end stands up from (0.5, 0) to y 0.5.

@@ -209,6 +209,46 @@ namespace
         }
     }
 
+    struct GatherState
+    {
+        int threads = 0;
+        std::atomic<int> inside{0};
+        std::atomic<bool> gaveUp{false};
+    };
+
+    // Each job holds on until the waiting thread and every worker are inside one.
+    intptr_t WaitsForEveryThread(void* data)
+    {
+        GatherState* state = static_cast<GatherState*>(data);
+        ++state->inside;
+        for (int i = 0; i < 20000 && state->inside.load() < state->threads; ++i)
+            Thread::Sleep(0.0005);
+        if (state->inside.load() < state->threads)
+            state->gaveUp = true;
+        return 0;
+    }
+
+    // Jobs added to a sleeping pool reach every worker: the adding thread wakes one and each woken
+    // worker the next while jobs wait.
+    TEST(JobSchedulerTest, JobsForASleepingPoolReachEveryWorker)
+    {
+        const int kWorkers = 4;
+        for (int round = 0; round < 3; ++round)
+        {
+            JobScheduler scheduler(kWorkers, 4);
+            // Long enough for the idle workers to stop polling and sleep.
+            Thread::Sleep(0.05);
+            GatherState state;
+            state.threads = kWorkers + 1;
+            JobGroupID group = scheduler.CreateGroup(32);
+            for (int i = 0; i < 32; ++i)
+                scheduler.AddJob(group, &WaitsForEveryThread, &state);
+            scheduler.WaitGroup(group);
+            EXPECT_FALSE(state.gaveUp) << round;
+            EXPECT_EQ(32, state.inside.load()) << round;
+        }
+    }
+
     TEST(JobSchedulerTest, WorkerCountIsOneLessThanProcessorsUpTo128)
     {
         const int cases[][2] = {{200, 128}, {129, 128}, {128, 127}, {2, 1}, {1, 0}};

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/kintra/AvatarRuntime.h"
+#include "Runtime/Animation/kintra/ClipMuscle.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -369,4 +370,157 @@ TEST(AnimatorTest, FiftyAnimatorsGiveTheSameTransformsWithFourWorkersAsWithNone)
             ASSERT_EQ(alone[i].GetPtr()[k], workers[i].GetPtr()[k]) << "node " << i << " element " << k;
     // The batch moved something: the arms of the idle characters left their rest position.
     EXPECT_NE(alone[2].Get(0, 3), 0.0f);
+}
+
+namespace
+{
+    // The walk of the sample character with a curve on the root itself: the root held at (0.3, 0, 0),
+    // "Body" forward by one, and the seven motion values of the root-motion bone (one unit forward a second).
+    bool BuildRootAndWalkClip(AnimationClip& clip)
+    {
+        const char* const motionNames[7] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y",
+            "MotionQ.z", "MotionQ.w"};
+        SampleClips::ClipCurves curves;
+        curves.dense.sampleRate = 1.0f;
+        curves.dense.curveCount = 13;
+        curves.dense.samples = {0.0f, 0.5f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.3f, 0.0f, 0.0f,
+            0.0f, 0.5f, 1.1f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.3f, 0.0f, 0.0f};
+        GenericBinding body;
+        body.path = Hash("Body");
+        body.attribute = 1;
+        body.classID = ClassID::Transform;
+        curves.bindings = {body};
+        for (const char* name : motionNames)
+        {
+            GenericBinding motion;
+            motion.attribute = Hash(name);
+            motion.classID = ClassID::Animator;
+            motion.customType = SampleAnimators::kMuscleCurveCustomType;
+            curves.bindings.push_back(motion);
+        }
+        GenericBinding root = body;
+        root.path = 0;
+        curves.bindings.push_back(root);
+        if (!SampleClips::BuildClipBlob(clip, curves))
+            return false;
+        kintra::animation::ClipMuscleConstant* blob = clip.GetRuntimeClip();
+        for (int32_t value = 0; value < 7; ++value)
+            blob->m_IndexArray[value] = 3 + value;
+        blob->m_MotionStartX = kintra::xformIdentity();
+        blob->m_MotionStopX = kintra::xformIdentity();
+        blob->m_MotionStopX.t = kintra::float4(0.0f, 0.0f, 1.0f, 0.0f);
+        return true;
+    }
+
+    // What the root-motion receivers of the game object do.
+    enum RootMotionReceiver
+    {
+        kNoReceiver,
+        kScriptMoves,       // implements "OnAnimatorMove" and puts the object at (5, 0, 0)
+        kBuiltinConsumes,   // takes "OnAnimatorMoveBuiltin" and applies the motion itself
+        kBuiltinListens,    // takes "OnAnimatorMoveBuiltin" and leaves it
+    };
+    RootMotionReceiver g_Receiver = kNoReceiver;
+    int g_ScriptMoves = 0;
+    int g_BuiltinMessages = 0;
+
+    void ScriptOnAnimatorMove(Object* receiver, int, MessageData&)
+    {
+        ++g_ScriptMoves;
+        static_cast<Nerra::Component*>(receiver)->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    }
+
+    void BuiltinOnAnimatorMove(Object*, int, MessageData& data)
+    {
+        ++g_BuiltinMessages;
+        if (g_Receiver == kBuiltinConsumes)
+            static_cast<AnimatorRootMotion*>(reinterpret_cast<void*>(data.data))->consumed = true;
+    }
+}
+
+// Which of the three ways the evaluated root motion takes, and that the avatar root follows the object in
+// every case.
+TEST(AnimatorTest, RootMotionGoesToTheScriptTheRootCurveOrTheTransformByItsConditions)
+{
+    AnimatorRig rig;
+    NerraTest::ObjectPtr<AnimatorController> walker = NerraTest::MakeObject<AnimatorController>();
+    ASSERT_TRUE(SampleAnimators::FillWalkController(*walker));
+    NerraTest::ObjectPtr<AnimationClip> walk = NerraTest::MakeObject<AnimationClip>();
+    ASSERT_TRUE(BuildRootAndWalkClip(*walk));
+    walker->GetAnimationClips()[0] = walk.get();
+    walker->GetAnimationClips()[1] = walk.get();
+    walker->AwakeAfterLoad(0);
+    RegisterMessageHandler(NerraTest::RecordingComponent::kClassID, Messages::kOnAnimatorMove,
+        &ScriptOnAnimatorMove, 0);
+    RegisterMessageHandler(NerraTest::RecordingComponent::kClassID, Messages::kOnAnimatorMoveBuiltin,
+        &BuiltinOnAnimatorMove, Messages::kOnAnimatorMoveBuiltin.parameterClassID);
+    BuildMessageTables();
+
+    enum Outcome
+    {
+        kRootCurve,  // the root's own curve: (0.3, 0, 0)
+        kMoved,      // the root motion, half a unit forward
+        kStays,      // at the origin
+        kScript,     // where the script put it
+    };
+    struct Case
+    {
+        const char* name;
+        bool avatar;
+        bool applyRootMotion;
+        RootMotionReceiver receiver;
+        Outcome outcome;
+        int scriptMoves;
+        int builtinMessages;
+    };
+    const Case cases[] = {
+        {"a script's OnAnimatorMove wins over the applied motion", true, true, kScriptMoves, kScript, 1, 0},
+        {"motion not applied: the root curve", true, false, kNoReceiver, kRootCurve, 0, 0},
+        {"motion not applied, a physics receiver present", true, false, kBuiltinConsumes, kRootCurve, 0, 0},
+        {"no root motion without an avatar: the root curve", false, true, kNoReceiver, kRootCurve, 0, 0},
+        {"applied, nobody takes it: the transform moves", true, true, kNoReceiver, kMoved, 0, 0},
+        {"applied, a receiver consumes it: the transform stays", true, true, kBuiltinConsumes, kStays, 0, 1},
+        {"applied, a receiver leaves it: the transform moves", true, true, kBuiltinListens, kMoved, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator* animator = rig.MakeCharacter("Walker", 0, false);
+        animator->SetController(walker.get());
+        if (!c.avatar)
+            animator->SetAvatar(nullptr);
+        animator->SetApplyRootMotion(c.applyRootMotion);
+        Nerra::GameObject& gameObject = animator->GetGameObject();
+        if (c.receiver != kNoReceiver)
+        {
+            NerraTest::RecordingComponent* receiver = NerraTest::AddRecorder(gameObject);
+            receiver->supportedMessages = c.receiver == kScriptMoves ? Nerra::kHasAnimatorMove : 0;
+            gameObject.RecomputeMessageMask();
+        }
+        gameObject.Activate();
+        ASSERT_TRUE(animator->IsInitialized());
+        g_Receiver = c.receiver;
+        g_ScriptMoves = g_BuiltinMessages = 0;
+
+        Animator* list[] = {animator};
+        Animator::BatchUpdate(list, 1, 0.5f, true, true, 0.5f);
+        g_Receiver = kNoReceiver;
+        EXPECT_EQ(g_ScriptMoves, c.scriptMoves);
+        EXPECT_EQ(g_BuiltinMessages, c.builtinMessages);
+        const Vector3f position = gameObject.GetTransformPtr()->GetPosition();
+        const Vector3f expected = c.outcome == kRootCurve ? Vector3f(0.3f, 0.0f, 0.0f)
+            : c.outcome == kMoved                         ? Vector3f(0.0f, 0.0f, 0.5f)
+            : c.outcome == kScript                        ? Vector3f(5.0f, 0.0f, 0.0f)
+                                                          : Vector3f(0.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(position.x, expected.x, 1e-4f);
+        EXPECT_NEAR(position.y, expected.y, 1e-4f);
+        EXPECT_NEAR(position.z, expected.z, 1e-4f);
+        // The next evaluation starts where the object is.
+        const kintra::xform& avatarX = animator->GetRuntime().m_AvatarMemory->m_AvatarX;
+        EXPECT_NEAR(avatarX.t.x, position.x, 1e-5f);
+        EXPECT_NEAR(avatarX.t.y, position.y, 1e-5f);
+        EXPECT_NEAR(avatarX.t.z, position.z, 1e-5f);
+        EXPECT_EQ(avatarX.t.w, 0.0f);
+        gameObject.Deactivate();
+    }
 }
