@@ -36,7 +36,6 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     , m_Workers(nullptr)
     , m_Quit(false)
     , m_IdleWorkers(0)
-    , m_Waking(0)
     , m_LastGroup(0)
 {
     void* groupMemory = AllocateMemory(sizeof(JobGroup) * (size_t)groupCount, kMemThread, alignof(JobGroup));
@@ -139,27 +138,20 @@ bool JobScheduler::AddJob(JobGroupID groupID, JobFunction function, void* userDa
     group.jobs[index] = JobInfo{function, userData, result};
     int count = AtomicAdd(&group.jobCount, 1);
 
-    if (count > AtomicLoad(&group.nextJob))
-        WakeOneWorker();
-    return true;
-}
-
-bool JobScheduler::WakeOneWorker()
-{
-    // A busy pool has no idle worker: no system call. A wake on its way is not repeated: the woken worker
-    // wakes the next one while jobs wait, so the caller pays for one wake at most.
-    if (AtomicLoad(&m_IdleWorkers) <= 0 || AtomicLoad(&m_Waking) != 0)
-        return false;
-    int expected = 0;
-    if (!__atomic_compare_exchange_n(&m_Waking, &expected, 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
-        return false;
-    if (AtomicAdd(&m_IdleWorkers, -1) < 0)
+    // A busy pool has no idle worker: then the claim counter is not even read.
+    if (AtomicLoad(&m_IdleWorkers) <= 0)
+        return true;
+    int wakes = count - AtomicLoad(&group.nextJob);
+    while (wakes > 0 && AtomicLoad(&m_IdleWorkers) > 0)
     {
-        AtomicAdd(&m_IdleWorkers, 1);
-        __atomic_store_n(&m_Waking, 0, __ATOMIC_SEQ_CST);
-        return false;
+        if (AtomicAdd(&m_IdleWorkers, -1) < 0)
+        {
+            AtomicAdd(&m_IdleWorkers, 1);
+            break;
+        }
+        m_WakeSemaphore.Signal();
+        --wakes;
     }
-    m_WakeSemaphore.Signal();
     return true;
 }
 
@@ -231,9 +223,6 @@ void* JobScheduler::WorkerLoop(void* data)
             continue;
         AtomicAdd(&scheduler->m_IdleWorkers, 1);
         scheduler->m_WakeSemaphore.WaitForSignal();
-        __atomic_store_n(&scheduler->m_Waking, 0, __ATOMIC_SEQ_CST);
-        if (scheduler->AnyJobPending())
-            scheduler->WakeOneWorker();
     }
     return nullptr;
 }

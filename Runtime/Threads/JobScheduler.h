@@ -64,8 +64,6 @@ private:
     bool FetchNextJob(int& currentGroup, JobInfo*& job);
     bool ClaimJob(JobGroup& group, JobInfo*& job);
     void ExecuteJob(JobGroup& group, const JobInfo& job);
-    // Signals one idle worker unless none is idle or a wake is already on its way.
-    bool WakeOneWorker();
     bool AnyJobPending() const;
     bool PollForJobs() const;
 
@@ -77,7 +75,6 @@ private:
     FastMutex m_Lock;
     Semaphore m_WakeSemaphore;
     int m_IdleWorkers;
-    int m_Waking; // 1 from a wake's signal until the woken worker runs
     int m_LastGroup;
 };
 
