@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -258,9 +259,24 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CameraCullingResults& result
     Camera& camera = *loop.camera;
     loop.queueStart = kQueueIndexMin;
     loop.queueEnd = kGeometryQueueIndexMax + 1;
-    // The pre-pass loop is not built yet: its opaque objects draw through the forward loop.
     const bool vertexLit = renderPath == kRenderPathVertexLit;
-    if (vertexLit)
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthIsOwnSurface = false;
+    if (renderPath == kRenderPathPrePass)
+    {
+        RenderObjectDataContainer leftovers(kMemTempAlloc);
+        RenderTexture* screenShadow = nullptr;
+        RenderPrePass(loop, loop.objects[0], leftovers, depthTexture, depthNormalsTexture, screenShadow,
+            results.visibleLights, linear, depthIsOwnSurface);
+        if (!leftovers.empty())
+        {
+            RenderForward(loop, leftovers, true, true, screenShadow, &results.visibleLights, linear, false);
+            AddObjectsToDepthTextures(camera, depthTexture, depthNormalsTexture, leftovers, depthIsOwnSurface, true,
+                true);
+        }
+    }
+    else if (vertexLit)
         RenderVertexLit(loop, loop.objects[0], true, &results.visibleLights, linear, true);
     else
         RenderForward(loop, loop.objects[0], true, false, nullptr, &results.visibleLights, linear, true);
@@ -278,8 +294,9 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CameraCullingResults& result
         RenderVertexLit(loop, loop.objects[1], false, &results.visibleLights, linear, false);
     else
         RenderForward(loop, loop.objects[1], false, false, nullptr, &results.visibleLights, linear, false);
-    // No pre-pass depth textures were made, so none takes the transparent objects.
-    AddObjectsToDepthTextures(camera, nullptr, nullptr, loop.objects[1], false, false, false);
+    // Outside the pre-pass path no depth texture was made and nothing is added.
+    AddObjectsToDepthTextures(camera, depthTexture, depthNormalsTexture, loop.objects[1], depthIsOwnSurface, false,
+        false);
 
     loop.cullingResults = nullptr;
     loop.shadowCullData = nullptr;

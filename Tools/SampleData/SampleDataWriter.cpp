@@ -479,6 +479,8 @@ namespace SampleData
                 } builtins[] = {
                     { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
                     { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
+                    { "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals",
+                        kCombineDepthNormalsShaderLocal },
                     { "Internal-BlitCopy.shader", "Hidden/BlitCopy", kBlitCopyShaderLocal },
                     { "Internal-Flare.shader", "Hidden/Internal-Flare", kFlareShaderLocal },
                     { "Internal-Halo.shader", "Hidden/Internal-Halo", kHaloShaderLocal },

@@ -87,6 +87,8 @@ namespace SampleData
     // The cameras' depth-texture and depth-normals replacement shaders in the built-in resource file.
     constexpr int kDepthTextureShaderLocal = 61;
     constexpr int kDepthNormalsShaderLocal = 62;
+    // The pre-pass loop's depth and normals combining shader.
+    constexpr int kCombineDepthNormalsShaderLocal = 65;
     // The blit copy shader of the built-in resource file.
     constexpr int kBlitCopyShaderLocal = 66;
     // The pre-pass light and shadow-collection shaders and the screen-space shadow blurs.
