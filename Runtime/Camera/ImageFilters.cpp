@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -25,8 +26,9 @@
 namespace
 {
     const char* const kBlitCopyShaderName = "Hidden/BlitCopy";
-    const int s_MainTexName = InternPropertyName("_MainTex");
-    const int s_BlurOffsetsName = InternPropertyName("_BlurOffsets");
+    // Looked up at each use: a restart of the shader system (CleanupGlobals) gives names new ids.
+    int MainTexName() { return InternPropertyName("_MainTex"); }
+    int BlurOffsetsName() { return InternPropertyName("_BlurOffsets"); }
 
     // The state of the running chain; saved and restored around each chain so that chains nest.
     struct ChainState
@@ -111,7 +113,13 @@ namespace
     {
         static PPtr<Nerra::Material> material;
         if (Nerra::Material* made = material)
-            return made;
+        {
+            if (Shader* shader = made->GetShaderPPtr(); shader != nullptr)
+                return made;
+            // Its shader went away: made again from the one the name finds now.
+            DestroyObjectChecked(made);
+            material = PPtr<Nerra::Material>();
+        }
         const ScriptMapper* mapper = GetScriptMapper();
         Shader* shader = mapper != nullptr ? mapper->FindShader(kBlitCopyShaderName) : nullptr;
         if (shader == nullptr)
@@ -202,8 +210,8 @@ namespace
         bool flipped = false;
         if (source != nullptr)
         {
-            if (material.HasProperty(s_MainTexName))
-                material.SetTexture(s_MainTexName, source);
+            if (material.HasProperty(MainTexName()))
+                material.SetTexture(MainTexName(), source);
             flipped = source->GetTexelSizeY() < 0.0f;
         }
         SavedMatrices saved(device);
@@ -219,7 +227,7 @@ namespace
         for (int p = begin; p < end; ++p)
         {
             if (offsetCount > 0)
-                material.SetColor(s_BlurOffsetsName, ColorRGBAf(offsets[0].x, offsets[0].y, 0.0f, flipped ? 1.0f : 0.0f));
+                material.SetColor(BlurOffsetsName(), ColorRGBAf(offsets[0].x, offsets[0].y, 0.0f, flipped ? 1.0f : 0.0f));
             if (material.SetPass(p) == nullptr)
                 continue;
             DrawQuad(device, flipped, offsetCount, offsets, source);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -97,7 +98,13 @@ Nerra::Material* GetShadowBlurMaterial(bool rotated)
 {
     PPtr<Nerra::Material>& slot = s_BlurMaterials[rotated ? 1 : 0];
     if (Nerra::Material* made = slot)
-        return made;
+    {
+        if (Shader* shader = made->GetShaderPPtr(); shader != nullptr)
+            return made;
+        // Its shader went away (a restart of the shader system): made again from the current one.
+        DestroyObjectChecked(made);
+        slot = PPtr<Nerra::Material>();
+    }
     const ScriptMapper* mapper = GetScriptMapper();
     Shader* shader =
         mapper != nullptr ? mapper->FindShader(rotated ? "Hidden/Shadow-ScreenBlurRotated" : "Hidden/Shadow-ScreenBlur")
