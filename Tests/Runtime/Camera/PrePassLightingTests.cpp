@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAttenuation.h"
@@ -161,11 +162,15 @@ namespace
                    (native ? "#extension GL_EXT_shadow_samplers : require\nuniform lowp sampler2DShadow _ShadowMapTexture;\n"
                            : "uniform highp sampler2D _ShadowMapTexture;\n") +
                    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
+                   "uniform highp mat4 nerra_MatrixV;\nuniform highp vec4 _ProjectionParams;\n"
                    "varying highp vec3 worldPos;\nvarying mediump vec3 worldNormal;\n"
                    "void main() {\n highp vec4 c = _World2Shadow * vec4(worldPos, 1.0);\n" +
-                   (native ? " gl_FragColor = vec4(mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, c.xyz)));\n"
-                           : " gl_FragColor = vec4(texture2D(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0);\n") +
-                   "}\n#endif\n";
+                   (native ? " highp float shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, c.xyz));\n"
+                           : " highp float shadow = texture2D(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n") +
+                   // The collected texture carries the pixel's depth over the far distance in green and blue.
+                   " highp float depth = -(nerra_MatrixV * vec4(worldPos, 1.0)).z * _ProjectionParams.w;\n"
+                   " highp vec2 encoded = fract(vec2(1.0, 255.0) * depth);\n encoded.x -= encoded.y / 255.0;\n"
+                   " gl_FragColor = vec4(shadow, encoded, 1.0);\n}\n#endif\n";
         };
         const std::string forward =
             std::string(kWorldVertex) +
@@ -520,10 +525,10 @@ TEST_P(PrePassLightingTest, ASpotLightContainingTheCameraLightsWhatIsInFrontOfIt
 {
     MakeScene(SurfaceMaterial(PrePassShader()));
     const Vector3f eye(0, 6, -10);
-    MakeLight(kLightTypeSpot, eye, Normalize(Vector3f(0, -6, 14)), 1.0f, 30.0f, 0, 60.0f);
+    MakeLight(kLightTypeSpot, eye, Normalize(Vector3f(0, -6, 14)), 4.0f, 40.0f, 0, 60.0f);
     Frame();
     const Vector3f centre(0, 0, 4);
-    const float diffuse = LocalDiffuse(eye, 30.0f, centre);
+    const float diffuse = 4.0f * LocalDiffuse(eye, 40.0f, centre);
     ASSERT_GT(diffuse, 0.1f);
     ExpectPixel(centre, Ground(diffuse), "the middle of the view");
 }
@@ -593,4 +598,70 @@ TEST_P(ScreenSpaceCollectionTest, TheForwardReceiverReadsTheShadowItsCollectorPa
     if (GetParam())
         EXPECT_TRUE(SomePixelBetween(Vector3f(0.9f, 0, -3), Vector3f(1.7f, 0, -3), Ground(0.0f)[0], Ground(kSunDiffuse)[0]))
             << "the soft light's collected shadow is blurred";
+}
+
+TEST_P(PrePassLightingTest, ARotatedBlurTheDeviceCannotRunFallsBackToThePlainBlurWithoutTheSmallerDisc)
+{
+    Camera& view = MakeCamera();
+    GetCameraRegistry().SetCurrentCamera(&view);
+    GetCameraRegistry().SetCurrentPixelRect(RectInt{ 0, 0, kSize, kSize });
+    Material& flat = SurfaceMaterial(NerraTest::FlatShader("Test/Flat", "Geometry", false));
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    // A shadow edge down the middle (shadow 0 on the left, lit 1 on the right), every pixel at depth 0.
+    auto edge = [&]() {
+        RenderTexture* input = RenderTexture::EnsureCreated(pool.GetTemporary(kSize, kSize, 0, 0, 0, 0, 1));
+        RenderTexture::SetActive(input);
+        const float lit[4] = { 1, 0, 0, 1 };
+        device->Clear(Nerra::kGfxClearColor, lit, 1.0f, 0);
+        flat.SetColor(InternPropertyName("_Color"), ColorRGBAf(0, 0, 0, 1));
+        LoadFullScreenOrthoMatrix(-1.0f, 100.0f, true, *device);
+        flat.SetPass(0);
+        device->ImmediateBegin(Nerra::kPrimitiveQuads);
+        for (const auto& corner : { Vector2f(0, 0), Vector2f(0, 1), Vector2f(0.5f, 1), Vector2f(0.5f, 0) })
+            device->ImmediateVertex(corner.x, corner.y, 0.1f);
+        device->ImmediateEnd();
+        return input;
+    };
+    auto blurredRow = [&](float softness) {
+        RenderTexture* blurred = BlurScreenSpaceShadows(edge(), view.GetFar(), softness, 1.0f);
+        RenderTexture::SetActive(blurred);
+        std::vector<uint8_t> row(size_t(kSize) * 4);
+        device->CaptureScreenshot(0, kSize / 2, kSize, 1, row.data());
+        pool.ReleaseTemporary(blurred);
+        std::vector<int> red;
+        for (int x = 0; x < kSize; ++x)
+            red.push_back(row[size_t(x) * 4]);
+        return red;
+    };
+    auto forget = [&](const char* name) {
+        auto& shaders = mapper->GetShaders().m_ObjectToName;
+        for (auto it = shaders.begin(); it != shaders.end(); ++it)
+        {
+            if (it->second == name)
+            {
+                shaders.erase(it);
+                break;
+            }
+        }
+        mapper->GetShaders().RebuildNameIndex();
+    };
+
+    forget("Hidden/Shadow-ScreenBlurRotated");
+    ASSERT_EQ(GetShadowBlurMaterial(true), nullptr);
+    const std::vector<int> plain = blurredRow(4.0f);
+    const std::vector<int> smaller = blurredRow(3.2f);
+    EXPECT_EQ(plain[2], 0) << "far inside the shadow";
+    EXPECT_EQ(plain[kSize - 3], 255) << "far outside the shadow";
+    EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](int v) { return v > 3 && v < 252; })) << "a blurred edge";
+    EXPECT_NE(plain, smaller) << "the disc's size follows the softness";
+
+    // A rotated blur with nothing the device can run.
+    Shader* unsupported = NerraTest::NewObject<Shader>();
+    objects.push_back(unsupported);
+    unsupported->SetScriptText("Shader \"Hidden/Shadow-ScreenBlurRotated\" { Fallback Off }");
+    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(unsupported), "Hidden/Shadow-ScreenBlurRotated");
+    mapper->GetShaders().RebuildNameIndex();
+    ASSERT_NE(GetShadowBlurMaterial(true), nullptr);
+    EXPECT_FALSE(GetShadowBlurMaterial(true)->GetShader()->IsSupported());
+    EXPECT_EQ(blurredRow(4.0f), plain) << "the plain blur at the full softness";
 }
