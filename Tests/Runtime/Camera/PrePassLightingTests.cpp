@@ -14,6 +14,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -664,4 +666,40 @@ TEST_P(PrePassLightingTest, ARotatedBlurTheDeviceCannotRunFallsBackToThePlainBlu
     ASSERT_NE(GetShadowBlurMaterial(true), nullptr);
     EXPECT_FALSE(GetShadowBlurMaterial(true)->GetShader()->IsSupported());
     EXPECT_EQ(blurredRow(4.0f), plain) << "the plain blur at the full softness";
+}
+
+TEST_P(PrePassLightingTest, InHDRTheLightsAddUpInTheLightBuffer)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "the ES 2 device's HDR pre-pass frame is not checked here (its HDR format is 8-bit)";
+    MakeScene(SurfaceMaterial(PrePassShader()));
+    camera->SetHDR(true);
+    MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0), kSunIntensity, 10.0f, 0);
+    const Vector3f lamp(-2.0f, 1.0f, -3.0f);
+    MakeLight(kLightTypePoint, lamp, Vector3f(0, -1, 0), 1.0f, 4.0f, 0);
+    Frame();
+    ASSERT_TRUE(camera->GetUsingHDR());
+    const Vector3f p(-2.5f, 0, -3.0f);
+    ExpectPixel(p, Ground(kSunIntensity + LocalDiffuse(lamp, 4.0f, p)), "the sun and the point light");
+    ExpectPixel(Vector3f(2.5f, 0, -3.0f), Ground(kSunIntensity), "the sun alone");
+}
+
+TEST_P(PrePassLightingTest, InLinearColourSpaceTheLightColourIsConvertedButItsAlphaIsNot)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "the ES 2 device's linear frames are not checked here";
+    NerraTest::ScopedPlayerSettings player;
+    PlayerSettings::InitializeClass();
+    player->m_ActiveColorSpace = 1;
+    Nerra::GetGraphicsCaps().hasLinearColor = true;
+    ASSERT_TRUE(IsLinear());
+    Material& white = SurfaceMaterial(PrePassShader());
+    white.SetColor(InternPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
+    MakeScene(white);
+    Light& sun = MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0), 1.0f, 10.0f, 0);
+    sun.SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    Frame();
+    const float expected = GammaToLinearSpace(kAmbient) + GammaToLinearSpace(0.5f);
+    ExpectPixel(Vector3f(2.5f, 0, -3.0f), { ToByte(expected), ToByte(expected), ToByte(expected) }, "linear light");
+    player->m_ActiveColorSpace = 0;
 }
