@@ -684,7 +684,7 @@ TEST_P(PrePassLightingTest, InHDRTheLightsAddUpInTheLightBuffer)
     ExpectPixel(Vector3f(2.5f, 0, -3.0f), Ground(kSunIntensity), "the sun alone");
 }
 
-TEST_P(PrePassLightingTest, InLinearColourSpaceTheLightColourIsConvertedButItsAlphaIsNot)
+TEST_P(PrePassLightingTest, InLinearColourSpaceTheLightColourIsConvertedToLinear)
 {
     if (!GetParam())
         GTEST_SKIP() << "the ES 2 device's linear frames are not checked here";
