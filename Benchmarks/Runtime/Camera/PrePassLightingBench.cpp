@@ -44,15 +44,16 @@ namespace
     constexpr int kViewSize = 512;
     constexpr float kWallDistance = 10.0f;
 
-    std::string SourceRoot()
-    {
-        const std::string file = __FILE__;
-        return file.substr(0, file.rfind("/Benchmarks/"));
-    }
+    const char* const kWallShader =
+        "Shader \"Bench/Wall\" {\nSubShader { Pass { Cull Off Program \"vp\" {\nSubProgram \"gles3 \" { \"!!GLES3#version 300 es\n"
+        "#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(0.5, 0.5, 1.0, 0.0); }\n#endif\n\" }\n"
+        "} } }\nFallback Off\n}\n";
 
     std::string ReadShader(const char* name)
     {
-        std::ifstream in(SourceRoot() + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
+        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
@@ -66,6 +67,7 @@ namespace
         std::vector<Object*> assets;
         ScriptMapper* mapper = nullptr;
         Camera* camera = nullptr;
+        Material* wall = nullptr;
         RenderTexture* target = nullptr;
         RenderTexture* normals = nullptr;
         RenderLoop* loop = nullptr;
@@ -90,13 +92,25 @@ namespace
                 Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
             assets.push_back(mapper);
             SetManagerInContext(ManagerContext::kScriptMapper, mapper);
-            Shader* lighting = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-            lighting->Reset();
-            assets.push_back(lighting);
-            if (!lighting->SetScriptText(ReadShader("Internal-PrePassLighting.shader")))
-                return;
-            mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(lighting), "Hidden/Internal-PrePassLighting");
+            // The light shader, and the default material's shader (it marks the volumes in the stencil).
+            for (const auto& [source, name] : { std::pair{ "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting" },
+                     std::pair{ "Diffuse.shader", "Diffuse" } })
+            {
+                Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+                shader->Reset();
+                assets.push_back(shader);
+                if (!shader->SetScriptText(ReadShader(source)))
+                    return;
+                mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), name);
+            }
             mapper->GetShaders().RebuildNameIndex();
+            Shader* wallShader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+            wallShader->Reset();
+            assets.push_back(wallShader);
+            if (!wallShader->SetScriptText(kWallShader))
+                return;
+            wall = Material::CreateMaterial(wallShader, 0);
+            assets.insert(assets.begin(), wall);
 
             // The light volumes under their rows of the built-in resources.
             BuiltinResources& table = GetBuiltinResources();
@@ -184,8 +198,8 @@ namespace
             RenderTexture::SetActive(target);
             const float black[4] = { 0, 0, 0, 0 };
             device.Clear(kGfxClearAll, black, 1.0f, 0);
-            Material* plain = Material::GetDefaultMaterial();
-            plain->SetPass(0);
+            if (wall->SetPass(0) == nullptr)
+                return;
             GfxDepthState depth;
             device.SetDepthState(device.CreateDepthState(depth));
             GfxStencilState stencil;
