@@ -289,7 +289,15 @@ namespace
 
         RenderTexture* normals = TakeScreenTemporary(0, 0);
         if (normals == nullptr)
+        {
+            // Without a normals buffer nothing is lit: every object goes to the forward loop.
+            for (size_t i = 0; i < state.objects.size(); ++i)
+            {
+                state.data[i].subShaderIndex = -1;
+                leftovers.push_back(state.objects[i]);
+            }
             return nullptr;
+        }
         Nerra::RenderSurfaceBase* color = normals->GetColorSurfaceHandle();
         const bool clearsNothing = camera.GetClearFlags() == Camera::kDontClear;
         RenderTexture::SetActiveTargets(1, &color, CameraTargetDepth(camera), normals, 0, -1, clearsNothing ? 4 : 12);
@@ -651,7 +659,8 @@ void RenderPrePass(RenderLoop& loop, RenderObjectDataContainer& objects, RenderO
 
     // 7. Leftovers into the depth texture.
     const VisibleLight* main = lights.GetMainLight();
-    const bool mainShadows = main != nullptr && main->type == kLightTypeDirectional && main->castsShadows;
+    const bool mainShadows = main != nullptr && main->type == kLightTypeDirectional && main->castsShadows &&
+                             main->light != nullptr && main->light->GetShadowType() != 0;
     const bool cameraAsks = (camera.GetDepthTextureMode() & Camera::kDepthTexDepthBit) != 0;
     if (depth != nullptr && Nerra::GetGraphicsCaps().hasNativeDepthTexture && !leftovers.empty() &&
         (cameraAsks || mainShadows))
