@@ -253,7 +253,7 @@ void DrawPrePassLightVolume(RenderLoop& loop, const VisibleLight& visible, const
         Matrix4x4f view, projection;
         std::memcpy(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
         std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
-        const Rectf& r = visible.type == kLightTypeDirectional ? Rectf(0, 0, 1, 1) : visible.screenRect;
+        const Rectf& r = visible.screenRect;
         const float depth = camera.GetNear() * 1.001f;
         const float corners[4][2] = { { r.x, r.y }, { r.x, r.y + r.height }, { r.x + r.width, r.y + r.height },
             { r.x + r.width, r.y } };
