@@ -523,6 +523,22 @@ TEST_P(PrePassLightingTest, APointLightFallsOffWithDistanceAndASpotLightsOnlyIns
     ExpectPixel(Vector3f(5.0f, 0, 1.0f), Ground(0.0f), "outside the volume");
 }
 
+TEST_P(PrePassLightingTest, PointAndSpotShadowsLeaveOnlyTheAmbientLightBehindTheCube)
+{
+    MakeScene(SurfaceMaterial(PrePassShader()));
+    const Vector3f light(-2, 4, -3);
+    for (int type : { kLightTypePoint, kLightTypeSpot })
+    {
+        SCOPED_TRACE(type == kLightTypePoint ? "point" : "spot");
+        Light& lamp = MakeLight(type, light, kSunDirection, 1.0f, 10.0f, 1);
+        Frame();
+        ExpectPixel(kInShadow, Ground(0.0f), "inside the shadow");
+        if (type == kLightTypePoint)
+            ExpectPixel(kOutside, Ground(LocalDiffuse(light, 10.0f, kOutside)), "outside the shadow");
+        DestroyObjectChecked(&lamp.GetGameObject());
+    }
+}
+
 TEST_P(PrePassLightingTest, ASpotLightContainingTheCameraLightsWhatIsInFrontOfIt)
 {
     MakeScene(SurfaceMaterial(PrePassShader()));
