@@ -30,6 +30,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -256,8 +257,10 @@ namespace
         const auto start = NerraBench::Clock::now();
         for (auto _ : state)
             scene.Frame(scene.volumes);
-        const double ours = Seconds(start);
-        const double baseline = TimeFrames(scene, scene.quads, state.iterations());
+        const double ours = Seconds(start) / double(state.iterations());
+        // Full-screen quads cost tens of times more: a few frames give their frame time.
+        const long long baselineFrames = std::min<long long>(state.iterations(), 20);
+        const double baseline = TimeFrames(scene, scene.quads, baselineFrames) / double(baselineFrames);
         state.counters["volumes_over_full_screen_quads_frame_time"] = baseline > 0 ? ours / baseline : 0;
         state.SetItemsProcessed(state.iterations() * kLights);
     }
