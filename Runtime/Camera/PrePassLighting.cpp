@@ -498,7 +498,13 @@ namespace
                     SetBuiltinMatrix("_World2Shadow", matrices[0]);
                 if (type == kLightTypePoint)
                     SetBuiltinVector("_LightPositionRange", Vector4f(position.x, position.y, position.z, 1.0f / range));
-                if (type == kLightTypeDirectional && context.collector != nullptr)
+                if (type == kLightTypeDirectional && context.collector == nullptr)
+                {
+                    // Without the collector the map cannot reach the light shader: drawn without shadows.
+                    pool->ReleaseTemporary(shadowTexture);
+                    shadowTexture = nullptr;
+                }
+                else if (type == kLightTypeDirectional)
                 {
                     SetShadowCascadeParams(matrices, context.shadowData.splitDistances, context.shadowData.splitSpheres);
                     SetShadowKeywords(keywordType, effectiveType, false, soft);

@@ -310,6 +310,20 @@ namespace
             ASSERT_EQ(shader->GetShaderName(), name);
             mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), name);
         }
+        // Takes a built-in shader out of the name map.
+        void ForgetShader(const char* name)
+        {
+            auto& shaders = mapper->GetShaders().m_ObjectToName;
+            for (auto it = shaders.begin(); it != shaders.end(); ++it)
+            {
+                if (it->second == name)
+                {
+                    shaders.erase(it);
+                    break;
+                }
+            }
+            mapper->GetShaders().RebuildNameIndex();
+        }
         // The three volumes in memory under their rows of the built-in resource file.
         void AddVolumeMeshes()
         {
@@ -505,6 +519,16 @@ TEST_P(PrePassLightingTest, ADirectionalShadowIsCollectedInScreenSpaceAndTheRest
     EXPECT_GT(device->GetFrameStats().GetDrawStats().shadowCasters, 0);
 }
 
+TEST_P(PrePassLightingTest, WithoutTheCollectorShaderTheDirectionalLightIsDrawnWithoutItsShadow)
+{
+    ForgetShader("Hidden/Internal-PrePassCollectShadows");
+    MakeScene(SurfaceMaterial(PrePassShader()));
+    MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), kSunDirection, kSunIntensity, 10.0f, 1);
+    Frame();
+    ExpectPixel(kInShadow, Ground(kSunDiffuse), "where the shadow would fall");
+    ExpectPixel(kOutside, Ground(kSunDiffuse), "outside");
+}
+
 TEST_P(PrePassLightingTest, APointLightFallsOffWithDistanceAndASpotLightsOnlyInsideItsCone)
 {
     MakeScene(SurfaceMaterial(PrePassShader()));
@@ -651,20 +675,7 @@ TEST_P(PrePassLightingTest, ARotatedBlurTheDeviceCannotRunFallsBackToThePlainBlu
             red.push_back(row[size_t(x) * 4]);
         return red;
     };
-    auto forget = [&](const char* name) {
-        auto& shaders = mapper->GetShaders().m_ObjectToName;
-        for (auto it = shaders.begin(); it != shaders.end(); ++it)
-        {
-            if (it->second == name)
-            {
-                shaders.erase(it);
-                break;
-            }
-        }
-        mapper->GetShaders().RebuildNameIndex();
-    };
-
-    forget("Hidden/Shadow-ScreenBlurRotated");
+    ForgetShader("Hidden/Shadow-ScreenBlurRotated");
     ASSERT_EQ(GetShadowBlurMaterial(true), nullptr);
     const std::vector<int> plain = blurredRow(4.0f);
     const std::vector<int> smaller = blurredRow(3.2f);
