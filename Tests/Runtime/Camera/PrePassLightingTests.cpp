@@ -232,7 +232,9 @@ namespace
             NerraTest::FillCubeMesh(*cube);
 
             // The built-in shaders found by name and the light volumes among the built-in resources.
-            previousMapper = GetManagerFromContext(ManagerContext::kScriptMapper);
+            // Held by identifier: the manager may be gone by the end of the test.
+            if (GameManager* previous = GetManagerFromContext(ManagerContext::kScriptMapper))
+                previousMapper = previous->GetInstanceID();
             mapper = static_cast<ScriptMapper*>(
                 Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
             objects.push_back(mapper);
@@ -271,7 +273,8 @@ namespace
                 scene->ProcessPendingRemovals();
             CullingSceneFrameEnd();
             (*settings)->SetSpotCookie(nullptr);
-            SetManagerInContext(ManagerContext::kScriptMapper, previousMapper);
+            SetManagerInContext(ManagerContext::kScriptMapper,
+                previousMapper != 0 ? dynamic_cast<GameManager*>(Object::FindLoadedObject(previousMapper)) : nullptr);
             for (Object* object : objects)
                 DestroyObjectChecked(object);
             if (ownPool)
@@ -480,7 +483,7 @@ namespace
         std::vector<int> made;
         std::vector<Object*> objects;
         bool ownPool = false;
-        GameManager* previousMapper = nullptr;
+        int previousMapper = 0;
         ScriptMapper* mapper = nullptr;
         Mesh* cube = nullptr;
         Texture2D* spotCookie = nullptr;
