@@ -137,7 +137,9 @@ namespace
             // What the player works out once its device exists (pre-pass support among it).
             m_HadFullFeatureSet = Nerra::GetGraphicsCaps().hasFullFeatureSet;
             Nerra::ComputeDerivedCaps(Nerra::GetGraphicsCaps(), GetPhysicalMemoryMB());
-            m_PreviousMapper = GetManagerFromContext(ManagerContext::kScriptMapper);
+            // Held by identifier: a level load in the test may destroy it.
+            GameManager* previous = GetManagerFromContext(ManagerContext::kScriptMapper);
+            m_PreviousMapper = previous != nullptr ? previous->GetInstanceID() : 0;
             m_Mapper = static_cast<ScriptMapper*>(
                 Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
             SetManagerInContext(ManagerContext::kScriptMapper, m_Mapper);
@@ -175,7 +177,8 @@ namespace
             }
             for (Shader* shader : m_Shaders)
                 DeleteObject(shader);
-            SetManagerInContext(ManagerContext::kScriptMapper, m_PreviousMapper);
+            SetManagerInContext(ManagerContext::kScriptMapper, m_PreviousMapper != 0
+                    ? dynamic_cast<GameManager*>(Object::FindLoadedObject(m_PreviousMapper)) : nullptr);
             DeleteObject(m_Mapper);
             Nerra::GetGraphicsCaps().hasFullFeatureSet = m_HadFullFeatureSet;
             LitSceneFrameTest::TearDown();
@@ -225,7 +228,7 @@ namespace
 
         bool m_HadFullFeatureSet = false;
         uint32_t m_DepthTextureMode = 0;
-        GameManager* m_PreviousMapper = nullptr;
+        int m_PreviousMapper = 0;
         ScriptMapper* m_Mapper = nullptr;
         std::vector<Shader*> m_Shaders;
         Mesh* m_Quad = nullptr;
