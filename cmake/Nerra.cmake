@@ -73,7 +73,7 @@ function(nerra_component target)
     find_package(benchmark REQUIRED)
     add_executable(${target}_bench ${benches})
     target_link_libraries(${target}_bench PRIVATE ${target} ${ARG_BENCH_DEPS} benchmark::benchmark_main)
-    target_compile_definitions(${target}_bench PRIVATE NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}")
+    target_compile_definitions(${target}_bench PRIVATE NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}" NERRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_target_properties(${target}_bench PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ENABLE_EXPORTS ON)
   endif()

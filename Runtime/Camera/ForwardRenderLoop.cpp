@@ -16,6 +16,7 @@
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMap.h"
@@ -162,51 +163,34 @@ namespace
     }
 
     RenderTexture* RenderShadowMap(ForwardRenderState& state, const VisibleLight& light, const MinMaxAABB& bounds,
-        Matrix4x4f& worldToShadow)
+        ShadowMapCullData& data, Matrix4x4f matrices[kMaxShadowCascades])
     {
-        worldToShadow.SetIdentity();
+        for (int i = 0; i < kMaxShadowCascades; ++i)
+            matrices[i].SetIdentity();
         const ShadowCullData* camera = static_cast<const ShadowCullData*>(state.loop.shadowCullData);
         if (camera == nullptr)
             return nullptr;
-        ShadowMapCullData data;
         InitShadowMapCullData(*camera, data);
-        Matrix4x4f matrices[kMaxShadowCascades];
-        RenderTexture* map = ::RenderShadowMap(data, light, bounds, matrices);
-        worldToShadow = matrices[0];
-        return map;
-    }
-
-    void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap,
-        const Matrix4x4f& matrix, bool zeroFade)
-    {
-        SetBuiltinMatrix("_World2Shadow", matrix);
-        Prismal::GetGlobalProperties()->SetTexture(ShadowMapTextureName(), shadowMap);
-        if (light.GetType() == kLightTypePoint)
-        {
-            const Vector3f& p = light.GetWorldPosition();
-            SetBuiltinVector("_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
-        }
-        Vector4f shadowData, fadeCenter;
-        CalculateShadowFadeParams(camera, light.GetShadowSettings().m_Strength, shadowData, fadeCenter);
-        if (zeroFade)
-            shadowData.z = shadowData.w = 0.0f;
-        SetBuiltinVector("_LightShadowData", shadowData);
-        SetBuiltinVector("nerra_ShadowFadeCenterAndType", fadeCenter);
-        const float u = 0.5f / float(std::max(1, shadowMap->GetWidth()));
-        const float v = 0.5f / float(std::max(1, shadowMap->GetHeight()));
-        SetBuiltinVector("_ShadowOffsets0", Vector4f(-u, -v, 0.0f, 0.0f));
-        SetBuiltinVector("_ShadowOffsets1", Vector4f(u, -v, 0.0f, 0.0f));
-        SetBuiltinVector("_ShadowOffsets2", Vector4f(-u, v, 0.0f, 0.0f));
-        SetBuiltinVector("_ShadowOffsets3", Vector4f(u, v, 0.0f, 0.0f));
+        return ::RenderShadowMap(data, light, bounds, matrices);
     }
 
     RenderTexture* RenderLightShadowMap(ForwardRenderState& state, const VisibleLight& light, const MinMaxAABB& bounds,
-        bool softShadows, Matrix4x4f& worldToShadow)
+        bool softShadows, bool zeroCollectedFade, bool clearFirst, Matrix4x4f& worldToShadow)
     {
-        SetShadowKeywords(light.light->GetType(), light.light->GetShadowType(), false, softShadows);
+        const Light& shadowed = *light.light;
+        SetShadowKeywords(shadowed.GetType(), shadowed.GetShadowType(), false, softShadows);
         Nerra::GetGfxDevice().SetViewMatrix(state.loop.worldToCamera.GetPtr());
-        RenderTexture* map = RenderShadowMap(state, light, bounds, worldToShadow);
-        // No device here collects screen-space shadows, so a directional map stays a depth map.
+        ShadowMapCullData data;
+        Matrix4x4f matrices[kMaxShadowCascades];
+        RenderTexture* map = RenderShadowMap(state, light, bounds, data, matrices);
+        worldToShadow = matrices[0];
+        if (Nerra::GetGraphicsCaps().hasScreenSpaceShadows && map != nullptr &&
+            shadowed.GetType() == kLightTypeDirectional)
+        {
+            SetShadowKeywords(shadowed.GetType(), shadowed.GetShadowType(), true, softShadows);
+            return CollectScreenSpaceShadows(state.loop, state.objects, state.shadowReceivers, map, shadowed, matrices,
+                data, softShadows, zeroCollectedFade, clearFirst);
+        }
         SetNoShadowKeywords();
         return map;
     }
@@ -361,14 +345,18 @@ namespace
             if (givenScreenShadow != nullptr && Nerra::GetGraphicsCaps().hasScreenSpaceShadows)
                 state.mainShadowMap = givenScreenShadow;
             else
+            {
+                const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+                const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->UseDualLightmapsInForward();
                 state.mainShadowMap = RenderLightShadowMap(state, *state.mainShadowLight,
-                    Grown(state.mainReceiverBounds), softShadows, state.mainWorldToShadow);
+                    Grown(state.mainReceiverBounds), softShadows, dualInForward, clearFirst, state.mainWorldToShadow);
+            }
             if (state.mainShadowMap == nullptr)
                 state.mainShadowLight = nullptr;
         }
         for (ShadowedLight& shadowed : state.shadowedLights)
             shadowed.shadowMap = RenderLightShadowMap(state, *shadowed.light, Grown(shadowed.receiverBounds),
-                softShadows, shadowed.worldToShadow);
+                softShadows, false, clearFirst, shadowed.worldToShadow);
         if (state.mainShadowLight != nullptr || !state.shadowedLights.empty())
         {
             camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
@@ -589,6 +577,30 @@ bool ForwardTransparentLess(const RenderObjectDataContainer& objects, const Forw
 }
 
 #undef NERRA_ORDER
+
+void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap,
+    const Matrix4x4f& matrix, bool zeroFade)
+{
+    SetBuiltinMatrix("_World2Shadow", matrix);
+    Prismal::GetGlobalProperties()->SetTexture(ShadowMapTextureName(), shadowMap);
+    if (light.GetType() == kLightTypePoint)
+    {
+        const Vector3f& p = light.GetWorldPosition();
+        SetBuiltinVector("_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
+    }
+    Vector4f shadowData, fadeCenter;
+    CalculateShadowFadeParams(camera, light.GetShadowSettings().m_Strength, shadowData, fadeCenter);
+    if (zeroFade)
+        shadowData.z = shadowData.w = 0.0f;
+    SetBuiltinVector("_LightShadowData", shadowData);
+    SetBuiltinVector("nerra_ShadowFadeCenterAndType", fadeCenter);
+    const float u = 0.5f / float(std::max(1, shadowMap->GetWidth()));
+    const float v = 0.5f / float(std::max(1, shadowMap->GetHeight()));
+    SetBuiltinVector("_ShadowOffsets0", Vector4f(-u, -v, 0.0f, 0.0f));
+    SetBuiltinVector("_ShadowOffsets1", Vector4f(u, -v, 0.0f, 0.0f));
+    SetBuiltinVector("_ShadowOffsets2", Vector4f(-u, v, 0.0f, 0.0f));
+    SetBuiltinVector("_ShadowOffsets3", Vector4f(u, v, 0.0f, 0.0f));
+}
 
 void RenderForward(RenderLoop& loop, RenderObjectDataContainer& objects, bool opaque, bool noBatchAcrossObjects,
     RenderTexture* givenScreenShadow, const VisibleLightList* lights, bool linear, bool clearFirst)

@@ -8,6 +8,9 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopSteps.h"
 
+class Camera;
+class Light;
+class Matrix4x4f;
 class RenderTexture;
 struct VisibleLightList;
 
@@ -29,6 +32,11 @@ constexpr int kForwardLightSetBytesPerObject = 140;
 // screen-space shadow texture or null. clearFirst: the camera is cleared after the shadow maps.
 void RenderForward(RenderLoop& loop, RenderObjectDataContainer& objects, bool opaque, bool noBatchAcrossObjects,
     RenderTexture* givenScreenShadow, const VisibleLightList* lights, bool linear, bool clearFirst);
+
+// The shadow map, its matrix, the light's fade terms ("_LightShadowData" without its fade when zeroFade)
+// and the four tap offsets of the map's texel size, for the receivers drawn next.
+void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap,
+    const Matrix4x4f& matrix, bool zeroFade);
 
 // The pass-entry orders of the two phases (true: a before b); exposed for tests.
 bool ForwardOpaqueLess(const RenderObjectDataContainer& objects, const ForwardPassEntry& a, const ForwardPassEntry& b);

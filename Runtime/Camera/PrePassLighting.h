@@ -4,8 +4,15 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class Matrix4x4f;
 class RenderTexture;
 struct MinMaxAABB;
+struct Vector3f;
+struct VisibleLight;
+namespace Nerra
+{
+    class ChannelBindings;
+}
 struct LayerStencilTable;
 struct RenderLoop;
 struct VisibleLightList;
@@ -20,3 +27,10 @@ void RenderPrePassLights(RenderLoop& loop, const VisibleLightList& visibleLights
     Nerra::TextureID depthTextureId, RenderTexture* normalsBuffer, RenderTexture*& outLightBuffer,
     const Vector4f& fadeTerms, const LayerStencilTable& layerTable, const MinMaxAABB& receiverBounds,
     RenderTexture*& outScreenShadow);
+
+// Draws the light's volume with the pass just set: a quad over its screen rectangle just beyond the near
+// plane (normals carry the corners' world positions) for a directional light or asQuad, else the pyramid of
+// a spot light or the sphere of a point light (the finer one above a quarter of the screen's height).
+// Nothing when the light kind's built-in mesh is missing.
+void DrawPrePassLightVolume(RenderLoop& loop, const VisibleLight& visible, const Vector3f& position,
+    const Matrix4x4f& lightToWorld, bool asQuad, const Nerra::ChannelBindings& channels);

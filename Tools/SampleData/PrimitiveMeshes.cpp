@@ -203,6 +203,121 @@ namespace SampleData
         return geometry;
     }
 
+    namespace
+    {
+        // Flat-shaded triangles, each turned to face away from the origin (front faces wind clockwise seen
+        // from outside), scaled so that the nearest face plane lies just outside the unit sphere.
+        PrimitiveGeometry MakeEnclosingGeometry(const std::vector<Vector3f>& points, const std::vector<int>& triangles)
+        {
+            float nearest = 1e30f;
+            for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+            {
+                const Vector3f& a = points[size_t(triangles[t])];
+                const Vector3f normal = Normalize(Cross(points[size_t(triangles[t + 1])] - a, points[size_t(triangles[t + 2])] - a));
+                nearest = std::min(nearest, std::fabs(Dot(normal, a)));
+            }
+            const float scale = 1.0001f / nearest;
+            PrimitiveGeometry geometry;
+            for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+            {
+                Vector3f corner[3] = { points[size_t(triangles[t])] * scale, points[size_t(triangles[t + 1])] * scale,
+                    points[size_t(triangles[t + 2])] * scale };
+                Vector3f normal = Normalize(Cross(corner[1] - corner[0], corner[2] - corner[0]));
+                if (Dot(normal, corner[0] + corner[1] + corner[2]) < 0.0f)
+                {
+                    std::swap(corner[1], corner[2]);
+                    normal = -normal;
+                }
+                for (const Vector3f& position : corner)
+                {
+                    PrimitiveVertex vertex;
+                    vertex.position = position;
+                    vertex.normal = normal;
+                    vertex.uv = Vector2f(0, 0);
+                    vertex.tangent = Vector4f(1, 0, 0, 1);
+                    geometry.indices.push_back(uint16_t(geometry.vertices.size()));
+                    geometry.vertices.push_back(vertex);
+                }
+            }
+            return geometry;
+        }
+
+        void Icosahedron(std::vector<Vector3f>& points, std::vector<int>& triangles)
+        {
+            const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
+            points = { { -1, g, 0 }, { 1, g, 0 }, { -1, -g, 0 }, { 1, -g, 0 }, { 0, -1, g }, { 0, 1, g }, { 0, -1, -g },
+                { 0, 1, -g }, { g, 0, -1 }, { g, 0, 1 }, { -g, 0, -1 }, { -g, 0, 1 } };
+            for (Vector3f& point : points)
+                point = Normalize(point);
+            triangles = { 0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
+                3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1 };
+        }
+    }
+
+    PrimitiveGeometry MakeIcosahedronGeometry()
+    {
+        std::vector<Vector3f> points;
+        std::vector<int> triangles;
+        Icosahedron(points, triangles);
+        return MakeEnclosingGeometry(points, triangles);
+    }
+
+    PrimitiveGeometry MakeIcosphereGeometry()
+    {
+        std::vector<Vector3f> points;
+        std::vector<int> triangles;
+        Icosahedron(points, triangles);
+        // Each triangle split into four at its edge midpoints, pushed out onto the sphere.
+        std::vector<int> split;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            int middle[3];
+            for (int e = 0; e < 3; ++e)
+            {
+                const Vector3f m = Normalize(points[size_t(triangles[t + size_t(e)])] + points[size_t(triangles[t + size_t((e + 1) % 3)])]);
+                auto found = std::find_if(points.begin(), points.end(), [&](const Vector3f& p) { return SqrMagnitude(p - m) < 1e-8f; });
+                middle[e] = int(found - points.begin());
+                if (found == points.end())
+                    points.push_back(m);
+            }
+            const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+            for (int index : { a, middle[0], middle[2], middle[0], b, middle[1], middle[2], middle[1], c, middle[0], middle[1], middle[2] })
+                split.push_back(index);
+        }
+        return MakeEnclosingGeometry(points, split);
+    }
+
+    PrimitiveGeometry MakePyramidGeometry()
+    {
+        const Vector3f apex(0, 0, 0);
+        const Vector3f base[4] = { { -1, -1, 1 }, { 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } };
+        const Vector3f centre(0, 0, 0.5f);
+        PrimitiveGeometry geometry;
+        auto add = [&](Vector3f a, Vector3f b, Vector3f c) {
+            Vector3f normal = Normalize(Cross(b - a, c - a));
+            if (Dot(normal, (a + b + c) * (1.0f / 3.0f) - centre) < 0.0f)
+            {
+                std::swap(b, c);
+                normal = -normal;
+            }
+            for (const Vector3f& position : { a, b, c })
+            {
+                PrimitiveVertex vertex;
+                vertex.position = position;
+                vertex.normal = normal;
+                vertex.uv = Vector2f(0, 0);
+                vertex.tangent = Vector4f(1, 0, 0, 1);
+                geometry.indices.push_back(uint16_t(geometry.vertices.size()));
+                geometry.vertices.push_back(vertex);
+            }
+        };
+        for (int i = 0; i < 4; ++i)
+            add(apex, base[i], base[(i + 1) % 4]);
+        add(base[0], base[1], base[2]);
+        add(base[0], base[2], base[3]);
+        return geometry;
+    }
+
     void FillMesh(Mesh& mesh, const PrimitiveGeometry& geometry)
     {
         using namespace Nerra;
@@ -243,12 +358,15 @@ namespace SampleData
         mesh.SetChannelsDirty(mask, true);
     }
 
-    const BuiltinMeshRecord kBuiltinMeshes[6] = {
+    const BuiltinMeshRecord kBuiltinMeshes[9] = {
         { "Cube.fbx", 10202, &MakeCubeGeometry },
         { "New-Cylinder.fbx", 10206, &MakeCylinderGeometry },
         { "New-Sphere.fbx", 10207, &MakeSphereGeometry },
         { "New-Capsule.fbx", 10208, &MakeCapsuleGeometry },
         { "New-Plane.fbx", 10209, &MakePlaneGeometry },
         { "Quad.fbx", 10210, &MakeQuadGeometry },
+        { "icosphere.fbx", 10211, &MakeIcosphereGeometry },
+        { "icosahedron.fbx", 10212, &MakeIcosahedronGeometry },
+        { "pyramid.fbx", 10213, &MakePyramidGeometry },
     };
 }

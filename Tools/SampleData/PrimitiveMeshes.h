@@ -39,6 +39,11 @@ namespace SampleData
     PrimitiveGeometry MakePlaneGeometry();
     // 1 x 1 in the x-y plane facing -z.
     PrimitiveGeometry MakeQuadGeometry();
+    // The light volumes: an icosahedron and a once-subdivided icosphere whose faces all lie outside the
+    // unit sphere, and a pyramid with its apex at the origin and its base at z = 1 over x, y in [-1, 1].
+    PrimitiveGeometry MakeIcosahedronGeometry();
+    PrimitiveGeometry MakeIcosphereGeometry();
+    PrimitiveGeometry MakePyramidGeometry();
 
     // Fills the mesh with the geometry: vertices, indices, one submesh and the bounds.
     void FillMesh(Mesh& mesh, const PrimitiveGeometry& geometry);
@@ -50,5 +55,5 @@ namespace SampleData
         PrimitiveGeometry (*make)();
     };
     // The primitive meshes of the built-in resource file, at their locals there.
-    extern const BuiltinMeshRecord kBuiltinMeshes[6];
+    extern const BuiltinMeshRecord kBuiltinMeshes[9];
 }

@@ -484,6 +484,11 @@ namespace SampleData
                     { "Internal-BlitCopy.shader", "Hidden/BlitCopy", kBlitCopyShaderLocal },
                     { "Internal-Flare.shader", "Hidden/Internal-Flare", kFlareShaderLocal },
                     { "Internal-Halo.shader", "Hidden/Internal-Halo", kHaloShaderLocal },
+                    { "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", kPrePassLightingShaderLocal },
+                    { "Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows",
+                        kPrePassCollectShadowsShaderLocal },
+                    { "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur", kShadowBlurShaderLocal },
+                    { "Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated", kShadowBlurRotatedShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

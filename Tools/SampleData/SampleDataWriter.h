@@ -91,6 +91,11 @@ namespace SampleData
     constexpr int kCombineDepthNormalsShaderLocal = 65;
     // The blit copy shader of the built-in resource file.
     constexpr int kBlitCopyShaderLocal = 66;
+    // The pre-pass light and shadow-collection shaders and the screen-space shadow blurs.
+    constexpr int kPrePassLightingShaderLocal = 63;
+    constexpr int kPrePassCollectShadowsShaderLocal = 64;
+    constexpr int kShadowBlurShaderLocal = 60;
+    constexpr int kShadowBlurRotatedShaderLocal = 67;
     // The lens-flare and halo shaders in the built-in resource file.
     constexpr int kFlareShaderLocal = 102;
     constexpr int kHaloShaderLocal = 105;
