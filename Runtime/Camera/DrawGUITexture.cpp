@@ -23,7 +23,6 @@ namespace
                                              (1u << Nerra::kVertexChannelTexCoord0);
     static_assert(kGUITextureChannels == 13);
 
-    const int s_MainTexName = InternPropertyName("_MainTex");
     int s_GUITextureMaterial = 0;
 
     void WriteVertex(uint8_t* base, int stride, int index, const Nerra::DynamicVBO& vbo,
@@ -39,8 +38,9 @@ namespace
 
 int RoundGUIPixelEdge(float v)
 {
-    const float shifted = v + 0.5f;
-    return shifted >= 0.0f ? int(shifted) : int(shifted - 0.99999994f);
+    // In double: in float, -1.0 - 0.99999994 rounds to -2.
+    const double shifted = double(v) + 0.5;
+    return shifted >= 0.0 ? int(shifted) : int(shifted - 0.99999994);
 }
 
 void MakeGUITextureGeometry(const Rectf& screenRect, int textureWidth, int textureHeight, const Rectf& sourceRect,
@@ -117,8 +117,10 @@ void SetGUITextureProperty(Nerra::Material& material, Texture& texture)
     if (sheet == nullptr)
         return;
     Prismal::PropertySheet::NotifyOwnerChanged(&material);
-    Prismal::TexEnv* env = sheet->SetTextureWithPlacement(&texture, s_MainTexName);
-    const Prismal::PropertySheet::TextureProperty* entry = sheet->FindTextureEntry(s_MainTexName);
+    // Looked up at each use: the name table can be emptied and built again.
+    const int mainTex = InternPropertyName("_MainTex");
+    Prismal::TexEnv* env = sheet->SetTextureWithPlacement(&texture, mainTex);
+    const Prismal::PropertySheet::TextureProperty* entry = sheet->FindTextureEntry(mainTex);
     if (env == nullptr || entry == nullptr || entry->scaleOffsetValue == nullptr)
         return;
     float sx = texture.GetUVScaleX(), sy = texture.GetUVScaleY();

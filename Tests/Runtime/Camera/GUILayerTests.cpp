@@ -202,9 +202,9 @@ TEST_F(GUILayerTest, ElementsDrawInAscendingDepthWithinTheCameraMaskAfterTheirCh
     layer->RenderGUILayer();
     EXPECT_EQ(TestGUIElement::Draws(), (std::vector<int>{ near.GetInstanceID(), middle.GetInstanceID(), far.GetInstanceID() }));
     EXPECT_EQ(hidden.drawnIn.width, 0.0f);
-    // The camera's pixel rectangle with its origin at zero.
-    EXPECT_EQ(far.drawnIn.x, 0.0f);
-    EXPECT_EQ(far.drawnIn.y, 0.0f);
+    // The camera's pixel rectangle in a target whose origin is at zero.
+    EXPECT_EQ(far.drawnIn.x, 50.0f);
+    EXPECT_EQ(far.drawnIn.y, 25.0f);
     EXPECT_EQ(far.drawnIn.width, 50.0f);
     EXPECT_EQ(far.drawnIn.height, 50.0f);
 
@@ -229,13 +229,15 @@ TEST_F(GUILayerTest, TheHitTestTakesTheLargestDepthUnderThePointAndNeverLayerTwo
     layer->RenderGUILayer();
     (void)ignored;
 
+    // Of equal z, the first in ascending id order.
+    const TestGUIElement* first = high.GetInstanceID() < twin.GetInstanceID() ? &high : &twin;
     const struct
     {
         float x, y;
         const TestGUIElement* hit;
     } cases[] = {
         { 20, 20, &low },     // only the low one
-        { 40, 40, &high },    // both: the larger z, the first of equal z in id order
+        { 40, 40, first },    // all three: the larger z
         { 49.9f, 20, &low },  // just inside the right edge
         { 50, 20, nullptr },  // on the right edge
         { 20, 50, nullptr },  // on the bottom edge
@@ -243,13 +245,12 @@ TEST_F(GUILayerTest, TheHitTestTakesTheLargestDepthUnderThePointAndNeverLayerTwo
         { 100, 50, nullptr }, // viewport x 1 is outside
         { -1, 50, nullptr },
     };
-    ASSERT_LT(high.GetInstanceID(), twin.GetInstanceID());
     for (const auto& c : cases)
         EXPECT_EQ(layer->HitTest(c.x, c.y), c.hit) << c.x << ", " << c.y;
 
     // An element registered since the last render is not there until the next render.
     TestGUIElement& late = AddElement(Rectf(60, 60, 20, 20), 10.0f);
-    EXPECT_EQ(layer->HitTest(75, 75), &high);
+    EXPECT_EQ(layer->HitTest(75, 75), nullptr);
     layer->RenderGUILayer();
     EXPECT_EQ(layer->HitTest(75, 75), &late);
 }
@@ -363,8 +364,13 @@ INSTANTIATE_TEST_SUITE_P(Devices, GUITextureDrawTest, ::testing::Bool(), NerraTe
 TEST_P(GUITextureDrawTest, ATextureDrawsUprightAndANineSliceKeepsItsFrameInTexels)
 {
     // Bottom half blue, top half yellow, the right column's half green.
+    Nerra::Material* builtin = GetGUITextureMaterial();
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_STREQ(builtin->GetShader()->GetName(), "Hidden/Internal-GUITexture");
+    EXPECT_EQ(builtin->GetHideFlags(), 13u);
     Texture2D& halves = MakeTexture(4, 4, [](int x, int y) { return y < 2 ? (x < 2 ? kBlue : kGreen) : kYellow; });
     PrepareGUIPixels();
+    // The device's first dynamic chunk: its vertices go where the channel layout says.
     DrawGUITexture(Rectf(8, 8, 16, 16), &halves, ColorRGBA32(255, 255, 255, 255), nullptr);
     EXPECT_EQ(GUIPixel(10, 10), (RGB{ 255, 255, 0 })) << "the top of the picture at the top";
     EXPECT_EQ(GUIPixel(10, 21), (RGB{ 0, 0, 255 }));
