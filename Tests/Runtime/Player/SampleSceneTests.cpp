@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
@@ -123,4 +124,23 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
             << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
             << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
     }
+}
+
+// The player's class list has no GUI element class, so the sample camera's layer finds nothing; a texture
+// drawn without a texture is reported.
+TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutATextureIsLogged)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.scriptClass = "GuiLayerReport";
+    options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("GuiLayerReport: centre null, outside null"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
 }
