@@ -425,12 +425,21 @@ namespace SampleData
             eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
 
-            // The sprite stands before the ground on the left, nearer than the cube.
+            // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())
             {
                 auto* gameObject = dynamic_cast<Nerra::GameObject*>(object);
-                if (gameObject != nullptr && std::string(gameObject->GetName()) == kSampleSpriteObject)
-                    gameObject->GetTransformPtr()->SetPosition(Vector3f(19.0f, 3.5f, 6.0f));
+                if (gameObject == nullptr || std::string(gameObject->GetName()) != kSampleSpriteObject)
+                    continue;
+                const auto* shown = static_cast<SpriteRenderer*>(gameObject->GetComponentExact(ClassID::SpriteRenderer));
+                Nerra::GameObject* sign = file.MakeGameObject(kSampleSignObject, nullptr);
+                sign->GetTransformPtr()->SetPosition(Vector3f(19.0f, 3.5f, 6.0f));
+                auto* renderer = static_cast<SpriteRenderer*>(file.Make(ClassID::SpriteRenderer));
+                renderer->SetMaterialCount(1);
+                renderer->SetMaterial(shown->GetMaterial(0), 0);
+                renderer->SetSprite(shown->GetSprite());
+                sign->AttachComponentSilently(*renderer);
+                break;
             }
 
             auto* skybox = static_cast<Nerra::Material*>(file.Make(ClassID::Material));

@@ -110,6 +110,8 @@ namespace SampleData
     constexpr const char* kSampleCubeObject = "Cube";
     constexpr const char* kSampleCubePicture = "SampleCube.png";
     constexpr const char* kSampleGroundObject = "Ground";
+    // Where the lit corner shows the sample sprite.
+    constexpr const char* kSampleSignObject = "Sign";
 
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
