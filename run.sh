@@ -7,7 +7,5 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"
 bundle="$build/SampleBundle"
-"$build/Tools/SampleData/nerra-sampledata" --out "$bundle/Data"
-export XDG_DATA_HOME="$bundle/xdg/data" XDG_CACHE_HOME="$bundle/xdg/cache"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-"$build/Classes/Main/nerra-player" --data "$bundle/Data" --frames 10 "$@"
+# The first frame is stored as a PNG; the script says where.
+"$root/Tools/SampleData/run-sample.sh" "$build" "$bundle" --frames 10 --screenshot-dir "$bundle/Screenshots" "$@"

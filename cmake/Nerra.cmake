@@ -132,17 +132,28 @@ function(nerra_nunit_test name)
   endif()
 endfunction()
 
+# nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...] [OWN_HOST <fixtures...>])
+#   The test assembly's run in the script test host. Fixtures of the category "OwnHost" are left out of
+#   that run; each fixture named by OWN_HOST runs in a host process of its own.
 function(nerra_script_test name)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;OWN_HOST" ${ARGN})
   nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
     REFS ${NUNIT_FRAMEWORK} NerraEngine NerraScriptTestHost ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS})
   if(NERRA_TESTS)
     # Judged by the result file, as the plain NUnit runs are.
     add_test(NAME ${name}
       COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.xml
-              $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll
+              $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -exclude=OwnHost
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml)
     set_tests_properties(${name} PROPERTIES LABELS managed)
+    foreach(fixture IN LISTS ARG_OWN_HOST)
+      string(REGEX REPLACE ".*\\." "" short ${fixture})
+      add_test(NAME ${name}.${short}
+        COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.${short}.xml
+                $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -run=${fixture}
+                -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.${short}.xml)
+      set_tests_properties(${name}.${short} PROPERTIES LABELS managed)
+    endforeach()
   endif()
 endfunction()
 

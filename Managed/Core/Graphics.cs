@@ -40,6 +40,10 @@ namespace NerraEngine
         private static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix,
                                                                        int materialIndex);
 
+        // Draws a texture in screen pixels (with the borders as a nine-slice); a null texture is logged.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawTexture(ref InternalDrawTextureArguments arguments);
+
         // The arguments sit in the buffer at the byte offset; logged where the device cannot draw so.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DrawProceduralIndirect(int topology, ComputeBuffer bufferWithArgs, int argsOffset);

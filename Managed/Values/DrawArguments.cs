@@ -39,4 +39,19 @@ namespace NerraEngine
         internal int castShadows;
         internal int receiveShadows;
     }
+
+    // What Graphics.DrawTexture draws: a screen rectangle in GUI pixels, the texture, the source rectangle in
+    // UV units, the borders in texels that keep their size, the colour and the material (null: the built-in one).
+    public struct InternalDrawTextureArguments
+    {
+        public Rect screenRect;
+        public Texture texture;
+        public Rect sourceRect;
+        public int leftBorder;
+        public int rightBorder;
+        public int topBorder;
+        public int bottomBorder;
+        public Color32 color;
+        public Material mat;
+    }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -444,7 +445,14 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
     if (Nerra::IsGfxDevice())
         RenderTexture::SetActive(m_CurrentTargetTexture);
     m_IsRendering = false;
-    // The GUI layer draws here once it exists.
+    // The GUI layer: not with a replacement shader, nor for a disabled camera outside a standalone render.
+    const bool standalone = (flags & kRenderFlagStandalone) != 0;
+    if ((flags & kRenderFlagExplicitShaderReplace) == 0 && (standalone || GetEnabled()))
+    {
+        GUILayer* layer = static_cast<GUILayer*>(GetGameObject().GetComponentDerived(ClassID::GUILayer));
+        if (layer != nullptr && layer->GetEnabled())
+            layer->RenderGUILayer();
+    }
 
     m_IntermediateRenderers.Clear(0);
     ReleaseRenderLoopTempBuffers(*m_RenderLoop);

@@ -179,6 +179,8 @@ namespace Nerra
         m_ChannelMask = channelMask;
         m_PrimitiveKind = primitiveKind;
         m_VertexStride = GetDefaultVertexStride(channelMask);
+        // The writer places its vertices by this layout before the chunk comes back.
+        FillDefaultChannelLayout(channelMask, m_ChunkChannels);
     }
 
     bool DynamicVBO::EndChunk(int actualVertices, int actualIndices)

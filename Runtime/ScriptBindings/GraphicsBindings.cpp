@@ -2,6 +2,7 @@
 // at once, and random-write targets.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/MeshDrawing.h"
 #include "Runtime/GfxDevice/ComputeBuffer.h"
@@ -14,6 +15,7 @@
 #include "Runtime/ScriptBindings/ScriptRecords.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
@@ -61,6 +63,18 @@ namespace
             static_cast<const Nerra::ComputeBuffer*>(GetHandleObjectAddress(buffer)), uint32_t(argumentOffset));
     }
 
+    // A destroyed texture or material counts as none.
+    void Graphics_DrawTexture(const ScriptRecords::InternalDrawTextureArguments* arguments)
+    {
+        if (arguments == nullptr)
+            return;
+        Texture* texture = arguments->texture != nullptr ? ManagedWrapperTo<Texture>(arguments->texture) : nullptr;
+        Nerra::Material* material =
+            arguments->material != nullptr ? ManagedWrapperTo<Nerra::Material>(arguments->material) : nullptr;
+        DrawGUITexture(arguments->screenRect, texture, arguments->sourceRect, arguments->leftBorder,
+            arguments->rightBorder, arguments->topBorder, arguments->bottomBorder, arguments->color, material);
+    }
+
     void Graphics_ClearRandomWriteTargets()
     {
         if (Nerra::IsGfxDevice())
@@ -79,6 +93,7 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
                             Graphics_INTERNAL_CALL_Internal_DrawMeshNow2),
         NERRA_INTERNAL_CALL("NerraEngine.Graphics::DrawProceduralIndirect", Graphics_DrawProceduralIndirect),
+        NERRA_INTERNAL_CALL("NerraEngine.Graphics::DrawTexture", Graphics_DrawTexture),
         NERRA_INTERNAL_CALL("NerraEngine.Graphics::ClearRandomWriteTargets", Graphics_ClearRandomWriteTargets),
         NERRA_INTERNAL_CALL("NerraEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
                             Graphics_Internal_SetRandomWriteTargetBuffer),

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 
+extern const InternalCallTable kGUILayerBindings;
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationEventBindings;
 extern const InternalCallTable kAnimationClipBindings;
@@ -107,6 +108,7 @@ namespace
     };
 
     const InternalCallTable* const kTables[] = {
+        &kGUILayerBindings,
         &kGUIStyleBindings,
         &kAnimationEventBindings,
         &kAnimationClipBindings,

@@ -222,6 +222,19 @@ namespace ScriptRecords
         int32_t drawSelectionAsComposition;
     };
 
+    struct InternalDrawTextureArguments
+    {
+        Rectf screenRect;
+        MonoObject* texture;
+        Rectf sourceRect;
+        int32_t leftBorder;
+        int32_t rightBorder;
+        int32_t topBorder;
+        int32_t bottomBorder;
+        ColorRGBA32 color;
+        MonoObject* material;
+    };
+
     struct Internal_DrawMeshMatrixArguments
     {
         int32_t layer;

@@ -34,6 +34,13 @@
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
@@ -294,6 +301,174 @@ namespace SampleData
             return true;
         }
 
+        // A flat grid in the x-z plane facing +y, one-unit cells from (x0, z0), so that per-vertex values
+        // such as fog follow the surface closely.
+        PrimitiveGeometry MakeGroundGeometry(float x0, float z0, int columns, int rows)
+        {
+            PrimitiveGeometry geometry;
+            for (int j = 0; j <= rows; ++j)
+            {
+                for (int i = 0; i <= columns; ++i)
+                {
+                    PrimitiveVertex vertex;
+                    vertex.position = Vector3f(x0 + float(i), 0.0f, z0 + float(j));
+                    vertex.normal = Vector3f(0, 1, 0);
+                    vertex.uv = Vector2f(float(i) / float(columns), float(j) / float(rows));
+                    vertex.tangent = Vector4f(1, 0, 0, 1);
+                    geometry.vertices.push_back(vertex);
+                }
+            }
+            for (int j = 0; j < rows; ++j)
+            {
+                for (int i = 0; i < columns; ++i)
+                {
+                    const int a = j * (columns + 1) + i, b = a + 1, d = a + columns + 1, c = d + 1;
+                    for (int index : { a, c, b, a, d, c })
+                        geometry.indices.push_back(uint16_t(index));
+                }
+            }
+            return geometry;
+        }
+
+        Nerra::Material* MakeLitMaterial(FileBuilder& file, Shader& lit, const char* name, const ColorRGBAf& color,
+            Texture* texture)
+        {
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName(name);
+            material->SetShader(&lit);
+            Nerra::NerraPropertySheet& saved = material->GetSavedProperties();
+            saved.m_Colors[Prismal::SavedPropertyName(InternPropertyName("_Color"))] = color;
+            if (texture != nullptr)
+                saved.m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                    PPtr<Texture>(texture);
+            return material;
+        }
+
+        Nerra::GameObject* AddMeshObject(FileBuilder& file, const char* name, const PrimitiveGeometry& geometry,
+            Nerra::Material& material, const Vector3f& position, const Vector3f& scale)
+        {
+            Mesh* mesh = static_cast<Mesh*>(file.Make(ClassID::Mesh));
+            mesh->SetName(name);
+            FillMesh(*mesh, geometry);
+            Nerra::GameObject* gameObject = file.MakeGameObject(name, nullptr);
+            gameObject->GetTransformPtr()->SetPosition(position);
+            gameObject->GetTransformPtr()->SetLocalScale(scale);
+            auto* filter = static_cast<MeshFilter*>(file.Make(ClassID::MeshFilter));
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+            gameObject->AttachComponentSilently(*filter);
+            auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Nerra::Material>(&material), 0);
+            gameObject->AttachComponentSilently(*renderer);
+            return gameObject;
+        }
+
+        // The lit corner of level 0, away from the objects at the origin: a camera at (20, 3, 0) looking
+        // along +z with a GUI layer and the HUD script, a sun with hard shadows, a textured cube on a ground
+        // grid, the sprite moved into view, linear fog, ambient light and the flat-faced skybox, and a
+        // quality level that draws shadows into a small map.
+        bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error)
+        {
+            Shader* lit = MakeShader(file, options, "Lit.shader", 0, error);
+            Shader* sky = lit != nullptr ? MakeShader(file, options, "Skybox-FlatFaces.shader", 0, error) : nullptr;
+            if (sky == nullptr)
+                return false;
+
+            const std::string path = (std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kSampleCubePicture).string();
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto* picture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
+            if (bytes.empty() || !LoadPNGIntoTexture(*picture, bytes.data(), bytes.size()))
+            {
+                error = "cannot decode " + path;
+                return false;
+            }
+            picture->SetName("SampleCube");
+            picture->SetFilterMode(0);
+            picture->SetWrapMode(1);
+
+            Nerra::Material* cubeMaterial = MakeLitMaterial(file, *lit, "SampleCube", ColorRGBAf(1, 1, 1, 1), picture);
+            Nerra::GameObject* cube = AddMeshObject(file, kSampleCubeObject, MakeCubeGeometry(), *cubeMaterial,
+                Vector3f(20.0f, 0.75f, 8.0f), Vector3f(1.5f, 1.5f, 1.5f));
+            static_cast<MeshRenderer*>(cube->GetComponentExact(ClassID::MeshRenderer))->SetReceiveShadows(false);
+            Nerra::Material* groundMaterial =
+                MakeLitMaterial(file, *lit, "SampleGround", ColorRGBAf(0.6f, 0.8f, 0.4f, 1.0f), nullptr);
+            Nerra::GameObject* ground = AddMeshObject(file, kSampleGroundObject, MakeGroundGeometry(5.0f, -2.0f, 30, 60),
+                *groundMaterial, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+            static_cast<MeshRenderer*>(ground->GetComponentExact(ClassID::MeshRenderer))->SetCastShadows(false);
+
+            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera.
+            Nerra::GameObject* sun = file.MakeGameObject(kSampleSunObject, nullptr);
+            const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
+            const float half = 0.5f * std::acos(0.48f);
+            sun->GetTransformPtr()->SetLocalRotation(
+                Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
+            sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
+            auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+            light->SetType(kLightTypeDirectional);
+            light->SetColor(ColorRGBAf(1, 1, 1, 1));
+            light->SetIntensity(0.8f);
+            light->SetRenderMode(kLightRenderImportant);
+            light->GetShadowSettings().m_Type = 1;
+            light->GetShadowSettings().m_Strength = 1.0f;
+            sun->AttachComponentSilently(*light);
+
+            Nerra::GameObject* eye = file.MakeGameObject(kSampleCameraObject, nullptr);
+            eye->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, 0.0f));
+            auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
+            camera->SetClearFlags(Camera::kSkybox);
+            camera->SetRenderingPath(1);
+            camera->SetFov(60.0f);
+            camera->SetNear(0.3f);
+            camera->SetFar(100.0f);
+            eye->AttachComponentSilently(*camera);
+            eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
+            AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
+
+            // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
+            for (Object* object : file.GetObjects())
+            {
+                auto* gameObject = dynamic_cast<Nerra::GameObject*>(object);
+                if (gameObject == nullptr || std::string(gameObject->GetName()) != kSampleSpriteObject)
+                    continue;
+                const auto* shown = static_cast<SpriteRenderer*>(gameObject->GetComponentExact(ClassID::SpriteRenderer));
+                Nerra::GameObject* sign = file.MakeGameObject(kSampleSignObject, nullptr);
+                sign->GetTransformPtr()->SetPosition(Vector3f(19.0f, 3.5f, 6.0f));
+                auto* renderer = static_cast<SpriteRenderer*>(file.Make(ClassID::SpriteRenderer));
+                renderer->SetMaterialCount(1);
+                renderer->SetMaterial(shown->GetMaterial(0), 0);
+                renderer->SetSprite(shown->GetSprite());
+                sign->AttachComponentSilently(*renderer);
+                break;
+            }
+
+            auto* skybox = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            skybox->SetName("SampleSky");
+            skybox->SetShader(sky);
+            auto* settings = static_cast<RenderSettings*>(file.Make(ClassID::RenderSettings));
+            settings->SetFog(true);
+            settings->SetFogMode(Nerra::kFogLinear);
+            settings->SetFogColor(ColorRGBAf(0.6f, 0.6f, 0.7f, 1.0f));
+            settings->SetLinearFogStart(15.0f);
+            settings->SetLinearFogEnd(45.0f);
+            settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+            settings->SetSkyboxMaterial(skybox);
+            file.Make(ClassID::LightmapSettings);
+
+            for (Object* object : file.GetObjects())
+            {
+                if (object->GetClassID() != ClassID::QualitySettings)
+                    continue;
+                auto* quality = static_cast<QualitySettings*>(object);
+                QualitySetting& level = quality->GetQualitySettings()[size_t(quality->GetCurrentIndex())];
+                level.shadows = 1;
+                level.shadowResolution = 0;
+                level.shadowDistance = 40.0f;
+                level.pixelLightCount = 1;
+            }
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -458,13 +633,16 @@ namespace SampleData
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
+                                              error) != nullptr;
             if (written && AddSoftDisc(resources) == nullptr)
             {
                 error = "cannot make the soft disc texture";
                 written = false;
             }
             written = written && AddSpriteMaterial(resources, options, error) &&
-                AddSampleSprite(main, *manager, error) && AddWalker(main, error);
+                AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
+                AddSampleScene(main, options, error);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");

@@ -107,6 +107,19 @@ namespace SampleData
     constexpr const char* kSampleSpritePicture = "SampleSprite.png";
     constexpr const char* kSampleSpriteObject = "Sprite";
 
+    // The GUI texture shader of the built-in resource file.
+    constexpr int kGUITextureShaderLocal = 9002;
+    // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
+    // picture, in this folder, holds two colours side by side) and ground grid.
+    constexpr const char* kSampleCameraObject = "Camera";
+    constexpr const char* kSampleHudScriptClass = "SampleHud";
+    constexpr const char* kSampleSunObject = "Sun";
+    constexpr const char* kSampleCubeObject = "Cube";
+    constexpr const char* kSampleCubePicture = "SampleCube.png";
+    constexpr const char* kSampleGroundObject = "Ground";
+    // Where the lit corner shows the sample sprite.
+    constexpr const char* kSampleSignObject = "Sign";
+
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
@@ -113,6 +114,8 @@ namespace
         { ClassID::Camera, &ProduceObjectOfClass<Camera>, int(sizeof(Camera)), &Camera::InitializeClass, nullptr,
             &Camera::CleanupClass },
         { ClassID::FlareLayer, &ProduceObjectOfClass<FlareLayer>, int(sizeof(FlareLayer)), nullptr, nullptr, nullptr },
+        { ClassID::GUILayer, &ProduceObjectOfClass<GUILayer>, int(sizeof(GUILayer)), &GUILayer::InitializeClass,
+            nullptr, &GUILayer::CleanupClass },
         // Lens flares and halos.
         { ClassID::Flare, &ProduceObjectOfClass<Flare>, int(sizeof(Flare)), nullptr, nullptr, nullptr },
         { ClassID::LensFlare, &ProduceObjectOfClass<LensFlare>, int(sizeof(LensFlare)), &LensFlare::InitializeClass,

@@ -1,7 +1,7 @@
 Shader "Skybox/Flat Faces" {
 SubShader {
  Tags { "Queue"="Background" "RenderType"="Background" }
- Cull Off ZWrite Off
+ Cull Off ZWrite Off Fog { Mode Off }
  Pass {
   Program "vp" {
    SubProgram "gles " { "!!GLES

@@ -205,6 +205,9 @@ TEST(DynamicVBO, ReleaseLaysOutTheChannelsAndSaysWhatToDraw)
     ASSERT_TRUE(chunks.GetChunk(mask, 4, 6, 0, &vertices, &indices));
     EXPECT_TRUE(chunks.IsChunkLocked());
     EXPECT_EQ(chunks.GetChunkVertexStride(), 24);
+    // The first chunk's writer places its vertices by the layout already.
+    EXPECT_EQ(chunks.GetChunkChannel(kVertexChannelColor).offset, 12);
+    EXPECT_EQ(chunks.GetChunkChannel(kVertexChannelTexCoord0).offset, 16);
     chunks.ReleaseChunk(4, 6);
     EXPECT_FALSE(chunks.IsChunkLocked());
     EXPECT_TRUE(chunks.m_Drawable);

@@ -81,7 +81,10 @@ namespace Nerra.Tests.ScriptBindings
         }
     }
 
-    [TestFixture]
+    // The first display call makes the main display's surface in a context of its own and points the
+    // device's back buffer at it, as the player does at start-up; the host's device lives on an off-screen
+    // context, so these tests run in a host process of their own.
+    [TestFixture, Category("OwnHost")]
     public class DisplayBindingTests
     {
         const BindingFlags PrivateStatic = BindingFlags.NonPublic | BindingFlags.Static;

@@ -1,0 +1,52 @@
+Shader "Hidden/Internal-GUITexture" {
+Properties {
+ _MainTex ("Texture", 2D) = "white" {}
+}
+SubShader {
+ Tags { "RenderType"="Overlay" }
+ Pass {
+  ZWrite Off ZTest Always Cull Off Lighting Off Fog { Mode Off }
+  Blend SrcAlpha OneMinusSrcAlpha
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out lowp vec4 tint;
+out mediump vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 tint;
+in mediump vec2 uv;
+out lowp vec4 color;
+void main() { color = texture(_MainTex, uv) * tint; }
+#endif
+" }
+  }
+ }
+}
+Fallback Off
+}

@@ -1,0 +1,146 @@
+// The sample level as a user runs it: the script run.sh uses makes the data and starts the player headless,
+// and the first presented frame of the 640 x 1136 surface shows the scene at colours worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    struct RunResult
+    {
+        int status = -1;
+        std::string output;
+    };
+
+    RunResult RunWithOutput(const std::string& command)
+    {
+        RunResult result;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (pipe == nullptr)
+            return result;
+        char buffer[512];
+        size_t count;
+        while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, count);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    // Shadows are drawn only when the device reports video memory.
+    float ES2VideoMemoryMB()
+    {
+        Nerra::HeadlessGLContext context;
+        std::string error;
+        if (!Nerra::CreateHeadlessGLContext(context, 8, 8, false, error))
+            return 0.0f;
+        float memory = 0.0f;
+        {
+            NerraTest::LogCapture quiet;
+            std::unique_ptr<Nerra::GfxDevice> device(Nerra::CreateGfxDeviceGLES20());
+            memory = Nerra::GetGraphicsCaps().videoMemoryMB;
+        }
+        Nerra::DestroyHeadlessGLContext(context);
+        Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
+        return memory;
+    }
+}
+
+// Points of the screenshot (x from the left, y from the top) and their colours. The camera stands at
+// (20, 3, 0) looking along +z (60 degrees high, 0.3 to 100, aspect 640 / 1136); the sun (white, 0.8) shines
+// along (0.6, -0.64, 0.48), so n.l is 0.48 on the cube's front face, 0.64 on its top and the ground; ambient is
+// 0.2; linear fog runs from 15 to 45 in clip z towards (0.6, 0.6, 0.7).
+TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHUD)
+{
+    PlayerTest::EnsureEngine();
+    ASSERT_GT(ES2VideoMemoryMB(), 0.0f) << "without video memory the device draws no shadows";
+
+    NerraTest::TemporaryFolder folder;
+    const std::string shots = folder.Join("shots");
+    const RunResult run = RunWithOutput(std::string(NERRA_RUN_SAMPLE_SCRIPT) + " '" + NERRA_BUILD_DIR + "' '" +
+                                        folder.Join("bundle") + "' --frames 2 --screenshot-dir '" + shots + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Creating OpenGLES2.0 graphics device"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Screenshot: " + shots + "/screenshot.png\n"), std::string::npos) << run.output;
+    for (const char* bad : { "Error", "error:", "Exception", "failed to" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shots + "/screenshot.png", rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+
+    const struct
+    {
+        int x, y;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        // The skybox's +z face, unfogged.
+        { 500, 300, 255, 0, 0, "sky" },
+        // Front face (0.2 + 0.8 x 0.48 = 0.584): its left half shows the picture's right column (51, 102, 255),
+        // its right half the left column (255, 204, 51).
+        { 266, 873, 30, 60, 149, "cube front, blue cell" },
+        { 374, 873, 149, 119, 30, "cube front, orange cell" },
+        // Top face (0.2 + 0.8 x 0.64 = 0.712), the orange cell on the left.
+        { 271, 752, 182, 145, 36, "cube top" },
+        // Ground (0.6, 0.8, 0.4) lit (0.712), nearer than the fog.
+        { 156, 1060, 109, 145, 73, "ground near, lit" },
+        // The cube's shadow: ambient only (0.2).
+        { 480, 937, 31, 41, 20, "ground in the cube's shadow" },
+        // Ground at distance 30: clip z 29.579, fog factor 0.51404 of the lit ground.
+        { 320, 666, 130, 149, 124, "ground far, fogged" },
+        // The sprite's texel in column 4, row 4 of its picture, unlit and unfogged.
+        { 84, 414, 88, 160, 152, "sprite" },
+        // The HUD panel at (40, 40, 200, 120) with a 24-texel frame.
+        { 140, 100, 240, 240, 48, "HUD middle" },
+        { 52, 52, 32, 224, 96, "HUD frame corner" },
+    };
+    // Lit and shadowed ground differ clearly in every channel.
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const int lit = rgba[(1060 * 640 + 156) * 4 + channel], shadowed = rgba[(937 * 640 + 480) * 4 + channel];
+        EXPECT_GE(lit - shadowed, 20) << channel;
+    }
+    for (const auto& p : points)
+    {
+        const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+        EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 2 && std::abs(pixel[1] - p.g) <= 2 && std::abs(pixel[2] - p.b) <= 2)
+            << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
+            << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
+// The player's class list has no GUI element class, so the sample camera's layer finds nothing; a texture
+// drawn without a texture is reported.
+TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutATextureIsLogged)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.scriptClass = "GuiLayerReport";
+    options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("GuiLayerReport: centre null, outside null"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
+}
