@@ -37,7 +37,8 @@ namespace
                                         (1u << Nerra::kVertexChannelTexCoord0);
     constexpr float kDirectionalRayLength = 10000.0f;
 
-    const int s_FlareTextureName = InternPropertyName("_FlareTexture");
+    // Looked up at each use: the name table starts again when the shader system restarts.
+    int FlareTextureName() { return InternPropertyName("_FlareTexture"); }
 
     FlareManager* s_FlareManager = nullptr;
 
@@ -485,7 +486,7 @@ void FlareManager::RenderFlares()
                                       : worldToCamera.MultiplyPoint3(entry.position);
         if (texture != lastTexture)
         {
-            Prismal::GetGlobalProperties()->SetTexture(s_FlareTextureName, texture);
+            Prismal::GetGlobalProperties()->SetTexture(FlareTextureName(), texture);
             channels = material->SetPassWithShader(0, shader, 0);
             lastTexture = texture;
         }
