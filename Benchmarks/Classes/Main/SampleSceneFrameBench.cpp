@@ -343,17 +343,19 @@ namespace
     {
         int status = 0; // 0: measured
         double engineNs = 0, rawNs = 0, engineCpuNs = 0, rawCpuNs = 0;
-        int frames = 0, calls = 0, draws = 0;
+        int frames = 0, calls = 0, draws = 0, differingPixels = 0;
         char reason[200] = {};
     };
 
     Nerra::HeadlessGLContext s_Context;
     int s_Major = 2;
+    // The player's portrait surface.
+    constexpr int kWidth = 640, kHeight = 1136;
 
     Nerra::GfxDevice* CreateBenchDevice()
     {
         std::string error;
-        if (!Nerra::CreateHeadlessGLContext(s_Context, 640, 1136, s_Major == 3, error) ||
+        if (!Nerra::CreateHeadlessGLContext(s_Context, kWidth, kHeight, s_Major == 3, error) ||
             s_Context.majorVersion != s_Major)
             return nullptr;
         Nerra::ShellResetGLExtensions();
@@ -413,6 +415,7 @@ namespace
         for (int i = 0; i < 10; ++i)
             Frame();
         bool recorded = false;
+        std::vector<uint8_t> enginePixels(size_t(kWidth) * kHeight * 4), rawPixels(enginePixels.size());
         for (int attempt = 0; attempt < 20 && !recorded; ++attempt)
         {
             s_Recording = Recording();
@@ -421,6 +424,8 @@ namespace
             s_Recording.on = true;
             Frame();
             s_Recording.on = false;
+            if (s_Recording.replayable)
+                s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, enginePixels.data());
             recorded = s_Recording.replayable;
         }
         if (!recorded)
@@ -434,6 +439,19 @@ namespace
                 call();
             s_Real.Finish();
         };
+
+        if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
+            return fail("the sample frame drew nothing");
+        // The replay draws the recorded frame's picture.
+        raw();
+        s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
+        for (size_t i = 0; i < rawPixels.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(rawPixels[i + c]) - int(enginePixels[i + c])) > 2)
+                {
+                    ++result.differingPixels;
+                    break;
+                }
 
         // Alternate blocks, so that neither side gains from running later.
         const int block = 10;
@@ -455,13 +473,27 @@ namespace
         return result;
     }
 
+    // The run's folder, removed at exit.
+    struct Scratch
+    {
+        std::string path;
+        ~Scratch()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+
     // The data folder, written once by a child so that no process that starts the player has made objects.
     const std::string& Bundle()
     {
+        static Scratch folder;
         static const std::string bundle = [] {
             std::string scratch = (std::filesystem::temp_directory_path() / "nerra-scene-bench-XXXXXX").string();
             if (mkdtemp(scratch.data()) == nullptr)
                 return std::string();
+            folder.path = scratch;
             setenv("HOME", scratch.c_str(), 1);
             setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
             setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
@@ -548,6 +580,7 @@ namespace
         state.counters["engine_over_raw_gl_cpu_time"] = result.rawCpuNs > 0 ? result.engineCpuNs / result.rawCpuNs : 0;
         state.counters["gl_calls_per_frame"] = result.calls;
         state.counters["draws_per_frame"] = result.draws;
+        state.counters["replay_differing_pixels"] = result.differingPixels;
     }
 
     void BM_SampleSceneFrameES2(benchmark::State& state) { Report(state, 2); }
