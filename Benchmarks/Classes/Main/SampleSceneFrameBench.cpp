@@ -46,6 +46,7 @@ namespace
         bool replayable = true;
         std::string refused;
         int draws = 0;
+        int targetBinds = 0; // binds of a render target other than the surface
         std::vector<std::function<void()>> calls;
 
         void Refuse(const char* name)
@@ -277,6 +278,15 @@ namespace
         }
         s_Real.DrawElements(mode, count, type, indices);
     }
+    void BindFramebuffer(GLenum target, GLuint framebuffer)
+    {
+        if (s_Recording.on)
+        {
+            s_Recording.targetBinds += framebuffer != 0;
+            s_Recording.calls.push_back([=] { s_Real.BindFramebuffer(target, framebuffer); });
+        }
+        s_Real.BindFramebuffer(target, framebuffer);
+    }
     void DrawBuffers(GLsizei n, const GLenum* buffers)
     {
         if (s_Recording.on)
@@ -335,6 +345,7 @@ namespace
         Nerra::gGL.DrawElements = &DrawElements;
         Nerra::gGL.DrawArrays = &DrawArrays;
         Nerra::gGL.DrawBuffers = &DrawBuffers;
+        Nerra::gGL.BindFramebuffer = &BindFramebuffer;
         Nerra::gGL.InvalidateFramebuffer = &InvalidateFramebuffer;
     }
 
@@ -343,7 +354,7 @@ namespace
     {
         int status = 0; // 0: measured
         double engineNs = 0, rawNs = 0, engineCpuNs = 0, rawCpuNs = 0;
-        int frames = 0, calls = 0, draws = 0, differingPixels = 0;
+        int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
         char reason[200] = {};
     };
 
@@ -434,6 +445,7 @@ namespace
         s_IndexBuffers.clear();
         const std::vector<std::function<void()>> calls = std::move(s_Recording.calls);
         result.draws = s_Recording.draws;
+        result.targetBinds = s_Recording.targetBinds;
         auto raw = [&] {
             for (const auto& call : calls)
                 call();
@@ -580,6 +592,7 @@ namespace
         state.counters["engine_over_raw_gl_cpu_time"] = result.rawCpuNs > 0 ? result.engineCpuNs / result.rawCpuNs : 0;
         state.counters["gl_calls_per_frame"] = result.calls;
         state.counters["draws_per_frame"] = result.draws;
+        state.counters["render_target_binds_per_frame"] = result.targetBinds;
         state.counters["replay_differing_pixels"] = result.differingPixels;
     }
 
