@@ -1,0 +1,603 @@
+// One frame of the sample level (culling, shadow map, forward passes, GUI texture) as the player runs it,
+// against the same frame's GL calls replayed raw: the engine's own buffers, programs, textures and shadow
+// map, with the uniform values and buffer contents of the frame recorded. Each device runs in a child
+// process of its own that starts the player on a freshly written data folder.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Classes/Main/ShellProcess.h"
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Classes/Nerra/ShellGlue.h"
+#include "Runtime/GfxDevice/GLESCapabilities.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES30.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/Player/Player.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    using Nerra::GLESFunctions;
+
+    // The calls of one recorded frame, and whether it can be replayed as it stands.
+    struct Recording
+    {
+        bool on = false;
+        bool replayable = true;
+        std::string refused;
+        int draws = 0;
+        int targetBinds = 0; // binds of a render target other than the surface
+        std::vector<std::function<void()>> calls;
+
+        void Refuse(const char* name)
+        {
+            if (on && replayable)
+            {
+                replayable = false;
+                refused = name;
+            }
+        }
+    };
+    Recording s_Recording;
+    GLESFunctions s_Real;
+
+    GLint Bound(GLenum binding)
+    {
+        GLint name = 0;
+        s_Real.GetIntegerv(binding, &name);
+        return name;
+    }
+
+    // Calls whose arguments are all values are recorded as they are; queries are not replayed; calls that
+    // make, fill or delete objects, or point at memory the recording cannot size, spoil the frame.
+    enum class Kind { kValues, kQuery, kRefused };
+
+    template<auto Member> struct Hook;
+    template<class R, class... A, R (*GLESFunctions::*Member)(A...)>
+    struct Hook<Member>
+    {
+        static inline Kind kind = Kind::kValues;
+        static inline const char* name = "";
+        static R Call(A... a)
+        {
+            if (s_Recording.on)
+            {
+                constexpr bool values = (!std::is_pointer_v<A> && ...);
+                if (kind == Kind::kRefused || (kind == Kind::kValues && !values))
+                    s_Recording.Refuse(name);
+                else if constexpr (values)
+                {
+                    if (kind == Kind::kValues)
+                    {
+                        s_Recording.calls.push_back([a...] { (s_Real.*Member)(a...); });
+                    }
+                }
+            }
+            return (s_Real.*Member)(a...);
+        }
+    };
+
+    // Calls with pointers the recording copies.
+    template<int kCount, auto Member, class T>
+    void UniformVector(GLint location, GLsizei count, const T* values)
+    {
+        if (s_Recording.on)
+        {
+            std::vector<T> copy(values, values + size_t(count) * kCount);
+            s_Recording.calls.push_back([location, count, copy] { (s_Real.*Member)(location, count, copy.data()); });
+        }
+        (s_Real.*Member)(location, count, values);
+    }
+    template<int kCount, auto Member>
+    void UniformMatrix(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+    {
+        if (s_Recording.on)
+        {
+            std::vector<GLfloat> copy(values, values + size_t(count) * kCount);
+            s_Recording.calls.push_back(
+                [location, count, transpose, copy] { (s_Real.*Member)(location, count, transpose, copy.data()); });
+        }
+        (s_Real.*Member)(location, count, transpose, values);
+    }
+    // The contents of the index buffers, for draws that read client vertices through one.
+    std::map<GLint, std::vector<char>> s_IndexBuffers;
+    // Off once the frame is recorded, so that the timed frames do not pay for it.
+    bool s_TrackIndexBuffers = true;
+
+    void NoteIndexData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data, bool whole)
+    {
+        if (!s_TrackIndexBuffers || target != GL_ELEMENT_ARRAY_BUFFER)
+            return;
+        std::vector<char>& contents = s_IndexBuffers[Bound(GL_ELEMENT_ARRAY_BUFFER_BINDING)];
+        if (whole)
+            contents.assign(size_t(size), 0);
+        if (data != nullptr && size_t(offset + size) <= contents.size())
+            std::memcpy(contents.data() + offset, data, size_t(size));
+    }
+
+    void BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+    {
+        NoteIndexData(target, 0, size, data, true);
+        if (s_Recording.on)
+        {
+            std::vector<char> copy;
+            if (data != nullptr)
+                copy.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+            s_Recording.calls.push_back([target, size, copy, usage, empty = data == nullptr] {
+                s_Real.BufferData(target, size, empty ? nullptr : copy.data(), usage);
+            });
+        }
+        s_Real.BufferData(target, size, data, usage);
+    }
+    void BufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+    {
+        NoteIndexData(target, offset, size, data, false);
+        if (s_Recording.on)
+        {
+            std::vector<char> copy(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+            s_Recording.calls.push_back(
+                [target, offset, size, copy] { s_Real.BufferSubData(target, offset, size, copy.data()); });
+        }
+        s_Real.BufferSubData(target, offset, size, data);
+    }
+    // Attributes from client memory: the draws that use them copy the vertices they read, and the replay
+    // points the attribute at the copy before the draw.
+    struct ClientAttribute
+    {
+        bool set = false;
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalized = 0;
+        GLsizei stride = 0;
+        const char* pointer = nullptr;
+    };
+    ClientAttribute s_ClientAttributes[16];
+
+    size_t TypeSize(GLenum type)
+    {
+        switch (type)
+        {
+            case GL_BYTE: case GL_UNSIGNED_BYTE: return 1;
+            case GL_SHORT: case GL_UNSIGNED_SHORT: case GL_HALF_FLOAT_OES: return 2;
+            default: return 4;
+        }
+    }
+
+    void VertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* p)
+    {
+        if (s_Recording.on)
+        {
+            if (Bound(GL_ARRAY_BUFFER_BINDING) != 0 || index >= 16)
+            {
+                if (index < 16)
+                    s_ClientAttributes[index].set = false;
+                s_Recording.calls.push_back([=] { s_Real.VertexAttribPointer(index, size, type, normalized, stride, p); });
+            }
+            else
+                s_ClientAttributes[index] = { true, size, type, normalized, stride, static_cast<const char*>(p) };
+        }
+        s_Real.VertexAttribPointer(index, size, type, normalized, stride, p);
+    }
+
+    // Records copies of the enabled client attributes' first vertexCount vertices.
+    void CopyClientVertices(size_t vertexCount)
+    {
+        for (GLuint index = 0; index < 16; ++index)
+        {
+            const ClientAttribute a = s_ClientAttributes[index];
+            if (!a.set)
+                continue;
+            GLint enabled = 0;
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+            if (!enabled || vertexCount == 0)
+                continue;
+            const size_t element = size_t(a.size) * TypeSize(a.type);
+            const size_t stride = a.stride != 0 ? size_t(a.stride) : element;
+            auto copy = std::make_shared<std::vector<char>>(a.pointer, a.pointer + (vertexCount - 1) * stride + element);
+            s_Recording.calls.push_back([index, a, copy] {
+                s_Real.VertexAttribPointer(index, a.size, a.type, a.normalized, a.stride, copy->data());
+            });
+        }
+    }
+
+    size_t VertexCount(const void* indices, GLsizei count, GLenum type)
+    {
+        size_t vertices = 0;
+        for (GLsizei i = 0; i < count; ++i)
+        {
+            const size_t v = type == GL_UNSIGNED_BYTE    ? static_cast<const uint8_t*>(indices)[i]
+                             : type == GL_UNSIGNED_SHORT ? static_cast<const uint16_t*>(indices)[i]
+                                                         : static_cast<const uint32_t*>(indices)[i];
+            vertices = std::max(vertices, v + 1);
+        }
+        return vertices;
+    }
+
+    void DrawArrays(GLenum mode, GLint first, GLsizei count)
+    {
+        if (s_Recording.on)
+        {
+            ++s_Recording.draws;
+            CopyClientVertices(size_t(first) + size_t(count));
+            s_Recording.calls.push_back([=] { s_Real.DrawArrays(mode, first, count); });
+        }
+        s_Real.DrawArrays(mode, first, count);
+    }
+
+    void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+    {
+        if (s_Recording.on)
+        {
+            ++s_Recording.draws;
+            bool client = false;
+            for (GLuint index = 0; index < 16; ++index)
+            {
+                GLint enabled = 0;
+                if (s_ClientAttributes[index].set)
+                    glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+                client = client || enabled;
+            }
+            const GLint indexBuffer = Bound(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+            const char* from = static_cast<const char*>(indices);
+            if (indexBuffer != 0)
+            {
+                const auto known = s_IndexBuffers.find(indexBuffer);
+                const size_t end = size_t(reinterpret_cast<uintptr_t>(indices)) + size_t(count) * TypeSize(type);
+                if (client && (known == s_IndexBuffers.end() || known->second.size() < end))
+                    s_Recording.Refuse("DrawElements from an unknown index buffer over client vertices");
+                else if (client)
+                    CopyClientVertices(VertexCount(known->second.data() + reinterpret_cast<uintptr_t>(indices), count, type));
+                s_Recording.calls.push_back([=] { s_Real.DrawElements(mode, count, type, indices); });
+            }
+            else
+            {
+                CopyClientVertices(VertexCount(from, count, type));
+                auto copy = std::make_shared<std::vector<char>>(from, from + size_t(count) * TypeSize(type));
+                s_Recording.calls.push_back([=] { s_Real.DrawElements(mode, count, type, copy->data()); });
+            }
+        }
+        s_Real.DrawElements(mode, count, type, indices);
+    }
+    void BindFramebuffer(GLenum target, GLuint framebuffer)
+    {
+        if (s_Recording.on)
+        {
+            s_Recording.targetBinds += framebuffer != 0;
+            s_Recording.calls.push_back([=] { s_Real.BindFramebuffer(target, framebuffer); });
+        }
+        s_Real.BindFramebuffer(target, framebuffer);
+    }
+    void DrawBuffers(GLsizei n, const GLenum* buffers)
+    {
+        if (s_Recording.on)
+        {
+            std::vector<GLenum> copy(buffers, buffers + n);
+            s_Recording.calls.push_back([n, copy] { s_Real.DrawBuffers(n, copy.data()); });
+        }
+        s_Real.DrawBuffers(n, buffers);
+    }
+    void InvalidateFramebuffer(GLenum target, GLsizei n, const GLenum* attachments)
+    {
+        if (s_Recording.on)
+        {
+            std::vector<GLenum> copy(attachments, attachments + n);
+            s_Recording.calls.push_back([target, n, copy] { s_Real.InvalidateFramebuffer(target, n, copy.data()); });
+        }
+        s_Real.InvalidateFramebuffer(target, n, attachments);
+    }
+
+    Kind KindOf(const std::string& name)
+    {
+        for (const char* query : { "Get", "Finish", "Flush", "CheckFramebufferStatus" })
+            if (name.rfind(query, 0) == 0)
+                return Kind::kQuery;
+        for (const char* maker : { "Gen", "Create", "Delete", "TexImage", "TexSubImage", "CompressedTex", "CopyTex",
+                 "ShaderSource", "CompileShader", "LinkProgram", "AttachShader", "BindAttribLocation", "ReadPixels",
+                 "RenderbufferStorage", "TransformFeedbackVaryings", "GenerateMipmap", "VertexAttribIPointer" })
+            if (name.rfind(maker, 0) == 0)
+                return Kind::kRefused;
+        return Kind::kValues;
+    }
+
+    // Every table entry through the recorder; the entries with pointers the recorder copies get their own.
+    void InstallRecorder()
+    {
+        s_Real = Nerra::gGL;
+#define NERRA_BENCH_HOOK(entry, type)                           \
+    Hook<&GLESFunctions::entry>::kind = KindOf(#entry);         \
+    Hook<&GLESFunctions::entry>::name = #entry;                 \
+    Nerra::gGL.entry = &Hook<&GLESFunctions::entry>::Call;
+        NERRA_GLES_FUNCTIONS(NERRA_BENCH_HOOK)
+#undef NERRA_BENCH_HOOK
+        Nerra::gGL.Uniform1fv = &UniformVector<1, &GLESFunctions::Uniform1fv, GLfloat>;
+        Nerra::gGL.Uniform2fv = &UniformVector<2, &GLESFunctions::Uniform2fv, GLfloat>;
+        Nerra::gGL.Uniform3fv = &UniformVector<3, &GLESFunctions::Uniform3fv, GLfloat>;
+        Nerra::gGL.Uniform4fv = &UniformVector<4, &GLESFunctions::Uniform4fv, GLfloat>;
+        Nerra::gGL.Uniform1iv = &UniformVector<1, &GLESFunctions::Uniform1iv, GLint>;
+        Nerra::gGL.Uniform2iv = &UniformVector<2, &GLESFunctions::Uniform2iv, GLint>;
+        Nerra::gGL.Uniform3iv = &UniformVector<3, &GLESFunctions::Uniform3iv, GLint>;
+        Nerra::gGL.Uniform4iv = &UniformVector<4, &GLESFunctions::Uniform4iv, GLint>;
+        Nerra::gGL.UniformMatrix3fv = &UniformMatrix<9, &GLESFunctions::UniformMatrix3fv>;
+        Nerra::gGL.UniformMatrix4fv = &UniformMatrix<16, &GLESFunctions::UniformMatrix4fv>;
+        Nerra::gGL.BufferData = &BufferData;
+        Nerra::gGL.BufferSubData = &BufferSubData;
+        Nerra::gGL.VertexAttribPointer = &VertexAttribPointer;
+        Nerra::gGL.DrawElements = &DrawElements;
+        Nerra::gGL.DrawArrays = &DrawArrays;
+        Nerra::gGL.DrawBuffers = &DrawBuffers;
+        Nerra::gGL.BindFramebuffer = &BindFramebuffer;
+        Nerra::gGL.InvalidateFramebuffer = &InvalidateFramebuffer;
+    }
+
+    // What a child reports back.
+    struct Result
+    {
+        int status = 0; // 0: measured
+        double engineNs = 0, rawNs = 0, engineCpuNs = 0, rawCpuNs = 0;
+        int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
+        char reason[200] = {};
+    };
+
+    Nerra::HeadlessGLContext s_Context;
+    int s_Major = 2;
+    // The player's portrait surface.
+    constexpr int kWidth = 640, kHeight = 1136;
+
+    Nerra::GfxDevice* CreateBenchDevice()
+    {
+        std::string error;
+        if (!Nerra::CreateHeadlessGLContext(s_Context, kWidth, kHeight, s_Major == 3, error) ||
+            s_Context.majorVersion != s_Major)
+            return nullptr;
+        Nerra::ShellResetGLExtensions();
+        Nerra::LoadGLESFunctions();
+        Nerra::GraphicsCaps& caps = Nerra::GetGraphicsCaps();
+        if (s_Major == 3)
+            Nerra::InitGLES30Capabilities(caps);
+        else
+            Nerra::InitGLES20Capabilities(caps);
+        Nerra::ApplyGraphicsCapsOverride(caps);
+        Nerra::GfxDevice* device = s_Major == 3 ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20();
+        // The device has filled the table by now.
+        InstallRecorder();
+        return device;
+    }
+
+    double s_Now = 0.0;
+    double BenchClock() { return s_Now; }
+
+    void Frame()
+    {
+        s_Now += 1.0 / 60.0;
+        Nerra::ShellPlayerLoopOnce();
+        Nerra::gGL.Finish();
+    }
+
+    Result MeasureInThisProcess(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        s_Major = major;
+        const char* argv[] = { "nerra-player", nullptr };
+        Nerra::InitShellProcess();
+        Nerra::ShellInitEngineStatics(1, argv);
+        Nerra::RegisterMonoModulesAndPlugins();
+        InstallPlayerShellCalls();
+        SetApplicationBundlePath(bundle);
+        TimeManager::SetRealTimeFunction(&BenchClock);
+        Nerra::ShellInitApplicationNoGraphics(bundle.c_str());
+        // The sample data's settings allow ES 2 only; the ES 3 run asks for ES 3.
+        if (major == 3 && GetPlayerSettings() != nullptr)
+            GetPlayerSettings()->targetGlesGraphics = 2;
+        Nerra::GfxDeviceShellCalls deviceCalls = Nerra::GetGfxDeviceShellCalls();
+        deviceCalls.createDevice = &CreateBenchDevice;
+        Nerra::SetGfxDeviceShellCalls(deviceCalls);
+        if (!Nerra::InitializeGfxDevice())
+            return fail("no OpenGL ES " + std::to_string(major) + " device");
+        if (!Nerra::GetShellEngineCalls().initEngineGraphics())
+            return fail("engine graphics initialisation failed");
+        Nerra::ShellLoadFirstLevel();
+
+        // Warm up (programs linked, buffers and shadow map made), then record a frame that makes nothing.
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        bool recorded = false;
+        std::vector<uint8_t> enginePixels(size_t(kWidth) * kHeight * 4), rawPixels(enginePixels.size());
+        for (int attempt = 0; attempt < 20 && !recorded; ++attempt)
+        {
+            s_Recording = Recording();
+            for (ClientAttribute& a : s_ClientAttributes)
+                a = ClientAttribute();
+            s_Recording.on = true;
+            Frame();
+            s_Recording.on = false;
+            if (s_Recording.replayable)
+                s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, enginePixels.data());
+            recorded = s_Recording.replayable;
+        }
+        if (!recorded)
+            return fail("the frame cannot be replayed: " + s_Recording.refused);
+        s_TrackIndexBuffers = false;
+        s_IndexBuffers.clear();
+        const std::vector<std::function<void()>> calls = std::move(s_Recording.calls);
+        result.draws = s_Recording.draws;
+        result.targetBinds = s_Recording.targetBinds;
+        auto raw = [&] {
+            for (const auto& call : calls)
+                call();
+            s_Real.Finish();
+        };
+
+        if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
+            return fail("the sample frame drew nothing");
+        // The replay draws the recorded frame's picture.
+        raw();
+        s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
+        for (size_t i = 0; i < rawPixels.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(rawPixels[i + c]) - int(enginePixels[i + c])) > 2)
+                {
+                    ++result.differingPixels;
+                    break;
+                }
+
+        // Alternate blocks, so that neither side gains from running later.
+        const int block = 10;
+        for (int done = 0; done < frames; done += block)
+        {
+            NerraBench::Stopwatch engine;
+            for (int i = 0; i < block; ++i)
+                Frame();
+            result.engineNs += engine.WallNanoseconds();
+            result.engineCpuNs += engine.CpuNanoseconds();
+            NerraBench::Stopwatch baseline;
+            for (int i = 0; i < block; ++i)
+                raw();
+            result.rawNs += baseline.WallNanoseconds();
+            result.rawCpuNs += baseline.CpuNanoseconds();
+            result.frames += block;
+        }
+        result.calls = int(calls.size());
+        return result;
+    }
+
+    // The run's folder, removed at exit.
+    struct Scratch
+    {
+        std::string path;
+        ~Scratch()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+
+    // The data folder, written once by a child so that no process that starts the player has made objects.
+    const std::string& Bundle()
+    {
+        static Scratch folder;
+        static const std::string bundle = [] {
+            std::string scratch = (std::filesystem::temp_directory_path() / "nerra-scene-bench-XXXXXX").string();
+            if (mkdtemp(scratch.data()) == nullptr)
+                return std::string();
+            folder.path = scratch;
+            setenv("HOME", scratch.c_str(), 1);
+            setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                SampleData::Options options;
+                options.dataFolder = scratch + "/Bundle/Data";
+                options.managedSource = NERRA_MANAGED_DIR;
+                std::string error;
+                const bool written = SampleData::WriteSampleDataFolder(options, error);
+                if (!written)
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                std::fflush(nullptr);
+                _exit(written ? 0 : 1);
+            }
+            int status = 0;
+            const bool written = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                                 WEXITSTATUS(status) == 0;
+            return written ? scratch + "/Bundle" : std::string();
+        }();
+        return bundle;
+    }
+
+    Result MeasureInChild(int major, int frames)
+    {
+        Result result;
+        result.status = 1;
+        const std::string& bundle = Bundle();
+        if (bundle.empty())
+        {
+            std::snprintf(result.reason, sizeof(result.reason), "the sample data could not be written");
+            return result;
+        }
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return result;
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(pipeEnds[0]);
+            // The player's log stays out of the benchmark's table.
+            if (std::freopen("/dev/null", "w", stdout) == nullptr)
+                _exit(1);
+            const Result measured = MeasureInThisProcess(major, bundle, frames);
+            const bool sent = write(pipeEnds[1], &measured, sizeof(measured)) == ssize_t(sizeof(measured));
+            _exit(sent ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        const bool read = child > 0 && ::read(pipeEnds[0], &result, sizeof(result)) == ssize_t(sizeof(result));
+        close(pipeEnds[0]);
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        if (!read)
+        {
+            result = Result();
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "the player's child process ended without a result");
+        }
+        return result;
+    }
+
+    void Report(benchmark::State& state, int major)
+    {
+        Result result;
+        for (auto _ : state)
+        {
+            result = MeasureInChild(major, 200);
+            if (result.status != 0)
+                break;
+            state.SetIterationTime(result.engineNs * 1e-9 / result.frames);
+        }
+        if (result.status != 0)
+        {
+            state.SkipWithError(result.reason);
+            return;
+        }
+        state.counters["engine_ns_per_frame"] = result.engineNs / result.frames;
+        state.counters["raw_gl_ns_per_frame"] = result.rawNs / result.frames;
+        state.counters["engine_over_raw_gl_frame_time"] = result.rawNs > 0 ? result.engineNs / result.rawNs : 0;
+        state.counters["engine_over_raw_gl_cpu_time"] = result.rawCpuNs > 0 ? result.engineCpuNs / result.rawCpuNs : 0;
+        state.counters["gl_calls_per_frame"] = result.calls;
+        state.counters["draws_per_frame"] = result.draws;
+        state.counters["render_target_binds_per_frame"] = result.targetBinds;
+        state.counters["replay_differing_pixels"] = result.differingPixels;
+    }
+
+    void BM_SampleSceneFrameES2(benchmark::State& state) { Report(state, 2); }
+    void BM_SampleSceneFrameES3(benchmark::State& state) { Report(state, 3); }
+    BENCHMARK(BM_SampleSceneFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_SampleSceneFrameES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
