@@ -58,6 +58,19 @@ private:
     Matrix4x4f m_Projection;
 };
 
+// A DeviceMatrixState put back when the scope ends.
+class DeviceMatrixScope
+{
+public:
+    explicit DeviceMatrixScope(Nerra::GfxDevice& device) : m_State(device) {}
+    ~DeviceMatrixScope() { m_State.Restore(); }
+    DeviceMatrixScope(const DeviceMatrixScope&) = delete;
+    DeviceMatrixScope& operator=(const DeviceMatrixScope&) = delete;
+
+private:
+    DeviceMatrixState m_State;
+};
+
 // The device's view and projection matrices, put back by Restore in the order view, projection, then the
 // camera clip planes.
 class DeviceViewProjState

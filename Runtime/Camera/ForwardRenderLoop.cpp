@@ -141,19 +141,8 @@ namespace
     int LightModeOf(uint32_t word) { return int((word >> 8) & 0xFF); }
     int PassIndexOf(uint32_t word) { return int(word & kForwardPassIndexMask); }
 
-    void SetBuiltinVector(const char* name, const Vector4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-    }
-
-    void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinMatrixParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
-    }
+    using Nerra::SetBuiltinVector;
+    using Nerra::SetBuiltinMatrix;
 
     // Receivers inside the camera's shadow range; none without the shadow record.
     bool IsReceiverInShadowRange(const ForwardRenderState& state, const AABB& bounds)

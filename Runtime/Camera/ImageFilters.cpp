@@ -129,25 +129,6 @@ namespace
         return made;
     }
 
-    struct SavedMatrices
-    {
-        explicit SavedMatrices(Nerra::GfxDevice& gfx) : device(gfx)
-        {
-            std::memcpy(world.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
-            std::memcpy(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
-            std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
-        }
-        ~SavedMatrices()
-        {
-            // Setting the view resets the world matrix: view first.
-            device.SetViewMatrix(view.GetPtr());
-            device.SetWorldMatrix(world.GetPtr());
-            device.SetProjectionMatrix(projection);
-        }
-        Nerra::GfxDevice& device;
-        Matrix4x4f world, view, projection;
-    };
-
     // A device frame for the blit when none is running.
     struct BlitFrame
     {
@@ -214,7 +195,7 @@ namespace
                 material.SetTexture(MainTexName(), source);
             flipped = source->GetTexelSizeY() < 0.0f;
         }
-        SavedMatrices saved(device);
+        DeviceMatrixScope saved(device);
         LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
         const int passCount = material.GetPassCount();
         if (pass >= passCount || pass < -1)

@@ -97,19 +97,8 @@ namespace
         int normalsTexture = InternPropertyName("_CameraNormalsTexture");
     };
 
-    void SetBuiltinVector(const char* name, const Vector4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-    }
-
-    void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinMatrixParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
-    }
+    using Nerra::SetBuiltinVector;
+    using Nerra::SetBuiltinMatrix;
 
     void SetGlobalVector(int name, const Vector4f& value)
     {

@@ -48,13 +48,7 @@ namespace
             Prismal::GetGlobalProperties()->SetTexture(InternPropertyName(name), texture);
     }
 
-    // A built-in vector by name, all four components; nothing without a device or such a name.
-    void SetBuiltinVector(const char* name, const Vector4f& value)
-    {
-        int index = 0;
-        if (Nerra::IsGfxDevice() && Nerra::GetBuiltinVectorParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-    }
+    using Nerra::SetBuiltinVector;
 
     ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
     {

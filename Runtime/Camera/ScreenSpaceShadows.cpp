@@ -33,38 +33,8 @@ namespace
 {
     constexpr uint32_t kDepthBits = 0x3FFF;
 
-    void SetBuiltinVector(const char* name, const Vector4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-    }
-
-    void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinMatrixParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
-    }
-
-    struct SavedMatrices
-    {
-        explicit SavedMatrices(Nerra::GfxDevice& gfx) : device(gfx)
-        {
-            std::memcpy(world.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
-            std::memcpy(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
-            std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
-        }
-        ~SavedMatrices()
-        {
-            // Setting the view resets the world matrix: view first.
-            device.SetViewMatrix(view.GetPtr());
-            device.SetWorldMatrix(world.GetPtr());
-            device.SetProjectionMatrix(projection);
-        }
-        Nerra::GfxDevice& device;
-        Matrix4x4f world, view, projection;
-    };
+    using Nerra::SetBuiltinVector;
+    using Nerra::SetBuiltinMatrix;
 
     // Materials kept for the program's lifetime; a failed look-up is tried again on the next use.
     PPtr<Nerra::Material> s_BlurMaterials[2];
@@ -143,7 +113,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* shadows, float cameraFar, f
     const float screen = CalculateShadowBlurScreenFactor(pixels.width, pixels.height);
 
     {
-        SavedMatrices saved(device);
+        DeviceMatrixScope saved(device);
         const float white[4] = { 1, 1, 1, 1 };
         device.Clear(Nerra::kGfxClearColor | Nerra::kGfxClearDepth, white, 1.0f, 0);
         LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);

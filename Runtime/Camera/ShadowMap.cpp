@@ -53,12 +53,7 @@ namespace
         return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? quality->GetCurrent() : defaults;
     }
 
-    void SetBuiltinVector(const char* name, const Vector4f& value)
-    {
-        int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index))
-            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-    }
+    using Nerra::SetBuiltinVector;
 
     void SetShadowProjectionParams(float nearPlane, float farPlane)
     {

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -252,5 +254,19 @@ namespace Nerra
             params.z = -k;
             params.w = fog.end * k;
         }
+    }
+
+    void SetBuiltinVector(const char* name, const Vector4f& value)
+    {
+        int index = 0;
+        if (IsGfxDevice() && GetBuiltinVectorParamIndex(name, index))
+            GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
+    }
+
+    void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+    {
+        int index = 0;
+        if (IsGfxDevice() && GetBuiltinMatrixParamIndex(name, index))
+            GetGfxDevice().GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
     }
 }

@@ -68,6 +68,10 @@ namespace Nerra
     bool GetShaderInstanceVectorParamIndex(const char* name, int& index);
     // Frees the tables; a later lookup builds them again.
     void CleanupBuiltinShaderParamNames();
+    // Sets the current device's built-in vector or matrix of that name; nothing without a device or such a
+    // name.
+    void SetBuiltinVector(const char* name, const Vector4f& value);
+    void SetBuiltinMatrix(const char* name, const Matrix4x4f& value);
 
     // Canonical names by index (null when out of range).
     const char* GetBuiltinVectorParamName(int index);

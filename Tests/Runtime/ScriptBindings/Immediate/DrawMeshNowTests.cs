@@ -188,7 +188,8 @@ namespace Nerra.Tests.ScriptBindings
         {
             Camera camera = MakeCamera("Skybox camera");
             camera.orthographic = false;
-            Material sky = MakeMaterial(FlatShader("FlatSky", "(0,1,0,1)", "ZTest Always"));
+            // A skybox takes no fog, whatever fog the level's render settings ask for.
+            Material sky = MakeMaterial(FlatShader("FlatSky", "(0,1,0,1)", "ZTest Always Fog { Mode Off }"));
             Material level = TestImmediate.SetSkybox(sky);
             try
             {
