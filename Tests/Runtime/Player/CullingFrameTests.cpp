@@ -34,19 +34,6 @@
 
 namespace
 {
-    Nerra::GameObject* FindNamed(const std::string& name)
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
-        for (int id : ids)
-        {
-            Object* object = Object::FindLoadedObject(id);
-            if (object != nullptr && name == object->GetName())
-                return static_cast<Nerra::GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     // What one camera's render saw of the queued meshes.
     struct RenderSeen
     {
@@ -90,7 +77,7 @@ namespace
             for (const char* name : { "Main", "Late", "Disabler", "Offscreen", "Front", "Behind", "Masked", "Near4",
                      "Far4", "Wide4", "Mover", "Destroyer", "Victim", "Drawer" })
             {
-                while (Nerra::GameObject* object = FindNamed(name))
+                while (Nerra::GameObject* object = PlayerTest::FindGameObject(name))
                     DestroyObjectChecked(object);
             }
             CullingSceneFrameEnd();
@@ -215,7 +202,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
         WriteLevel();
     }
     ASSERT_TRUE(m_Level.Load("culling"));
-    Camera* main = static_cast<Camera*>(FindNamed("Main")->GetComponentExact(ClassID::Camera));
+    Camera* main = static_cast<Camera*>(PlayerTest::FindGameObject("Main")->GetComponentExact(ClassID::Camera));
     ASSERT_NE(main, nullptr);
     // The layer cull distances have no script call.
     float distances[Camera::kLayerCount] = {};
@@ -244,7 +231,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     EXPECT_EQ(visible, (std::vector<std::string>{ "Destroyer", "Front", "Mover", "Near4", "Vanisher", "Wide4" }));
     EXPECT_EQ(Count(first, "Front OnWillRenderObject"), 2);
     EXPECT_EQ(Count(first, "Near4 OnWillRenderObject"), 1);
-    EXPECT_EQ(FindNamed("Victim"), nullptr);
+    EXPECT_EQ(PlayerTest::FindGameObject("Victim"), nullptr);
     // Meshes queued by the script: one for every camera, one for Main only.
     ASSERT_EQ(Renders().size(), 2u);
     EXPECT_EQ(Renders()[0].camera, "Offscreen");
@@ -258,8 +245,8 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
 
     // Frame 2: Late renders and, without layer distances, sees Far4 first; Mover moved behind the
     // cameras is not told anything yet.
-    FindNamed("Mover")->GetTransformPtr()->SetPosition(Vector3f(-1, 0, -10));
-    FindNamed("Vanisher")->GetTransformPtr()->SetPosition(Vector3f(3, 0, -10));
+    PlayerTest::FindGameObject("Mover")->GetTransformPtr()->SetPosition(Vector3f(-1, 0, -10));
+    PlayerTest::FindGameObject("Vanisher")->GetTransformPtr()->SetPosition(Vector3f(3, 0, -10));
     Renders().clear();
     const std::vector<std::string> second = Frame();
     EXPECT_EQ(Count(second, "Late OnPreCull"), 1);
@@ -279,7 +266,7 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     Renders().clear();
     const std::vector<std::string> third = Frame();
     EXPECT_EQ(Notified(third, "OnBecameInvisible"), (std::vector<std::string>{ "Mover", "Vanisher" }));
-    EXPECT_EQ(FindNamed("Vanisher"), nullptr);
+    EXPECT_EQ(PlayerTest::FindGameObject("Vanisher"), nullptr);
     const auto invisible = std::find(third.begin(), third.end(), "Mover OnBecameInvisible");
     const auto culled = std::find(third.begin(), third.end(), "Offscreen OnPreCull");
     EXPECT_LT(invisible - third.begin(), culled - third.begin());

@@ -40,6 +40,7 @@
 #include "Tests/Common/RecordingRaycast.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -63,23 +64,10 @@ namespace
         device.CaptureScreenshot(0, 0, kSize, kSize, s_Frame.pixels.data());
     }
 
-    Nerra::GameObject* FindNamed(const std::string& name)
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
-        for (int id : ids)
-        {
-            Object* object = Object::FindLoadedObject(id);
-            if (object != nullptr && name == object->GetName())
-                return static_cast<Nerra::GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     template<class T>
     T* ComponentOn(const char* name)
     {
-        Nerra::GameObject* gameObject = FindNamed(name);
+        Nerra::GameObject* gameObject = PlayerTest::FindGameObject(name);
         return gameObject != nullptr ? static_cast<T*>(gameObject->GetComponentExact(T::kClassID)) : nullptr;
     }
 
@@ -187,7 +175,7 @@ namespace
         {
             for (const std::string& name : m_Names)
             {
-                while (Nerra::GameObject* object = FindNamed(name))
+                while (Nerra::GameObject* object = PlayerTest::FindGameObject(name))
                     DestroyObjectChecked(object);
             }
             CullingSceneFrameEnd();
@@ -432,7 +420,7 @@ void FlareHaloFrameTest::ALightOnLayerOneOrTwoNeverFlaresAndACameraWithoutAFlare
     ASSERT_NO_FATAL_FAILURE(Load());
     Frames(4);
     ExpectPixel(15, 15, 0, 0, 255, "the centre element");
-    Nerra::GameObject* eye = FindNamed("Eye");
+    Nerra::GameObject* eye = PlayerTest::FindGameObject("Eye");
     ASSERT_NE(eye, nullptr);
     static_cast<Behaviour*>(eye->GetComponentExact(ClassID::FlareLayer))->SetEnabled(false);
     Frames(1);

@@ -8,24 +8,12 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
-    Nerra::GameObject* FindGameObjectNamed(const std::string& name)
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
-        for (int id : ids)
-        {
-            Object* object = Object::FindLoadedObject(id);
-            if (object != nullptr && name == object->GetName())
-                return static_cast<Nerra::GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     class LevelLoadingTest : public ::testing::Test
     {
     protected:
@@ -39,7 +27,7 @@ namespace
         {
             for (const char* name : { "Kept", "Dropped", "Level1Root", "Level1Child", "Level2Root" })
             {
-                while (Nerra::GameObject* object = FindGameObjectNamed(name))
+                while (Nerra::GameObject* object = PlayerTest::FindGameObject(name))
                     DestroyObjectChecked(object);
             }
             ResetLevelState(-1);
@@ -78,10 +66,10 @@ namespace
         EXPECT_NE(nullptr, Object::FindLoadedObject(keptTransformID));
         EXPECT_FALSE(HasKeepMark(*kept));
         EXPECT_EQ(nullptr, Object::FindLoadedObject(droppedID));
-        Nerra::GameObject* root = FindGameObjectNamed("Level1Root");
+        Nerra::GameObject* root = PlayerTest::FindGameObject("Level1Root");
         ASSERT_NE(nullptr, root);
         EXPECT_TRUE(root->IsActive());
-        Nerra::GameObject* child = FindGameObjectNamed("Level1Child");
+        Nerra::GameObject* child = PlayerTest::FindGameObject("Level1Child");
         ASSERT_NE(nullptr, child);
         EXPECT_EQ(root->GetTransformPtr(), child->GetTransformPtr()->GetParent());
         EXPECT_EQ(1, GetLevelState().loadedLevelIndex);
@@ -100,8 +88,8 @@ namespace
         WriteLevel("level2", "Level2Root", nullptr);
         ASSERT_TRUE(LoadLevelFilesNow("level1", "", 1, kLevelLoadSingle));
         ASSERT_TRUE(LoadLevelFilesNow("level2", "", 2, kLevelLoadAdditive));
-        EXPECT_NE(nullptr, FindGameObjectNamed("Level1Root"));
-        EXPECT_NE(nullptr, FindGameObjectNamed("Level2Root"));
+        EXPECT_NE(nullptr, PlayerTest::FindGameObject("Level1Root"));
+        EXPECT_NE(nullptr, PlayerTest::FindGameObject("Level2Root"));
         EXPECT_EQ(1, GetLevelState().loadedLevelIndex);
         EXPECT_TRUE(PlayerTest::MessagesNamed("OnLevelWasLoaded").empty());
     }

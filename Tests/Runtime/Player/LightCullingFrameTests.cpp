@@ -33,19 +33,6 @@ namespace
 {
     const char* const kLevel = "lights";
 
-    Nerra::GameObject* FindNamed(const std::string& name)
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
-        for (int id : ids)
-        {
-            Object* object = Object::FindLoadedObject(id);
-            if (object != nullptr && name == object->GetName())
-                return static_cast<Nerra::GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     std::string NameOf(const Light& light) { return light.GetGameObject().GetName(); }
 
     int s_Rendered = 0;
@@ -65,7 +52,7 @@ namespace
             Camera::SetRenderHook(nullptr);
             for (const std::string& name : m_Names)
             {
-                while (Nerra::GameObject* object = FindNamed(name))
+                while (Nerra::GameObject* object = PlayerTest::FindGameObject(name))
                     DestroyObjectChecked(object);
             }
             CullingSceneFrameEnd();
@@ -177,7 +164,7 @@ TEST_F(LightCullingFrameTest, ALevelsLightsAreCulledForItsCamera)
         WriteLevel();
     }
     ASSERT_TRUE(m_Level.Load(kLevel));
-    Nerra::GameObject* eye = FindNamed("Eye");
+    Nerra::GameObject* eye = PlayerTest::FindGameObject("Eye");
     ASSERT_NE(eye, nullptr);
     Camera* camera = static_cast<Camera*>(eye->GetComponentExact(ClassID::Camera));
     ASSERT_NE(camera, nullptr);

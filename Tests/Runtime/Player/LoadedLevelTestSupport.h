@@ -18,6 +18,20 @@
 
 namespace PlayerTest
 {
+    // The first loaded game object of that name; null when there is none.
+    inline Nerra::GameObject* FindGameObject(const std::string& name)
+    {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
+        for (int id : ids)
+        {
+            Object* object = Object::FindLoadedObject(id);
+            if (object != nullptr && name == object->GetName())
+                return static_cast<Nerra::GameObject*>(object);
+        }
+        return nullptr;
+    }
+
     class LoadedLevel
     {
     public:

@@ -44,19 +44,6 @@ namespace PlayerTest
         int r, g, b;
     };
 
-    inline Nerra::GameObject* FindGameObject(const std::string& name)
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
-        for (int id : ids)
-        {
-            Object* object = Object::FindLoadedObject(id);
-            if (object != nullptr && name == object->GetName())
-                return static_cast<Nerra::GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     class RenderedLevelTest : public ::testing::Test
     {
     protected:
