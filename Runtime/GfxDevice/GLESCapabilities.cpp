@@ -431,7 +431,6 @@ namespace Nerra
         gGL.GenRenderbuffers(1, &m_Renderbuffer);
         gGL.BindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
         gGL.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8);
-        gGL.GenTextures(1, &m_Texture);
     }
 
     RenderFormatProbe::~RenderFormatProbe()
@@ -442,21 +441,26 @@ namespace Nerra
         gGL.DeleteFramebuffers(1, &m_Framebuffer);
         gGL.BindRenderbuffer(GL_RENDERBUFFER, GLuint(m_SavedRenderbuffer));
         gGL.DeleteRenderbuffers(1, &m_Renderbuffer);
-        gGL.DeleteTextures(1, &m_Texture);
     }
 
     bool RenderFormatProbe::Probe(GLenum internalFormat, GLenum format, GLenum type)
     {
-        gGL.BindTexture(GL_TEXTURE_2D, m_Texture);
+        // A texture of its own for each format: some drivers keep a texture's first verdict (Mesa keeps
+        // "unsupported" after a format it cannot render is stored again as one it can).
+        GLuint texture = 0;
+        gGL.GenTextures(1, &texture);
+        gGL.BindTexture(GL_TEXTURE_2D, texture);
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gGL.TexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), 8, 8, 0, format, type, nullptr);
-        gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0);
+        gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffer);
         const bool complete = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         gGL.BindTexture(GL_TEXTURE_2D, 0);
+        gGL.DeleteTextures(1, &texture);
         // A format the context refuses leaves an error behind.
         gGL.GetError();
         return complete;

@@ -46,8 +46,9 @@ namespace Nerra
     // The physical memory rounded up to a power of two, divided by 4.
     float EstimateVideoMemoryMB(int physicalMemoryMB);
 
-    // A framebuffer with an 8x8 16-bit depth renderbuffer and a texture, for asking whether a colour
-    // format can be rendered into. The framebuffer and renderbuffer bindings are restored on destruction.
+    // A framebuffer with an 8x8 16-bit depth renderbuffer, for asking whether a colour format can be
+    // rendered into (each probe attaches a texture of its own). The framebuffer and renderbuffer bindings
+    // are restored on destruction.
     class RenderFormatProbe
     {
     public:
@@ -63,7 +64,6 @@ namespace Nerra
         GLint m_SavedRenderbuffer = 0;
         GLuint m_Framebuffer = 0;
         GLuint m_Renderbuffer = 0;
-        GLuint m_Texture = 0;
     };
     bool ProbeRenderTextureFormat(RenderFormatProbe& probe, GLenum internalFormat, GLenum format, GLenum type);
 

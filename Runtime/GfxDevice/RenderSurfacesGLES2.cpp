@@ -329,7 +329,9 @@ namespace Nerra
             case 16: glFormat = GL_RED_EXT, glType = GL_UNSIGNED_BYTE; break;
             default: break;
         }
-        if ((flags & kSurfaceCreateSRGB) && format == 0)
+        // Without the sRGB extension the context cannot render into an sRGB texture: the surface stores
+        // its colour as written rather than leave the framebuffer incomplete.
+        if ((flags & kSurfaceCreateSRGB) && format == 0 && HasGLExtension("GL_EXT_sRGB"))
             glFormat = GL_SRGB_ALPHA_EXT, glType = GL_UNSIGNED_BYTE;
 
         const GLuint name = TextureIdMap::QueryNativeTexture(texture);
@@ -547,8 +549,9 @@ namespace Nerra
 
     int GetActiveColorFormatGLES2()
     {
+        // A depth-only target's colour entry only stands in for the missing colour surface.
         const RenderSurfaceGLES2* color = State().current.color[0];
-        return color && !color->backBuffer ? color->format : State().backBufferFormat;
+        return color && !color->backBuffer && !IsDepthFormat(color->format) ? color->format : State().backBufferFormat;
     }
 
     bool ActiveTargetHasColorGLES2()

@@ -700,24 +700,32 @@ TEST_P(PrePassLightingTest, ARotatedBlurTheDeviceCannotRunFallsBackToThePlainBlu
 
 TEST_P(PrePassLightingTest, InHDRTheLightsAddUpInTheLightBuffer)
 {
-    if (!GetParam())
-        GTEST_SKIP() << "the ES 2 device's HDR pre-pass frame is not checked here (its HDR format is 8-bit)";
     MakeScene(SurfaceMaterial(PrePassShader()));
     camera->SetHDR(true);
     MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0), kSunIntensity, 10.0f, 0);
     const Vector3f lamp(-2.0f, 1.0f, -3.0f);
     MakeLight(kLightTypePoint, lamp, Vector3f(0, -1, 0), 1.0f, 4.0f, 0);
-    Frame();
-    ASSERT_TRUE(camera->GetUsingHDR());
-    const Vector3f p(-2.5f, 0, -3.0f);
-    ExpectPixel(p, Ground(kSunIntensity + LocalDiffuse(lamp, 4.0f, p)), "the sun and the point light");
-    ExpectPixel(Vector3f(2.5f, 0, -3.0f), Ground(kSunIntensity), "the sun alone");
+    bool* renderable = Nerra::GetGraphicsCaps().supportsRenderTextureFormat;
+    ASSERT_TRUE(renderable[2]) << "the half-float format";
+    // Without half floats the ES 2 device's HDR format is its 8-bit default (the light buffer is made while
+    // the depth texture is bound: not a depth format), which holds these sums below 1; the ES 3 device turns
+    // HDR off. The same pixels either way.
+    for (const bool halfFloat : { true, false })
+    {
+        renderable[2] = halfFloat;
+        Frame();
+        EXPECT_EQ(camera->GetUsingHDR(), halfFloat || !GetParam()) << halfFloat;
+        const Vector3f p(-2.5f, 0, -3.0f);
+        ExpectPixel(p, Ground(kSunIntensity + LocalDiffuse(lamp, 4.0f, p)),
+            halfFloat ? "the sun and the point light" : "the sun and the point light, no half floats");
+        ExpectPixel(Vector3f(2.5f, 0, -3.0f), Ground(kSunIntensity),
+            halfFloat ? "the sun alone" : "the sun alone, no half floats");
+    }
+    renderable[2] = true;
 }
 
 TEST_P(PrePassLightingTest, InLinearColourSpaceTheLightColourIsConvertedToLinear)
 {
-    if (!GetParam())
-        GTEST_SKIP() << "the ES 2 device's linear frames are not checked here";
     NerraTest::ScopedPlayerSettings player;
     PlayerSettings::InitializeClass();
     player->m_ActiveColorSpace = 1;

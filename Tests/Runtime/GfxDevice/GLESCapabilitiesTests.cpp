@@ -272,6 +272,34 @@ TEST_F(CapabilitiesTest, TheFormatProbeRestoresTheBindings)
     glDeleteRenderbuffers(1, &renderbuffer);
 }
 
+TEST_F(CapabilitiesTest, AFormatsVerdictDoesNotHangOnTheFormatsProbedBeforeIt)
+{
+    LoadGLESFunctions();
+    struct Format
+    {
+        GLenum internal, format, type;
+    };
+    // Float and half-float colour among plain ones: some of them the context refuses.
+    const Format formats[] = {{GL_RGBA, GL_RGBA, GL_FLOAT}, {GL_RGBA, GL_RGBA, GL_HALF_FLOAT_OES},
+        {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT}, {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+        {GL_RED_EXT, GL_RED_EXT, GL_FLOAT}, {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}};
+    std::vector<bool> alone;
+    for (const Format& f : formats)
+    {
+        RenderFormatProbe probe;
+        alone.push_back(ProbeRenderTextureFormat(probe, f.internal, f.format, f.type));
+    }
+    EXPECT_TRUE(alone[3]) << "RGBA bytes";
+    EXPECT_FALSE(alone[2]) << "a depth format";
+    RenderFormatProbe probe;
+    for (size_t i = 0; i < std::size(formats); ++i)
+    {
+        const Format& f = formats[i];
+        EXPECT_EQ(ProbeRenderTextureFormat(probe, f.internal, f.format, f.type), alone[i]) << "format " << i;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 namespace
 {
     // A driver that exports only the names set here, each at its own fake address.

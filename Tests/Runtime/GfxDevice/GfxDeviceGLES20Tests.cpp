@@ -318,6 +318,48 @@ TEST_F(ES2DeviceTest, AnIncompleteFramebufferIsReported)
     device->DestroyRenderSurface(depthOnly);
 }
 
+TEST_F(ES2DeviceTest, ADepthOnlyTargetGivesTheBackBuffersColourFormatAsTheDefault)
+{
+    const int onBackBuffer = device->GetDefaultRTFormat();
+    RenderSurfaceBase* depthOnly = device->CreateRenderColorSurface(TextureID(), 8, 8, 1, 0, kTexDim2D, 1, 0);
+    ASSERT_NE(depthOnly, nullptr);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(TextureID(), 8, 8, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(depth, nullptr);
+    device->SetRenderTargets(1, &depthOnly, depth, 0, -1);
+    EXPECT_EQ(device->GetDefaultRTFormat(), onBackBuffer);
+    // Without half floats the HDR default is the same colour format, never the bound depth format.
+    bool& halfFloat = GetGraphicsCaps().supportsRenderTextureFormat[2];
+    const bool offered = halfFloat;
+    halfFloat = false;
+    EXPECT_EQ(device->GetDefaultHDRRTFormat(), onBackBuffer);
+    halfFloat = offered;
+    // A colour target gives its own format.
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 4, 0);
+    ASSERT_NE(color, nullptr);
+    device->SetRenderTargets(1, &color, depth, 0, -1);
+    EXPECT_EQ(device->GetDefaultRTFormat(), 4);
+    RenderSurfaceBase* back[1] = {device->GetBackBufferColorSurface()};
+    device->SetRenderTargets(1, back, device->GetBackBufferDepthSurface(), 0, -1);
+    device->DestroyRenderSurface(depthOnly);
+    device->DestroyRenderSurface(depth);
+    device->DestroyRenderSurface(color);
+}
+
+TEST_F(ES2DeviceTest, AnSRGBSurfaceWithoutTheSRGBExtensionStoresItsColourAsWritten)
+{
+    SetHiddenGLExtensions({"GL_EXT_sRGB"});
+    RenderSurfaceBase* color = ColorSurface(8, kSurfaceCreateSRGB);
+    ASSERT_NE(color, nullptr);
+    device->SetRenderTargets(1, &color, nullptr, 0, -1);
+    LogCapture log;
+    device->Clear(kGfxClearColor, teal, 1.0f, 0);
+    EXPECT_TRUE(Near(Pixel(3, 3), 0, 128, 191, 255));
+    EXPECT_EQ(log.Count(LogType_Error), 0u) << log.ConsoleText();
+    RenderSurfaceBase* back[1] = {device->GetBackBufferColorSurface()};
+    device->SetRenderTargets(1, back, device->GetBackBufferDepthSurface(), 0, -1);
+    device->DestroyRenderSurface(color);
+}
+
 TEST_F(ES2DeviceTest, TexturesBindOncePerUnitUntilInvalidated)
 {
     const TextureID id = device->CreateTextureID();
