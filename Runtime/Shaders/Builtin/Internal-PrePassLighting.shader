@@ -37,6 +37,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -50,6 +51,9 @@ void main() {
  highp vec3 toLight = _LightPos.xyz - worldPos;
  mediump vec3 towards = normalize(toLight);
  mediump float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -88,6 +92,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -101,6 +106,9 @@ void main() {
  highp vec3 toLight = _LightPos.xyz - worldPos;
  mediump vec3 towards = normalize(toLight);
  mediump float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -138,6 +146,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp samplerCube _ShadowMapTexture;
 uniform highp vec4 _LightPositionRange;
 uniform highp mat4 _World2Shadow;
@@ -158,6 +167,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -196,6 +208,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp samplerCube _ShadowMapTexture;
 uniform highp vec4 _LightPositionRange;
 uniform highp mat4 _World2Shadow;
@@ -216,6 +229,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -253,6 +269,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -268,6 +285,9 @@ void main() {
  mediump float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
  highp vec4 cookie = _LightMatrix0 * vec4(worldPos, 1.0);
  atten *= dot(worldPos - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture2D(_LightTexture0, cookie.xy / cookie.w).w : 0.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -306,6 +326,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -321,6 +342,9 @@ void main() {
  mediump float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
  highp vec4 cookie = _LightMatrix0 * vec4(worldPos, 1.0);
  atten *= dot(worldPos - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture(_LightTexture0, cookie.xy / cookie.w).w : 0.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -358,6 +382,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -378,6 +403,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -416,6 +444,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -436,6 +465,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -474,6 +506,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform lowp sampler2DShadow _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -494,6 +527,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -532,6 +568,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform lowp sampler2DShadow _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -552,6 +589,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -589,6 +629,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -601,6 +642,9 @@ void main() {
  mediump vec3 n = normalize(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
  mediump vec3 towards = -_LightDir.xyz;
  mediump float atten = 1.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -639,6 +683,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -651,6 +696,9 @@ void main() {
  mediump vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
  mediump vec3 towards = -_LightDir.xyz;
  mediump float atten = 1.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -688,6 +736,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -704,6 +753,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -742,6 +794,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -758,6 +811,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -802,6 +858,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -815,6 +872,9 @@ void main() {
  highp vec3 toLight = _LightPos.xyz - worldPos;
  mediump vec3 towards = normalize(toLight);
  mediump float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -853,6 +913,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -866,6 +927,9 @@ void main() {
  highp vec3 toLight = _LightPos.xyz - worldPos;
  mediump vec3 towards = normalize(toLight);
  mediump float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -903,6 +967,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp samplerCube _ShadowMapTexture;
 uniform highp vec4 _LightPositionRange;
 uniform highp mat4 _World2Shadow;
@@ -923,6 +988,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -961,6 +1029,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp samplerCube _ShadowMapTexture;
 uniform highp vec4 _LightPositionRange;
 uniform highp mat4 _World2Shadow;
@@ -981,6 +1050,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1018,6 +1090,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -1033,6 +1106,9 @@ void main() {
  mediump float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
  highp vec4 cookie = _LightMatrix0 * vec4(worldPos, 1.0);
  atten *= dot(worldPos - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture2D(_LightTexture0, cookie.xy / cookie.w).w : 0.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1071,6 +1147,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -1086,6 +1163,9 @@ void main() {
  mediump float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).w;
  highp vec4 cookie = _LightMatrix0 * vec4(worldPos, 1.0);
  atten *= dot(worldPos - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture(_LightTexture0, cookie.xy / cookie.w).w : 0.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1123,6 +1203,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -1143,6 +1224,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1181,6 +1265,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -1201,6 +1286,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1239,6 +1327,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform lowp sampler2DShadow _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -1259,6 +1348,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1297,6 +1389,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform lowp sampler2DShadow _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -1317,6 +1410,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1354,6 +1450,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -1366,6 +1463,9 @@ void main() {
  mediump vec3 n = normalize(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
  mediump vec3 towards = -_LightDir.xyz;
  mediump float atten = 1.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1404,6 +1504,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -1416,6 +1517,9 @@ void main() {
  mediump vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
  mediump vec3 towards = -_LightDir.xyz;
  mediump float atten = 1.0;
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1453,6 +1557,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 varying highp vec3 ray;
@@ -1469,6 +1574,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1507,6 +1615,7 @@ uniform highp vec4 _ZBufferParams;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 nerra_ShadowFadeCenterAndType;
+uniform highp vec4 nerra_LightmapFade;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp mat4 _World2Shadow;
 in highp vec3 ray;
@@ -1523,6 +1632,9 @@ void main() {
  highp float fromCentre = length(worldPos - nerra_ShadowFadeCenterAndType.xyz);
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+ // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
+ highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
+ atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }

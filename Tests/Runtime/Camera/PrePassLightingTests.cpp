@@ -22,6 +22,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -62,6 +63,7 @@ using Nerra::Material;
 namespace
 {
     using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
+    using ScopedLightmapSettings = NerraTest::ScopedSettingsManager<LightmapSettings, ManagerContext::kLightmapSettings>;
 
     constexpr int kSize = 64;
     constexpr float kAmbient = 0.25f;
@@ -591,6 +593,66 @@ TEST_P(PrePassLightingTest, ALightLeavingOutTwoLayersLeavesObjectsOnThemUnlit)
     ExpectPixel(kCubePosition + Vector3f(-0.3f, 0.5f, 0.0f), Ground(0.0f), "the top of the cube on layer 8");
     ExpectPixel(Vector3f(-2.8f, 1.0f, -3.0f), Ground(0.0f), "the top of the cube on layer 9");
     ExpectPixel(Vector3f(1.5f, 0, -3.0f), Ground(kSunIntensity), "the ground on layer 0");
+}
+
+TEST_P(PrePassLightingTest, AnAutoLightmappedLightLightsLightmappedObjectsOnlyNearTheCameraAndOnlyWithDualLightmaps)
+{
+    // Fading by view depth over a shadow distance of 15: the lightmapped ground takes the light fully up to a
+    // depth of 12 and none beyond 15.
+    Quality().shadowProjection = 0;
+    ScopedLightmapSettings lightmaps;
+    Material& material = SurfaceMaterial(PrePassShader());
+    MakeScene(material);
+    ground->SetLightmapIndex(0);
+    // A dynamic slab on the ground inside the fade range, and the ground next to it.
+    MakeBox("Slab", Vector3f(-2.5f, 0.05f, 2.1f), Vector3f(2, 0.1f, 2), material);
+    const Vector3f slab(-2.5f, 0.1f, 2.1f), fading(2.5f, 0, 2.1f), nearGround(-2.5f, 0, -3), farGround(2.5f, 0, 6);
+    Light& sun = MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0), kSunIntensity, 10.0f, 0);
+    sun.SetLightmappingMode(kLightmappingAuto);
+    sun.SetActuallyLightmapped(true);
+
+    // The light left on a ground point by the fade of the lightmapped pass: the pixel's own centre, as the
+    // light shader reconstructs it from the depth texture.
+    const float distance = 15.0f, range = 0.2f * distance;
+    auto fadedLight = [&](const Vector3f& world) {
+        const std::vector<int> at = PixelOf(world);
+        const Ray ray = camera->ScreenPointToRay(Vector2f(float(at[0]) + 0.5f, float(at[1]) + 0.5f));
+        const Vector3f hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+        const float depth = Dot(hit - camera->GetPosition(), Normalize(Vector3f(0, -6, 14)));
+        return kSunIntensity * (1.0f - std::clamp((depth - (distance - range)) / range, 0.0f, 1.0f));
+    };
+    const float half = fadedLight(fading);
+    ASSERT_GT(half, 0.05f);
+    ASSERT_LT(half, kSunIntensity - 0.05f) << "a point inside the fade range";
+    ASSERT_FLOAT_EQ(fadedLight(nearGround), kSunIntensity);
+    ASSERT_FLOAT_EQ(fadedLight(farGround), 0.0f);
+
+    struct Case
+    {
+        const char* what;
+        bool lightmapped;
+        int mode;
+        float nearGround, fading, farGround;
+    };
+    // Realtime only: one pass over all geometry. Lightmapped, single lightmaps: one pass over the dynamic
+    // objects (stencil 0xC0). Dual: the dynamic objects unfaded, then the lightmapped ones (0x80) faded.
+    const Case cases[] = {
+        { "realtime", false, 0, kSunIntensity, kSunIntensity, kSunIntensity },
+        { "lightmapped, single lightmaps", true, 0, 0.0f, 0.0f, 0.0f },
+        { "lightmapped, dual lightmaps", true, 1, kSunIntensity, half, 0.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sun.SetActuallyLightmapped(c.lightmapped);
+        lightmaps->SetLightmapsMode(c.mode);
+        Frame();
+        ExpectPixel(kCubePosition + Vector3f(-0.3f, 0.5f, 0.0f), Ground(kSunIntensity), "the top of the dynamic cube");
+        ExpectPixel(slab, Ground(kSunIntensity), "the dynamic slab inside the fade range");
+        ExpectPixel(nearGround, Ground(c.nearGround), "the lightmapped ground near the camera");
+        ExpectPixel(fading, Ground(c.fading), "the lightmapped ground inside the fade range");
+        ExpectPixel(farGround, Ground(c.farGround), "the lightmapped ground beyond the shadow distance");
+    }
 }
 
 TEST_P(PrePassLightingTest, SoftShadowsBlurTheCollectedEdgeOnES3)
