@@ -213,7 +213,8 @@ namespace Nerra.Tests.ScriptBindings
             {
                 Camera camera = MakeCamera();
                 camera.hdr = true;
-                // The ES 2 device has no half-float render texture format: its HDR format is the default one.
+                // The ES 2 device's default format is the bound target's, so past the switch its chain stays in
+                // the half-float format (and without half floats its HDR format is the default one).
                 if (!TestGraphics.DeviceIsGLES30())
                     return;
                 Assert.IsTrue(camera.hdr, "the ES 3 device renders the half-float format");
