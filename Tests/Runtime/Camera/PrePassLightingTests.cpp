@@ -597,61 +597,70 @@ TEST_P(PrePassLightingTest, ALightLeavingOutTwoLayersLeavesObjectsOnThemUnlit)
 
 TEST_P(PrePassLightingTest, AnAutoLightmappedLightLightsLightmappedObjectsOnlyNearTheCameraAndOnlyWithDualLightmaps)
 {
-    // Fading by view depth over a shadow distance of 15: the lightmapped ground takes the light fully up to a
-    // depth of 12 and none beyond 15.
+    // Fading by view depth over a shadow distance of 15: shadows, and the light on lightmapped pixels, fade
+    // between the depths 12 and 15.
     Quality().shadowProjection = 0;
     ScopedLightmapSettings lightmaps;
     Material& material = SurfaceMaterial(PrePassShader());
     MakeScene(material);
     ground->SetLightmapIndex(0);
-    // A dynamic slab on the ground inside the fade range, and the ground next to it.
+    // A dynamic slab on the ground inside the fade range, the ground next to it, and a plank over both that
+    // shadows them under a light straight from above.
     MakeBox("Slab", Vector3f(-2.5f, 0.05f, 2.1f), Vector3f(2, 0.1f, 2), material);
+    MakeBox("Plank", Vector3f(0, 0.5f, 2.1f), Vector3f(8, 0.1f, 1), material);
     const Vector3f slab(-2.5f, 0.1f, 2.1f), fading(2.5f, 0, 2.1f), nearGround(-2.5f, 0, -3), farGround(2.5f, 0, 6);
     Light& sun = MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0), kSunIntensity, 10.0f, 0);
     sun.SetLightmappingMode(kLightmappingAuto);
-    sun.SetActuallyLightmapped(true);
 
-    // The light left on a ground point by the fade of the lightmapped pass: the pixel's own centre, as the
-    // light shader reconstructs it from the depth texture.
+    // The fade at a point's pixel centre (as the light shader reconstructs it from the depth texture).
     const float distance = 15.0f, range = 0.2f * distance;
-    auto fadedLight = [&](const Vector3f& world) {
+    auto fade = [&](const Vector3f& world) {
         const std::vector<int> at = PixelOf(world);
         const Ray ray = camera->ScreenPointToRay(Vector2f(float(at[0]) + 0.5f, float(at[1]) + 0.5f));
-        const Vector3f hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+        const Vector3f hit = ray.origin + ray.direction * ((world.y - ray.origin.y) / ray.direction.y);
         const float depth = Dot(hit - camera->GetPosition(), Normalize(Vector3f(0, -6, 14)));
-        return kSunIntensity * (1.0f - std::clamp((depth - (distance - range)) / range, 0.0f, 1.0f));
+        return std::clamp((depth - (distance - range)) / range, 0.0f, 1.0f);
     };
-    const float half = fadedLight(fading);
-    ASSERT_GT(half, 0.05f);
-    ASSERT_LT(half, kSunIntensity - 0.05f) << "a point inside the fade range";
-    ASSERT_FLOAT_EQ(fadedLight(nearGround), kSunIntensity);
-    ASSERT_FLOAT_EQ(fadedLight(farGround), 0.0f);
+    const float onSlab = fade(slab), onGround = fade(fading);
+    for (const float f : { onSlab, onGround })
+    {
+        ASSERT_GT(f, 0.1f);
+        ASSERT_LT(f, 0.9f) << "points inside the fade range";
+    }
+    ASSERT_FLOAT_EQ(fade(nearGround), 0.0f);
+    ASSERT_FLOAT_EQ(fade(farGround), 1.0f);
 
     struct Case
     {
         const char* what;
         bool lightmapped;
         int mode;
-        float nearGround, fading, farGround;
+        int shadows;
+        float slab, fading, nearGround, farGround;   // the light on each, times the sun's
     };
-    // Realtime only: one pass over all geometry. Lightmapped, single lightmaps: one pass over the dynamic
-    // objects (stencil 0xC0). Dual: the dynamic objects unfaded, then the lightmapped ones (0x80) faded.
+    // Realtime only: one pass over all geometry, its shadows fading. Lightmapped with single lightmaps: one
+    // pass over the dynamic objects (stencil 0xC0). Dual: the dynamic objects as a realtime light does, then
+    // the lightmapped ones (0x80) with the light fading and the shadows not.
     const Case cases[] = {
-        { "realtime", false, 0, kSunIntensity, kSunIntensity, kSunIntensity },
-        { "lightmapped, single lightmaps", true, 0, 0.0f, 0.0f, 0.0f },
-        { "lightmapped, dual lightmaps", true, 1, kSunIntensity, half, 0.0f },
+        { "realtime", false, 0, 0, 1, 1, 1, 1 },
+        { "lightmapped, single lightmaps", true, 0, 0, 1, 0, 0, 0 },
+        { "lightmapped, dual lightmaps", true, 1, 0, 1, 1 - onGround, 1, 0 },
+        { "realtime, shadowed", false, 0, 1, onSlab, onGround, 1, 1 },
+        { "lightmapped, single lightmaps, shadowed", true, 0, 1, onSlab, 0, 0, 0 },
+        { "lightmapped, dual lightmaps, shadowed", true, 1, 1, onSlab, 0, 1, 0 },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         sun.SetActuallyLightmapped(c.lightmapped);
+        sun.GetShadowSettings().m_Type = c.shadows;
         lightmaps->SetLightmapsMode(c.mode);
         Frame();
         ExpectPixel(kCubePosition + Vector3f(-0.3f, 0.5f, 0.0f), Ground(kSunIntensity), "the top of the dynamic cube");
-        ExpectPixel(slab, Ground(kSunIntensity), "the dynamic slab inside the fade range");
-        ExpectPixel(nearGround, Ground(c.nearGround), "the lightmapped ground near the camera");
-        ExpectPixel(fading, Ground(c.fading), "the lightmapped ground inside the fade range");
-        ExpectPixel(farGround, Ground(c.farGround), "the lightmapped ground beyond the shadow distance");
+        ExpectPixel(slab, Ground(kSunIntensity * c.slab), "the dynamic slab inside the fade range");
+        ExpectPixel(fading, Ground(kSunIntensity * c.fading), "the lightmapped ground inside the fade range");
+        ExpectPixel(nearGround, Ground(kSunIntensity * c.nearGround), "the lightmapped ground near the camera");
+        ExpectPixel(farGround, Ground(kSunIntensity * c.farGround), "the lightmapped ground beyond the fade");
     }
 }
 
