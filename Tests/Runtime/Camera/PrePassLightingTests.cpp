@@ -516,8 +516,8 @@ namespace
                 bool hdr;
                 Material* material;
                 const char* name;
-            } loops[] = { { kRenderPathPrePass, false, &prePass, "pre-pass" }, { kRenderPathPrePass, true, &prePass, "pre-pass, HDR" },
-                { kRenderPathForward, false, lit, "forward" } };
+            } loops[] = { { kRenderPathPrePass, false, &prePass, "pre-pass" },
+                { kRenderPathPrePass, true, &prePass, "pre-pass, HDR" }, { kRenderPathForward, false, lit, "forward" } };
             for (const auto& loop : loops)
             {
                 // The ES 2 device's HDR light buffer is not checked here (its HDR format is 8-bit).
@@ -685,8 +685,8 @@ TEST_P(PrePassLightingTest, APointLightsCubeCookieLightsEachDirectionWithItsFace
         Vector3f p;
         float cookie;
         const char* what;
-    } points[] = { { Vector3f(2, 0, 1), 1.0f, "along +x, the +z face" }, { Vector3f(-2, 0, 1), 0.5f, "along -x, the -z face" },
-        { Vector3f(0, 0, 1), 0.0f, "below, the -y face" } };
+    } points[] = { { Vector3f(2, 0, 1), 1.0f, "along +x, the +z face" },
+        { Vector3f(-2, 0, 1), 0.5f, "along -x, the -z face" }, { Vector3f(0, 0, 1), 0.0f, "below, the -y face" } };
     ForEachLoop(prePass, true, [&]() {
         for (const auto& point : points)
             ExpectPixel(point.p, Ground(point.cookie * LocalDiffuse(lamp, 5.0f, point.p)), point.what);
