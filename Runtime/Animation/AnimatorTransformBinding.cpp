@@ -660,6 +660,7 @@ void DestroyAnimatorPropertyBinding(AnimatorPropertyBinding* binding, memory::Al
 {
     if (binding == nullptr)
         return;
+    EndBindingWrites(binding->m_Writes);
     ForEachRecordTarget(*binding, &Unsubscribe);
     DestroyControllerAvatarBinding(binding->m_ControllerAvatarBinding, allocator);
     allocator.Deallocate(binding->m_TransformBindings);
@@ -739,25 +740,37 @@ void WriteExposedTransforms(const AvatarTransformBinding& binding, const Skeleto
     }
 }
 
-void WriteGenericValues(const AnimatorPropertyBinding& binding, const ValueArray& values)
+bool WriteGenericValues(AnimatorPropertyBinding& binding, const ValueArray& values)
 {
-    // Field writes are announced once per run of records on one target.
+    // Field writes are announced once per run of records on one target. A write of an active or enabled
+    // flag runs scripts (OnEnable, OnDisable) that may destroy anything: the run's target is found again
+    // by id before it is told, and the loop stops when the binding itself went.
+    BindingWriteScope write(binding.m_Writes);
     Object* runTarget = nullptr;
+    int runTargetID = 0;
+    const auto announceRun = [&] {
+        if (runTarget != nullptr && Object::FindLoadedObject(runTargetID) == runTarget)
+            NotifyBoundTarget(*runTarget);
+    };
     for (uint32_t i = 0; i < binding.m_GenericCount && i < values.m_FloatCount; ++i)
     {
         const BoundProperty& record = binding.m_GenericBindings[i];
         if (record.customType == kUnbound)
             continue;
-        if (IsBoundField(record))
+        if (IsBoundField(record) && record.targetObject != runTarget)
         {
-            if (runTarget != nullptr && record.targetObject != runTarget)
-                NotifyBoundTarget(*runTarget);
+            announceRun();
+            if (!write.Alive())
+                return false;
             runTarget = record.targetObject;
+            runTargetID = runTarget->GetInstanceID();
         }
         SetBoundFloat(record, values.m_FloatValues[i]);
+        if (!write.Alive())
+            return false;
     }
-    if (runTarget != nullptr)
-        NotifyBoundTarget(*runTarget);
+    announceRun();
+    return write.Alive();
 }
 
 void WriteReferenceValues(const AnimatorPropertyBinding& binding, const ValueArray& values)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Animation/BindingWriteGuard.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/kintra/ControllerAvatarBinding.h"
 #include "Runtime/Animation/kintra/SkeletonPoseValues.h"
@@ -98,6 +99,8 @@ struct AnimatorPropertyBinding
     int32_t m_RootPositionIndex;
     int32_t m_RootRotationIndex;
     int32_t m_RootScaleIndex;
+    // The generic writes under way on this binding; its destruction marks them.
+    BindingWriteGuard* m_Writes;
 };
 
 // Creation answers null when the allocator has no memory (nothing is then left allocated or
@@ -143,7 +146,8 @@ void WriteRootTransformValues(const AnimatorPropertyBinding& binding, const kint
 bool AnimatesRootTransform(const AnimatorPropertyBinding& binding);
 void WriteSkeletonLocalPose(const AvatarTransformBinding& binding, const kintra::SkeletonPose& localPose);
 void WriteExposedTransforms(const AvatarTransformBinding& binding, const kintra::SkeletonPose& globalPose);
-void WriteGenericValues(const AnimatorPropertyBinding& binding, const kintra::ValueArray& values);
+// False when a script run by an active-flag write destroyed the binding: the caller must not touch it again.
+bool WriteGenericValues(AnimatorPropertyBinding& binding, const kintra::ValueArray& values);
 void WriteReferenceValues(const AnimatorPropertyBinding& binding, const kintra::ValueArray& values);
 
 // The change messages after the write-back, to every child of the root or to the root itself.

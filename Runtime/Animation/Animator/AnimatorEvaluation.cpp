@@ -451,8 +451,7 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
             SendAnimatorTransformChanged(*gameObject.GetTransformPtr(), *r.m_PropertyBinding, r.m_AvatarBinding, true);
         }
         r.m_AvatarMemory->m_FirstEval = r.m_AvatarMemory->m_FirstEval && deltaTime == 0.0f;
-        WriteGenericValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
-        if (FindBound(id) == nullptr)
+        if (!WriteGenericValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues))
             continue;
         WriteReferenceValues(*r.m_PropertyBinding, *r.m_AvatarOutput->m_DynamicValues);
     }

@@ -221,7 +221,9 @@ bool Animator::SampleClip(AnimationClip& clip, float time)
         WriteSkeletonLocalPose(*r.m_AvatarBinding, *output->m_SkeletonPose);
     WriteTransformValues(*r.m_PropertyBinding, *output->m_DynamicValues, nullptr);
     SendAnimatorTransformChanged(transform, *r.m_PropertyBinding, r.m_AvatarBinding, false);
-    WriteGenericValues(*r.m_PropertyBinding, *output->m_DynamicValues);
+    // A script run by an active-flag write may have destroyed this Animator or its sampling bindings.
+    if (!WriteGenericValues(*r.m_PropertyBinding, *output->m_DynamicValues))
+        return true;
     WriteReferenceValues(*r.m_PropertyBinding, *output->m_DynamicValues);
     return true;
 }

@@ -315,6 +315,7 @@ AnimationState* Animation::AddState(const std::string& name, AnimationClip* clip
 {
     AnimationState* state = new AnimationState();
     state->Init(name, clip, CurrentTime(), wrapMode, false);
+    EndBindingWrites(m_Writes);
     m_States.push_back(state);
     m_DirtyMask |= kRebindDirtyMask;
     return state;
@@ -328,6 +329,7 @@ bool Animation::OwnsState(const AnimationState* state) const
 void Animation::DeleteStateAt(size_t index)
 {
     AnimationState* state = m_States[index];
+    EndBindingWrites(m_Writes);
     m_States.erase(m_States.begin() + std::ptrdiff_t(index));
     // A queue entry never outlives its state.
     m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
@@ -514,6 +516,7 @@ AnimationState* Animation::CreateQueuedClone(AnimationState& state)
     clone->SetLayer(state.GetLayer());
     clone->ShareCurvesOf(state);
     clone->ClearDirtyBits();
+    EndBindingWrites(m_Writes);
     m_States.push_back(clone);
     m_DirtyMask |= kResortDirtyMask;
     return clone;
@@ -705,6 +708,7 @@ void Animation::RemoveClip(const std::string& name)
 
 void Animation::DropBoundCurves()
 {
+    EndBindingWrites(m_Writes);
     m_BoundCurves.clear();
     m_AffectedRoots.clear();
     m_TransformChangeMask = 0;
@@ -713,6 +717,7 @@ void Animation::DropBoundCurves()
 
 void Animation::RebuildBoundCurves()
 {
+    EndBindingWrites(m_Writes);
     CurveIDLookup lookup(1024);
     lookup.set_empty_key(CurveID("", -1, "", nullptr, 0));
     lookup.set_deleted_key(CurveID("", -1, "", nullptr, 1));

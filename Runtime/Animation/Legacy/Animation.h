@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/BindingWriteGuard.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -145,13 +146,16 @@ public:
     // The update (see AnimationUpdate.cpp).
     void UpdateAnimation(double now);
     void Sample();
-    void SampleInternal();
+    // False when a script run by the write (a game object's active flag) destroyed this component.
+    bool SampleInternal();
     void SyncLayerTime(int layer);
     bool UpdateQueuedAnimations();
     void SortStates();
     bool CollectActiveStates();
-    void BlendActiveStates();
-    void BlendAllStates();
+    // False when the write was cut short: the bindings or the states changed under it (see
+    // BindingWriteGuard.h).
+    bool BlendActiveStates();
+    bool BlendAllStates();
     void SendTransformChanged();
 
     // The states, built from the clip list the first time they are needed; the component owns them.
@@ -217,6 +221,7 @@ private:
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;
     UpdateNode m_UpdateNode{this};
+    BindingWriteGuard* m_Writes = nullptr;
 };
 
 template<class TransferFunction>

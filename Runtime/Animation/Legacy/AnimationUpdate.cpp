@@ -79,10 +79,33 @@ namespace
         return static_cast<const AnimationCurveTpl<T>*>(state.GetCurves()[curve])->EvaluateClamp(state.GetWrappedTime());
     }
 
-    // Writes a blended value into its bound property; the field target of kinds 5 and 6 is remembered so
-    // that each run of fields of one object is told once.
+    // The object whose run of field writes (kinds 5 and 6) is under way: it is told once when the run
+    // ends, found again by id first, as a script may have destroyed it meanwhile.
+    struct FieldRun
+    {
+        Object* target = nullptr;
+        int targetID = 0;
+
+        // True when it told the target, which may run its scripts.
+        bool End()
+        {
+            Object* told = target;
+            target = nullptr;
+            if (told == nullptr || Object::FindLoadedObject(targetID) != told)
+                return false;
+            told->AwakeAfterLoad(0);
+            return true;
+        }
+    };
+
+    bool IsFieldKind(int kind)
+    {
+        return kind == AnimationBinder::kBindFloat || kind == AnimationBinder::kBindBool;
+    }
+
+    // Writes a blended value into its bound property.
     void WriteBound(const BoundLegacyCurve& bound, int kind, const Vector3f& vector, const Quaternionf& rotation,
-        float value, Object*& fieldTarget)
+        float value)
     {
         switch (kind)
         {
@@ -99,15 +122,35 @@ namespace
                 *static_cast<Quaternionf*>(bound.targetPtr) = rotation;
                 break;
             default:
-                if (kind == AnimationBinder::kBindFloat || kind == AnimationBinder::kBindBool)
-                {
-                    if (fieldTarget != nullptr && fieldTarget != bound.targetObject)
-                        fieldTarget->AwakeAfterLoad(0);
-                    fieldTarget = bound.targetObject;
-                }
                 AnimationBinder::SetFloatValue(bound, value);
                 break;
         }
+    }
+
+    // After scripts may have run: a script may have destroyed the component (nothing of it is touched
+    // then) or an animated object, whose check drops the bindings and so ends the write.
+    bool StillWriting(Animation& animation, const BindingWriteScope& write)
+    {
+        if (!write.Alive())
+            return false;
+        animation.ValidateBoundCurves();
+        return write.Alive();
+    }
+
+    // Writes a blended value through its record. A game object's active flag, and the end of a run of
+    // fields told to their object, may run scripts: false when the write must stop there.
+    bool WriteBlended(Animation& animation, const BindingWriteScope& write, FieldRun& fieldRun,
+        const BoundLegacyCurve& bound, int kind, const Vector3f& vector, const Quaternionf& rotation, float value)
+    {
+        if (IsFieldKind(kind) && fieldRun.target != bound.targetObject)
+        {
+            if (fieldRun.End() && !StillWriting(animation, write))
+                return false;
+            fieldRun.target = bound.targetObject;
+            fieldRun.targetID = bound.targetInstanceID;
+        }
+        WriteBound(bound, kind, vector, rotation, value);
+        return kind != AnimationBinder::kBindGameObjectActive || StillWriting(animation, write);
     }
 
     Quaternionf FinishRotation(const Quaternionf& sum)
@@ -262,9 +305,12 @@ void Animation::UpdateAnimation(double now)
     {
         for (size_t i = 0; i < kept; ++i)
             stopped[i]->BeginFinalSample();
-        SampleInternal();
+        if (!SampleInternal())
+            return;
+        // A script run by the sample may have removed states.
         for (size_t i = 0; i < kept; ++i)
-            stopped[i]->EndFinalSample();
+            if (std::find(m_States.begin(), m_States.end(), stopped[i]) != m_States.end())
+                stopped[i]->EndFinalSample();
     }
     else if (needsSampling)
         SampleInternal();
@@ -377,7 +423,7 @@ void Animation::Sample()
         SampleInternal();
 }
 
-void Animation::SampleInternal()
+bool Animation::SampleInternal()
 {
     // A clip changed by an event handler after its state was looked at this update: its curves may
     // have moved, so the bindings are made again before anything is read through them.
@@ -392,12 +438,18 @@ void Animation::SampleInternal()
     if ((m_DirtyMask & kResortDirtyMask) != 0)
         SortStates();
     if (m_BoundCurves.empty())
-        return;
+        return true;
+    // A write cut short by scripts: this component may be gone, or its bindings and states changed.
+    const int selfID = GetInstanceID();
+    bool whole = true;
     if (!CollectActiveStates())
-        BlendAllStates();
+        whole = BlendAllStates();
     else if (m_ActiveStateCount != 0)
-        BlendActiveStates();
+        whole = BlendActiveStates();
+    if (!whole && Object::FindLoadedObject(selfID) != this)
+        return false;
     SendTransformChanged();
+    return true;
 }
 
 void Animation::SortStates()
@@ -442,7 +494,7 @@ bool Animation::CollectActiveStates()
     return true;
 }
 
-void Animation::BlendActiveStates()
+bool Animation::BlendActiveStates()
 {
     const int count = m_ActiveStateCount;
     float weights[kMaxActiveStates];
@@ -450,7 +502,8 @@ void Animation::BlendActiveStates()
     uint8_t included[kMaxActiveStates];
     uint32_t previousMask = 0;
     bool haveWeights = false;
-    Object* fieldTarget = nullptr;
+    BindingWriteScope write(m_Writes);
+    FieldRun fieldRun;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         const BoundCurve& bound = m_BoundCurves[j];
@@ -471,18 +524,20 @@ void Animation::BlendActiveStates()
         float value;
         BlendCurve(m_ActiveStates, count, weights, int(j), kind, [mask](int k) { return ((mask >> k) & 1u) != 0; },
             vector, rotation, value);
-        WriteBound(bound, kind, vector, rotation, value, fieldTarget);
+        if (!WriteBlended(*this, write, fieldRun, bound, kind, vector, rotation, value))
+            return false;
     }
-    if (fieldTarget != nullptr)
-        fieldTarget->AwakeAfterLoad(0);
+    fieldRun.End();
+    return write.Alive();
 }
 
-void Animation::BlendAllStates()
+bool Animation::BlendAllStates()
 {
     const int count = int(m_States.size());
     WeightArrays arrays{size_t(count)};
     AnimationState* const* states = m_States.data();
-    Object* fieldTarget = nullptr;
+    BindingWriteScope write(m_Writes);
+    FieldRun fieldRun;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         const BoundCurve& bound = m_BoundCurves[j];
@@ -500,11 +555,12 @@ void Animation::BlendAllStates()
         float value;
         if (BlendCurve(states, count, weights, int(j), kind,
                 [weights, included](int k) { return included[k] != 0 && weights[k] > kActiveWeight; }, vector,
-                rotation, value))
-            WriteBound(bound, kind, vector, rotation, value, fieldTarget);
+                rotation, value) &&
+            !WriteBlended(*this, write, fieldRun, bound, kind, vector, rotation, value))
+            return false;
     }
-    if (fieldTarget != nullptr)
-        fieldTarget->AwakeAfterLoad(0);
+    fieldRun.End();
+    return write.Alive();
 }
 
 void Animation::SendTransformChanged()

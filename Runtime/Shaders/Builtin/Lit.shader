@@ -626,7 +626,8 @@ void main() {
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
-uniform sampler2D _LightTexture0;
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -638,7 +639,8 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec3 lc = (_LightMatrix0 * vec4(worldPos, 1.0)).xyz;
- mediump float atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).w;
+ // The falloff over the range, times the cookie along the direction from the light.
+ mediump float atten = texture2D(_LightTextureB0, vec2(dot(lc, lc))).w * textureCube(_LightTexture0, lc).w;
  lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
@@ -664,7 +666,8 @@ void main() {
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
-uniform sampler2D _LightTexture0;
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -677,7 +680,8 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec3 lc = (_LightMatrix0 * vec4(worldPos, 1.0)).xyz;
- mediump float atten = texture(_LightTexture0, vec2(dot(lc, lc))).w;
+ // The falloff over the range, times the cookie along the direction from the light.
+ mediump float atten = texture(_LightTextureB0, vec2(dot(lc, lc))).w * texture(_LightTexture0, lc).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
  color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }

@@ -1,12 +1,15 @@
 // The light pass of the pre-pass loop and the screen-space shadows, in real player-loop frames on the ES 2
 // (false) and ES 3 (true) devices, checked by the pixels read back: a ground slab and a cube under a
 // directional, a spot and a point light, the built-in light volumes, layers left out by a light, soft
-// shadows blurred in screen space, and the forward loop collecting its receivers' shadows on a device that
-// reports screen-space shadows.
+// shadows blurred in screen space, cookies of point and directional lights drawn alike by the pre-pass and
+// the forward loop, and the forward loop collecting its receivers' shadows on a device that reports
+// screen-space shadows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
@@ -469,6 +473,68 @@ namespace
             }
             return false;
         }
+        // A cube-map cookie whose faces (+x, -x, +y, -y, +z, -z) are greys of these alphas.
+        Cubemap& FaceCookie(const std::array<float, 6>& alphas)
+        {
+            Cubemap* cookie = NerraTest::NewObject<Cubemap>();
+            cookie->Reset();
+            objects.insert(objects.begin(), cookie);
+            EXPECT_TRUE(cookie->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 0));
+            for (int face = 0; face < 6; ++face)
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x)
+                        cookie->SetPixel(face, x, y, ColorRGBAf(alphas[face], alphas[face], alphas[face], alphas[face]));
+            cookie->Apply(false, false);
+            return *cookie;
+        }
+        // A repeating 2D cookie of two point-filtered cells along u: u in [0, 0.5) of alpha left, the rest right.
+        Texture2D& CellCookie(float left, float right)
+        {
+            Texture2D* cookie = NerraTest::NewObject<Texture2D>();
+            cookie->Reset();
+            objects.insert(objects.begin(), cookie);
+            EXPECT_TRUE(cookie->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 0));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                {
+                    const float a = x < 4 ? left : right;
+                    cookie->SetPixel(0, x, y, ColorRGBAf(a, a, a, a));
+                }
+            cookie->SetFilterMode(0);
+            cookie->SetWrapMode(0);
+            cookie->Apply(false, false);
+            return *cookie;
+        }
+        // Draws the scene with the pre-pass loop (also in HDR on the ES 3 device) and, when asked, with the
+        // forward loop and the built-in lit shader, checking the pixels after each frame: all light alike.
+        void ForEachLoop(Material& prePass, bool forward, const std::function<void()>& check)
+        {
+            Material* lit = forward ? &SurfaceMaterial(NerraTest::BuiltinShaderSource("Lit.shader")) : nullptr;
+            // The level's settings wake: the forward shaders find the falloff texture among the globals.
+            (*settings)->AwakeAfterLoad(1);
+            const struct
+            {
+                int path;
+                bool hdr;
+                Material* material;
+                const char* name;
+            } loops[] = { { kRenderPathPrePass, false, &prePass, "pre-pass" },
+                { kRenderPathPrePass, true, &prePass, "pre-pass, HDR" }, { kRenderPathForward, false, lit, "forward" } };
+            for (const auto& loop : loops)
+            {
+                // The ES 2 device's HDR light buffer is not checked here (its HDR format is 8-bit).
+                if (loop.material == nullptr || (loop.hdr && !GetParam()))
+                    continue;
+                SCOPED_TRACE(loop.name);
+                camera->SetRenderingPath(loop.path);
+                camera->SetHDR(loop.hdr);
+                ground->SetMaterial(PPtr<Material>(loop.material), 0);
+                caster->SetMaterial(PPtr<Material>(loop.material), 0);
+                Frame();
+                ASSERT_EQ(camera->GetUsingHDR(), loop.hdr);
+                check();
+            }
+        }
         // The diffuse term of a local light of intensity 1 on the ground at p (shader attenuation curve).
         static float LocalDiffuse(const Vector3f& light, float range, const Vector3f& p)
         {
@@ -674,6 +740,74 @@ TEST_P(PrePassLightingTest, SoftShadowsBlurTheCollectedEdgeOnES3)
     ExpectPixel(kInShadow, Ground(0.0f), "inside the soft shadow");
     ExpectPixel(kOutside, Ground(kSunDiffuse), "outside the soft shadow");
     EXPECT_TRUE(SomePixelBetween(Vector3f(0.9f, 0, -3), Vector3f(1.7f, 0, -3), Ground(0.0f)[0], Ground(kSunDiffuse)[0]));
+}
+
+TEST_P(PrePassLightingTest, APointLightsCubeCookieLightsEachDirectionWithItsFace)
+{
+    Material& prePass = SurfaceMaterial(PrePassShader());
+    MakeScene(prePass);
+    // Turned to look along +x: its +z face looks along world +x, its -z face along -x, its -y face down.
+    const Vector3f lamp(0, 1, 1);
+    Light& light = MakeLight(kLightTypePoint, lamp, Vector3f(1, 0, 0), 1.0f, 5.0f, 0);
+    light.SetCookie(&FaceCookie({ 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f }));
+    ASSERT_EQ(light.GetLightKeyword(), kLightKeywordPointCookie);
+    const struct
+    {
+        Vector3f p;
+        float cookie;
+        const char* what;
+    } points[] = { { Vector3f(2, 0, 1), 1.0f, "along +x, the +z face" },
+        { Vector3f(-2, 0, 1), 0.5f, "along -x, the -z face" }, { Vector3f(0, 0, 1), 0.0f, "below, the -y face" } };
+    ForEachLoop(prePass, true, [&]() {
+        for (const auto& point : points)
+            ExpectPixel(point.p, Ground(point.cookie * LocalDiffuse(lamp, 5.0f, point.p)), point.what);
+    });
+}
+
+TEST_P(PrePassLightingTest, ADirectionalLightsCookieRepeatsOverTheGroundAtItsSize)
+{
+    Material& prePass = SurfaceMaterial(PrePassShader());
+    MakeScene(prePass);
+    // Shining straight down: u = 0.5 + x / 4, so the cells change every 2 units of x.
+    Light& sun = MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0), kSunIntensity, 10.0f, 0);
+    sun.SetCookieSize(4.0f);
+    sun.SetCookie(&CellCookie(1.0f, 0.25f));
+    ASSERT_EQ(sun.GetLightKeyword(), kLightKeywordDirectionalCookie);
+    const struct
+    {
+        float x, cookie;
+    } points[] = { { -1.0f, 1.0f }, { 1.0f, 0.25f }, { 3.0f, 1.0f }, { -3.0f, 0.25f } };
+    ForEachLoop(prePass, true, [&]() {
+        for (const auto& point : points)
+        {
+            SCOPED_TRACE(point.x);
+            ExpectPixel(Vector3f(point.x, 0, 1), Ground(point.cookie * kSunIntensity), "the ground under the cookie");
+        }
+    });
+}
+
+TEST_P(PrePassLightingTest, AShadowedDirectionalOrPointLightWithACookieKeepsItsShadow)
+{
+    Material& prePass = SurfaceMaterial(PrePassShader());
+    MakeScene(prePass);
+    const Vector3f lamp(-2, 4, -3);
+    for (int type : { kLightTypeDirectional, kLightTypePoint })
+    {
+        SCOPED_TRACE(type == kLightTypePoint ? "point" : "directional");
+        const bool point = type == kLightTypePoint;
+        Light& light = MakeLight(type, point ? lamp : Vector3f(0, 10, 0), kSunDirection, point ? 1.0f : kSunIntensity,
+            10.0f, 1);
+        // Cookies of 0.5 everywhere.
+        light.SetCookie(point ? static_cast<Texture*>(&FaceCookie({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f }))
+                              : &CellCookie(0.5f, 0.5f));
+        const float lit = point ? LocalDiffuse(lamp, 10.0f, kOutside) : kSunDiffuse;
+        ForEachLoop(prePass, false, [&]() {
+            ExpectPixel(kInShadow, Ground(0.0f), "inside the shadow");
+            ExpectPixel(kOutside, Ground(0.5f * lit), "outside the shadow, under the cookie");
+        });
+        EXPECT_GT(device->GetFrameStats().GetDrawStats().shadowCasters, 0);
+        DestroyObjectChecked(&light.GetGameObject());
+    }
 }
 
 TEST(ShadowBlurScreenFactor, TheViewAreaOver640By480IsKeptBetweenOneAndTwo)

@@ -364,6 +364,30 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(IdleArmX(animator), ArmOf(switcher).localPosition.x, 1e-3f);
         }
 
+        // The head's script destroys the very Animator whose write turns the head off, or the whole
+        // object the Animator is on: the rest of that write is dropped, and a later Animator plays on.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AnAnimatorDestroyedByItsOwnActiveWriteIsNotWrittenFurther(bool wholeObject)
+        {
+            GameObject switcher = Walker("Switcher", 4);
+            GameObject after = Walker("After", 0);
+            GameObject head = switcher.transform.GetChild(0).GetChild(1).gameObject;
+            AnimatorDestroyer destroyer = head.AddComponent<AnimatorDestroyer>();
+            destroyer.From = AnimatorDestroyer.FromDisable;
+            destroyer.Victim = wholeObject ? (NerraEngine.Object)switcher : switcher.GetComponent<Animator>();
+            Animator later = after.GetComponent<Animator>();
+            for (int frame = 0; frame < 20 && destroyer.Tries == 0; ++frame)
+                TestHost.DrivenFrameLoop(1, 0.1f);
+            Assert.AreEqual(1, destroyer.Tries);
+            if (wholeObject)
+                Assert.IsTrue(switcher == null);
+            else
+                Assert.IsNull(switcher.GetComponent<Animator>());
+            TestHost.DrivenFrameLoop(2, 0.1f);
+            Assert.AreEqual(IdleArmX(later), ArmOf(after).localPosition.x, 1e-3f);
+        }
+
         // Event methods may not destroy at once: the engine refuses, and the Animator plays on.
         [TestCase(false)]
         [TestCase(true)]

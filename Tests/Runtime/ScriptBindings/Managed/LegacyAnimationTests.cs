@@ -266,6 +266,32 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(x, X);
         }
 
+        // The clip switches a grandchild off and then moves Child; the grandchild's script destroys the
+        // Animation (or the whole hierarchy) from OnDisable: the rest of the write is dropped.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AnAnimationDestroyedByTheActiveFlagItWritesStopsWriting(bool wholeObject)
+        {
+            GameObject switched = new GameObject("Switched");
+            TestHost.SetParent(switched, child);
+            AnimatorDestroyer destroyer = switched.AddComponent<AnimatorDestroyer>();
+            destroyer.From = AnimatorDestroyer.FromDisable;
+            destroyer.Victim = wholeObject ? (NerraEngine.Object)root : animation;
+            AnimationClip clip = new AnimationClip();
+            clip.name = "switch";
+            clip.SetCurve("Child/Switched", typeof(GameObject), "m_IsActive", AnimationCurve.Linear(0, 0, 10, 0));
+            for (int i = 0; i < 8; ++i)
+                clip.SetCurve("Child", typeof(Transform), "localScale." + "xyz"[i % 3], AnimationCurve.Linear(0, 2, 10, 2));
+            animation.AddClip(clip, "switch");
+            animation.Play("switch");
+            Frames(2, 0.1f);
+            Assert.AreEqual(1, destroyer.Tries);
+            if (wholeObject)
+                Assert.IsTrue(root == null);
+            else
+                Assert.IsNull(root.GetComponent<Animation>());
+        }
+
         [Test]
         public void AClipChangedFromAnotherStatesEventIsBoundAgainBeforeItIsSampled()
         {
