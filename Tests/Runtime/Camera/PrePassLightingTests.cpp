@@ -67,7 +67,8 @@ using Nerra::Material;
 namespace
 {
     using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
-    using ScopedLightmapSettings = NerraTest::ScopedSettingsManager<LightmapSettings, ManagerContext::kLightmapSettings>;
+    using ScopedLightmapSettings =
+        NerraTest::ScopedSettingsManager<LightmapSettings, ManagerContext::kLightmapSettings>;
 
     constexpr int kSize = 64;
     constexpr float kAmbient = 0.25f;
