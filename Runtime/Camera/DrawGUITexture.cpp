@@ -112,7 +112,9 @@ Nerra::Material* GetGUITextureMaterial()
 
 void SetGUITextureProperty(Nerra::Material& material, Texture& texture)
 {
-    material.BuildProperties();
+    // The material's sheet is kept: values set on it since it was built stay, and nothing is made per draw.
+    if (material.GetProperties() == nullptr)
+        material.BuildProperties();
     Prismal::PropertySheet* sheet = material.GetProperties();
     if (sheet == nullptr)
         return;

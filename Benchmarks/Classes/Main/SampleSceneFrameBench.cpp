@@ -33,6 +33,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Platform/ShellEngineCalls.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -354,6 +355,7 @@ namespace
     {
         int status = 0; // 0: measured
         double engineNs = 0, rawNs = 0, engineCpuNs = 0, rawCpuNs = 0;
+        double preloadNs = 0; // wall time of the engine frames' preload steps
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
         char reason[200] = {};
     };
@@ -385,6 +387,22 @@ namespace
 
     double s_Now = 0.0;
     double BenchClock() { return s_Now; }
+
+    // The player's own preload step, timed while the engine's frames are measured: it sleeps 1 ms on every
+    // frame to leave the loading thread room, which is a wait rather than work.
+    bool s_TimePreload = false;
+    double s_PreloadNs = 0;
+    void TimedPreloading()
+    {
+        if (!s_TimePreload)
+        {
+            PlayerLoopPhase::UpdatePreloading();
+            return;
+        }
+        NerraBench::Stopwatch step;
+        PlayerLoopPhase::UpdatePreloading();
+        s_PreloadNs += step.WallNanoseconds();
+    }
 
     void Frame()
     {
@@ -421,9 +439,11 @@ namespace
         if (!Nerra::GetShellEngineCalls().initEngineGraphics())
             return fail("engine graphics initialisation failed");
         Nerra::ShellLoadFirstLevel();
+        GetPlayerLoopPhases().updatePreloading = &TimedPreloading;
 
-        // Warm up (programs linked, buffers and shadow map made), then record a frame that makes nothing.
-        for (int i = 0; i < 10; ++i)
+        // Warm up (programs linked, buffers and shadow map made, and the sample scripts past their one-off
+        // steps, the last at their 60th update), then record a frame that makes nothing.
+        for (int i = 0; i < 70; ++i)
             Frame();
         bool recorded = false;
         std::vector<uint8_t> enginePixels(size_t(kWidth) * kHeight * 4), rawPixels(enginePixels.size());
@@ -469,11 +489,13 @@ namespace
         const int block = 10;
         for (int done = 0; done < frames; done += block)
         {
+            s_TimePreload = true;
             NerraBench::Stopwatch engine;
             for (int i = 0; i < block; ++i)
                 Frame();
             result.engineNs += engine.WallNanoseconds();
             result.engineCpuNs += engine.CpuNanoseconds();
+            s_TimePreload = false;
             NerraBench::Stopwatch baseline;
             for (int i = 0; i < block; ++i)
                 raw();
@@ -482,6 +504,7 @@ namespace
             result.frames += block;
         }
         result.calls = int(calls.size());
+        result.preloadNs = s_PreloadNs;
         return result;
     }
 
@@ -590,6 +613,12 @@ namespace
         state.counters["raw_gl_ns_per_frame"] = result.rawNs / result.frames;
         state.counters["engine_over_raw_gl_frame_time"] = result.rawNs > 0 ? result.engineNs / result.rawNs : 0;
         state.counters["engine_over_raw_gl_cpu_time"] = result.rawCpuNs > 0 ? result.engineCpuNs / result.rawCpuNs : 0;
+        state.counters["engine_cpu_ns_per_frame"] = result.engineCpuNs / result.frames;
+        state.counters["raw_gl_cpu_ns_per_frame"] = result.rawCpuNs / result.frames;
+        // The frame without the preload step's wait, beside the frame as the player runs it.
+        state.counters["preload_step_ns_per_frame"] = result.preloadNs / result.frames;
+        state.counters["engine_less_preload_step_over_raw_gl_frame_time"] =
+            result.rawNs > 0 ? (result.engineNs - result.preloadNs) / result.rawNs : 0;
         state.counters["gl_calls_per_frame"] = result.calls;
         state.counters["draws_per_frame"] = result.draws;
         state.counters["render_target_binds_per_frame"] = result.targetBinds;

@@ -410,6 +410,24 @@ TEST_P(GUITextureDrawTest, ANullTextureIsLoggedAndDrawsNothing)
     EXPECT_EQ(GUIPixel(16, 16), (RGB{ 0, 0, 0 }));
 }
 
+TEST_P(GUITextureDrawTest, DrawingKeepsTheMaterialsSheetAndTheValuesSetOnIt)
+{
+    Texture2D& texture = MakeTexture(4, 4, [](int, int) { return kGreen; });
+    Nerra::Material* material = GetGUITextureMaterial();
+    ASSERT_NE(material, nullptr);
+    // A value the shader does not declare lives only in the sheet.
+    const int undeclared = InternPropertyName("_GUITestUndeclared");
+    material->SetFloat(undeclared, 3.0f);
+    const Prismal::PropertySheet* sheet = material->GetProperties();
+    ASSERT_NE(sheet, nullptr);
+    PrepareGUIPixels();
+    for (int draw = 0; draw < 2; ++draw)
+        DrawGUITexture(Rectf(8, 8, 16, 16), &texture, ColorRGBA32(255, 255, 255, 255), material);
+    EXPECT_EQ(GUIPixel(16, 16), (RGB{ 0, 255, 0 }));
+    EXPECT_EQ(material->GetProperties(), sheet) << "the sheet is not made again per draw";
+    EXPECT_FLOAT_EQ(material->GetFloat(undeclared), 3.0f);
+}
+
 TEST_P(GUITextureDrawTest, APaddedNonPowerOfTwoTextureIsSampledOverItsOwnTexelsOnly)
 {
     // Without non-power-of-two support a 12 x 6 texture sits in a 16 x 8 device texture.
