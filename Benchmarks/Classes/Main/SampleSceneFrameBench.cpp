@@ -33,6 +33,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Platform/ShellEngineCalls.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -356,6 +357,7 @@ namespace
         int status = 0; // 0: measured
         double engineNs = 0, rawNs = 0, engineCpuNs = 0, rawCpuNs = 0;
         double preloadNs = 0; // wall time of the engine frames' preload steps
+        double renderNs = 0;  // wall time from the frame's render step to the end of its GL work
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
         char reason[200] = {};
     };
@@ -404,11 +406,25 @@ namespace
         s_PreloadNs += step.WallNanoseconds();
     }
 
+    // The frame's render step (culling, shadow maps, the cameras' passes and what their scripts draw, the
+    // GUI) runs from the hook just before it to the end of the frame's GL work.
+    PlayerLoopHooks::Hook s_BeforeRender = nullptr;
+    NerraBench::Stopwatch s_RenderStart;
+    double s_RenderNs = 0;
+    void MarkRenderStart()
+    {
+        if (s_BeforeRender)
+            s_BeforeRender();
+        s_RenderStart = NerraBench::Stopwatch();
+    }
+
     void Frame()
     {
         s_Now += 1.0 / 60.0;
         Nerra::ShellPlayerLoopOnce();
         Nerra::gGL.Finish();
+        if (s_TimePreload)
+            s_RenderNs += s_RenderStart.WallNanoseconds();
     }
 
     Result MeasureInThisProcess(int major, const std::string& bundle, int frames)
@@ -440,6 +456,8 @@ namespace
             return fail("engine graphics initialisation failed");
         Nerra::ShellLoadFirstLevel();
         GetPlayerLoopPhases().updatePreloading = &TimedPreloading;
+        s_BeforeRender = GetPlayerLoopHooks().canvasBeforeRender;
+        GetPlayerLoopHooks().canvasBeforeRender = &MarkRenderStart;
 
         // Warm up (programs linked, buffers and shadow map made, and the sample scripts past their one-off
         // steps, the last at their 60th update), then record a frame that makes nothing.
@@ -505,6 +523,7 @@ namespace
         }
         result.calls = int(calls.size());
         result.preloadNs = s_PreloadNs;
+        result.renderNs = s_RenderNs;
         return result;
     }
 
@@ -619,6 +638,10 @@ namespace
         state.counters["preload_step_ns_per_frame"] = result.preloadNs / result.frames;
         state.counters["engine_less_preload_step_over_raw_gl_frame_time"] =
             result.rawNs > 0 ? (result.engineNs - result.preloadNs) / result.rawNs : 0;
+        // The render step alone: what the raw replay draws, without the frame's scripts, animation and
+        // skinning before it.
+        state.counters["engine_render_step_over_raw_gl_frame_time"] =
+            result.rawNs > 0 ? result.renderNs / result.rawNs : 0;
         state.counters["gl_calls_per_frame"] = result.calls;
         state.counters["draws_per_frame"] = result.draws;
         state.counters["render_target_binds_per_frame"] = result.targetBinds;
