@@ -724,10 +724,9 @@ TEST_P(PrePassLightingTest, ASpotLightFallsOffWithDistanceInsideItsConeAlikeInBo
         ForEachLoop(prePass, true, [&]() {
             for (const auto& point : points)
                 ExpectPixel(point.p, point.rgb, point.what);
-            if (kind.shadowType != 0)
-            {
-                EXPECT_GT(device->GetFrameStats().GetDrawStats().shadowCasters, 0);
-            }
+            // A light whose shadows are off draws no shadow map.
+            const int casters = device->GetFrameStats().GetDrawStats().shadowCasters;
+            EXPECT_TRUE(kind.shadowType != 0 ? casters > 0 : casters == 0) << casters << " shadow casters";
         });
         DestroyObjectChecked(&light.GetGameObject());
     }
