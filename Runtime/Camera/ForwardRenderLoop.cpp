@@ -144,6 +144,12 @@ namespace
     using Nerra::SetBuiltinVector;
     using Nerra::SetBuiltinMatrix;
 
+    // A light casts shadows this frame only when its shadows are on too.
+    bool CastsShadows(const VisibleLight& light)
+    {
+        return light.castsShadows && light.light != nullptr && light.light->GetShadowType() != 0;
+    }
+
     // Receivers inside the camera's shadow range; none without the shadow record.
     bool IsReceiverInShadowRange(const ForwardRenderState& state, const AABB& bounds)
     {
@@ -263,7 +269,7 @@ namespace
                 if (renderer.GetReceiveShadows())
                 {
                     const AABB& box = node.transformInfo.worldAABB;
-                    if (set.mainLight != nullptr && set.mainLight->castsShadows)
+                    if (set.mainLight != nullptr && CastsShadows(*set.mainLight))
                     {
                         if (state.mainShadowLight == nullptr)
                             state.mainShadowLight = set.mainLight;
@@ -275,7 +281,7 @@ namespace
                         for (int l = 0; l < set.pixelLightCount; ++l)
                         {
                             const VisibleLight* light = setLights[l];
-                            if (!light->castsShadows)
+                            if (!CastsShadows(*light))
                                 continue;
                             auto found = std::find_if(state.shadowedLights.begin(), state.shadowedLights.end(),
                                 [light](const ShadowedLight& shadowed) { return shadowed.light == light; });
@@ -408,7 +414,7 @@ namespace
                     SetupForwardAddLight(light, l == set.pixelLightCount - 1 ? set.lastPixelLightWeight : 1.0f);
                     if (!directional)
                         SetLightScissorRect(visible.screenRect, loop.cameraRenderRect, false, device);
-                    const bool shadowed = current.receivesShadows && visible.castsShadows;
+                    const bool shadowed = current.receivesShadows && CastsShadows(visible);
                     if (shadowed)
                     {
                         for (const ShadowedLight& candidate : state.shadowedLights)

@@ -550,6 +550,7 @@ void main() {
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -561,7 +562,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture2D(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture2D(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
@@ -588,6 +591,7 @@ void main() {
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -600,7 +604,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
  color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
@@ -788,6 +794,7 @@ uniform highp mat4 nerra_MatrixV;
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -811,7 +818,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture2D(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture2D(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
@@ -843,6 +852,7 @@ uniform highp mat4 nerra_MatrixV;
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -867,7 +877,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
  color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
@@ -900,6 +912,7 @@ uniform highp mat4 nerra_MatrixV;
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -923,7 +936,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture2D(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture2D(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
@@ -955,6 +970,7 @@ uniform highp mat4 nerra_MatrixV;
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -979,7 +995,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
  color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
@@ -1015,6 +1033,7 @@ uniform highp vec4 _ShadowOffsets3;
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -1040,7 +1059,9 @@ void main() {
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  highp vec4 lc = _LightMatrix0 * vec4(worldPos, 1.0);
- mediump float atten = lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0;
+ // The cookie inside the cone, times the falloff over the range.
+ mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
+  texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
  color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }

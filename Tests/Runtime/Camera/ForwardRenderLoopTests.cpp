@@ -952,6 +952,30 @@ TEST_P(VertexLitRenderLoopTest, ALitCubeShowsThePerVertexLightingOfItsFaces)
     ExpectPixel(1, 1, 0, 0, 0, "the background");
 }
 
+TEST_P(VertexLitRenderLoopTest, ASpotLightFallsOffWithDistanceAndLightsNothingOutsideItsCone)
+{
+    namespace Scene = NerraTest::LitScene;
+    MakeVertexLitCamera();
+    Material& material = MakeMaterial(NerraTest::BuiltinShaderSource("VertexLit.shader"), Scene::kAlbedo);
+    // Quads of side 0.5 facing the camera (normal -z), lit by a spot at (0, 0, -4) shining along +z, range 10,
+    // cone of 90 degrees: the spot term clamps to 1 where cos(angle to the axis) > cos 22.5 and to 0 below cos 45.
+    const Vector3f side(0.5f, 0.5f, 1.0f);
+    MakeRenderer("Near", *quad, material, Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), side);
+    MakeRenderer("Far", *quad, material, Vector3f(1, 0, 2), Quaternionf(0, 0, 0, 1), side);
+    MakeRenderer("Aside", *quad, material, Vector3f(0, 1.5f, -3.5f), Quaternionf(0, 0, 0, 1), side);
+    Light& spot = MakeLight("Spot", kLightTypeSpot, Vector3f(0, 0, -4), Quaternionf(0, 0, 0, 1), ColorRGBAf(1, 1, 1, 1),
+        1.0f, 10.0f);
+    spot.SetSpotAngle(90.0f);
+    Frame();
+    // (ambient / 2 + attenuation x n.l) x albedo, doubled by the texture stage; attenuation 1 / (1 + 25 d2 / 100).
+    // Near: d2 = 17, 1 / 5.25 = 0.1905, n.l = 4 / sqrt(17) = 0.9701: 2 x 0.3098 x albedo = 126 95 63.
+    // Far: d2 = 37, 1 / 10.25 = 0.0976, n.l = 6 / sqrt(37) = 0.9864: 2 x 0.2212 x albedo = 90 68 45.
+    // Aside: cos(angle to the axis) = 0.5 / sqrt(2.5) = 0.32, outside the cone: ambient only, 51 38 26.
+    ExpectPixel(8, 16, 126, 95, 63, "the near quad");
+    ExpectPixel(24, 16, 90, 68, 45, "the far quad");
+    ExpectPixel(16, 28, 51, 38, 26, "the quad outside the cone");
+}
+
 TEST_P(VertexLitRenderLoopTest, ALightmapIndexPastTheListDrawsTheVertexPassAndAListedOneTheLightmappedPass)
 {
     namespace Scene = NerraTest::LitScene;

@@ -765,6 +765,45 @@ TEST_P(PrePassLightingTest, APointLightsCubeCookieLightsEachDirectionWithItsFace
     });
 }
 
+TEST_P(PrePassLightingTest, ASpotLightFallsOffWithDistanceInsideItsConeAlikeInBothLoopsWithAndWithoutShadows)
+{
+    Material& prePass = SurfaceMaterial(PrePassShader());
+    MakeScene(prePass);
+    // Straight down from 4 above (0, 0, 1), range 10, cone of 90 degrees; both points lie well inside the disc
+    // cookie (1 there: the cookie's offset from its centre is side / (2 * height), 0 and 0.25).
+    const Vector3f lamp(0, 4, 1);
+    // Below: d2 = 16, falloff 1 / (1 + 25 * 16 / 100) = 0.2, n.l = 1, diffuse 0.2; the ground
+    // 0.45 * (0.8, 0.6, 0.4) = 92 69 46.
+    // At 2 to the side: d2 = 20, falloff 1 / (1 + 25 * 20 / 100) = 1 / 6, n.l = 4 / sqrt(20) = 0.8944, diffuse
+    // 0.1491; the ground 0.3991 * (0.8, 0.6, 0.4) = 81 61 41. (Without the falloff the forward loop read 255 191 128
+    // and 234 175 117.)
+    const struct
+    {
+        Vector3f p;
+        std::vector<int> rgb;
+        const char* what;
+    } points[] = { { Vector3f(0, 0, 1), { 92, 69, 46 }, "below the light" },
+        { Vector3f(2, 0, 1), { 81, 61, 41 }, "at 2 to the side" } };
+    const struct
+    {
+        int shadowType;
+        const char* what;
+    } kinds[] = { { 0, "no shadows" }, { 1, "hard shadows" }, { 2, "soft shadows" } };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        Light& light = MakeLight(kLightTypeSpot, lamp, Vector3f(0, -1, 0), 1.0f, 10.0f, kind.shadowType);
+        ForEachLoop(prePass, true, [&]() {
+            for (const auto& point : points)
+                ExpectPixel(point.p, point.rgb, point.what);
+            // A light whose shadows are off draws no shadow map.
+            const int casters = device->GetFrameStats().GetDrawStats().shadowCasters;
+            EXPECT_TRUE(kind.shadowType != 0 ? casters > 0 : casters == 0) << casters << " shadow casters";
+        });
+        DestroyObjectChecked(&light.GetGameObject());
+    }
+}
+
 TEST_P(PrePassLightingTest, ADirectionalLightsCookieRepeatsOverTheGroundAtItsSize)
 {
     Material& prePass = SurfaceMaterial(PrePassShader());

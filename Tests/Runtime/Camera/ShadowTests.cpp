@@ -352,6 +352,36 @@ TEST_P(ShadowTest, ASpotLightsShadowLeavesOnlyTheAmbientLightUntilTheCubeStopsCa
     EXPECT_GT(Pixel(kInShadow)[0], shadowed[0] + 20) << "the spot lights the ground once the cube casts nothing";
 }
 
+TEST_P(ShadowTest, ALightWhoseShadowsAreOffCastsNoneAndDrawsNoShadowMap)
+{
+    MakeScene();
+    const struct
+    {
+        int type;
+        const char* what;
+    } lights[] = { { kLightTypeDirectional, "directional" }, { kLightTypeSpot, "spot" }, { kLightTypePoint, "point" } };
+    for (const auto& l : lights)
+    {
+        SCOPED_TRACE(l.what);
+        const bool directional = l.type == kLightTypeDirectional;
+        Light& light = MakeLight(l.type, directional ? Vector3f(0, 10, 0) : kLocalLightPosition, kLightDirection,
+            directional ? kSunIntensity : 1.0f, 12.0f, 0);
+        caster->SetCastShadows(true);
+        Frame();
+        EXPECT_EQ(device->GetFrameStats().GetDrawStats().shadowCasters, 0);
+        const std::vector<uint8_t> withCaster = Pixel(kInShadow);
+        if (directional)
+            ExpectPixel(kInShadow, Ground(kSunDiffuse), "where the shadow would fall");
+        // The ground reads the same whether the cube may cast or not.
+        caster->SetCastShadows(false);
+        Frame();
+        const std::vector<uint8_t> without = Pixel(kInShadow);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(withCaster[size_t(c)], without[size_t(c)], 1) << "channel " << c;
+        DestroyObjectChecked(&light.GetGameObject());
+    }
+}
+
 TEST_P(ShadowTest, AfterARestartOfTheShaderSystemTheShadowMapStillReachesTheLitShader)
 {
     // A second start in the same process: the clean-up gives every property name a new id.
