@@ -506,7 +506,7 @@ namespace
             cookie->Apply(false, false);
             return *cookie;
         }
-        // Draws the scene with the pre-pass loop (also in HDR on the ES 3 device) and, when asked, with the
+        // Draws the scene with the pre-pass loop (also in HDR) and, when asked, with the
         // forward loop and the built-in lit shader, checking the pixels after each frame: all light alike.
         void ForEachLoop(Material& prePass, bool forward, const std::function<void()>& check)
         {
@@ -523,8 +523,7 @@ namespace
                 { kRenderPathPrePass, true, &prePass, "pre-pass, HDR" }, { kRenderPathForward, false, lit, "forward" } };
             for (const auto& loop : loops)
             {
-                // The ES 2 device's HDR light buffer is not checked here (its HDR format is 8-bit).
-                if (loop.material == nullptr || (loop.hdr && !GetParam()))
+                if (loop.material == nullptr)
                     continue;
                 SCOPED_TRACE(loop.name);
                 camera->SetRenderingPath(loop.path);
@@ -886,8 +885,10 @@ TEST_P(ScreenSpaceCollectionTest, TheForwardReceiverReadsTheShadowItsCollectorPa
     ExpectPixel(kInShadow, Ground(0.0f), "inside the collected shadow");
     ExpectPixel(kOutside, Ground(kSunDiffuse), "outside the collected shadow");
     if (GetParam())
+    {
         EXPECT_TRUE(SomePixelBetween(Vector3f(0.9f, 0, -3), Vector3f(1.7f, 0, -3), Ground(0.0f)[0], Ground(kSunDiffuse)[0]))
             << "the soft light's collected shadow is blurred";
+    }
 }
 
 TEST_P(PrePassLightingTest, ARotatedBlurTheDeviceCannotRunFallsBackToThePlainBlurWithoutTheSmallerDisc)
