@@ -27,6 +27,9 @@ namespace NerraTest
         ScopedSettingsManager(const ScopedSettingsManager&) = delete;
         ScopedSettingsManager& operator=(const ScopedSettingsManager&) = delete;
 
+        // A level load points the slot at the loaded level's manager: this puts the scoped one back.
+        void Install() const { SetManagerInContext(Slot, m_Settings); }
+
         Manager& operator*() const { return *m_Settings; }
         Manager* operator->() const { return m_Settings; }
 

@@ -213,7 +213,12 @@ namespace PlayerTest
             std::string error;
             ASSERT_TRUE(level.Write(m_Folder.Join(kLevel), error)) << error;
         }
-        void Load() { ASSERT_TRUE(m_Level.Load(kLevel)); }
+        // The frames read the fixture's quality levels, not the loaded level's.
+        void Load()
+        {
+            ASSERT_TRUE(m_Level.Load(kLevel));
+            m_Quality->Install();
+        }
         template<class T>
         T* Loaded(const char* gameObjectName)
         {

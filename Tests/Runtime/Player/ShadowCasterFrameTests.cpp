@@ -139,6 +139,9 @@ TEST_F(ShadowCasterFrameTest, ACasterDestroyedByAScriptWhileTheCastersAreCulledI
         Write(level, "casters");
     }
     Load("casters");
+    // The frames read the shadow settings above, not the loaded level's.
+    m_Quality->Install();
+    ASSERT_EQ(GetQualitySettings(), &**m_Quality);
     Camera& eye = CameraNamed("Eye");
     ASSERT_NE(PlayerTest::FindGameObject("Victim"), nullptr);
     const float diffuse = kSunIntensity * -kSunDirection.y;
