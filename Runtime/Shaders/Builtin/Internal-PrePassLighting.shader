@@ -168,8 +168,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -230,8 +229,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -404,8 +402,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -466,8 +463,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -528,8 +524,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -590,8 +585,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -754,8 +748,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -812,8 +805,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -988,8 +980,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -1052,8 +1043,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -1216,8 +1206,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(exp2(-light), 1.0);
 }
@@ -1274,8 +1263,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(exp2(-light), 1.0);
 }
@@ -1451,8 +1439,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1513,8 +1500,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1687,8 +1673,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1749,8 +1734,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -1811,8 +1795,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -1873,8 +1856,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -2037,8 +2019,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -2095,8 +2076,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -2271,8 +2251,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -2335,8 +2314,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
@@ -2499,8 +2477,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  gl_FragColor = vec4(light, 0.0);
 }
@@ -2557,8 +2534,7 @@ void main() {
  highp float fadeDistance = mix(viewPos.z * -1.0, fromCentre, nerra_ShadowFadeCenterAndType.w);
  atten *= mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
- highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
- atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
+ atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
  color = vec4(light, 0.0);
 }
