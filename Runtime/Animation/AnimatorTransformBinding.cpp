@@ -743,33 +743,32 @@ void WriteExposedTransforms(const AvatarTransformBinding& binding, const Skeleto
 bool WriteGenericValues(AnimatorPropertyBinding& binding, const ValueArray& values)
 {
     // Field writes are announced once per run of records on one target. A write of an active or enabled
-    // flag runs scripts (OnEnable, OnDisable) that may destroy anything: the run's target is found again
-    // by id before it is told, and the loop stops when the binding itself went.
+    // flag runs scripts (OnEnable, OnDisable) that may destroy anything: the loop stops when the binding
+    // itself went.
     BindingWriteScope write(binding.m_Writes);
-    Object* runTarget = nullptr;
-    int runTargetID = 0;
-    const auto announceRun = [&] {
-        if (runTarget != nullptr && Object::FindLoadedObject(runTargetID) == runTarget)
-            NotifyBoundTarget(*runTarget);
-    };
+    BoundFieldRun run;
     for (uint32_t i = 0; i < binding.m_GenericCount && i < values.m_FloatCount; ++i)
     {
         const BoundProperty& record = binding.m_GenericBindings[i];
         if (record.customType == kUnbound)
             continue;
-        if (IsBoundField(record) && record.targetObject != runTarget)
+        if (IsBoundField(record) && record.targetObject != run.target)
         {
-            announceRun();
-            if (!write.Alive())
-                return false;
-            runTarget = record.targetObject;
-            runTargetID = runTarget->GetInstanceID();
+            if (Object* ended = run.End())
+            {
+                NotifyBoundTarget(*ended);
+                if (!write.Alive())
+                    return false;
+            }
+            run.target = record.targetObject;
+            run.targetID = run.target->GetInstanceID();
         }
         SetBoundFloat(record, values.m_FloatValues[i]);
         if (!write.Alive())
             return false;
     }
-    announceRun();
+    if (Object* ended = run.End())
+        NotifyBoundTarget(*ended);
     return write.Alive();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/BaseClasses/Object.h"
+
 // Writes through an animation's raw bindings can run scripts: switching a game object's active flag
 // runs OnEnable and OnDisable, which may destroy the animation or make it drop its bindings. Each write
 // under way keeps a guard on the stack, linked from its owner; the owner marks them all before it frees
@@ -41,4 +43,20 @@ public:
 private:
     BindingWriteGuard*& m_Head;
     BindingWriteGuard m_Guard;
+};
+
+// The object of a run of field writes on one target, told once when the run ends. A script run by a write
+// in between may destroy it, so it is found again by instance id first.
+struct BoundFieldRun
+{
+    Object* target = nullptr;
+    int targetID = 0;
+
+    // Ends the run: its object while it still exists, else null.
+    Object* End()
+    {
+        Object* ended = target;
+        target = nullptr;
+        return ended != nullptr && Object::FindLoadedObject(targetID) == ended ? ended : nullptr;
+    }
 };

@@ -390,13 +390,14 @@ namespace
     double s_Now = 0.0;
     double BenchClock() { return s_Now; }
 
-    // The player's own preload step, timed while the engine's frames are measured: it sleeps 1 ms on every
-    // frame to leave the loading thread room, which is a wait rather than work.
-    bool s_TimePreload = false;
+    // Set while the engine's frames are measured: their preload steps and render steps are timed then.
+    bool s_MeasuringEngine = false;
+    // The player's own preload step: it sleeps 1 ms on every frame to leave the loading thread room, which
+    // is a wait rather than work.
     double s_PreloadNs = 0;
     void TimedPreloading()
     {
-        if (!s_TimePreload)
+        if (!s_MeasuringEngine)
         {
             PlayerLoopPhase::UpdatePreloading();
             return;
@@ -423,7 +424,7 @@ namespace
         s_Now += 1.0 / 60.0;
         Nerra::ShellPlayerLoopOnce();
         Nerra::gGL.Finish();
-        if (s_TimePreload)
+        if (s_MeasuringEngine)
             s_RenderNs += s_RenderStart.WallNanoseconds();
     }
 
@@ -507,13 +508,13 @@ namespace
         const int block = 10;
         for (int done = 0; done < frames; done += block)
         {
-            s_TimePreload = true;
+            s_MeasuringEngine = true;
             NerraBench::Stopwatch engine;
             for (int i = 0; i < block; ++i)
                 Frame();
             result.engineNs += engine.WallNanoseconds();
             result.engineCpuNs += engine.CpuNanoseconds();
-            s_TimePreload = false;
+            s_MeasuringEngine = false;
             NerraBench::Stopwatch baseline;
             for (int i = 0; i < block; ++i)
                 raw();

@@ -79,25 +79,6 @@ namespace
         return static_cast<const AnimationCurveTpl<T>*>(state.GetCurves()[curve])->EvaluateClamp(state.GetWrappedTime());
     }
 
-    // The object whose run of field writes (kinds 5 and 6) is under way: it is told once when the run
-    // ends, found again by id first, as a script may have destroyed it meanwhile.
-    struct FieldRun
-    {
-        Object* target = nullptr;
-        int targetID = 0;
-
-        // True when it told the target, which may run its scripts.
-        bool End()
-        {
-            Object* told = target;
-            target = nullptr;
-            if (told == nullptr || Object::FindLoadedObject(targetID) != told)
-                return false;
-            told->AwakeAfterLoad(0);
-            return true;
-        }
-    };
-
     bool IsFieldKind(int kind)
     {
         return kind == AnimationBinder::kBindFloat || kind == AnimationBinder::kBindBool;
@@ -139,13 +120,17 @@ namespace
 
     // Writes a blended value through its record. A game object's active flag, and the end of a run of
     // fields told to their object, may run scripts: false when the write must stop there.
-    bool WriteBlended(Animation& animation, const BindingWriteScope& write, FieldRun& fieldRun,
+    bool WriteBlended(Animation& animation, const BindingWriteScope& write, BoundFieldRun& fieldRun,
         const BoundLegacyCurve& bound, int kind, const Vector3f& vector, const Quaternionf& rotation, float value)
     {
         if (IsFieldKind(kind) && fieldRun.target != bound.targetObject)
         {
-            if (fieldRun.End() && !StillWriting(animation, write))
-                return false;
+            if (Object* ended = fieldRun.End())
+            {
+                ended->AwakeAfterLoad(0);
+                if (!StillWriting(animation, write))
+                    return false;
+            }
             fieldRun.target = bound.targetObject;
             fieldRun.targetID = bound.targetInstanceID;
         }
@@ -503,7 +488,7 @@ bool Animation::BlendActiveStates()
     uint32_t previousMask = 0;
     bool haveWeights = false;
     BindingWriteScope write(m_Writes);
-    FieldRun fieldRun;
+    BoundFieldRun fieldRun;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         const BoundCurve& bound = m_BoundCurves[j];
@@ -527,7 +512,8 @@ bool Animation::BlendActiveStates()
         if (!WriteBlended(*this, write, fieldRun, bound, kind, vector, rotation, value))
             return false;
     }
-    fieldRun.End();
+    if (Object* ended = fieldRun.End())
+        ended->AwakeAfterLoad(0);
     return write.Alive();
 }
 
@@ -537,7 +523,7 @@ bool Animation::BlendAllStates()
     WeightArrays arrays{size_t(count)};
     AnimationState* const* states = m_States.data();
     BindingWriteScope write(m_Writes);
-    FieldRun fieldRun;
+    BoundFieldRun fieldRun;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         const BoundCurve& bound = m_BoundCurves[j];
@@ -559,7 +545,8 @@ bool Animation::BlendAllStates()
             !WriteBlended(*this, write, fieldRun, bound, kind, vector, rotation, value))
             return false;
     }
-    fieldRun.End();
+    if (Object* ended = fieldRun.End())
+        ended->AwakeAfterLoad(0);
     return write.Alive();
 }
 
