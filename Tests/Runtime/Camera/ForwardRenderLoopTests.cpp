@@ -54,6 +54,7 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Camera/CameraFrameTestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
 #include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
@@ -202,14 +203,7 @@ namespace
         // One frame as the player loop renders it.
         void Frame()
         {
-            device->BeginFrame();
-            CullingSceneFrameStart();
-            PrepareRenderersForRender();
-            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
-            GetCameraRegistry().RenderOffscreenCameras();
-            GetCameraRegistry().RenderCameras();
-            CullingSceneFrameEnd();
-            RenderTexture::SetActive(nullptr);
+            NerraTest::RenderCamerasFrame(*device);
         }
     public:
         std::vector<uint8_t> Pixel(int x, int y)

@@ -57,6 +57,7 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Camera/CameraFrameTestSupport.h"
 #include "Tests/Runtime/Camera/LitSceneTestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
@@ -425,27 +426,10 @@ namespace
         }
         void Frame()
         {
-            device->BeginFrame();
-            CullingSceneFrameStart();
-            PrepareRenderersForRender();
-            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
-            GetCameraRegistry().RenderOffscreenCameras();
-            GetCameraRegistry().RenderCameras();
-            CullingSceneFrameEnd();
-            RenderTexture::SetActive(nullptr);
+            NerraTest::RenderCamerasFrame(*device);
         }
-        std::vector<int> PixelOf(const Vector3f& world)
-        {
-            const Vector3f screen = camera->WorldToScreenPoint(world);
-            return { int(screen.x), int(screen.y) };
-        }
-        std::vector<uint8_t> Pixel(const Vector3f& world)
-        {
-            const std::vector<int> at = PixelOf(world);
-            std::vector<uint8_t> rgba(4);
-            device->CaptureScreenshot(at[0], at[1], 1, 1, rgba.data());
-            return rgba;
-        }
+        std::vector<int> PixelOf(const Vector3f& world) { return NerraTest::ScreenPixelOf(*camera, world); }
+        std::vector<uint8_t> Pixel(const Vector3f& world) { return NerraTest::ReadPixelAt(*device, *camera, world); }
         // Colour of an upward face under the lights' diffuse term (0 for ambient only).
         static std::vector<int> Ground(float diffuse)
         {
@@ -454,11 +438,7 @@ namespace
         }
         void ExpectPixel(const Vector3f& world, const std::vector<int>& rgb, const char* what, int tolerance = 4)
         {
-            const std::vector<uint8_t> rgba = Pixel(world);
-            EXPECT_TRUE(std::abs(rgba[0] - rgb[0]) <= tolerance && std::abs(rgba[1] - rgb[1]) <= tolerance &&
-                        std::abs(rgba[2] - rgb[2]) <= tolerance)
-                << what << ": " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]) << ", expected "
-                << rgb[0] << " " << rgb[1] << " " << rgb[2];
+            NerraTest::ExpectPixelNear(Pixel(world), rgb, what, tolerance);
         }
         // Whether some pixel along the ground from a to b lies strictly between the two red values.
         bool SomePixelBetween(const Vector3f& a, const Vector3f& b, int low, int high)
