@@ -61,18 +61,7 @@ namespace
             g_Now = 0.0;
             saved = GetPlayerLoopHooks();
             TimeManager::SetRealTimeFunction(&FakeNow);
-            // A level load of an earlier test may have left one.
-            if (GameManager* left = GetManagerFromContext(ManagerContext::kTimeManager))
-            {
-                SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-                DeleteObject(left);
-            }
-            time = static_cast<TimeManager*>(
-                Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-            time->Reset();
-            time->AwakeAfterLoad(0);
-            SetManagerInContext(ManagerContext::kTimeManager, time);
-            time->ResetTime();
+            time = PlayerTest::ReplaceTimeManager();
             // The hooks as the Animator class installs them (other tests of this program replace them).
             AnimatorManager::Destroy();
             AnimatorManager::Create();

@@ -19,6 +19,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
@@ -31,20 +32,6 @@ namespace
 {
     double g_Now = 0.0;
     double FakeNow() { return g_Now; }
-
-    // A game object with a Transform, as code makes one; active unless told otherwise.
-    Nerra::GameObject* NewGameObject(const char* name, bool active = true)
-    {
-        Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
-            Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        AddComponentUnchecked(*gameObject, ClassID::Transform, nullptr, nullptr);
-        gameObject->AwakeAfterLoad(4);
-        if (active)
-            gameObject->Activate();
-        return gameObject;
-    }
 
     // The ES 2 (false) or ES 3 (true) device under the player loop, with the Animator hooks as the Animator
     // class installs them; plain fixtures, as the player's memory manager leaves the parameterised
@@ -61,17 +48,7 @@ namespace
             hadScheduler = GetJobScheduler() != nullptr;
             g_Now = 0.0;
             TimeManager::SetRealTimeFunction(&FakeNow);
-            if (GameManager* left = GetManagerFromContext(ManagerContext::kTimeManager))
-            {
-                SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-                DeleteObject(left);
-            }
-            time = static_cast<TimeManager*>(
-                Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-            time->Reset();
-            time->AwakeAfterLoad(0);
-            SetManagerInContext(ManagerContext::kTimeManager, time);
-            time->ResetTime();
+            time = PlayerTest::ReplaceTimeManager();
             saved = GetPlayerLoopHooks();
             AnimatorManager::Destroy();
             AnimatorManager::Create();
@@ -178,8 +155,8 @@ void AnimatorSkinningFrameCase<ES3>::Body()
     poses[1].SetTranslate(Vector3f(0.0f, -0.75f, -0.3f));
     mesh->SetBindPoses(poses, 2);
 
-    root = NewGameObject("Character", false);
-    Nerra::GameObject* skin = NewGameObject("Skin");
+    root = NerraTest::NewGameObject("Character", false);
+    Nerra::GameObject* skin = NerraTest::NewGameObject("Skin");
     skin->GetTransformPtr()->SetParent(root->GetTransformPtr());
     SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
         AddComponentUnchecked(*skin, ClassID::SkinnedMeshRenderer, nullptr, nullptr));

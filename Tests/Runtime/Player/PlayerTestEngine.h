@@ -7,12 +7,14 @@
 
 #include "Classes/Services/GameCenterBindings.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -20,6 +22,24 @@
 
 namespace PlayerTest
 {
+    // A fresh time manager, reset and awake, in the context's slot; a level load of an earlier test may have
+    // left one there, which goes first. The caller deletes it.
+    inline TimeManager* ReplaceTimeManager()
+    {
+        if (GameManager* left = GetManagerFromContext(ManagerContext::kTimeManager))
+        {
+            SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+            DeleteObject(left);
+        }
+        TimeManager* time =
+            static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        time->AwakeAfterLoad(0);
+        SetManagerInContext(ManagerContext::kTimeManager, time);
+        time->ResetTime();
+        return time;
+    }
+
     struct Received
     {
         int instanceID;
