@@ -12,7 +12,7 @@
 #   ${NERRA_MANAGED_DIR}/<name>.dll; the custom target is named <name>. REFS names assemblies of this
 #   build (or absolute paths), SYSTEM_REFS framework assemblies such as System.Core.
 #
-# nerra_nunit_test(<name> SOURCES_DIR <dir> [REFS ...] [DEPENDS ...])
+# nerra_nunit_test(<name> SOURCES_DIR <dir> [EXCLUDE_DIRS ...] [REFS ...] [DEPENDS ...])
 #   A managed test assembly run by nunit-console through ctest.
 #
 # nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...])
@@ -119,8 +119,8 @@ function(nerra_csharp_library name)
 endfunction()
 
 function(nerra_nunit_test name)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;DEPENDS" ${ARGN})
-  nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "EXCLUDE_DIRS;REFS;SYSTEM_REFS;DEPENDS" ${ARGN})
+  nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR} EXCLUDE_DIRS ${ARG_EXCLUDE_DIRS}
     REFS ${NUNIT_FRAMEWORK} ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS} DEPENDS ${ARG_DEPENDS})
   if(NERRA_TESTS)
     # Judged by the result file nunit-console writes, not by the exit status alone.
