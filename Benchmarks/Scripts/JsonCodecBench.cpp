@@ -7,7 +7,7 @@
 #include <mono/metadata/object.h>
 
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Benchmarks/Runtime/Mono/BenchRuntime.h"
+#include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
 
 namespace
 {
@@ -35,16 +35,11 @@ namespace
     const Subject* GetSubject()
     {
         static const Subject* subject = []() -> const Subject* {
-            MonoManager* manager = StartBenchRuntimeWith({ "Assembly-CSharp.dll", "ScriptBenchProbes.dll" });
-            if (manager == nullptr)
-                return nullptr;
-            MonoImage* scripts = manager->GetAssemblyImage(MonoManager::kFirstGameAssembly);
-            MonoImage* probes = manager->GetAssemblyImage(MonoManager::kFirstGameAssembly + 1);
-            MonoClass* codec = scripts ? mono_class_from_name(scripts, "", "JsonCodec") : nullptr;
-            MonoClass* probe = probes ? mono_class_from_name(probes, "Nerra.Bench", "JsonProbe") : nullptr;
+            MonoClass* codec = GameScriptClass("", "JsonCodec");
+            MonoClass* probe = ScriptProbeClass("JsonProbe");
             if (codec == nullptr || probe == nullptr)
                 return nullptr;
-            ScriptingMethodRegistry& methods = manager->GetScriptingMethodRegistry();
+            ScriptingMethodRegistry& methods = StartScriptsBenchRuntime()->GetScriptingMethodRegistry();
             Subject* s = new Subject();
             s->deserialize = methods.GetMethod(codec, "Deserialize");
             s->serialize = methods.GetMethod(codec, "Serialize");
