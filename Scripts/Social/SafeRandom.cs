@@ -10,7 +10,14 @@ public static class SafeRandom
     static SafeRandom()
     {
         lockObject = new object();
-        generator = new Generator(Environment.TickCount & int.MaxValue);
+        generator = new Generator(TickSeed(Environment.TickCount));
+    }
+
+    // The tick count wraps to negative values after about 25 days, int.MinValue among them, whose
+    // magnitude the generator cannot take: the sign bit is dropped.
+    private static int TickSeed(int ticks)
+    {
+        return ticks & int.MaxValue;
     }
 
     // From min up to max - 1; min itself, without a draw, when the range holds at most one value.

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using System.Threading;
 using NUnit.Framework;
 
@@ -85,6 +86,18 @@ namespace Nerra.Tests.Scripts.Social
             thread.Start();
             Assert.That(thread.Join(10000), Is.True);
             Assert.That(other, Is.EqualTo(907));
+        }
+
+        [Test]
+        public void EveryTickCountMakesAUsableSeed()
+        {
+            MethodInfo tickSeed = typeof(SafeRandom).GetMethod("TickSeed", BindingFlags.Static | BindingFlags.NonPublic);
+            foreach (int ticks in new[] { int.MinValue, -1, 0, 12345, int.MaxValue })
+            {
+                int seed = (int)tickSeed.Invoke(null, new object[] { ticks });
+                Assert.That(seed, Is.GreaterThanOrEqualTo(0), "ticks " + ticks);
+                Assert.DoesNotThrow(() => SafeRandom.Seed(seed));
+            }
         }
 
         [Test]

@@ -79,12 +79,23 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
         public void AKeptReceiverSurvivesALevelLoad()
         {
             KeptReceiver kept = Create<KeptReceiver>(null, true);
+            KeptReceiver notSaved = Create<KeptReceiver>(null, false);
+            // The engine's level loader also keeps whatever is not saved (hide flag 4): without it, only
+            // the receiver made to be kept stays.
+            KeptReceiver keptBare = Create<KeptReceiver>(null, true);
+            KeptReceiver bare = Create<KeptReceiver>(null, false);
+            keptBare.gameObject.hideFlags = HideFlags.None;
+            bare.gameObject.hideFlags = HideFlags.None;
+
             Application.LoadLevel(1);
             for (int frame = 0; frame < 500 && (Application.isLoadingLevel || Application.loadedLevelName != "Arena"); ++frame)
                 TestHost.DrivenFrameLoop(1, 0.02f);
             Assert.That(Application.loadedLevelName, Is.EqualTo("Arena"));
             Assert.That(kept != null, Is.True);
             Assert.That(GameObject.Find("KeptReceiver"), Is.EqualTo(kept.gameObject));
+            Assert.That(notSaved != null, Is.True);
+            Assert.That(keptBare != null, Is.True);
+            Assert.That(bare == null, Is.True, "a receiver neither kept nor hidden goes with its level");
         }
     }
 }
