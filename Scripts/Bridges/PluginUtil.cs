@@ -27,10 +27,11 @@ namespace Vintar.Plugins
             handlers = new Dictionary<int, Handler>();
         }
 
-        // A number of the same series as the handler ids; takes no lock.
+        // A number of the same series as the handler ids; takes no lock, but draws atomically, so that it
+        // never hands out an id that AddHandler hands out on another thread.
         public static int NextId()
         {
-            return nextId++;
+            return Interlocked.Increment(ref nextId) - 1;
         }
 
         // The id to send with the request; 0, with nothing stored, for a null callback.
@@ -41,7 +42,7 @@ namespace Vintar.Plugins
             Monitor.Enter(handlers);
             try
             {
-                int id = nextId++;
+                int id = Interlocked.Increment(ref nextId) - 1;
                 Handler handler;
                 handler.Owner = owner;
                 handler.Callback = callback;

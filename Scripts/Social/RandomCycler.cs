@@ -8,6 +8,8 @@ public class RandomCycler<T>
 
     public RandomCycler(T[] items)
     {
+        if (items == null)
+            throw new System.ArgumentNullException("items");
         this.items = items;
         index = Random.Range(0, items.Length);
     }

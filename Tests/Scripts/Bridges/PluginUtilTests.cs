@@ -114,6 +114,30 @@ namespace Nerra.Tests.Scripts.Bridges
         }
 
         [Test]
+        public void NextIdOnAnotherThreadNeverRepeatsAHandlerId()
+        {
+            const int each = 20000;
+            List<int> added = new List<int>(), drawn = new List<int>();
+            Thread adder = new Thread(() =>
+            {
+                for (int i = 0; i < each; ++i)
+                    added.Add(PluginUtil.AddHandler(Callback(), null));
+            });
+            Thread drawer = new Thread(() =>
+            {
+                for (int i = 0; i < each; ++i)
+                    drawn.Add(PluginUtil.NextId());
+            });
+            adder.Start();
+            drawer.Start();
+            adder.Join();
+            drawer.Join();
+            HashSet<int> distinct = new HashSet<int>(added);
+            distinct.UnionWith(drawn);
+            Assert.That(distinct.Count, Is.EqualTo(2 * each));
+        }
+
+        [Test]
         public void TwoThreadsAddingGetDistinctIds()
         {
             const int each = 10000;

@@ -179,6 +179,16 @@ namespace Nerra.Tests.Scripts.Social
         }
 
         [Test]
+        public void TokenKindsHaveTheirFixedValues()
+        {
+            string[] order = { "None", "ObjectStart", "ObjectEnd", "ArrayStart", "ArrayEnd", "Colon", "Comma", "String",
+                "Number", "True", "False", "Null" };
+            for (int i = 0; i < order.Length; ++i)
+                Assert.That((int)Enum.Parse(typeof(JsonCodec.Reader.Token), order[i]), Is.EqualTo(i), order[i]);
+            Assert.That(Enum.GetValues(typeof(JsonCodec.Reader.Token)).Length, Is.EqualTo(order.Length));
+        }
+
+        [Test]
         public void RepeatedNameKeepsItsFirstPlace()
         {
             Dictionary<string, object> map = (Dictionary<string, object>)JsonCodec.Deserialize("{\"a\":1,\"b\":2,\"a\":3}");

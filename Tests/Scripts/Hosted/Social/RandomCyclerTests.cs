@@ -11,6 +11,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         public void ANullArrayMakesNoCycler()
         {
             Assert.That(RandomCycler<string>.Create(null), Is.Null);
+            Assert.Throws<ArgumentNullException>(() => new RandomCycler<string>(null));
         }
 
         [Test]
