@@ -25,6 +25,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 #include "Tools/WebArchiveWriter/WebArchiveWriter.h"
@@ -714,6 +715,20 @@ namespace
         WarningString(ScriptingStringToCpp(message));
     }
 
+    // A message for a script object by name, queued as a native plug-in answers.
+    void Host_QueueSendMessage(MonoString* objectName, MonoString* methodName, MonoString* message)
+    {
+        QueueSendMessage(ScriptingStringToCpp(objectName).c_str(), ScriptingStringToCpp(methodName).c_str(),
+            ScriptingStringToCpp(message).c_str());
+    }
+
+    // The engine object's hide flags (the managed API only sets them); -1 for a missing object.
+    int Host_HideFlagsOf(MonoObject* object)
+    {
+        Object* native = ManagedWrapperTo<Object>(object);
+        return native == nullptr ? -1 : int(native->GetHideFlags());
+    }
+
     // This process's executable, to start a child run of the same host.
     MonoString* Host_HostExecutable()
     {
@@ -776,6 +791,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogFromThread", Host_LogFromThread),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogNativeWarning", Host_LogNativeWarning),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HostExecutable", Host_HostExecutable),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QueueSendMessage", Host_QueueSendMessage),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HideFlagsOf", Host_HideFlagsOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),

@@ -3,6 +3,8 @@
 // build's Managed folder (NERRA_MANAGED_DIR), with the engine classes and the message tables.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Runtime/Files/File.h"
@@ -10,16 +12,20 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
-// Null when the runtime did not start. The test scripts are the game assembly (index 2).
-inline MonoManager* StartBenchRuntime()
+// Null when the runtime did not start. The game assemblies follow the engine's from index 2; the
+// runtime starts once per process, with the assemblies of the first call.
+inline MonoManager* StartBenchRuntimeWith(const std::vector<std::string>& gameAssemblies)
 {
-    static MonoManager* started = [] () -> MonoManager* {
+    static MonoManager* started = [&gameAssemblies] () -> MonoManager* {
         namespace fs = std::filesystem;
         const fs::path data = fs::temp_directory_path() / "nerra-mono-bench";
         fs::create_directories(data / "Managed");
-        for (const char* name : { "NerraEngine.dll", "MonoTestScripts.dll" })
-            fs::copy_file(fs::path(NERRA_MANAGED_DIR) / name, data / "Managed" / name,
-                fs::copy_options::overwrite_existing);
+        std::vector<std::string> names = { "NerraEngine.dll", "" };
+        names.insert(names.end(), gameAssemblies.begin(), gameAssemblies.end());
+        for (const std::string& name : names)
+            if (!name.empty())
+                fs::copy_file(fs::path(NERRA_MANAGED_DIR) / name, data / "Managed" / name,
+                    fs::copy_options::overwrite_existing);
         SetBaseFolder(data.string());
         EnsureBenchGameObjectModel();
         // As the player starts it.
@@ -28,11 +34,17 @@ inline MonoManager* StartBenchRuntime()
             return nullptr;
         MonoManager* manager =
             static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->GetAssemblyNames() = { "NerraEngine.dll", "", "MonoTestScripts.dll" };
+        manager->GetAssemblyNames() = names;
         manager->AwakeAfterLoad(0);
         return manager;
     }();
     return started;
+}
+
+// The runtime with the test scripts as the game assembly.
+inline MonoManager* StartBenchRuntime()
+{
+    return StartBenchRuntimeWith({ "MonoTestScripts.dll" });
 }
 
 // A class of the test scripts (namespace Nerra.Tests).

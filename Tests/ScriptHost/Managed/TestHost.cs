@@ -175,6 +175,15 @@ namespace Nerra.Tests.Host
         // The path of the running host executable.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string HostExecutable();
+
+        // Queues the message for the game object of that name, as a native plug-in answers; the next
+        // frame delivers it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueSendMessage(string objectName, string methodName, string message);
+
+        // The engine object's hide flags, which scripts can only set; -1 for a missing object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int HideFlagsOf(NerraEngine.Object target);
     }
 
     // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.

@@ -1,0 +1,51 @@
+// EasingFunctions.Evaluate with one (type, direction) pair held and with two pairs in turn, each
+// against calling the same curves' EaseOut directly, in managed loops alternated in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
+
+namespace
+{
+    constexpr int kCallsPerLoop = 100000;
+
+    ScriptingMethod* ProbeMethod(const char* name)
+    {
+        MonoClass* probe = ScriptProbeClass("EasingProbe");
+        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
+    }
+
+    void RunLoop(ScriptingMethod* loop)
+    {
+        ScriptingInvocation invocation(loop);
+        invocation.AddInt(kCallsPerLoop);
+        benchmark::DoNotOptimize(invocation.Invoke());
+    }
+
+    void AgainstDirect(benchmark::State& state, const char* evaluate, const char* direct)
+    {
+        ScriptingMethod* ours = ProbeMethod(evaluate);
+        ScriptingMethod* baseline = ProbeMethod(direct);
+        if (ours == nullptr || baseline == nullptr)
+            return state.SkipWithError("runtime or easing probes not ready");
+        // Both loops once before timing, so that neither pays for compiling its methods.
+        RunLoop(ours);
+        RunLoop(baseline);
+        NerraBench::CompareInBlocks(state, 1, kCallsPerLoop, "call", "direct_over_evaluate",
+            [ours] { RunLoop(ours); }, [baseline] { RunLoop(baseline); });
+    }
+
+    void EvaluateHeldPair(benchmark::State& state)
+    {
+        AgainstDirect(state, "HeldPair", "DirectHeld");
+    }
+
+    void EvaluateAlternatingPairs(benchmark::State& state)
+    {
+        AgainstDirect(state, "AlternatingPairs", "DirectAlternating");
+    }
+}
+
+BENCHMARK(EvaluateHeldPair);
+BENCHMARK(EvaluateAlternatingPairs);
