@@ -50,7 +50,8 @@ namespace Vintar.Common
         // writer's that is about to be renamed.
         private static readonly TimeSpan LeftoverAge = TimeSpan.FromMinutes(1);
 
-        private static readonly Encoding KeyEncoding = new UTF8Encoding(false);
+        // Keys and map texts.
+        private static readonly Encoding Utf8 = new UTF8Encoding(false);
 
         // Saves the record of data[offset .. offset + count - 1] (count -1: to the end) at path, or as copies
         // + 1 numbered copies after the newest one (counting round from numberLimit - 1 to 0) when copies or
@@ -113,7 +114,7 @@ namespace Vintar.Common
 
         private static byte[] KeyBytes(string key)
         {
-            return string.IsNullOrEmpty(key) ? null : KeyEncoding.GetBytes(key);
+            return string.IsNullOrEmpty(key) ? null : Utf8.GetBytes(key);
         }
 
         // The digested bytes: the key's (when there is one) followed by the data range.
@@ -251,7 +252,7 @@ namespace Vintar.Common
         // when every candidate failed, file-not-found when there was none.
         public static byte[] Load(string path, string key, string altPath, bool numberedFirst)
         {
-            byte[] keyBytes = key == null ? null : KeyEncoding.GetBytes(key);
+            byte[] keyBytes = key == null ? null : Utf8.GetBytes(key);
             bool numberedOnly = numberedFirst && altPath != null;
 
             List<FileInfo> candidates = GetNumberedFiles(path, numberedOnly);
@@ -567,7 +568,7 @@ namespace Vintar.Common
                 byte[] small = reader.ReadBytes(length);
                 if (small.Length < length)
                     throw new EndOfStreamException(BadTextLengthMessage);
-                return KeyEncoding.GetString(small);
+                return Utf8.GetString(small);
             }
             MemoryStream bytes = new MemoryStream();
             byte[] chunk = new byte[Chunk];
@@ -580,7 +581,7 @@ namespace Vintar.Common
                 bytes.Write(chunk, 0, read);
                 left -= read;
             }
-            return KeyEncoding.GetString(bytes.GetBuffer(), 0, (int)bytes.Length);
+            return Utf8.GetString(bytes.GetBuffer(), 0, (int)bytes.Length);
         }
 
         private static int Read7BitLength(BinaryReader reader)

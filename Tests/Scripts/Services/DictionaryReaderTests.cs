@@ -28,6 +28,7 @@ namespace Nerra.Tests.Scripts.Services
             Hashtable map = new Hashtable();
             map["count"] = 123L;
             map["digits"] = "42";
+            map["countText"] = "123";
             map["fraction"] = "1.5";
             map["wide"] = 4294967296L;
             map["letters"] = "abc";
@@ -50,6 +51,8 @@ namespace Nerra.Tests.Scripts.Services
             new object[] { "count", typeof(uint), true, 123u },
             new object[] { "count", typeof(string), true, "123" },
             new object[] { "digits", typeof(int), true, 42 },
+            new object[] { "countText", typeof(int), true, 123 },
+            new object[] { "countText", typeof(uint), true, 123u },
             new object[] { "fraction", typeof(int), false, 0 },
             new object[] { "fraction", typeof(double), true, 1.5 },
             new object[] { "wide", typeof(int), false, 0 },
