@@ -76,6 +76,28 @@ namespace Nerra.Tests.GameScripts.GenericInstances
         }
     }
 
+    // A stream read front to back only, as a network or a decompressing stream is.
+    public sealed class ForwardOnlyStream : Stream
+    {
+        readonly MemoryStream inner;
+
+        public ForwardOnlyStream(byte[] bytes)
+        {
+            inner = new MemoryStream(bytes);
+        }
+
+        public override bool CanRead { get { return true; } }
+        public override bool CanSeek { get { return false; } }
+        public override bool CanWrite { get { return false; } }
+        public override long Length { get { throw new NotSupportedException(); } }
+        public override long Position { get { throw new NotSupportedException(); } set { throw new NotSupportedException(); } }
+        public override void Flush() { }
+        public override int Read(byte[] buffer, int offset, int count) { return inner.Read(buffer, offset, count); }
+        public override long Seek(long offset, SeekOrigin origin) { throw new NotSupportedException(); }
+        public override void SetLength(long value) { throw new NotSupportedException(); }
+        public override void Write(byte[] buffer, int offset, int count) { throw new NotSupportedException(); }
+    }
+
     public static class StoreFixtures
     {
         public static readonly DateTime Stamp = new DateTime(0x08D7654321ABCDEFL, DateTimeKind.Utc);

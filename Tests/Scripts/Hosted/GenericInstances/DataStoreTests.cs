@@ -227,6 +227,28 @@ namespace Nerra.Tests.GameScripts.GenericInstances
         }
 
         [Test]
+        public void AForwardOnlyStreamLoadsAndItsCountsAreNotTrusted()
+        {
+            DataStore<AllKey> source = Open(AllDefaults());
+            source.Set(AllKey.Text, "kept");
+            source.SetElement(AllKey.Ints, 0, 3);
+            DataStore<AllKey> store = new DataStore<AllKey>(AllDefaults(), null);
+            store.Load(new ForwardOnlyStream(Saved(source)));
+            Assert.AreEqual(Describe(source).Replace("dirty", "clean"), Describe(store));
+
+            byte[] hugeArray = new Bytes().Text(DataStore<AllKey>.FileHeader).Int(1)
+                .Text("Ints").Byte(7).Int(int.MaxValue).Int(1).Int(2).ToArray();
+            byte[] hugeCount = new Bytes().Text(DataStore<AllKey>.FileHeader).Int(int.MaxValue)
+                .Text("Int").Byte(6).Int(12).ToArray();
+            foreach (byte[] file in new[] { hugeArray, hugeCount })
+            {
+                string before = Describe(store);
+                Assert.Throws<EndOfStreamException>(() => store.Load(new ForwardOnlyStream(file)));
+                Assert.AreEqual(before, Describe(store));
+            }
+        }
+
+        [Test]
         public void ValidateReportsEachFault()
         {
             Func<AllKey, int> shifted = k => k == AllKey.Int ? 7 : (int)k;
