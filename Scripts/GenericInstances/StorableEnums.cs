@@ -5,11 +5,14 @@ using System.Reflection;
 namespace Vintar.Common
 {
     // The enumerations whose values a data store may hold, by full name: every enumeration of the game's
-    // assemblies (this one and the loaded assemblies that reference it), gathered once on first use.
+    // assemblies (the loaded script assemblies named like this one, and those that reference this one),
+    // gathered once on first use.
     // A stored type name is only ever looked up here; nothing is loaded because a file names it.
     public static class StorableEnums
     {
         static Dictionary<string, Type> s_Types;
+
+        const string ScriptAssemblyPrefix = "Assembly-CSharp";
 
         public static Type Find(string fullName)
         {
@@ -26,7 +29,8 @@ namespace Vintar.Common
             string ownName = own.GetName().Name;
             foreach (Assembly assembly in AppDomain.CurrentDomain.GetAssemblies())
             {
-                if (assembly != own && !References(assembly, ownName))
+                if (!assembly.GetName().Name.StartsWith(ScriptAssemblyPrefix, StringComparison.Ordinal) &&
+                    !References(assembly, ownName))
                     continue;
                 foreach (Type type in TypesOf(assembly))
                 {
