@@ -142,7 +142,10 @@ namespace Nerra
             NSRunLoop::currentRunLoop().performAfterDelay([this]() { startNerra(); });
         }
         else if (flags.started && flags.resigned)
+        {
             ShellPause(false);
+            ShellFocus(true);
+        }
         flags.resigned = false;
     }
 
@@ -162,6 +165,7 @@ namespace Nerra
         ShellFlags& flags = GetShellFlags();
         if (flags.started)
         {
+            ShellFocus(false);
             ShellPause(true);
             StopCurrentMovie();
             ShellPlayerLoopOnce();

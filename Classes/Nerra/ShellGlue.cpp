@@ -161,6 +161,12 @@ namespace Nerra
             g_Engine.syncPreferences();
     }
 
+    void ShellFocus(bool focused)
+    {
+        if (g_Engine.setFocus)
+            g_Engine.setFocus(focused);
+    }
+
     void ShellCleanup()
     {
         if (g_Engine.cleanup)

@@ -49,6 +49,8 @@ namespace Nerra
         const OSTouch* const* all, size_t allCount);
     void ShellAddAcceleration(float x, float y, float z, double timestamp);
     void ShellPause(bool paused);
+    // The application gained or lost the input focus: the engine tells the scripts.
+    void ShellFocus(bool focused);
     void ShellCleanup();
     void ShellFinishRendering();
 

@@ -14,6 +14,7 @@ namespace Nerra
         void (*loadFirstLevel)() = nullptr;
         int (*playerLoop)() = nullptr;
         void (*setPause)(int state) = nullptr;
+        void (*setFocus)(bool focused) = nullptr;
         bool (*cleanup)(bool cleanupRuntime, bool forced) = nullptr;
         void (*staticDestroy)() = nullptr;
         bool (*quitRequested)() = nullptr;

@@ -407,6 +407,7 @@ void InstallPlayerShellCalls()
     calls.loadFirstLevel = &PlayerLoadFirstLevel;
     calls.playerLoop = &PlayerLoop;
     calls.setPause = &SetPlayerPauseState;
+    calls.setFocus = &SendApplicationFocus;
     calls.cleanup = &PlayerCleanup;
     calls.staticDestroy = &PlayerStaticDestroy;
     calls.quitRequested = &QuitRequested;

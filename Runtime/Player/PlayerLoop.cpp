@@ -382,3 +382,9 @@ void SetPlayerPauseState(int state)
     SendMessageToAllActiveGameObjects(Messages::kOnApplicationPause, MessageIdentifier::kBoolParameter,
         state == 2 ? 1 : 0);
 }
+
+void SendApplicationFocus(bool focused)
+{
+    SendMessageToAllActiveGameObjects(Messages::kOnApplicationFocus, MessageIdentifier::kBoolParameter,
+        focused ? 1 : 0);
+}

@@ -48,3 +48,5 @@ void PlayerRender(bool presentNow);
 
 // The pause state change with its notifications: 0 running, 1 paused silently, 2 paused (focus lost).
 void SetPlayerPauseState(int state);
+// Tells every active behaviour whether the application has the input focus.
+void SendApplicationFocus(bool focused);

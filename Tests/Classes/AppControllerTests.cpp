@@ -403,6 +403,45 @@ TEST_F(AppControllerTest, TheSurfaceSizeIsTheCameraWindowAndAResizeResetsOnlyImp
     DestroyObjectChecked(texture);
 }
 
+namespace
+{
+    // What the controller tells the engine about focus and pause, in order.
+    std::vector<std::string> g_FocusAndPause;
+
+    void RecordFocus(bool focused)
+    {
+        g_FocusAndPause.push_back(focused ? "focus" : "no focus");
+    }
+
+    void RecordPauseState(int state)
+    {
+        StorePlayerPause(state);
+        g_FocusAndPause.push_back("pause " + std::to_string(state));
+    }
+}
+
+// Losing the focus is told before the pause, getting it back after the resume; before the start neither.
+TEST_F(AppControllerTest, TheFocusIsToldBeforeThePauseAndAfterTheResume)
+{
+    Launch();
+    const ShellEngineCalls saved = GetShellEngineCalls();
+    ShellEngineCalls calls = saved;
+    calls.setPause = &RecordPauseState;
+    calls.setFocus = &RecordFocus;
+    SetShellEngineCalls(calls);
+    g_FocusAndPause.clear();
+    app->setActive(false);
+    EXPECT_TRUE(g_FocusAndPause.empty());
+    app->turn();
+    app->setActive(true);
+    app->setActive(false);
+    app->setActive(true);
+    EXPECT_EQ(g_FocusAndPause,
+        (std::vector<std::string>{ "pause 0", "focus", "no focus", "pause 2", "pause 0", "focus" }));
+    SetShellEngineCalls(saved);
+    StorePlayerPause(0);
+}
+
 TEST_F(AppControllerTest, ResigningPausesAndStopsFramesUntilActiveAgain)
 {
     Launch();

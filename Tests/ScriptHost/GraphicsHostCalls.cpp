@@ -163,13 +163,17 @@ namespace
     NERRA_INTERNAL_CALL_TABLE(kGraphicsTable, kGraphicsCalls);
 }
 
-void RegisterGraphicsHostCalls()
+void InstallHostScreenDeviceCalls()
 {
-    // The shell's idle timer and screen density, as its app controller installs them.
     Nerra::ScreenDeviceCalls calls;
     calls.isIdleTimerEnabled = &::IsIdleTimerEnabled;
     calls.setIdleTimerEnabled = &::SetIdleTimerEnabled;
     calls.deviceDPI = &::GetDeviceDPI;
     Nerra::SetScreenDeviceCalls(calls);
+}
+
+void RegisterGraphicsHostCalls()
+{
+    InstallHostScreenDeviceCalls();
     RegisterInternalCallTable(kGraphicsTable);
 }

@@ -378,6 +378,19 @@ namespace
         PlayerPrefs::SetFilePath(ScriptingStringToCpp(path));
     }
 
+    // Play mode as the editor would switch it; the host runs in play mode.
+    void Host_SetWorldPlaying(MonoBoolean playing)
+    {
+        SetIsWorldPlaying(playing != 0);
+    }
+
+    // The hide flags of an engine object, which scripts can only set.
+    int Host_HideFlagsOf(MonoObject* object)
+    {
+        Object* native = ManagedWrapperToOrRaise<Object>(object);
+        return native ? int(native->GetHideFlags()) : -1;
+    }
+
     // The coroutines in a script behaviour's list, running or waiting.
     int Host_ActiveCoroutineCount(MonoObject* behaviour)
     {
@@ -780,6 +793,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DropRenderSettings", Host_DropRenderSettings),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GlobalFogMode", Host_GlobalFogMode),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellPause", Host_ShellPause),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HideFlagsOf", Host_HideFlagsOf),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetWorldPlaying", Host_SetWorldPlaying),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PlayerPause", Host_PlayerPause),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QuitRequested", Host_QuitRequested),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationState", Host_AsyncOperationState),

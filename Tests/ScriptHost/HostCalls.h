@@ -21,6 +21,8 @@ void RegisterGameCenterHostCalls();
 // The capability and colour-space edits, the main surface size, the quality levels and the idle timer;
 // installs the shell's idle-timer and density calls.
 void RegisterGraphicsHostCalls();
+// The shell's idle timer and screen density calls, as the app controller installs them.
+void InstallHostScreenDeviceCalls();
 // The clip events and records of the animation tests.
 void RegisterAnimationHostCalls();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/NerraAppController.h"
 #include "Classes/RunLoop.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/DeviceServices.h"
@@ -29,6 +30,41 @@ namespace
             ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(ManagerContext::kResourceManager, resources);
         return *resources;
+    }
+
+    // The shell's app controller, made once and kept for the process: the host's screen calls and shell
+    // delegate are put back after its constructor installed its own.
+    Nerra::NerraAppController& HostAppController()
+    {
+        static Nerra::NerraAppController* controller = [] {
+            Nerra::ShellApplicationDelegate* delegate = Nerra::GetShellApplicationDelegate();
+            auto* made = new Nerra::NerraAppController();
+            Nerra::SetShellApplicationDelegate(delegate);
+            InstallHostScreenDeviceCalls();
+            return made;
+        }();
+        return *controller;
+    }
+
+    // The system's resign and become-active calls of the controller, with the game view counted as shown.
+    template <typename Call>
+    void WithGameViewShown(Call call)
+    {
+        Nerra::ShellFlags& flags = Nerra::GetShellFlags();
+        const bool started = flags.started;
+        flags.started = true;
+        call(HostAppController());
+        flags.started = started;
+    }
+
+    void Shell_ResignActive()
+    {
+        WithGameViewShown([](Nerra::NerraAppController& controller) { controller.applicationWillResignActive(); });
+    }
+
+    void Shell_BecomeActive()
+    {
+        WithGameViewShown([](Nerra::NerraAppController& controller) { controller.applicationDidBecomeActive(); });
     }
 
     void Shell_AddResource(MonoString* path, int instanceID)
@@ -153,6 +189,8 @@ namespace
 
     const InternalCallEntry kShellCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResource", Shell_AddResource),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ResignActive", Shell_ResignActive),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::BecomeActive", Shell_BecomeActive),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResourceDependency", Shell_AddResourceDependency),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ClearResources", Shell_ClearResources),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::IsLoaded", Shell_IsLoaded),

@@ -513,4 +513,31 @@ namespace
         EXPECT_NE(std::string::npos, result.output.find("FighterDestroyer: destroyed")) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("FighterDestroyer: children=0 playing=True")) << result.output;
     }
+
+    // The coroutine services in the player: the sample script's sequence, timeout and job end in order and
+    // its quit ends the run.
+    TEST(PlayerStartup, TheCoroutineServicesRunInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "SampleServices";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        size_t previous = 0;
+        for (const char* line : { "SampleServices: sequence ended", "SampleServices: timeout ended, timed out True",
+                 "SampleServices: job finished" })
+        {
+            const size_t at = result.output.find(line, previous);
+            ASSERT_NE(std::string::npos, at) << line << "\n" << result.output;
+            previous = at;
+        }
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
 }

@@ -114,6 +114,14 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long[] InternalCallFunctions();
 
+        // Play mode off and on again, as the editor switches it (the host starts in play mode).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetWorldPlaying(bool playing);
+
+        // The engine object's hide flags (scripts can only set them).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int HideFlagsOf(NerraEngine.Object target);
+
         // The coroutines in the behaviour's list, running or waiting.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ActiveCoroutineCount(MonoBehaviour behaviour);

@@ -50,6 +50,14 @@ namespace Nerra.Tests.Host
         public static extern void ReceiveRemoteNotification(string alert, int badge, string sound, string key,
             string value);
 
+        // The app controller's resign and become-active, as the system calls them on the running game. Resigning
+        // runs the controller's last frames, so a quit a script asked for ends the host there, as it ends the player.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResignActive();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BecomeActive();
+
         // A token, or with a null token the error.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AnswerRegistration(byte[] token, string error);
