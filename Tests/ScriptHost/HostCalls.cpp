@@ -384,10 +384,10 @@ namespace
         SetIsWorldPlaying(playing != 0);
     }
 
-    // The hide flags of an engine object, which scripts can only set.
+    // The hide flags of an engine object, which scripts can only set; -1 for a missing object.
     int Host_HideFlagsOf(MonoObject* object)
     {
-        Object* native = ManagedWrapperToOrRaise<Object>(object);
+        Object* native = ManagedWrapperTo<Object>(object);
         return native ? int(native->GetHideFlags()) : -1;
     }
 
@@ -735,13 +735,6 @@ namespace
             ScriptingStringToCpp(message).c_str());
     }
 
-    // The engine object's hide flags (the managed API only sets them); -1 for a missing object.
-    int Host_HideFlagsOf(MonoObject* object)
-    {
-        Object* native = ManagedWrapperTo<Object>(object);
-        return native == nullptr ? -1 : int(native->GetHideFlags());
-    }
-
     // This process's executable, to start a child run of the same host.
     MonoString* Host_HostExecutable()
     {
@@ -807,7 +800,6 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LogNativeWarning", Host_LogNativeWarning),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HostExecutable", Host_HostExecutable),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QueueSendMessage", Host_QueueSendMessage),
-        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HideFlagsOf", Host_HideFlagsOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),

@@ -118,7 +118,7 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetWorldPlaying(bool playing);
 
-        // The engine object's hide flags (scripts can only set them).
+        // The engine object's hide flags, which scripts can only set; -1 for a missing object.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int HideFlagsOf(NerraEngine.Object target);
 
@@ -189,9 +189,6 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueSendMessage(string objectName, string methodName, string message);
 
-        // The engine object's hide flags, which scripts can only set; -1 for a missing object.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern int HideFlagsOf(NerraEngine.Object target);
     }
 
     // Input fed to the engine as the shell feeds it between frames; what the next frame's scripts read.
