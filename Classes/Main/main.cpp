@@ -1,9 +1,11 @@
-// The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]
+// The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
+// The store stand-in sells the products of the catalogue file F (none without one).
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Kits/StoreKit/StoreKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
@@ -25,7 +27,8 @@ namespace
 {
     int Usage()
     {
-        std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]\n");
+        std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
+                             " [--store-catalogue F]\n");
         return 2;
     }
 
@@ -48,7 +51,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots;
+    std::string data, screenshots, catalogue;
     int frames = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -63,6 +66,8 @@ int main(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--screenshot-dir") == 0 && hasValue && argv[i + 1][0] != '\0')
             screenshots = argv[++i];
+        else if (std::strcmp(argv[i], "--store-catalogue") == 0 && hasValue && argv[i + 1][0] != '\0')
+            catalogue = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else
@@ -95,11 +100,22 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!catalogue.empty())
+    {
+        std::string error;
+        if (!Kit::StoreKit::Get().LoadCatalogue(catalogue, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+
     Nerra::InitShellProcess();
     LoadGameControllerFramework();
     if (Nerra::ShellInitEngineStatics(argc, argv) != 1)
         return -1;
-    Nerra::RegisterMonoModulesAndPlugins();
+    if (!Nerra::RegisterMonoModulesAndPlugins())
+        return 1;
     Nerra::ShellSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyDataMarker));
 
     InstallPlayerShellCalls();

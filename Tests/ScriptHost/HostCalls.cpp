@@ -836,6 +836,7 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterWebHostCalls();
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
+    RegisterStoreHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();
 

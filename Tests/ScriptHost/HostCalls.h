@@ -18,6 +18,8 @@ void StopWebHostServer();
 void RegisterShellHostCalls();
 // The stand-in game-centre service: its answers, its requests and its screens.
 void RegisterGameCenterHostCalls();
+// The stand-in store: what it sells and answers, its requests and queue, and the system log.
+void RegisterStoreHostCalls();
 // The capability and colour-space edits, the main surface size, the quality levels and the idle timer;
 // installs the shell's idle-timer and density calls.
 void RegisterGraphicsHostCalls();

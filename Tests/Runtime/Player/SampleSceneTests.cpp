@@ -144,3 +144,48 @@ TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutAText
     EXPECT_NE(run.output.find("GuiLayerReport: centre null, outside null"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
 }
+
+// The store's purchase path as the player runs it: the sample store script buys the catalogue's pack, and the
+// payload it logs carries the stand-in's receipt; without a catalogue the store knows no pack.
+TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.scriptClass = "SampleStore";
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const std::string catalogue = bundle.Join("catalogue.txt");
+    {
+        FILE* file = std::fopen(catalogue.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        std::fputs("# product, price, locale, title, description\n"
+                   "com.nerra.sample.coins\t0.99\ten_US\tCoins\tA bag of coins\n", file);
+        std::fclose(file);
+    }
+    const std::string player = std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 5";
+    const RunResult run = RunWithOutput(player + " --store-catalogue " + catalogue);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("IOSPurchaseBridge_StartPurchase com.nerra.sample.coins\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SampleStore: buying com.nerra.sample.coins: True"), std::string::npos) << run.output;
+    // The first transaction's receipt, in Base64.
+    const std::string receipt = "MIL7/3sicHJvZHVjdC1pZCI6ImNvbS5uZXJyYS5zYW1wbGUuY29pbnMiLCJ0cmFuc2FjdGlvbi1pZCI6IjEwMDAwMDAwMDAwMDAwMDEifQ==";
+    EXPECT_NE(run.output.find("SampleStore: purchased com.nerra.sample.coins;1000000000000001;" + receipt), std::string::npos)
+        << run.output;
+
+    const RunResult bare = RunWithOutput(player);
+    EXPECT_EQ(bare.status, 0) << bare.output;
+    EXPECT_NE(bare.output.find("SampleStore: purchase failed com.nerra.sample.coins;;;4"), std::string::npos) << bare.output;
+
+    const std::string damaged = bundle.Join("damaged.txt");
+    {
+        FILE* file = std::fopen(damaged.c_str(), "w");
+        std::fputs("com.nerra.sample.coins\t0,99\ten_US\tCoins\tA bag of coins\n", file);
+        std::fclose(file);
+    }
+    const RunResult refused = RunWithOutput(player + " --store-catalogue " + damaged);
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find(damaged + ":1: the price is not a decimal number"), std::string::npos) << refused.output;
+}
