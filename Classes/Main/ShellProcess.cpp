@@ -157,6 +157,9 @@ namespace Nerra
         // Every bridge's table; the references also keep the linker from dropping the functions.
         const Bridges::NativeEntryPointTable* const tables[] = {
             &Bridges::PurchaseBridgeEntryPoints(),
+            &Bridges::ChartboostBridgeEntryPoints(),
+            &Bridges::FlurryBridgeEntryPoints(),
+            &Bridges::InmobiBridgeEntryPoints(),
         };
         std::string error;
         if (!RegisterNativeEntryPoints(tables, sizeof(tables) / sizeof(tables[0]), error))

@@ -1,10 +1,13 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
-// The store stand-in sells the products of the catalogue file F (none without one).
+//                          [--analytics-record R]
+// The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
+// appends what it is sent to the file R (nothing is written without one).
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Kits/Analytics/Analytics.h"
 #include "Kits/StoreKit/StoreKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
@@ -28,7 +31,7 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
-                             " [--store-catalogue F]\n");
+                             " [--store-catalogue F] [--analytics-record R]\n");
         return 2;
     }
 
@@ -51,7 +54,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots, catalogue;
+    std::string data, screenshots, catalogue, analyticsRecord;
     int frames = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
             screenshots = argv[++i];
         else if (std::strcmp(argv[i], "--store-catalogue") == 0 && hasValue && argv[i + 1][0] != '\0')
             catalogue = argv[++i];
+        else if (std::strcmp(argv[i], "--analytics-record") == 0 && hasValue && argv[i + 1][0] != '\0')
+            analyticsRecord = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else
@@ -109,6 +114,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+
+    if (!analyticsRecord.empty())
+        Kit::Flurry::Get().SetRecordFile(analyticsRecord);
 
     Nerra::InitShellProcess();
     LoadGameControllerFramework();

@@ -21,4 +21,8 @@ namespace Bridges
 
     // The store purchase bridge's seven functions.
     const NativeEntryPointTable& PurchaseBridgeEntryPoints();
+    // The ad bridges' eight and five, the analytics bridge's twelve.
+    const NativeEntryPointTable& ChartboostBridgeEntryPoints();
+    const NativeEntryPointTable& InmobiBridgeEntryPoints();
+    const NativeEntryPointTable& FlurryBridgeEntryPoints();
 }

@@ -837,6 +837,7 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
     RegisterStoreHostCalls();
+    RegisterAdsHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();
 

@@ -1,13 +1,11 @@
 // The host calls of class Nerra.Tests.Host.TestStore: what the stand-in store sells and answers, what it
-// was asked, its queue, and the system log lines written meanwhile.
+// was asked and its queue.
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Kits/Foundation/DispatchQueue.h"
-#include "Kits/Foundation/Foundation.h"
 #include "Kits/StoreKit/StoreKit.h"
 #include "Libraries/Bridges/IOSPurchaseBridge.h"
 #include <mono/metadata/object.h>
@@ -18,9 +16,6 @@
 namespace
 {
     Kit::StoreService& Service() { return Kit::StoreKit::Get().Service(); }
-
-    std::mutex s_LogLock;
-    std::vector<std::string> s_LogLines;
 
     // The store's answers on their way run first; then the bridge is as before its first start and the
     // store sells nothing, its queue (and the queue's file) empty.
@@ -112,25 +107,6 @@ namespace
         Kit::StoreKit::Get().Restart();
     }
 
-    void Store_BeginSystemLog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(s_LogLock);
-            s_LogLines.clear();
-        }
-        Kit::SetSystemLogObserver([](const std::string& line) {
-            std::lock_guard<std::mutex> lock(s_LogLock);
-            s_LogLines.push_back(line);
-        });
-    }
-
-    MonoArray* Store_EndSystemLog()
-    {
-        Kit::SetSystemLogObserver(nullptr);
-        std::lock_guard<std::mutex> lock(s_LogLock);
-        return CreateStringArray(s_LogLines);
-    }
-
     const InternalCallEntry kStoreHostCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::Reset", Store_Reset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::AddProduct", Store_AddProduct),
@@ -143,8 +119,6 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::Queue", Store_Queue),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::Receipt", Store_Receipt),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::Restart", Store_Restart),
-        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::BeginSystemLog", Store_BeginSystemLog),
-        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestStore::EndSystemLog", Store_EndSystemLog),
     };
     NERRA_INTERNAL_CALL_TABLE(kStoreHostTable, kStoreHostCalls);
 }

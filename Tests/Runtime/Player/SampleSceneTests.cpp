@@ -189,3 +189,43 @@ TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find(damaged + ":1: the price is not a decimal number"), std::string::npos) << refused.output;
 }
+
+// The start-up of the outside services as the player runs it: with an analytics key in the service settings the
+// session and the start-up's one event reach the record file; with the key empty the facade stays off and
+// nothing is written.
+TEST(SampleScene, TheServiceStartupLogsOneAnalyticsEventOnlyWhenTheSettingsHoldAKey)
+{
+    for (const bool withKey : { true, false })
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        if (withKey)
+            options.serviceSettings = { { "FlurryApiKey", "sample-key" }, { "FlurryAppVersion", "4.5.5" } };
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string record = bundle.Join("analytics.txt");
+        const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                            " --frames 5 --analytics-record " + record);
+        EXPECT_EQ(run.status, 0) << run.output;
+        FILE* file = std::fopen(record.c_str(), "r");
+        if (!withKey)
+        {
+            EXPECT_EQ(nullptr, file) << "no record without a key";
+            if (file)
+                std::fclose(file);
+            continue;
+        }
+        ASSERT_NE(nullptr, file) << run.output;
+        std::string text;
+        char buffer[256];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, count);
+        std::fclose(file);
+        EXPECT_EQ("version 4.5.5\nsession\nevent SampleStarted {level: 0}\n", text);
+        EXPECT_EQ(std::string::npos, text.find("sample-key")) << "the key stays out of the record";
+    }
+}

@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace Nerra.Tests.Host
 {
-    // The stand-in store: what it sells and answers, what it was asked, its queue, and the system log.
+    // The stand-in store: what it sells and answers, what it was asked and its queue.
     public static class TestStore
     {
         // The store's answers on their way run first; then the purchase bridge is as before its first
@@ -49,12 +49,5 @@ namespace Nerra.Tests.Host
         // As a new process: the bridge and the queue's observers gone, the queue read again from its file.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Restart();
-
-        // The system log lines written between the two calls.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void BeginSystemLog();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern string[] EndSystemLog();
     }
 }

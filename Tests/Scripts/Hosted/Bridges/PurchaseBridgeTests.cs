@@ -321,16 +321,16 @@ namespace Nerra.Tests.GameScripts.Bridges
         {
             TestStore.AddProduct("gems", "4.99", "en_US", "Gems", "gems");
             IOSPurchaseBridge_Init();
-            TestStore.BeginSystemLog();
+            TestSystemLog.Begin();
             IOSPurchaseBridge_RunProductsRequest("gems");
             Step();
-            Assert.AreEqual(new string[0], BridgeLines(TestStore.EndSystemLog()));
+            Assert.AreEqual(new string[0], BridgeLines(TestSystemLog.End()));
 
             Assert.IsTrue(IOSPurchaseBridge_EnableDebugLogs("YES"));
-            TestStore.BeginSystemLog();
+            TestSystemLog.Begin();
             Assert.IsTrue(IOSPurchaseBridge_StartPurchase("gems"));
             string[] bought = Step();
-            string[] everything = TestStore.EndSystemLog();
+            string[] everything = TestSystemLog.End();
             string[] lines = BridgeLines(everything);
             string id = TransactionOf("gems");
             string receipt = ReceiptText("gems", id);
@@ -343,9 +343,9 @@ namespace Nerra.Tests.GameScripts.Bridges
             Assert.IsTrue(lines.Any(line => line.Contains("receiptBase64: " + receipt.Length + " characters")));
 
             Assert.IsFalse(IOSPurchaseBridge_EnableDebugLogs("false"));
-            TestStore.BeginSystemLog();
+            TestSystemLog.Begin();
             IOSPurchaseBridge_FinishTransaction("gems", id);
-            Assert.AreEqual(new string[0], BridgeLines(TestStore.EndSystemLog()));
+            Assert.AreEqual(new string[0], BridgeLines(TestSystemLog.End()));
         }
     }
 }
