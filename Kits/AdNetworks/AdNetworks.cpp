@@ -141,10 +141,10 @@ namespace Kit
         return std::find(m_Cached.begin(), m_Cached.end(), location) != m_Cached.end();
     }
 
-    void Chartboost::userCloses()
+    void Chartboost::EndShown(bool clicked)
     {
         const bool report = m_Script.reportLocation;
-        m_Worker.async([this, report] {
+        m_Worker.async([this, report, clicked] {
             ChartboostDelegate* delegate;
             std::string location;
             {
@@ -156,30 +156,17 @@ namespace Kit
                 location = m_Shown;
             }
             const char* reported = report ? location.c_str() : nullptr;
+            if (clicked)
+                delegate->didClickInterstitial(reported);
             delegate->didDismissInterstitial(reported);
-            delegate->didCloseInterstitial(reported);
+            if (!clicked)
+                delegate->didCloseInterstitial(reported);
         });
     }
 
-    void Chartboost::userClicks()
-    {
-        const bool report = m_Script.reportLocation;
-        m_Worker.async([this, report] {
-            ChartboostDelegate* delegate;
-            std::string location;
-            {
-                std::lock_guard<std::mutex> lock(m_Lock);
-                if (!m_Showing || m_Delegate == nullptr)
-                    return;
-                m_Showing = false;
-                delegate = m_Delegate;
-                location = m_Shown;
-            }
-            const char* reported = report ? location.c_str() : nullptr;
-            delegate->didClickInterstitial(reported);
-            delegate->didDismissInterstitial(reported);
-        });
-    }
+    void Chartboost::userCloses() { EndShown(false); }
+
+    void Chartboost::userClicks() { EndShown(true); }
 
     bool Chartboost::ask(const std::string& question, const std::string& location)
     {

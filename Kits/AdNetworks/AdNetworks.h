@@ -82,6 +82,7 @@ namespace Kit
     private:
         Chartboost();
         void Note(const std::string& line);
+        void EndShown(bool clicked);
 
         AdWorker m_Worker;
         ChartboostScript m_Script;

@@ -3,11 +3,34 @@ using NerraEngine;
 
 namespace Vintar.Plugins.Chartboost.Internal
 {
-    // The iOS implementation: the receiver of "ChartboostBridgeReceiver"'s messages, each call one native entry point.
-    public class ChartboostIOS : MonoBehaviour, IChartboostPlugin
+    // What both implementations' receivers share: the five events, raised by the message methods named as the
+    // native messages, only when they have handlers.
+    public abstract class ChartboostReceiver : MonoBehaviour
     {
         public const string ReceiverName = "ChartboostBridgeReceiver";
 
+        public event ChartboostEventHandler DidCacheInterstitial;
+        public event ChartboostEventHandler DidFailToLoadInterstitial;
+        public event ChartboostEventHandler DidDismissInterstitial;
+        public event ChartboostEventHandler DidCloseInterstitial;
+        public event ChartboostEventHandler DidClickInterstitial;
+
+        public void callback_didCacheInterstitial(string location) { Raise(DidCacheInterstitial, location); }
+        public void callback_didFailToLoadInterstitial(string location) { Raise(DidFailToLoadInterstitial, location); }
+        public void callback_didDismissInterstitial(string location) { Raise(DidDismissInterstitial, location); }
+        public void callback_didCloseInterstitial(string location) { Raise(DidCloseInterstitial, location); }
+        public void callback_didClickInterstitial(string location) { Raise(DidClickInterstitial, location); }
+
+        private static void Raise(ChartboostEventHandler handlers, string location)
+        {
+            if (handlers != null)
+                handlers(location);
+        }
+    }
+
+    // The iOS implementation: the receiver of "ChartboostBridgeReceiver"'s messages, each call one native entry point.
+    public class ChartboostIOS : ChartboostReceiver, IChartboostPlugin
+    {
         [DllImport("__Internal")] private static extern void _chartboostplugin_startSession(string appId, string appSignature);
         [DllImport("__Internal")] private static extern void _chartboostplugin_cacheInterstitial();
         [DllImport("__Internal")] private static extern void _chartboostplugin_showInterstitial();
@@ -16,12 +39,6 @@ namespace Vintar.Plugins.Chartboost.Internal
         [DllImport("__Internal")] private static extern void _chartboostplugin_setShouldDisplayInterstitial(bool value);
         [DllImport("__Internal")] private static extern void _chartboostplugin_setShouldRequestInterstitialsInFirstSession(bool value);
         [DllImport("__Internal")] private static extern void _chartboostplugin_setDebugLogEnabled(bool value);
-
-        public event ChartboostEventHandler DidCacheInterstitial;
-        public event ChartboostEventHandler DidFailToLoadInterstitial;
-        public event ChartboostEventHandler DidDismissInterstitial;
-        public event ChartboostEventHandler DidCloseInterstitial;
-        public event ChartboostEventHandler DidClickInterstitial;
 
         public static ChartboostIOS Create()
         {
@@ -39,32 +56,14 @@ namespace Vintar.Plugins.Chartboost.Internal
         {
             _chartboostplugin_setShouldRequestInterstitialsInFirstSession(value);
         }
-
-        public void callback_didCacheInterstitial(string location) { Raise(DidCacheInterstitial, location); }
-        public void callback_didFailToLoadInterstitial(string location) { Raise(DidFailToLoadInterstitial, location); }
-        public void callback_didDismissInterstitial(string location) { Raise(DidDismissInterstitial, location); }
-        public void callback_didCloseInterstitial(string location) { Raise(DidCloseInterstitial, location); }
-        public void callback_didClickInterstitial(string location) { Raise(DidClickInterstitial, location); }
-
-        private static void Raise(ChartboostEventHandler handlers, string location)
-        {
-            if (handlers != null)
-                handlers(location);
-        }
     }
 
     // The Android placeholder: no calls reach a network; messages still become events.
-    public class ChartboostAndroid : MonoBehaviour, IChartboostPlugin
+    public class ChartboostAndroid : ChartboostReceiver, IChartboostPlugin
     {
-        public event ChartboostEventHandler DidCacheInterstitial;
-        public event ChartboostEventHandler DidFailToLoadInterstitial;
-        public event ChartboostEventHandler DidDismissInterstitial;
-        public event ChartboostEventHandler DidCloseInterstitial;
-        public event ChartboostEventHandler DidClickInterstitial;
-
         public static ChartboostAndroid Create()
         {
-            return PluginPlatform.CreateReceiver<ChartboostAndroid>(ChartboostIOS.ReceiverName);
+            return PluginPlatform.CreateReceiver<ChartboostAndroid>(ReceiverName);
         }
 
         public void StartSession(string appId, string appSignature) { }
@@ -74,17 +73,5 @@ namespace Vintar.Plugins.Chartboost.Internal
         public void SetShouldRequestInterstitial(bool value) { }
         public void SetShouldDisplayInterstitial(bool value) { }
         public void SetShouldRequestInterstitialsInFirstSession(bool value) { }
-
-        public void callback_didCacheInterstitial(string location) { Raise(DidCacheInterstitial, location); }
-        public void callback_didFailToLoadInterstitial(string location) { Raise(DidFailToLoadInterstitial, location); }
-        public void callback_didDismissInterstitial(string location) { Raise(DidDismissInterstitial, location); }
-        public void callback_didCloseInterstitial(string location) { Raise(DidCloseInterstitial, location); }
-        public void callback_didClickInterstitial(string location) { Raise(DidClickInterstitial, location); }
-
-        private static void Raise(ChartboostEventHandler handlers, string location)
-        {
-            if (handlers != null)
-                handlers(location);
-        }
     }
 }
