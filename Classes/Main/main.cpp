@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -116,7 +117,18 @@ int main(int argc, char** argv)
     }
 
     if (!analyticsRecord.empty())
-        Kit::Flurry::Get().SetRecordFile(analyticsRecord);
+    {
+        // The record is written as events come: a folder it cannot go to is said now.
+        std::error_code error;
+        const std::filesystem::path record = std::filesystem::absolute(analyticsRecord, error);
+        const std::string folder = record.parent_path().string();
+        if (error || std::filesystem::is_directory(record, error) || access(folder.c_str(), W_OK) != 0)
+        {
+            std::fprintf(stderr, "cannot write the analytics record %s\n", analyticsRecord.c_str());
+            return 2;
+        }
+        Kit::Flurry::Get().SetRecordFile(record.string());
+    }
 
     Nerra::InitShellProcess();
     LoadGameControllerFramework();

@@ -227,5 +227,11 @@ TEST(SampleScene, TheServiceStartupLogsOneAnalyticsEventOnlyWhenTheSettingsHoldA
         std::fclose(file);
         EXPECT_EQ("version 4.5.5\nsession\nevent SampleStarted {level: 0}\n", text);
         EXPECT_EQ(std::string::npos, text.find("sample-key")) << "the key stays out of the record";
+
+        const std::string nowhere = bundle.Join("no-such-folder/analytics.txt");
+        const RunResult refused = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                                " --frames 1 --analytics-record " + nowhere);
+        EXPECT_EQ(refused.status, 2) << refused.output;
+        EXPECT_NE(refused.output.find("cannot write the analytics record " + nowhere), std::string::npos) << refused.output;
     }
 }
