@@ -369,7 +369,8 @@ namespace Kit
                 text << t->transactionIdentifier << '\t' << t->productIdentifier << '\t' << t->transactionState << '\t'
                      << (t->error ? t->error->code : 0) << '\t' << Hex(t->transactionReceipt) << '\n';
         // Receipts are bearer data: the file is the user's alone, and replaced whole.
-        const std::string temporary = path + ".tmp";
+        // A second instance of the program writes its own temporary file.
+        const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0)
             return;

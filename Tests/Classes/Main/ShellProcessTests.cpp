@@ -75,6 +75,9 @@ namespace
     {
         const Bridges::NativeEntryPointTable& store = Bridges::PurchaseBridgeEntryPoints();
         ASSERT_EQ(7u, store.count);
+        EXPECT_EQ(8u, Bridges::ChartboostBridgeEntryPoints().count);
+        EXPECT_EQ(12u, Bridges::FlurryBridgeEntryPoints().count);
+        EXPECT_EQ(5u, Bridges::InmobiBridgeEntryPoints().count);
         std::string error;
         const Bridges::NativeEntryPointTable* good[] = { &store };
         EXPECT_TRUE(Nerra::RegisterNativeEntryPoints(good, 1, error)) << error;
