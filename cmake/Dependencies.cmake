@@ -30,3 +30,5 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # libcurl: the URL connections of web requests.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# ICU: currency formatting with CLDR's locale data.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)

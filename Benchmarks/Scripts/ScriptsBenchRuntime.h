@@ -6,7 +6,7 @@
 
 inline MonoManager* StartScriptsBenchRuntime()
 {
-    return StartBenchRuntimeWith({ "Assembly-CSharp.dll", "ScriptBenchProbes.dll" });
+    return StartBenchRuntimeWith({ "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll", "ScriptBenchProbes.dll" });
 }
 
 // A class of the game's scripts.

@@ -1,16 +1,18 @@
 #include "Classes/Main/ShellProcess.h"
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <syslog.h>
 #include <unistd.h>
 
 #include "Classes/Main/ShellServices.h"
 #include "Classes/Services/GameCenterBindings.h"
+#include "Kits/Foundation/Foundation.h"
+#include "Libraries/Bridges/NativeEntryPoints.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Threads/Thread.h"
@@ -76,13 +78,13 @@ namespace Nerra
     {
         va_list args;
         va_start(args, format);
-        vsyslog(LOG_USER | LOG_NOTICE, format, args);
+        Kit::NSLogv(format, args);
         va_end(args);
     }
 
     int ConsolePrintToSystemLog(int, const char* format, va_list args)
     {
-        vsyslog(LOG_USER | LOG_NOTICE, format, args);
+        Kit::NSLogv(format, args);
         return 1;
     }
 
@@ -121,11 +123,51 @@ namespace Nerra
         return 1;
     }
 
-    void RegisterMonoModulesAndPlugins()
+    bool RegisterNativeEntryPoints(const Bridges::NativeEntryPointTable* const* tables, size_t count, std::string& error)
+    {
+        // The runtime finds an imported "__Internal" function by name in the executable's own symbols.
+        void* executable = dlopen(nullptr, RTLD_LAZY);
+        if (executable == nullptr)
+        {
+            error = std::string("cannot look up the executable's symbols: ") + dlerror();
+            return false;
+        }
+        for (size_t t = 0; t < count; ++t)
+            for (size_t i = 0; i < tables[t]->count; ++i)
+            {
+                const Bridges::NativeEntryPoint& entry = tables[t]->entries[i];
+                const void* found = dlsym(executable, entry.name);
+                if (found == nullptr || found != entry.function)
+                {
+                    error = std::string("native entry point ") + entry.name + " of " + tables[t]->bridge +
+                            (found == nullptr ? " is not exported by the executable" : " resolves to another function");
+                    dlclose(executable);
+                    return false;
+                }
+            }
+        dlclose(executable);
+        return true;
+    }
+
+    bool RegisterMonoModulesAndPlugins()
     {
         s_GyroscopeEnabled = false;
         s_AotOnly = 1;
         s_FastCall = 1;
+        // Every bridge's table; the references also keep the linker from dropping the functions.
+        const Bridges::NativeEntryPointTable* const tables[] = {
+            &Bridges::PurchaseBridgeEntryPoints(),
+            &Bridges::ChartboostBridgeEntryPoints(),
+            &Bridges::FlurryBridgeEntryPoints(),
+            &Bridges::InmobiBridgeEntryPoints(),
+        };
+        std::string error;
+        if (!RegisterNativeEntryPoints(tables, sizeof(tables) / sizeof(tables[0]), error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        return true;
     }
 
     bool IsGyroscopeEnabled() { return s_GyroscopeEnabled; }

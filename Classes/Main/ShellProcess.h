@@ -2,6 +2,14 @@
 // The first code of the process: exception handler, OS version flags, console routing, environment,
 // engine statics, command line and the registration of script modules and native entry points.
 
+#include <cstddef>
+#include <string>
+
+namespace Bridges
+{
+    struct NativeEntryPointTable;
+}
+
 namespace Nerra
 {
     struct OSVersionFlags
@@ -27,7 +35,11 @@ namespace Nerra
 
     // Engine statics and the command line; answers 1.
     int ShellInitEngineStatics(int argc, const char* const* argv);
-    void RegisterMonoModulesAndPlugins();
+    // Before the script runtime starts: the flags, and the check that the executable exports every bridge's
+    // native entry points under its name. False, with the missing name on standard error, when one is not.
+    bool RegisterMonoModulesAndPlugins();
+    // The check of the tables: false with the first name the executable does not export as that function.
+    bool RegisterNativeEntryPoints(const Bridges::NativeEntryPointTable* const* tables, size_t count, std::string& error);
     bool IsGyroscopeEnabled();
     int GetScriptingFastCallFlag();
 

@@ -3,6 +3,8 @@
 #include "Classes/Nerra/GlesHelper.h"
 #include "Classes/Services/AdBanner.h"
 #include "Classes/Services/GameCenter.h"
+#include "Kits/StoreKit/StoreKit.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/Player.h"
 
@@ -16,5 +18,7 @@ namespace Nerra
         SetShellServiceCalls(services);
         SetDeferredEventInvoker(&InvokeEngineStaticMethod);
         InstallShellVideoTextureCache();
+        // The store keeps its unfinished transactions with the application's data.
+        Kit::StoreKit::Get().SetStorageFolder(GetDocumentsPath());
     }
 }

@@ -1,9 +1,14 @@
-// The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]
+// The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
+//                          [--analytics-record R]
+// The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
+// appends what it is sent to the file R (nothing is written without one).
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Kits/Analytics/Analytics.h"
+#include "Kits/StoreKit/StoreKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
@@ -20,12 +25,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
     int Usage()
     {
-        std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]\n");
+        std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
+                             " [--store-catalogue F] [--analytics-record R]\n");
         return 2;
     }
 
@@ -48,7 +55,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots;
+    std::string data, screenshots, catalogue, analyticsRecord;
     int frames = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -63,6 +70,10 @@ int main(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--screenshot-dir") == 0 && hasValue && argv[i + 1][0] != '\0')
             screenshots = argv[++i];
+        else if (std::strcmp(argv[i], "--store-catalogue") == 0 && hasValue && argv[i + 1][0] != '\0')
+            catalogue = argv[++i];
+        else if (std::strcmp(argv[i], "--analytics-record") == 0 && hasValue && argv[i + 1][0] != '\0')
+            analyticsRecord = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else
@@ -95,11 +106,36 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!catalogue.empty())
+    {
+        std::string error;
+        if (!Kit::StoreKit::Get().LoadCatalogue(catalogue, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    if (!analyticsRecord.empty())
+    {
+        // The record is written as events come: a folder it cannot go to is said now.
+        std::error_code error;
+        const std::filesystem::path record = std::filesystem::absolute(analyticsRecord, error);
+        const std::string folder = record.parent_path().string();
+        if (error || std::filesystem::is_directory(record, error) || access(folder.c_str(), W_OK) != 0)
+        {
+            std::fprintf(stderr, "cannot write the analytics record %s\n", analyticsRecord.c_str());
+            return 2;
+        }
+        Kit::Flurry::Get().SetRecordFile(record.string());
+    }
+
     Nerra::InitShellProcess();
     LoadGameControllerFramework();
     if (Nerra::ShellInitEngineStatics(argc, argv) != 1)
         return -1;
-    Nerra::RegisterMonoModulesAndPlugins();
+    if (!Nerra::RegisterMonoModulesAndPlugins())
+        return 1;
     Nerra::ShellSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyDataMarker));
 
     InstallPlayerShellCalls();

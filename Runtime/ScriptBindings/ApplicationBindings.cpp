@@ -24,6 +24,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Platform/ShellDelegate.h"
 #include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ScriptBindings/ApplicationBindings.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -31,7 +32,7 @@
 namespace
 {
     // This player is the iPhone player.
-    constexpr int kRuntimePlatform = 8;
+    int s_RuntimePlatform = kIPhonePlayerPlatform;
     constexpr const char* kNerraVersion = "4.5.5z1";
 
     int LevelCount()
@@ -189,12 +190,12 @@ namespace
     // The web player platforms are 3 and 5.
     MonoBoolean Application_get_isWebPlayer()
     {
-        return kRuntimePlatform == 3 || kRuntimePlatform == 5 ? 1 : 0;
+        return s_RuntimePlatform == 3 || s_RuntimePlatform == 5 ? 1 : 0;
     }
 
     int Application_get_platform()
     {
-        return kRuntimePlatform;
+        return s_RuntimePlatform;
     }
 
     // The file goes to the documents folder; the factor is clamped to 0..16 by the screenshot step.
@@ -450,3 +451,13 @@ namespace
 }
 
 NERRA_INTERNAL_CALL_TABLE(kApplicationBindings, kCalls);
+
+void SetReportedRuntimePlatform(int platform)
+{
+    s_RuntimePlatform = platform;
+}
+
+int GetReportedRuntimePlatform()
+{
+    return s_RuntimePlatform;
+}

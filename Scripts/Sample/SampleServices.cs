@@ -1,32 +1,56 @@
-using System.Collections;
+using System.Collections.Generic;
+using System.IO;
 using NerraEngine;
-using Vintar.Common;
+using Vintar.Plugins.Chartboost;
+using Vintar.Plugins.Flurry;
+using Vintar.Plugins.Inmobi;
 
-// A smoke run of the coroutine services: a host sequence, a condition timeout and a coroutine job, each
-// end logged, then the player quits.
+// The start-up of the game's outside services: the ids and keys come from the service settings file of the
+// data folder, never from code; a service whose value is empty stays off (its facade ignores every call).
 public class SampleServices : MonoBehaviour
 {
-    IEnumerator Start()
+    public const string SettingsFile = "ServiceSettings.txt";
+    private static bool started;
+
+    void Start()
     {
-        yield return CoroutineHost.RunInSequence(new object[] { null, CoroutineHost.WaitRealtime(0.05f, null) }, null);
-        Debug.Log("SampleServices: sequence ended");
-
-        ConditionTimeout timeout = new ConditionTimeout { Timeout = 0.1f };
-        yield return timeout.Start();
-        Debug.Log("SampleServices: timeout ended, timed out " + timeout.TimedOut);
-
-        bool finished = false;
-        CoroutineJob job = gameObject.AddComponent<CoroutineJobRunner>().Run(Frames(3));
-        job.Finished += (sender, arguments) => finished = true;
-        while (!finished)
-            yield return null;
-        Debug.Log("SampleServices: job finished");
-        Application.Quit();
+        if (started)
+            return;
+        started = true;
+        Dictionary<string, string> settings = ReadSettings(Path.Combine(Application.dataPath, SettingsFile));
+        string apiKey = Setting(settings, "FlurryApiKey");
+        if (apiKey.Length > 0)
+            FlurryPlugin.Init(apiKey, false, Setting(settings, "FlurryAppVersion"));
+        string appId = Setting(settings, "ChartboostAppId"), signature = Setting(settings, "ChartboostAppSignature");
+        if (appId.Length > 0 && signature.Length > 0)
+            ChartboostPlugin.Init(appId, signature);
+        string inmobiId = Setting(settings, "InmobiAppId");
+        if (inmobiId.Length > 0)
+            InmobiPlugin.Init(inmobiId);
+        FlurryPlugin.LogEvent("SampleStarted", "level", "0");
     }
 
-    static IEnumerator Frames(int count)
+    private static string Setting(Dictionary<string, string> settings, string key)
     {
-        for (int i = 0; i < count; ++i)
-            yield return null;
+        string value;
+        return settings.TryGetValue(key, out value) ? value : "";
+    }
+
+    // "key=value" lines; blank lines, "#" comments and lines without "=" are skipped, values are trimmed. A
+    // missing file gives no settings.
+    public static Dictionary<string, string> ReadSettings(string path)
+    {
+        Dictionary<string, string> settings = new Dictionary<string, string>();
+        if (!File.Exists(path))
+            return settings;
+        foreach (string line in File.ReadAllLines(path))
+        {
+            string text = line.Trim();
+            int separator = text.IndexOf('=');
+            if (text.Length == 0 || text[0] == '#' || separator <= 0)
+                continue;
+            settings[text.Substring(0, separator).Trim()] = text.Substring(separator + 1).Trim();
+        }
+        return settings;
     }
 }

@@ -860,6 +860,8 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterWebHostCalls();
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
+    RegisterStoreHostCalls();
+    RegisterAdsHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();
 

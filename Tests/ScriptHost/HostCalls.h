@@ -18,6 +18,10 @@ void StopWebHostServer();
 void RegisterShellHostCalls();
 // The stand-in game-centre service: its answers, its requests and its screens.
 void RegisterGameCenterHostCalls();
+// The stand-in store: what it sells and answers, its requests and queue.
+void RegisterStoreHostCalls();
+// The stand-in ad networks and analytics client, the platform code scripts see, and the system log.
+void RegisterAdsHostCalls();
 // The capability and colour-space edits, the main surface size, the quality levels and the idle timer;
 // installs the shell's idle-timer and density calls.
 void RegisterGraphicsHostCalls();

@@ -158,7 +158,8 @@ int main(int argc, char** argv)
     // The player's start-up, on an off-screen device.
     Nerra::InitShellProcess();
     Nerra::ShellInitEngineStatics(argc, argv);
-    Nerra::RegisterMonoModulesAndPlugins();
+    if (!Nerra::RegisterMonoModulesAndPlugins())
+        return 1;
     InstallPlayerShellCalls();
     SetApplicationBundlePath(bundle);
     InstallHostClock();

@@ -92,7 +92,7 @@ namespace SampleData
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
-                    names = { "NerraEngine.dll", "", "Assembly-CSharp.dll" };
+                    names = { "NerraEngine.dll", "", "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll" };
                     if (!options.scriptAssembly.empty())
                         names.push_back(ScriptAssemblyName(options));
                 }
@@ -479,6 +479,9 @@ namespace SampleData
 
             // The sample script on the root object.
             AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+            // The start-up of the game's outside services.
+            Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
+            AddScript(file, *services, kSampleServicesScriptClass, "Assembly-CSharp.dll");
         }
     }
 
@@ -611,6 +614,17 @@ namespace SampleData
         }
         if (!options.writeMainData)
             return true;
+        {
+            std::ofstream settings(data / kServiceSettingsFile, std::ios::binary);
+            settings << "# The game's outside services: an empty value leaves that service off.\n";
+            for (const auto& [key, value] : options.serviceSettings)
+                settings << key << "=" << value << "\n";
+            if (!settings)
+            {
+                error = "cannot write " + (data / kServiceSettingsFile).string();
+                return false;
+            }
+        }
 
         PrepareObjectModel();
         PersistentManager* previous = GetPersistentManagerPtr();

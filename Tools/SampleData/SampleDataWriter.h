@@ -4,6 +4,7 @@
 // with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -27,9 +28,15 @@ namespace SampleData
     // and the script that starts it walking and reports its state and position.
     constexpr const char* kSampleWalkerObject = "Walker";
     constexpr const char* kSampleWalkerScriptClass = "SampleWalker";
-    // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game.
+    // Level 0's object whose script starts the game's outside services from the service settings file of
+    // the data folder ("key=value" lines; an empty value leaves that service off).
+    constexpr const char* kSampleServicesObject = "Services";
+    constexpr const char* kSampleServicesScriptClass = "SampleServices";
+    constexpr const char* kServiceSettingsFile = "ServiceSettings.txt";
+    // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game's
+    // first-pass module and the game.
     constexpr const char* kSampleAssemblies[] = { "NerraEngine.dll", "NerraScript.Lang.dll", "NerraUtilitiesWP8.dll",
-        "Assembly-CSharp.dll" };
+        "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll" };
 
     struct Options
     {
@@ -44,6 +51,9 @@ namespace SampleData
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
+        // The service settings file's lines, in order; empty values by default.
+        std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
+            { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/Bridges/NativeEntryPoints.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -64,8 +65,32 @@ namespace
 
     TEST(ShellProcess, RegistrationSwitchesTheGyroscopeOff)
     {
-        Nerra::RegisterMonoModulesAndPlugins();
+        EXPECT_TRUE(Nerra::RegisterMonoModulesAndPlugins());
         EXPECT_FALSE(Nerra::IsGyroscopeEnabled());
         EXPECT_EQ(1, Nerra::GetScriptingFastCallFlag());
+    }
+
+    // A name the executable does not export, or exports as another function, stops the start-up and is named.
+    TEST(ShellProcess, AnEntryPointTheExecutableDoesNotExportIsAStartUpErrorNamingIt)
+    {
+        const Bridges::NativeEntryPointTable& store = Bridges::PurchaseBridgeEntryPoints();
+        ASSERT_EQ(7u, store.count);
+        EXPECT_EQ(8u, Bridges::ChartboostBridgeEntryPoints().count);
+        EXPECT_EQ(12u, Bridges::FlurryBridgeEntryPoints().count);
+        EXPECT_EQ(5u, Bridges::InmobiBridgeEntryPoints().count);
+        std::string error;
+        const Bridges::NativeEntryPointTable* good[] = { &store };
+        EXPECT_TRUE(Nerra::RegisterNativeEntryPoints(good, 1, error)) << error;
+
+        const Bridges::NativeEntryPoint missing[] = { store.entries[0], { "IOSPurchaseBridge_NoSuchCall", store.entries[0].function } };
+        const Bridges::NativeEntryPoint swapped[] = { { store.entries[0].name, store.entries[1].function } };
+        const Bridges::NativeEntryPointTable missingTable = { "Missing", missing, 2 };
+        const Bridges::NativeEntryPointTable swappedTable = { "Swapped", swapped, 1 };
+        const Bridges::NativeEntryPointTable* bad[] = { &store, &missingTable };
+        EXPECT_FALSE(Nerra::RegisterNativeEntryPoints(bad, 2, error));
+        EXPECT_EQ("native entry point IOSPurchaseBridge_NoSuchCall of Missing is not exported by the executable", error);
+        const Bridges::NativeEntryPointTable* other[] = { &swappedTable };
+        EXPECT_FALSE(Nerra::RegisterNativeEntryPoints(other, 1, error));
+        EXPECT_EQ("native entry point IOSPurchaseBridge_Init of Swapped resolves to another function", error);
     }
 }

@@ -144,3 +144,94 @@ TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutAText
     EXPECT_NE(run.output.find("GuiLayerReport: centre null, outside null"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
 }
+
+// The store's purchase path as the player runs it: the sample store script buys the catalogue's pack, and the
+// payload it logs carries the stand-in's receipt; without a catalogue the store knows no pack.
+TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.scriptClass = "SampleStore";
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const std::string catalogue = bundle.Join("catalogue.txt");
+    {
+        FILE* file = std::fopen(catalogue.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        std::fputs("# product, price, locale, title, description\n"
+                   "com.nerra.sample.coins\t0.99\ten_US\tCoins\tA bag of coins\n", file);
+        std::fclose(file);
+    }
+    const std::string player = std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 5";
+    const RunResult run = RunWithOutput(player + " --store-catalogue " + catalogue);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("IOSPurchaseBridge_StartPurchase com.nerra.sample.coins\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SampleStore: buying com.nerra.sample.coins: True"), std::string::npos) << run.output;
+    // The first transaction's receipt, in Base64.
+    const std::string receipt = "MIL7/3sicHJvZHVjdC1pZCI6ImNvbS5uZXJyYS5zYW1wbGUuY29pbnMiLCJ0cmFuc2FjdGlvbi1pZCI6IjEwMDAwMDAwMDAwMDAwMDEifQ==";
+    EXPECT_NE(run.output.find("SampleStore: purchased com.nerra.sample.coins;1000000000000001;" + receipt), std::string::npos)
+        << run.output;
+
+    const RunResult bare = RunWithOutput(player);
+    EXPECT_EQ(bare.status, 0) << bare.output;
+    EXPECT_NE(bare.output.find("SampleStore: purchase failed com.nerra.sample.coins;;;4"), std::string::npos) << bare.output;
+
+    const std::string damaged = bundle.Join("damaged.txt");
+    {
+        FILE* file = std::fopen(damaged.c_str(), "w");
+        std::fputs("com.nerra.sample.coins\t0,99\ten_US\tCoins\tA bag of coins\n", file);
+        std::fclose(file);
+    }
+    const RunResult refused = RunWithOutput(player + " --store-catalogue " + damaged);
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find(damaged + ":1: the price is not a decimal number"), std::string::npos) << refused.output;
+}
+
+// The start-up of the outside services as the player runs it: with an analytics key in the service settings the
+// session and the start-up's one event reach the record file; with the key empty the facade stays off and
+// nothing is written.
+TEST(SampleScene, TheServiceStartupLogsOneAnalyticsEventOnlyWhenTheSettingsHoldAKey)
+{
+    for (const bool withKey : { true, false })
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        if (withKey)
+            options.serviceSettings = { { "FlurryApiKey", "sample-key" }, { "FlurryAppVersion", "4.5.5" } };
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string record = bundle.Join("analytics.txt");
+        const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                            " --frames 5 --analytics-record " + record);
+        EXPECT_EQ(run.status, 0) << run.output;
+        FILE* file = std::fopen(record.c_str(), "r");
+        if (!withKey)
+        {
+            EXPECT_EQ(nullptr, file) << "no record without a key";
+            if (file)
+                std::fclose(file);
+            continue;
+        }
+        ASSERT_NE(nullptr, file) << run.output;
+        std::string text;
+        char buffer[256];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, count);
+        std::fclose(file);
+        EXPECT_EQ("version 4.5.5\nsession\nevent SampleStarted {level: 0}\n", text);
+        EXPECT_EQ(std::string::npos, text.find("sample-key")) << "the key stays out of the record";
+
+        const std::string nowhere = bundle.Join("no-such-folder/analytics.txt");
+        const RunResult refused = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                                " --frames 1 --analytics-record " + nowhere);
+        EXPECT_EQ(refused.status, 2) << refused.output;
+        EXPECT_NE(refused.output.find("cannot write the analytics record " + nowhere), std::string::npos) << refused.output;
+    }
+}

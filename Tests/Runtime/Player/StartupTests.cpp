@@ -522,7 +522,7 @@ namespace
         SampleData::Options options;
         options.dataFolder = bundle.Join("Data");
         options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "SampleServices";
+        options.scriptClass = "SampleCoroutines";
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
@@ -531,8 +531,8 @@ namespace
             RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
         EXPECT_EQ(0, result.status) << result.output;
         size_t previous = 0;
-        for (const char* line : { "SampleServices: sequence ended", "SampleServices: timeout ended, timed out True",
-                 "SampleServices: job finished" })
+        for (const char* line : { "SampleCoroutines: sequence ended", "SampleCoroutines: timeout ended, timed out True",
+                 "SampleCoroutines: job finished" })
         {
             const size_t at = result.output.find(line, previous);
             ASSERT_NE(std::string::npos, at) << line << "\n" << result.output;
