@@ -1,7 +1,7 @@
 // Reads arbitrary bytes with the game's script-service readers: checked record files, binary maps,
-// hexadecimal text, grouped and bracketed text, and time texts. The managed harness picks the reader by the
-// first byte; whatever the input, only the error kinds each reader documents may escape, and what it
-// builds stays bounded by the input's size.
+// hexadecimal text, grouped and bracketed text, time texts, HTTP responses and the header cache form. The
+// managed harness picks the reader by the first byte; whatever the input, only the error kinds each reader
+// documents may escape, and what it builds stays bounded by the input's size.
 
 #include <cstdint>
 #include <cstdio>

@@ -555,8 +555,9 @@ namespace Vintar.Common
         }
 
         // A text as BinaryWriter writes it, read without trusting its length: the bytes are taken as they
-        // arrive, so a claimed length beyond the input costs no more than the input.
-        private static string ReadText(BinaryReader reader)
+        // arrive, so a claimed length beyond the input costs no more than the input. A cut-off text is an
+        // end-of-stream error, a length of more than five groups or beyond int32 an I/O error.
+        public static string ReadText(BinaryReader reader)
         {
             int length = Read7BitLength(reader);
             Stream stream = reader.BaseStream;

@@ -3,12 +3,14 @@ using System.Collections.Generic;
 using System.IO;
 using System.Text;
 using Vintar.Common;
+using Vintar.HTTP;
 
 namespace Nerra.Fuzz
 {
-    // The readers of the game's script services over arbitrary bytes. The first byte picks the reader, the
-    // rest is its input. Only the error kinds each reader documents may escape it, what it returns is
-    // bounded by its input, and the managed heap may not grow far beyond the input's size.
+    // The readers of the game's script services and of its HTTP client over arbitrary bytes. The first byte
+    // picks the reader, the rest is its input. Only the error kinds each reader documents may escape it, what
+    // it returns is bounded by its input (a response by its limits), and the managed heap may not grow far
+    // beyond the input's size.
     public static class ScriptServicesFuzz
     {
         public enum Key
@@ -26,7 +28,9 @@ namespace Nerra.Fuzz
         public const int HexReader = 5;
         public const int GroupsAndSectionsReader = 6;
         public const int TimeReader = 7;
-        public const int Readers = 8;
+        public const int HttpResponseReader = 8;
+        public const int HttpHeaderFormReader = 9;
+        public const int Readers = 10;
 
         public static readonly byte[] RecordKey = Encoding.UTF8.GetBytes("fuzz key");
 
@@ -51,7 +55,9 @@ namespace Nerra.Fuzz
                 return "reader " + reader + " let an undocumented error escape: " + e;
             }
             long grown = GC.GetTotalMemory(false) - before;
-            if (grown > 64L * input.Length + (32L << 20))
+            // A response may inflate a small gzip body up to its limit, held in a few copies on the way.
+            long allowed = reader == HttpResponseReader ? 3L * HttpResponse.MaxBodyBytes : 0;
+            if (grown > 64L * input.Length + (32L << 20) + allowed)
                 return "reader " + reader + " grew the heap by " + grown + " bytes over " + input.Length + " bytes of input";
             return problem;
         }
@@ -105,6 +111,25 @@ namespace Nerra.Fuzz
                         return sections.Count + " sections from " + text.Length + " characters";
                     return null;
                 }
+                case HttpResponseReader:
+                    return ReadResponse(body);
+                case HttpHeaderFormReader:
+                {
+                    HttpHeaders headers = new HttpHeaders();
+                    try
+                    {
+                        headers.ReadFrom(new BinaryReader(new MemoryStream(body)));
+                    }
+                    catch (IOException)
+                    {
+                    }
+                    catch (FormatException)
+                    {
+                    }
+                    if (headers.Count > body.Length)
+                        return headers.Count + " header values from " + body.Length + " bytes";
+                    return null;
+                }
                 default:
                 {
                     string text = Encoding.UTF8.GetString(body);
@@ -117,6 +142,43 @@ namespace Nerra.Fuzz
                     return null;
                 }
             }
+        }
+
+        // The reader's documented errors: the end of the stream (an I/O error, as the decompressor's are),
+        // HttpException, and the format and overflow errors of a bad number.
+        private static string ReadResponse(byte[] body)
+        {
+            HttpResponse response = new HttpResponse();
+            try
+            {
+                response.ReadFrom(new MemoryStream(body, false), false);
+            }
+            catch (IOException)
+            {
+                return null;
+            }
+            catch (HttpException)
+            {
+                return null;
+            }
+            catch (FormatException)
+            {
+                return null;
+            }
+            catch (OverflowException)
+            {
+                return null;
+            }
+            if (response.Body == null || response.Body.Length > HttpResponse.MaxBodyBytes)
+                return "a response body of " + (response.Body == null ? "none" : response.Body.Length + " bytes");
+            if (response.Headers.Count > 2 * HttpResponse.MaxHeaderLines)
+                return response.Headers.Count + " header values";
+            int chunks = 0;
+            while (response.TakeChunk() != null)
+                ++chunks;
+            if (chunks > HttpResponse.MaxChunks + 1)
+                return chunks + " chunks";
+            return null;
         }
 
         private static string Bounded(byte[] body, Func<BinaryReader, int> read, bool argumentErrors)
@@ -168,6 +230,51 @@ namespace Nerra.Fuzz
             Seed(folder, "file-stamp", TimeReader, Encoding.UTF8.GetBytes(TimeUtil.ToFileStamp(new DateTime(2014, 3, 1,
                 10, 0, 0, 5, DateTimeKind.Utc))));
             Seed(folder, "http-date", TimeReader, Encoding.UTF8.GetBytes("Sun, 06 Nov 1994 08:49:37 GMT"));
+
+            byte[] json = Encoding.UTF8.GetBytes("{\"players\":[{\"id\":\"p1\",\"level\":3},{\"id\":\"p2\",\"level\":12}]}");
+            byte[] packed = Gzipped(json);
+            Seed(folder, "http-counted", HttpResponseReader, Ascii("HTTP/1.1 200 OK\r\nContent-Type: application/json; " +
+                "charset=utf-8\r\nContent-MD5: " + Convert.ToBase64String(Digest.Md5(json)) + "\r\nContent-Length: " +
+                json.Length + "\r\n\r\n", json));
+            Seed(folder, "http-counted-gzip", HttpResponseReader, Ascii("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n" +
+                "Content-Length: " + packed.Length + "\r\n\r\n", packed));
+            Seed(folder, "http-chunked", HttpResponseReader, Ascii("HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n" +
+                "\r\n6\r\nfirst \r\nA\r\n0123456789\r\n1\r\n!\r\n0\r\nX-Trailer: t\r\n\r\n"));
+            int half = packed.Length / 2;
+            Seed(folder, "http-chunked-gzip", HttpResponseReader, Ascii("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n" +
+                "Transfer-Encoding: chunked\r\n\r\n" + half.ToString("x") + "\r\n", Slice(packed, 0, half),
+                Encoding.ASCII.GetBytes("\r\n" + (packed.Length - half).ToString("x") + "\r\n"),
+                Slice(packed, half, packed.Length - half), Encoding.ASCII.GetBytes("\r\n0\r\n\r\n")));
+            Seed(folder, "http-no-length", HttpResponseReader, Ascii("HTTP/1.1 204\r\nRetry-After: 120\r\n\r\nignored"));
+            HttpHeaders headers = new HttpHeaders();
+            headers.Add("Content-Type", "text/plain").Add("ETag", "\"v1\"").Add("Vary", "a").Add("vary", "b");
+            Seed(folder, "http-header-form", HttpHeaderFormReader, Written(w => headers.WriteTo(w)));
+        }
+
+        private static byte[] Gzipped(byte[] data)
+        {
+            MemoryStream packed = new MemoryStream();
+            using (System.IO.Compression.GZipStream gzip =
+                new System.IO.Compression.GZipStream(packed, System.IO.Compression.CompressionMode.Compress, true))
+                gzip.Write(data, 0, data.Length);
+            return packed.ToArray();
+        }
+
+        private static byte[] Slice(byte[] bytes, int start, int count)
+        {
+            byte[] part = new byte[count];
+            Array.Copy(bytes, start, part, 0, count);
+            return part;
+        }
+
+        private static byte[] Ascii(string head, params byte[][] parts)
+        {
+            MemoryStream all = new MemoryStream();
+            byte[] text = Encoding.ASCII.GetBytes(head);
+            all.Write(text, 0, text.Length);
+            foreach (byte[] part in parts)
+                all.Write(part, 0, part.Length);
+            return all.ToArray();
         }
 
         private static byte[] Written(Action<BinaryWriter> write)
