@@ -576,6 +576,15 @@ namespace Nerra
         GetDeviceStateGLES20().activeProgram = -1;
     }
 
+    void GfxDeviceGLES::ForgetRenderState()
+    {
+        m_CurrentBlend = nullptr;
+        m_CurrentDepth = nullptr;
+        m_CurrentRaster = nullptr;
+        m_CurrentStencil = nullptr;
+        m_ScissorKnown = false;
+    }
+
     void GfxDeviceGLES::AfterDirectTextureBind()
     {
         m_ActiveUnit = 0;
