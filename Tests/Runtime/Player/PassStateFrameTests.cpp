@@ -1,8 +1,9 @@
-// The blend of a pass as cameras draw it in the player's frames on the ES 2 and ES 3 devices: the shell's
-// application runs the player loop and presents each frame to its screen, as the player does. Fixed-function
-// and programmable passes with three blends, in the opaque and the transparent queue, drawn over a known
-// clear colour into a render texture and into the back buffer, checked against hand-computed pixels in the
-// texture and on the screen, frame after frame.
+// The render state of a pass as cameras draw it in the player's frames on the ES 2 and ES 3 devices: the
+// shell's application runs the player loop and presents each frame to its screen, as the player does.
+// Fixed-function and programmable passes with three blends, in the opaque and the transparent queue, drawn
+// over a known clear colour into a render texture and into the back buffer; and scenes whose every pass
+// culls or masks colours alike, so that each frame starts with the state the frame before ended with.
+// Checked against hand-computed pixels in the texture and on the screen, frame after frame.
 #include "Tests/Runtime/Player/LitSceneFrameTestSupport.h"
 
 #include "Classes/Nerra/DisplayManager.h"
@@ -10,6 +11,8 @@
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Runtime/Graphics/ScreenManager.h"
+
+#include <array>
 
 using namespace PlayerTest;
 
@@ -34,33 +37,57 @@ namespace
     };
     const char* const kQueues[] = { "Geometry", "Transparent" };
 
-    // A fixed-function pass in the material's colour.
-    std::string FixedFunctionShader(const std::string& name, const char* queue, const char* blend)
+    // A fixed-function pass in the material's colour with the given state.
+    std::string FixedFunctionShader(const std::string& name, const char* queue, const std::string& state)
     {
         return "Shader \"" + name + "\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\n" +
                "SubShader { Tags { \"Queue\"=\"" + queue + "\" }\n" +
-               "Pass { Lighting Off Fog { Mode Off } Cull Off ZWrite On ZTest LEqual " + blend +
-               " Color [_Color] } }\nFallback Off\n}\n";
+               "Pass { Lighting Off Fog { Mode Off } ZWrite On ZTest LEqual " + state + " Color [_Color] } }\n" +
+               "Fallback Off\n}\n";
     }
 
     // The same pass with a vertex and a fragment program.
-    std::string ProgrammableShader(const std::string& name, const char* queue, const char* blend)
+    std::string ProgrammableShader(const std::string& name, const char* queue, const std::string& state)
     {
         std::string text = NerraTest::FlatShader(name.c_str(), queue, false);
-        text.replace(text.find("Cull Off "), 9, std::string("Cull Off ZWrite On ZTest LEqual ") + blend + " ");
+        const std::string pass = "Pass { Cull Off ";
+        text.replace(text.find(pass), pass.size(), "Pass { ZWrite On ZTest LEqual " + state + " ");
         return text;
     }
 
-    // Quad centres: a column per blend, a row per queue (opaque on top).
-    Vector3f QuadPosition(int blend, int queue)
+    // A quad of side 1 in the scene and the colour its middle pixel shows.
+    struct SceneQuad
     {
-        return Vector3f(-1.25f + 1.25f * float(blend), queue == 0 ? 1.0f : -1.0f, 0);
-    }
-    // The pixel in the middle of that quad on a 32 x 32 target seeing x and y in [-2, 2].
-    int PixelX(int blend) { return 6 + 10 * blend; }
-    int PixelY(int queue) { return queue == 0 ? 24 : 8; }
+        std::string name, shader;
+        ColorRGBAf color;
+        Vector3f position;
+        bool turnedAway;   // its back towards the cameras
+        std::array<int, 3> expected;
+    };
 
-    void ExpectNear(const uint8_t* rgba, const int* rgb, const std::string& what)
+    // The pixel in the middle of a quad on a 32 x 32 target seeing x and y in [-2, 2].
+    int PixelOf(float coordinate) { return int((coordinate + 2.0f) * 8.0f); }
+
+    // A column per blend, a row per queue (opaque on top).
+    std::vector<SceneQuad> BlendScene(bool programmable)
+    {
+        std::vector<SceneQuad> quads;
+        for (int b = 0; b < 3; ++b)
+            for (int q = 0; q < 2; ++q)
+            {
+                const std::string name = "Test/Blend" + std::to_string(b) + kQueues[q];
+                const std::string state = std::string("Cull Off ") + kBlends[b].blend;
+                const int* e = kBlends[b].expected;
+                quads.push_back({ name,
+                    programmable ? ProgrammableShader(name, kQueues[q], state)
+                                 : FixedFunctionShader(name, kQueues[q], state),
+                    kBlends[b].color, Vector3f(-1.25f + 1.25f * float(b), q == 0 ? 1.0f : -1.0f, 0), false,
+                    { e[0], e[1], e[2] } });
+            }
+        return quads;
+    }
+
+    void ExpectNear(const uint8_t* rgba, const std::array<int, 3>& rgb, const std::string& what)
     {
         EXPECT_TRUE(std::abs(rgba[0] - rgb[0]) <= 2 && std::abs(rgba[1] - rgb[1]) <= 2 &&
                     std::abs(rgba[2] - rgb[2]) <= 2)
@@ -70,7 +97,7 @@ namespace
 
     // The shell's application on a 32 x 32 screen, its device on ES 3 or on ES 2 as the player settings allow,
     // its frames running the player loop; the fixture's level helpers write and load the scene.
-    class PassBlendFrameTest : public PlayerTest::LitSceneFrameTest
+    class PassStateFrameTest : public PlayerTest::LitSceneFrameTest
     {
     protected:
         void SetUp() override
@@ -130,27 +157,23 @@ namespace
         Nerra::DisplayConnection& Screen() { return *m_App->controller().mainDisplay(); }
 
         // Both cameras see every quad: the off-screen one draws first into its texture, the screen one after.
-        void WriteScene(bool programmable)
+        void WriteScene(const std::vector<SceneQuad>& quads)
         {
             NerraTest::LogCapture quiet;
             SampleData::FileBuilder level(GetPersistentManager(), kLevel);
-            Mesh* quad = AddMesh(level, &NerraTest::FillQuadMesh);
+            Mesh* mesh = AddMesh(level, &NerraTest::FillQuadMesh);
             AddCamera(level, "Screen", Camera::kSolidColor, kClear, 0.0f);
             RenderTexture* texture = static_cast<RenderTexture*>(level.Make(ClassID::RenderTexture));
             texture->SetWidth(kSize);
             texture->SetHeight(kSize);
             Camera* offscreen = AddCamera(level, "Offscreen", Camera::kSolidColor, kClear, 1.0f);
             offscreen->SetTargetTexture(texture);
-            for (int b = 0; b < 3; ++b)
-                for (int q = 0; q < 2; ++q)
-                {
-                    const std::string name = "Test/Blend" + std::to_string(b) + kQueues[q];
-                    const std::string text = programmable ? ProgrammableShader(name, kQueues[q], kBlends[b].blend)
-                                                          : FixedFunctionShader(name, kQueues[q], kBlends[b].blend);
-                    Nerra::Material* material = AddMaterial(level, AddShader(level, text), kBlends[b].color);
-                    AddRenderer(level, name.c_str(), quad, material, QuadPosition(b, q), Quaternionf(0, 0, 0, 1),
-                        Vector3f(1, 1, 1));
-                }
+            for (const SceneQuad& quad : quads)
+            {
+                Nerra::Material* material = AddMaterial(level, AddShader(level, quad.shader), quad.color);
+                AddRenderer(level, quad.name.c_str(), mesh, material, quad.position,
+                    quad.turnedAway ? Quaternionf(0, 1, 0, 0) : Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+            }
             ASSERT_NO_FATAL_FAILURE(Write(level));
         }
 
@@ -164,7 +187,7 @@ namespace
         }
 
         // Every quad of the last frame, in the off-screen camera's texture and on the screen.
-        void ExpectBlendedQuads()
+        void ExpectQuads(const std::vector<SceneQuad>& quads)
         {
             Camera* offscreen = Loaded<Camera>("Offscreen");
             ASSERT_NE(offscreen, nullptr);
@@ -179,28 +202,25 @@ namespace
             ASSERT_TRUE(Screen().surface.layer->readPresentedPixels(screen, w, h));
             ASSERT_EQ(w, kSize);
             ASSERT_EQ(h, kSize);
-            for (int b = 0; b < 3; ++b)
-                for (int q = 0; q < 2; ++q)
-                {
-                    const std::string what = std::string(kBlends[b].blend) + ", queue " + kQueues[q];
-                    const size_t at = size_t((PixelY(q) * kSize + PixelX(b)) * 4);
-                    ExpectNear(&texels[at], kBlends[b].expected, what + ", render texture");
-                    ExpectNear(&screen[at], kBlends[b].expected, what + ", screen");
-                }
-            const int clear[3] = {51, 51, 102};
-            ExpectNear(&screen[size_t((16 * kSize + 1) * 4)], clear, "the clear colour between the quads");
+            for (const SceneQuad& quad : quads)
+            {
+                const size_t at = size_t((PixelOf(quad.position.y) * kSize + PixelOf(quad.position.x)) * 4);
+                ExpectNear(&texels[at], quad.expected, quad.name + ", render texture");
+                ExpectNear(&screen[at], quad.expected, quad.name + ", screen");
+            }
+            ExpectNear(&screen[size_t((16 * kSize + 1) * 4)], { 51, 51, 102 }, "the clear colour beside the quads");
         }
 
-        void RunFrames(bool programmable)
+        void RunFrames(const std::vector<SceneQuad>& quads)
         {
-            ASSERT_NO_FATAL_FAILURE(WriteScene(programmable));
+            ASSERT_NO_FATAL_FAILURE(WriteScene(quads));
             ASSERT_NO_FATAL_FAILURE(Load());
             // The first frames too: the screen shows each after the one before was presented.
             for (int frame = 0; frame < 3; ++frame)
             {
                 SCOPED_TRACE(frame);
                 ASSERT_NO_FATAL_FAILURE(PresentedFrame());
-                ExpectBlendedQuads();
+                ExpectQuads(quads);
             }
         }
 
@@ -210,14 +230,47 @@ namespace
     };
 }
 
-#define PASS_BLEND_FRAME_TEST(name) DEVICE_FRAME_TEST(PassBlendFrameTest, name)
+#define PASS_STATE_FRAME_TEST(name) DEVICE_FRAME_TEST(PassStateFrameTest, name)
 
-PASS_BLEND_FRAME_TEST(FixedFunctionPassesBlendInATextureAndOnTheScreenInEveryPresentedFrame)
+PASS_STATE_FRAME_TEST(FixedFunctionPassesBlendInATextureAndOnTheScreenInEveryPresentedFrame)
 {
-    RunFrames(false);
+    RunFrames(BlendScene(false));
 }
 
-PASS_BLEND_FRAME_TEST(ProgrammablePassesBlendInATextureAndOnTheScreenInEveryPresentedFrame)
+PASS_STATE_FRAME_TEST(ProgrammablePassesBlendInATextureAndOnTheScreenInEveryPresentedFrame)
 {
-    RunFrames(true);
+    RunFrames(BlendScene(true));
+}
+
+// Every pass of a scene culls or masks alike: the frame ends with the state the next one starts with, and the
+// screen's copy of the frame must cover it whatever that state is.
+PASS_STATE_FRAME_TEST(CullingAndColourMasksHoldInEveryPresentedFrame)
+{
+    struct StateCase
+    {
+        const char* state;
+        // A white quad facing the cameras at x = -1 and one turned away at x = 1.
+        std::array<int, 3> facing, turned;
+    };
+    const StateCase cases[] = {
+        {"Cull Back", {255, 255, 255}, {51, 51, 102}},
+        {"Cull Front", {51, 51, 102}, {255, 255, 255}},
+        // Only green written over (51, 51, 102).
+        {"Cull Off ColorMask G", {51, 255, 102}, {51, 255, 102}},
+        {"Cull Off ColorMask RB", {255, 51, 255}, {255, 51, 255}},
+    };
+    for (const StateCase& c : cases)
+        for (bool programmable : { false, true })
+        {
+            SCOPED_TRACE(std::string(c.state) + (programmable ? ", programmable" : ", fixed-function"));
+            const std::string name = std::string("Test/") + c.state;
+            const std::string shader = programmable ? ProgrammableShader(name, "Geometry", c.state)
+                                                    : FixedFunctionShader(name, "Geometry", c.state);
+            const std::vector<SceneQuad> quads = {
+                { "Facing", shader, ColorRGBAf(1, 1, 1, 1), Vector3f(-1, 0, 0), false, c.facing },
+                { "Turned", shader, ColorRGBAf(1, 1, 1, 1), Vector3f(1, 0, 0), true, c.turned },
+            };
+            ASSERT_NO_FATAL_FAILURE(RunFrames(quads));
+            m_Level.Unload();
+        }
 }
