@@ -128,19 +128,11 @@ namespace
             }
             ASSERT_TRUE(Nerra::IsGfxDevice());
             ASSERT_EQ(Screen().surface.context->API(), UsesES3() ? 3 : 2);
-            // The shader system's globals and the built-in textures belong to the device the shell made.
-            Prismal::CleanupGlobals();
-            Prismal::InitializeGlobals();
-            InitializeBuiltinTextures();
+            StartGraphicsOnDevice();
         }
         void TearDown() override
         {
-            RenderTexture::SetActive(nullptr);
-            m_Level.Unload();
-            Prismal::ReleaseGrabTextures();
-            UpdateTempRenderTextures(0);
-            CleanupBuiltinTextures();
-            GetCameraRegistry().SetCurrentCamera(nullptr);
+            ReleaseLevelFromDevice();
             Prismal::CleanupGlobals();
             {
                 NerraTest::LogCapture quiet;
