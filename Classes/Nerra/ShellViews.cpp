@@ -356,6 +356,8 @@ namespace Nerra
         glDisable(GL_SCISSOR_TEST);
         if (m_Api >= 3)
         {
+            // A stencil test the frame's last pass left on can refuse the blit.
+            glDisable(GL_STENCIL_TEST);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_CopyFramebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);

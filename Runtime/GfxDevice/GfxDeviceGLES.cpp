@@ -563,6 +563,9 @@ namespace Nerra
         depth.depthWrite = false;
         depth.depthFunc = kFuncDisabled;
         SetDepthState(CreateDepthState(depth));
+        GfxStencilState stencil;
+        stencil.stencilEnable = false;
+        SetStencilState(CreateStencilState(stencil), 0);
         DisableScissor();
         DrawTextureCopy(m_BlitProgram, m_BlitTextureLocation, m_BlitBuffer, name);
         AfterDirectGLDraw();

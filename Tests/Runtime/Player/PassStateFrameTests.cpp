@@ -2,8 +2,9 @@
 // shell's application runs the player loop and presents each frame to its screen, as the player does.
 // Fixed-function and programmable passes with three blends, in the opaque and the transparent queue, drawn
 // over a known clear colour into a render texture and into the back buffer; and scenes whose every pass
-// culls or masks colours alike, so that each frame starts with the state the frame before ended with.
-// Checked against hand-computed pixels in the texture and on the screen, frame after frame.
+// culls, masks colours or tests the stencil alike, so that each frame starts with the state the frame before
+// ended with, drawn at the screen's size and at half of it. Checked against hand-computed pixels in the
+// texture and on the screen, frame after frame.
 #include "Tests/Runtime/Player/LitSceneFrameTestSupport.h"
 
 #include "Classes/Nerra/DisplayManager.h"
@@ -11,6 +12,7 @@
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Platform/Displays.h"
 
 #include <array>
 
@@ -148,6 +150,19 @@ namespace
 
         Nerra::DisplayConnection& Screen() { return *m_App->controller().mainDisplay(); }
 
+        // The engine draws at this size with these samples from the next frame on; the shell resolves the
+        // samples and scales the frame up to the screen.
+        void SetRendering(int size, int samples)
+        {
+            NerraTest::LogCapture quiet;
+            (*m_Quality)->GetQualitySettings()[size_t((*m_Quality)->GetCurrentIndex())].antiAliasing = samples;
+            Nerra::SetDisplayRenderingResolution(Nerra::UIScreen::mainScreen(), size, size);
+            m_App->turn();
+            m_App->turn();
+            // Mesa offers ES 2 no multisample surfaces.
+            EXPECT_EQ(Screen().surface.msaaSamples, UsesES3() ? samples : 0);
+        }
+
         // Both cameras see every quad: the off-screen one draws first into its texture, the screen one after.
         void WriteScene(const std::vector<SceneQuad>& quads)
         {
@@ -250,19 +265,31 @@ PASS_STATE_FRAME_TEST(CullingAndColourMasksHoldInEveryPresentedFrame)
         // Only green written over (51, 51, 102).
         {"Cull Off ColorMask G", {51, 255, 102}, {51, 255, 102}},
         {"Cull Off ColorMask RB", {255, 51, 255}, {255, 51, 255}},
+        // The stencil test left on after the frame's last draw.
+        {"Cull Off Stencil { Ref 1 Comp NotEqual Pass Replace }", {255, 255, 255}, {255, 255, 255}},
     };
-    for (const StateCase& c : cases)
-        for (bool programmable : { false, true })
-        {
-            SCOPED_TRACE(std::string(c.state) + (programmable ? ", programmable" : ", fixed-function"));
-            const std::string name = std::string("Test/") + c.state;
-            const std::string shader = programmable ? ProgrammableShader(name, "Geometry", c.state)
-                                                    : FixedFunctionShader(name, "Geometry", c.state);
-            const std::vector<SceneQuad> quads = {
-                { "Facing", shader, ColorRGBAf(1, 1, 1, 1), Vector3f(-1, 0, 0), false, c.facing },
-                { "Turned", shader, ColorRGBAf(1, 1, 1, 1), Vector3f(1, 0, 0), true, c.turned },
-            };
-            ASSERT_NO_FATAL_FAILURE(RunFrames(quads));
-            m_Level.Unload();
-        }
+    // At the screen's size the frame is copied to the screen; at half of it, scaled up first; with samples,
+    // resolved first.
+    const std::pair<int, int> renderings[] = { { kSize, 0 }, { kSize / 2, 0 }, { kSize, 4 } };
+    for (const auto& [size, samples] : renderings)
+    {
+        SetRendering(size, samples);
+        for (const StateCase& c : cases)
+            for (bool programmable : { false, true })
+            {
+                SCOPED_TRACE(std::string(c.state) + (programmable ? ", programmable" : ", fixed-function") +
+                             ", drawn at " + std::to_string(size) + " with " + std::to_string(samples) +
+                             " samples");
+                const std::string name = std::string("Test/") + c.state;
+                const std::string shader = programmable ? ProgrammableShader(name, "Geometry", c.state)
+                                                        : FixedFunctionShader(name, "Geometry", c.state);
+                const std::vector<SceneQuad> quads = {
+                    { "Facing", shader, ColorRGBAf(1, 1, 1, 1), Vector3f(-1, 0, 0), false, c.facing },
+                    { "Turned", shader, ColorRGBAf(1, 1, 1, 1), Vector3f(1, 0, 0), true, c.turned },
+                };
+                ASSERT_NO_FATAL_FAILURE(RunFrames(quads));
+                m_Level.Unload();
+            }
+    }
 }
+
