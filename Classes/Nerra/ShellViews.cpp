@@ -356,6 +356,8 @@ namespace Nerra
         glDisable(GL_SCISSOR_TEST);
         if (m_Api >= 3)
         {
+            // A stencil test the frame's last pass left on can refuse the blit.
+            glDisable(GL_STENCIL_TEST);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_CopyFramebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -380,13 +382,20 @@ namespace Nerra
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, dw, dh);
+            // Whatever the frame's last pass left, the copy covers the window.
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_STENCIL_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             DrawTextureCopy(m_CopyProgram, glGetUniformLocation(m_CopyProgram, "u_tex"), m_CopyBuffer, m_CopyTexture);
             // The copy changed program, texture and attribute state behind the device's caches.
             if (IsGfxDevice())
                 GetGfxDeviceGLES().AfterDirectGLDraw();
         }
+        // And render state: the next frame's passes must reach GL even where they repeat the last frame's.
+        if (IsGfxDevice())
+            GetGfxDeviceGLES().ForgetRenderState();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const bool swapped = SwapEGLBuffers(surface);
         if (swapped)

@@ -563,6 +563,9 @@ namespace Nerra
         depth.depthWrite = false;
         depth.depthFunc = kFuncDisabled;
         SetDepthState(CreateDepthState(depth));
+        GfxStencilState stencil;
+        stencil.stencilEnable = false;
+        SetStencilState(CreateStencilState(stencil), 0);
         DisableScissor();
         DrawTextureCopy(m_BlitProgram, m_BlitTextureLocation, m_BlitBuffer, name);
         AfterDirectGLDraw();
@@ -574,6 +577,15 @@ namespace Nerra
         // The copy leaves unit 0 active with no texture bound, and its own program in use.
         AfterDirectTextureBind();
         GetDeviceStateGLES20().activeProgram = -1;
+    }
+
+    void GfxDeviceGLES::ForgetRenderState()
+    {
+        m_CurrentBlend = nullptr;
+        m_CurrentDepth = nullptr;
+        m_CurrentRaster = nullptr;
+        m_CurrentStencil = nullptr;
+        m_ScissorKnown = false;
     }
 
     void GfxDeviceGLES::AfterDirectTextureBind()

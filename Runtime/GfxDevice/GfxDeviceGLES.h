@@ -154,6 +154,10 @@ namespace Nerra
         virtual void AfterDirectGLDraw();
         // After a texture bound directly on unit 0 and unbound again: unit 0 is active and empty.
         virtual void AfterDirectTextureBind();
+        // After GL render state (blending, colour mask, depth, culling, polygon offset, stencil, scissor) was
+        // set outside the device's setters: the next set of each reaches GL. Makes no GL call, so it is safe
+        // whichever context is current.
+        virtual void ForgetRenderState();
 
         int GetActiveTextureUnit() const { return m_ActiveUnit; }
         uint32_t GetBoundTextureName(int unit) const { return m_Units[unit].name; }

@@ -1034,6 +1034,26 @@ namespace Nerra
         ResetVertexAttributesGLES2();
     }
 
+    void GfxDeviceGLES20::ForgetRenderState()
+    {
+        GfxDeviceGLES::ForgetRenderState();
+        // The values GL mirrors; the alpha test and its reference are draw inputs and stay.
+        const GLCache unknown;
+        m_Cache.blendEnabled = unknown.blendEnabled;
+        m_Cache.srcBlend = m_Cache.dstBlend = m_Cache.srcBlendAlpha = m_Cache.dstBlendAlpha = unknown.srcBlend;
+        m_Cache.blendOp = m_Cache.blendOpAlpha = unknown.blendOp;
+        m_Cache.colorMask = unknown.colorMask;
+        m_Cache.cullMode = unknown.cullMode;
+        m_Cache.polygonOffsetFactor = unknown.polygonOffsetFactor;
+        m_Cache.polygonOffsetUnits = unknown.polygonOffsetUnits;
+        m_Cache.scissorEnabled = unknown.scissorEnabled;
+        m_Cache.stencilRef = unknown.stencilRef;
+        m_Cache.blend = nullptr;
+        m_Cache.depth = nullptr;
+        m_Cache.stencil = nullptr;
+        m_Cache.raster = nullptr;
+    }
+
     void GfxDeviceGLES20::AfterDirectTextureBind()
     {
         GfxDeviceGLES::AfterDirectTextureBind();

@@ -124,6 +124,7 @@ namespace Nerra
         void ReloadResources() override;
         void AfterDirectGLDraw() override;
         void AfterDirectTextureBind() override;
+        void ForgetRenderState() override;
 
         const DeviceStateGLES20& GetState() const { return m_State; }
         // Test view of the GL cache.

@@ -84,12 +84,7 @@ namespace PlayerTest
                 m_Device.reset(UsesES3() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
             }
             Nerra::SetGfxDevice(m_Device.get());
-            // The player makes its device before the engine's graphics start: the shader system's globals
-            // (whose built-in values live in the device) and the built-in textures (the point lights'
-            // falloff among them) belong to it. The test engine started without one: they start again here.
-            Prismal::CleanupGlobals();
-            Prismal::InitializeGlobals();
-            InitializeBuiltinTextures();
+            StartGraphicsOnDevice();
             m_Quality = std::make_unique<NerraTest::ScopedQualitySettings>();
             (*m_Quality)->Reset();
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
@@ -99,13 +94,7 @@ namespace PlayerTest
         void TearDown() override
         {
             GetPlayerLoopHooks().canvasOverlay = m_Overlay;
-            RenderTexture::SetActive(nullptr);
-            m_Level.Unload();
-            // Nothing made on this device outlives it.
-            Prismal::ReleaseGrabTextures();
-            UpdateTempRenderTextures(0);
-            CleanupBuiltinTextures();
-            GetCameraRegistry().SetCurrentCamera(nullptr);
+            ReleaseLevelFromDevice();
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
             m_Quality.reset();
             Prismal::CleanupGlobals();
@@ -115,6 +104,26 @@ namespace PlayerTest
             Prismal::InitializeGlobals();
             Nerra::DestroyHeadlessGLContext(m_Context);
             ClearBaseFolder();
+        }
+
+        // The player makes its device before the engine's graphics start: the shader system's globals
+        // (whose built-in values live in the device) and the built-in textures (the point lights'
+        // falloff among them) belong to it. The test engine started without one: they start again here.
+        static void StartGraphicsOnDevice()
+        {
+            Prismal::CleanupGlobals();
+            Prismal::InitializeGlobals();
+            InitializeBuiltinTextures();
+        }
+        // The level goes, and nothing made on the device outlives it; the shader system's globals stay.
+        void ReleaseLevelFromDevice()
+        {
+            RenderTexture::SetActive(nullptr);
+            m_Level.Unload();
+            Prismal::ReleaseGrabTextures();
+            UpdateTempRenderTextures(0);
+            CleanupBuiltinTextures();
+            GetCameraRegistry().SetCurrentCamera(nullptr);
         }
 
         // An orthographic camera at z = -10 looking along +z over x and y in [-2, 2].
