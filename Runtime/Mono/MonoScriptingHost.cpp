@@ -7,6 +7,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -66,9 +68,31 @@ namespace
         return static_cast<MonoBehaviour&>(behaviour).GetInstance();
     }
 
+    MonoClass* BehaviourClass(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetClass();
+    }
+
     MonoClass* ScriptClass(Object& script)
     {
         return static_cast<MonoScript&>(script).GetClass();
+    }
+
+    Object* FindBehaviourByScript(Nerra::GameObject& gameObject, Object& script)
+    {
+        MonoClass* scriptClass = static_cast<MonoScript&>(script).GetClass();
+        if (scriptClass == nullptr)
+            return nullptr;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
+                continue;
+            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+            MonoObject* instance = behaviour.GetInstance();
+            if (instance != nullptr && mono_class_is_subclass_of(mono_object_get_class(instance), scriptClass, 0))
+                return &behaviour;
+        }
+        return nullptr;
     }
 
     void CallOnRenderObject(Object& behaviour)
@@ -101,7 +125,9 @@ namespace
         &CollectScriptingGarbage,
         &SendMessage,
         &BehaviourInstance,
+        &BehaviourClass,
         &ScriptClass,
+        &FindBehaviourByScript,
         &CallOnRenderObject,
         &CallOnGUI,
     };

@@ -9,6 +9,10 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
+namespace Nerra
+{
+    class GameObject;
+}
 
 struct ScriptingHost
 {
@@ -49,9 +53,13 @@ struct ScriptingHost
     // true when one ran.
     bool (*sendMessage)(Object& gameObject, const char* methodName, MonoObject* argument);
 
-    // Script behaviours (class 114) and their scripts (class 115).
+    // Script behaviours (class 114) and their scripts (class 115): a behaviour's live instance and its
+    // script's class (null without), a script's class, and the game object's first behaviour whose
+    // instance is of the script's class or a subclass.
     MonoObject* (*behaviourInstance)(Object& behaviour);
+    MonoClass* (*behaviourClass)(Object& behaviour);
     MonoClass* (*scriptClass)(Object& script);
+    Object* (*findBehaviourByScript)(Nerra::GameObject& gameObject, Object& script);
     void (*callOnRenderObject)(Object& behaviour);
     // One OnGUI pass of the behaviour; true when it used the event.
     bool (*callOnGUI)(Object& behaviour, int skinMode);

@@ -58,23 +58,7 @@ namespace
         if (script == nullptr)
             return gameObject.GetComponentDerived(classID);
         // Scripts exist only under a script host.
-        const ScriptingHost* host = GetScriptingHost();
-        MonoClass* scriptClass = host->scriptClass(*script);
-        if (scriptClass == nullptr)
-            return nullptr;
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            Nerra::Component& component = gameObject.GetComponentAtIndex(i);
-            if (component.GetClassID() != ClassID::MonoBehaviour)
-                continue;
-            MonoObject* instance = host->behaviourInstance(component);
-            if (instance == nullptr)
-                continue;
-            MonoClass* klass = host->classOfObject(instance);
-            if (klass == scriptClass || host->isSubclassOf(klass, scriptClass))
-                return &component;
-        }
-        return nullptr;
+        return static_cast<Nerra::Component*>(GetScriptingHost()->findBehaviourByScript(gameObject, *script));
     }
 
     // "[N]." before a material property: N, and the rest of the attribute.
