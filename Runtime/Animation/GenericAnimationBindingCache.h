@@ -120,17 +120,6 @@ struct AnimatableFieldTable
     AnimatableField* end() { return begin() + count; }
 };
 
-// What script field binding needs of the script host, which fills it when its classes initialise.
-struct ScriptBindingHost
-{
-    // The first script behaviour of the game object whose instance is of the script's class or a subclass.
-    Object* (*findBehaviourByScript)(Nerra::GameObject& gameObject, Object& script);
-    MonoObject* (*getInstance)(Object& behaviour);
-    MonoClass* (*getClass)(Object& behaviour);
-    size_t (*getInstanceSize)(MonoClass* klass);
-};
-void SetScriptBindingHost(const ScriptBindingHost* host);
-
 class GenericAnimationBindingCache
 {
 public:

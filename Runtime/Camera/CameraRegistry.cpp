@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Renderers/CullingScene.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -184,7 +184,8 @@ void CameraRegistry::InvokeOnRenderObject()
         BehaviourListNode* node = pass.first();
         BehaviourList::unlink(*node);
         m_RenderObjectBehaviours.push_back(*node);
-        static_cast<MonoBehaviour*>(node->behaviour)->CallOnRenderObject();
+        // Script behaviours join the list only under a script host.
+        GetScriptingHost()->callOnRenderObject(*node->behaviour);
     }
 }
 

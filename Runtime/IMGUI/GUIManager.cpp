@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 
 namespace
 {
@@ -23,8 +24,8 @@ bool GUIManager::DoGUIPass(int skinMode)
         BehaviourListNode* node = pass.first();
         BehaviourList::unlink(*node);
         m_Scripts.push_back(*node);
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(node->behaviour);
-        used = behaviour->DoGUI(behaviour->GetUseGUILayout() ? 1 : 0, skinMode) || used;
+        // Script behaviours join the list only under a script host.
+        used = GetScriptingHost()->callOnGUI(*node->behaviour, skinMode) || used;
     }
     return used;
 }

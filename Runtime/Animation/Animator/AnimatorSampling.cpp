@@ -29,7 +29,6 @@
 #include "Runtime/Animation/kintra/StateMachine.h"
 #include "Runtime/Animation/kintra/ValueArray.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -76,11 +75,10 @@ namespace
         return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
     }
 
-    MonoScript* ResolveScript(const ScriptReference& script)
+    Object* ResolveScript(const ScriptReference& script)
     {
         Object* object = InstanceIDToObject(script.instanceID);
-        return object != nullptr && object->GetClassID() == ClassID::MonoScript ? static_cast<MonoScript*>(object)
-                                                                                : nullptr;
+        return object != nullptr && object->GetClassID() == ClassID::MonoScript ? object : nullptr;
     }
 
     // The curve's target below root; false when it does not bind.

@@ -48,10 +48,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -77,18 +74,7 @@ namespace
     constexpr int kListedCount = int(sizeof(kClassList) / sizeof(kClassList[0]));
     static_assert(kListedCount == kClassListCount);
 
-    // The code of the classes that exist so far: factory, object size and class callbacks.
-    // A class's issue adds its line here when its code lands.
-    struct ClassCode
-    {
-        int classID;
-        ObjectFactoryFunction factory;
-        int size;
-        ClassCallback initialize;
-        ClassCallback postInitialize;
-        ClassCallback cleanup;
-    };
-
+    // The code of the classes that exist so far. A class's issue adds its line here when its code lands.
     const ClassCode kClassCode[] = {
         { ClassID::Object, nullptr, int(sizeof(Object)), nullptr, nullptr, nullptr },
         { ClassID::LevelGameManager, &AbstractClassFactory, int(sizeof(LevelGameManager)), nullptr, nullptr, nullptr },
@@ -140,10 +126,6 @@ namespace
         { ClassID::WebCamTexture, &ProduceObjectOfClass<WebCamTexture>, int(sizeof(WebCamTexture)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
-        { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
-        { ClassID::MonoScript, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)), nullptr, nullptr, nullptr },
-        { ClassID::MonoBehaviour, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)),
-            &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
         { ClassID::BuildSettings, &ProduceObjectOfClass<BuildSettings>, int(sizeof(BuildSettings)), nullptr, nullptr, nullptr },
         { ClassID::PreloadData, &ProduceObjectOfClass<PreloadData>, int(sizeof(PreloadData)), nullptr, nullptr, nullptr },
@@ -203,12 +185,20 @@ namespace
             nullptr, &Animator::CleanupClass },
     };
 
+    constinit const ClassCode* s_HostClassCode = nullptr;
+    constinit int s_HostClassCodeCount = 0;
+
     const ClassCode* FindCode(int classID)
     {
         for (const ClassCode& code : kClassCode)
         {
             if (code.classID == classID)
                 return &code;
+        }
+        for (int i = 0; i < s_HostClassCodeCount; ++i)
+        {
+            if (s_HostClassCode[i].classID == classID)
+                return &s_HostClassCode[i];
         }
         return nullptr;
     }
@@ -256,6 +246,12 @@ namespace
 
     constexpr std::array<ClassCallback, kListedCount> kRegisterCallbacks =
         MakeRegisterCallbacks(std::make_integer_sequence<int, kListedCount>());
+}
+
+void SetScriptHostClassCode(const ClassCode* code, int count)
+{
+    s_HostClassCode = code;
+    s_HostClassCodeCount = code != nullptr ? count : 0;
 }
 
 void RegisterAllClassCallbacks()
