@@ -270,3 +270,27 @@ function(nerra_check_engine_links)
     message(FATAL_ERROR "Engine libraries that link the shell:\n  ${text}")
   endif()
 endfunction()
+
+# nerra_check_engine_symbols()
+#   Adds a test that fails when the engine's libraries (nerra_runtime_*) take from the shell's
+#   (nerra_classes_*) a symbol that the headers of Runtime/Platform do not declare (see
+#   cmake/CheckEngineSymbols.sh). Called once at the end of the top-level CMakeLists.txt.
+function(nerra_check_engine_symbols)
+  if(NOT NERRA_TESTS)
+    return()
+  endif()
+  _nerra_collect_targets(${CMAKE_SOURCE_DIR} "^STATIC_LIBRARY$" libraries)
+  set(engine)
+  set(shell)
+  foreach(t ${libraries})
+    if(t MATCHES "^nerra_runtime_")
+      list(APPEND engine $<TARGET_FILE:${t}>)
+    elseif(t MATCHES "^nerra_classes_")
+      list(APPEND shell $<TARGET_FILE:${t}>)
+    endif()
+  endforeach()
+  add_test(NAME EngineSymbols.TheEngineTakesFromTheShellOnlyWhatThePlatformDeclares
+    COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/CheckEngineSymbols.sh ${CMAKE_SOURCE_DIR}/Runtime/Platform
+      --engine ${engine} --shell ${shell})
+  set_tests_properties(EngineSymbols.TheEngineTakesFromTheShellOnlyWhatThePlatformDeclares PROPERTIES LABELS layers)
+endfunction()

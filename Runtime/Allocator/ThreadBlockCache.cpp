@@ -151,10 +151,12 @@ ThreadBlockCache::Totals ThreadBlockCache::Sum() const
 {
     ptrdiff_t used = m_Shared.used.load(std::memory_order_relaxed);
     ptrdiff_t count = m_Shared.count.load(std::memory_order_relaxed);
+    size_t writers = 1;
     for (const Node* n = m_Nodes.load(std::memory_order_acquire); n != nullptr; n = n->next)
     {
         used += n->statistics.used.load(std::memory_order_relaxed);
         count += n->statistics.count.load(std::memory_order_relaxed);
+        writers += n->taken.load(std::memory_order_relaxed) ? 1 : 0;
     }
     // Read while other threads count, a block freed on one thread may show before its allocation
     // on another: a sum never goes below zero.
@@ -164,11 +166,12 @@ ThreadBlockCache::Totals ThreadBlockCache::Sum() const
     while (usedBytes > peak && !m_Peak.compare_exchange_weak(peak, usedBytes, std::memory_order_relaxed))
     {
     }
-    return { usedBytes, clamp(count), peak > usedBytes ? peak : usedBytes };
+    return { usedBytes, clamp(count), peak > usedBytes ? peak : usedBytes, writers };
 }
 
 void ThreadBlockCache::RaisePeakFor(Statistics& statistics)
 {
     const Totals totals = Sum();
-    statistics.peakLimit = statistics.used.load(std::memory_order_relaxed) + ptrdiff_t(totals.peak - totals.used);
+    statistics.peakLimit =
+        statistics.used.load(std::memory_order_relaxed) + ptrdiff_t((totals.peak - totals.used) / totals.writers);
 }

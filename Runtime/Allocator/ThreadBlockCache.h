@@ -44,7 +44,8 @@ public:
         }
         std::atomic<ptrdiff_t> used{ 0 }, count{ 0 };
         // The used bytes past which the total may pass the peak: these used bytes at the last
-        // check plus the room that was left below the peak. Read and written by the writer only.
+        // check plus this writer's share of the room that was left below the peak. Read and written
+        // by the writer only.
         ptrdiff_t peakLimit = PTRDIFF_MIN;
     };
     struct ThreadTable;
@@ -163,11 +164,15 @@ public:
     struct Totals
     {
         size_t used, count, peak;
+        // The writers that may grow between checks: the threads holding a record, and the shared
+        // statistics.
+        size_t writers;
     };
-    // A read raises the peak to the current sum, as does an allocation that takes its thread's used
-    // bytes past the room left below the peak at that thread's last check (NoteGrowth). On one
-    // thread the peak is exact; a new high reached by several threads growing at once, none past
-    // its own room, shows at the next read or check.
+    // A read raises the peak to the current sum, as does an allocation that takes its writer's used
+    // bytes past its share of the room left below the peak at its last check (NoteGrowth): the room
+    // split between every writer, so threads growing at once, none past its share, cannot pass the
+    // peak together. A new high made of bytes freed after a writer's check shows at the next check
+    // or read.
     Totals Sum() const;
 
 private:

@@ -1,11 +1,15 @@
 // Loading whole serialized files (100,000 small objects; a few large arrays, about 50 MB each) against
-// reading the same file into memory. Prints each load's bandwidth and its ratio to the raw read's.
+// reading the same file's bytes into memory the way the load reads them (the serialized-file block cache,
+// blocks of the same size). Both are run once untimed first, so each finds the file in the page cache and
+// its memory touched; prints each load's bandwidth and its ratio to the raw read's.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 
@@ -109,6 +114,39 @@ namespace
         return seen == objects;
     }
 
+    // The file's bytes into buffer through the block cache the load reads with, block by block.
+    void ReadThroughBlockCache(const std::string& path, uint8_t* buffer, size_t length)
+    {
+        FileCacherRead cache(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
+        const size_t blockSize = cache.GetCacheSize();
+        for (size_t position = 0; position < length; position += blockSize)
+        {
+            uint8_t* begin = nullptr;
+            uint8_t* end = nullptr;
+            const int block = int(position / blockSize);
+            cache.LockCacheBlock(block, &begin, &end);
+            if (begin != nullptr && end > begin)
+                std::memcpy(buffer + position, begin, std::min(size_t(end - begin), length - position));
+            cache.UnlockCacheBlock(block);
+        }
+    }
+
+    // One whole load; false when it did not bring back the written objects. The objects are deleted.
+    bool LoadOnce(const std::string& path, int objects, size_t floatsPerObject, double* seconds)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        PathNamePersistentManager manager(kSerializedFileCacheCount);
+        manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
+        AwakeQueue queue(kMemTempAlloc);
+        manager.ExtractAwakeQueue(queue);
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const bool whole = HoldsTheWrittenData(queue, objects, floatsPerObject);
+        for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+            for (const AwakeQueue::Item& item : queue.GetQueue(q))
+                DeleteObject(item.object);
+        return whole;
+    }
+
     void LoadWhole(benchmark::State& state, const std::string& path, int objects, size_t floatsPerObject)
     {
         if (path.empty() || !IsFileCreated(path))
@@ -118,28 +156,25 @@ namespace
         }
         const size_t length = GetFileLength(path);
         std::vector<uint8_t> raw(length);
-        double rawSeconds = 0, loadSeconds = 0;
+        double rawSeconds = 0, loadSeconds = 0, unused = 0;
+        ReadThroughBlockCache(path, raw.data(), length);
+        if (!LoadOnce(path, objects, floatsPerObject, &unused))
+        {
+            state.SkipWithError("the load did not bring back the written objects");
+            return;
+        }
         for (auto _ : state)
         {
             const auto t0 = std::chrono::steady_clock::now();
-            ReadFileBytes(path, raw.data(), length);
+            ReadThroughBlockCache(path, raw.data(), length);
             benchmark::DoNotOptimize(raw.data());
-            const auto t1 = std::chrono::steady_clock::now();
-            {
-                PathNamePersistentManager manager(2);
-                manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
-                AwakeQueue queue(kMemTempAlloc);
-                manager.ExtractAwakeQueue(queue);
-                const auto t2 = std::chrono::steady_clock::now();
-                rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-                loadSeconds += std::chrono::duration<double>(t2 - t1).count();
-                state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-                if (!HoldsTheWrittenData(queue, objects, floatsPerObject))
-                    state.SkipWithError("the load did not bring back the written objects");
-                for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
-                    for (const AwakeQueue::Item& item : queue.GetQueue(q))
-                        DeleteObject(item.object);
-            }
+            benchmark::ClobberMemory();
+            rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            double seconds = 0;
+            if (!LoadOnce(path, objects, floatsPerObject, &seconds))
+                state.SkipWithError("the load did not bring back the written objects");
+            loadSeconds += seconds;
+            state.SetIterationTime(seconds);
         }
         const double mb = double(length) * double(state.iterations()) / (1024.0 * 1024.0);
         state.counters["load_MBps"] = mb / loadSeconds;
