@@ -121,7 +121,7 @@ TEST_P(BothDevicesTest, PlainFormatsReadFullIntensityLikeOnTheOtherDevice)
                                 0, 0);
         EXPECT_EQ(log.Count(), 0u) << log.ConsoleText();
         EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
-        // The source bytes themselves went to GL.
+        // GL got the format's own GL format and type (ARGB4444's nibbles rotated into its order).
         const std::vector<NerraTest::GLCall> uploads = recorder.CallsTo("glTexImage2D");
         ASSERT_EQ(uploads.size(), 1u);
         EXPECT_EQ(uploads[0].args[6], std::to_string(c.glFormat));
