@@ -1,7 +1,7 @@
 // Loading whole serialized files (100,000 small objects; a few large arrays, about 50 MB each) against
-// reading the same file's bytes into memory the way the load reads them (the serialized-file block cache,
-// blocks of the same size). Both are run once untimed first, so each finds the file in the page cache and
-// its memory touched; prints each load's bandwidth and its ratio to the raw read's.
+// reading the same file's bytes into memory through the reader the load uses (see RawReadOnce). Both run
+// once untimed first, so each finds the file in the page cache and the heap warm; prints the fastest round
+// of each, the load's bandwidth and its ratio to the raw read's.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,21 +113,23 @@ namespace
         return seen == objects;
     }
 
-    // The file's bytes into buffer through the block cache the load reads with, block by block.
-    void ReadThroughBlockCache(const std::string& path, uint8_t* buffer, size_t length)
+    // The file's bytes through the reader the load opens, with its direct reads of a megabyte at a time
+    // (one read of the whole file is slower: its copy runs far past the caches), into a block of the heap
+    // the load's objects take their data from, made for the round as the load makes its objects.
+    double RawReadOnce(const std::string& path, size_t length)
     {
-        FileCacherRead cache(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
-        const size_t blockSize = cache.GetCacheSize();
-        for (size_t position = 0; position < length; position += blockSize)
+        const auto t0 = std::chrono::steady_clock::now();
+        uint8_t* buffer = static_cast<uint8_t*>(AllocateMemory(length, kMemDefault, 16));
         {
-            uint8_t* begin = nullptr;
-            uint8_t* end = nullptr;
-            const int block = int(position / blockSize);
-            cache.LockCacheBlock(block, &begin, &end);
-            if (begin != nullptr && end > begin)
-                std::memcpy(buffer + position, begin, std::min(size_t(end - begin), length - position));
-            cache.UnlockCacheBlock(block);
+            FileCacherRead cache(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
+            constexpr size_t kPiece = 1 << 20;
+            for (size_t position = 0; position < length; position += kPiece)
+                cache.DirectRead(buffer + position, position, std::min(kPiece, length - position));
         }
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+        FreeMemory(buffer, kMemDefault);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 
     // One whole load; false when it did not bring back the written objects. The objects are deleted.
@@ -155,9 +156,9 @@ namespace
             return;
         }
         const size_t length = GetFileLength(path);
-        std::vector<uint8_t> raw(length);
-        double rawSeconds = 0, loadSeconds = 0, unused = 0;
-        ReadThroughBlockCache(path, raw.data(), length);
+        // The fastest of each side's rounds: on a loaded machine a round may lose its core for a while.
+        double rawSeconds = 1e30, loadSeconds = 1e30, unused = 0;
+        RawReadOnce(path, length);
         if (!LoadOnce(path, objects, floatsPerObject, &unused))
         {
             state.SkipWithError("the load did not bring back the written objects");
@@ -165,18 +166,14 @@ namespace
         }
         for (auto _ : state)
         {
-            const auto t0 = std::chrono::steady_clock::now();
-            ReadThroughBlockCache(path, raw.data(), length);
-            benchmark::DoNotOptimize(raw.data());
-            benchmark::ClobberMemory();
-            rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            rawSeconds = std::min(rawSeconds, RawReadOnce(path, length));
             double seconds = 0;
             if (!LoadOnce(path, objects, floatsPerObject, &seconds))
                 state.SkipWithError("the load did not bring back the written objects");
-            loadSeconds += seconds;
+            loadSeconds = std::min(loadSeconds, seconds);
             state.SetIterationTime(seconds);
         }
-        const double mb = double(length) * double(state.iterations()) / (1024.0 * 1024.0);
+        const double mb = double(length) / (1024.0 * 1024.0);
         state.counters["load_MBps"] = mb / loadSeconds;
         state.counters["raw_read_MBps"] = mb / rawSeconds;
         state.counters["load_to_raw_ratio"] = rawSeconds / loadSeconds;
@@ -188,11 +185,11 @@ namespace
     {
         LoadWhole(state, MakeFile("small-objects", 100000, 120), 100000, 120);
     }
-    BENCHMARK(BM_LoadSmallObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    BENCHMARK(BM_LoadSmallObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
     void BM_LoadLargeArrays(benchmark::State& state)
     {
         LoadWhole(state, MakeFile("large-arrays", 5, 2621440), 5, 2621440);
     }
-    BENCHMARK(BM_LoadLargeArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    BENCHMARK(BM_LoadLargeArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
