@@ -545,6 +545,18 @@ TEST_P(BothDevicesTest, EveryGLEntryPointOffTheMainThreadIsRefusedWithoutAGLCall
         {"ReleaseChunk", [&] { dynamic->ReleaseChunk(0, 0); }},
         {"DrawChunk", [&] { dynamic->DrawChunk(bindings); }},
         {"Recreate", [&] { dynamic->Recreate(); }},
+        // The base's batching and debug shapes, through the entry points above.
+        {"DrawCustomIndexed", [&] {
+             const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             device->BeginStaticBatching(bindings, kPrimitiveTriangles);
+             device->StaticBatchMesh(0, 3, indices, 0, 3);
+             device->EndStaticBatching(*vbo, identity, 0);
+         }},
+        {"GetDynamicVBO", [&] {
+             EXPECT_FALSE(device->BeginDynamicBatching(bindings, vertexData.streams[0].channelMask, 3, 3,
+                                                       kPrimitiveTriangles));
+         }},
+        {"ImmediateVertex", [&] { device->ImmediateShape(0, 0, 0, 1, 0); }},
         // Skinning on the GPU (the ES 3 device's).
         {"SkinOnGPU", [&] { device->SkinOnGPU(skinning, true); }, true},
         {"UpdateSkinBonePoses", [&] { device->UpdateSkinBonePoses(skinning, 0, nullptr); }, true},
