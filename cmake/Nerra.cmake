@@ -237,11 +237,37 @@ endfunction()
 
 # nerra_check_engine_links()
 #   Stops the configuration when an engine library (nerra_runtime_*) links a library of the shell
-#   (nerra_classes_*): the shell calls the engine, never the other way. Called once at the end of the
+#   (nerra_classes_*), directly or through the libraries it links: the shell calls the engine, never the
+#   other way. Called once at the end of the
 #   top-level CMakeLists.txt.
 function(_nerra_collect_libraries dir out)
   _nerra_collect_targets(${dir} "_LIBRARY$" result)
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Every library a target links, directly or through the libraries it links (targets only; generator
+# expressions are left out, as they name the platform an executable picks).
+function(_nerra_linked_closure target out)
+  set(seen)
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending t)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${t} ${property})
+      if(NOT value)
+        continue()
+      endif()
+      foreach(l ${value})
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+        if(l MATCHES "^\\$<" OR NOT TARGET ${l} OR l IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${l})
+        list(APPEND pending ${l})
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
 function(nerra_check_engine_links)
@@ -251,13 +277,7 @@ function(nerra_check_engine_links)
     if(NOT t MATCHES "^nerra_runtime_")
       continue()
     endif()
-    set(links)
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(value ${t} ${property})
-      if(value)
-        list(APPEND links ${value})
-      endif()
-    endforeach()
+    _nerra_linked_closure(${t} links)
     foreach(l ${links})
       if(l MATCHES "nerra_classes")
         list(APPEND offenders "${t} -> ${l}")
