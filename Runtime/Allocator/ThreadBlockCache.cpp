@@ -180,7 +180,10 @@ ptrdiff_t ThreadBlockCache::HeldByOthers(Statistics& except, bool reclaim)
         if (reclaim && limit > used && limit - used > kReclaimedBytes)
         {
             s.peakLimit.store(used, std::memory_order_relaxed);
-            return used;
+            // What the writer counted since it was read is counted here: it passed the lowered
+            // limit and checks at its next growth.
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            return std::max(used, s.used.load(std::memory_order_relaxed));
         }
         return std::max(used, limit);
     };
@@ -195,7 +198,7 @@ ptrdiff_t ThreadBlockCache::HeldByOthers(Statistics& except, bool reclaim)
 // and there are at most as many checks at once as writers. When the others' limits leave no room
 // (one may hold a burst it freed), the large holds come down to their writers' used bytes, so each
 // such writer checks at its next growth; one growing at that moment may pass its lowered limit by
-// the one block it was counting.
+// the block it was counting before its count shows here.
 void ThreadBlockCache::RaisePeakFor(Statistics& statistics)
 {
     const Totals totals = Sum();
