@@ -404,15 +404,16 @@ void RegisterMonoBehaviourPropertyBinding()
 {
     if (s_PropertyBinding == nullptr)
         s_PropertyBinding = new MonoBehaviourPropertyBinding;
-    GetGenericAnimationBindingCache().RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType,
-        s_PropertyBinding);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType, s_PropertyBinding);
     SetScriptBindingHost(&s_ScriptBindingHost);
 }
 
 void UnregisterMonoBehaviourPropertyBinding()
 {
     SetScriptBindingHost(nullptr);
-    GetGenericAnimationBindingCache().UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
 }

@@ -69,7 +69,7 @@ namespace
             }
         }
 
-        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+        GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
         Nerra::GameObject* root = nullptr;
         std::vector<int> made;
     };
