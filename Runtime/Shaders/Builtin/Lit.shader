@@ -1181,6 +1181,211 @@ void main() {
   }
  }
  Pass {
+  Name "PREPASS"
+  Tags { "LightMode"="PrePassBase" }
+  Fog { Mode Off }
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_FragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
+}
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 _glesFragColor;
+void main() {
+ _glesFragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
+}
+#endif
+" }
+  }
+ }
+ Pass {
+  Name "PREPASS"
+  Tags { "LightMode"="PrePassFinal" }
+  ZWrite Off
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ // The light buffer holds exp2(-light) of every light, multiplied together.
+ highp vec3 light = -log2(max(stored, vec3(1.0 / 1024.0)));
+ lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
+ gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 _glesFragColor;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ // The light buffer holds exp2(-light) of every light, multiplied together.
+ highp vec3 light = -log2(max(stored, vec3(1.0 / 1024.0)));
+ lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+ _glesFragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+   SubProgram "gles " { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ highp vec3 light = stored;
+ lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
+ gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+   SubProgram "gles3 " { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 _glesFragColor;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ highp vec3 light = stored;
+ lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+ _glesFragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+  }
+ }
+ Pass {
   Name "SHADOWCASTER"
   Tags { "LightMode"="ShadowCaster" }
   Fog { Mode Off }

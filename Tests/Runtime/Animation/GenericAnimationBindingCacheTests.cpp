@@ -156,7 +156,8 @@ namespace
             return binding;
         }
 
-        GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
+        // The model is set up first: the run-time initialisation makes the cache.
+        GenericAnimationBindingCache& cache = (NerraTest::EnsureGameObjectModel(), *GetGenericAnimationBindingCache());
         Nerra::GameObject* root = nullptr;
         Nerra::GameObject* child = nullptr;
         BoxProbe* box = nullptr;
