@@ -609,9 +609,19 @@ PRE_PASS_FRAME_TEST(ALitPlaneOnTheDeferredPathMatchesTheForwardFrame)
         DeleteObject(lit);
     }
 
-    ASSERT_NO_FATAL_FAILURE(Frame());
-    ASSERT_NO_FATAL_FAILURE(Frame());
-    const std::vector<uint8_t> deferred = s_Frame;
+    // The light buffer in its low dynamic range encoding, and (where the device has the format) in HDR.
+    std::vector<std::vector<uint8_t>> deferredFrames;
+    for (bool hdr : { false, true })
+    {
+        camera->SetHDR(hdr);
+        if (hdr && !camera->CalculateUsingHDR())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_EQ(camera->GetUsingHDR(), hdr);
+        deferredFrames.push_back(s_Frame);
+    }
+    camera->SetHDR(false);
     camera->SetRenderingPath(kRenderPathForward);
     ASSERT_NO_FATAL_FAILURE(Frame());
     const std::vector<uint8_t> forward = s_Frame;
@@ -621,20 +631,25 @@ PRE_PASS_FRAME_TEST(ALitPlaneOnTheDeferredPathMatchesTheForwardFrame)
     EXPECT_GT(int(centre[0]), ToByte(0.8f * kAmbient) + 10);
     EXPECT_GT(int(centre[2]), ToByte(0.4f * kAmbient) + 10);
 
-    int worst = 0, worstAt = 0;
-    for (size_t i = 0; i < forward.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-        {
-            const int difference = std::abs(int(forward[i + c]) - int(deferred[i + c]));
-            if (difference > worst)
+    for (size_t frame = 0; frame < deferredFrames.size(); ++frame)
+    {
+        SCOPED_TRACE(frame == 0 ? "low dynamic range" : "HDR");
+        const std::vector<uint8_t>& deferred = deferredFrames[frame];
+        int worst = 0, worstAt = 0;
+        for (size_t i = 0; i < forward.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
             {
-                worst = difference;
-                worstAt = int(i / 4);
+                const int difference = std::abs(int(forward[i + c]) - int(deferred[i + c]));
+                if (difference > worst)
+                {
+                    worst = difference;
+                    worstAt = int(i / 4);
+                }
             }
-        }
-    const size_t at = size_t(worstAt) * 4;
-    EXPECT_LE(worst, 2) << "at pixel (" << worstAt % kSize << ", " << worstAt / kSize << "): forward "
+        const size_t at = size_t(worstAt) * 4;
+        EXPECT_LE(worst, 2) << "at pixel (" << worstAt % kSize << ", " << worstAt / kSize << "): forward "
                         << int(forward[at]) << " " << int(forward[at + 1]) << " " << int(forward[at + 2])
                         << ", deferred " << int(deferred[at]) << " " << int(deferred[at + 1]) << " "
                         << int(deferred[at + 2]);
+    }
 }
