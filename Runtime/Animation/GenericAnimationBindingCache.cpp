@@ -39,7 +39,12 @@ namespace
 
     void CreateGenericAnimationBindingCache()
     {
-        GetGenericAnimationBindingCache();
+        if (s_Cache != nullptr)
+            return;
+        InitializeCRC32Table();
+        void* block = AllocateMemory(sizeof(GenericAnimationBindingCache), kMemAnimation, 16, __FILE__, __LINE__);
+        s_Cache = new (block) GenericAnimationBindingCache();
+        GetGlobalCallbacks().purgeScriptTables.Register(&GenericAnimationBindingCache::PurgeScriptTables);
     }
 
     void DestroyGenericAnimationBindingCache()
@@ -303,19 +308,7 @@ void GenericAnimationBindingCache::PurgeScriptTables()
         s_Cache->FreeScriptTables();
 }
 
-GenericAnimationBindingCache& GetGenericAnimationBindingCache()
-{
-    if (s_Cache == nullptr)
-    {
-        InitializeCRC32Table();
-        void* block = AllocateMemory(sizeof(GenericAnimationBindingCache), kMemAnimation, 16, __FILE__, __LINE__);
-        s_Cache = new (block) GenericAnimationBindingCache();
-        GetGlobalCallbacks().purgeScriptTables.Register(&GenericAnimationBindingCache::PurgeScriptTables);
-    }
-    return *s_Cache;
-}
-
-GenericAnimationBindingCache* FindGenericAnimationBindingCache()
+GenericAnimationBindingCache* GetGenericAnimationBindingCache()
 {
     return s_Cache;
 }

@@ -171,10 +171,8 @@ private:
     uint32_t m_IsActiveHash;
 };
 
-// The process's cache; made on first use when a class registers its bindings before the run-time start.
-GenericAnimationBindingCache& GetGenericAnimationBindingCache();
-// The cache when it exists, else null (before the run-time start and after its clean-up).
-GenericAnimationBindingCache* FindGenericAnimationBindingCache();
+// The process's cache, made by the run-time start and destroyed by its clean-up; null outside that time.
+GenericAnimationBindingCache* GetGenericAnimationBindingCache();
 
 // Reads and writes through a bound record (kinds 5, 6, 7 and plug-ins).
 void SetBoundFloat(const BoundProperty& bound, float value);

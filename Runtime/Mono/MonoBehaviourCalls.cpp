@@ -368,13 +368,14 @@ void RegisterMonoBehaviourPropertyBinding()
 {
     if (s_PropertyBinding == nullptr)
         s_PropertyBinding = new MonoBehaviourPropertyBinding;
-    GetGenericAnimationBindingCache().RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType,
-        s_PropertyBinding);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType, s_PropertyBinding);
 }
 
 void UnregisterMonoBehaviourPropertyBinding()
 {
-    GetGenericAnimationBindingCache().UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
 }

@@ -148,10 +148,10 @@ void PlayerRender(bool presentNow)
             }
         }
     }
+    if (CameraRegistry* cameras = GetCameraRegistryPtr())
     {
-        CameraRegistry& cameras = GetCameraRegistry();
-        cameras.RenderOffscreenCameras();
-        cameras.RenderCameras();
+        cameras->RenderOffscreenCameras();
+        cameras->RenderCameras();
     }
     Hook(GetPlayerLoopHooks().canvasOverlay);
     s_FrameBegun = true;

@@ -579,8 +579,8 @@ bool RenderTexture::SetActiveTargets(int count, RenderSurfaceBase** colors, Rend
             Rectf window;
             if (Camera* camera = GetCurrentCamera())
                 window = camera->GetScreenViewportRect(false);
-            else
-                window = GetCameraRegistry().GetWindowRect();
+            else if (CameraRegistry* registry = GetCameraRegistryPtr())
+                window = registry->GetWindowRect();
             const RectInt viewport = RectfToRectInt(window);
             device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }

@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -89,6 +90,8 @@ namespace SampleData
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
+                if (classID == ClassID::PlayerSettings)
+                    static_cast<PlayerSettings*>(manager)->gpuSkinning = options.gpuSkinning;
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
@@ -249,7 +252,8 @@ namespace SampleData
             gameObject.AttachComponentSilently(*behaviour);
         }
 
-        // The root's Animation plays a looping clip that moves "Fighter" along x from 0 to 1 in a second.
+        // The root's Animation plays a looping clip that moves "Fighter" along x from 0 to 1 in a second, with
+        // events at 0, 0.5 and 1.
         void AddFighterAnimation(FileBuilder& file, Nerra::GameObject& root)
         {
             AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
@@ -264,6 +268,15 @@ namespace SampleData
                 record.curve.AddKey(key);
             }
             clip->GetPositionCurves().push_back(record);
+            // Marks at the start, the middle and the end of each loop, for the root's script to log.
+            for (float time : { 0.0f, 0.5f, 1.0f })
+            {
+                AnimationEvent mark;
+                mark.time = time;
+                mark.functionName = kSampleClipEventMethod;
+                mark.floatParameter = time;
+                clip->AddEvent(mark);
+            }
             Animation* animation = static_cast<Animation*>(file.Make(ClassID::Animation));
             animation->SetClip(PPtr<AnimationClip>(clip));
             animation->SetClips({ PPtr<AnimationClip>(clip) });

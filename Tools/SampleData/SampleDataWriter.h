@@ -23,6 +23,9 @@ namespace SampleData
     // The looping clip level 0's root plays on its child "Fighter", and the script there that reports
     // the child's position.
     constexpr const char* kSampleClipName = "FighterSway";
+    // The method of the root's script that the clip's events (at 0, 0.5 and 1 of each loop) call, with the
+    // event's time.
+    constexpr const char* kSampleClipEventMethod = "OnSwayMark";
     constexpr const char* kSampleFighterScriptClass = "SampleFighter";
     // Level 0's walking character: an Animator over the generic avatar playing the walk controller,
     // and the script that starts it walking and reports its state and position.
@@ -48,6 +51,8 @@ namespace SampleData
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
         std::string scriptClass = kSampleScriptClass;
         std::string scriptAssembly;
+        // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device).
+        bool gpuSkinning = false;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;

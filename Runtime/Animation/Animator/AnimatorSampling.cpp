@@ -167,7 +167,7 @@ bool Animator::SampleClip(AnimationClip& clip, float time)
             human::HumanPose pose;
             human::HumanPoseToSkeletonPose(r.m_AvatarConstant->m_Human.Get(), &pose, nullptr, xformIdentity(),
                 output->m_Pose, workspace->m_HumanSkeletonPoseA, workspace->m_HumanSkeletonPoseB);
-            SolveHumanGoals(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, workspace, nullptr);
+            // The second IK stage only: sampling sets no goals to solve.
             HumanSkeletonToAvatarPose(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, workspace,
                 nullptr);
             WriteSkeletonLocalPose(*r.m_AvatarBinding, *output->m_SkeletonPose);
@@ -204,7 +204,6 @@ bool Animator::SampleClip(AnimationClip& clip, float time)
         human::HumanPoseCopy(output->m_Pose, output->m_RootLayerPose, false);
         BuildHumanSkeletonPose(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, r.m_AvatarWorkspace,
             controller);
-        SolveHumanGoals(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, r.m_AvatarWorkspace, controller);
         HumanSkeletonToAvatarPose(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, r.m_AvatarWorkspace,
             controller);
     }

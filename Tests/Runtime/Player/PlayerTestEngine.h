@@ -60,6 +60,14 @@ namespace PlayerTest
         return cancel;
     }
 
+    // Called with the recorder each time its game object takes "OnPostRender" (set: a camera there has
+    // just drawn).
+    inline void (*&PostRenderWatch())(class Recorder&)
+    {
+        static void (*watch)(Recorder&) = nullptr;
+        return watch;
+    }
+
     // Stands in for a script behaviour: records the messages the player sends to game objects.
     class Recorder : public Nerra::Component
     {
@@ -76,6 +84,8 @@ namespace PlayerTest
             InputManager* input = GetInputManagerPtr();
             if (CancelQuitOnNotice() && messageID == Messages::kOnApplicationQuit.messageID && input)
                 input->SetShouldQuit(false);
+            if (messageID == Messages::kOnPostRender.messageID && PostRenderWatch() != nullptr)
+                PostRenderWatch()(self);
         }
     };
 
@@ -92,6 +102,7 @@ namespace PlayerTest
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationQuit, &Recorder::OnMessage, 0);
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnLevelWasLoaded, &Recorder::OnMessage,
                 MessageIdentifier::kIntParameter);
+            RegisterMessageHandler(Recorder::kClassID, Messages::kOnPostRender, &Recorder::OnMessage, 0);
             NerraTest::LogCapture capture;
             InitializeEngineGraphics();
             const std::string managed = NerraTest::ManagedDirectory();
@@ -114,6 +125,15 @@ namespace PlayerTest
         gameObject->AwakeAfterLoad(4);
         gameObject->Activate();
         return gameObject;
+    }
+
+    // A recorder on an existing game object (a loaded camera's, say).
+    inline Recorder& AddRecorder(Nerra::GameObject& gameObject)
+    {
+        Recorder* recorder = static_cast<Recorder*>(ProduceObjectOfClass<Recorder>(kMemBaseObject, 0));
+        recorder->AssignNewInstanceID();
+        gameObject.AttachComponent(*recorder);
+        return *recorder;
     }
 
     inline std::vector<Received> MessagesNamed(const std::string& name)
