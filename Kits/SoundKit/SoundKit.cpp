@@ -228,6 +228,104 @@ namespace FMOD
             return s0 + (s1 - s0) * frac;
         }
 
+        // Frames [from, from + count) of the sound at unit rate into mix, without conversion per call.
+        template<SoundFormat F, bool Stereo>
+        static void MixRun(const Sound& sound, unsigned int from, unsigned int count, float left, float right, float* mix)
+        {
+            for (unsigned int k = 0; k < count; ++k)
+            {
+                const unsigned int frame = from + k;
+                if (Stereo)
+                {
+                    mix[2 * k] += SampleOf<F>(sound, frame, 0) * left;
+                    mix[2 * k + 1] += SampleOf<F>(sound, frame, 1) * right;
+                }
+                else
+                {
+                    const float v = SampleOf<F>(sound, frame, 0);
+                    mix[2 * k] += v * left;
+                    mix[2 * k + 1] += v * right;
+                }
+            }
+        }
+
+        template<SoundFormat F> static float SampleOf(const Sound& sound, unsigned int frame, int channel)
+        {
+            if constexpr (F == kFormatPcmFloat)
+            {
+                float v;
+                std::memcpy(&v, sound.m_Data + (size_t(frame) * sound.m_Channels + channel) * 4, 4);
+                return v;
+            }
+            else if constexpr (F == kFormatPcm16)
+            {
+                int16_t v;
+                std::memcpy(&v, sound.m_Data + (size_t(frame) * sound.m_Channels + channel) * 2, 2);
+                return float(v) / 32768.0f;
+            }
+            else
+                return SampleAt(sound, frame, channel);
+        }
+
+        template<SoundFormat F>
+        static void MixRunOf(const Sound& sound, unsigned int from, unsigned int count, float left, float right, float* mix)
+        {
+            if (sound.m_Channels >= 2)
+                MixRun<F, true>(sound, from, count, left, right, mix);
+            else
+                MixRun<F, false>(sound, from, count, left, right, mix);
+        }
+
+        // The common case: the sound read at the output rate from a whole frame. Mixes the block's frames in
+        // runs between its delays and the sound's end; *next is where the general path goes on (the block's
+        // end when done). Answers whether the channel ended.
+        static bool MixUnitRate(System::State& state, ChannelSlot& slot, const Sound& sound, float left, float right,
+                                bool loop, unsigned int* next)
+        {
+            const unsigned int length = state.dspLength;
+            unsigned int i = 0;
+            if (slot.delayStart > state.clock)
+                i = slot.delayStart - state.clock >= length ? length : unsigned(slot.delayStart - state.clock);
+            unsigned int stop = length;
+            bool ended = false;
+            if (slot.delayEnd != 0 && slot.delayEnd < state.clock + length)
+            {
+                stop = slot.delayEnd > state.clock ? unsigned(slot.delayEnd - state.clock) : 0;
+                ended = true;
+            }
+            if (i > stop)
+                i = stop;
+            unsigned int position = unsigned(slot.position);
+            while (i < stop)
+            {
+                unsigned int count = sound.m_Frames - position;
+                if (count > stop - i)
+                    count = stop - i;
+                float* mix = state.mix + 2 * size_t(i);
+                switch (sound.m_Format)
+                {
+                    case kFormatPcmFloat: MixRunOf<kFormatPcmFloat>(sound, position, count, left, right, mix); break;
+                    case kFormatPcm16: MixRunOf<kFormatPcm16>(sound, position, count, left, right, mix); break;
+                    default: MixRunOf<kFormatNone>(sound, position, count, left, right, mix); break;  // converts per sample
+                }
+                i += count;
+                position += count;
+                if (position >= sound.m_Frames)
+                {
+                    if (!loop)
+                    {
+                        slot.position = double(position);
+                        *next = length;
+                        return true;
+                    }
+                    position = 0;
+                }
+            }
+            slot.position = double(position);
+            *next = length;
+            return ended;
+        }
+
         static float GroupGain(const ChannelGroup* group)
         {
             float gain = 1.0f;
@@ -274,7 +372,10 @@ namespace FMOD
                 const double step = double(slot.frequency) / rate;
                 const bool loop = (slot.mode & FMOD_LOOP_NORMAL) != 0;
                 bool ended = false;
-                for (unsigned int i = 0; i < length; ++i)
+                unsigned int i = 0;
+                if (step == 1.0 && slot.position == std::floor(slot.position))
+                    ended = MixUnitRate(state, slot, sound, left, right, loop, &i);
+                for (; i < length && !ended; ++i)
                 {
                     const uint64_t now = state.clock + i;
                     if (slot.delayEnd != 0 && now >= slot.delayEnd)
@@ -434,7 +535,8 @@ namespace FMOD
         {
             Sound* sound = state.sounds;
             state.sounds = sound->m_Next;
-            KitFree(sound->m_Data, kMemorySampleData);
+            if (sound->m_OwnsData)
+                KitFree(sound->m_Data, kMemorySampleData);
             KitDelete(sound);
         }
         while (state.groups != nullptr)
@@ -855,7 +957,16 @@ namespace FMOD
         const int bytesPerSample = BytesPerSample(info->format);
         unsigned char* data = nullptr;
         unsigned int bytes = 0;
-        if ((mode & FMOD_OPENMEMORY) != 0)
+        const bool pointed = (mode & FMOD_OPENMEMORY_POINT) != 0;
+        if (pointed)
+        {
+            // The caller keeps the memory alive and owns it.
+            if (info->length == 0)
+                return kErrInvalidParam;
+            data = static_cast<unsigned char*>(const_cast<void*>(nameOrData));
+            bytes = info->length;
+        }
+        else if ((mode & FMOD_OPENMEMORY) != 0)
         {
             if (info->length == 0)
                 return kErrInvalidParam;
@@ -885,18 +996,15 @@ namespace FMOD
                 return read;
         }
         const unsigned int frameBytes = unsigned(bytesPerSample * info->channels);
-        if (bytes < frameBytes)
+        Sound* created = nullptr;
+        if (bytes < frameBytes || (created = KitNew<Sound>()) == nullptr)
         {
-            KitFree(data, kMemorySampleData);
-            return kErrFormat;
-        }
-        Sound* created = KitNew<Sound>();
-        if (created == nullptr)
-        {
-            KitFree(data, kMemorySampleData);
-            return kErrMemory;
+            if (!pointed)
+                KitFree(data, kMemorySampleData);
+            return bytes < frameBytes ? kErrFormat : kErrMemory;
         }
         created->m_System = this;
+        created->m_OwnsData = !pointed;
         created->m_Data = data;
         created->m_Bytes = bytes;
         created->m_Frames = bytes / frameBytes;
@@ -1499,7 +1607,8 @@ namespace FMOD
                     break;
                 }
         }
-        KitFree(m_Data, kMemorySampleData);
+        if (m_OwnsData)
+            KitFree(m_Data, kMemorySampleData);
         KitDelete(this);
         return kOk;
     }

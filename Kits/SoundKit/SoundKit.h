@@ -311,6 +311,7 @@ namespace FMOD
         Mode m_Mode = 0;
         void* m_UserData = nullptr;
         bool m_Locked = false;
+        bool m_OwnsData = true;
     };
 
     struct Output;
@@ -335,7 +336,8 @@ namespace FMOD
         Result close();
         Result update();
         // Raw PCM here: FMOD_OPENRAW with the record's format, channels and frequency, from memory
-        // (FMOD_OPENMEMORY, the record's length in bytes) or a UTF-16 path (FMOD_UNICODE).
+        // (FMOD_OPENMEMORY copies the record's length in bytes, FMOD_OPENMEMORY_POINT plays the caller's
+        // memory, which must outlive the sound) or a path (UTF-16 with FMOD_UNICODE, else UTF-8).
         Result createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound);
         Result createChannelGroup(const char* name, ChannelGroup** group);
         Result getMasterChannelGroup(ChannelGroup** group);

@@ -155,11 +155,9 @@ namespace FMOD
 
     int SdlDriverCount()
     {
+        // A driver without devices (ALSA on a machine with no sound card) lists none.
         const int count = SDL_GetNumAudioDevices(0);
-        if (count > 0)
-            return count;
-        // A driver with only its default device (SDL's dummy driver among them) lists none.
-        return SDL_GetCurrentAudioDriver() != nullptr ? 1 : 0;
+        return count > 0 ? count : 0;
     }
 
     bool SdlDriverName(int index, char* name, int length)

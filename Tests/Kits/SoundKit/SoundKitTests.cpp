@@ -997,3 +997,71 @@ TEST(SoundKitOutputs, SdlWithoutADeviceFailsCleanly)
     ASSERT_EQ(kOk, system->init(8, 0, nullptr));
     EXPECT_EQ(kOk, system->release());
 }
+
+TEST_F(SoundKitTest, SampleFormatsMixAtTheirScale)
+{
+    Init();
+    struct Case
+    {
+        SoundFormat format;
+        std::vector<unsigned char> bytes;  // three mono samples
+        float expected[3];
+    };
+    const float f = -0.625f;
+    unsigned char floatBytes[4];
+    std::memcpy(floatBytes, &f, 4);
+    const Case cases[] = {
+        { kFormatPcm8, { 0x40, 0x80, 0x7F }, { 0.5f, -1.0f, 127.0f / 128.0f } },
+        { kFormatPcm16, { 0x00, 0x40, 0x00, 0x80, 0xFF, 0xFF }, { 0.5f, -1.0f, -1.0f / 32768.0f } },
+        { kFormatPcm24, { 0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00 }, { 0.5f, -1.0f, 1.0f / 8388608.0f } },
+        { kFormatPcm32, { 0, 0, 0, 0x40, 0, 0, 0, 0x80, 0, 0, 0, 0xE0 }, { 0.5f, -1.0f, -0.25f } },
+        { kFormatPcmFloat,
+          { 0, 0, 0, 0x3F, 0, 0, 0x80, 0xBF, floatBytes[0], floatBytes[1], floatBytes[2], floatBytes[3] },
+          { 0.5f, -1.0f, -0.625f } },
+    };
+    const float left = float(std::cos(M_PI / 4));
+    for (const Case& c : cases)
+    {
+        capture.Clear();
+        CreateSoundInfo info;
+        info.length = unsigned(c.bytes.size());
+        info.channels = 1;
+        info.defaultFrequency = 44100;
+        info.format = c.format;
+        Sound* sound = nullptr;
+        ASSERT_EQ(kOk, system->createSound(c.bytes.data(), FMOD_OPENMEMORY | FMOD_OPENRAW, &info, &sound));
+        Play(sound);
+        ASSERT_EQ(kOk, capture.Advance(1));
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(c.expected[n] * left, Left(size_t(n))) << c.format << " " << n;
+        EXPECT_EQ(0.0f, Left(3)) << c.format;
+    }
+}
+
+TEST_F(SoundKitTest, PointedMemoryStaysTheCallers)
+{
+    Init();
+    std::vector<float> samples = StereoRamp(kBlock);
+    CreateSoundInfo info;
+    info.length = unsigned(samples.size() * sizeof(float));
+    info.channels = 2;
+    info.defaultFrequency = 44100;
+    info.format = kFormatPcmFloat;
+    Sound* sound = nullptr;
+    const int before = s_KitBlocks[kMemorySampleData];
+    ASSERT_EQ(kOk, system->createSound(samples.data(), FMOD_OPENMEMORY_POINT | FMOD_OPENRAW, &info, &sound));
+    EXPECT_EQ(before, s_KitBlocks[kMemorySampleData].load());  // nothing copied
+    void* p1;
+    void* p2;
+    unsigned int l1;
+    unsigned int l2;
+    ASSERT_EQ(kOk, sound->lock(8, 4, &p1, &p2, &l1, &l2));
+    EXPECT_EQ(static_cast<void*>(&samples[2]), p1);
+    ASSERT_EQ(kOk, sound->unlock(p1, p2, l1, l2));
+    samples[2] = 0.75f;  // frame 1, left
+    Play(sound);
+    ASSERT_EQ(kOk, capture.Advance(1));
+    EXPECT_EQ(0.75f, Left(1));
+    ASSERT_EQ(kOk, sound->release());
+    EXPECT_EQ(0.75f, samples[2]);  // still the caller's
+}
