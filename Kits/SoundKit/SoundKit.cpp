@@ -775,7 +775,8 @@ namespace FMOD
             undo();
             return kErrMemory;
         }
-        state.generationBase += 0x100;
+        // Past every generation the last init gave out, so no handle from before a close matches again.
+        ++state.generationBase;
         for (int i = 0; i < maxChannels; ++i)
         {
             new (&state.channels[i]) ChannelSlot();
@@ -819,6 +820,9 @@ namespace FMOD
         state.output->Close();
         KitDelete(state.output);
         state.output = nullptr;
+        for (int i = 0; i < state.maxChannels; ++i)
+            if (state.channels[i].generation > state.generationBase)
+                state.generationBase = state.channels[i].generation;
         KitFree(state.channels, kMemoryGeneral);
         KitFree(state.mix, kMemoryGeneral);
         KitFree(state.block, kMemoryGeneral);
@@ -1105,7 +1109,7 @@ namespace FMOD
         slot.mode = sound->m_Mode;
         slot.paused = paused;
         slot.order = ++state.playOrder;
-        *channel = Channel(this, uint32_t(chosen + 1) | (generation & 0xFFFF) << 16);
+        *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(generation) << 32);
         return kOk;
     }
 
@@ -1127,11 +1131,11 @@ namespace FMOD
             return kErrInvalidHandle;
         System::State& state = *m_System->m_State;
         std::lock_guard<std::mutex> hold(state.lock);
-        const uint32_t index = (m_Handle & 0xFFFF) - 1;
+        const uint32_t index = uint32_t(m_Handle & 0xFFFFFFFFu) - 1;
         if (!state.initialized || index >= uint32_t(state.maxChannels))
             return kErrInvalidHandle;
         ChannelSlot& slot = state.channels[index];
-        if (!slot.inUse || (slot.generation & 0xFFFF) != (m_Handle >> 16))
+        if (!slot.inUse || slot.generation != uint32_t(m_Handle >> 32))
             return kErrInvalidHandle;
         return call(slot, state);
     }

@@ -232,10 +232,10 @@ namespace FMOD
 
     private:
         friend class System;
-        Channel(System* system, uint32_t handle) : m_System(system), m_Handle(handle) {}
+        Channel(System* system, uint64_t handle) : m_System(system), m_Handle(handle) {}
         template<class Call> Result With(Call call);
         System* m_System = nullptr;
-        uint32_t m_Handle = 0;  // slot + 1 in the low 16 bits, generation above
+        uint64_t m_Handle = 0;  // slot + 1 in the low 32 bits, the slot's generation above
     };
 
     class ChannelGroup

@@ -1065,3 +1065,38 @@ TEST_F(SoundKitTest, PointedMemoryStaysTheCallers)
     ASSERT_EQ(kOk, sound->release());
     EXPECT_EQ(0.75f, samples[2]);  // still the caller's
 }
+
+// The main and the loading thread call the kit while the mixer mixes: sounds made, played and released on one,
+// the clock advanced and channels changed on the other.
+TEST_F(SoundKitTest, TwoCallingThreadsWhileMixing)
+{
+    Init(8);
+    std::atomic<bool> done{ false };
+    std::atomic<int> released{ 0 };
+    std::thread loading([&] {
+        const std::vector<float> ramp = StereoRamp(200);
+        for (int i = 0; i < 200; ++i)
+        {
+            Sound* sound = MakeSound(ramp, 2, 44100, i % 2 ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
+            Channel channel = Play(sound);
+            channel.setVolume(0.5f);
+            if (i % 3 == 0)
+                std::this_thread::yield();
+            EXPECT_EQ(kOk, sound->release());
+            ++released;
+        }
+        done = true;
+    });
+    Sound* own = MakeSound(StereoRamp(500), 2, 44100, FMOD_LOOP_NORMAL);
+    Channel mine = Play(own);
+    while (!done)
+    {
+        ASSERT_EQ(kOk, capture.Advance(1));
+        ASSERT_EQ(kOk, mine.setPan(float(released.load() % 3) - 1.0f));
+        capture.Clear();
+    }
+    loading.join();
+    bool playing = false;
+    EXPECT_EQ(kOk, mine.isPlaying(&playing));  // the other channels go with their sounds: never full, never stolen
+    ASSERT_EQ(kOk, capture.Advance(1));
+}
