@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -539,5 +540,39 @@ namespace
             previous = at;
         }
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+}
+
+namespace
+{
+    // The game's settings and texts in the player: the sample script logs a text of the packed English
+    // table and counts its runs in the settings file, which the second run reads back.
+    TEST(PlayerStartup, TheGameSettingsAndTextsWorkInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "SampleGameContent";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        for (int run = 1; run <= 2; ++run)
+        {
+            const ProcessResult result =
+                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+            EXPECT_EQ(0, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("SampleGameContent: text 'Waiting for opponent'"))
+                << result.output;
+            EXPECT_NE(std::string::npos,
+                result.output.find("SampleGameContent: settings saved, run " + std::to_string(run)))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+        }
+        bool found = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+            found = found || entry.path().filename() == "GameSettings.dat";
+        EXPECT_TRUE(found);
     }
 }
