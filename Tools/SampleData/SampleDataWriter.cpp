@@ -522,6 +522,10 @@ namespace SampleData
 
             // The sample script on the root object.
             AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+
+            // The start-up of the game's services.
+            Nerra::GameObject* startup = file.MakeGameObject(kSampleStartupObject, nullptr);
+            AddScript(file, *startup, kSampleStartupScriptClass, "Assembly-CSharp.dll");
         }
     }
 
