@@ -217,6 +217,38 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                     TestShell.ClearResources();
                     Note("second", LocalizedText.Get(TextId.GearEquipped));
                     break;
+                case "faultyDefault":
+                    // The default language's resource with no text for one defined id.
+                    TestShell.ClearResources();
+                    StringBuilder text = new StringBuilder();
+                    foreach (TextId id in Enum.GetValues(typeof(TextId)))
+                    {
+                        if (id != TextId.None && id != TextId.ChallengeTitle)
+                            text.Append('[').Append(id).Append("] text ").Append((int)id).Append('\n');
+                    }
+                    int asset = TestHost.WriteTextAssetFile("faulty-default.asset", text.ToString());
+                    TestShell.AddResource(LocalizedText.ResourcePath(LocalizedText.DefaultLanguage).ToLowerInvariant(), asset);
+                    try
+                    {
+                        LocalizedText.Get(TextId.GearEquip);
+                        Note("first", "returned");
+                    }
+                    catch (Exception e)
+                    {
+                        Note("first", e.Message);
+                    }
+                    // The language stays set: the half-filled table answers, the missing text fails.
+                    Note("second", LocalizedText.Get(TextId.GearEquip));
+                    try
+                    {
+                        LocalizedText.Get(TextId.ChallengeTitle);
+                        Note("missing", "returned");
+                    }
+                    catch (Exception e)
+                    {
+                        Note("missing", e.GetType().Name);
+                    }
+                    break;
                 default:
                     Note("unknown", caseName);
                     break;

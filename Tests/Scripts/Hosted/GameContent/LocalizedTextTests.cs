@@ -32,6 +32,17 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual("Equipped", run.Notes["second"]);
         }
 
+        // A faulty default table raises its error to the first Get; the language stays set, so a second Get
+        // reads the half-filled table instead of loading again.
+        [Test]
+        public void AFaultyDefaultTableFailsTheFirstGet()
+        {
+            ChildRun run = ChildRun.Start("faultyDefault", System.IO.Path.GetTempPath());
+            Assert.AreEqual(LocalizedText.MissingTextMessage + "ChallengeTitle", run.Notes["first"]);
+            Assert.AreEqual("text 87", run.Notes["second"]);
+            Assert.AreEqual("NullReferenceException", run.Notes["missing"]);
+        }
+
         [Test]
         public void EveryPackedLanguageHasATextForEveryId()
         {

@@ -214,6 +214,27 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                 PerProducer, PerProducer, PerProducer }, next);
         }
 
+        // The root object outlives level loads with its drain; loading the first level again leaves one root.
+        [Test]
+        public void TheRootObjectAndItsDrainOutliveLevelLoads()
+        {
+            GameObject root = AppBootstrap.RootObject;
+            List<string> runs = new List<string>();
+            foreach (string level in new[] { "Arena", "Sample" })
+            {
+                Application.LoadLevel(level);
+                TestHost.DrivenFrameLoop(2, Frame);
+                Assert.AreEqual(level, Application.loadedLevelName);
+                Assert.IsTrue(root != null && AppBootstrap.RootObject == root, "kept through " + level);
+                ThreadPooling.QueueOnMainThread(() => runs.Add(level), 0.0f, true);
+                TestHost.DrivenFrameLoop(1, Frame);
+            }
+            CollectionAssert.AreEqual(new[] { "Arena", "Sample" }, runs);
+            Assert.AreEqual(1, NerraEngine.Object.FindObjectsOfType(typeof(ThreadPooling)).Length);
+            Assert.AreEqual(1, NerraEngine.Object.FindObjectsOfType(typeof(SampleStartup)).Length);
+            Assert.AreEqual(1, NerraEngine.Object.FindObjectsOfType(typeof(GameSpeedManager)).Length);
+        }
+
         // The component drains the queue wherever it was made: a second one ticks the items a second time.
         [Test]
         public void EveryComponentDrainsTheSameQueue()
