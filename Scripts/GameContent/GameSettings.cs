@@ -36,45 +36,22 @@ public static class GameSettings
     public const string BadSectionLengthMessage = "A section of the settings file has a bad length.";
     public const string NoFolderMessage = "There is no persistent data folder.";
 
-    // A section takes at least an empty name (one byte) and its length.
-    const int SmallestSection = 1 + 4;
-
     static readonly DataEntry<Data>[] entries;
     static readonly string filePath;
-    static readonly Func<Data, int> identity = IdentityMapping;
     static DataStore<Data> current;
 
     static GameSettings()
     {
-        DateTime now = DateTime.UtcNow;
-        entries = new DataEntry<Data>[]
-        {
-            Entry(Data.UserId, ""),
-            Entry(Data.FirstFlag, false),
-            Entry(Data.SecondFlag, false),
-            Entry(Data.CharacterDatabase, ""),
-            Entry(Data.CharacterDatabaseVersion, 0),
-            Entry(Data.MusicVolume, 1.0f),
-            Entry(Data.EffectsVolume, 1.0f),
-            Entry(Data.SeenChallenges, ""),
-            Entry(Data.SeenFriendChallenges, ""),
-            Entry(Data.FriendCache, ""),
-            Entry(Data.PendingReceipts, ""),
-            Entry(Data.NotificationsEnabled, false),
-            Entry(Data.FirstTime, DateTime.MinValue),
-            Entry(Data.DailyTime, now.AddMilliseconds(86400000.0)),
-            Entry(Data.HourlyTime, now.AddMilliseconds(3600000.0)),
-            Entry(Data.FirstCount, 0),
-            Entry(Data.SecondCount, 0),
-            Entry(Data.ThirdCount, 0),
-            Entry(Data.SecondTime, DateTime.MinValue),
-            Entry(Data.FourthCount, 0),
-            Entry(Data.ThirdFlag, false),
-            Entry(Data.TipCounter, 0),
-            Entry(Data.FirstPurchaseReported, false),
-        };
+        entries = SettingsFile.CreateEntries(DateTime.UtcNow);
         // Without a folder the name alone would be a path at the top of the file system.
-        string folder = Application.persistentDataPath;
+        string folder = null;
+        try
+        {
+            folder = Application.persistentDataPath;
+        }
+        catch (Exception)
+        {
+        }
         filePath = string.IsNullOrEmpty(folder) ? null : folder + FileName;
 
         Exception failure;
@@ -105,19 +82,9 @@ public static class GameSettings
         current = NewCollection();
     }
 
-    static TypedDataEntry<Data, T> Entry<T>(Data key, T value)
-    {
-        return new TypedDataEntry<Data, T>(key, value);
-    }
-
-    static int IdentityMapping(Data key)
-    {
-        return (int)key;
-    }
-
     static DataStore<Data> NewCollection()
     {
-        return new DataStore<Data>(entries, identity);
+        return new DataStore<Data>(entries, SettingsFile.Identity);
     }
 
     // Never null once the class is initialized.
@@ -152,54 +119,8 @@ public static class GameSettings
         if (filePath == null)
             throw new IOException(NoFolderMessage);
         byte[] block = FileStore.Load(filePath, FileKey, null, false);
-        DataStore<Data> loaded = null;
-        using (MemoryStream stream = new MemoryStream(block, false))
-        {
-            BinaryReader reader = new BinaryReader(stream, new UTF8Encoding(false));
-            if (reader.ReadString() != HeaderText)
-                throw new IOException(BadHeaderMessage);
-            int count = reader.ReadInt32();
-            if (count < 0 || count > (stream.Length - stream.Position) / SmallestSection)
-                throw new IOException(BadSectionCountMessage);
-            for (int i = 0; i < count; ++i)
-            {
-                string name = reader.ReadString();
-                int length = reader.ReadInt32();
-                if (length < 0 || length > stream.Length - stream.Position)
-                    throw new IOException(BadSectionLengthMessage);
-                if (name == SectionName)
-                {
-                    // The store reads its section only, never into the next one.
-                    using (MemoryStream section = new MemoryStream(block, (int)stream.Position, length, false))
-                        loaded = DataStore<Data>.Create(section, entries, identity);
-                }
-                stream.Position += length;
-            }
-        }
         // No settings section: the defaults, and the file stays as it is until the next save.
-        return loaded ?? NewCollection();
-    }
-
-    // The file's block for the collection.
-    public static byte[] Encode(DataStore<Data> collection)
-    {
-        using (MemoryStream outer = new MemoryStream())
-        {
-            BinaryWriter writer = new BinaryWriter(outer, new UTF8Encoding(false));
-            writer.Write(HeaderText);
-            writer.Write(1);
-            byte[] payload;
-            using (MemoryStream section = new MemoryStream())
-            {
-                collection.Save(section);
-                payload = section.ToArray();
-            }
-            writer.Write(SectionName);
-            writer.Write(payload.Length);
-            writer.Write(payload);
-            writer.Flush();
-            return outer.ToArray();
-        }
+        return SettingsFile.Decode(block, entries) ?? NewCollection();
     }
 
     // Writes the whole file, then clears the changed mark; failures reach the caller.
@@ -207,7 +128,7 @@ public static class GameSettings
     {
         if (filePath == null)
             throw new IOException(NoFolderMessage);
-        FileStore.Save(filePath, Encode(current), FileKey, 0, -1, 0, 0, null, 0, 0);
+        FileStore.Save(filePath, SettingsFile.Encode(current), FileKey, 0, -1, 0, 0, null, 0, 0);
         current.ClearDirty();
     }
 
@@ -221,6 +142,107 @@ public static class GameSettings
     {
         current = NewCollection();
         Save();
+    }
+}
+
+// The settings file's block, apart from the file: the entry table, and the block written from a collection
+// and read into one. Touches no engine state, so that any block can be read on its own.
+public static class SettingsFile
+{
+    // A section takes at least an empty name (one byte) and its length.
+    const int SmallestSection = 1 + 4;
+
+    // The entry mapping of the collections: each key maps to its own value.
+    public static readonly Func<Data, int> Identity = key => (int)key;
+
+    static TypedDataEntry<Data, T> Entry<T>(Data key, T value)
+    {
+        return new TypedDataEntry<Data, T>(key, value);
+    }
+
+    // The defaults in key order; keys 13 and 14 are a day and an hour after now.
+    public static DataEntry<Data>[] CreateEntries(DateTime now)
+    {
+        return new DataEntry<Data>[]
+        {
+            Entry(Data.UserId, ""),
+            Entry(Data.FirstFlag, false),
+            Entry(Data.SecondFlag, false),
+            Entry(Data.CharacterDatabase, ""),
+            Entry(Data.CharacterDatabaseVersion, 0),
+            Entry(Data.MusicVolume, 1.0f),
+            Entry(Data.EffectsVolume, 1.0f),
+            Entry(Data.SeenChallenges, ""),
+            Entry(Data.SeenFriendChallenges, ""),
+            Entry(Data.FriendCache, ""),
+            Entry(Data.PendingReceipts, ""),
+            Entry(Data.NotificationsEnabled, false),
+            Entry(Data.FirstTime, DateTime.MinValue),
+            Entry(Data.DailyTime, now.AddMilliseconds(86400000.0)),
+            Entry(Data.HourlyTime, now.AddMilliseconds(3600000.0)),
+            Entry(Data.FirstCount, 0),
+            Entry(Data.SecondCount, 0),
+            Entry(Data.ThirdCount, 0),
+            Entry(Data.SecondTime, DateTime.MinValue),
+            Entry(Data.FourthCount, 0),
+            Entry(Data.ThirdFlag, false),
+            Entry(Data.TipCounter, 0),
+            Entry(Data.FirstPurchaseReported, false),
+        };
+    }
+
+    // The collection of the block's settings section over the entries; null when it has none. A bad
+    // header, a section count or length that the block cannot hold, or a bad section is an error (an I/O
+    // error, or the store's own).
+    public static DataStore<Data> Decode(byte[] block, DataEntry<Data>[] entries)
+    {
+        DataStore<Data> loaded = null;
+        using (MemoryStream stream = new MemoryStream(block, false))
+        {
+            BinaryReader reader = new BinaryReader(stream, new UTF8Encoding(false));
+            if (reader.ReadString() != GameSettings.HeaderText)
+                throw new IOException(GameSettings.BadHeaderMessage);
+            int count = reader.ReadInt32();
+            if (count < 0 || count > (stream.Length - stream.Position) / SmallestSection)
+                throw new IOException(GameSettings.BadSectionCountMessage);
+            for (int i = 0; i < count; ++i)
+            {
+                string name = reader.ReadString();
+                int length = reader.ReadInt32();
+                if (length < 0 || length > stream.Length - stream.Position)
+                    throw new IOException(GameSettings.BadSectionLengthMessage);
+                if (name == GameSettings.SectionName)
+                {
+                    // The store reads its section only, never into the next one.
+                    using (MemoryStream section = new MemoryStream(block, (int)stream.Position, length, false))
+                        loaded = DataStore<Data>.Create(section, entries, Identity);
+                }
+                stream.Position += length;
+            }
+        }
+        return loaded;
+    }
+
+    // The file's block for the collection.
+    public static byte[] Encode(DataStore<Data> collection)
+    {
+        using (MemoryStream outer = new MemoryStream())
+        {
+            BinaryWriter writer = new BinaryWriter(outer, new UTF8Encoding(false));
+            writer.Write(GameSettings.HeaderText);
+            writer.Write(1);
+            byte[] payload;
+            using (MemoryStream section = new MemoryStream())
+            {
+                collection.Save(section);
+                payload = section.ToArray();
+            }
+            writer.Write(GameSettings.SectionName);
+            writer.Write(payload.Length);
+            writer.Write(payload);
+            writer.Flush();
+            return outer.ToArray();
+        }
     }
 }
 

@@ -94,7 +94,7 @@ public class ThreadPooling : MonoBehaviour
     public static bool QueuedActionMatch(QueueItem item, Action action)
     {
         Action queued = item.action;
-        if ((object)queued == action)
+        if ((object)queued == (object)action)
             return true;
         if (queued == null || action == null)
             return false;

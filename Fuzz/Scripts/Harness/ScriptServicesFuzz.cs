@@ -26,7 +26,8 @@ namespace Nerra.Fuzz
         public const int HexReader = 5;
         public const int GroupsAndSectionsReader = 6;
         public const int TimeReader = 7;
-        public const int Readers = 8;
+        public const int SettingsReader = 8;
+        public const int Readers = 9;
 
         public static readonly byte[] RecordKey = Encoding.UTF8.GetBytes("fuzz key");
 
@@ -105,6 +106,8 @@ namespace Nerra.Fuzz
                         return sections.Count + " sections from " + text.Length + " characters";
                     return null;
                 }
+                case SettingsReader:
+                    return ReadSettings(body);
                 default:
                 {
                     string text = Encoding.UTF8.GetString(body);
@@ -117,6 +120,33 @@ namespace Nerra.Fuzz
                     return null;
                 }
             }
+        }
+
+        // A settings block: read into a collection, or refused with an I/O error, a value of another type
+        // than its key's, a time out of range or a record type the store does not know.
+        private static string ReadSettings(byte[] body)
+        {
+            try
+            {
+                DataStore<Data> settings = SettingsFile.Decode(body, SettingsFile.CreateEntries(DateTime.UtcNow));
+                if (settings != null)
+                    SettingsFile.Encode(settings);
+            }
+            catch (IOException)
+            {
+            }
+            catch (InvalidCastException)
+            {
+            }
+            catch (ArgumentException)
+            {
+            }
+            catch (Exception e)
+            {
+                if (e.GetType() != typeof(Exception) || !e.Message.StartsWith("Unrecognised data entry type code"))
+                    throw;
+            }
+            return null;
         }
 
         private static string Bounded(byte[] body, Func<BinaryReader, int> read, bool argumentErrors)

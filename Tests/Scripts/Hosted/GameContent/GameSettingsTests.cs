@@ -411,7 +411,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                 byte[] expected = new Bytes().Str("NerraGameSettings").I32(1).Section("Settings", records.ToArray()).ToArray();
 
                 CollectionAssert.AreEqual(expected, FileStore.Load(GameSettings.FilePath, "GameSettings.v1", null, false));
-                CollectionAssert.AreEqual(expected, GameSettings.Encode(settings));
+                CollectionAssert.AreEqual(expected, SettingsFile.Encode(settings));
             }
             finally
             {
