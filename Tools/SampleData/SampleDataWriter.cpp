@@ -31,7 +31,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -482,6 +484,47 @@ namespace SampleData
             return true;
         }
 
+        // Every "<language>Texts.txt" of the source folder's language folder as a text asset of that stem,
+        // found by the resource loader at "<folder>/<stem>".
+        bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
+        {
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kLanguageTextFolder;
+            std::vector<fs::path> sources;
+            std::error_code code;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, code))
+            {
+                if (entry.path().extension() == ".txt")
+                    sources.push_back(entry.path());
+            }
+            if (code || sources.empty())
+            {
+                error = "cannot list the language texts in " + folder.string();
+                return false;
+            }
+            std::sort(sources.begin(), sources.end());
+            for (const fs::path& source : sources)
+            {
+                std::ifstream in(source, std::ios::binary);
+                std::ostringstream text;
+                text << in.rdbuf();
+                if (!in)
+                {
+                    error = "cannot read " + source.string();
+                    return false;
+                }
+                auto* asset = static_cast<TextAsset*>(file.Make(ClassID::TextAsset));
+                const std::string stem = source.stem().string();
+                asset->SetName(stem.c_str());
+                asset->SetScript(text.str());
+                std::string path = std::string(kLanguageTextFolder) + "/" + stem;
+                std::transform(path.begin(), path.end(), path.begin(),
+                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+                resources.GetContainer().emplace(path, PPtr<Object>(asset));
+            }
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -495,6 +538,10 @@ namespace SampleData
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
             AddScript(file, *services, kSampleServicesScriptClass, "Assembly-CSharp.dll");
+
+            // The start-up of the game's own services.
+            Nerra::GameObject* startup = file.MakeGameObject(kSampleStartupObject, nullptr);
+            AddScript(file, *startup, kSampleStartupScriptClass, "Assembly-CSharp.dll");
         }
     }
 
@@ -647,12 +694,16 @@ namespace SampleData
             FileBuilder shared(*manager, "sharedassets0.assets");
             FileBuilder main(*manager, "mainData");
             FileBuilder resources(*manager, "Library/nerra default resources");
+            FileBuilder texts(*manager, kLanguageTextFile);
             ScriptMapper* mapper = AddGlobalManagers(main, options);
             GraphicsSettings* graphics = nullptr;
+            ResourceManager* resourceManager = nullptr;
             for (Object* object : main.GetObjects())
             {
                 if (object->GetClassID() == ClassID::GraphicsSettings)
                     graphics = static_cast<GraphicsSettings*>(object);
+                if (object->GetClassID() == ClassID::ResourceManager)
+                    resourceManager = static_cast<ResourceManager*>(object);
             }
             AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -709,6 +760,9 @@ namespace SampleData
             }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
+            if (written && resourceManager != nullptr)
+                written = AddLanguageTexts(texts, *resourceManager, error) &&
+                    texts.Write((data / kLanguageTextFile).string(), error);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error) &&
                 resources.Write((data / "nerra default resources").string(), error);

@@ -135,6 +135,16 @@ namespace SampleData
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
 
+    // Level 0's start-up object: its script makes it the game's root object, kept across level loads, with
+    // the main-thread queue's drain and the game speed.
+    constexpr const char* kSampleStartupObject = "Startup";
+    constexpr const char* kSampleStartupScriptClass = "SampleStartup";
+
+    // The game's language texts (the source folder of that name, one "<language>Texts.txt" per language),
+    // packed as text assets into a resource file of their own and named in mainData's resource manager.
+    constexpr const char* kLanguageTextFolder = "Localization";
+    constexpr const char* kLanguageTextFile = "resources.assets";
+
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -487,6 +488,25 @@ namespace
             true);
     }
 
+    // The player on sample data whose level 0 root carries that script of the game's scripts, run `runs`
+    // times over the one bundle and its persistent folder ("xdg" in the bundle).
+    std::vector<ProcessResult> RunGameScript(const std::string& scriptClass, int runs,
+        const NerraTest::TemporaryFolder& bundle)
+    {
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = scriptClass;
+        std::string error;
+        EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        std::vector<ProcessResult> results;
+        for (int run = 0; run < runs; ++run)
+            results.push_back(
+                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true));
+        return results;
+    }
+
     // Level 0's root plays its looping clip on its own: the fighter has moved along x within the clip's
     // range when its script looks at frame 30.
     TEST(PlayerStartup, TheSampleLevelPlaysItsLoopingClipAutomatically)
@@ -610,16 +630,7 @@ namespace
     TEST(PlayerStartup, TheCoroutineServicesRunInThePlayer)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "SampleCoroutines";
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-
-        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        const ProcessResult result = RunGameScript("SampleCoroutines", 1, bundle)[0];
         EXPECT_EQ(0, result.status) << result.output;
         size_t previous = 0;
         for (const char* line : { "SampleCoroutines: sequence ended", "SampleCoroutines: timeout ended, timed out True",
@@ -629,6 +640,51 @@ namespace
             ASSERT_NE(std::string::npos, at) << line << "\n" << result.output;
             previous = at;
         }
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+}
+
+namespace
+{
+    // The game's settings and texts in the player: the sample script logs a text of the packed English
+    // table and counts its runs in the settings file, which the second run reads back.
+    TEST(PlayerStartup, TheGameSettingsAndTextsWorkInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::vector<ProcessResult> results = RunGameScript("SampleGameContent", 2, bundle);
+        for (int run = 1; run <= 2; ++run)
+        {
+            const ProcessResult& result = results[size_t(run - 1)];
+            EXPECT_EQ(0, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("SampleGameContent: text 'Waiting for opponent'"))
+                << result.output;
+            EXPECT_NE(std::string::npos,
+                result.output.find("SampleGameContent: settings saved, run " + std::to_string(run)))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+        }
+        bool found = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+            found = found || entry.path().filename() == "GameSettings.dat";
+        EXPECT_TRUE(found);
+    }
+}
+
+namespace
+{
+    // The start-up object of level 0 makes the root object with the queue's drain and the game speed: the
+    // sample script reads the game time and has a pool thread hand an action back, whose run quits.
+    TEST(PlayerStartup, TheStartUpsQueueAndGameSpeedWorkInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const ProcessResult result = RunGameScript("SampleTimeServices", 1, bundle)[0];
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos,
+            result.output.find("SampleTimeServices: game delta time equals the frame time True, speed 1"))
+            << result.output;
+        EXPECT_NE(std::string::npos,
+            result.output.find("SampleTimeServices: queued action ran on the main thread, root Startup"))
+            << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
     }
 }
