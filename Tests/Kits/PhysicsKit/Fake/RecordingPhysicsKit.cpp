@@ -267,7 +267,7 @@ namespace NerraTest
 
     NxMaterial* FakeScene::createMaterial(const NxMaterialDesc& d)
     {
-        if (sdk.kit.refuseMaterials || !d.isValid())
+        if (sdk.kit.refuseMaterials || d.dynamicFriction == sdk.kit.refuseMaterialFriction || !d.isValid())
         {
             Record("createMaterial " + Describe(d) + " -> null");
             return nullptr;

@@ -266,6 +266,7 @@ namespace NerraTest
         bool failCreateSDK = false;
         bool failInitCooking = false;
         bool refuseMaterials = false;  // createMaterial answers null
+        float refuseMaterialFriction = -1;  // createMaterial answers null for this dynamic friction
         bool refuseActors = false;     // createActor answers null
         NxShape* raycastAnswer = nullptr;  // raycastClosestShape answers it with raycastHit
         NxRaycastHit raycastHit;
