@@ -46,6 +46,8 @@
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -175,6 +177,12 @@ namespace
         { ClassID::Sprite, &ProduceObjectOfClass<Sprite>, int(sizeof(Sprite)), nullptr, nullptr, nullptr },
         { ClassID::SpriteRenderer, &ProduceObjectOfClass<SpriteRenderer>, int(sizeof(SpriteRenderer)),
             &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
+
+        // 3D physics: the manager starts and stops the kit.
+        { ClassID::PhysicsManager, &ProduceObjectOfClass<PhysicsManager>, int(sizeof(PhysicsManager)),
+            &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass },
+        { ClassID::PhysicMaterial, &ProduceObjectOfClass<PhysicMaterial>, int(sizeof(PhysicMaterial)),
+            &PhysicMaterial::InitializeClass, nullptr, nullptr },
 
         // Legacy animation
         { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,

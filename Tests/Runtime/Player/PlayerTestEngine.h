@@ -2,7 +2,9 @@
 // The engine of the player tests: started once per process the way the player starts it (without data),
 // with a recording component that receives the player's messages.
 
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "Classes/Services/GameCenterBindings.h"
@@ -145,5 +147,21 @@ namespace PlayerTest
                 found.push_back(received);
         }
         return found;
+    }
+
+    // Writes the sample data folder with the tool, as a user writes it (writing it in the test's process would
+    // prepare the classes a second time); false with the tool's output in `output` when it fails.
+    inline bool WriteSampleDataWithTool(const std::string& data, std::string& output)
+    {
+        const std::string command = std::string(NERRA_SAMPLEDATA_PATH) + " --out '" + data + "' --managed '" +
+                                    NerraTest::ManagedDirectory() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            output += buffer;
+        const int status = pclose(pipe);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 }
