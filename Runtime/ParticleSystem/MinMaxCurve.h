@@ -36,7 +36,12 @@ struct MinMaxCurve
         if (minMaxState == kMMCScalar)
             return scalar;
         if (isOptimized)
+        {
+            // In the curve state both polynomials were fitted from maxCurve.
+            if (minMaxState == kMMCCurve)
+                return maxPolynomial.Evaluate(t);
             return (1.0f - r) * minPolynomial.Evaluate(t) + r * maxPolynomial.Evaluate(t);
+        }
         return EvaluateSlow(t, r);
     }
 

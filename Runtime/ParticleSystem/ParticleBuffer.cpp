@@ -58,11 +58,6 @@ namespace
     }
 }
 
-ParticleBuffer::ParticleBuffer()
-{
-    // The arrays' default label is the dynamic-array label; collision events share it.
-}
-
 void ParticleBuffer::Resize(size_t n)
 {
     ForEachPresent(*this, [n](auto& array) { ResizeExactly(array, n); });

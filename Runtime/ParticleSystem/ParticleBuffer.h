@@ -43,7 +43,8 @@ struct ParticleBuffer
     uint8_t usesCollisionEvents = 0;
     int32_t numEmitAccumulators = 0;
 
-    ParticleBuffer();
+    // Every array carries the dynamic-array memory label.
+    ParticleBuffer() = default;
     ParticleBuffer(const ParticleBuffer&) = delete;
     ParticleBuffer& operator=(const ParticleBuffer&) = delete;
 

@@ -20,12 +20,13 @@ struct DualSegmentPolynomial
     // whose first time is 0.0001 or more from 0 or whose last is 0.0001 or more from 1.
     bool Fit(const AnimationCurve& curve, float scalar);
 
+    // Chooses the segment by selection rather than a branch: particle times come in no order.
     float Evaluate(float t) const
     {
-        if (t <= splitTime)
-            return ((segment0[0] * t + segment0[1]) * t + segment0[2]) * t + segment0[3];
-        const float u = t - splitTime;
-        return ((segment1[0] * u + segment1[1]) * u + segment1[2]) * u + segment1[3];
+        const bool second = t > splitTime;
+        const float* c = second ? segment1 : segment0;
+        const float x = second ? t - splitTime : t;
+        return ((c[0] * x + c[1]) * x + c[2]) * x + c[3];
     }
 
     // This polynomial's first integral: EvaluateIntegral gives the integral from 0 to t.

@@ -226,3 +226,27 @@ TEST(ParticleTransfer, ModuleBeginsWithEnabledAndEndsAligned)
     EXPECT_EQ(tree.children.front().fieldName, "enabled");
     EXPECT_EQ(tree.children.front().typeName, "bool");
 }
+
+TEST(ParticleTransfer, TruncatedOrInflatedCurvesAreRefusedWithoutHarm)
+{
+    MinMaxCurve c = SampleCurve();
+    const dynamic_array<uint8_t> whole = Written(c);
+    NerraTest::LogCapture log;
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        dynamic_array<uint8_t> cut = whole;
+        cut.resize_uninitialized(length);
+        MinMaxCurve read;
+        EXPECT_FALSE(ReadDataFromBuffer(read, cut)) << length;
+        // Whatever was read, evaluation stays finite or at least does not fault.
+        (void)read.Evaluate(0.5f, 0.5f);
+        (void)read.GetIntegralRange();
+    }
+    // A key count far beyond the bytes that follow.
+    dynamic_array<uint8_t> inflated = whole;
+    const int32_t huge = 0x7FFFFFFF;
+    std::memcpy(inflated.data() + 4, &huge, 4);
+    MinMaxCurve read;
+    EXPECT_FALSE(ReadDataFromBuffer(read, inflated));
+    EXPECT_GT(log.Count(), 0u);
+}
