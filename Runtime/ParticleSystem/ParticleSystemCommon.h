@@ -81,12 +81,14 @@ public:
     void SetEnabled(bool enabled) { m_Enabled = enabled ? 1 : 0; }
 
 protected:
-    // A module's serialized form begins with this and ends aligned; the module's own fields go between.
+    // A module's serialized form begins with "enabled" and an alignment point; the module's own
+    // fields follow and it ends aligned.
     template<class TransferFunction>
     void TransferEnabled(TransferFunction& transfer)
     {
         bool enabled = m_Enabled != 0;
         transfer.Transfer(enabled, "enabled");
+        transfer.Align();
         m_Enabled = enabled ? 1 : 0;
     }
 

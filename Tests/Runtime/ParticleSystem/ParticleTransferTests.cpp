@@ -51,7 +51,6 @@ namespace
         void Transfer(TransferFunction& transfer)
         {
             TransferEnabled(transfer);
-            transfer.Align();
             transfer.Transfer(strength, "strength");
             transfer.Align();
         }
@@ -225,6 +224,7 @@ TEST(ParticleTransfer, ModuleBeginsWithEnabledAndEndsAligned)
     GenerateTypeTreeOfData(module, tree);
     EXPECT_EQ(tree.children.front().fieldName, "enabled");
     EXPECT_EQ(tree.children.front().typeName, "bool");
+    EXPECT_NE(tree.children.front().metaFlags & 0x4000u, 0u);  // aligned after "enabled"
 }
 
 TEST(ParticleTransfer, TruncatedOrInflatedCurvesAreRefusedWithoutHarm)
