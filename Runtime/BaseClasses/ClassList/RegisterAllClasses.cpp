@@ -58,6 +58,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -201,6 +202,9 @@ namespace
         // Animator
         { ClassID::Animator, &ProduceObjectOfClass<Animator>, int(sizeof(Animator)), &Animator::InitializeClass,
             nullptr, &Animator::CleanupClass },
+
+        // Fonts and the process's FreeType library.
+        { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
     };
 
     const ClassCode* FindCode(int classID)
