@@ -51,8 +51,11 @@ struct FaceKey
     }
 };
 
+// Counts the FreeType libraries made and released in this process: faces belong to the library of their generation.
+unsigned GetFreeTypeLibraryGeneration();
+
 // The faces a font has opened, by key; a null face is a file that could not be opened. The cache owns its
-// faces and closes them all when destroyed.
+// faces and closes them all when destroyed; faces whose library was released already were closed with it.
 class FaceCache
 {
 public:
@@ -63,11 +66,18 @@ public:
     FaceCache(const FaceCache&) = delete;
     FaceCache& operator=(const FaceCache&) = delete;
 
-    Map& GetFaces() { return m_Faces; }
+    // For adding faces: an empty cache takes the current library's generation.
+    Map& GetFaces()
+    {
+        if (m_Faces.empty())
+            m_Generation = GetFreeTypeLibraryGeneration();
+        return m_Faces;
+    }
     const Map& GetFaces() const { return m_Faces; }
 
 private:
     Map m_Faces;
+    unsigned m_Generation = 0;
 };
 
 // A free corner of the dynamic glyph texture's packer; ordered by x + y, then x.

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -23,6 +24,7 @@ namespace
         LibraryMemory* next;
     };
     LibraryMemory* s_LibraryMemories = nullptr;
+    unsigned s_LibraryGeneration = 1;
 
     // FreeType reports a refused block itself, so its requests may fail without stopping the player.
     void* FontAllocate(FT_Memory, long size)
@@ -70,6 +72,7 @@ int CreateFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& record)
         return error;
     }
     memory->library = library;
+    ++s_LibraryGeneration;
     memory->next = s_LibraryMemories;
     s_LibraryMemories = memory;
     FT_Add_Default_Modules(library);
@@ -88,7 +91,9 @@ int DestroyFreeTypeLibrary(FT_Library library)
             *link = memory->next;
             break;
         }
+    // Releasing the library closes every face still open in it.
     FT_Done_Library(library);
+    ++s_LibraryGeneration;
     FreeMemory(memory, kMemFont);
     return 0;
 }
@@ -100,6 +105,7 @@ FT_Library GetFontFreeTypeLibrary()
 
 void Font::InitializeClass()
 {
+    CreateSystemFontGlobals();
     if (CreateFreeTypeLibrary(s_Library, MakeFontMemoryRecord()) != 0)
         ErrorString("Could not initialize FreeType");
     s_LibrarySetUp = true;
@@ -107,21 +113,27 @@ void Font::InitializeClass()
 
 void Font::CleanupClass()
 {
+    ReleaseGlyphConversionBitmap();
     if (s_LibrarySetUp)
     {
         DestroyFreeTypeLibrary(s_Library);
         s_Library = nullptr;
         s_LibrarySetUp = false;
     }
+    DestroySystemFaceIndex();
+    DestroySystemFontGlobals();
+}
+
+unsigned GetFreeTypeLibraryGeneration()
+{
+    return s_LibraryGeneration;
 }
 
 FaceCache::~FaceCache()
 {
+    if (m_Generation != s_LibraryGeneration || s_Library == nullptr)
+        return;
     for (auto& [key, face] : m_Faces)
         if (face != nullptr)
             FT_Done_Face(face);
-}
-
-void LoadFaceFromMemory(Font&)
-{
 }

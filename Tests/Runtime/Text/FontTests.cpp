@@ -162,8 +162,16 @@ namespace
         }
     };
 
+    // With the FreeType library, as the engine has it after class initialisation.
     class FontFileTest : public FontTest, public NerraTest::PersistentManagerFixture
     {
+    protected:
+        void SetUp() override
+        {
+            FontTest::SetUp();
+            Font::InitializeClass();
+        }
+        void TearDown() override { Font::CleanupClass(); }
     };
 }
 
@@ -398,6 +406,7 @@ TEST_F(FontFileTest, BitmapAndDynamicFontsLoadWakeAndWriteBackTheSameBytes)
     ASSERT_EQ(loadedDynamic->GetFontNames().size(), 2u);
     EXPECT_EQ(loadedDynamic->GetFallbackFonts()[0].GetInstanceID(), ids[2]);
     EXPECT_TRUE(loadedDynamic->HasCharacter(32, 0, 0));
+    EXPECT_EQ(loadedDynamic->GetFaceCache().GetFaces().size(), 1u) << "the embedded face is open";
 
     // The loaded fonts write back the same bytes, their references given the ids they had before the load.
     dynamic_array<uint8_t> bitmapAgain(kMemTempAlloc), dynamicAgain(kMemTempAlloc);
@@ -685,15 +694,14 @@ TEST_F(FontTest, AResetGlyphTextureEmptiesTheListAndTables)
 
 namespace
 {
-    // Counts the blocks it holds; refuses every request while refusing is set.
+    // Counts the blocks it holds; refuses the request numbered refuseRequest (counted from 1, 0: none).
     class CountingAllocator : public BaseAllocator
     {
     public:
         explicit CountingAllocator(BaseAllocator* target) : BaseAllocator("COUNTING"), m_Target(target) {}
         void* Allocate(size_t size, int align) override
         {
-            ++requests;
-            if (refuse)
+            if (++requests == refuseRequest)
                 return nullptr;
             void* block = m_Target->Allocate(size, align);
             if (block != nullptr)
@@ -702,8 +710,7 @@ namespace
         }
         void* Reallocate(void* ptr, size_t size, int align) override
         {
-            ++requests;
-            if (refuse)
+            if (++requests == refuseRequest)
                 return nullptr;
             void* block = m_Target->Reallocate(ptr, size, align);
             if (block != nullptr && ptr == nullptr)
@@ -722,7 +729,7 @@ namespace
 
         long live = 0;
         long requests = 0;
-        bool refuse = false;
+        long refuseRequest = 0;
 
     private:
         BaseAllocator* m_Target;
@@ -772,7 +779,8 @@ TEST_F(FontTest, TheFreeTypeLibraryLivesInTheFontLabelAndReturnsItAll)
 
     // A refused record: the message, error 7, the class's own message; the engine goes on without fonts.
     {
-        counting.refuse = true;
+        counting.requests = 0;
+        counting.refuseRequest = 1;
         FontLabelRoute route(&counting);
         LogCapture log;
         FT_Library library = reinterpret_cast<FT_Library>(&counting);
@@ -780,11 +788,14 @@ TEST_F(FontTest, TheFreeTypeLibraryLivesInTheFontLabelAndReturnsItAll)
         EXPECT_EQ(library, nullptr);
         EXPECT_EQ(log.Count(), 1u);
         EXPECT_TRUE(log.HasError("FT_Init_FreeType: cannot allocate memory manager"));
+        // The class first makes its system font globals, then the record.
+        counting.requests = 0;
+        counting.refuseRequest = 2;
         Font::InitializeClass();
         EXPECT_EQ(GetFontFreeTypeLibrary(), nullptr);
         EXPECT_EQ(log.Count(), 3u);
         EXPECT_TRUE(log.HasError("Could not initialize FreeType"));
-        counting.refuse = false;
+        counting.refuseRequest = 0;
 
         NerraTest::ObjectPtr<Font> font = MakeFont();
         font->SetConvertCase(Font::kDynamicFont);
@@ -792,6 +803,7 @@ TEST_F(FontTest, TheFreeTypeLibraryLivesInTheFontLabelAndReturnsItAll)
         font->GetFontData().assign(bytes.begin(), bytes.end());
         font->GetFontNames().push_back("DejaVu Sans");
         font->AwakeAfterLoad(3);
+        EXPECT_TRUE(log.HasError("Failed to load font from memory"));
         EXPECT_TRUE(font->HasCharacter(65, 0, 0));
         font.reset();
         Font::CleanupClass();
