@@ -14,6 +14,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
+#include "Runtime/Text/SystemFontTable.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -36,6 +37,7 @@ namespace
     struct SystemFontGlobals
     {
         std::vector<std::string> fontDirectories;
+        SystemFontTable table;
         std::vector<std::string> fallbackFamilies;
     };
     SystemFontGlobals* s_Globals = nullptr;
@@ -132,7 +134,26 @@ void GetSystemFontPaths(std::vector<std::string>& paths)
     }
 }
 
+SystemFontTable& GetSystemFontTable()
+{
+    SystemFontTable& table = Globals().table;
+    FillSystemFontTable(table, GetSystemVersionFlags(GetDeviceSystemVersion()));
+    return table;
+}
+
 bool GetFontFileInfo(const std::string& path, std::string& family, std::string& styleName, int& styleFlags,
+    int& faceFlags, int faceIndex, int& faceCount)
+{
+    // A file the table knows is answered from it, without opening the file.
+    bool found = false;
+    const std::string key = DeletePathNameExtension(GetLastPathNameComponent(path));
+    if (LookupSystemFontTable(GetSystemFontTable(), key, family, styleName, styleFlags, faceFlags, faceIndex,
+            faceCount, found))
+        return found;
+    return ReadFontFileInfo(path, family, styleName, styleFlags, faceFlags, faceIndex, faceCount);
+}
+
+bool ReadFontFileInfo(const std::string& path, std::string& family, std::string& styleName, int& styleFlags,
     int& faceFlags, int faceIndex, int& faceCount)
 {
     FT_Library library = GetFontFreeTypeLibrary();

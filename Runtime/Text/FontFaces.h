@@ -27,6 +27,9 @@ void GetSystemFontPaths(std::vector<std::string>& paths);
 // (1 scalable), and the file's face count. False when the face cannot be read or has no family name.
 bool GetFontFileInfo(const std::string& path, std::string& family, std::string& styleName, int& styleFlags,
     int& faceFlags, int faceIndex, int& faceCount);
+// The same through FreeType alone, the table bypassed.
+bool ReadFontFileInfo(const std::string& path, std::string& family, std::string& styleName, int& styleFlags,
+    int& faceFlags, int faceIndex, int& faceCount);
 // Catalogues the system's faces by family and style; the first scalable face of a key wins unless a later one
 // carries the key's canonical style name.
 void BuildSystemFaceIndex();
