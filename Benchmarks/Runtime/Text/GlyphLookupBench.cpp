@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Benchmarks/Common/BenchObjectModel.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -25,8 +24,7 @@ namespace
     Font& SharedFont()
     {
         static Font* font = [] {
-            InitializeObjectModelRuntime();
-            RegisterAllClasses();
+            EnsureBenchGameObjectModel();
             Font* made = static_cast<Font*>(ProduceObjectOfClass<Font>(kMemFont, 0));
             made->Reset();
             made->SetConvertCase(Font::kDynamicFont);
