@@ -11,12 +11,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Files/File.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
@@ -388,4 +395,67 @@ TEST_F(FontFacesTest, WithoutAFontTreeTheIndexIsEmptyAndBuiltOnce)
     EXPECT_EQ(fallbacks[9], ".LastResort");
     EXPECT_EQ(fallbacks[10], "LastResort");
     EXPECT_EQ(fallbacks[11], "DejaVu Sans");
+}
+
+namespace
+{
+    // The built-in resource file with the tool's built-in font, registered as the engine registers it.
+    class BuiltinFontTest : public FontFacesTest, public NerraTest::PersistentManagerFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            FontFacesTest::SetUp();
+            const std::string path = folder.Join("nerra default resources");
+            {
+                SampleData::FileBuilder resources(*manager, "Library/nerra default resources");
+                std::string error;
+                ASSERT_TRUE(SampleData::AddBuiltinFont(resources, SampleData::Options(), error)) << error;
+                ASSERT_TRUE(resources.Write(path, error)) << error;
+            }
+            manager->SetPathRemap("Library/nerra default resources", path);
+            GetBuiltinResources().Clear();
+            RegisterBuiltinResources(GetBuiltinResources());
+        }
+        void TearDown() override
+        {
+            if (Object* font = GetBuiltinResources().GetResource(ClassID::Font, "Arial.ttf"))
+                Track(font);
+            GetBuiltinResources().Clear();
+            FontFacesTest::TearDown();
+        }
+    };
+}
+
+TEST_F(BuiltinFontTest, FontsWithoutAFaceOfTheirOwnRenderThroughTheBuiltinFont)
+{
+    TemporaryFolder empty;
+    ScopedEnvironment dirs("XDG_DATA_DIRS", empty.Path());
+    Font* builtin = static_cast<Font*>(GetBuiltinResources().GetResource(ClassID::Font, "Arial.ttf"));
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_TRUE(builtin->IsDynamic());
+    EXPECT_EQ(builtin->GetFontSize(), 16);
+    EXPECT_EQ(builtin->GetFontData().size(), ReadFileBytes(kDejaVu + "DejaVuSans.ttf").size());
+    ASSERT_EQ(builtin->GetFontNames().size(), 1u) << "the face keeps its own family";
+    EXPECT_EQ(builtin->GetFontNames()[0], "DejaVu Sans");
+    EXPECT_GT(builtin->GetAscent(), 10.0f);
+    EXPECT_GT(builtin->GetLineSpacing(), builtin->GetAscent());
+    ASSERT_NE(builtin->GetTexture(), nullptr);
+    EXPECT_EQ(builtin->GetTexture()->GetDataWidth(), 256);
+    ASSERT_NE(builtin->GetMaterial(), nullptr);
+    EXPECT_EQ(builtin->GetMaterial()->GetTexture(InternPropertyName("_MainTex")), builtin->GetTexture());
+
+    const Expected expected = RenderOurselves(kDejaVu + "DejaVuSans.ttf", 'g', 24, FT_LOAD_NO_HINTING);
+    for (const char* name : { "DejaVu Sans", "Arial" })
+    {
+        Font& font = MakeDynamicFont("", { name }, 24);
+        unsigned width = 0, rows = 0, pitch = 0;
+        Rectf rect;
+        float advance = 0;
+        const uint8_t* bytes = RenderGlyph(font, width, rows, pitch, rect, advance, 'g', 0, 0);
+        ASSERT_NE(bytes, nullptr) << name;
+        EXPECT_TRUE(Pixels(bytes, width, rows, pitch) == expected.pixels) << name;
+        EXPECT_EQ(advance, expected.advance);
+        EXPECT_TRUE(font.GetFaceCache().GetFaces().empty()) << "the faces stay the built-in font's";
+    }
 }
