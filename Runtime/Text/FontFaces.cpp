@@ -112,6 +112,15 @@ const std::vector<std::string>& GetFallbackFamilyNames()
     return list;
 }
 
+bool IsFontFileName(const std::string& path)
+{
+    std::string extension = GetPathNameExtension(GetLastPathNameComponent(path));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "dfont";
+}
+
 void GetSystemFontPaths(std::vector<std::string>& paths)
 {
     paths.clear();
@@ -123,14 +132,8 @@ void GetSystemFontPaths(std::vector<std::string>& paths)
         if (!GetFolderContentsAtPath(folder, entries))
             continue;
         for (const std::string& entry : entries)
-        {
-            std::string extension = GetPathNameExtension(GetLastPathNameComponent(entry));
-            for (char& c : extension)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            if (extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "dfont")
+            if (IsFontFileName(entry))
                 paths.push_back(entry);
-        }
     }
 }
 

@@ -20,6 +20,8 @@ typedef std::map<FaceKey, FaceLocation, std::less<FaceKey>,
 
 // The fallback families, in the order face selection tries them.
 const std::vector<std::string>& GetFallbackFamilyNames();
+// A font file's name: the extension ttf, ttc, otf or dfont in any letter case.
+bool IsFontFileName(const std::string& path);
 // The font files of the system's font folders (extensions ttf, ttc, otf, dfont in any case), folder by folder,
 // each folder's entries in byte-wise order.
 void GetSystemFontPaths(std::vector<std::string>& paths);

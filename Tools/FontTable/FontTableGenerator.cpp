@@ -37,11 +37,7 @@ std::vector<GeneratedFontRow> GenerateFontRows(const std::string& folder)
         return rows;
     for (const std::string& path : entries)
     {
-        std::string extension = GetPathNameExtension(GetLastPathNameComponent(path));
-        for (char& c : extension)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        if (extension != "ttf" && extension != "ttc" && extension != "otf" && extension != "dfont")
+        if (!IsFontFileName(path))
             continue;
         int faceCount = 1;
         for (int j = 0; j < faceCount; ++j)

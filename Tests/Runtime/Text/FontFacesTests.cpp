@@ -140,6 +140,10 @@ namespace
             CopyFile(kDejaVu + "DejaVuSans-BoldOblique.ttf", fonts + "/truetype/sans/bold/DejaVuSans-BoldOblique.ttf");
             CopyFile(kDejaVu + "DejaVuSerif.ttf", fonts + "/other/SERIF.TTF");
             CopyFile(kDejaVu + "DejaVuSansMono.ttf", fonts + "/other/Mono.txt");
+            // Cut and damaged font files contribute nothing.
+            const std::vector<char> bytes = ReadFileBytes(kDejaVu + "DejaVuSans.ttf");
+            std::ofstream(fonts + "/other/Cut.ttf", std::ios::binary).write(bytes.data(), 3000);
+            std::ofstream(fonts + "/other/Noise.otf", std::ios::binary) << "not a font at all";
         }
 
         std::vector<NerraTest::ObjectPtr<Font>> m_Fonts;
@@ -316,7 +320,8 @@ TEST_F(FontFacesTest, TheSystemFontsAreCataloguedFromTheNestedTreeOnce)
     std::vector<std::string> paths;
     GetSystemFontPaths(paths);
     const std::string fonts = folder.Join("share/fonts");
-    EXPECT_EQ(paths, (std::vector<std::string>{ fonts + "/other/SERIF.TTF", fonts + "/truetype/sans/DejaVuSans-ExtraLight.ttf",
+    EXPECT_EQ(paths, (std::vector<std::string>{ fonts + "/other/Cut.ttf", fonts + "/other/Noise.otf",
+                         fonts + "/other/SERIF.TTF", fonts + "/truetype/sans/DejaVuSans-ExtraLight.ttf",
                          fonts + "/truetype/sans/DejaVuSans-Oblique.ttf", fonts + "/truetype/sans/DejaVuSans.ttf",
                          fonts + "/truetype/sans/bold/DejaVuSans-Bold.ttf",
                          fonts + "/truetype/sans/bold/DejaVuSans-BoldOblique.ttf" }));
