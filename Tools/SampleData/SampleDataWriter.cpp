@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -47,6 +50,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -546,6 +550,61 @@ namespace SampleData
     }
 
     // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
+    bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error)
+    {
+        std::ifstream in(kBuiltinFontFile, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The ascent and line spacing of the face at the font's size.
+        constexpr int kSize = 16;
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        float ascent = 0, lineSpacing = 0;
+        const bool measured = !bytes.empty() && FT_Init_FreeType(&library) == 0 &&
+            FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
+                &face) == 0 &&
+            FT_Set_Char_Size(face, 0, kSize * 64, 72, 72) == 0;
+        if (measured)
+        {
+            ascent = float(face->size->metrics.ascender) / 64.0f;
+            lineSpacing = float(face->size->metrics.height) / 64.0f;
+        }
+        if (face != nullptr)
+            FT_Done_Face(face);
+        if (library != nullptr)
+            FT_Done_FreeType(library);
+        if (!measured)
+        {
+            error = std::string("cannot read the built-in font's face ") + kBuiltinFontFile;
+            return false;
+        }
+        Shader* shader = MakeShader(resources, options, "Font.shader", kFontShaderLocal, error);
+        if (shader == nullptr)
+            return false;
+        auto* texture = static_cast<Texture2D*>(resources.Make(ClassID::Texture2D, kFontTextureLocal));
+        if (!texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 0))
+        {
+            error = "cannot make the font texture";
+            return false;
+        }
+        texture->SetName("Font Texture");
+        auto* material = static_cast<Nerra::Material*>(resources.Make(ClassID::Material, kFontMaterialLocal));
+        material->SetName("Font Material");
+        material->SetShader(shader);
+        material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+            texture;
+        auto* font = static_cast<Font*>(resources.Make(ClassID::Font, kBuiltinFontLocal));
+        font->SetName("Arial");
+        font->SetConvertCase(Font::kDynamicFont);
+        font->GetFontData().assign(bytes.begin(), bytes.end());
+        font->GetFontNames().assign({ "DejaVu Sans" });
+        font->SetFontSize(kSize);
+        font->SetAscent(ascent);
+        font->SetLineSpacing(lineSpacing);
+        font->SetTexture(texture);
+        font->SetMaterial(material);
+        return true;
+    }
+
     Texture2D* AddSoftDisc(FileBuilder& file)
     {
         Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, kSoftDiscLocal));
@@ -713,6 +772,7 @@ namespace SampleData
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
                                               error) != nullptr;
+            written = written && AddBuiltinFont(resources, options, error);
             if (written && AddSoftDisc(resources) == nullptr)
             {
                 error = "cannot make the soft disc texture";

@@ -96,6 +96,15 @@ namespace SampleData
     // The built-in soft disc ("Soft.psd", the default spot cookie): its local identifier and size.
     constexpr int kSoftDiscLocal = 10001;
     constexpr int kSoftDiscSize = 64;
+    // The built-in dynamic font "Arial.ttf" (Debian's DejaVuSans.ttf unchanged, family "DejaVu Sans", size 16), its
+    // Alpha8 glyph texture and its material on "Font.shader", at their local identifiers.
+    constexpr int kFontMaterialLocal = 10100;
+    constexpr int kFontShaderLocal = 10101;
+    constexpr int kBuiltinFontLocal = 10102;
+    constexpr int kFontTextureLocal = 10103;
+    constexpr const char* kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error);
+
     // Adds the soft disc to a built-in resource file at its local identifier; null when it cannot be made.
     Texture2D* AddSoftDisc(FileBuilder& file);
 

@@ -57,6 +57,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -191,6 +192,9 @@ namespace
         // Animator
         { ClassID::Animator, &ProduceObjectOfClass<Animator>, int(sizeof(Animator)), &Animator::InitializeClass,
             nullptr, &Animator::CleanupClass },
+
+        // Fonts and the process's FreeType library.
+        { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
     };
 
     constinit const ClassCode* s_HostClassCode = nullptr;
