@@ -45,6 +45,8 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -183,6 +185,11 @@ namespace
         // Animator
         { ClassID::Animator, &ProduceObjectOfClass<Animator>, int(sizeof(Animator)), &Animator::InitializeClass,
             nullptr, &Animator::CleanupClass },
+
+        // Navigation
+        { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
+            nullptr },
+        { ClassID::NavMesh, &ProduceObjectOfClass<NavMesh>, int(sizeof(NavMesh)), nullptr, nullptr, nullptr },
     };
 
     constinit const ClassCode* s_HostClassCode = nullptr;
