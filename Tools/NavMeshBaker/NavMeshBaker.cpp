@@ -299,11 +299,14 @@ namespace NavMeshBaker
                 Polygon poly;
                 if (!(in >> poly.layer))
                     return fail("poly needs a layer");
-                Vector3f p;
-                while (ReadVector(in, p))
-                    poly.points.push_back(p);
-                if (!in.eof())
+                std::vector<float> numbers;
+                float number;
+                while (in >> number)
+                    numbers.push_back(number);
+                if (!in.eof() || numbers.size() % 3 != 0)
                     return fail("poly points are three numbers each");
+                for (size_t i = 0; i < numbers.size(); i += 3)
+                    poly.points.push_back(Vector3f(numbers[i], numbers[i + 1], numbers[i + 2]));
                 out.tiles.back().polygons.push_back(poly);
             }
             else if (word == "link")

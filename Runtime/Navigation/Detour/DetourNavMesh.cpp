@@ -483,7 +483,16 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
             connectExtLinks(other, tile, OppositeSide(side));
         }
     }
-    connectOffMeshLinks(tile);
+    // Connections of this tile landing anywhere, and those of other tiles landing here.
+    for (int i = 0; i < m_maxTiles; ++i)
+    {
+        dtMeshTile* other = &m_tiles[i];
+        if (other->header == nullptr)
+            continue;
+        connectOffMeshLinks(tile, other);
+        if (other != tile)
+            connectOffMeshLinks(other, tile);
+    }
     if (result != nullptr)
         *result = getTileRef(tile);
     return DT_SUCCESS;
@@ -650,7 +659,7 @@ void dtNavMesh::unconnectLinks(dtMeshTile* tile, dtMeshTile* target)
     }
 }
 
-void dtNavMesh::connectOffMeshLinks(dtMeshTile* tile)
+void dtNavMesh::connectOffMeshLinks(dtMeshTile* tile, dtMeshTile* target)
 {
     const dtPolyRef base = getPolyRefBase(tile);
     for (int i = 0; i < tile->header->offMeshConCount; ++i)
@@ -661,36 +670,21 @@ void dtNavMesh::connectOffMeshLinks(dtMeshTile* tile)
         const float ext[3] = {con.rad, tile->header->walkableClimb, con.rad};
         for (int end = 0; end < 2; ++end)
         {
+            // The ground polygon of the target tile nearest to the end point, within the radius.
             const float* p = &con.pos[end * 3];
-            // The ground polygon nearest to the end point in any tile.
-            dtPolyRef landRef = 0;
-            float best = INFINITY;
-            for (int t = 0; t < m_maxTiles; ++t)
-            {
-                if (m_tiles[t].header == nullptr)
-                    continue;
-                float nearest[3];
-                const dtPolyRef ref = findNearestPolyInTile(&m_tiles[t], p, ext, nearest);
-                if (ref == 0)
-                    continue;
-                const float dx = nearest[0] - p[0], dz = nearest[2] - p[2];
-                const float d = dx * dx + dz * dz;
-                if (d > con.rad * con.rad || d >= best)
-                    continue;
-                best = d;
-                landRef = ref;
-            }
+            float nearest[3];
+            const dtPolyRef landRef = findNearestPolyInTile(target, p, ext, nearest);
             if (landRef == 0)
                 continue;
-            const dtMeshTile* landTileConst;
-            const dtPoly* landPolyConst;
-            getTileAndPolyByRefUnsafe(landRef, &landTileConst, &landPolyConst);
-            dtMeshTile* landTile = const_cast<dtMeshTile*>(landTileConst);
-            dtPoly* landPoly = const_cast<dtPoly*>(landPolyConst);
+            const float dx = nearest[0] - p[0], dz = nearest[2] - p[2];
+            if (dx * dx + dz * dz > con.rad * con.rad)
+                continue;
+            uint32_t salt, it, ip;
+            decodePolyId(landRef, salt, it, ip);
             addLink(tile, conPoly, landRef, (unsigned char)end, 0xff, 0, 0);
             // Ground to connection: at the start always, at the end only both ways.
             if (end == 0 || (con.flags & DT_OFFMESH_CON_BIDIR))
-                addLink(landTile, *landPoly, conRef, 0xff, 0xff, 0, 0);
+                addLink(target, target->polys[ip], conRef, 0xff, 0xff, 0, 0);
         }
     }
 }

@@ -230,7 +230,7 @@ private:
     void connectIntLinks(dtMeshTile* tile);
     void connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side);
     void unconnectLinks(dtMeshTile* tile, dtMeshTile* target);
-    void connectOffMeshLinks(dtMeshTile* tile);
+    void connectOffMeshLinks(dtMeshTile* tile, dtMeshTile* target);
     uint32_t allocLink(dtMeshTile* tile);
     void addLink(dtMeshTile* tile, dtPoly& poly, dtPolyRef ref, unsigned char edge, unsigned char side,
                  unsigned char bmin, unsigned char bmax);

@@ -293,6 +293,37 @@ TEST(NavMesh, GapBridgedByALinkInterpolatesByDistanceWithoutTheHook)
     }
 }
 
+TEST(NavMesh, LinkEndsLandInTheTileTheyLieIn)
+{
+    // The link in the first tile (its end lands in a tile loaded later) and in the second.
+    const std::string link = "link 5 0 5  15 0 5  radius 1 oneway\n";
+    const std::string leftTile = "tile 0 0\npoly 0  0 0 0  0 0 10  10 0 10  10 0 0\n";
+    const std::string rightTile = "tile 1 0\npoly 0  10 0 0  10 0 10  20 0 10  20 0 0\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int linkTile;
+    } cases[] = {
+        {"declared first", leftTile + link + rightTile, 0},
+        {"declared last", leftTile + rightTile + link, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ObjectPtr<NavMesh> mesh = BakeWriteLoad("grid 0 0 0 10 10\nagent 2 0.5 0.5\n" + c.text);
+        dtNavMesh* nav = mesh->GetInternalNavMesh();
+        ASSERT_NE(nav, nullptr);
+        const dtPolyRef left = nav->getPolyRefBase(nav->getTile(0));
+        const dtPolyRef right = nav->getPolyRefBase(nav->getTile(1));
+        const dtPolyRef con = (c.linkTile == 0 ? left : right) + 1;
+        EXPECT_TRUE(Contains(LinksOf(*nav, con), left));
+        EXPECT_TRUE(Contains(LinksOf(*nav, con), right));
+        EXPECT_TRUE(Contains(LinksOf(*nav, left), con));
+        EXPECT_FALSE(Contains(LinksOf(*nav, right), con));
+    }
+}
+
 TEST(NavMesh, PolygonHeightTable)
 {
     const char* const kSloped =
@@ -574,6 +605,20 @@ TEST(NavMeshBaker, RefusesBadPolygonsWithClearErrors)
     }
     NavMeshBaker::Description description;
     std::string error;
-    EXPECT_FALSE(NavMeshBaker::Parse("grid 0 0 0 10 10\nwobble 3\n", description, error));
-    EXPECT_EQ(error, "line 2: unknown statement 'wobble'");
+    struct Bad
+    {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"grid 0 0 0 10 10\nwobble 3\n", "line 2: unknown statement 'wobble'"},
+        {"grid 0 0 0 10 10\ntile 0 0\npoly 0 1 2\n", "line 3: poly points are three numbers each"},
+        {"poly 0  0 0 0  0 0 1  1 0 1\n", "line 1: poly before any tile"},
+        {"grid 0 0 0 0 10\n", "line 1: grid needs an origin and two positive tile sizes"},
+    };
+    for (const Bad& b : bad)
+    {
+        SCOPED_TRACE(b.text);
+        EXPECT_FALSE(NavMeshBaker::Parse(b.text, description, error));
+        EXPECT_EQ(error, b.error);
+    }
 }

@@ -1,4 +1,5 @@
-// Bakes a navigation-mesh description: nerra_navmesh_bake <input.txt> <output>
+// Bakes a navigation-mesh description: nerra_navmesh_bake [--container] <input.txt> <output>
+// Writes the NavMesh object's binary form, or with --container the bare data container.
 
 #include <cstdio>
 #include <fstream>
@@ -13,9 +14,15 @@
 
 int main(int argc, char** argv)
 {
+    const bool containerOnly = argc == 4 && std::string(argv[1]) == "--container";
+    if (containerOnly)
+    {
+        ++argv;
+        --argc;
+    }
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: nerra_navmesh_bake <input.txt> <output>\n");
+        std::fprintf(stderr, "usage: nerra_navmesh_bake [--container] <input.txt> <output>\n");
         return 2;
     }
     std::ifstream input(argv[1], std::ios::binary);
@@ -44,7 +51,10 @@ int main(int argc, char** argv)
         return 1;
     }
     dynamic_array<uint8_t> bytes;
-    WriteObjectToBuffer(*mesh, bytes);
+    if (containerOnly)
+        bytes.assign(mesh->GetMeshData(), mesh->GetMeshData() + mesh->GetMeshDataSize());
+    else
+        WriteObjectToBuffer(*mesh, bytes);
     DeleteObject(mesh);
     std::ofstream output(argv[2], std::ios::binary);
     output.write(reinterpret_cast<const char*>(bytes.begin()), std::streamsize(bytes.size()));
