@@ -324,6 +324,67 @@ TEST(NavMesh, LinkEndsLandInTheTileTheyLieIn)
     }
 }
 
+TEST(NavMesh, PolygonQueriesReportInBatchesOfAtMost32)
+{
+    // 40 unit squares in a row; a box over all of them.
+    std::string text = "grid 0 0 0 40 10\nagent 2 0.5 0.5\ntile 0 0\n";
+    for (int i = 0; i < 40; ++i)
+        text += "poly 0  " + std::to_string(i) + " 0 0  " + std::to_string(i) + " 0 1  " + std::to_string(i + 1) +
+                " 0 1  " + std::to_string(i + 1) + " 0 0\n";
+    ObjectPtr<NavMesh> mesh = LoadContainer(Bake(text));
+    class Counting : public dtQueryCallback
+    {
+    public:
+        void process(const dtMeshTile*, dtPolyRef* refs, const dtPoly**, int count) override
+        {
+            batches.push_back(count);
+            for (int i = 0; i < count; ++i)
+                seen.push_back(refs[i]);
+        }
+        std::vector<int> batches;
+        std::vector<dtPolyRef> seen;
+    } counting;
+    dtQueryFilter filter;
+    const float center[3] = {20, 0, 0.5f};
+    const float extents[3] = {25, 1, 1};
+    ASSERT_NE(mesh->GetInternalNavMeshQuery(), nullptr);
+    EXPECT_TRUE(dtStatusSucceed(mesh->GetInternalNavMeshQuery()->queryPolygons(center, extents, &filter, counting)));
+    EXPECT_EQ(counting.batches, (std::vector<int>{32, 8}));
+    EXPECT_EQ(counting.seen.size(), 40u);
+    // The nearest polygon is the one under the point.
+    const float point[3] = {17.5f, 0.3f, 0.5f};
+    dtPolyRef ref = 0;
+    EXPECT_TRUE(dtStatusSucceed(mesh->GetInternalNavMeshQuery()->findNearestPoly(point, extents, &filter, &ref, nullptr)));
+    EXPECT_EQ(ref, mesh->GetInternalNavMesh()->getPolyRefBase(mesh->GetInternalNavMesh()->getTile(0)) + 17);
+}
+
+TEST(NavMesh, LinksBeyondTheCapacityAreNotMade)
+{
+    // Two squares sharing an edge; the tile rebuilt with room for one link only.
+    std::vector<uint8_t> container = Bake(
+        "grid 0 0 0 10 10\nagent 2 0.5 0.5\ntile 0 0\n"
+        "poly 0  0 0 0  0 0 10  5 0 10  5 0 0\n"
+        "poly 0  5 0 0  5 0 10  10 0 10  10 0 0\n");
+    int32_t vertCount, polyCount, maxLinks;
+    std::memcpy(&polyCount, &container[kTile + 24], 4);
+    std::memcpy(&vertCount, &container[kTile + 28], 4);
+    std::memcpy(&maxLinks, &container[kTile + 32], 4);
+    ASSERT_GT(maxLinks, 1);
+    const size_t links = kTile + 104 + size_t(vertCount) * 12 + size_t(polyCount) * 36;
+    container.erase(container.begin() + long(links), container.begin() + long(links) + (maxLinks - 1) * 12);
+    Poke<int32_t>(container, kTile + 32, 1);
+    int32_t size;
+    std::memcpy(&size, &container[44], 4);
+    Poke<int32_t>(container, 44, size - (maxLinks - 1) * 12);
+    LogCapture log;
+    ObjectPtr<NavMesh> mesh = LoadContainer(container);
+    EXPECT_EQ(log.Count(), 0u);
+    dtNavMesh* nav = mesh->GetInternalNavMesh();
+    ASSERT_NE(nav, nullptr);
+    const dtPolyRef base = nav->getPolyRefBase(nav->getTile(0));
+    EXPECT_EQ(LinksOf(*nav, base).size() + LinksOf(*nav, base + 1).size(), 1u);
+}
+
 TEST(NavMesh, PolygonHeightTable)
 {
     const char* const kSloped =
