@@ -3,7 +3,9 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 
@@ -682,4 +684,39 @@ TEST(NavMeshBaker, RefusesBadPolygonsWithClearErrors)
         EXPECT_FALSE(NavMeshBaker::Parse(b.text, description, error));
         EXPECT_EQ(error, b.error);
     }
+}
+
+TEST(NavMesh, LoadsFromASerializedFileWithItsTerrainReference)
+{
+    NerraTest::PersistentManagerFixture files;
+    const std::string path = files.folder.Join("level.navmesh");
+    NavMesh* stored = files.MakeStored<NavMesh>(path, 1);
+    TextAsset* terrain = files.MakeStored<TextAsset>(path, 2);
+    NavMeshBaker::Description description;
+    std::string error;
+    ASSERT_TRUE(NavMeshBaker::Parse(std::string(kTwoTiles) + "heightmap 4 5 6 " +
+                                    std::to_string(terrain->GetInstanceID()) + "\n", description, error)) << error;
+    ASSERT_TRUE(NavMeshBaker::BakeInto(description, *stored, error)) << error;
+    {
+        SerializedFileWriter writer;
+        writer.BeginReferences(*files.manager, path);
+        writer.AddObject(1, *stored);
+        writer.AddObject(2, *terrain);
+        writer.EndReferences();
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    NerraTest::PersistentManagerFixture::Forget({stored, terrain});
+
+    LogCapture log;
+    const std::vector<int> ids = files.LoadFileAndAwake(path, 2);
+    NavMesh* mesh = dynamic_cast<NavMesh*>(Object::FindLoadedObject(ids[0]));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(log.Count(LogType_Error), 0u);
+    ASSERT_NE(mesh->GetInternalNavMesh(), nullptr);
+    EXPECT_EQ(mesh->GetInternalNavMesh()->getTileCount(), 2);
+    ASSERT_EQ(mesh->GetHeightmaps().size(), 1u);
+    EXPECT_EQ(mesh->GetHeightmaps()[0].position, Vector3f(4, 5, 6));
+    EXPECT_EQ(mesh->GetHeightmaps()[0].terrainData.GetInstanceID(), ids[1]);
+    // Heightmaps install the hook.
+    EXPECT_NE(mesh->GetHeightMeshQuery(), nullptr);
 }
