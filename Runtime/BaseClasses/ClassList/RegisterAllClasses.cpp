@@ -45,6 +45,8 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -195,6 +197,11 @@ namespace
 
         // Fonts and the process's FreeType library.
         { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
+
+        // Navigation
+        { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
+            nullptr },
+        { ClassID::NavMesh, &ProduceObjectOfClass<NavMesh>, int(sizeof(NavMesh)), nullptr, nullptr, nullptr },
     };
 
     constinit const ClassCode* s_HostClassCode = nullptr;
