@@ -181,6 +181,9 @@ namespace Nerra.Fuzz
                 ++chunks;
             if (chunks > HttpResponse.MaxChunks + 1)
                 return chunks + " chunks";
+            return null;
+        }
+
         // A settings block: read into a collection, or refused with an I/O error, a value of another type
         // than its key's, a time out of range or a record type the store does not know.
         private static string ReadSettings(byte[] body)
