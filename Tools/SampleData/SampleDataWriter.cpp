@@ -443,6 +443,7 @@ namespace SampleData
             eye->AttachComponentSilently(*camera);
             eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
+            AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
 
             // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())
