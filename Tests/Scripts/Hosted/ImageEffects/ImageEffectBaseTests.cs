@@ -165,6 +165,33 @@ namespace Nerra.Tests.GameScripts.ImageEffects
             }
         }
 
+        // The device switches later effects ask about, as scripts see them.
+        [Test]
+        public void TheHostsCapabilitySwitchesReachSystemInfo()
+        {
+            int level = TestGraphics.SetShaderLevel(50);
+            bool compute = TestGraphics.SetComputeShadersSupported(true);
+            bool textures3D = TestGraphics.Set3DTexturesSupported(true);
+            try
+            {
+                Assert.AreEqual(50, SystemInfo.graphicsShaderLevel);
+                Assert.IsTrue(SystemInfo.supportsComputeShaders);
+                Assert.IsTrue(SystemInfo.supports3DTextures);
+                TestGraphics.SetShaderLevel(30);
+                TestGraphics.SetComputeShadersSupported(false);
+                TestGraphics.Set3DTexturesSupported(false);
+                Assert.AreEqual(30, SystemInfo.graphicsShaderLevel);
+                Assert.IsFalse(SystemInfo.supportsComputeShaders);
+                Assert.IsFalse(SystemInfo.supports3DTextures);
+            }
+            finally
+            {
+                TestGraphics.SetShaderLevel(level);
+                TestGraphics.SetComputeShadersSupported(compute);
+                TestGraphics.Set3DTexturesSupported(textures3D);
+            }
+        }
+
         [Test]
         public void ALegacyShaderIsAlwaysReportedAndAnsweredFalse()
         {
