@@ -133,9 +133,11 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(ReceiptChild.Describe(ReceiptChild.Samples[0]), run.Notes["receipts"]);
             Assert.AreEqual("False", run.Notes["removed"], "the remove's save fails too");
             Assert.AreEqual("1", run.Notes["countAfterRemove"]);
-            Assert.AreEqual(2, run.Reports.Count, run.AllReports());
-            StringAssert.Contains(PendingReceiptStore.NotStoredText + ReceiptChild.Samples[1].TransactionId, run.Reports[0]);
-            StringAssert.Contains(PendingReceiptStore.NotRemovedText + ReceiptChild.Samples[0].TransactionId, run.Reports[1]);
+            // The file store names the file it could not write; the store's own lines name the transaction.
+            List<string> own = run.Reports.FindAll(r => r.Contains("PendingReceiptStore"));
+            Assert.AreEqual(2, own.Count, run.AllReports());
+            StringAssert.Contains(PendingReceiptStore.NotStoredText + ReceiptChild.Samples[1].TransactionId, own[0]);
+            StringAssert.Contains(PendingReceiptStore.NotRemovedText + ReceiptChild.Samples[0].TransactionId, own[1]);
             foreach (string report in run.Reports)
             {
                 foreach (ReceiptData sample in ReceiptChild.Samples)
