@@ -27,6 +27,20 @@ public class RankBracket
         return CharacterDatabase.PointsPerStep * (Tier + Cycle * CharacterDatabase.TiersPerCycle);
     }
 
+    public static readonly TextId[] LeagueNameTextIds =
+    {
+        TextId.LeagueWood, TextId.LeagueBronze, TextId.LeagueSilver, TextId.LeagueGold, TextId.LeaguePlatinum,
+        TextId.LeagueDiamond,
+    };
+
+    // The name of league x: the last league's name goes on with the numerals past it.
+    public static string GetLeagueName(int x)
+    {
+        int index = x < 0 ? 0 : x > LeagueNameTextIds.Length - 1 ? LeagueNameTextIds.Length - 1 : x;
+        return string.Format(System.Globalization.CultureInfo.InvariantCulture, LocalizedText.Get(LeagueNameTextIds[index]),
+            GetNumeral(x));
+    }
+
     static readonly int[] RomanValues = { 1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1 };
     static readonly string[] RomanDigits = { "M", "CM", "D", "CD", "C", "XC", "L", "XL", "X", "IX", "V", "IV", "I" };
 

@@ -117,3 +117,30 @@ namespace Nerra.Tests.Scripts.GameData
         }
     }
 }
+
+namespace Nerra.Tests.Scripts.GameData
+{
+    [TestFixture]
+    public class BeltIndexTests
+    {
+        [TestCase(1337, 0, 0)]
+        [TestCase(1337, 1336, 0)]
+        [TestCase(1337, 13370, 1)]
+        [TestCase(1337, 1337 * 8, 8)]
+        [TestCase(1337, 1337 * 9, 0)]
+        [TestCase(10, 95, 0)]
+        public void BeltIndex(int pointsPerStep, int score, int expected)
+        {
+            int kept = CharacterDatabase.PointsPerStep;
+            CharacterDatabase.PointsPerStep = pointsPerStep;
+            try
+            {
+                Assert.AreEqual(expected, CharacterDatabase.GetBeltIndex(score));
+            }
+            finally
+            {
+                CharacterDatabase.PointsPerStep = kept;
+            }
+        }
+    }
+}
