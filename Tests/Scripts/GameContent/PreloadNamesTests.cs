@@ -47,10 +47,11 @@ namespace Nerra.Tests.Scripts.GameContent
         {
             Array values = Enum.GetValues(typeof(TextId));
             Assert.AreEqual(0, (int)values.GetValue(0));
-            Assert.AreEqual(282, (int)values.GetValue(values.Length - 1));
-            foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 282 })
+            Assert.AreEqual(302, (int)values.GetValue(values.Length - 1));
+            foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 251, 252, 253, 254, 255, 256,
+                274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
-            Assert.AreEqual(15, values.Length);
+            Assert.AreEqual(33, values.Length);
         }
     }
 }

@@ -37,13 +37,19 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // the test.
         public static ChildRun Start(string caseName, string dataHome)
         {
+            return Start(caseName, dataHome, typeof(GameContentChild));
+        }
+
+        // The same for a case of another fixture, which writes its result as GameContentChild.WriteLine does.
+        public static ChildRun Start(string caseName, string dataHome, Type fixture)
+        {
             string scratch = Path.Combine(Path.GetTempPath(), "nerra-game-content-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(scratch);
             try
             {
                 string result = Path.Combine(scratch, "result");
                 ProcessStartInfo start = new ProcessStartInfo(TestHost.HostExecutable());
-                start.Arguments = "\"" + typeof(ChildRun).Assembly.Location + "\" -run=" + typeof(GameContentChild).FullName +
+                start.Arguments = "\"" + typeof(ChildRun).Assembly.Location + "\" -run=" + fixture.FullName +
                     " -noresult -work=\"" + scratch + "\"";
                 start.UseShellExecute = false;
                 start.RedirectStandardOutput = true;
@@ -106,7 +112,13 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
 
         static void Write(string kind, string name, string text)
         {
-            File.AppendAllText(s_Result, kind + "|" + name + "|" + text + Separator);
+            WriteLine(s_Result, kind, name, text);
+        }
+
+        // One line of a case's result: "note", "value" or "report", a name and a text.
+        public static void WriteLine(string result, string kind, string name, string text)
+        {
+            File.AppendAllText(result, kind + "|" + name + "|" + text + Separator);
         }
 
         static void Note(string name, object value)
