@@ -1,0 +1,84 @@
+#include "Runtime/IMGUI/UTF16String.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+
+UTF16String::UTF16String(const char* utf8)
+{
+    if (utf8 == nullptr)
+        return;
+    const size_t bytes = std::strlen(utf8);
+    if (bytes == 0)
+        return;
+    // A UTF-8 byte never gives more than one unit.
+    dynamic_array<uint16_t> units(bytes);
+    size_t converted = 0;
+    if (ConvertUTF8toUTF16(utf8, bytes, units.data(), units.size(), converted))
+        CopyFrom(units.data(), int(converted));
+}
+
+UTF16String::UTF16String(const UTF16String& other)
+{
+    CopyFrom(other.text, other.length);
+}
+
+UTF16String& UTF16String::operator=(const UTF16String& other)
+{
+    if (this != &other)
+    {
+        Release();
+        CopyFrom(other.text, other.length);
+    }
+    return *this;
+}
+
+UTF16String::~UTF16String()
+{
+    Release();
+}
+
+void UTF16String::Release()
+{
+    if (owns)
+        FreeMemory(text, kMemUTF16String);
+    text = nullptr;
+    length = 0;
+    owns = false;
+}
+
+void UTF16String::CopyFrom(const uint16_t* units, int count)
+{
+    if (units == nullptr || count <= 0)
+        return;
+    text = static_cast<uint16_t*>(AllocateMemory(sizeof(uint16_t) * size_t(count + 1), kMemUTF16String));
+    std::memcpy(text, units, sizeof(uint16_t) * size_t(count));
+    text[count] = 0;
+    length = count;
+    owns = true;
+}
+
+void UTF16String::BorrowString(MonoString* string)
+{
+    Release();
+    if (string == nullptr || mono_string_length(string) == 0)
+        return;
+    text = reinterpret_cast<uint16_t*>(mono_string_chars(string));
+    length = mono_string_length(string);
+}
+
+MonoString* UTF16String::GetScriptingString() const
+{
+    if (length == 0)
+        return nullptr;
+    if (owns)
+        return ScriptingStringNewUTF16(text);
+    // Borrowed characters carry no terminator of ours.
+    dynamic_array<uint16_t> terminated(size_t(length) + 1);
+    std::memcpy(terminated.data(), text, sizeof(uint16_t) * size_t(length));
+    terminated[length] = 0;
+    return ScriptingStringNewUTF16(terminated.data());
+}
