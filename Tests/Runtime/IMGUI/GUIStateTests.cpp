@@ -97,35 +97,32 @@ namespace
         GUIState& state = GetGUIState();
         ObjectGUIState first, second;
         const std::vector<int> a = Pass(first, { kA, kB, kC }, kGUILayout);
-        // A passive control takes no tab place.
         const std::vector<int> b = Pass(second, { kX, kA, kB }, kGUILayout);
         std::vector<ObjectGUIState*> states{ &first, &second };
+        // A key-down pass of both lists with the focus on the control.
+        auto KeyDownWithFocus = [&](int focused) {
+            state.keyboardControl = focused;
+            Pass(first, { kA, kB, kC }, kGUIKeyDown);
+            Pass(second, { kX, kA, kB }, kGUIKeyDown);
+        };
 
         // No holder: forward gives the first list's first, backward the last list's last.
-        state.keyboardControl = 0;
-        Pass(first, { kA, kB, kC }, kGUIKeyDown);
-        Pass(second, { kX, kA, kB }, kGUIKeyDown);
+        KeyDownWithFocus(0);
         EXPECT_EQ(NextKeyboardControl(states, true), a[0]);
         EXPECT_EQ(NextKeyboardControl(states, false), b[2]);
 
         // Focused last in its list: Tab goes to the next list's first.
-        state.keyboardControl = a[2];
-        Pass(first, { kA, kB, kC }, kGUIKeyDown);
-        Pass(second, { kX, kA, kB }, kGUIKeyDown);
+        KeyDownWithFocus(a[2]);
         EXPECT_EQ(NextKeyboardControl(states, true), b[0]);
         EXPECT_EQ(NextKeyboardControl(states, false), a[1]);
 
         // Focused first: Shift+Tab goes to the previous list's last; Tab to the next in the list.
-        state.keyboardControl = b[0];
-        Pass(first, { kA, kB, kC }, kGUIKeyDown);
-        Pass(second, { kX, kA, kB }, kGUIKeyDown);
+        KeyDownWithFocus(b[0]);
         EXPECT_EQ(NextKeyboardControl(states, false), a[2]);
         EXPECT_EQ(NextKeyboardControl(states, true), b[1]);
 
         // The last of the last list wraps to the first list's first.
-        state.keyboardControl = b[2];
-        Pass(first, { kA, kB, kC }, kGUIKeyDown);
-        Pass(second, { kX, kA, kB }, kGUIKeyDown);
+        KeyDownWithFocus(b[2]);
         EXPECT_EQ(NextKeyboardControl(states, true), a[0]);
 
         // Passive controls and a disabled GUI take no part.

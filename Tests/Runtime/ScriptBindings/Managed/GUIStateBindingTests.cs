@@ -334,7 +334,7 @@ namespace Nerra.Tests.ScriptBindings
         {
             GUIProbe.onGUI = probe =>
                 Hidden.Call(typeof(GUI), null, "DoLabel", new Rect(0, 0, 10, 10), null, IntPtr.Zero);
-            string[] log = TestLog(() => TestHost.GUIEvent(7, 5, 5, 0));
+            string[] log = Logged.During(() => TestHost.GUIEvent(7, 5, 5, 0));
             Assert.IsTrue(Array.Exists(log, line => line.Contains("GUIContent is null. Use GUIContent.none.")),
                 string.Join("\n", log));
         }
@@ -393,21 +393,6 @@ namespace Nerra.Tests.ScriptBindings
         static void SetTip(string text)
         {
             Hidden.Call(typeof(GUI), null, "Internal_SetTooltip", text);
-        }
-
-        static string[] TestLog(Action action)
-        {
-            TestHost.BeginLogCapture();
-            try
-            {
-                action();
-            }
-            catch
-            {
-                TestHost.EndLogCapture();
-                throw;
-            }
-            return TestHost.EndLogCapture();
         }
     }
 }
