@@ -80,15 +80,15 @@ namespace Nerra.Tests.ScriptBindings
         public void ANewEventReadsIgnoreAndEmptyFields()
         {
             Event e = new Event();
-            Assert.AreEqual(11, e.rawType);
-            Assert.AreEqual(11, e.type);
+            Assert.AreEqual(EventType.Ignore, e.rawType);
+            Assert.AreEqual(EventType.Ignore, e.type);
             Assert.AreEqual(0, e.button);
             Assert.AreEqual(0, e.clickCount);
             Assert.AreEqual("", e.commandName);
             e.Use();
-            Assert.AreEqual(12, e.rawType);
-            e.keyCode = 70000;
-            Assert.AreEqual(4464, e.keyCode);
+            Assert.AreEqual(EventType.Used, e.rawType);
+            e.keyCode = (KeyCode)70000;
+            Assert.AreEqual(4464, (int)e.keyCode);
             e.character = '\u20ac';
             Assert.AreEqual('\u20ac', e.character);
             e.mousePosition = new Vector2(3.5f, -2.0f);
@@ -116,7 +116,7 @@ namespace Nerra.Tests.ScriptBindings
             // The address went with the record: a second release frees nothing, a read raises.
             Assert.AreEqual(IntPtr.Zero, Hidden.Pointer(source));
             Hidden.Cleanup(source);
-            NullReferenceException raised = Assert.Throws<NullReferenceException>(() => { int t = source.rawType; });
+            NullReferenceException raised = Assert.Throws<NullReferenceException>(() => { EventType t = source.rawType; });
             Assert.AreEqual("GetRef", raised.Message);
             Assert.Throws<NullReferenceException>(() => new Event(source));
             Assert.Throws<ArgumentException>(() => new Event((Event)null));
@@ -157,10 +157,124 @@ namespace Nerra.Tests.ScriptBindings
             {
             }
             e.button = 3;
-            e.type = 4;
+            e.type = EventType.KeyDown;
             Assert.IsFalse(Event.PopEvent(e));
             Assert.AreEqual(3, e.button);
-            Assert.AreEqual(4, e.rawType);
+            Assert.AreEqual(EventType.KeyDown, e.rawType);
+        }
+    }
+
+    [TestFixture]
+    public class EventScriptSideTests
+    {
+        struct KeyCase
+        {
+            public string description;
+            public int modifiers;
+            public char character;
+            public int keyCode;
+            public bool logs;
+
+            public KeyCase(string description, int modifiers, char character, int keyCode, bool logs)
+            {
+                this.description = description;
+                this.modifiers = modifiers;
+                this.character = character;
+                this.keyCode = keyCode;
+                this.logs = logs;
+            }
+        }
+
+        [Test]
+        public void FromKeyDescriptionReadsPrefixesNamesAndCharacters()
+        {
+            KeyCase[] cases = {
+                new KeyCase(null, 0, '\0', 0, false),
+                new KeyCase("", 0, '\0', 0, false),
+                new KeyCase("^#a", 3, '\0', 97, false),
+                new KeyCase("a", 0, 'a', 97, false),
+                new KeyCase("A", 0, 'a', 97, false),
+                new KeyCase("$x", 0, '\0', 0, true),
+                new KeyCase("^&", 6, '\0', 0, true),
+                new KeyCase("return", 0, '\n', 13, false),
+                new KeyCase("space", 0, ' ', 32, false),
+                new KeyCase("%[enter]", 8, '\n', 271, false),
+                new KeyCase("[3]", 0, '3', 259, false),
+                new KeyCase("#UP", 65, '\0', 273, false),
+                new KeyCase("pgdown", 64, '\0', 281, false),
+                new KeyCase("f15", 64, '\0', 296, false),
+                new KeyCase("tab", 0, '\0', 9, false),
+                new KeyCase("&insert", 68, '\0', 277, false),
+                new KeyCase("leftshift", 0, '\0', 304, false),
+            };
+            foreach (KeyCase c in cases)
+            {
+                Event e = null;
+                string[] log = Logged.During(() => e = Event.FromKeyDescription(c.description));
+                string name = c.description ?? "null";
+                Assert.AreEqual(EventType.KeyDown, e.rawType, name);
+                Assert.AreEqual(c.modifiers, (int)e.modifiers, name);
+                Assert.AreEqual(c.character, e.character, name);
+                Assert.AreEqual(c.keyCode, (int)e.keyCode, name);
+                Assert.AreEqual(c.logs, log.Length > 0, name + ": " + string.Join("\n", log));
+            }
+        }
+
+        [Test]
+        public void FlagsEqualityHashAndText()
+        {
+            Event e = new Event();
+            e.shift = true;
+            e.numeric = true;
+            Assert.AreEqual(EventModifiers.Shift | EventModifiers.Numeric, e.modifiers);
+            e.numeric = false;
+            Assert.IsTrue(e.shift);
+            Assert.IsFalse(e.functionKey);
+            Assert.IsNull(typeof(Event).GetProperty("functionKey").GetSetMethod(true));
+            e.mouseRay = new Ray(Vector3.zero, Vector3.forward);
+            Assert.AreEqual(Vector3.up, e.mouseRay.origin);
+            Assert.AreEqual(Vector3.up, e.mouseRay.direction);
+
+            Event layout = new Event();
+            layout.type = EventType.Layout;
+            Event otherLayout = new Event(layout);
+            Assert.IsFalse(layout.Equals(otherLayout));
+            Assert.IsTrue(layout.Equals(layout));
+            Assert.IsFalse(layout.Equals(null));
+            Assert.AreEqual(37, layout.GetHashCode());
+
+            Event a = Event.FromKeyDescription("#a");
+            Event b = Event.FromKeyDescription("#a");
+            Assert.IsTrue(a.Equals(b));
+            Assert.AreEqual((97 * 37) | 1, a.GetHashCode());
+            Assert.IsFalse(a.Equals(Event.FromKeyDescription("#b")));
+            Assert.IsTrue(a.isKey);
+            Assert.IsFalse(a.isMouse);
+            StringAssert.Contains("KeyDown", a.ToString());
+            StringAssert.Contains("Shift", a.ToString());
+            Event down = new Event();
+            down.type = EventType.MouseDown;
+            down.mousePosition = new Vector2(1, 2);
+            Event same = new Event(down);
+            Assert.IsTrue(down.Equals(same));
+            Assert.IsTrue(down.isMouse);
+            StringAssert.Contains("MouseDown", down.ToString());
+            Event command = new Event();
+            command.type = EventType.ExecuteCommand;
+            command.commandName = "Paste";
+            StringAssert.Contains("Paste", command.ToString());
+            Assert.AreEqual("Layout", layout.ToString());
+        }
+
+        [Test]
+        public void AbortEndsAPassDirectlyOrAsInnerException()
+        {
+            Func<Exception, bool> end = x => (bool)Hidden.Call(typeof(GUIUtility), null, "EndGUIFromException", x);
+            Assert.IsTrue(end(new AbortGUIException()));
+            Assert.IsTrue(end(new Exception("outer", new AbortGUIException())));
+            Assert.IsFalse(end(new ArgumentException("other")));
+            Assert.IsFalse(end(null));
+            Assert.AreEqual(unchecked((int)0x80131500), new AbortGUIException().HResult);
         }
     }
 
@@ -199,7 +313,7 @@ namespace Nerra.Tests.ScriptBindings
             GUIProbe.onGUI = probe =>
             {
                 notes.Add(GUI.depth + " " + GUI.enabled + " " + GUI.changed + " " + GUI.color.r + " "
-                    + Hidden.Call(typeof(GUIUtility), null, "Internal_GetGUIDepth") + " " + Event.current.rawType);
+                    + Hidden.Call(typeof(GUIUtility), null, "Internal_GetGUIDepth") + " " + (int)Event.current.rawType);
                 GUI.depth = 4;
                 GUI.enabled = false;
                 GUI.changed = true;
@@ -220,9 +334,9 @@ namespace Nerra.Tests.ScriptBindings
             GUIProbe.onGUI = probe =>
             {
                 GUI.enabled = false;
-                notes.Add(Event.current.type + " " + Event.current.rawType);
+                notes.Add((int)Event.current.type + " " + (int)Event.current.rawType);
                 GUI.enabled = true;
-                notes.Add(Event.current.type + " " + Event.current.GetTypeForControl(1));
+                notes.Add((int)Event.current.type + " " + Event.current.GetTypeForControl(1));
             };
             TestHost.GUIEvent(0, 5, 5, 0);
             CollectionAssert.AreEqual(new[] { "11 0", "0 0" }, notes);
@@ -370,10 +484,10 @@ namespace Nerra.Tests.ScriptBindings
             Event master = Event.current;
             Assert.IsNotNull(master);
             Event own = new Event();
-            own.type = 4;
+            own.type = EventType.KeyDown;
             Event.current = own;
             GUI.enabled = false;
-            Assert.AreEqual(11, Event.current.type);
+            Assert.AreEqual(EventType.Ignore, Event.current.type);
             GUI.enabled = true;
             // Freeing the current record puts the state back on its own; the next event makes the master current.
             Hidden.Cleanup(own);
