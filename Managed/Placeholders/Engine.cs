@@ -439,6 +439,8 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern int Internal_GetGUIDepth();
         [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void UpdateUndoName();
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_ExitGUI();

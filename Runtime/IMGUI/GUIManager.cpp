@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
@@ -29,20 +30,23 @@ bool GUIManager::DoGUIPass(int skinMode)
     return used;
 }
 
-void CreateGUIManager()
+void InitGUIManager()
 {
     if (s_Manager == nullptr)
         s_Manager = new GUIManager;
+    InitGUIState();
 }
 
-void DestroyGUIManager()
+void CleanupGUIManager()
 {
     delete s_Manager;
     s_Manager = nullptr;
+    CleanupGUIState();
 }
 
 GUIManager& GetGUIManager()
 {
-    CreateGUIManager();
+    if (s_Manager == nullptr)
+        s_Manager = new GUIManager;
     return *s_Manager;
 }

@@ -1,6 +1,7 @@
 // NerraEngine.GUI and NerraEngine.GUIUtility: the GUI state a pass reads and writes, control ids,
 // keyboard and hot control, tooltips, named controls and the native label, button and toggle.
 
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
@@ -109,6 +110,10 @@ namespace
     void GUIUtility_set_mouseUsed(MonoBoolean used) { State().mouseUsed = used ? 1 : 0; }
     MonoBoolean GUIUtility_get_hasModalWindow() { return State().HasModalWindow(); }
     int GUIUtility_Internal_GetGUIDepth() { return State().guiDepth; }
+    void GUIUtility_SetDidGUIWindowsEatLastEvent(MonoBoolean eaten)
+    {
+        GetGUIManager().SetDidGUIWindowsEatLastEvent(eaten != 0);
+    }
     MonoBoolean GUIUtility_get_textFieldInput() { return GetInputManager().GetTextFieldInput(); }
     void GUIUtility_set_textFieldInput(MonoBoolean input) { GetInputManager().SetTextFieldInput(input != 0); }
     MonoString* GUIUtility_get_systemCopyBuffer() { return StdStringToScriptingString(GetCopyBuffer()); }
@@ -153,6 +158,8 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::set_mouseUsed", GUIUtility_set_mouseUsed),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_hasModalWindow", GUIUtility_get_hasModalWindow),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetGUIDepth", GUIUtility_Internal_GetGUIDepth),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",
+            GUIUtility_SetDidGUIWindowsEatLastEvent),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_textFieldInput", GUIUtility_get_textFieldInput),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::set_textFieldInput", GUIUtility_set_textFieldInput),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),

@@ -415,3 +415,26 @@ namespace
         CleanupGUIState();
     }
 }
+
+#include "Runtime/IMGUI/GUIManager.h"
+
+namespace
+{
+    TEST(GUIManagerLifetime, StartUpMakesTheManagerThenTheStateAndCleanUpFreesBoth)
+    {
+        CleanupGUIManager();
+        EXPECT_EQ(GetGUIStatePtr(), nullptr);
+        InitGUIManager();
+        ASSERT_NE(GetGUIStatePtr(), nullptr);
+        GetGUIState().keyboardControl = 5;
+        GetGUIManager().SetDidGUIWindowsEatLastEvent(true);
+        EXPECT_TRUE(GetGUIManager().GetDidGUIWindowsEatLastEvent());
+        CleanupGUIManager();
+        EXPECT_EQ(GetGUIStatePtr(), nullptr);
+        // A second start-up begins afresh.
+        InitGUIManager();
+        EXPECT_EQ(GetGUIState().keyboardControl, 0);
+        EXPECT_FALSE(GetGUIManager().GetDidGUIWindowsEatLastEvent());
+        CleanupGUIManager();
+    }
+}
