@@ -39,7 +39,8 @@ namespace Nerra
 
         void SetCameraWindowRect(float x, float y, float width, float height)
         {
-            GetCameraRegistry().SetWindowRect(Rectf(x, y, width, height));
+            if (CameraRegistry* registry = GetCameraRegistryPtr())
+                registry->SetWindowRect(Rectf(x, y, width, height));
         }
 
         void PostWithPayload(const char* name, const void* sender, const void* payload)

@@ -8,11 +8,13 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 
 inline void EnsureBenchGameObjectModel()
 {
     static const bool done = [] {
         InitializeObjectModelRuntime();
+        RunRuntimeInitCallbacks();
         RegisterAllClasses();
         InitializeMessageRegistry();
         CallInitClassCallbacks();

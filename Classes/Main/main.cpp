@@ -1,13 +1,15 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
-//                          [--analytics-record R]
+//                          [--analytics-record R] [--audio-wav W]
 // The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
-// appends what it is sent to the file R (nothing is written without one).
+// appends what it is sent to the file R (nothing is written without one). With W the sound kit's output
+// goes to that WAV file instead of the no-sound output of a headless run.
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/NerraAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Kits/Analytics/Analytics.h"
+#include "Kits/SoundKit/SoundKit.h"
 #include "Kits/StoreKit/StoreKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
@@ -32,7 +34,7 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
-                             " [--store-catalogue F] [--analytics-record R]\n");
+                             " [--store-catalogue F] [--analytics-record R] [--audio-wav W]\n");
         return 2;
     }
 
@@ -55,7 +57,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots, catalogue, analyticsRecord;
+    std::string data, screenshots, catalogue, analyticsRecord, audioWav;
     int frames = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
             catalogue = argv[++i];
         else if (std::strcmp(argv[i], "--analytics-record") == 0 && hasValue && argv[i + 1][0] != '\0')
             analyticsRecord = argv[++i];
+        else if (std::strcmp(argv[i], "--audio-wav") == 0 && hasValue && argv[i + 1][0] != '\0')
+            audioWav = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else
@@ -128,6 +132,20 @@ int main(int argc, char** argv)
             return 2;
         }
         Kit::Flurry::Get().SetRecordFile(record.string());
+    }
+
+    if (!audioWav.empty())
+    {
+        // The sound kit writes the file once its output starts: a place it cannot go to is said now.
+        std::error_code error;
+        const std::filesystem::path wav = std::filesystem::absolute(audioWav, error);
+        const std::string folder = wav.parent_path().string();
+        if (error || std::filesystem::is_directory(wav, error) || access(folder.c_str(), W_OK) != 0)
+        {
+            std::fprintf(stderr, "cannot write the audio file %s\n", audioWav.c_str());
+            return 2;
+        }
+        FMOD::SetWavOutputPath(wav.string().c_str());
     }
 
     Nerra::InitShellProcess();

@@ -206,9 +206,11 @@ namespace Nerra
         if (!IsGfxDevice() || GetScreenManagerPtr() == nullptr)
             return;
         GfxDeviceGLES& device = GetGfxDeviceGLES();
-        CameraRegistry& cameras = GetCameraRegistry();
-        const Rectf window = cameras.GetWindowRect();
-        cameras.SetWindowRect(Rectf(0.0f, 0.0f, float(screenW), float(screenH)));
+        // The blit covers the whole screen: the registry's window (when there is one) is widened for it.
+        CameraRegistry* cameras = GetCameraRegistryPtr();
+        const Rectf window = cameras ? cameras->GetWindowRect() : Rectf();
+        if (cameras)
+            cameras->SetWindowRect(Rectf(0.0f, 0.0f, float(screenW), float(screenH)));
         LowerResBlitTexture& blit = GetScreenManager().GetLowerResBlitTexture();
         blit.SetSize(textureW, textureH);
         if (!blit.GetTextureID().IsValid())
@@ -217,7 +219,8 @@ namespace Nerra
         const float black[4] = {0.f, 0.f, 0.f, 1.f};
         device.Clear(kGfxClearColor, black, 1.0f, 0);
         device.BlitTexture(blit.GetTextureID(), screenW, screenH);
-        cameras.SetWindowRect(window);
+        if (cameras)
+            cameras->SetWindowRect(window);
     }
 
     void ShellScreenDidDisconnect(RenderSurfaceHandle color, RenderSurfaceHandle depth)

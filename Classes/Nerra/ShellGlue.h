@@ -9,7 +9,7 @@
 #include "Runtime/Platform/Displays.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Platform/ShellDelegate.h"
-#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ShellCalls/ShellEngineCalls.h"
 
 #include <cstdint>
 #include <string>

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <time.h>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -53,6 +56,56 @@ namespace
             base.pop_back();
         return base + "/" + GetApplicationFolderName();
     }
+}
+
+void GetSystemFontFolders(std::vector<std::string>& folders)
+{
+    folders.clear();
+    std::string list = Environment("XDG_DATA_DIRS");
+    if (list.empty())
+        list = "/usr/local/share:/usr/share";
+    std::set<std::string> found;
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string base = list.substr(start, end - start);
+        start = end + 1;
+        // Relative entries are ignored, as the XDG rules say.
+        if (base.empty() || base[0] != '/')
+            continue;
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        const std::string root = base + "/fonts";
+        struct stat info;
+        if (stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        found.insert(root);
+        // Every folder below, without following links out of the tree.
+        std::vector<std::string> pending{ root };
+        while (!pending.empty())
+        {
+            const std::string folder = pending.back();
+            pending.pop_back();
+            DIR* dir = opendir(folder.c_str());
+            if (dir == nullptr)
+                continue;
+            while (dirent* entry = readdir(dir))
+            {
+                const std::string name = entry->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                const std::string path = folder + "/" + name;
+                struct stat child;
+                if (lstat(path.c_str(), &child) == 0 && S_ISDIR(child.st_mode) && found.insert(path).second)
+                    pending.push_back(path);
+            }
+            closedir(dir);
+        }
+    }
+    folders.assign(found.begin(), found.end());
 }
 
 double GetTimeSinceStartup()

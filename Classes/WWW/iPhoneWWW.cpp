@@ -4,6 +4,7 @@
 
 #include "Classes/Nerra/ShellAssert.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/WebRequests.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -170,8 +171,8 @@ namespace Nerra
 
     // ---- The request --------------------------------------------------------------------------------
 
-    WWW* WWW::Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
-                     int cacheVersion, uint32_t crc)
+    WWW* CreatePlatformWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                           bool cached, int cacheVersion, uint32_t crc)
     {
         WWWHeaders copy = headers;
         if (strlen(url) > 3 && strncmp(url, "http", 4) == 0)

@@ -1,10 +1,10 @@
 #include "Kits/UIKit/UIKit.h"
 
-#include "Runtime/Utilities/Log.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +14,30 @@ extern char** environ;
 
 namespace Kit
 {
+    namespace
+    {
+        constinit MessageSink s_MessageSink = nullptr;
+
+        void Report(MessageKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+        void Report(MessageKind kind, const char* format, ...)
+        {
+            char buffer[1024];
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(buffer, sizeof(buffer), format, args);
+            va_end(args);
+            if (s_MessageSink != nullptr)
+                s_MessageSink(kind, buffer);
+            else
+                std::fprintf(stderr, "%s\n", buffer);
+        }
+    }
+
+    void SetMessageSink(MessageSink sink)
+    {
+        s_MessageSink = sink;
+    }
+
     UIView::~UIView()
     {
         removeFromSuperview();
@@ -129,7 +153,7 @@ namespace Kit
     {
         if (!HasScheme(url))
         {
-            WarningStringMsg("OpenURL: not a URL: %s", url.c_str());
+            Report(MessageKind::kWarning, "OpenURL: not a URL: %s", url.c_str());
             return false;
         }
         openedURLs.push_back(url);
@@ -137,14 +161,14 @@ namespace Kit
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((!display || !*display) && (!wayland || !*wayland))
         {
-            LogStringMsg("OpenURL: %s (no display to open it on)", url.c_str());
+            Report(MessageKind::kLog, "OpenURL: %s (no display to open it on)", url.c_str());
             return false;
         }
         char* argv[] = {const_cast<char*>(urlOpener.c_str()), const_cast<char*>(url.c_str()), nullptr};
         pid_t pid = 0;
         if (posix_spawnp(&pid, urlOpener.c_str(), nullptr, nullptr, argv, environ) != 0)
         {
-            ErrorStringMsg("OpenURL: could not start %s", urlOpener.c_str());
+            Report(MessageKind::kError, "OpenURL: could not start %s", urlOpener.c_str());
             return false;
         }
         // The opener may take its time (a browser starting): it is reaped off the main thread.

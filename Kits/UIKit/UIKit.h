@@ -8,6 +8,17 @@
 
 namespace Kit
 {
+    // Where the kit's messages go. The program passes its log in (the shell's platform library does, in
+    // every executable that links it); without a sink they go to the standard error stream.
+    enum class MessageKind
+    {
+        kLog,
+        kWarning,
+        kError,
+    };
+    typedef void (*MessageSink)(MessageKind kind, const std::string& text);
+    void SetMessageSink(MessageSink sink);
+
     struct CGPoint
     {
         float x = 0, y = 0;

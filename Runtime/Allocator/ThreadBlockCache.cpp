@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <new>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -37,6 +38,8 @@ void ReleaseThreadBlockCaches(void*)
         ThreadBlockCache::Node* node = table.nodes[i];
         owner->RaisePeak();
         owner->Flush(node);
+        // The ended thread's room goes back to the others.
+        node->statistics.peakLimit.store(PTRDIFF_MIN, std::memory_order_relaxed);
         node->table = nullptr;
         node->taken.store(false, std::memory_order_release);
         table.owners[i].store(nullptr, std::memory_order_relaxed);
@@ -83,7 +86,7 @@ ThreadBlockCache::Node* ThreadBlockCache::MakeNode(ThreadTable& table)
     }
     // The room an ended thread last saw below the peak is not this thread's: its first allocation checks.
     if (node != nullptr)
-        node->statistics.peakLimit = PTRDIFF_MIN;
+        node->statistics.peakLimit.store(PTRDIFF_MIN, std::memory_order_relaxed);
     if (node == nullptr)
     {
         void* memory = LowLevelAllocator::Calloc(1, sizeof(Node));
@@ -151,10 +154,12 @@ ThreadBlockCache::Totals ThreadBlockCache::Sum() const
 {
     ptrdiff_t used = m_Shared.used.load(std::memory_order_relaxed);
     ptrdiff_t count = m_Shared.count.load(std::memory_order_relaxed);
+    size_t writers = 1;
     for (const Node* n = m_Nodes.load(std::memory_order_acquire); n != nullptr; n = n->next)
     {
         used += n->statistics.used.load(std::memory_order_relaxed);
         count += n->statistics.count.load(std::memory_order_relaxed);
+        writers += n->taken.load(std::memory_order_relaxed) ? 1 : 0;
     }
     // Read while other threads count, a block freed on one thread may show before its allocation
     // on another: a sum never goes below zero.
@@ -164,11 +169,42 @@ ThreadBlockCache::Totals ThreadBlockCache::Sum() const
     while (usedBytes > peak && !m_Peak.compare_exchange_weak(peak, usedBytes, std::memory_order_relaxed))
     {
     }
-    return { usedBytes, clamp(count), peak > usedBytes ? peak : usedBytes };
+    return { usedBytes, clamp(count), peak > usedBytes ? peak : usedBytes, writers };
 }
 
+ptrdiff_t ThreadBlockCache::HeldByOthers(Statistics& except, bool reclaim)
+{
+    auto held = [reclaim](Statistics& s) {
+        const ptrdiff_t used = s.used.load(std::memory_order_relaxed);
+        const ptrdiff_t limit = s.peakLimit.load(std::memory_order_relaxed);
+        if (reclaim && limit > used && limit - used > kReclaimedBytes)
+        {
+            s.peakLimit.store(used, std::memory_order_relaxed);
+            // What the writer counted since it was read is counted here: it passed the lowered
+            // limit and checks at its next growth.
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            return std::max(used, s.used.load(std::memory_order_relaxed));
+        }
+        return std::max(used, limit);
+    };
+    ptrdiff_t total = &except == &m_Shared ? 0 : held(m_Shared);
+    for (Node* n = m_Nodes.load(std::memory_order_acquire); n != nullptr; n = n->next)
+        if (&n->statistics != &except)
+            total += held(n->statistics);
+    return total;
+}
+
+// Checks may run on several writers at once: each takes at most its share of the room it finds,
+// and there are at most as many checks at once as writers. When the others' limits leave no room
+// (one may hold a burst it freed), the large holds come down to their writers' used bytes, so each
+// such writer checks at its next growth; one growing at that moment may pass its lowered limit by
+// the block it was counting before its count shows here.
 void ThreadBlockCache::RaisePeakFor(Statistics& statistics)
 {
     const Totals totals = Sum();
-    statistics.peakLimit = statistics.used.load(std::memory_order_relaxed) + ptrdiff_t(totals.peak - totals.used);
+    const ptrdiff_t used = statistics.used.load(std::memory_order_relaxed);
+    ptrdiff_t room = ptrdiff_t(totals.peak) - HeldByOthers(statistics, false) - used;
+    if (room <= 0)
+        room = ptrdiff_t(totals.peak) - HeldByOthers(statistics, true) - used;
+    statistics.peakLimit.store(used + (room > 0 ? room / ptrdiff_t(totals.writers) : 0), std::memory_order_relaxed);
 }

@@ -43,9 +43,10 @@ public:
             count.store(count.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
         }
         std::atomic<ptrdiff_t> used{ 0 }, count{ 0 };
-        // The used bytes past which the total may pass the peak: these used bytes at the last
-        // check plus the room that was left below the peak. Read and written by the writer only.
-        ptrdiff_t peakLimit = PTRDIFF_MIN;
+        // The used bytes past which the total may pass the peak: these used bytes at the last check
+        // plus the writer's share of the room below the peak that no writer held then (bytes it
+        // frees stay its own). Written by the writer, read by the others' checks.
+        std::atomic<ptrdiff_t> peakLimit{ PTRDIFF_MIN };
     };
     struct ThreadTable;
     // One thread's record for one allocator: its statistics and its released blocks, kept in a
@@ -105,7 +106,7 @@ public:
     // passed their limit the total is summed and the peak raised. The common pair stays a compare.
     void NoteGrowth(Statistics& statistics)
     {
-        if (statistics.used.load(std::memory_order_relaxed) > statistics.peakLimit)
+        if (statistics.used.load(std::memory_order_relaxed) > statistics.peakLimit.load(std::memory_order_relaxed))
             RaisePeakFor(statistics);
     }
     // A released block of the class, or null.
@@ -157,23 +158,35 @@ public:
     static constexpr int kSmallClassBlocks = 32;
     static constexpr int kLargeClassBlocks = 8;
     static constexpr size_t kMaxThreadBytes = 64 * 1024;
+    // A check that finds no room takes back what another writer holds above its used bytes when it
+    // is more than this (bytes it freed in a burst); less stays, so threads whose highs do not fall
+    // together do not keep checking.
+    static constexpr ptrdiff_t kReclaimedBytes = 1024 * 1024;
     // Hands the calling thread's blocks back to the allocator.
     void FlushThisThread();
 
     struct Totals
     {
         size_t used, count, peak;
+        // The writers that may grow between checks: the threads holding a record, and the shared
+        // statistics.
+        size_t writers;
     };
-    // A read raises the peak to the current sum, as does an allocation that takes its thread's used
-    // bytes past the room left below the peak at that thread's last check (NoteGrowth). On one
-    // thread the peak is exact; a new high reached by several threads growing at once, none past
-    // its own room, shows at the next read or check.
+    // A read raises the peak to the current sum, as does an allocation that takes its writer's used
+    // bytes past its limit (NoteGrowth). A check gives the writer at most its share of the room below
+    // the peak that the others' limits leave, taking back the large holds when none is left: threads
+    // growing at once, or growing again into bytes they freed, cannot pass the peak together
+    // unchecked by more than what each holds below kReclaimedBytes.
     Totals Sum() const;
 
 private:
     friend void ReleaseThreadBlockCaches(void*);
     void RaisePeak() const { Sum(); }
     void RaisePeakFor(Statistics& statistics);
+    // What the writers other than except may use unchecked: each one's limit, or its used bytes
+    // when they passed it (it is checking). With reclaim, a limit more than kReclaimedBytes above its
+    // used bytes comes down to them.
+    ptrdiff_t HeldByOthers(Statistics& except, bool reclaim);
     Node* MakeNode(ThreadTable& table);
     void Flush(Node* node);
 

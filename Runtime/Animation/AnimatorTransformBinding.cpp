@@ -219,19 +219,21 @@ namespace
         void BindProperties(const dynamic_array<TransformPathEntry>& entries, int32_t (*entryFor)(
             const dynamic_array<TransformPathEntry>&, const AvatarConstant*, uint32_t path))
         {
-            GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+            GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
+            if (cache == nullptr)
+                return;
             for (uint32_t i = 0; i < set.m_GenericBindingCount; ++i)
             {
                 const int32_t entry = entryFor(entries, avatar, set.m_GenericBindings[i].path);
                 if (entry >= 0)
-                    cache.BindGenericBinding(set.m_GenericBindings[i], *entries[size_t(entry)].transform,
+                    cache->BindGenericBinding(set.m_GenericBindings[i], *entries[size_t(entry)].transform,
                         binding->m_GenericBindings[i]);
             }
             for (uint32_t i = 0; i < set.m_ReferenceBindingCount; ++i)
             {
                 const int32_t entry = entryFor(entries, avatar, set.m_ReferenceBindings[i].path);
                 if (entry >= 0)
-                    cache.BindCustomBinding(set.m_ReferenceBindings[i], *entries[size_t(entry)].transform,
+                    cache->BindCustomBinding(set.m_ReferenceBindings[i], *entries[size_t(entry)].transform,
                         binding->m_ReferenceBindings[i]);
             }
         }

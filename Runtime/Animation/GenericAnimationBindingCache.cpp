@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
@@ -25,7 +26,6 @@ namespace
     constexpr int kNotifyBoundTargetMode = 16;
 
     GenericAnimationBindingCache* s_Cache = nullptr;
-    const ScriptBindingHost* s_ScriptHost = nullptr;
 
     bool IsCustomType(int customType)
     {
@@ -39,7 +39,12 @@ namespace
 
     void CreateGenericAnimationBindingCache()
     {
-        GetGenericAnimationBindingCache();
+        if (s_Cache != nullptr)
+            return;
+        InitializeCRC32Table();
+        void* block = AllocateMemory(sizeof(GenericAnimationBindingCache), kMemAnimation, 16, __FILE__, __LINE__);
+        s_Cache = new (block) GenericAnimationBindingCache();
+        GetGlobalCallbacks().purgeScriptTables.Register(&GenericAnimationBindingCache::PurgeScriptTables);
     }
 
     void DestroyGenericAnimationBindingCache()
@@ -86,13 +91,6 @@ namespace
             CollectFields(child, state, instance, instanceSize, fields);
         }
     }
-}
-
-// Script host
-
-void SetScriptBindingHost(const ScriptBindingHost* host)
-{
-    s_ScriptHost = host;
 }
 
 // Tables
@@ -242,22 +240,25 @@ Object* GenericAnimationBindingCache::FindCustomTarget(const GenericBinding& bin
     if (binding.classID != ClassID::MonoBehaviour)
         return gameObject.GetComponentDerived(binding.classID);
     Object* script = InstanceIDToObject(binding.script.GetInstanceID());
-    if (s_ScriptHost == nullptr || script == nullptr || !script->IsDerivedFromClassID(ClassID::MonoScript))
+    const ScriptingHost* host = GetScriptingHost();
+    if (host == nullptr || script == nullptr || !script->IsDerivedFromClassID(ClassID::MonoScript))
         return nullptr;
-    return s_ScriptHost->findBehaviourByScript(gameObject, *script);
+    return host->findBehaviourByScript(gameObject, *script);
 }
 
 int GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding, Nerra::GameObject& gameObject,
     BoundProperty& bound)
 {
     Object* behaviour = FindCustomTarget(binding, gameObject);
-    MonoObject* instance = behaviour != nullptr ? s_ScriptHost->getInstance(*behaviour) : nullptr;
+    // A behaviour is found only under a script host.
+    const ScriptingHost* host = GetScriptingHost();
+    MonoObject* instance = behaviour != nullptr ? host->behaviourInstance(*behaviour) : nullptr;
     if (instance == nullptr)
     {
         bound.customType = kUnbound;
         return kBindFailed;
     }
-    MonoClass* klass = s_ScriptHost->getClass(*behaviour);
+    MonoClass* klass = host->behaviourClass(*behaviour);
     AnimatableFieldTable* table = nullptr;
     for (AnimatableFieldTable* candidate : m_ScriptTables)
         if (candidate->scriptClass == klass)
@@ -265,7 +266,7 @@ int GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding,
     if (table == nullptr)
     {
         table = BuildAnimatableFieldTable(ClassID::MonoBehaviour, instance, klass,
-            s_ScriptHost->getInstanceSize(klass), *behaviour);
+            host->instanceSize(klass), *behaviour);
         m_ScriptTables.push_back(table);
     }
     return LookupAnimatableField(*table, binding.attribute, instance, *behaviour, bound);
@@ -307,19 +308,7 @@ void GenericAnimationBindingCache::PurgeScriptTables()
         s_Cache->FreeScriptTables();
 }
 
-GenericAnimationBindingCache& GetGenericAnimationBindingCache()
-{
-    if (s_Cache == nullptr)
-    {
-        InitializeCRC32Table();
-        void* block = AllocateMemory(sizeof(GenericAnimationBindingCache), kMemAnimation, 16, __FILE__, __LINE__);
-        s_Cache = new (block) GenericAnimationBindingCache();
-        GetGlobalCallbacks().purgeScriptTables.Register(&GenericAnimationBindingCache::PurgeScriptTables);
-    }
-    return *s_Cache;
-}
-
-GenericAnimationBindingCache* FindGenericAnimationBindingCache()
+GenericAnimationBindingCache* GetGenericAnimationBindingCache()
 {
     return s_Cache;
 }

@@ -120,17 +120,6 @@ struct AnimatableFieldTable
     AnimatableField* end() { return begin() + count; }
 };
 
-// What script field binding needs of the script host, which fills it when its classes initialise.
-struct ScriptBindingHost
-{
-    // The first script behaviour of the game object whose instance is of the script's class or a subclass.
-    Object* (*findBehaviourByScript)(Nerra::GameObject& gameObject, Object& script);
-    MonoObject* (*getInstance)(Object& behaviour);
-    MonoClass* (*getClass)(Object& behaviour);
-    size_t (*getInstanceSize)(MonoClass* klass);
-};
-void SetScriptBindingHost(const ScriptBindingHost* host);
-
 class GenericAnimationBindingCache
 {
 public:
@@ -182,10 +171,8 @@ private:
     uint32_t m_IsActiveHash;
 };
 
-// The process's cache; made on first use when a class registers its bindings before the run-time start.
-GenericAnimationBindingCache& GetGenericAnimationBindingCache();
-// The cache when it exists, else null (before the run-time start and after its clean-up).
-GenericAnimationBindingCache* FindGenericAnimationBindingCache();
+// The process's cache, made by the run-time start and destroyed by its clean-up; null outside that time.
+GenericAnimationBindingCache* GetGenericAnimationBindingCache();
 
 // Reads and writes through a bound record (kinds 5, 6, 7 and plug-ins).
 void SetBoundFloat(const BoundProperty& bound, float value);

@@ -9,8 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -201,10 +200,8 @@ namespace
     // The managed class of a planned or existing component: its script class, or its engine class's.
     MonoClass* ManagedClassOfEngineClass(int classID)
     {
-        ScriptingManager* manager = GetScriptingManagerIfAvailable();
-        if (manager == nullptr || classID < 0 || classID >= manager->ClassIDToScriptingClassCount())
-            return nullptr;
-        return manager->ClassIDToScriptingClass(classID);
+        const ScriptingHost* host = GetScriptingHost();
+        return host != nullptr ? host->classOfEngineClass(classID) : nullptr;
     }
 
     MonoClass* ManagedClassOfComponent(Nerra::Component& component, int)
@@ -214,7 +211,7 @@ namespace
 
     bool IsClassOrSubclass(MonoClass* klass, MonoClass* base)
     {
-        return klass != nullptr && base != nullptr && ScriptingClassIsSubclassOf(klass, base);
+        return klass != nullptr && base != nullptr && GetScriptingHost()->isSubclassOf(klass, base);
     }
 
     int PlanScriptBehaviour(Nerra::GameObject& gameObject, MonoClass* scriptClass,
@@ -262,7 +259,8 @@ namespace
                     if (IsClassOrSubclass(ManagedClassOfComponent(*component, classID), single))
                     {
                         SetError(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                            GetScriptingClassName(scriptClass), gameObject.GetName(), GetScriptingClassName(single)));
+                            GetScriptingHost()->className(scriptClass), gameObject.GetName(),
+                            GetScriptingHost()->className(single)));
                         return 0;
                     }
                 }
@@ -295,10 +293,10 @@ namespace
                     continue;
                 int requiredID = -1;
                 MonoClass* requiredScript = nullptr;
-                const char* ns = GetScriptingClassNamespace(required);
+                const char* ns = GetScriptingHost()->classNamespace(required);
                 if (ns != nullptr && strcasecmp(ns, "NerraEngine") == 0)
                 {
-                    const int engineID = Object::FindClassIDByName(GetScriptingClassName(required));
+                    const int engineID = Object::FindClassIDByName(GetScriptingHost()->className(required));
                     if (engineID != -1 && IsDerivedFrom(engineID, ClassID::Component))
                         requiredID = engineID;
                 }

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
@@ -180,7 +180,7 @@ std::string ComponentDisplayName(Nerra::Component& component)
     if (IsScriptBehaviour(component.GetClassID()))
     {
         if (MonoClass* klass = BehaviourClass(component))
-            return std::string(GetScriptingClassName(klass)) + " (Script)";
+            return std::string(GetScriptingHost()->className(klass)) + " (Script)";
     }
     return Object::ClassIDToName(component.GetClassID());
 }
@@ -230,7 +230,8 @@ bool CanRemoveComponent(Nerra::Component& component, std::string* error)
             MonoClass* componentClass = GetManagedClassOfComponent(component);
             for (MonoClass* type : required)
             {
-                if (componentClass == nullptr || type == nullptr || !ScriptingClassIsSubclassOf(componentClass, type))
+                if (componentClass == nullptr || type == nullptr ||
+                    !GetScriptingHost()->isSubclassOf(componentClass, type))
                     continue;
                 bool otherSatisfies = false;
                 for (int j = 0; j < gameObject->GetComponentCount() && !otherSatisfies; ++j)
@@ -239,11 +240,11 @@ bool CanRemoveComponent(Nerra::Component& component, std::string* error)
                     if (other == nullptr || other == &component || other == entry)
                         continue;
                     MonoClass* otherClass = GetManagedClassOfComponent(*other);
-                    otherSatisfies = otherClass != nullptr && ScriptingClassIsSubclassOf(otherClass, type);
+                    otherSatisfies = otherClass != nullptr && GetScriptingHost()->isSubclassOf(otherClass, type);
                 }
                 if (!otherSatisfies)
                 {
-                    addDependent(std::string(GetScriptingClassName(entryScript)) + " (Script)");
+                    addDependent(std::string(GetScriptingHost()->className(entryScript)) + " (Script)");
                     break;
                 }
             }

@@ -10,8 +10,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -133,8 +132,8 @@ Nerra::Component* AddComponentForScriptByClass(Nerra::GameObject& gameObject, Mo
     if (hooks.findScriptForClass != nullptr && hooks.findScriptForClass(klass) != nullptr)
         component = AddComponentChecked(gameObject, ClassID::MonoBehaviour, klass, &error);
     else
-        component = AddComponentChecked(gameObject, Object::FindClassIDByName(GetScriptingClassName(klass)), nullptr,
-            &error);
+        component = AddComponentChecked(gameObject, Object::FindClassIDByName(GetScriptingHost()->className(klass)),
+            nullptr, &error);
     if (component == nullptr)
         LogStringObject(error, Object::FindLoadedObject(gameObjectID) ? gameObjectID : 0);
     return component;
@@ -194,7 +193,7 @@ Nerra::Component* GetComponentOfClassOrScript(Nerra::GameObject& gameObject, int
             continue;
         Nerra::Component* component = gameObject.GetComponentPtrAtIndex(i);
         MonoClass* instanceClass = component ? hooks.getInstanceClass(*component) : nullptr;
-        if (instanceClass != nullptr && ScriptingClassIsSubclassOf(instanceClass, scriptClass))
+        if (instanceClass != nullptr && GetScriptingHost()->isSubclassOf(instanceClass, scriptClass))
             return component;
     }
     return nullptr;
@@ -269,14 +268,4 @@ std::string ObjectToString(Object* object)
     else
         type = std::string("NerraEngine.") + Object::ClassIDToName(object->GetClassID());
     return FormatString("%s (%s)", object->GetName(), type.c_str());
-}
-
-int ScriptingStringToTag(MonoString* name)
-{
-    const std::string text = ScriptingStringToCpp(name);
-    // The unnamed user tags the tag manager keeps by id are no tag a script can name.
-    const int tag = text.empty() ? -1 : StringToTag(text);
-    if (tag == -1)
-        RaiseNerraException("Tag: %s is not defined!", text.c_str());
-    return tag;
 }

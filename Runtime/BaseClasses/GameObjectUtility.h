@@ -8,7 +8,6 @@
 #include "Runtime/Allocator/dynamic_array.h"
 
 typedef struct _MonoClass MonoClass;
-typedef struct _MonoString MonoString;
 class Object;
 class MonoScript;
 struct MessageIdentifier;
@@ -127,10 +126,6 @@ void CollectComponentsInChildrenUnchecked(Nerra::GameObject& gameObject, int cla
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 // The same with a data word of the parameter type (100000 integer, 100001 boolean, 0 none).
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, int parameterType, int value);
-
-// The tag of a script string; an undefined tag, the empty name (and null) among them, raises
-// "Tag: %s is not defined!" (the caller returns at once).
-int ScriptingStringToTag(MonoString* name);
 
 // "null", or "<name> (<type name>)".
 std::string ObjectToString(Object* object);

@@ -134,6 +134,17 @@ public:
     virtual void PrepareTerrains(uint32_t cullingMask) { (void)cullingMask; }
     // Writes the terrain renderers into the results' terrain list.
     virtual void CollectTerrainRenderers(CameraCullingResults& results) { (void)results; }
+    // The height of the terrain of terrainData placed at terrainPosition under the world point (x, y, z);
+    // 1 with outHeight set when the point lies over it, else 0. Called from any thread.
+    virtual int GetTerrainHeightAt(Object* terrainData, const float* terrainPosition, const float* point,
+                                   float& outHeight)
+    {
+        (void)terrainData;
+        (void)terrainPosition;
+        (void)point;
+        (void)outHeight;
+        return 0;
+    }
 };
 
 class IAnimationStateNetworkProvider

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/InstanceIDHash.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -302,14 +302,16 @@ void Object::SetManagedWrapper(MonoObject* managedObject)
     {
         if (m_ManagedWrapper != nullptr)
             SetManagedWrapper(nullptr);
-        m_ManagedWrapperHandle = ScriptingGCHandleNewPinned(managedObject);
+        // A managed object exists only under a script host.
+        m_ManagedWrapperHandle = GetScriptingHost()->newPinnedHandle(managedObject);
         m_ManagedWrapper = managedObject;
         return;
     }
     if (m_ManagedWrapper != nullptr)
     {
-        ManagedWrapperSetCachedPtr(m_ManagedWrapper, nullptr);
-        ScriptingGCHandleFree(m_ManagedWrapperHandle);
+        const ScriptingHost* host = GetScriptingHost();
+        host->setCachedPointer(m_ManagedWrapper, nullptr);
+        host->freeHandle(m_ManagedWrapperHandle);
         m_ManagedWrapperHandle = 0;
         m_ManagedWrapper = nullptr;
     }

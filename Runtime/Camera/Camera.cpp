@@ -30,8 +30,6 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(FlareLayer, "FlareLayer")
 
 namespace
 {
-    Camera::RenderHook s_RenderHook = nullptr;
-
     constexpr float kProjectionEpsilon = 1e-7f;
     constexpr float kDepthEpsilon = 1e-6f;
 
@@ -171,7 +169,9 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
-    GetCameraRegistry().RemoveCamera(this);
+    // A camera destroyed after the registry went (the end of the process) has nothing to leave.
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->RemoveCamera(this);
 }
 
 // Matrices
@@ -486,8 +486,9 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSu
         if (texture != nullptr || sameSurfaces)
             return;
     }
-    CameraRegistry& registry = GetCameraRegistry();
-    const bool wasCurrent = registry.GetCurrentCamera() == this;
+    // A camera made outside the registry's life (never added to it) only keeps its targets.
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    const bool wasCurrent = registry != nullptr && registry->GetCurrentCamera() == this;
     const bool renderedToScreen = m_TargetTexture.GetInstanceID() == 0 && m_TargetBuffersTexture == nullptr;
     m_TargetTexture = PPtr<RenderTexture>(textureID);
     m_TargetColorSurfaceCount = count;
@@ -504,13 +505,13 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, Nerra::RenderSu
         m_TargetDepthSurface = depth;
     }
     m_TargetBuffersTexture = buffersTexture;
-    if (IsAddedToManager())
+    if (registry != nullptr && IsAddedToManager())
     {
-        registry.RemoveCamera(this);
-        registry.AddCamera(this);
+        registry->RemoveCamera(this);
+        registry->AddCamera(this);
     }
     if (wasCurrent && renderedToScreen && (texture != nullptr || buffersTexture != nullptr))
-        registry.SetCurrentCamera(this);
+        registry->SetCurrentCamera(this);
 }
 
 Nerra::RenderSurfaceBase* Camera::GetTargetColorSurface(int index) const
@@ -774,7 +775,7 @@ void Camera::CopyFrom(const Camera& other)
     m_ImplicitProjectionMatrix = other.m_ImplicitProjectionMatrix;
 }
 
-// Image filters and the render hook
+// Image filters
 
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
@@ -791,22 +792,3 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
     ::RemoveImageFilter(GetRenderLoopImageFilters(*m_RenderLoop), filter.owner, filter.callback);
 }
 
-void Camera::Render()
-{
-    CameraRegistry& registry = GetCameraRegistry();
-    Camera* previous = registry.GetCurrentCamera();
-    registry.SetCurrentCamera(this);
-    if (s_RenderHook != nullptr)
-        s_RenderHook(*this);
-    registry.SetCurrentCamera(previous);
-}
-
-void Camera::SetRenderHook(RenderHook hook)
-{
-    s_RenderHook = hook;
-}
-
-Camera::RenderHook Camera::GetRenderHook()
-{
-    return s_RenderHook;
-}

@@ -219,13 +219,6 @@ public:
     const ImageFilters& GetImageFilters() const;
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
-    // Renders this camera through the render hook; the camera is the registry's current camera meanwhile.
-    void Render();
-    // A render function that draws in place of the render loop (none: the render loop draws).
-    typedef void (*RenderHook)(Camera& camera);
-    static void SetRenderHook(RenderHook hook);
-    static RenderHook GetRenderHook();
-
     // Bits of the render flags.
     enum
     {
@@ -244,8 +237,8 @@ public:
     void CustomCull(const CullingRequest& request, CameraCullingResults& results);
     // The camera's part of the culling parameters: position, planes, mask and layer distances.
     void CalculateCullingParameters(SceneCullingParameters& parameters) const;
-    // Renders culled results: the depth textures, the target set up, "OnPreRender", the render loop (or
-    // the render hook), "OnPostRender", the "OnRenderObject" behaviours; then the camera's queued meshes
+    // Renders culled results: the depth textures, the target set up, "OnPreRender", the render loop,
+    // "OnPostRender", the "OnRenderObject" behaviours; then the camera's queued meshes
     // and temporary textures go. A nested render of the same camera is refused.
     void Render(CameraCullingResults& results, uint32_t flags);
     // A render asked for by a script: culled even when disabled, the device state saved and restored

@@ -1,12 +1,14 @@
 #include "Runtime/Camera/CameraRegistry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Renderers/CullingScene.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -184,7 +186,8 @@ void CameraRegistry::InvokeOnRenderObject()
         BehaviourListNode* node = pass.first();
         BehaviourList::unlink(*node);
         m_RenderObjectBehaviours.push_back(*node);
-        static_cast<MonoBehaviour*>(node->behaviour)->CallOnRenderObject();
+        // Script behaviours join the list only under a script host.
+        GetScriptingHost()->callOnRenderObject(*node->behaviour);
     }
 }
 
@@ -207,6 +210,11 @@ CameraRegistry* GetCameraRegistryPtr()
 
 CameraRegistry& GetCameraRegistry()
 {
-    CreateCameraRegistry();
+    // Only GraphicsSettings' class initialisation makes it: a use outside its life is a fault of the caller.
+    if (g_CameraRegistry == nullptr)
+    {
+        FatalErrorString("The camera registry was asked for outside the life of the graphics settings' class");
+        std::abort();
+    }
     return *g_CameraRegistry;
 }

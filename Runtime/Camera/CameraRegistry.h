@@ -91,11 +91,16 @@ private:
     BehaviourList m_RenderObjectBehaviours;
 };
 
-// The registry: created by the class initialisation of GraphicsSettings and destroyed by its clean-up;
-// asked for before that (code that runs without the engine's start), it is made then.
+// The registry: created by the class initialisation of GraphicsSettings and destroyed by its clean-up.
+// GetCameraRegistry is for code that runs within that time (outside it the process stops with a fatal
+// error); GetCameraRegistryPtr answers null outside it.
 CameraRegistry& GetCameraRegistry();
 CameraRegistry* GetCameraRegistryPtr();
 void CreateCameraRegistry();
 void DestroyCameraRegistry();
-// The registry's current camera.
-inline Camera* GetCurrentCamera() { return GetCameraRegistry().GetCurrentCamera(); }
+// The registry's current camera; null when there is none or no registry.
+inline Camera* GetCurrentCamera()
+{
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    return registry ? registry->GetCurrentCamera() : nullptr;
+}

@@ -396,10 +396,7 @@ void Camera::DoRender(CameraCullingResults& results, uint32_t flags)
         // A light that script took away is not drawn.
         RecullLightsIfRemoved(results);
     }
-    if (RenderHook hook = GetRenderHook())
-        hook(*this);
-    else
-        DoRenderLoop(*m_RenderLoop, CalculateRenderingPath(), results);
+    DoRenderLoop(*m_RenderLoop, CalculateRenderingPath(), results);
     if (!replaced)
         SendToCameraObject(*this, Messages::kOnPostRender);
     if (Nerra::IsGfxDevice())

@@ -410,7 +410,13 @@ void RunImageFilters(ImageFilters& filters, RenderTexture* finalTarget, bool nee
         filters.lastTarget = finalDestination;
     }
     else if (!walked.empty())
+    {
+        // The filter that ran last was not the chain's last when it started (a filter took the later ones
+        // out during its call): its picture still has to reach the final destination.
+        if (source != nullptr && source != finalDestination)
+            BlitTexture(source, finalDestination);
         filters.lastTarget = finalDestination;
+    }
 
     for (RenderTexture* working : { source, temporary })
     {

@@ -93,10 +93,17 @@ void ComputeLODMasks(const LODGroupManager& manager, const SceneCullingParameter
 {
     const float extent = parameters.isOrthographic ? parameters.orthographicSize
                                                    : std::tan(parameters.fieldOfView * 0.5f * kDegreesToRadians);
-    const float k = 2.0f * extent / manager.GetLODBias();
+    const float bias = manager.GetLODBias();
     const int finest = manager.GetMaximumLODLevel();
     const int count = manager.GetLODGroupCount();
     masks[0] = 0;
+    // A bias of 0 (or below, or not a number) makes k endless: every group lies beyond its last level.
+    if (!(bias > 0.0f))
+    {
+        std::fill(masks + 1, masks + std::max(count, 1), uint8_t(0));
+        return;
+    }
+    const float k = 2.0f * extent / bias;
     for (int r = 1; r < count; ++r)
     {
         const LODGroupRecord& record = manager.GetRecord(r);

@@ -331,7 +331,13 @@ void AddObjectsToDepthTextures(Camera& camera, RenderTexture* depthTexture, Rend
 {
     if (depthTexture == nullptr || objects.empty() || !Nerra::IsGfxDevice())
         return;
-    const uint32_t setupFlags = afterOpaque ? 2u : 18u;
+    // Afterwards the camera draws on into the texture it drew into before: after the transparent list that
+    // is the second intermediate only when the opaque chain moved the camera there, for the regular chain
+    // reads the camera's picture from the texture the camera last drew into.
+    uint32_t setupFlags = Camera::kRenderFlagSetRenderTarget;
+    RenderTexture* drawnInto = camera.GetCurrentTargetTexture();
+    if (!afterOpaque && drawnInto != nullptr && drawnInto == GetRenderLoopImageFilters(camera.GetRenderLoop()).second)
+        setupFlags |= Camera::kRenderFlagSetRenderTargetFinal;
     const uint32_t mode = camera.GetDepthTextureMode();
     Nerra::RenderSurfaceBase* cameraDepth = camera.GetTargetDepthSurface();
     if (RenderTexture* current = camera.GetCurrentTargetTexture())

@@ -89,14 +89,14 @@ void RegisterBlendshapePropertyBinding()
 {
     if (s_Binding == nullptr)
         s_Binding = new BlendshapePropertyBinding;
-    GetGenericAnimationBindingCache().RegisterIAnimationBinding(ClassID::SkinnedMeshRenderer,
-                                                                BlendshapePropertyBinding::kCustomType, s_Binding);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->RegisterIAnimationBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType, s_Binding);
 }
 
 void UnregisterBlendshapePropertyBinding()
 {
-    GetGenericAnimationBindingCache().UnregisterIAnimationBinding(ClassID::SkinnedMeshRenderer,
-                                                                  BlendshapePropertyBinding::kCustomType);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->UnregisterIAnimationBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType);
     delete s_Binding;
     s_Binding = nullptr;
 }

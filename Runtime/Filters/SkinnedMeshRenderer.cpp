@@ -44,10 +44,11 @@ namespace
     const int kStreamStatic = 0;
     const int kStreamDynamic = 2;
 
+    // Lives for the whole process: a renderer destroyed at exit unlinks from a live list.
     ListElement& SkinnedList()
     {
-        static ListElement head;
-        return head;
+        static ListElement* head = new ListElement;
+        return *head;
     }
 
     // Bone matrices for bounds: on the stack for up to 31 bones, else a temporary block; 16-byte aligned.

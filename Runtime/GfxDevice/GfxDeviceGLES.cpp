@@ -87,6 +87,8 @@ namespace Nerra
 
     void GfxDeviceGLES::InvalidateState()
     {
+        if (!CheckMainThreadGLES("InvalidateState"))
+            return;
         ResetFixedFunctionBuiltinValues();
         GetDeviceStateGLES20().activeProgram = -1;
         m_MatricesDirty = true;
@@ -137,6 +139,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     {
+        if (!CheckMainThreadGLES("SetBlendState"))
+            return;
         if (state == nullptr || (state == m_CurrentBlend && alphaRef == m_AlphaRef))
             return;
         const DeviceBlendState* previous = m_CurrentBlend;
@@ -169,6 +173,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
     {
+        if (!CheckMainThreadGLES("SetRasterState"))
+            return;
         if (state == nullptr || state == m_CurrentRaster)
             return;
         const DeviceRasterState* previous = m_CurrentRaster;
@@ -194,6 +200,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
     {
+        if (!CheckMainThreadGLES("SetDepthState"))
+            return;
         if (state == nullptr || state == m_CurrentDepth)
             return;
         const DeviceDepthState* previous = m_CurrentDepth;
@@ -215,6 +223,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
     {
+        if (!CheckMainThreadGLES("SetStencilState"))
+            return;
         if (state == nullptr || (state == m_CurrentStencil && stencilRef == m_StencilRef))
             return;
         m_CurrentStencil = state;
@@ -251,6 +261,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
     {
+        if (!CheckMainThreadGLES("SetUserBackfaceMode"))
+            return;
         if (enable == m_UserBackface)
             return;
         m_UserBackface = enable;
@@ -259,6 +271,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetNormalizationBackface(int mode, bool backface)
     {
+        if (!CheckMainThreadGLES("SetNormalizationBackface"))
+            return;
         m_Normalization = mode;
         if (backface == m_Mirrored)
             return;
@@ -323,6 +337,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
     {
+        if (!CheckMainThreadGLES("SetViewport"))
+            return;
         m_Viewport[0] = x;
         m_Viewport[1] = y;
         m_Viewport[2] = width;
@@ -334,6 +350,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
     {
+        if (!CheckMainThreadGLES("SetScissorRect"))
+            return;
         if (!m_ScissorEnabled || !m_ScissorKnown)
         {
             gGL.Enable(GL_SCISSOR_TEST);
@@ -349,6 +367,8 @@ namespace Nerra
 
     void GfxDeviceGLES::DisableScissor()
     {
+        if (!CheckMainThreadGLES("DisableScissor"))
+            return;
         if (m_ScissorEnabled || !m_ScissorKnown)
         {
             gGL.Disable(GL_SCISSOR_TEST);
@@ -369,6 +389,8 @@ namespace Nerra
 
     void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dim, float)
     {
+        if (!CheckMainThreadGLES("SetTexture"))
+            return;
         if (unit < 0 || unit >= kMaxTextureUnits)
             return;
         const uint32_t name = GetTextureGLName(texture);
@@ -384,6 +406,8 @@ namespace Nerra
     void GfxDeviceGLES::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
                                          bool hasMipMap, int)
     {
+        if (!CheckMainThreadGLES("SetTextureParams"))
+            return;
         if (!texture.IsValid())
             return;
         const GLenum target = texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -487,11 +511,26 @@ namespace Nerra
 
     void GfxDeviceGLES::PresentToScreen()
     {
+        if (!CheckMainThreadGLES("PresentToScreen"))
+            return;
         if (GetGfxDeviceShellCalls().presentFrame)
             GetGfxDeviceShellCalls().presentFrame();
     }
 
-    void GfxDeviceGLES::FinishRendering() { gGL.Finish(); }
+    void GfxDeviceGLES::FinishRendering()
+    {
+        if (!CheckMainThreadGLES("FinishRendering"))
+            return;
+        gGL.Finish();
+    }
+
+    void GfxDeviceGLES::IssuePluginEvent(int eventID)
+    {
+        // The callbacks draw with GL between the external-rendering brackets.
+        if (!CheckMainThreadGLES("IssuePluginEvent"))
+            return;
+        GfxDevice::IssuePluginEvent(eventID);
+    }
 
     bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
     {
@@ -530,6 +569,8 @@ namespace Nerra
 
     void GfxDeviceGLES::ReloadResources()
     {
+        if (!CheckMainThreadGLES("ReloadResources"))
+            return;
         RecreateGfxResources(kRecreateAll);
         InvalidateState();
     }
@@ -574,6 +615,8 @@ namespace Nerra
 
     void GfxDeviceGLES::AfterDirectGLDraw()
     {
+        if (!CheckMainThreadGLES("AfterDirectGLDraw"))
+            return;
         // The copy leaves unit 0 active with no texture bound, and its own program in use.
         AfterDirectTextureBind();
         GetDeviceStateGLES20().activeProgram = -1;

@@ -125,6 +125,7 @@ namespace Nerra
         void PresentToScreen() override;
         bool IsValidState() override { return true; }
         void FinishRendering() override;
+        void IssuePluginEvent(int eventID) override;
 
         void ImmediateVertex(float, float, float) override {}
         void ImmediateNormal(float, float, float) override {}

@@ -76,6 +76,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::InvalidateState()
     {
+        if (!CheckMainThreadGLES("InvalidateState"))
+            return;
         GfxDeviceGLES::InvalidateState();
         ForgetCache();
         for (TextureUnitStateGLES20& unit : m_Units)
@@ -111,6 +113,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
     {
+        if (!CheckMainThreadGLES("SetBlendState"))
+            return;
         if (state == m_Cache.blend && alphaRef == m_Cache.alphaRef)
             return;
         m_Cache.blend = state;
@@ -179,6 +183,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
     {
+        if (!CheckMainThreadGLES("SetRasterState"))
+            return;
         m_Cache.raster = state;
         if (state == nullptr)
             return;
@@ -209,6 +215,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
     {
+        if (!CheckMainThreadGLES("SetDepthState"))
+            return;
         if (state == m_Cache.depth || state == nullptr)
             return;
         const DeviceDepthState* previous = m_Cache.depth;
@@ -231,6 +239,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
     {
+        if (!CheckMainThreadGLES("SetStencilState"))
+            return;
         if (state == m_Cache.stencil && stencilRef == m_Cache.stencilRef)
             return;
         m_Cache.stencil = state;
@@ -269,6 +279,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
     {
+        if (!CheckMainThreadGLES("SetUserBackfaceMode"))
+            return;
         if (enable == m_InvertedCulling)
             return;
         m_InvertedCulling = enable;
@@ -277,6 +289,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetNormalizationBackface(int mode, bool backface)
     {
+        if (!CheckMainThreadGLES("SetNormalizationBackface"))
+            return;
         m_ScaleKind = mode;
         if (backface == m_OddNegativeScale)
             return;
@@ -290,6 +304,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
     {
+        if (!CheckMainThreadGLES("Clear"))
+            return;
         CaptureDefaultFramebufferGLES2();
         BindPendingRenderTargetsGLES2();
         ClearCurrentTarget(clearFlags, color, depth, stencil);
@@ -373,6 +389,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
     {
+        if (!CheckMainThreadGLES("SetViewport"))
+            return;
         m_ViewportRect[0] = x, m_ViewportRect[1] = y, m_ViewportRect[2] = width, m_ViewportRect[3] = height;
         if (m_TargetsReady)
             SetViewportGLES2(x, y, width, height);
@@ -384,6 +402,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
     {
+        if (!CheckMainThreadGLES("SetScissorRect"))
+            return;
         if (m_Cache.scissorEnabled != 1)
         {
             gGL.Enable(GL_SCISSOR_TEST);
@@ -398,6 +418,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::DisableScissor()
     {
+        if (!CheckMainThreadGLES("DisableScissor"))
+            return;
         if (m_Cache.scissorEnabled != 0)
         {
             gGL.Disable(GL_SCISSOR_TEST);
@@ -409,6 +431,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dim, float)
     {
+        if (!CheckMainThreadGLES("SetTexture"))
+            return;
         if (unit < 0 || unit >= kMaxUnits)
             return;
         const int name = int(TextureIdMap::QueryNativeTexture(texture));
@@ -460,6 +484,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Prismal::PropertySheet* props)
     {
+        if (!CheckMainThreadGLES("SetTextureCombiners"))
+            return;
         if (combiners == nullptr)
             return;
         const int count = std::clamp(std::min(combiners->count, GetGraphicsCaps().maxTexUnits), 0, int(kMaxUnits));
@@ -476,6 +502,8 @@ namespace Nerra
     void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle* combiners,
                                                         const TextureBindingRecord* bindings, const Vector4f* colors)
     {
+        if (!CheckMainThreadGLES("SetTextureCombinersThreadable"))
+            return;
         if (combiners == nullptr)
             return;
         const int count = std::clamp(std::min(combiners->count, GetGraphicsCaps().maxTexUnits), 0, int(kMaxUnits));
@@ -529,6 +557,8 @@ namespace Nerra
 
     int GfxDeviceGLES20::CreateShaderParameters(Prismal::SubProgram* program, int fogMode)
     {
+        if (!CheckMainThreadGLES("CreateShaderParameters"))
+            return 0;
         if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
             return 0;
         GpuProgram* gpu = program->GetGpuProgram();
@@ -728,6 +758,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::BeforeDrawCall(bool)
     {
+        if (!CheckMainThreadGLES("BeforeDrawCall"))
+            return;
         if (m_TargetsReady)
             BindPendingRenderTargetsGLES2();
         if (m_MatrixFlags & 3)
@@ -770,6 +802,8 @@ namespace Nerra
     void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
                                            bool hasMipMap, int)
     {
+        if (!CheckMainThreadGLES("SetTextureParams"))
+            return;
         GetOrCreateGLTextureName(texture);
         SetTexture(kShaderFragment, 0, 0, texture, texDim, kNoBias);
         ApplyTextureParams(texDim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, filter, wrap, anisoLevel,
@@ -898,18 +932,24 @@ namespace Nerra
 
     void GfxDeviceGLES20::BeginFrame()
     {
+        if (!CheckMainThreadGLES("BeginFrame"))
+            return;
         m_InsideFrame = true;
         BeginFrameTargetsGLES2(true);
     }
 
     void GfxDeviceGLES20::EndFrame()
     {
+        if (!CheckMainThreadGLES("EndFrame"))
+            return;
         DiscardBackBufferDepthGLES2();
         m_InsideFrame = false;
     }
 
     void GfxDeviceGLES20::ReloadResources()
     {
+        if (!CheckMainThreadGLES("ReloadResources"))
+            return;
         for (ListElement* e = m_VBOList.GetNext(); e != &m_VBOList; e = e->GetNext())
             static_cast<VBO*>(e)->MarkBuffersLost();
         if (m_DynamicVBO)
@@ -984,6 +1024,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
     {
+        if (!CheckMainThreadGLES("ImmediateVertex"))
+            return;
         if (m_Immediate.NeedsFlush())
         {
             // The primitive starts again as the same kind (a strip is split there).
@@ -1017,7 +1059,12 @@ namespace Nerra
 
     void GfxDeviceGLES20::ImmediateBegin(int kind) { m_Immediate.Begin(kind); }
 
-    void GfxDeviceGLES20::ImmediateEnd() { m_Immediate.Draw(*this); }
+    void GfxDeviceGLES20::ImmediateEnd()
+    {
+        if (!CheckMainThreadGLES("ImmediateEnd"))
+            return;
+        m_Immediate.Draw(*this);
+    }
 
     GfxDeviceGLES* CreateGfxDeviceGLES20()
     {
@@ -1029,6 +1076,8 @@ namespace Nerra
 
     void GfxDeviceGLES20::AfterDirectGLDraw()
     {
+        if (!CheckMainThreadGLES("AfterDirectGLDraw"))
+            return;
         GfxDeviceGLES::AfterDirectGLDraw();
         // The copy draw turns attribute 0 off behind the remembered set.
         ResetVertexAttributesGLES2();

@@ -71,11 +71,15 @@ namespace Nerra
 
     void GfxDeviceGLES30::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
     {
+        if (!CheckMainThreadGLES("Clear"))
+            return;
         ClearCurrentTarget(clearFlags, color, depth, stencil);
     }
 
     void GfxDeviceGLES30::SetTexture(int, int unit, int, TextureID texture, int dim, float)
     {
+        if (!CheckMainThreadGLES("SetTexture"))
+            return;
         const GLuint name = TextureIdMap::QueryNativeTexture(texture);
         const GLenum target = TextureDimToGLES30(dim);
         if (name == 0 || target == 0 || unit < 0 || unit >= kMaxUnits)
@@ -100,6 +104,8 @@ namespace Nerra
     void GfxDeviceGLES30::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
                                            bool hasMipMap, int)
     {
+        if (!CheckMainThreadGLES("SetTextureParams"))
+            return;
         GetOrCreateGLTextureName(texture);
         SetTexture(kShaderFragment, 0, 0, texture, texDim, kNoBias);
         const GLenum target = TextureDimToGLES30(texDim);
@@ -236,6 +242,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::BeginFrame()
     {
+        if (!CheckMainThreadGLES("BeginFrame"))
+            return;
         m_InsideFrame = true;
         if (m_CurrentFramebuffer)
             BindBackBuffer();
@@ -264,6 +272,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::EndFrame()
     {
+        if (!CheckMainThreadGLES("EndFrame"))
+            return;
         if (m_CurrentFramebuffer == nullptr)
         {
             const FramebufferGLES30* shell = GetBackBufferFramebufferGLES30();
@@ -276,6 +286,8 @@ namespace Nerra
 
     void GfxDeviceGLES30::ReloadResources()
     {
+        if (!CheckMainThreadGLES("ReloadResources"))
+            return;
         if (m_DynamicVBO3)
             m_DynamicVBO3->Recreate();
         DropLostBufferGLES30(m_ImmediateQuadIndices);
@@ -310,12 +322,16 @@ namespace Nerra
 
     void GfxDeviceGLES30::BeforeDrawCall(bool immediateMode)
     {
+        if (!CheckMainThreadGLES("BeforeDrawCall"))
+            return;
         GfxDeviceGLES20::BeforeDrawCall(immediateMode);
         m_State.constantBuffers.Commit();
     }
 
     void GfxDeviceGLES30::ImmediateEnd()
     {
+        if (!CheckMainThreadGLES("ImmediateEnd"))
+            return;
         const int n = int(m_Immediate.GetVertexCount());
         if (n == 0)
             return;

@@ -95,7 +95,8 @@ namespace Nerra
     {
         int width = 0, height = 0;
         const int api = ShellCreateMainContext(width, height);
-        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+        if (CameraRegistry* registry = GetCameraRegistryPtr())
+            registry->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
         ResetGLExtensionCache();
         if (api == 3)
             return CreateGfxDeviceGLES30();

@@ -154,11 +154,19 @@ namespace Nerra
                     }
                     return m_Scratch.data();
                 }
-                if (m_Upload == m_Source && m_Source != kTexFormatARGBFloat)
+                if (m_Upload == m_Source && m_Source != kTexFormatARGBFloat && m_Source != kTexFormatARGB4444)
                     return data;
                 Reserve(size_t(ConvertedSize(width, height, m_Upload)));
                 if (m_Source == kTexFormatARGBFloat)
                     ConvertARGBFloat(data, width * height, m_Upload, m_Scratch.data());
+                else if (m_Source == kTexFormatARGB4444 && m_Upload == kTexFormatARGB4444)
+                    ConvertARGB4444ToRGBA4444(data, size_t(width) * size_t(height), m_Scratch.data());
+                else if (m_Source == kTexFormatLuminanceAlpha16 && m_Upload == kTexFormatAlpha8)
+                {
+                    // The blitter has no layout for code 9 (luminance, then alpha): its alpha bytes are kept.
+                    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
+                        m_Scratch[i] = data[i * 2 + 1];
+                }
                 else
                 {
                     const ImageReference source(width, height, GetRowBytes(width, m_Source), m_Source,
@@ -212,6 +220,17 @@ namespace Nerra
             const GLint internal = upload == kTexFormatBGRA32 ? GL_RGBA : glFormat;
             gGL.TexImage2D(target, level, internal, width, height, 0, GLenum(glFormat), GLenum(row.type), pixels);
             return true;
+        }
+    }
+
+    void ConvertARGB4444ToRGBA4444(const uint8_t* source, size_t pixels, uint8_t* destination)
+    {
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            uint16_t argb;
+            std::memcpy(&argb, source + i * 2, 2);
+            const uint16_t rgba = uint16_t(argb << 4 | argb >> 12);
+            std::memcpy(destination + i * 2, &rgba, 2);
         }
     }
 

@@ -41,5 +41,8 @@ namespace Nerra
                                    std::vector<uint8_t>& scratch);
     // A, R, G, B 32-bit floats (code 6, 16 bytes a pixel) into R, G, B, A half floats (8 bytes a pixel).
     void ConvertARGBFloatToHalfRGBA(const uint8_t* source, size_t pixels, uint8_t* destination);
+    // Code 2 keeps alpha in bits 12-15 above R, G, B; GL's 4_4_4_4 type reads R, G, B, A from the top down:
+    // each 16-bit pixel rotated by one nibble (same size, so source and destination may be the same).
+    void ConvertARGB4444ToRGBA4444(const uint8_t* source, size_t pixels, uint8_t* destination);
     bool ReadbackImageGLES2(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
 }

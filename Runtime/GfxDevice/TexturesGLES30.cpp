@@ -103,10 +103,19 @@ namespace Nerra
             return scratch.data();
         }
 
-        // Code 6 is stored as A, R, G, B floats while GL takes R, G, B, A half floats.
+        // Codes 6 and 2 are stored with alpha first while GL takes R, G, B, A: half floats from the floats,
+        // the 4-bit channels rotated by a nibble.
         const uint8_t* PlainPixels(int format, const uint8_t* data, size_t pixels, TextureUploadScratchGLES30& scratch)
         {
-            if (format != kTexFormatARGBFloat || data == nullptr)
+            if (data == nullptr)
+                return data;
+            if (format == kTexFormatARGB4444)
+            {
+                uint8_t* rotated = Reserve(scratch, pixels * 2);
+                ConvertARGB4444ToRGBA4444(data, pixels, rotated);
+                return rotated;
+            }
+            if (format != kTexFormatARGBFloat)
                 return data;
             uint8_t* halves = Reserve(scratch, pixels * 8);
             ConvertARGBFloatToHalfRGBA(data, pixels, halves);

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/LoadTiming.h"
@@ -217,6 +218,8 @@ namespace Nerra
 
     void GLES2VBO::UpdateVertexData(const VertexBufferData& data)
     {
+        if (!CheckMainThreadGLES("UpdateVertexData"))
+            return;
         CopyAllVertexData(data);
         m_VertexDataSize = GetVertexDataSize();
         UploadVertexBuffers(m_VertexDataSize > m_VertexBufferSize);
@@ -271,6 +274,8 @@ namespace Nerra
 
     void GLES2VBO::UpdateIndexData(const IndexBufferData& data)
     {
+        if (!CheckMainThreadGLES("UpdateIndexData"))
+            return;
         m_IndexData = data.indices;
         m_IndexCount = data.indices ? std::max(data.count, 0) : 0;
         UploadIndexBuffer();
@@ -299,6 +304,8 @@ namespace Nerra
 
     bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     {
+        if (!CheckMainThreadGLES("MapVertexStream"))
+            return false;
         if (stream >= kMaxVertexStreams)
             return false;
         const bool rotates = HasStreamWithMode(2) && m_VertexBuffers[1] != 0;
@@ -341,6 +348,8 @@ namespace Nerra
 
     void GLES2VBO::UnmapVertexStream(unsigned stream)
     {
+        if (!CheckMainThreadGLES("UnmapVertexStream"))
+            return;
         if (!IsVertexStreamMapped(stream))
             return;
         BufferedVBO::UnmapVertexStream(stream);
@@ -384,6 +393,8 @@ namespace Nerra
 
     void GLES2VBO::Recreate()
     {
+        if (!CheckMainThreadGLES("Recreate"))
+            return;
         MarkBuffersLost();
         if (GetVertexData() != nullptr)
             UploadVertexBuffers(true);
@@ -394,6 +405,8 @@ namespace Nerra
     void GLES2VBO::DrawVBO(const ChannelBindings& channels, int firstIndex, int indexCount, int topology, int,
                            int vertexCount)
     {
+        if (!CheckMainThreadGLES("DrawVBO"))
+            return;
         if (indexCount <= 0 || firstIndex < 0 || (firstIndex & 1) != 0)
             return;
         // The range must lie inside the stored indices: client draws and quads read them.
@@ -414,6 +427,8 @@ namespace Nerra
     void GLES2VBO::DrawCustomIndexed(const ChannelBindings& channels, const uint16_t* indices, int indexCount,
                                      int topology, int, int, int vertexCount)
     {
+        if (!CheckMainThreadGLES("DrawCustomIndexed"))
+            return;
         if (indices == nullptr || indexCount <= 0)
             return;
         DrawClientIndices(channels, indices, indexCount, topology, vertexCount);
@@ -495,6 +510,8 @@ namespace Nerra
 
     void DynamicGLES2VBO::Recreate()
     {
+        if (!CheckMainThreadGLES("Recreate"))
+            return;
         UnregisterGLBufferAllocation(m_QuadIndexBuffer);
         m_QuadIndexBuffer = 0;
     }
@@ -514,6 +531,8 @@ namespace Nerra
     bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int primitiveKind,
                                    void** outVertices, void** outIndices)
     {
+        if (!CheckMainThreadGLES("GetChunk"))
+            return false;
         BeginChunk(channelMask, primitiveKind);
         size_t vertexBytes = 0, indexBytes = 0;
         GetDynamicChunkSizes(channelMask, maxVertices, maxIndices, primitiveKind, vertexBytes, indexBytes);
@@ -529,6 +548,8 @@ namespace Nerra
 
     void DynamicGLES2VBO::ReleaseChunk(int actualVertices, int actualIndices)
     {
+        if (!CheckMainThreadGLES("ReleaseChunk"))
+            return;
         const bool drawable = EndChunk(actualVertices, actualIndices);
         for (int channel = 0; channel < kVertexChannelCount; ++channel)
             m_ChannelPointers[channel] =
@@ -566,6 +587,8 @@ namespace Nerra
 
     void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     {
+        if (!CheckMainThreadGLES("DrawChunk"))
+            return;
         if (m_Locked || m_ChannelMask == 0 || m_PrimitiveKind < 0 || m_PrimitiveKind > 6)
             return;
         const int kind = m_PrimitiveKind;

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/LoadTiming.h"
 
@@ -164,6 +165,8 @@ namespace Nerra
 
     void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
     {
+        if (!CheckMainThreadGLES("UpdateVertexData"))
+            return;
         ReleaseStreamBuffers();
         ClearVertexArrays();
         m_VertexCount = std::max(data.vertexCount, 0);
@@ -191,6 +194,8 @@ namespace Nerra
 
     void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
     {
+        if (!CheckMainThreadGLES("UpdateIndexData"))
+            return;
         const int count = data.indices ? std::max(data.count, 0) : 0;
         if (m_IndexBuffer)
         {
@@ -210,6 +215,8 @@ namespace Nerra
 
     bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     {
+        if (!CheckMainThreadGLES("MapVertexStream"))
+            return false;
         if (stream >= kMaxVertexStreams || m_StreamRecords[stream].buffers[0] == nullptr)
             return false;
         StreamRecord& record = m_StreamRecords[stream];
@@ -239,6 +246,8 @@ namespace Nerra
 
     void GLES3VBO::UnmapVertexStream(unsigned stream)
     {
+        if (!CheckMainThreadGLES("UnmapVertexStream"))
+            return;
         if (!IsVertexStreamMapped(stream))
             return;
         StreamRecord& record = m_StreamRecords[stream];
@@ -264,6 +273,8 @@ namespace Nerra
 
     void GLES3VBO::Recreate()
     {
+        if (!CheckMainThreadGLES("Recreate"))
+            return;
         DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
         DropLostBufferGLES30(m_IndexBuffer);
         m_IndexBuffer = UploadIndices(m_Indices.data(), int(m_Indices.size()),
@@ -395,6 +406,8 @@ namespace Nerra
     void GLES3VBO::DrawVBO(const ChannelBindings& channels, int firstIndex, int indexCount, int topology, int,
                            int vertexCount)
     {
+        if (!CheckMainThreadGLES("DrawVBO"))
+            return;
         if (indexCount <= 0 || firstIndex < 0 || (firstIndex & 1) != 0)
             return;
         // The range must lie inside the stored indices: quads are converted from them.
@@ -414,6 +427,8 @@ namespace Nerra
     void GLES3VBO::DrawCustomIndexed(const ChannelBindings& channels, const uint16_t* indices, int indexCount,
                                      int topology, int vertexRangeBegin, int vertexRangeEnd, int)
     {
+        if (!CheckMainThreadGLES("DrawCustomIndexed"))
+            return;
         if (indices == nullptr || indexCount <= 0)
             return;
         DrawTemporaryIndices(channels, indices, indexCount, topology, vertexRangeEnd - vertexRangeBegin);
@@ -426,6 +441,8 @@ namespace Nerra
     bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int primitiveKind,
                                    void** outVertices, void** outIndices)
     {
+        if (!CheckMainThreadGLES("GetChunk"))
+            return false;
         BeginChunk(channelMask, primitiveKind);
         const bool mapping = IsBufferMappingAllowedGLES30();
         const size_t vertexBytes = size_t(std::max(maxVertices, 0)) * m_VertexStride;
@@ -440,8 +457,17 @@ namespace Nerra
         return true;
     }
 
+    void DynamicGLES3VBO::Recreate()
+    {
+        if (!CheckMainThreadGLES("Recreate"))
+            return;
+        ReleaseChunkBuffers();
+    }
+
     void DynamicGLES3VBO::ReleaseChunk(int actualVertices, int actualIndices)
     {
+        if (!CheckMainThreadGLES("ReleaseChunk"))
+            return;
         const bool drawable = EndChunk(actualVertices, actualIndices);
         const size_t vertexBytes = size_t(std::max(actualVertices, 0)) * m_VertexStride;
         CloseChunkPart(m_Vertices, m_VertexBuffer, m_VertexMapped, vertexBytes, kDataBufferDynamicVertices);
@@ -471,6 +497,8 @@ namespace Nerra
 
     void DynamicGLES3VBO::DrawChunk(const ChannelBindings& channels)
     {
+        if (!CheckMainThreadGLES("DrawChunk"))
+            return;
         if (m_Locked || m_ChannelMask == 0 || m_VertexCount <= 0)
         {
             if (!m_Locked)

@@ -110,7 +110,7 @@ namespace Nerra
                       void** outIndices) override;
         void ReleaseChunk(int actualVertices, int actualIndices) override;
         void DrawChunk(const ChannelBindings& channels) override;
-        void Recreate() override { ReleaseChunkBuffers(); }
+        void Recreate() override;
 
         // Gives the chunk's buffers back and empties the CPU arrays (their memory stays).
         void ReleaseChunkBuffers();

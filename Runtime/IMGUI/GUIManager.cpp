@@ -1,7 +1,8 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 
 namespace
 {
@@ -24,8 +25,8 @@ bool GUIManager::DoGUIPass(int skinMode)
         BehaviourListNode* node = pass.first();
         BehaviourList::unlink(*node);
         m_Scripts.push_back(*node);
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(node->behaviour);
-        used = behaviour->DoGUI(behaviour->GetUseGUILayout() ? 1 : 0, skinMode) || used;
+        // Script behaviours join the list only under a script host.
+        used = GetScriptingHost()->callOnGUI(*node->behaviour, skinMode) || used;
     }
     return used;
 }

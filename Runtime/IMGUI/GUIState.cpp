@@ -2,12 +2,8 @@
 
 #include <atomic>
 
-#include <mono/metadata/class.h>
-
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
@@ -31,27 +27,6 @@ namespace
     {
         delete slot;
         slot = new UTF16String(text);
-    }
-
-    // The offsets of the managed content's fields, looked up once per class.
-    struct ContentLayout
-    {
-        MonoClass* klass = nullptr;
-        int text = -1;
-        int image = -1;
-        int tooltip = -1;
-    };
-
-    int FieldOffset(MonoClass* klass, const char* name)
-    {
-        MonoClassField* field = mono_class_get_field_from_name(klass, name);
-        return field != nullptr ? int(mono_field_get_offset(field)) : -1;
-    }
-
-    template<class T>
-    T ReadField(MonoObject* object, int offset)
-    {
-        return offset < 0 ? nullptr : *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
     }
 }
 
@@ -95,34 +70,6 @@ void GUIClipState::EndOnGUI(GUIClipState& state, InputEvent&)
 void GUIClipState::EndThroughException(GUIClipState& state)
 {
     state.m_Depth.clear();
-}
-
-// Content.
-
-GUIContent& MonoGUIContentToTempNative(MonoObject* content)
-{
-    static GUIContent temporary;
-    static ContentLayout layout;
-    temporary.text.BorrowString(nullptr);
-    temporary.tooltip.BorrowString(nullptr);
-    temporary.image = 0;
-    if (content == nullptr)
-    {
-        WarningString("GUIContent is null. Use GUIContent.none.");
-        return temporary;
-    }
-    MonoClass* klass = mono_object_get_class(content);
-    if (klass != layout.klass)
-    {
-        layout.klass = klass;
-        layout.text = FieldOffset(klass, "m_Text");
-        layout.image = FieldOffset(klass, "m_Image");
-        layout.tooltip = FieldOffset(klass, "m_Tooltip");
-    }
-    temporary.text.BorrowString(ReadField<MonoString*>(content, layout.text));
-    temporary.tooltip.BorrowString(ReadField<MonoString*>(content, layout.tooltip));
-    temporary.image = ManagedWrapperGetInstanceID(ReadField<MonoObject*>(content, layout.image));
-    return temporary;
 }
 
 // State.
@@ -174,10 +121,9 @@ void GUIState::EndOnGUI()
 // back through Internal_SetNativeEvent.
 void GUIState::SetEvent(const InputEvent& source)
 {
-    ScriptingMethod* method = IsMonoManagerAvailable() ? GetMonoManager().GetCommonClasses().makeMasterEventCurrent
-                                                       : nullptr;
-    if (method != nullptr)
-        ScriptingInvocation(method).Invoke();
+    const ScriptingHost* host = GetScriptingHost();
+    if (host != nullptr)
+        host->makeMasterEventCurrent();
     *event = source;
 }
 

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <mono/metadata/object.h>
-
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/IMGUI/UTF16String.h"
 #include "Runtime/Math/Color.h"
@@ -116,10 +114,6 @@ struct GUIContent
     UTF16String tooltip;
     int image = 0;
 };
-
-// The shared temporary content made of a managed GUIContent, valid during the calling internal call.
-// Null logs "GUIContent is null. Use GUIContent.none." and gives empty content.
-GUIContent& MonoGUIContentToTempNative(MonoObject* content);
 
 class GUIState
 {

@@ -5,7 +5,6 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Mono/ScriptingUtility.h"
 
 UTF16String::UTF16String(const char* utf8)
 {
@@ -61,24 +60,11 @@ void UTF16String::CopyFrom(const uint16_t* units, int count)
     owns = true;
 }
 
-void UTF16String::BorrowString(MonoString* string)
+void UTF16String::Borrow(const uint16_t* units, int count)
 {
     Release();
-    if (string == nullptr || mono_string_length(string) == 0)
+    if (units == nullptr || count <= 0)
         return;
-    text = reinterpret_cast<uint16_t*>(mono_string_chars(string));
-    length = mono_string_length(string);
-}
-
-MonoString* UTF16String::GetScriptingString() const
-{
-    if (length == 0)
-        return nullptr;
-    if (owns)
-        return ScriptingStringNewUTF16(text);
-    // Borrowed characters carry no terminator of ours.
-    dynamic_array<uint16_t> terminated(size_t(length) + 1);
-    std::memcpy(terminated.data(), text, sizeof(uint16_t) * size_t(length));
-    terminated[length] = 0;
-    return ScriptingStringNewUTF16(terminated.data());
+    text = const_cast<uint16_t*>(units);
+    length = count;
 }

@@ -1,10 +1,9 @@
 #pragma once
-// A 16-bit character string that owns its characters or borrows them (from a managed string).
+// A 16-bit character string that owns its characters or borrows them (from a managed string; the
+// script bindings convert).
 
 #include <cstddef>
 #include <cstdint>
-
-#include <mono/metadata/object.h>
 
 struct UTF16String
 {
@@ -19,10 +18,8 @@ struct UTF16String
     UTF16String& operator=(const UTF16String& other);
     ~UTF16String();
 
-    // Points at the managed string's characters, valid while the string is; null gives an empty string.
-    void BorrowString(MonoString* string);
-    // A new managed string of the characters; null when the string is empty.
-    MonoString* GetScriptingString() const;
+    // Points at the characters, valid while they are; null or none gives an empty string.
+    void Borrow(const uint16_t* units, int count);
     bool IsEmpty() const { return length == 0; }
 
 private:

@@ -279,6 +279,21 @@ int AnimationCurveTpl<T>::FindSegmentIndexFromHint(int hint, float t) const
 }
 
 template<class T>
+void AnimationCurveTpl<T>::CalculateSegmentCoefficients(const KeyframeType& lhs, const KeyframeType& rhs, T coeff[4])
+{
+    float dx = std::max(rhs.time - lhs.time, 0.0001f);
+    T dy = rhs.value - lhs.value;
+    T m1 = lhs.outSlope * dx;
+    T m2 = rhs.inSlope * dx;
+    float inverseDxSquared = 1.0f / (dx * dx);
+    coeff[0] = (inverseDxSquared * (m1 + m2 - dy - dy)) / dx;
+    coeff[1] = (3.0f * dy - 2.0f * m1 - m2) * inverseDxSquared;
+    coeff[2] = lhs.outSlope;
+    coeff[3] = lhs.value;
+    HandleSteppedCoefficients(lhs, rhs, coeff);
+}
+
+template<class T>
 void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhsIndex, int rhsIndex, float timeOffset) const
 {
     const KeyframeType& lhs = m_Curve[lhsIndex];
@@ -286,17 +301,7 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhsIndex, int rh
     cache.index = lhsIndex;
     cache.time = lhs.time + timeOffset;
     cache.timeEnd = rhs.time + timeOffset;
-
-    float dx = std::max(rhs.time - lhs.time, 0.0001f);
-    T dy = rhs.value - lhs.value;
-    T m1 = lhs.outSlope * dx;
-    T m2 = rhs.inSlope * dx;
-    float inverseDxSquared = 1.0f / (dx * dx);
-    cache.coeff[0] = (inverseDxSquared * (m1 + m2 - dy - dy)) / dx;
-    cache.coeff[1] = (3.0f * dy - 2.0f * m1 - m2) * inverseDxSquared;
-    cache.coeff[2] = lhs.outSlope;
-    cache.coeff[3] = lhs.value;
-    HandleSteppedCoefficients(lhs, rhs, cache.coeff);
+    CalculateSegmentCoefficients(lhs, rhs, cache.coeff);
 }
 
 template<class T>

@@ -155,6 +155,11 @@ public:
     const Cache& GetCache() const { return m_Cache; }
     const Cache& GetClampCache() const { return m_ClampCache; }
 
+    // The cubic (a, b, c, d) of the segment from lhs to rhs in the time since lhs: Hermite of the two
+    // values, lhs's out-slope and rhs's in-slope over a length of at least 0.0001; a stepped segment
+    // is the constant lhs value.
+    static void CalculateSegmentCoefficients(const KeyframeType& lhs, const KeyframeType& rhs, T coeff[4]);
+
     // Time with the wrap modes applied; inside the key range unchanged.
     float WrapTime(float t) const;
 

@@ -489,10 +489,11 @@ int Mesh::GetMinBoneIndex()
 void Mesh::AwakeAfterLoad(int awakeMode)
 {
     NamedObject::AwakeAfterLoad(awakeMode);
+    // The collision cache first: the upload of a mesh that is not readable lets go of its vertices.
+    m_CollisionMesh.AwakeFromLoad(awakeMode);
     UploadMeshData(!m_IsReadable);
     if (m_InternalMeshID == 0)
         m_InternalMeshID = uint32_t(MeshIDs().Allocate());
-    m_CollisionMesh.AwakeFromLoad(awakeMode);
 }
 
 void Mesh::PostLoadPrepare() { m_CollisionMesh.PrepareStreams(*this, m_MeshUsageFlags); }

@@ -19,7 +19,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -91,7 +91,8 @@ namespace
         UpdateTempRenderTextures(0);
         if (Nerra::IsGfxDevice())
             Nerra::GetGfxDevice().InvalidateState();
-        CollectScriptingGarbage();
+        if (const ScriptingHost* host = GetScriptingHost())
+            host->collectGarbage();
         RunPhysicsAwakeAndDelayedCalls();
     }
 

@@ -1,8 +1,6 @@
 #include "Runtime/Misc/PreloadManager.h"
 
-#include <mono/metadata/appdomain.h>
-
-#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -82,7 +80,8 @@ void PreloadManager::UpdateMainThread(bool force)
         }
         if (hasWork)
         {
-            m_Domain = IsCurrentThreadAttachedToScripting() ? mono_domain_get() : nullptr;
+            const ScriptingHost* host = GetScriptingHost();
+            m_Domain = host != nullptr ? host->attachedDomain() : nullptr;
             m_StartFailed = !StartLoadingThread();
             if (m_StartFailed)
                 m_Domain = nullptr;
@@ -187,7 +186,9 @@ void* PreloadManager::LoadingThreadMain(void* self)
 
 void PreloadManager::LoadingThreadLoop()
 {
-    const bool attached = m_Domain != nullptr && AttachCurrentThreadToScripting(m_Domain) != nullptr;
+    // A domain is kept only under a script host.
+    const ScriptingHost* host = GetScriptingHost();
+    const bool attached = m_Domain != nullptr && host->attachThread(m_Domain);
     m_Domain = nullptr;
 
     while (!IsQuitSignaled())
@@ -227,7 +228,7 @@ void PreloadManager::LoadingThreadLoop()
     }
 
     if (attached)
-        DetachCurrentThreadFromScripting();
+        host->detachThread();
 }
 
 PreloadManager& GetPreloadManager()

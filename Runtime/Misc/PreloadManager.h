@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
-
-typedef struct _MonoDomain MonoDomain;
 
 // An operation run by the preload manager.
 class PreloadManagerOperation : public AsyncOperation

@@ -3,11 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include <mono/jit/jit.h>
-#include <mono/metadata/object.h>
-
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Mono/ScriptQueries.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -78,20 +75,17 @@ namespace
 
     bool SendToScripts(Object& gameObject, const char* methodName, MonoObject* argument)
     {
-        return SendMessageToGameObject(static_cast<Nerra::GameObject&>(gameObject), methodName, argument);
+        const ScriptingHost* host = GetScriptingHost();
+        return host != nullptr && host->sendMessage(gameObject, methodName, argument);
     }
 
     ScriptMessageTargets s_Targets = { &FindReceiver, &SendToScripts };
 
     MonoObject* MakeArgument(const CountedString& argument)
     {
-        MonoDomain* domain = mono_domain_get();
-        if (domain == nullptr)
-            return nullptr;
-        MonoString* text = mono_string_new_len(domain, argument.CStr(), argument.Length());
-        if (text == nullptr)
-            text = mono_string_new(domain, "");
-        return reinterpret_cast<MonoObject*>(text);
+        const ScriptingHost* host = GetScriptingHost();
+        return host != nullptr ? reinterpret_cast<MonoObject*>(host->newString(argument.CStr(), argument.Length()))
+                               : nullptr;
     }
 }
 

@@ -362,57 +362,20 @@ namespace
 
     MonoBehaviourPropertyBinding* s_PropertyBinding = nullptr;
 
-    // Script fields as animated properties.
-
-    Object* FindBehaviourByScript(Nerra::GameObject& gameObject, Object& script)
-    {
-        MonoClass* scriptClass = static_cast<MonoScript&>(script).GetClass();
-        if (scriptClass == nullptr)
-            return nullptr;
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
-                continue;
-            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
-            MonoObject* instance = behaviour.GetInstance();
-            if (instance != nullptr && mono_class_is_subclass_of(mono_object_get_class(instance), scriptClass, 0))
-                return &behaviour;
-        }
-        return nullptr;
-    }
-
-    MonoObject* BehaviourInstance(Object& behaviour)
-    {
-        return static_cast<MonoBehaviour&>(behaviour).GetInstance();
-    }
-
-    MonoClass* BehaviourClass(Object& behaviour)
-    {
-        return static_cast<MonoBehaviour&>(behaviour).GetClass();
-    }
-
-    size_t ClassInstanceSize(MonoClass* klass)
-    {
-        return klass != nullptr ? size_t(mono_class_instance_size(klass)) : 0;
-    }
-
-    const ScriptBindingHost s_ScriptBindingHost = { &FindBehaviourByScript, &BehaviourInstance, &BehaviourClass,
-        &ClassInstanceSize };
 }
 
 void RegisterMonoBehaviourPropertyBinding()
 {
     if (s_PropertyBinding == nullptr)
         s_PropertyBinding = new MonoBehaviourPropertyBinding;
-    GetGenericAnimationBindingCache().RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType,
-        s_PropertyBinding);
-    SetScriptBindingHost(&s_ScriptBindingHost);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->RegisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType, s_PropertyBinding);
 }
 
 void UnregisterMonoBehaviourPropertyBinding()
 {
-    SetScriptBindingHost(nullptr);
-    GetGenericAnimationBindingCache().UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->UnregisterIAnimationBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 
 struct MonoScriptCache;
 typedef struct _MonoClass MonoClass;

@@ -177,7 +177,6 @@ void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, Mo
 // Object references shared with the engine's own classes.
 void BinaryReadTransferPPtr(int32_t& instanceID, BinaryReadTransfer& transfer);
 void BinaryWriteTransferPPtr(int32_t instanceID, BinaryWriteTransfer& transfer);
-void TypeTreeTransferBitField(TypeTreeTransfer& transfer);
 // The managed object for an instance id; threaded: look up under the object mutex, then load
 // through the persistent manager's threaded read. Null for 0.
 MonoObject* ScriptObjectFromInstanceID(int instanceID, bool threaded);

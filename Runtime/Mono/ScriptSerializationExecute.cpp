@@ -848,15 +848,6 @@ void BinaryWriteTransferPPtr(int32_t instanceID, BinaryWriteTransfer& transfer)
     transfer.TransferPPtrInstanceID(instanceID);
 }
 
-void TypeTreeTransferBitField(TypeTreeTransfer& transfer)
-{
-    transfer.SetVersion(2);
-    uint32_t bits = 0;
-    transfer.BeginField("m_Bits", "unsigned int", &bits, 0x400001);
-    transfer.GetCurrent()->byteSize = 4;
-    transfer.EndField();
-}
-
 MonoObject* ScriptObjectFromInstanceID(int instanceID, bool threaded)
 {
     if (instanceID == 0)

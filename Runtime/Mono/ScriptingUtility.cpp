@@ -35,53 +35,6 @@ namespace
     }
 }
 
-bool IsValidUTF8(const char* text, size_t length)
-{
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < length)
-    {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        uint32_t value;
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            extra = 1;
-            value = lead & 0x1Fu;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            extra = 2;
-            value = lead & 0x0Fu;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            extra = 3;
-            value = lead & 0x07u;
-        }
-        else
-            return false;
-        if (length - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (bytes[i + k] & 0x3Fu);
-        }
-        if ((extra == 2 && value < 0x800) || (extra == 3 && value < 0x10000) || value > 0x10FFFF ||
-            (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 MonoString* ScriptingStringNew(const char* utf8)
 {
     if (utf8 == nullptr || !IsValidUTF8(utf8, std::strlen(utf8)))

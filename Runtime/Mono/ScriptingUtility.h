@@ -11,6 +11,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Utilities/StringUtilities.h"
+
 struct ScriptingMethod;
 class ScriptingMethodRegistry;
 
@@ -18,9 +20,6 @@ typedef MonoObject ScriptingObject;
 typedef MonoString ScriptingString;
 typedef MonoArray ScriptingArray;
 typedef MonoClass ScriptingClass;
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
-bool IsValidUTF8(const char* text, size_t length);
 
 // Strings. A conversion to a managed string never answers null: text that cannot be converted gives "".
 MonoString* ScriptingStringNew(const char* utf8);

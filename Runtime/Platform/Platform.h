@@ -3,6 +3,7 @@
 // reachability. The platform defines them (the shell's, on Linux, in Classes/Platform).
 
 #include <string>
+#include <vector>
 
 // Monotonic seconds since the first call.
 double GetTimeSinceStartup();
@@ -34,6 +35,10 @@ bool SetExcludedFromBackup(const std::string& path);
 int MarkFileNoBackup(const std::string& path);
 // The folder of a directory code: 9 Documents, 5 Library, 13 Caches; others leave out empty.
 void GetUserDirectoryPath(std::string& out, int directoryCode);
+
+// The folders that hold the system's font files: "fonts" under each folder of XDG_DATA_DIRS (default
+// "/usr/local/share:/usr/share") and every folder below it, in byte-wise order; each is scanned one level deep.
+void GetSystemFontFolders(std::vector<std::string>& folders);
 
 // Ends the process at once with an abnormal status (a crash report); never returns.
 [[noreturn]] void ShellForceCrash();

@@ -34,7 +34,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Platform/Displays.h"
-#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/AwakeQueue.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Platform/ShellDelegate.h"
-#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Renderers/CullingScene.h"
@@ -30,6 +30,7 @@
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Player/Hooks/PlayerFrameCounter.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
 using namespace Nerra;
@@ -39,7 +40,6 @@ namespace
     bool s_InLoop = false;
     bool s_FrameBegun = false;
     bool s_PresentedOnce = false;
-    int s_FrameCounter = 0;
 
     uint64_t Ticks()
     {
@@ -148,10 +148,10 @@ void PlayerRender(bool presentNow)
             }
         }
     }
+    if (CameraRegistry* cameras = GetCameraRegistryPtr())
     {
-        CameraRegistry& cameras = GetCameraRegistry();
-        cameras.RenderOffscreenCameras();
-        cameras.RenderCameras();
+        cameras->RenderOffscreenCameras();
+        cameras->RenderCameras();
     }
     Hook(GetPlayerLoopHooks().canvasOverlay);
     s_FrameBegun = true;
@@ -341,7 +341,7 @@ int PlayerLoop()
     if (input)
         input->InputEndFrame();
     GetInputEventQueue().Clear();
-    ++s_FrameCounter;
+    ++PlayerFrameCounter;
 
     if (input && !hadTextFocus && input->GetTextFieldInput())
         input->ResetInput();

@@ -23,10 +23,11 @@ namespace
     const uint32_t kIdentityHideFlags = 13;
     const int kAwakeFromCode = 4;
 
+    // Lives for the whole process: a renderer destroyed at exit unlinks from a live list.
     ListElement& UpdateList()
     {
-        static ListElement head;
-        return head;
+        static ListElement* head = new ListElement;
+        return *head;
     }
 
     Nerra::GameObject* g_IdentityObject = nullptr;

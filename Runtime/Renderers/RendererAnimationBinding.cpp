@@ -195,16 +195,21 @@ void RegisterRendererAnimationBindings()
         s_SlotBinding = new RendererAnimationBinding;
     if (s_MaterialBinding == nullptr)
         s_MaterialBinding = new RendererMaterialAnimationBinding;
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    cache.RegisterIAnimationBinding(ClassID::Renderer, RendererAnimationBinding::kCustomType, s_SlotBinding);
-    cache.RegisterIAnimationBinding(ClassID::Renderer, RendererMaterialAnimationBinding::kCustomType, s_MaterialBinding);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+    {
+        cache->RegisterIAnimationBinding(ClassID::Renderer, RendererAnimationBinding::kCustomType, s_SlotBinding);
+        cache->RegisterIAnimationBinding(ClassID::Renderer, RendererMaterialAnimationBinding::kCustomType,
+            s_MaterialBinding);
+    }
 }
 
 void UnregisterRendererAnimationBindings()
 {
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    cache.UnregisterIAnimationBinding(ClassID::Renderer, RendererAnimationBinding::kCustomType);
-    cache.UnregisterIAnimationBinding(ClassID::Renderer, RendererMaterialAnimationBinding::kCustomType);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+    {
+        cache->UnregisterIAnimationBinding(ClassID::Renderer, RendererAnimationBinding::kCustomType);
+        cache->UnregisterIAnimationBinding(ClassID::Renderer, RendererMaterialAnimationBinding::kCustomType);
+    }
     delete s_SlotBinding;
     s_SlotBinding = nullptr;
     delete s_MaterialBinding;

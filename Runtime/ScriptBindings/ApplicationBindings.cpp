@@ -23,7 +23,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Platform/ShellDelegate.h"
-#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/ScriptBindings/ApplicationBindings.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/Log.h"

@@ -7,6 +7,7 @@
 #include <mono/metadata/object.h>
 #include <mono/utils/mono-publib.h>
 
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -99,4 +100,14 @@ int ShaderPropertyIDFromScriptingString(MonoString* name)
     const int id = InternPropertyName(text ? text : "");
     mono_free(text);
     return id;
+}
+
+int ScriptingStringToTag(MonoString* name)
+{
+    const std::string text = ScriptingStringToCpp(name);
+    // The unnamed user tags the tag manager keeps by id are no tag a script can name.
+    const int tag = text.empty() ? -1 : StringToTag(text);
+    if (tag == -1)
+        RaiseNerraException("Tag: %s is not defined!", text.c_str());
+    return tag;
 }

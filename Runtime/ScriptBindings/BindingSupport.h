@@ -56,3 +56,7 @@ MonoArray* CreateEngineObjectArray(std::span<Object* const> objects, int classID
 // The shader property id of a script string, interned when new; -1 for null. Short ASCII names are
 // interned from a stack copy, every other name from the runtime's UTF-8 conversion.
 int ShaderPropertyIDFromScriptingString(MonoString* name);
+
+// The tag of a script string; an undefined tag, the empty name (and null) among them, raises
+// "Tag: %s is not defined!" (the caller returns at once).
+int ScriptingStringToTag(MonoString* name);

@@ -1,12 +1,19 @@
 // NerraEngine.GUI and NerraEngine.GUIUtility: the GUI state a pass reads and writes, control ids,
 // keyboard and hot control, tooltips, named controls and the native label, button and toggle.
 
+#include <cstring>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -31,9 +38,82 @@ namespace
     int GUI_get_depth() { return State().depth; }
     void GUI_set_depth(int depth) { State().depth = depth; }
 
+    // Points the string at the managed string's characters, valid while the managed string is; null
+    // gives an empty string.
+    void BorrowScriptingString(UTF16String& target, MonoString* string)
+    {
+        if (string == nullptr || mono_string_length(string) == 0)
+            target.Borrow(nullptr, 0);
+        else
+            target.Borrow(reinterpret_cast<const uint16_t*>(mono_string_chars(string)), mono_string_length(string));
+    }
+
+    // A new managed string of the characters; null when the string is empty.
+    MonoString* UTF16StringToScripting(const UTF16String& string)
+    {
+        if (string.length == 0)
+            return nullptr;
+        if (string.owns)
+            return ScriptingStringNewUTF16(string.text);
+        // Borrowed characters carry no terminator of ours.
+        dynamic_array<uint16_t> terminated(size_t(string.length) + 1);
+        std::memcpy(terminated.data(), string.text, sizeof(uint16_t) * size_t(string.length));
+        terminated[string.length] = 0;
+        return ScriptingStringNewUTF16(terminated.data());
+    }
+
+    // The offsets of the managed content's fields, looked up once per class.
+    struct ContentLayout
+    {
+        MonoClass* klass = nullptr;
+        int text = -1;
+        int image = -1;
+        int tooltip = -1;
+    };
+
+    int FieldOffset(MonoClass* klass, const char* name)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(klass, name);
+        return field != nullptr ? int(mono_field_get_offset(field)) : -1;
+    }
+
+    template<class T>
+    T ReadField(MonoObject* object, int offset)
+    {
+        return offset < 0 ? nullptr : *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
+    }
+
+    // The shared temporary content made of a managed GUIContent, valid during the calling internal call.
+    // Null logs "GUIContent is null. Use GUIContent.none." and gives empty content.
+    GUIContent& MonoGUIContentToTempNative(MonoObject* content)
+    {
+        static GUIContent temporary;
+        static ContentLayout layout;
+        temporary.text.Borrow(nullptr, 0);
+        temporary.tooltip.Borrow(nullptr, 0);
+        temporary.image = 0;
+        if (content == nullptr)
+        {
+            WarningString("GUIContent is null. Use GUIContent.none.");
+            return temporary;
+        }
+        MonoClass* klass = mono_object_get_class(content);
+        if (klass != layout.klass)
+        {
+            layout.klass = klass;
+            layout.text = FieldOffset(klass, "m_Text");
+            layout.image = FieldOffset(klass, "m_Image");
+            layout.tooltip = FieldOffset(klass, "m_Tooltip");
+        }
+        BorrowScriptingString(temporary.text, ReadField<MonoString*>(content, layout.text));
+        BorrowScriptingString(temporary.tooltip, ReadField<MonoString*>(content, layout.tooltip));
+        temporary.image = ManagedWrapperGetInstanceID(ReadField<MonoObject*>(content, layout.image));
+        return temporary;
+    }
+
     MonoString* TooltipString(const UTF16String* tooltip)
     {
-        return tooltip != nullptr ? tooltip->GetScriptingString() : nullptr;
+        return tooltip != nullptr ? UTF16StringToScripting(*tooltip) : nullptr;
     }
 
     MonoString* GUI_Internal_GetTooltip()
@@ -50,7 +130,7 @@ namespace
     void GUI_Internal_SetTooltip(MonoString* text)
     {
         UTF16String converted;
-        converted.BorrowString(text);
+        BorrowScriptingString(converted, text);
         State().SetTooltip(converted);
     }
 

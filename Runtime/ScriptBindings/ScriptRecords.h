@@ -13,6 +13,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoString MonoString;
@@ -137,22 +138,8 @@ namespace ScriptRecords
         Matrix4x4f transform;
     };
 
-    // The particle system's particle; the simulation state is the particle system's.
-    struct ParticleSystemParticle
-    {
-        Vector3f position;
-        Vector3f velocity;
-        Vector3f animatedVelocity;
-        Vector3f axisOfRotation;
-        float rotation;
-        float angularVelocity;
-        float size;
-        ColorRGBA32 color;
-        uint32_t randomSeed;
-        float lifetime;
-        float startLifetime;
-        float emitAccumulator[2];
-    };
+    // The particle system's particle, as the particle buffer exchanges it.
+    using ParticleSystemParticle = ::ParticleSystemParticle;
 
     // A particle of the legacy emitters.
     struct Particle

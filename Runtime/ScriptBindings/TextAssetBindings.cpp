@@ -1,6 +1,6 @@
 // NerraEngine.TextAsset: its text and its bytes.
 
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class TypeTreeTransfer;
-// The "m_Bits" node of a bit field (version 2); defined with the script serialization.
+// The "m_Bits" node of a bit field (version 2).
 void TypeTreeTransferBitField(TypeTreeTransfer& transfer);
 
 struct BitField

@@ -103,8 +103,8 @@ void SpriteRenderer::InitializeClass()
 {
     if (s_AnimationBinding == nullptr)
         s_AnimationBinding = new SpriteRendererAnimationBinding;
-    GetGenericAnimationBindingCache().RegisterIAnimationBinding(kClassID, SpriteRendererAnimationBinding::kCustomType,
-                                                                s_AnimationBinding);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->RegisterIAnimationBinding(kClassID, SpriteRendererAnimationBinding::kCustomType, s_AnimationBinding);
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&LoadDefaultSpriteMaterial);
     GetGlobalCallbacks().initializedEngineGraphics.Register(&LoadDefaultSpriteMaterial);
     SetLocalBoundsSource(kSpriteBoundsSource, &SpriteBoundsSource);
@@ -114,7 +114,8 @@ void SpriteRenderer::InitializeClass()
 
 void SpriteRenderer::CleanupClass()
 {
-    GetGenericAnimationBindingCache().UnregisterIAnimationBinding(kClassID, SpriteRendererAnimationBinding::kCustomType);
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->UnregisterIAnimationBinding(kClassID, SpriteRendererAnimationBinding::kCustomType);
     delete s_AnimationBinding;
     s_AnimationBinding = nullptr;
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&LoadDefaultSpriteMaterial);

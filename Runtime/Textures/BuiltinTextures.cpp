@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/ScriptBindings/RandomBindings.h"
+#include "Runtime/Math/ScriptRandom.h"
 #include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image/TextureFormat.h"

@@ -26,23 +26,13 @@ namespace
     constexpr int kDefaultFormat = 7;
     constexpr int kDefaultHDRFormat = 9;
 
-    // Every render texture, in the order they woke.
+    // Every render texture, in the order they woke. The head lives for the whole process, so a texture
+    // destroyed at exit, before or after any other static, unlinks from a live list.
     ListElement& AllRenderTextures()
     {
-        static ListElement head;
-        return head;
+        static ListElement* head = new ListElement;
+        return *head;
     }
-
-    // At exit the list lets go of its nodes without touching the textures.
-    struct AllRenderTexturesReset
-    {
-        ~AllRenderTexturesReset()
-        {
-            ListElement& head = AllRenderTextures();
-            while (head.GetNext() != &head)
-                head.GetNext()->RemoveFromList();
-        }
-    } s_AllRenderTexturesReset;
 
     bool MipChainAllowed(int dimension)
     {
@@ -589,8 +579,8 @@ bool RenderTexture::SetActiveTargets(int count, RenderSurfaceBase** colors, Rend
             Rectf window;
             if (Camera* camera = GetCurrentCamera())
                 window = camera->GetScreenViewportRect(false);
-            else
-                window = GetCameraRegistry().GetWindowRect();
+            else if (CameraRegistry* registry = GetCameraRegistryPtr())
+                window = registry->GetWindowRect();
             const RectInt viewport = RectfToRectInt(window);
             device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }

@@ -53,3 +53,6 @@ std::string GUIDToString(const NerraGUID& guid);
 uint32_t GetStringHash(const void* bytes, size_t length, uint32_t seed);
 // The 64-bit MurmurHash64A of the bytes.
 uint64_t MurmurHash64A(const void* bytes, size_t length, uint64_t seed);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool IsValidUTF8(const char* text, size_t length);

@@ -2,6 +2,7 @@
 
 #include "Kits/Foundation/DispatchQueue.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/WebRequests.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
@@ -15,6 +16,12 @@ namespace Nerra
     const char* const kNerraVersion = "4.5.5z1";
 
     WWW::WWW(bool cached_, int cacheVersion_, uint32_t crc_) : cached(cached_), cacheVersion(cacheVersion_), crc(crc_) {}
+
+    WWW* WWW::Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
+                     int cacheVersion, uint32_t crc)
+    {
+        return CreatePlatformWWW(url, postData, postLength, headers, cached, cacheVersion, crc);
+    }
 
     WWW::~WWW()
     {

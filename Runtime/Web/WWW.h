@@ -25,7 +25,8 @@ namespace Nerra
         WWW(const WWW&) = delete;
         WWW& operator=(const WWW&) = delete;
 
-        // A new request with one reference, owned by the caller; the transfer starts at once.
+        // A new request of the platform's (CreatePlatformWWW) with one reference, owned by the caller; the
+        // transfer starts at once.
         // postLength -1 (or 0) with no data makes a GET.
         static WWW* Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
                            bool cached, int cacheVersion, uint32_t crc);

@@ -43,7 +43,7 @@ namespace NerraTest
 
     // A component reporting the id of a listed class whose code is not built (Tree). It takes
     // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
-    // "OnDidModifyMeshBounds" and the three
+    // "OnDidModifyMeshBounds", "OnPostRender" and the three
     // master-server events; with
     // removeSelfOnMessage set, it detaches itself when it receives "OnDidModifyMesh".
     class RecordingComponent : public Nerra::Component
@@ -79,6 +79,8 @@ namespace NerraTest
             const char* name = GetMessageHandler().MessageIDToName(messageID);
             self.Record(ComponentEvent::kMessage, data.type == MessageIdentifier::kIntParameter ? int(data.data) : 0,
                 name);
+            if (self.onPostRender && messageID == Messages::kOnPostRender.messageID)
+                self.onPostRender(self);
             if (self.removeSelfOnMessage && messageID == Messages::kOnDidModifyMesh.messageID)
             {
                 Nerra::GameObject& owner = self.GetGameObject();
@@ -89,6 +91,8 @@ namespace NerraTest
         bool removeSelfOnMessage = false;
         uint32_t supportedMessages = 0;
         void (*onDeactivate)(RecordingComponent&) = nullptr;
+        // Called with each "OnPostRender" it takes, after recording it.
+        void (*onPostRender)(RecordingComponent&) = nullptr;
     };
 
     // The object model, the message registry with the recording component's handlers and the built tables,
@@ -112,12 +116,24 @@ namespace NerraTest
             &RecordingComponent::OnMessage, 0);
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidModifyMeshBounds,
             &RecordingComponent::OnMessage, 0);
+        // A camera sends it to its game object once its render loop has drawn.
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnPostRender, &RecordingComponent::OnMessage, 0);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
                  &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
             RegisterMessageHandler(RecordingComponent::kClassID, *message, &RecordingComponent::OnMessage,
                 MessageIdentifier::kIntParameter);
         CallPostInitClassCallbacks();
         BuildMessageTables();
+    }
+
+    // A recording component on the game object whose callback sees each "OnPostRender" the object takes
+    // (a camera there sends it once its render loop has drawn); destroyed with the game object.
+    inline RecordingComponent& WatchPostRender(Nerra::GameObject& gameObject, void (*onPostRender)(RecordingComponent&))
+    {
+        RecordingComponent* watcher = NewObject<RecordingComponent>();
+        gameObject.AttachComponent(*watcher);
+        watcher->onPostRender = onPostRender;
+        return *watcher;
     }
 
     // A game object with a Transform, made as code makes one; active unless told otherwise.

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 
 namespace NerraTest
 {
@@ -20,7 +21,10 @@ namespace NerraTest
         if (done)
             return;
         done = true;
+        // The run-time start as the player makes it: the object model's tables, then every service the
+        // linked code registered (the animation binding cache among them).
         InitializeObjectModelRuntime();
+        RunRuntimeInitCallbacks();
         RegisterAllClasses();
     }
 

@@ -3,6 +3,7 @@
 // and the shell's idle timer.
 
 #include "Classes/Nerra/ShellGlue.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -127,6 +128,13 @@ namespace
         return settings ? settings->GetCurrentIndex() : -1;
     }
 
+    // The camera's own rendering path (-1: the player settings'); the scripts' camera has no such property.
+    void Graphics_SetRenderingPath(MonoObject* camera, int path)
+    {
+        if (Camera* native = ManagedWrapperTo<Camera>(camera))
+            native->SetRenderingPath(path);
+    }
+
     MonoBoolean Graphics_RenderTextureSRGB(MonoObject* texture)
     {
         const RenderTexture* native = ManagedWrapperTo<RenderTexture>(texture);
@@ -152,6 +160,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::QualityLevelCount", Graphics_QualityLevelCount),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::CurrentQualityLevel", Graphics_CurrentQualityLevel),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::RenderTextureSRGB", Graphics_RenderTextureSRGB),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetRenderingPath", Graphics_SetRenderingPath),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::DeviceIsGLES30", Graphics_DeviceIsGLES30),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::IdleTimerEnabled", Graphics_IdleTimerEnabled),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetNPOTRenderTexturesSupported",

@@ -49,7 +49,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"

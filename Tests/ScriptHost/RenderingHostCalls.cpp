@@ -76,7 +76,7 @@ namespace
 
     IAnimationBinding* FindRendererBinding(Renderer& renderer, int customType)
     {
-        return GetGenericAnimationBindingCache().FindBinding(renderer.GetClassID(), customType);
+        return GetGenericAnimationBindingCache()->FindBinding(renderer.GetClassID(), customType);
     }
 
     BoundProperty Bound(Renderer& renderer, IAnimationBinding& binding, int customType, int customIndex)

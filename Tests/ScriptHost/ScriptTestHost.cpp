@@ -145,7 +145,10 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("HOME", scratch.c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+    // NERRA_SCRIPT_HOST_DATA_HOME: the persistent data folder of a host that a test starts on a folder of
+    // its own (kept after the run).
+    const char* dataHome = std::getenv("NERRA_SCRIPT_HOST_DATA_HOME");
+    setenv("XDG_DATA_HOME", dataHome != nullptr && *dataHome != 0 ? dataHome : (scratch + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
     const std::string bundle = scratch + "/Bundle";
     const std::string dataFolder = bundle + "/Data";

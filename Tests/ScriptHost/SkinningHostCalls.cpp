@@ -43,7 +43,7 @@ namespace
 
     IAnimationBinding* Binding(Object& target, int customType)
     {
-        return GetGenericAnimationBindingCache().FindBinding(target.GetClassID(), customType);
+        return GetGenericAnimationBindingCache()->FindBinding(target.GetClassID(), customType);
     }
 
     // The attribute the binding of the target's class and custom type names for a property path; null

@@ -162,6 +162,8 @@ namespace SampleClips
         record->m_Binding = binding;
         blob->m_StartTime = start;
         blob->m_StopTime = stop;
+        // A clip that loops (wrap mode 2) loops its time: evaluation reads only the blob's flag.
+        blob->m_LoopTime = clip.GetWrapMode() == 2;
 
         const std::vector<uint32_t> words = StreamKeys(curves.streamed, start);
         record->m_StreamedClip.curveCount = uint32_t(curves.streamed.size());

@@ -30,7 +30,7 @@ namespace SampleClips
 
     // Replaces the clip's blob and bindings by ones built from the curves, in the clip's own allocator,
     // and makes the clip an animator clip (type 2). Its time range runs over every key and dense frame
-    // ((0, 1) when there are none). False, with the clip without blob, when the bindings claim more
+    // ((0, 1) when there are none); its time loops when the clip's wrap mode is 2 (loop). False, with the clip without blob, when the bindings claim more
     // curves than there are or the allocator has no memory.
     bool BuildClipBlob(AnimationClip& clip, const ClipCurves& curves);
 }

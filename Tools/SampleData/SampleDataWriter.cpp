@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -27,10 +30,13 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -44,6 +50,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -89,6 +96,8 @@ namespace SampleData
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
+                if (classID == ClassID::PlayerSettings)
+                    static_cast<PlayerSettings*>(manager)->gpuSkinning = options.gpuSkinning;
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
@@ -249,7 +258,8 @@ namespace SampleData
             gameObject.AttachComponentSilently(*behaviour);
         }
 
-        // The root's Animation plays a looping clip that moves "Fighter" along x from 0 to 1 in a second.
+        // The root's Animation plays a looping clip that moves "Fighter" along x from 0 to 1 in a second, with
+        // events at 0, 0.5 and 1.
         void AddFighterAnimation(FileBuilder& file, Nerra::GameObject& root)
         {
             AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
@@ -264,6 +274,15 @@ namespace SampleData
                 record.curve.AddKey(key);
             }
             clip->GetPositionCurves().push_back(record);
+            // Marks at the start, the middle and the end of each loop, for the root's script to log.
+            for (float time : { 0.0f, 0.5f, 1.0f })
+            {
+                AnimationEvent mark;
+                mark.time = time;
+                mark.functionName = kSampleClipEventMethod;
+                mark.floatParameter = time;
+                clip->AddEvent(mark);
+            }
             Animation* animation = static_cast<Animation*>(file.Make(ClassID::Animation));
             animation->SetClip(PPtr<AnimationClip>(clip));
             animation->SetClips({ PPtr<AnimationClip>(clip) });
@@ -469,6 +488,47 @@ namespace SampleData
             return true;
         }
 
+        // Every "<language>Texts.txt" of the source folder's language folder as a text asset of that stem,
+        // found by the resource loader at "<folder>/<stem>".
+        bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
+        {
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kLanguageTextFolder;
+            std::vector<fs::path> sources;
+            std::error_code code;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, code))
+            {
+                if (entry.path().extension() == ".txt")
+                    sources.push_back(entry.path());
+            }
+            if (code || sources.empty())
+            {
+                error = "cannot list the language texts in " + folder.string();
+                return false;
+            }
+            std::sort(sources.begin(), sources.end());
+            for (const fs::path& source : sources)
+            {
+                std::ifstream in(source, std::ios::binary);
+                std::ostringstream text;
+                text << in.rdbuf();
+                if (!in)
+                {
+                    error = "cannot read " + source.string();
+                    return false;
+                }
+                auto* asset = static_cast<TextAsset*>(file.Make(ClassID::TextAsset));
+                const std::string stem = source.stem().string();
+                asset->SetName(stem.c_str());
+                asset->SetScript(text.str());
+                std::string path = std::string(kLanguageTextFolder) + "/" + stem;
+                std::transform(path.begin(), path.end(), path.begin(),
+                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+                resources.GetContainer().emplace(path, PPtr<Object>(asset));
+            }
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -482,10 +542,69 @@ namespace SampleData
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
             AddScript(file, *services, kSampleServicesScriptClass, "Assembly-CSharp.dll");
+
+            // The start-up of the game's own services.
+            Nerra::GameObject* startup = file.MakeGameObject(kSampleStartupObject, nullptr);
+            AddScript(file, *startup, kSampleStartupScriptClass, "Assembly-CSharp.dll");
         }
     }
 
     // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
+    bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error)
+    {
+        std::ifstream in(kBuiltinFontFile, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The ascent and line spacing of the face at the font's size.
+        constexpr int kSize = 16;
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        float ascent = 0, lineSpacing = 0;
+        const bool measured = !bytes.empty() && FT_Init_FreeType(&library) == 0 &&
+            FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
+                &face) == 0 &&
+            FT_Set_Char_Size(face, 0, kSize * 64, 72, 72) == 0;
+        if (measured)
+        {
+            ascent = float(face->size->metrics.ascender) / 64.0f;
+            lineSpacing = float(face->size->metrics.height) / 64.0f;
+        }
+        if (face != nullptr)
+            FT_Done_Face(face);
+        if (library != nullptr)
+            FT_Done_FreeType(library);
+        if (!measured)
+        {
+            error = std::string("cannot read the built-in font's face ") + kBuiltinFontFile;
+            return false;
+        }
+        Shader* shader = MakeShader(resources, options, "Font.shader", kFontShaderLocal, error);
+        if (shader == nullptr)
+            return false;
+        auto* texture = static_cast<Texture2D*>(resources.Make(ClassID::Texture2D, kFontTextureLocal));
+        if (!texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 0))
+        {
+            error = "cannot make the font texture";
+            return false;
+        }
+        texture->SetName("Font Texture");
+        auto* material = static_cast<Nerra::Material*>(resources.Make(ClassID::Material, kFontMaterialLocal));
+        material->SetName("Font Material");
+        material->SetShader(shader);
+        material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+            texture;
+        auto* font = static_cast<Font*>(resources.Make(ClassID::Font, kBuiltinFontLocal));
+        font->SetName("Arial");
+        font->SetConvertCase(Font::kDynamicFont);
+        font->GetFontData().assign(bytes.begin(), bytes.end());
+        font->GetFontNames().assign({ "DejaVu Sans" });
+        font->SetFontSize(kSize);
+        font->SetAscent(ascent);
+        font->SetLineSpacing(lineSpacing);
+        font->SetTexture(texture);
+        font->SetMaterial(material);
+        return true;
+    }
+
     Texture2D* AddSoftDisc(FileBuilder& file)
     {
         Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, kSoftDiscLocal));
@@ -634,12 +753,16 @@ namespace SampleData
             FileBuilder shared(*manager, "sharedassets0.assets");
             FileBuilder main(*manager, "mainData");
             FileBuilder resources(*manager, "Library/nerra default resources");
+            FileBuilder texts(*manager, kLanguageTextFile);
             ScriptMapper* mapper = AddGlobalManagers(main, options);
             GraphicsSettings* graphics = nullptr;
+            ResourceManager* resourceManager = nullptr;
             for (Object* object : main.GetObjects())
             {
                 if (object->GetClassID() == ClassID::GraphicsSettings)
                     graphics = static_cast<GraphicsSettings*>(object);
+                if (object->GetClassID() == ClassID::ResourceManager)
+                    resourceManager = static_cast<ResourceManager*>(object);
             }
             AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -649,6 +772,7 @@ namespace SampleData
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
                                               error) != nullptr;
+            written = written && AddBuiltinFont(resources, options, error);
             if (written && AddSoftDisc(resources) == nullptr)
             {
                 error = "cannot make the soft disc texture";
@@ -696,6 +820,9 @@ namespace SampleData
             }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
+            if (written && resourceManager != nullptr)
+                written = AddLanguageTexts(texts, *resourceManager, error) &&
+                    texts.Write((data / kLanguageTextFile).string(), error);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error) &&
                 resources.Write((data / "nerra default resources").string(), error);

@@ -23,6 +23,9 @@ namespace SampleData
     // The looping clip level 0's root plays on its child "Fighter", and the script there that reports
     // the child's position.
     constexpr const char* kSampleClipName = "FighterSway";
+    // The method of the root's script that the clip's events (at 0, 0.5 and 1 of each loop) call, with the
+    // event's time.
+    constexpr const char* kSampleClipEventMethod = "OnSwayMark";
     constexpr const char* kSampleFighterScriptClass = "SampleFighter";
     // Level 0's walking character: an Animator over the generic avatar playing the walk controller,
     // and the script that starts it walking and reports its state and position.
@@ -48,6 +51,8 @@ namespace SampleData
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
         std::string scriptClass = kSampleScriptClass;
         std::string scriptAssembly;
+        // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device).
+        bool gpuSkinning = false;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
@@ -91,6 +96,15 @@ namespace SampleData
     // The built-in soft disc ("Soft.psd", the default spot cookie): its local identifier and size.
     constexpr int kSoftDiscLocal = 10001;
     constexpr int kSoftDiscSize = 64;
+    // The built-in dynamic font "Arial.ttf" (Debian's DejaVuSans.ttf unchanged, family "DejaVu Sans", size 16), its
+    // Alpha8 glyph texture and its material on "Font.shader", at their local identifiers.
+    constexpr int kFontMaterialLocal = 10100;
+    constexpr int kFontShaderLocal = 10101;
+    constexpr int kBuiltinFontLocal = 10102;
+    constexpr int kFontTextureLocal = 10103;
+    constexpr const char* kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error);
+
     // Adds the soft disc to a built-in resource file at its local identifier; null when it cannot be made.
     Texture2D* AddSoftDisc(FileBuilder& file);
 
@@ -129,6 +143,16 @@ namespace SampleData
     constexpr const char* kSampleGroundObject = "Ground";
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
+
+    // Level 0's start-up object: its script makes it the game's root object, kept across level loads, with
+    // the main-thread queue's drain and the game speed.
+    constexpr const char* kSampleStartupObject = "Startup";
+    constexpr const char* kSampleStartupScriptClass = "SampleStartup";
+
+    // The game's language texts (the source folder of that name, one "<language>Texts.txt" per language),
+    // packed as text assets into a resource file of their own and named in mainData's resource manager.
+    constexpr const char* kLanguageTextFolder = "Localization";
+    constexpr const char* kLanguageTextFile = "resources.assets";
 
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);

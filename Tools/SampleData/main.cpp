@@ -1,4 +1,5 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
+// [--script-class <class>] [--script-assembly <path>] [--gpu-skinning]
 
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     SampleData::Options options;
     options.managedSource = NERRA_MANAGED_DIR;
+    bool usage = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
@@ -17,10 +19,22 @@ int main(int argc, char** argv)
             options.managedSource = argv[++i];
         else if (std::strcmp(argv[i], "--no-main-data") == 0)
             options.writeMainData = false;
+        else if (std::strcmp(argv[i], "--script-class") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.scriptClass = argv[++i];
+        else if (std::strcmp(argv[i], "--script-assembly") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.scriptAssembly = argv[++i];
+        else if (std::strcmp(argv[i], "--gpu-skinning") == 0)
+            options.gpuSkinning = true;
+        else
+        {
+            usage = true;
+            break;
+        }
     }
-    if (options.dataFolder.empty())
+    if (usage || options.dataFolder.empty())
     {
-        std::fprintf(stderr, "usage: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]\n");
+        std::fprintf(stderr, "usage: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data] "
+                             "[--script-class <class>] [--script-assembly <path>] [--gpu-skinning]\n");
         return 2;
     }
     std::string error;

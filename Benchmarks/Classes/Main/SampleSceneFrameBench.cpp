@@ -1,7 +1,8 @@
 // One frame of the sample level (culling, shadow map, forward passes, GUI texture) as the player runs it,
 // against the same frame's GL calls replayed raw: the engine's own buffers, programs, textures and shadow
 // map, with the uniform values and buffer contents of the frame recorded. Each device runs in a child
-// process of its own that starts the player on a freshly written data folder.
+// process of its own that starts the player on a freshly written data folder. Beside it, the same level's
+// frame with its cameras on the deferred (pre-pass) path against the forward one, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -23,6 +24,8 @@
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
@@ -31,7 +34,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Platform/Platform.h"
-#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -360,10 +363,18 @@ namespace
         double renderNs = 0;  // wall time from the frame's render step to the end of its GL work
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
         char reason[200] = {};
+        // The deferred measure: its frames and the forward ones, and the cameras the pre-pass path takes.
+        double deferredNs = 0, forwardNs = 0;
+        int cameras = 0, deferredCameras = 0;
+        // One moment of the level drawn both ways: the largest difference of a channel and the pixels
+        // that differ by more than 2 levels.
+        int largestDifference = 0, pixelsBeyondTwoLevels = 0;
     };
 
     Nerra::HeadlessGLContext s_Context;
     int s_Major = 2;
+    // Off for the measures that time the engine's frames only.
+    bool s_InstallRecorder = true;
     // The player's portrait surface.
     constexpr int kWidth = 640, kHeight = 1136;
 
@@ -383,7 +394,8 @@ namespace
         Nerra::ApplyGraphicsCapsOverride(caps);
         Nerra::GfxDevice* device = s_Major == 3 ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20();
         // The device has filled the table by now.
-        InstallRecorder();
+        if (s_InstallRecorder)
+            InstallRecorder();
         return device;
     }
 
@@ -428,14 +440,9 @@ namespace
             s_RenderNs += s_RenderStart.WallNanoseconds();
     }
 
-    Result MeasureInThisProcess(int major, const std::string& bundle, int frames)
+    // Starts the player on the data folder with a device of the given version: empty, or what failed.
+    std::string StartPlayer(int major, const std::string& bundle)
     {
-        Result result;
-        auto fail = [&](const std::string& reason) {
-            result.status = 1;
-            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
-            return result;
-        };
         s_Major = major;
         const char* argv[] = { "nerra-player", nullptr };
         Nerra::InitShellProcess();
@@ -452,10 +459,24 @@ namespace
         deviceCalls.createDevice = &CreateBenchDevice;
         Nerra::SetGfxDeviceShellCalls(deviceCalls);
         if (!Nerra::InitializeGfxDevice())
-            return fail("no OpenGL ES " + std::to_string(major) + " device");
+            return "no OpenGL ES " + std::to_string(major) + " device";
         if (!Nerra::GetShellEngineCalls().initEngineGraphics())
-            return fail("engine graphics initialisation failed");
+            return "engine graphics initialisation failed";
         Nerra::ShellLoadFirstLevel();
+        return std::string();
+    }
+
+    Result MeasureInThisProcess(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        const std::string started = StartPlayer(major, bundle);
+        if (!started.empty())
+            return fail(started);
         GetPlayerLoopPhases().updatePreloading = &TimedPreloading;
         s_BeforeRender = GetPlayerLoopHooks().canvasBeforeRender;
         GetPlayerLoopHooks().canvasBeforeRender = &MarkRenderStart;
@@ -528,6 +549,84 @@ namespace
         return result;
     }
 
+    // Every camera of the level on the given path; the number that run it.
+    int UseRenderingPath(int path)
+    {
+        std::vector<Camera*> cameras;
+        GetCameraRegistry().GetAllCameras(cameras);
+        int taking = 0;
+        for (Camera* camera : cameras)
+        {
+            camera->SetRenderingPath(path);
+            taking += camera->CalculateRenderingPath() == path;
+        }
+        return taking;
+    }
+
+    // The level's frames with its cameras deferred against the same frames forward, in alternate blocks.
+    Result MeasureDeferredInThisProcess(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        result.status = 1;
+        s_InstallRecorder = false;
+        const std::string started = StartPlayer(major, bundle);
+        if (!started.empty())
+        {
+            std::snprintf(result.reason, sizeof(result.reason), "%s", started.c_str());
+            return result;
+        }
+        std::vector<Camera*> cameras;
+        GetCameraRegistry().GetAllCameras(cameras);
+        result.cameras = int(cameras.size());
+        result.deferredCameras = UseRenderingPath(kRenderPathPrePass);
+        if (result.deferredCameras == 0)
+        {
+            std::snprintf(result.reason, sizeof(result.reason), "no camera of the level takes the deferred path");
+            return result;
+        }
+        // Warm up both paths (programs linked, light buffers and shadow maps made, the scripts' one-off steps).
+        for (int i = 0; i < 70; ++i)
+        {
+            UseRenderingPath(i % 2 == 0 ? kRenderPathPrePass : kRenderPathForward);
+            Frame();
+        }
+        // The same moment both ways: the clock stands still between the two frames.
+        {
+            std::vector<uint8_t> deferred(size_t(kWidth) * kHeight * 4), forward(deferred.size());
+            UseRenderingPath(kRenderPathPrePass);
+            Nerra::ShellPlayerLoopOnce();
+            Nerra::gGL.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, deferred.data());
+            UseRenderingPath(kRenderPathForward);
+            Nerra::ShellPlayerLoopOnce();
+            Nerra::gGL.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, forward.data());
+            for (size_t i = 0; i < forward.size(); i += 4)
+            {
+                int largest = 0;
+                for (size_t c = 0; c < 3; ++c)
+                    largest = std::max(largest, std::abs(int(forward[i + c]) - int(deferred[i + c])));
+                result.largestDifference = std::max(result.largestDifference, largest);
+                result.pixelsBeyondTwoLevels += largest > 2;
+            }
+        }
+        const int block = 10;
+        for (int done = 0; done < frames; done += block)
+        {
+            UseRenderingPath(kRenderPathPrePass);
+            NerraBench::Stopwatch deferred;
+            for (int i = 0; i < block; ++i)
+                Frame();
+            result.deferredNs += deferred.WallNanoseconds();
+            UseRenderingPath(kRenderPathForward);
+            NerraBench::Stopwatch forward;
+            for (int i = 0; i < block; ++i)
+                Frame();
+            result.forwardNs += forward.WallNanoseconds();
+            result.frames += block;
+        }
+        result.status = 0;
+        return result;
+    }
+
     // The run's folder, removed at exit.
     struct Scratch
     {
@@ -574,7 +673,8 @@ namespace
         return bundle;
     }
 
-    Result MeasureInChild(int major, int frames)
+    using Measure = Result (*)(int major, const std::string& bundle, int frames);
+    Result MeasureInChild(Measure measure, int major, int frames)
     {
         Result result;
         result.status = 1;
@@ -595,7 +695,7 @@ namespace
             // The player's log stays out of the benchmark's table.
             if (std::freopen("/dev/null", "w", stdout) == nullptr)
                 _exit(1);
-            const Result measured = MeasureInThisProcess(major, bundle, frames);
+            const Result measured = measure(major, bundle, frames);
             const bool sent = write(pipeEnds[1], &measured, sizeof(measured)) == ssize_t(sizeof(measured));
             _exit(sent ? 0 : 1);
         }
@@ -619,7 +719,7 @@ namespace
         Result result;
         for (auto _ : state)
         {
-            result = MeasureInChild(major, 200);
+            result = MeasureInChild(&MeasureInThisProcess, major, 200);
             if (result.status != 0)
                 break;
             state.SetIterationTime(result.engineNs * 1e-9 / result.frames);
@@ -649,8 +749,36 @@ namespace
         state.counters["replay_differing_pixels"] = result.differingPixels;
     }
 
+    void ReportDeferred(benchmark::State& state, int major)
+    {
+        Result result;
+        for (auto _ : state)
+        {
+            result = MeasureInChild(&MeasureDeferredInThisProcess, major, 200);
+            if (result.status != 0)
+                break;
+            state.SetIterationTime(result.deferredNs * 1e-9 / result.frames);
+        }
+        if (result.status != 0)
+        {
+            state.SkipWithError(result.reason);
+            return;
+        }
+        state.counters["deferred_ns_per_frame"] = result.deferredNs / result.frames;
+        state.counters["forward_ns_per_frame"] = result.forwardNs / result.frames;
+        state.counters["deferred_over_forward_frame_time"] = result.forwardNs > 0 ? result.deferredNs / result.forwardNs : 0;
+        state.counters["cameras"] = result.cameras;
+        state.counters["deferred_cameras"] = result.deferredCameras;
+        state.counters["deferred_vs_forward_largest_level_difference"] = result.largestDifference;
+        state.counters["deferred_vs_forward_pixels_beyond_2_levels"] = result.pixelsBeyondTwoLevels;
+    }
+
     void BM_SampleSceneFrameES2(benchmark::State& state) { Report(state, 2); }
     void BM_SampleSceneFrameES3(benchmark::State& state) { Report(state, 3); }
     BENCHMARK(BM_SampleSceneFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_SampleSceneFrameES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    void BM_SampleSceneDeferredFrameES2(benchmark::State& state) { ReportDeferred(state, 2); }
+    void BM_SampleSceneDeferredFrameES3(benchmark::State& state) { ReportDeferred(state, 3); }
+    BENCHMARK(BM_SampleSceneDeferredFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_SampleSceneDeferredFrameES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

@@ -12,7 +12,7 @@
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/Mono/ManagedWrappers.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 
 namespace

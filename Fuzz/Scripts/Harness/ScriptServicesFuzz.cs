@@ -30,7 +30,8 @@ namespace Nerra.Fuzz
         public const int TimeReader = 7;
         public const int HttpResponseReader = 8;
         public const int HttpHeaderFormReader = 9;
-        public const int Readers = 10;
+        public const int SettingsReader = 10;
+        public const int Readers = 11;
 
         public static readonly byte[] RecordKey = Encoding.UTF8.GetBytes("fuzz key");
 
@@ -130,6 +131,8 @@ namespace Nerra.Fuzz
                         return headers.Count + " header values from " + body.Length + " bytes";
                     return null;
                 }
+                case SettingsReader:
+                    return ReadSettings(body);
                 default:
                 {
                     string text = Encoding.UTF8.GetString(body);
@@ -178,6 +181,33 @@ namespace Nerra.Fuzz
                 ++chunks;
             if (chunks > HttpResponse.MaxChunks + 1)
                 return chunks + " chunks";
+            return null;
+        }
+
+        // A settings block: read into a collection, or refused with an I/O error, a value of another type
+        // than its key's, a time out of range or a record type the store does not know.
+        private static string ReadSettings(byte[] body)
+        {
+            try
+            {
+                DataStore<Data> settings = SettingsFile.Decode(body, SettingsFile.CreateEntries(DateTime.UtcNow));
+                if (settings != null)
+                    SettingsFile.Encode(settings);
+            }
+            catch (IOException)
+            {
+            }
+            catch (InvalidCastException)
+            {
+            }
+            catch (ArgumentException)
+            {
+            }
+            catch (Exception e)
+            {
+                if (e.GetType() != typeof(Exception) || !e.Message.StartsWith("Unrecognised data entry type code"))
+                    throw;
+            }
             return null;
         }
 

@@ -29,7 +29,6 @@
 #include "Runtime/Animation/kintra/StateMachine.h"
 #include "Runtime/Animation/kintra/ValueArray.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -76,11 +75,10 @@ namespace
         return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
     }
 
-    MonoScript* ResolveScript(const ScriptReference& script)
+    Object* ResolveScript(const ScriptReference& script)
     {
         Object* object = InstanceIDToObject(script.instanceID);
-        return object != nullptr && object->GetClassID() == ClassID::MonoScript ? static_cast<MonoScript*>(object)
-                                                                                : nullptr;
+        return object != nullptr && object->GetClassID() == ClassID::MonoScript ? object : nullptr;
     }
 
     // The curve's target below root; false when it does not bind.
@@ -169,7 +167,7 @@ bool Animator::SampleClip(AnimationClip& clip, float time)
             human::HumanPose pose;
             human::HumanPoseToSkeletonPose(r.m_AvatarConstant->m_Human.Get(), &pose, nullptr, xformIdentity(),
                 output->m_Pose, workspace->m_HumanSkeletonPoseA, workspace->m_HumanSkeletonPoseB);
-            SolveHumanGoals(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, workspace, nullptr);
+            // The second IK stage only: sampling sets no goals to solve.
             HumanSkeletonToAvatarPose(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, workspace,
                 nullptr);
             WriteSkeletonLocalPose(*r.m_AvatarBinding, *output->m_SkeletonPose);
@@ -206,7 +204,6 @@ bool Animator::SampleClip(AnimationClip& clip, float time)
         human::HumanPoseCopy(output->m_Pose, output->m_RootLayerPose, false);
         BuildHumanSkeletonPose(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, r.m_AvatarWorkspace,
             controller);
-        SolveHumanGoals(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, r.m_AvatarWorkspace, controller);
         HumanSkeletonToAvatarPose(r.m_AvatarConstant, r.m_AvatarInput, output, r.m_AvatarMemory, r.m_AvatarWorkspace,
             controller);
     }

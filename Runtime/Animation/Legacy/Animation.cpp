@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Serialize/SerializationRenames.h"
@@ -24,11 +23,10 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(Animation, "Animation")
 
 namespace
 {
-    MonoScript* ResolveScript(const ScriptReference& script)
+    Object* ResolveScript(const ScriptReference& script)
     {
         Object* object = InstanceIDToObject(script.instanceID);
-        return object != nullptr && object->GetClassID() == ClassID::MonoScript ? static_cast<MonoScript*>(object)
-                                                                                : nullptr;
+        return object != nullptr && object->GetClassID() == ClassID::MonoScript ? object : nullptr;
     }
 
     uint32_t CachedHash(uint32_t& cached, const char* path, const char* attribute)

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
-
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/BlendShapeLookups.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -57,27 +53,12 @@ namespace
 
     // The first component of classID (or a subclass); with a script, the first script behaviour whose
     // managed instance is of the script's class or a subclass of it.
-    Nerra::Component* FindBehaviourByScript(Nerra::GameObject& gameObject, int classID, MonoScript* script)
+    Nerra::Component* FindBehaviourByScript(Nerra::GameObject& gameObject, int classID, Object* script)
     {
         if (script == nullptr)
             return gameObject.GetComponentDerived(classID);
-        MonoClass* scriptClass = script->GetClass();
-        if (scriptClass == nullptr)
-            return nullptr;
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            Nerra::Component& component = gameObject.GetComponentAtIndex(i);
-            if (component.GetClassID() != ClassID::MonoBehaviour)
-                continue;
-            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
-            MonoObject* instance = behaviour.GetInstance();
-            if (instance == nullptr)
-                continue;
-            MonoClass* klass = mono_object_get_class(instance);
-            if (klass == scriptClass || mono_class_is_subclass_of(klass, scriptClass, false))
-                return &component;
-        }
-        return nullptr;
+        // Scripts exist only under a script host.
+        return static_cast<Nerra::Component*>(GetScriptingHost()->findBehaviourByScript(gameObject, *script));
     }
 
     // "[N]." before a material property: N, and the rest of the attribute.
@@ -235,10 +216,12 @@ bool AnimationBinder::CalculateTargetPtr(AnimationBinder& binder, int classID, O
     bool qualifies = node != nullptr && node->byteOffset >= 0;
     if (node != nullptr && !qualifies && target.GetClassID() == ClassID::MonoBehaviour)
     {
-        if (MonoObject* instance = static_cast<MonoBehaviour&>(target).GetInstance())
+        // Script behaviours exist only under a script host.
+        const ScriptingHost* host = GetScriptingHost();
+        if (MonoObject* instance = host->behaviourInstance(target))
         {
             const char* begin = reinterpret_cast<const char*>(instance);
-            const char* end = begin + mono_class_instance_size(mono_object_get_class(instance));
+            const char* end = begin + host->instanceSize(host->classOfObject(instance));
             const char* address = static_cast<const char*>(node->fieldAddress);
             qualifies = address >= begin && address < end;
         }

@@ -13,7 +13,6 @@
 
 #include "Runtime/Animation/Legacy/Animation.h"
 
-class MonoScript;
 class Transform;
 class TypeTree;
 
@@ -23,11 +22,12 @@ struct CurveID
     const char* path = "";
     int classID = -1;
     const char* attribute = "";
-    MonoScript* script = nullptr;
+    // The script (class 115) of a script field's curve, null otherwise.
+    Object* script = nullptr;
     uint32_t hash = 0;
 
     CurveID() = default;
-    CurveID(const char* path_, int classID_, const char* attribute_, MonoScript* script_, uint32_t hash_)
+    CurveID(const char* path_, int classID_, const char* attribute_, Object* script_, uint32_t hash_)
         : path(path_), classID(classID_), attribute(attribute_), script(script_), hash(hash_) {}
 
     // ELF hash of path, 4 and attribute mixed; never 0 or 1 (the lookup's empty and deleted keys).

@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
@@ -494,8 +494,10 @@ void AnimationState::ReleaseScriptingObject()
 {
     if (m_ScriptingObjectHandle == 0)
         return;
-    if (MonoObject* object = ScriptingGCHandleGetTarget(m_ScriptingObjectHandle))
-        SetHandleObjectAddress(object, nullptr);
-    ScriptingGCHandleFree(m_ScriptingObjectHandle);
+    // A handle is set only under a script host.
+    const ScriptingHost* host = GetScriptingHost();
+    if (MonoObject* object = host->handleTarget(m_ScriptingObjectHandle))
+        host->setHandleObjectAddress(object, nullptr);
+    host->freeHandle(m_ScriptingObjectHandle);
     m_ScriptingObjectHandle = 0;
 }

@@ -106,9 +106,19 @@ namespace animation
                 continue;
             const uint32_t count = skipConstantCurves ? entry.m_TotalUsedCurves : GetClipCurveCount(entry.m_Clip);
             memory->m_ClipMemory[c] = CreateClipMemory(entry.m_Clip->m_Clip.Get(), count, allocator);
+            if (memory->m_ClipMemory[c] == nullptr)
+            {
+                DestroyAnimationSetMemory(memory, allocator);
+                return nullptr;
+            }
             largest = std::max(largest, count);
         }
         memory->m_ClipOutput = CreateClipOutput(largest, allocator);
+        if (memory->m_ClipOutput == nullptr)
+        {
+            DestroyAnimationSetMemory(memory, allocator);
+            return nullptr;
+        }
         return memory;
     }
 

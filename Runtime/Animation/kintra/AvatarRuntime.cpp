@@ -84,6 +84,7 @@ namespace kintra
         AvatarWorkspace* workspace = AllocateRecord<AvatarWorkspace>(allocator, 16);
         if (workspace == nullptr || avatar == nullptr)
             return workspace;
+        bool complete = true;
         if (AvatarConstantIsHuman(avatar))
         {
             if (avatar->m_AvatarSkeleton.Get() == nullptr)
@@ -93,11 +94,20 @@ namespace kintra
             workspace->m_HumanSkeletonPoseB = CreateSkeletonPose(humanSkeleton, allocator);
             workspace->m_HumanSkeletonPoseC = CreateSkeletonPose(humanSkeleton, allocator);
             workspace->m_HumanPoseScratch = CreatePose(allocator);
+            complete = workspace->m_HumanSkeletonPoseA != nullptr && workspace->m_HumanSkeletonPoseB != nullptr &&
+                       workspace->m_HumanSkeletonPoseC != nullptr && workspace->m_HumanPoseScratch != nullptr;
         }
         else if (HasRootMotion(avatar) && avatar->m_RootMotionSkeleton.Get() != nullptr)
         {
             workspace->m_RootMotionSkeletonPoseA = CreateSkeletonPose(avatar->m_RootMotionSkeleton.Get(), allocator);
             workspace->m_RootMotionSkeletonPoseB = CreateSkeletonPose(avatar->m_RootMotionSkeleton.Get(), allocator);
+            complete = workspace->m_RootMotionSkeletonPoseA != nullptr && workspace->m_RootMotionSkeletonPoseB != nullptr;
+        }
+        // A part the allocator could not give leaves no half-made workspace.
+        if (!complete)
+        {
+            DestroyAvatarWorkspace(workspace, allocator);
+            return nullptr;
         }
         return workspace;
     }
@@ -123,14 +133,27 @@ namespace kintra
             return output;
         const bool human = HasHumanRecord(avatar);
         const Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();
+        bool complete = true;
         if (skeleton != nullptr && skeleton->m_Count > 0 && (!hasTransformHierarchy || human))
+        {
             output->m_SkeletonPose = CreateSkeletonPose(skeleton, allocator);
+            complete = output->m_SkeletonPose != nullptr;
+        }
         if (HasRootMotion(avatar) || human)
+        {
             output->m_Motion = CreateMotion(allocator);
+            complete = complete && output->m_Motion != nullptr;
+        }
         if (human)
         {
             output->m_RootLayerPose = CreatePose(allocator);
             output->m_Pose = CreatePose(allocator);
+            complete = complete && output->m_RootLayerPose != nullptr && output->m_Pose != nullptr;
+        }
+        if (!complete)
+        {
+            DestroyAvatarOutput(output, allocator);
+            return nullptr;
         }
         return output;
     }
@@ -186,6 +209,24 @@ namespace kintra
         OffsetPtr<statemachine::StateMachineMemory>* machines = controllerMemory->m_StateMachineMemory.Get();
         for (uint32_t m = 0; m < controller->m_StateMachineCount && machines != nullptr; ++m)
             machines[m] = statemachine::CreateStateMachineMemory(controller->m_StateMachineArray[m].Get(), allocator);
+
+        // Every part or none: a record with a missing part would be read as if it were whole.
+        bool complete = (controller->m_StateMachineCount == 0 || machines != nullptr) &&
+                        (controller->m_LayerCount == 0 || (states != nullptr && weights != nullptr)) &&
+                        (controller->m_Values.Get() == nullptr || parameters != nullptr);
+        for (uint32_t m = 0; complete && m < controller->m_StateMachineCount; ++m)
+            complete = machines[m].Get() != nullptr;
+        for (uint32_t l = 0; complete && l < controller->m_LayerCount; ++l)
+            complete = (values == nullptr ||
+                           (states[l].m_DynamicValuesBlending.Get() != nullptr &&
+                               states[l].m_DynamicValuesBlendingMask.Get() != nullptr)) &&
+                       (!(human || rootMotion) || states[l].m_MotionBlending.Get() != nullptr) &&
+                       (!human || states[l].m_HumanPoseBlending.Get() != nullptr);
+        if (!complete)
+        {
+            DestroyControllerMemory(controllerMemory, allocator);
+            return nullptr;
+        }
         return controllerMemory;
     }
 
@@ -234,6 +275,17 @@ namespace kintra
                 outputs->m_Motions[i] = CreateMotion(allocator);
             if (outputs->m_Poses != nullptr)
                 outputs->m_Poses[i] = CreatePose(allocator);
+        }
+        bool complete = slotCount == 0 || (outputs->m_Values != nullptr && outputs->m_Weights != nullptr &&
+                                              (!withMotion || outputs->m_Motions != nullptr) &&
+                                              (!human || outputs->m_Poses != nullptr));
+        for (uint32_t i = 0; complete && i < slotCount; ++i)
+            complete = (values == nullptr || outputs->m_Values[i] != nullptr) &&
+                       (!withMotion || outputs->m_Motions[i] != nullptr) && (!human || outputs->m_Poses[i] != nullptr);
+        if (!complete)
+        {
+            DestroyBlendingOutputs(outputs, allocator);
+            return nullptr;
         }
         return outputs;
     }
@@ -302,6 +354,25 @@ namespace kintra
         workspace->m_ControllerClips = AllocateArray<animation::ControllerClip>(allocator, animationSet->m_ClipCount, 4);
         for (uint32_t c = 0; c < animationSet->m_ClipCount && workspace->m_ControllerClips != nullptr; ++c)
             workspace->m_ControllerClips[c].m_Clip = animationSet->m_ClipConstant[c].m_Clip;
+
+        const uint32_t triggers = CountTriggers(controller->m_Values.Get());
+        bool complete = (machineCount == 0 ||
+                            (workspace->m_StateMachineWorkspace != nullptr && workspace->m_StateMachineOutput != nullptr)) &&
+                        (motionSets == 0 || workspace->m_MotionSetWeights != nullptr) &&
+                        workspace->m_BlendingOutputs != nullptr && workspace->m_LayerValues.Get() != nullptr &&
+                        (!withMotion || workspace->m_LayerMotion.Get() != nullptr) && (!human || workspace->m_LayerPose.Get() != nullptr) &&
+                        workspace->m_StartValues != nullptr && workspace->m_StopValues != nullptr &&
+                        (controller->m_LayerCount * slots == 0 || workspace->m_ClipInfos != nullptr) &&
+                        workspace->m_ClipMask != nullptr && workspace->m_LayerMask != nullptr &&
+                        workspace->m_UnwrittenMask != nullptr && (triggers == 0 || workspace->m_TriggerConsumed != nullptr) &&
+                        (animationSet->m_ClipCount == 0 || workspace->m_ControllerClips != nullptr);
+        for (uint32_t m = 0; complete && m < machineCount; ++m)
+            complete = workspace->m_StateMachineOutput[m] != nullptr && workspace->m_StateMachineWorkspace[m] != nullptr;
+        if (!complete)
+        {
+            DestroyControllerWorkspace(workspace, allocator);
+            return nullptr;
+        }
         return workspace;
     }
 

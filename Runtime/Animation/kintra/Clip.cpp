@@ -31,6 +31,12 @@ namespace animation
         const uint32_t partCount = clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount;
         memory->m_ConstantCurveCount = totalCurveCount > partCount ? totalCurveCount - partCount : 0;
         CreateStreamedClipMemory(clip, memory->m_StreamedClipMemory, allocator);
+        // Without its key caches the streamed part cannot be read.
+        if (memory->m_StreamedClipMemory.m_CacheCount != clip->m_StreamedClip.curveCount)
+        {
+            DestroyClipMemory(memory, allocator);
+            return nullptr;
+        }
         return memory;
     }
 
@@ -61,8 +67,14 @@ namespace animation
     ClipOutput* CreateClipOutput(uint32_t curveCount, memory::Allocator& allocator)
     {
         ClipOutput* output = AllocateRecord<ClipOutput>(allocator, 4);
-        if (output != nullptr)
-            output->m_Values = AllocateArray<float>(allocator, curveCount, 4);
+        if (output == nullptr)
+            return nullptr;
+        output->m_Values = AllocateArray<float>(allocator, curveCount, 4);
+        if (curveCount != 0 && output->m_Values == nullptr)
+        {
+            DestroyClipOutput(output, allocator);
+            return nullptr;
+        }
         return output;
     }
 

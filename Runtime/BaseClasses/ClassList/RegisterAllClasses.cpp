@@ -45,19 +45,21 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -77,18 +79,7 @@ namespace
     constexpr int kListedCount = int(sizeof(kClassList) / sizeof(kClassList[0]));
     static_assert(kListedCount == kClassListCount);
 
-    // The code of the classes that exist so far: factory, object size and class callbacks.
-    // A class's issue adds its line here when its code lands.
-    struct ClassCode
-    {
-        int classID;
-        ObjectFactoryFunction factory;
-        int size;
-        ClassCallback initialize;
-        ClassCallback postInitialize;
-        ClassCallback cleanup;
-    };
-
+    // The code of the classes that exist so far. A class's issue adds its line here when its code lands.
     const ClassCode kClassCode[] = {
         { ClassID::Object, nullptr, int(sizeof(Object)), nullptr, nullptr, nullptr },
         { ClassID::LevelGameManager, &AbstractClassFactory, int(sizeof(LevelGameManager)), nullptr, nullptr, nullptr },
@@ -140,10 +131,6 @@ namespace
         { ClassID::WebCamTexture, &ProduceObjectOfClass<WebCamTexture>, int(sizeof(WebCamTexture)), nullptr, nullptr, nullptr },
         { ClassID::Transform, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), nullptr, nullptr, nullptr },
         { ClassID::TextAsset, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)), nullptr, nullptr, nullptr },
-        { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr, nullptr },
-        { ClassID::MonoScript, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)), nullptr, nullptr, nullptr },
-        { ClassID::MonoBehaviour, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)),
-            &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass },
         { ClassID::ResourceManager, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), nullptr, nullptr, nullptr },
         { ClassID::BuildSettings, &ProduceObjectOfClass<BuildSettings>, int(sizeof(BuildSettings)), nullptr, nullptr, nullptr },
         { ClassID::PreloadData, &ProduceObjectOfClass<PreloadData>, int(sizeof(PreloadData)), nullptr, nullptr, nullptr },
@@ -194,6 +181,12 @@ namespace
         { ClassID::SpriteRenderer, &ProduceObjectOfClass<SpriteRenderer>, int(sizeof(SpriteRenderer)),
             &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
 
+        // 3D physics: the manager starts and stops the kit.
+        { ClassID::PhysicsManager, &ProduceObjectOfClass<PhysicsManager>, int(sizeof(PhysicsManager)),
+            &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass },
+        { ClassID::PhysicMaterial, &ProduceObjectOfClass<PhysicMaterial>, int(sizeof(PhysicMaterial)),
+            &PhysicMaterial::InitializeClass, nullptr, nullptr },
+
         // Legacy animation
         { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,
             nullptr, &Animation::CleanupClass },
@@ -201,7 +194,18 @@ namespace
         // Animator
         { ClassID::Animator, &ProduceObjectOfClass<Animator>, int(sizeof(Animator)), &Animator::InitializeClass,
             nullptr, &Animator::CleanupClass },
+
+        // Fonts and the process's FreeType library.
+        { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
+
+        // Navigation
+        { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
+            nullptr },
+        { ClassID::NavMesh, &ProduceObjectOfClass<NavMesh>, int(sizeof(NavMesh)), nullptr, nullptr, nullptr },
     };
+
+    constinit const ClassCode* s_HostClassCode = nullptr;
+    constinit int s_HostClassCodeCount = 0;
 
     const ClassCode* FindCode(int classID)
     {
@@ -209,6 +213,11 @@ namespace
         {
             if (code.classID == classID)
                 return &code;
+        }
+        for (int i = 0; i < s_HostClassCodeCount; ++i)
+        {
+            if (s_HostClassCode[i].classID == classID)
+                return &s_HostClassCode[i];
         }
         return nullptr;
     }
@@ -256,6 +265,12 @@ namespace
 
     constexpr std::array<ClassCallback, kListedCount> kRegisterCallbacks =
         MakeRegisterCallbacks(std::make_integer_sequence<int, kListedCount>());
+}
+
+void SetScriptHostClassCode(const ClassCode* code, int count)
+{
+    s_HostClassCode = code;
+    s_HostClassCodeCount = code != nullptr ? count : 0;
 }
 
 void RegisterAllClassCallbacks()

@@ -48,14 +48,14 @@ void main() {
 #endif
 #ifdef FRAGMENT
 in highp vec4 depthNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  highp vec3 n = normalize(depthNormal.xyz);
  highp float scale = 1.7777;
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
  highp vec2 depth = fract(vec2(1.0, 255.0) * depthNormal.w);
  depth.x -= depth.y / 255.0;
- color = vec4(enc, depth);
+ _glesFragColor = vec4(enc, depth);
 }
 #endif
 " }
@@ -111,14 +111,14 @@ void main() {
 #endif
 #ifdef FRAGMENT
 in highp vec4 depthNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  highp vec3 n = normalize(depthNormal.xyz);
  highp float scale = 1.7777;
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
  highp vec2 depth = fract(vec2(1.0, 255.0) * depthNormal.w);
  depth.x -= depth.y / 255.0;
- color = vec4(enc, depth);
+ _glesFragColor = vec4(enc, depth);
 }
 #endif
 " }

@@ -30,12 +30,12 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; depth = gl_Positio
 #endif
 #ifdef FRAGMENT
 in highp float depth;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  highp vec4 enc = vec4(1.0, 255.0, 65025.0, 16581375.0) * depth;
  enc = fract(enc);
  enc -= enc.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
- color = enc;
+ _glesFragColor = enc;
 }
 #endif
 " }
@@ -73,12 +73,12 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; depth = gl_Positio
 #endif
 #ifdef FRAGMENT
 in highp float depth;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  highp vec4 enc = vec4(1.0, 255.0, 65025.0, 16581375.0) * depth;
  enc = fract(enc);
  enc -= enc.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
- color = enc;
+ _glesFragColor = enc;
 }
 #endif
 " }

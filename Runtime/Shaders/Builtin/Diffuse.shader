@@ -34,8 +34,8 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTex
 uniform lowp vec4 _Color;
 uniform sampler2D _MainTex;
 in mediump vec2 uv;
-out lowp vec4 color;
-void main() { color = texture(_MainTex, uv) * _Color; }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = texture(_MainTex, uv) * _Color; }
 #endif
 " }
   }

@@ -42,7 +42,7 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform highp vec4 _ZBufferParams;
 in highp vec2 uv;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  highp float d = texture(_CameraDepthTexture, uv).r;
  highp float depth = 1.0 / (_ZBufferParams.x * d + _ZBufferParams.y);
@@ -51,7 +51,7 @@ void main() {
  highp vec2 enc = n.xy / (n.z + 1.0) / scale * 0.5 + 0.5;
  highp vec2 encDepth = fract(vec2(1.0, 255.0) * depth);
  encDepth.x -= encDepth.y / 255.0;
- color = depth < 1.0 ? vec4(enc, encDepth) : vec4(0.5, 0.5, 1.0, 1.0);
+ _glesFragColor = depth < 1.0 ? vec4(enc, encDepth) : vec4(0.5, 0.5, 1.0, 1.0);
 }
 #endif
 " }

@@ -20,8 +20,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1.0, 0.0, 1.0, 1.0); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 #endif
 " }
   }

@@ -35,8 +35,8 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor;
 uniform sampler2D _FlareTexture;
 in lowp vec4 tint;
 in mediump vec2 uv;
-out lowp vec4 color;
-void main() { color = texture(_FlareTexture, uv) * tint; }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = texture(_FlareTexture, uv) * tint; }
 #endif
 " }
   }

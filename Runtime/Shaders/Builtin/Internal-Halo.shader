@@ -35,8 +35,8 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor;
 uniform sampler2D _HaloFalloff;
 in lowp vec4 tint;
 in mediump vec2 uv;
-out lowp vec4 color;
-void main() { color = tint * texture(_HaloFalloff, uv).a; }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = tint * texture(_HaloFalloff, uv).a; }
 #endif
 " }
   }

@@ -72,7 +72,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _ShadowMapTexture;
 
@@ -107,7 +107,7 @@ void main() {
  shadow = mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  highp vec2 encoded = fract(vec2(1.0, 255.0) * depth);
  encoded.x -= encoded.y / 255.0;
- color = vec4(shadow, encoded, 1.0);
+ _glesFragColor = vec4(shadow, encoded, 1.0);
 }
 #endif
 " }
@@ -184,7 +184,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _ShadowMapTexture;
 
@@ -224,7 +224,7 @@ void main() {
  shadow = mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  highp vec2 encoded = fract(vec2(1.0, 255.0) * depth);
  encoded.x -= encoded.y / 255.0;
- color = vec4(shadow, encoded, 1.0);
+ _glesFragColor = vec4(shadow, encoded, 1.0);
 }
 #endif
 " }
@@ -297,7 +297,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform lowp sampler2DShadow _ShadowMapTexture;
 
@@ -332,7 +332,7 @@ void main() {
  shadow = mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  highp vec2 encoded = fract(vec2(1.0, 255.0) * depth);
  encoded.x -= encoded.y / 255.0;
- color = vec4(shadow, encoded, 1.0);
+ _glesFragColor = vec4(shadow, encoded, 1.0);
 }
 #endif
 " }
@@ -410,7 +410,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform lowp sampler2DShadow _ShadowMapTexture;
 
@@ -450,7 +450,7 @@ void main() {
  shadow = mix(shadow, 1.0, clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
  highp vec2 encoded = fract(vec2(1.0, 255.0) * depth);
  encoded.x -= encoded.y / 255.0;
- color = vec4(shadow, encoded, 1.0);
+ _glesFragColor = vec4(shadow, encoded, 1.0);
 }
 #endif
 " }

@@ -77,7 +77,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -110,7 +110,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -192,7 +192,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -231,7 +231,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -309,7 +309,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -344,7 +344,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -426,7 +426,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -465,7 +465,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -548,7 +548,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -587,7 +587,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -662,7 +662,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -694,7 +694,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -772,7 +772,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -807,7 +807,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -885,7 +885,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -920,7 +920,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -1004,7 +1004,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1045,7 +1045,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -1120,7 +1120,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1152,7 +1152,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -1230,7 +1230,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1265,7 +1265,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(exp2(-light), 1.0);
+ _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 " }
@@ -1348,7 +1348,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1381,7 +1381,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -1463,7 +1463,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1502,7 +1502,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -1580,7 +1580,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1615,7 +1615,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -1697,7 +1697,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1736,7 +1736,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -1819,7 +1819,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1858,7 +1858,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -1933,7 +1933,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -1965,7 +1965,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -2043,7 +2043,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -2078,7 +2078,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -2156,7 +2156,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -2191,7 +2191,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -2275,7 +2275,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -2316,7 +2316,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -2391,7 +2391,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -2423,7 +2423,7 @@ void main() {
  highp float lightmapDistance = mix(-viewPos.z, length(worldPos - nerra_ShadowFadeCenterAndType.xyz), nerra_ShadowFadeCenterAndType.w);
  atten *= 1.0 - clamp(lightmapDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }
@@ -2501,7 +2501,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraNormalsTexture;
 uniform sampler2D _LightTextureB0;
@@ -2536,7 +2536,7 @@ void main() {
  // Lightmapped pixels take the light only near the camera: beyond that the lightmap holds it.
  atten *= 1.0 - clamp(fadeDistance * nerra_LightmapFade.z + nerra_LightmapFade.w, 0.0, 1.0);
  highp vec3 light = _LightColor.rgb * (0.5 * max(0.0, dot(n, towards)) * atten);
- color = vec4(light, 0.0);
+ _glesFragColor = vec4(light, 0.0);
 }
 #endif
 " }

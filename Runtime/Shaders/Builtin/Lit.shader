@@ -75,14 +75,14 @@ uniform mediump vec4 nerra_SHAb;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  mediump vec3 n = normalize(worldNormal);
  mediump vec4 n1 = vec4(n, 1.0);
  mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
  mediump float diffuse = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
+ _glesFragColor = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
 }
 #endif
 " }
@@ -174,7 +174,7 @@ uniform highp mat4 nerra_MatrixV;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 mediump float Tap(highp vec3 c) {
  return texture(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;
 }
@@ -193,7 +193,7 @@ void main() {
  mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
  mediump float diffuse = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz))) * ShadowAttenuation();
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
+ _glesFragColor = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
 }
 #endif
 " }
@@ -286,7 +286,7 @@ uniform highp mat4 nerra_MatrixV;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 mediump float Tap(highp vec3 c) {
  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));
 }
@@ -305,7 +305,7 @@ void main() {
  mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
  mediump float diffuse = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz))) * ShadowAttenuation();
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
+ _glesFragColor = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
 }
 #endif
 " }
@@ -346,7 +346,7 @@ uniform highp vec4 _ShadowOffsets3;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 mediump float Tap(highp vec3 c) {
  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));
 }
@@ -366,7 +366,7 @@ void main() {
  mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
  mediump float diffuse = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz))) * ShadowAttenuation();
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
+ _glesFragColor = vec4(albedo.rgb * (ambient + _LightColor0.rgb * diffuse), albedo.a);
 }
 #endif
 " }
@@ -375,7 +375,7 @@ void main() {
  Pass {
   Name "FORWARD"
   Tags { "LightMode"="ForwardAdd" "SHADOWSUPPORT"="true" }
-  ZWrite Off Blend One One
+  ZWrite Off Blend One One Fog { Color (0,0,0,0) }
   Program "vp" {
    SubProgram "gles " { Keywords { "POINT" } "!!GLES
 #ifdef VERTEX
@@ -442,7 +442,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  mediump vec3 n = normalize(worldNormal);
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -450,7 +450,7 @@ void main() {
  highp vec3 lc = (_LightMatrix0 * vec4(worldPos, 1.0)).xyz;
  mediump float atten = texture(_LightTexture0, vec2(dot(lc, lc))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
 #endif
 " }
@@ -518,14 +518,14 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  mediump vec3 n = normalize(worldNormal);
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  mediump float atten = 1.0;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
 #endif
 " }
@@ -598,7 +598,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  mediump vec3 n = normalize(worldNormal);
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -608,7 +608,7 @@ void main() {
  mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
   texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
 #endif
 " }
@@ -680,7 +680,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  mediump vec3 n = normalize(worldNormal);
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -689,7 +689,7 @@ void main() {
  // The falloff over the range, times the cookie along the direction from the light.
  mediump float atten = texture(_LightTextureB0, vec2(dot(lc, lc))).w * texture(_LightTexture0, lc).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
 #endif
 " }
@@ -757,14 +757,14 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
  mediump vec3 n = normalize(worldNormal);
  highp vec3 towards = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
  mediump float diffuse = max(0.0, dot(n, normalize(towards)));
  mediump float atten = texture(_LightTexture0, (_LightMatrix0 * vec4(worldPos, 1.0)).xy).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
 }
 #endif
 " }
@@ -859,7 +859,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 mediump float Tap(highp vec3 c) {
  return texture(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;
 }
@@ -881,7 +881,7 @@ void main() {
  mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
   texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
 #endif
 " }
@@ -977,7 +977,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 mediump float Tap(highp vec3 c) {
  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));
 }
@@ -999,7 +999,7 @@ void main() {
  mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
   texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
 #endif
 " }
@@ -1040,7 +1040,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 mediump float Tap(highp vec3 c) {
  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));
 }
@@ -1063,7 +1063,7 @@ void main() {
  mediump float atten = (lc.z > 0.0 ? texture(_LightTexture0, lc.xy / lc.w + 0.5).w : 0.0) *
   texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
 }
 #endif
 " }
@@ -1155,7 +1155,7 @@ uniform lowp vec4 _LightColor0;
 in mediump vec2 uv;
 in highp vec3 worldPos;
 in mediump vec3 worldNormal;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 highp float DecodeDistance(highp vec4 rgba) { return dot(rgba, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }
 mediump float ShadowAttenuation() {
  highp vec3 v = worldPos - _LightPositionRange.xyz;
@@ -1174,7 +1174,212 @@ void main() {
  highp vec3 lc = (_LightMatrix0 * vec4(worldPos, 1.0)).xyz;
  mediump float atten = texture(_LightTexture0, vec2(dot(lc, lc))).w;
  lowp vec4 albedo = texture(_MainTex, uv) * _Color;
- color = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
+ _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * ShadowAttenuation()), 0.0);
+}
+#endif
+" }
+  }
+ }
+ Pass {
+  Name "PREPASS"
+  Tags { "LightMode"="PrePassBase" }
+  Fog { Mode Off }
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_FragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
+}
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 _glesFragColor;
+void main() {
+ _glesFragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
+}
+#endif
+" }
+  }
+ }
+ Pass {
+  Name "PREPASS"
+  Tags { "LightMode"="PrePassFinal" }
+  ZWrite Off
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ // The light buffer holds exp2(-light) of every light, multiplied together.
+ highp vec3 light = -log2(max(stored, vec3(1.0 / 1024.0)));
+ lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
+ gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 _glesFragColor;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ // The light buffer holds exp2(-light) of every light, multiplied together.
+ highp vec3 light = -log2(max(stored, vec3(1.0 / 1024.0)));
+ lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+ _glesFragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+   SubProgram "gles " { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+varying mediump vec2 uv;
+varying mediump vec3 worldNormal;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ highp vec3 light = stored;
+ lowp vec4 albedo = texture2D(_MainTex, uv) * _Color;
+ gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+" }
+   SubProgram "gles3 " { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ uv = _glesMultiTexCoord0.xy;
+ worldNormal = normalize(mat3(_Object2World) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 nerra_SHAr;
+uniform mediump vec4 nerra_SHAg;
+uniform mediump vec4 nerra_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 _glesFragColor;
+void main() {
+ mediump vec4 n1 = vec4(normalize(worldNormal), 1.0);
+ mediump vec3 ambient = vec3(dot(nerra_SHAr, n1), dot(nerra_SHAg, n1), dot(nerra_SHAb, n1));
+ highp vec3 stored = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+ highp vec3 light = stored;
+ lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+ _glesFragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
 }
 #endif
 " }
@@ -1183,6 +1388,7 @@ void main() {
  Pass {
   Name "SHADOWCASTER"
   Tags { "LightMode"="ShadowCaster" }
+  Fog { Mode Off }
   Program "vp" {
    SubProgram "gles " { "!!GLES
 #ifdef VERTEX
@@ -1217,9 +1423,9 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 void main() {
- color = vec4(0.0);
+ _glesFragColor = vec4(0.0);
 }
 #endif
 " }
@@ -1264,13 +1470,13 @@ void main() {
 #ifdef FRAGMENT
 uniform highp vec4 _LightPositionRange;
 in highp vec3 worldPos;
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 highp vec4 EncodeDistance(highp float d) {
  highp vec4 e = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);
  return e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
 }
 void main() {
- color = EncodeDistance(min(length(worldPos - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999));
+ _glesFragColor = EncodeDistance(min(length(worldPos - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999));
 }
 #endif
 " }

@@ -63,7 +63,7 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _MainTex;
 uniform highp vec4 nerra_ShadowBlurParams;
 uniform highp vec4 _BlurOffsets0;
@@ -94,7 +94,7 @@ void main() {
   sum += tap.r * w;
   weight += w;
  }
- color = vec4(sum / weight, centre.gba);
+ _glesFragColor = vec4(sum / weight, centre.gba);
 }
 #endif
 " }

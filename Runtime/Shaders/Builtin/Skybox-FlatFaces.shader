@@ -21,8 +21,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1, 0, 0, 1); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(1, 0, 0, 1); }
 #endif
 " }
   }
@@ -46,8 +46,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(0, 1, 0, 1); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(0, 1, 0, 1); }
 #endif
 " }
   }
@@ -71,8 +71,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(0, 0, 1, 1); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(0, 0, 1, 1); }
 #endif
 " }
   }
@@ -96,8 +96,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1, 1, 0, 1); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(1, 1, 0, 1); }
 #endif
 " }
   }
@@ -121,8 +121,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(0, 1, 1, 1); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(0, 1, 1, 1); }
 #endif
 " }
   }
@@ -146,8 +146,8 @@ uniform highp mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1, 0, 1, 1); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = vec4(1, 0, 1, 1); }
 #endif
 " }
   }

@@ -41,8 +41,8 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor;
 uniform sampler2D _MainTex;
 in lowp vec4 tint;
 in mediump vec2 uv;
-out lowp vec4 color;
-void main() { color = texture(_MainTex, uv) * tint; }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = texture(_MainTex, uv) * tint; }
 #endif
 " }
   }

@@ -59,8 +59,8 @@ uniform sampler2D _MainTex;
 uniform sampler2D nerra_Lightmap;
 in mediump vec2 uv;
 in mediump vec2 lightmapUV;
-out lowp vec4 color;
-void main() { color = texture(_MainTex, uv) * _Color * texture(nerra_Lightmap, lightmapUV); }
+out lowp vec4 _glesFragColor;
+void main() { _glesFragColor = texture(_MainTex, uv) * _Color * texture(nerra_Lightmap, lightmapUV); }
 #endif
 " }
   }

@@ -355,6 +355,71 @@ TEST(CachedDefaultAllocator, TheDefaultHeapsPeakSeesABurst)
     EXPECT_GE(heap->GetPeakUsedBytes(), std::max(before, used + 2048 * 1024));
 }
 
+// After a burst has set the peak, two threads hold blocks at the same moment, each less than the room
+// the burst left but together more: the peak rises by at least their sum, though no read happens
+// while they hold. Small classes, classes carved from runs and blocks past the classes alike, on a
+// heap of the test's own and on the memory manager's default heap; two new threads growing at once, or
+// a new thread that holds its blocks first and then the burst's own thread, growing again into the
+// bytes it freed.
+TEST(CachedDefaultAllocator, TwoThreadsHoldingAtOnceRaiseThePeakByTheirSum)
+{
+    struct Case
+    {
+        size_t size;
+        bool defaultHeap;
+        bool burstThreadHolds;
+    };
+    const Case cases[] = { { 64, false, false }, { 1000, false, false }, { 100000, false, false },
+                           { 1000, true, false }, { 64, false, true }, { 100000, false, true } };
+    constexpr size_t kBurst = 8 << 20, kHeld = 6 << 20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.size) + (c.defaultHeap ? " bytes on the default heap" : " bytes") +
+                     (c.burstThreadHolds ? ", held by the burst's thread and another" : ""));
+        std::unique_ptr<CachedHeap> own = c.defaultHeap ? nullptr : MakeCachedHeap();
+        BaseAllocator* heap = c.defaultHeap ? GetMemoryManager().GetAllocator(kMemDefault) : own.get();
+        ASSERT_NE(nullptr, heap);
+        const size_t used = heap->GetUsedBytes();
+        {
+            std::vector<void*> burst;
+            for (size_t i = 0; i < kBurst / c.size; ++i)
+                burst.push_back(heap->Allocate(c.size, 16));
+            for (void* p : burst)
+                heap->Deallocate(p);
+        }
+        ASSERT_GE(heap->GetPeakUsedBytes(), used + kBurst / c.size * c.size);
+        std::mutex mutex;
+        std::condition_variable changed;
+        int holding = 0;
+        // Holds its blocks until both hold theirs; the burst's thread starts once the other holds.
+        const auto hold = [&](bool waitForTheOther) {
+            if (waitForTheOther)
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return holding == 1; });
+            }
+            std::vector<void*> held;
+            for (size_t i = 0; i < kHeld / c.size; ++i)
+                held.push_back(heap->Allocate(c.size, 16));
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++holding;
+                changed.notify_all();
+                changed.wait(lock, [&] { return holding == 2; });
+            }
+            for (void* p : held)
+                heap->Deallocate(p);
+        };
+        std::thread second(hold, false);
+        if (c.burstThreadHolds)
+            hold(true);
+        else
+            std::thread(hold, false).join();
+        second.join();
+        EXPECT_GE(heap->GetPeakUsedBytes(), used + 2 * (kHeld / c.size * c.size));
+    }
+}
+
 TEST(CachedDefaultAllocator, AThreadWithEveryEntryTakenCachesAgainOnceAHeapCloses)
 {
     CountingLowLevel::live = 0;

@@ -217,7 +217,7 @@ namespace
             ASSERT_NE(record, nullptr);
             record->factory = &ProduceObjectOfClass<FieldProbe>;
             record->size = int(sizeof(FieldProbe));
-            GetGenericAnimationBindingCache().RegisterIAnimationBinding(FieldProbe::kClassID, ProbePlugIn::kCustomType,
+            GetGenericAnimationBindingCache()->RegisterIAnimationBinding(FieldProbe::kClassID, ProbePlugIn::kCustomType,
                 &plugIn);
 
             avatar = NerraTest::MakeObject<Avatar>();
@@ -232,7 +232,7 @@ namespace
         }
         void TearDown() override
         {
-            GetGenericAnimationBindingCache().UnregisterIAnimationBinding(FieldProbe::kClassID, ProbePlugIn::kCustomType);
+            GetGenericAnimationBindingCache()->UnregisterIAnimationBinding(FieldProbe::kClassID, ProbePlugIn::kCustomType);
             NerraTest::DeleteHierarchy(owner);
             // Every record of the test (the controllers included) went back to the allocator.
             EXPECT_EQ(allocator.LiveBlocks(), 0u);
@@ -762,7 +762,7 @@ TEST_F(AnimatorBindingTest, FieldWritesNotifyOncePerRunOfOneTarget)
         nullptr, nullptr));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
     const GenericBinding bend = Curve(FieldProbe::kClassID, "m_Bend", "");
     const GenericBinding twist = Curve(FieldProbe::kClassID, "m_Twist", "");
     const GenericBinding plug = Curve(FieldProbe::kClassID, "weight", "", ProbePlugIn::kCustomType);

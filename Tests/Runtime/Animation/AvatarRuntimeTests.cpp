@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Runtime/Animation/AnimatorController.h"
@@ -288,4 +289,61 @@ TEST_F(AvatarRuntimeTest, DestroyAcceptsNull)
     EXPECT_EQ(none->m_Values, nullptr);
     DestroyBlendingOutputs(none, allocator);
     EXPECT_EQ(allocator.LiveBlocks(), 0u);
+}
+
+// Each record of the binding is whole or absent: an allocator that runs dry after any number of blocks
+// gives a null record with nothing left allocated, never a record with a missing part.
+TEST_F(AvatarRuntimeTest, ARecordWhosePartCannotBeMadeIsNotMade)
+{
+    const AvatarConstant* avatars[] = { generic->GetAvatarConstant(), humanoid->GetAvatarConstant() };
+    for (const AvatarConstant* avatar : avatars)
+    {
+        KintraTest::CountingAllocator setup;
+        AnimationSet* set = CreateAnimationSet(Controller(), 3, setup);
+        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 2, setup);
+        ASSERT_NE(set, nullptr);
+        struct Maker
+        {
+            const char* name;
+            std::function<void*(memory::Allocator&)> make;
+            std::function<void(void*, memory::Allocator&)> destroy;
+        };
+        const ControllerConstant* controller = Controller();
+        const Maker makers[] = {
+            { "avatar workspace", [&](memory::Allocator& a) -> void* { return CreateAvatarWorkspace(avatar, a); },
+                [](void* p, memory::Allocator& a) { DestroyAvatarWorkspace(static_cast<AvatarWorkspace*>(p), a); } },
+            { "avatar output", [&](memory::Allocator& a) -> void* { return CreateAvatarOutput(avatar, false, a); },
+                [](void* p, memory::Allocator& a) { DestroyAvatarOutput(static_cast<AvatarOutput*>(p), a); } },
+            { "controller memory",
+                [&](memory::Allocator& a) -> void* { return CreateControllerMemory(controller, avatar, set, values, a); },
+                [](void* p, memory::Allocator& a) { DestroyControllerMemory(static_cast<ControllerMemory*>(p), a); } },
+            { "controller workspace",
+                [&](memory::Allocator& a) -> void* {
+                    return CreateControllerWorkspace(controller, avatar, set, values, a);
+                },
+                [](void* p, memory::Allocator& a) {
+                    DestroyControllerWorkspace(static_cast<ControllerWorkspace*>(p), a);
+                } },
+            { "animation set memory", [&](memory::Allocator& a) -> void* { return CreateAnimationSetMemory(set, false, a); },
+                [](void* p, memory::Allocator& a) { DestroyAnimationSetMemory(static_cast<AnimationSetMemory*>(p), a); } },
+        };
+        for (const Maker& maker : makers)
+        {
+            KintraTest::CountingAllocator whole;
+            void* made = maker.make(whole);
+            ASSERT_NE(made, nullptr) << maker.name;
+            const int needed = whole.Served();
+            maker.destroy(made, whole);
+            ASSERT_GT(needed, 1) << maker.name;
+            for (int served = 0; served < needed; ++served)
+            {
+                KintraTest::CountingAllocator dry(served);
+                EXPECT_EQ(maker.make(dry), nullptr) << maker.name << " after " << served << " blocks";
+                EXPECT_EQ(dry.LiveBlocks(), 0u) << maker.name << " after " << served << " blocks";
+            }
+        }
+        DestroyValueArrayConstant(values, setup);
+        DestroyAnimationSet(set, setup);
+        EXPECT_EQ(setup.LiveBlocks(), 0u);
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -7,7 +8,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRecord.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 
@@ -153,7 +156,8 @@ namespace
             return binding;
         }
 
-        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+        // The model is set up first: the run-time initialisation makes the cache.
+        GenericAnimationBindingCache& cache = (NerraTest::EnsureGameObjectModel(), *GetGenericAnimationBindingCache());
         Nerra::GameObject* root = nullptr;
         Nerra::GameObject* child = nullptr;
         BoxProbe* box = nullptr;
@@ -387,9 +391,9 @@ TEST_F(GenericBindingTest, PlugInsBindThroughTheirCustomSlot)
 TEST(GenericBindingCache, IsMadeOnceWithItsPurgeHook)
 {
     NerraTest::EnsureGameObjectModel();
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    EXPECT_EQ(FindGenericAnimationBindingCache(), &cache);
-    EXPECT_EQ(&GetGenericAnimationBindingCache(), &cache);
+    ASSERT_NE(GetGenericAnimationBindingCache(), nullptr);
+    GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
+    EXPECT_EQ(GetGenericAnimationBindingCache(), &cache);
     EXPECT_EQ(cache.GetIsActiveHash(), 0x7c5a22f6u);
     bool hooked = false;
     for (int i = 0; i < CallbackArray::kMaxCallbacks; ++i)
@@ -398,4 +402,24 @@ TEST(GenericBindingCache, IsMadeOnceWithItsPurgeHook)
     // Renderers and script behaviours registered their plug-ins through it at class initialisation.
     EXPECT_NE(cache.FindBinding(ClassID::MeshRenderer, 21), nullptr);
     EXPECT_NE(cache.FindBinding(ClassID::MeshRenderer, 22), nullptr);
+}
+
+// The run-time clean-up ends the cache: asking for it afterwards, or registering a class's binding, makes
+// none; the next run-time start makes it again. (In a child process: the clean-up ends every service.)
+TEST(GenericBindingCacheDeathTest, AfterTheRunTimeCleanUpThereIsNoCache)
+{
+    NerraTest::EnsureGameObjectModel();
+    ASSERT_NE(GetGenericAnimationBindingCache(), nullptr);
+    EXPECT_EXIT(
+        {
+            RunRuntimeCleanupCallbacks();
+            int status = GetGenericAnimationBindingCache() == nullptr ? 0 : 1;
+            // A class registering its bindings late does not bring it back.
+            RegisterRendererAnimationBindings();
+            status |= GetGenericAnimationBindingCache() == nullptr ? 0 : 2;
+            RunRuntimeInitCallbacks();
+            status |= GetGenericAnimationBindingCache() != nullptr ? 0 : 4;
+            std::_Exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
@@ -261,4 +262,18 @@ TEST_F(ManagerContextLoadingTest, DestroyingLevelManagersKeepsTheGlobalOnes)
     EXPECT_EQ(GetManagerFromContext(ManagerContext::kRenderSettings), nullptr);
     EXPECT_EQ(GetManagerFromContext(ManagerContext::kTimeManager), time);
     EXPECT_TRUE(IsWorldPlaying());
+}
+
+TEST_F(ManagerContextLoadingTest, NavigationLayersMissingFromTheFileAreCreatedReset)
+{
+    FileTablePersistentManager persistent;
+    NerraTest::LogCapture log;
+    KeepOnlySlots({ ManagerContext::kNavMeshLayers });
+    EXPECT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+    NavMeshLayers* layers = GetNavMeshLayers();
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->GetClassID(), ClassID::NavMeshLayers);
+    EXPECT_EQ(layers->GetLayer(1).name, "Not Walkable");
+    EXPECT_EQ(layers->GetLayerCost(2), 2.0f);
+    EXPECT_EQ(log.ConsoleText(), "Loading manager failed, creating from code 126\n");
 }

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 
 namespace
@@ -143,8 +145,17 @@ TEST(ModuleTest, InterfaceSlotsStartEmptyAndHoldWhatIsSet)
     else
         EXPECT_NE(dynamic_cast<KintraAnimation*>(GetIAnimation()), nullptr);
     EXPECT_EQ(GetIAudio(), nullptr);
-    EXPECT_EQ(GetIPhysics(), nullptr);
-    EXPECT_EQ(GetIRaycast(), nullptr);
+    // So does the physics manager class's, which starts the physics kit.
+    if (GetPhysicsSDK() == nullptr)
+    {
+        EXPECT_EQ(GetIPhysics(), nullptr);
+        EXPECT_EQ(GetIRaycast(), nullptr);
+    }
+    else
+    {
+        EXPECT_NE(dynamic_cast<PhysicsModule*>(GetIPhysics()), nullptr);
+        EXPECT_NE(dynamic_cast<PhysXRaycast*>(GetIRaycast()), nullptr);
+    }
     EXPECT_EQ(GetITerrainManager(), nullptr);
     EXPECT_EQ(GetIPhysics2D(), nullptr);
     EXPECT_EQ(GetIAnimationStateNetworkProvider(), nullptr);

@@ -9,15 +9,8 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Mono/MonoRuntimeStart.h"
-#include "Runtime/Mono/ScriptingObjects.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
-
-#include <mono/jit/jit.h>
-#include <mono/metadata/assembly.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 namespace
 {
@@ -372,39 +365,4 @@ TEST_F(ObjectTest, PPtrsResolveThroughTheMap)
     const int id = object->GetInstanceID();
     DeleteObject(object);
     EXPECT_EQ(static_cast<EditorExtension*>(PPtr<EditorExtension>(id)), nullptr);
-}
-
-TEST_F(ObjectTest, ManagedWrapperIsPinnedAndLosesItsPointerOnDetach)
-{
-    ASSERT_TRUE(InitializeMonoRuntime({ NerraTest::ManagedDirectory() }, NerraTest::ManagedDirectory()));
-    MonoDomain* domain = mono_get_root_domain();
-    MonoAssembly* assembly = mono_domain_assembly_open(domain,
-        (NerraTest::ManagedDirectory() + "/MonoEmbedTestAssembly.dll").c_str());
-    ASSERT_NE(assembly, nullptr);
-    MonoClass* klass = mono_class_from_name(mono_assembly_get_image(assembly), "Nerra.Tests", "WrapperProbe");
-    ASSERT_NE(klass, nullptr);
-
-    for (bool detachByDelete : { false, true })
-    {
-        MonoObject* wrapper = mono_object_new(domain, klass);
-        EditorExtension* object = NerraTest::NewObject<EditorExtension>();
-        ManagedWrapperSetCachedPtr(wrapper, object);
-        object->SetManagedWrapper(wrapper);
-        EXPECT_EQ(object->GetManagedWrapper(), wrapper);
-        EXPECT_NE(object->GetManagedWrapperHandle(), 0);
-        EXPECT_EQ(mono_gchandle_get_target(uint32_t(object->GetManagedWrapperHandle())), wrapper);
-
-        if (detachByDelete)
-        {
-            DeleteObject(object);
-        }
-        else
-        {
-            object->SetManagedWrapper(nullptr);
-            EXPECT_EQ(object->GetManagedWrapper(), nullptr);
-            EXPECT_EQ(object->GetManagedWrapperHandle(), 0);
-            DeleteObject(object);
-        }
-        EXPECT_EQ(ManagedWrapperGetCachedPtr(wrapper), nullptr);
-    }
 }

@@ -29,7 +29,6 @@ namespace
         }
         void TearDown() override
         {
-            Camera::SetRenderHook(nullptr);
             for (Nerra::GameObject* gameObject : m_Made)
                 DestroyObjectChecked(gameObject);
             for (Object* object : m_Objects)
@@ -182,8 +181,9 @@ TEST_F(CameraRegistryTest, ChangesDuringARenderPassWaitForItsEndRemovalsFirst)
     late.SetEnabled(false);
     struct Hook
     {
-        static void Render(Camera& camera)
+        static void Render(NerraTest::RecordingComponent& watcher)
         {
+            Camera& camera = *static_cast<Camera*>(watcher.GetGameObject().GetComponentExact(ClassID::Camera));
             CameraRegistryTest& test = *s_Registry;
             test.m_Rendered.push_back(camera.GetInstanceID());
             test.m_CurrentWhileRendering.push_back(GetCameraRegistry().GetCurrentCamera()->GetInstanceID());
@@ -200,7 +200,8 @@ TEST_F(CameraRegistryTest, ChangesDuringARenderPassWaitForItsEndRemovalsFirst)
             }
         }
     };
-    Camera::SetRenderHook(&Hook::Render);
+    for (Camera* camera : { &first, &second, &late })
+        NerraTest::WatchPostRender(camera->GetGameObject(), &Hook::Render);
     registry.RenderCameras();
     // The second camera was still visited but, disabled, not rendered; the late one renders next frame.
     EXPECT_EQ(m_Rendered, (std::vector<int>{ first.GetInstanceID() }));

@@ -64,7 +64,6 @@ namespace
         }
         void TearDown() override
         {
-            Camera::SetRenderHook(nullptr);
             // Some were destroyed by the test itself.
             for (int id : made)
             {
@@ -357,14 +356,16 @@ TEST_F(CullingTest, RenderPassesVisitOffscreenCamerasFirstAndRefuseNestedRenders
     GetCameraRegistry().SetCurrentPixelRect(RectInt{ 1, 2, 3, 4 });
     struct Hook
     {
-        static void Render(Camera& camera)
+        static void Render(NerraTest::RecordingComponent& watcher)
         {
+            Camera& camera = *static_cast<Camera*>(watcher.GetGameObject().GetComponentExact(ClassID::Camera));
             order.push_back(camera.GetGameObject().GetName());
             if (nestedResults != nullptr)
                 camera.Render(*nestedResults, Camera::kRenderFlagSetRenderTarget);
         }
     };
-    Camera::SetRenderHook(&Hook::Render);
+    for (Camera* camera : { &screen, &offscreen })
+        NerraTest::WatchPostRender(camera->GetGameObject(), &Hook::Render);
     Frame();
     EXPECT_EQ(order, (std::vector<std::string>{ "offscreen", "screen" }));
     // The screen camera's set-up leaves its own pixel rectangle; the off-screen pass keeps the one it found.

@@ -341,12 +341,14 @@ TEST_F(FlareTest, TheScreenTestAndTheOcclusionRayDecideWhatIsVisible)
             manager.RemoveFlare(handle);
         }
     }
-    // Without a ray-cast module nothing hides a flare.
-    ASSERT_EQ(GetIRaycast(), nullptr);
+    // Without a ray-cast module nothing hides a flare (the physics start-up may have installed one).
+    IRaycast* const engineRaycast = GetIRaycast();
+    SetIRaycast(nullptr);
     const int handle = manager.AddFlare();
     manager.UpdateFlare(handle, nullptr, eye + ahead, false, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 6);
     manager.Update();
     EXPECT_EQ(manager.GetFade(camera, handle), 1.0f);
+    SetIRaycast(engineRaycast);
 }
 
 TEST_F(FlareTest, ALightWithAFlareKeepsAnEntryWhileItIsActiveAndEnabled)

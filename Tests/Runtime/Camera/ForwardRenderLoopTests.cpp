@@ -722,13 +722,14 @@ TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureMod
     static RenderTexture* normalsSeen;
     struct Hook
     {
-        static void Render(Camera& drawn)
+        static void Render(NerraTest::RecordingComponent& watcher)
         {
+            const Camera& drawn = *static_cast<Camera*>(watcher.GetGameObject().GetComponentExact(ClassID::Camera));
             depthSeen = drawn.GetDepthTexture();
             normalsSeen = drawn.GetDepthNormalsTexture();
         }
     };
-    Camera::SetRenderHook(&Hook::Render);
+    NerraTest::WatchPostRender(camera.GetGameObject(), &Hook::Render);
     const bool ownPool = GetTempRenderTexturePool() == nullptr;
     if (ownPool)
         CreateTempRenderTexturePool();
@@ -758,7 +759,6 @@ TEST_P(ForwardRenderLoopTest, TheDepthShadersBuildOnTheDeviceAndADepthTextureMod
         EXPECT_EQ(camera.GetDepthTexture(), nullptr);
         EXPECT_EQ(camera.GetDepthNormalsTexture(), nullptr);
     }
-    Camera::SetRenderHook(nullptr);
     if (ownPool)
         DestroyTempRenderTexturePool();
     SetManagerInContext(ManagerContext::kScriptMapper, previous);

@@ -177,6 +177,27 @@ TEST_F(LODGroupTest, AnOrthographicCameraPicksTheSameLevelAtEveryDistance)
     }
 }
 
+// A bias of 0 or below (a quality level stores 0 for any bias that is not positive) leaves every group
+// beyond its last level, for a camera anywhere, its reference point included, and of either projection.
+TEST_F(LODGroupTest, ABiasThatIsNotPositiveShowsNoLevel)
+{
+    LODGroup& group = MakeGroup("group", Vector3f(0, 0, 0), { 0.6f, 0.3f, 0.1f });
+    for (float bias : { 0.0f, -1.0f, std::nanf("") })
+    {
+        manager->SetLODBias(bias);
+        for (const Vector3f& camera : { Vector3f(0, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 0, -50) })
+        {
+            EXPECT_EQ(MaskFor(group, camera), 0) << bias << " " << camera.z;
+            EXPECT_EQ(MaskFor(group, camera, 60, true, 0.5f), 0) << bias << " " << camera.z;
+        }
+    }
+    // A small positive bias still divides: far enough away and the coarsest level shows.
+    manager->SetLODBias(0.25f);
+    EXPECT_EQ(MaskFor(group, Vector3f(0, 0, -1)), 0b100);
+    manager->SetLODBias(1.0f);
+    EXPECT_EQ(MaskFor(group, Vector3f(0, 0, -1)), 0b001);
+}
+
 TEST_F(LODGroupTest, RenderersGetTheGroupIndexAndABitPerLevelThatListsThem)
 {
     MeshRenderer& shared = MakeRenderer("shared");

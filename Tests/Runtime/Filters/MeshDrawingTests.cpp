@@ -192,13 +192,6 @@ TEST_F(MeshDrawingTest, AMeshMovedIntoADynamicBatchWaitsForThatDrawBeforeItsNext
     EXPECT_EQ(device->waited.size(), 1u);
 }
 
-namespace
-{
-    Mesh* s_HookMesh = nullptr;
-    ChannelBindings* s_HookChannels = nullptr;
-    void DrawFromRenderHook(Camera&) { DrawMeshNow(*s_HookChannels, *s_HookMesh, Matrix4x4f::Identity(), 0); }
-}
-
 TEST_F(MeshDrawingTest, DrawMeshNowSeesFromTheCameraBeingRendered)
 {
     NerraTest::EnsureGameObjectModel();
@@ -211,12 +204,10 @@ TEST_F(MeshDrawingTest, DrawMeshNowSeesFromTheCameraBeingRendered)
     const Matrix4x4f view = Translation(2);
     device->SetViewMatrix(view.GetPtr());
 
-    s_HookMesh = mesh.get();
-    s_HookChannels = &channels;
-    Camera::SetRenderHook(&DrawFromRenderHook);
-    camera->Render();
-    Camera::SetRenderHook(nullptr);
-    EXPECT_EQ(GetCurrentCamera(), nullptr);
+    // As a script's draw in "OnPostRender" does: the camera being rendered is the registry's current one.
+    GetCameraRegistry().SetCurrentCamera(camera);
+    DrawMeshNow(channels, *mesh, Matrix4x4f::Identity(), 0);
+    GetCameraRegistry().SetCurrentCamera(nullptr);
     ASSERT_EQ(device->draws.size(), 1u);
     EXPECT_FLOAT_EQ(device->draws[0].viewX, -5.0f);
     EXPECT_EQ(device->GetViewMatrix()[12], 2.0f);

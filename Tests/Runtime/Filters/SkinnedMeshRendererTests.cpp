@@ -907,7 +907,7 @@ TEST_P(SkinnedMeshRendererTest, ASkinnedMeshWithABlendShapeDrawsBlendThenBones)
 // clean-up; the attribute word is the CRC-32 of the exact name after the prefix.
 TEST_P(SkinnedMeshRendererTest, TheBlendShapeBindingIsRegisteredForTheClassAndHashesTheName)
 {
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
     IAnimationBinding* binding = cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType);
     ASSERT_NE(dynamic_cast<BlendshapePropertyBinding*>(binding), nullptr);
     EXPECT_EQ(cache.FindBinding(ClassID::MeshRenderer, BlendshapePropertyBinding::kCustomType), nullptr);
@@ -952,7 +952,7 @@ TEST_P(SkinnedMeshRendererTest, TheBlendShapeBindingBindsTheFirstChannelOfTheHas
     for (const char* name : {"Frown", "Smile", "smile", "Smile"})
         AddRightEndChannel(mesh, name, Vector3f(0, 0, 0), Vector3f(0, 0.1f, 0));
     Bar bar = NewBar(mesh);
-    const IAnimationBinding& binding = *GetGenericAnimationBindingCache().FindBinding(
+    const IAnimationBinding& binding = *GetGenericAnimationBindingCache()->FindBinding(
         ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType);
     struct Case
     {

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image/DecompressTexture.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
@@ -120,12 +121,68 @@ TEST_P(BothDevicesTest, PlainFormatsReadFullIntensityLikeOnTheOtherDevice)
                                 0, 0);
         EXPECT_EQ(log.Count(), 0u) << log.ConsoleText();
         EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
-        // The source bytes themselves went to GL.
+        // GL got the format's own GL format and type (ARGB4444's nibbles rotated into its order).
         const std::vector<NerraTest::GLCall> uploads = recorder.CallsTo("glTexImage2D");
         ASSERT_EQ(uploads.size(), 1u);
         EXPECT_EQ(uploads[0].args[6], std::to_string(c.glFormat));
         EXPECT_EQ(uploads[0].args[7], std::to_string(c.glType));
         EXPECT_EQ(Sample(texture, 4, 1), c.expected) << NerraTest::RGBAText(Sample(texture, 4, 1));
+    }
+}
+
+// Each 16-bit format with four texels whose channels all differ samples as the format lays them out: a
+// channel moved, dropped or repeated shows in one of them. 4-bit channels expand by 17, 5- and 6-bit ones to
+// the nearest of 255 / (2^bits - 1) steps.
+TEST_P(BothDevicesTest, SixteenBitFormatsSampleEachChannelInItsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<uint16_t> texels;    // 4 x 1, as stored (little-endian words)
+        std::vector<uint8_t> expected;   // RGBA of the four
+        std::vector<uint8_t> es2Expected = {};   // when the ES 2 device converts the format
+    } cases[] = {
+        // A in bits 12-15, then R, G, B: 0xFC63 is A=F R=C G=6 B=3.
+        {"ARGB4444", kTexFormatARGB4444, {0xFC63, 0x3FC6, 0x63FC, 0xC63F},
+         {204, 102, 51, 255, 255, 204, 102, 51, 51, 255, 204, 102, 102, 51, 255, 204}},
+        // R in bits 12-15, then G, B, A.
+        {"RGBA4444", kTexFormatRGBA4444, {0xFC63, 0x3FC6, 0x63FC, 0xC63F},
+         {255, 204, 102, 51, 51, 255, 204, 102, 102, 51, 255, 204, 204, 102, 51, 255}},
+        // (31, 16, 4), (8, 63, 20), (20, 4, 31), (0, 40, 12).
+        {"RGB565", kTexFormatRGB565, {0xFA04, 0x47F4, 0xA09F, 0x050C},
+         {255, 65, 33, 255, 66, 255, 165, 255, 165, 16, 255, 255, 0, 162, 99, 255}},
+        // Luminance, then alpha, a byte each: (200, 50), (50, 200), (0, 255), (255, 0). The ES 2 device
+        // converts it to Alpha8, which keeps the alpha bytes.
+        {"LuminanceAlpha16", kTexFormatLuminanceAlpha16, {0x32C8, 0xC832, 0xFF00, 0x00FF},
+         {200, 200, 200, 50, 50, 50, 50, 200, 0, 0, 0, 255, 255, 255, 255, 0},
+         {0, 0, 0, 50, 0, 0, 0, 200, 0, 0, 0, 255, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(c.texels.size() * 2);
+        std::memcpy(bytes.data(), c.texels.data(), bytes.size());
+        const TextureID texture = NewTexture();
+        LogCapture log;
+        device->UploadTexture2D(texture, kTexDim2D, bytes.data(), int(bytes.size()), 4, 1, c.format, 1, 0, 0, 0, 0);
+        EXPECT_EQ(log.Count(LogType_Error), 0u) << log.ConsoleText();
+        EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+        const std::vector<uint8_t> sampled = Sample(texture, 4, 1);
+        std::string where;
+        const bool converted = !GetParam() && !c.es2Expected.empty();
+        EXPECT_TRUE(NearPixels(sampled, converted ? c.es2Expected : c.expected, 1, where))
+            << where << ": " << NerraTest::RGBAText(sampled);
+        // The engine's own reading of the texels agrees channel by channel (its expansions differ by < 16);
+        // it reads no luminance.
+        for (int x = 0; x < 4 && c.format != kTexFormatLuminanceAlpha16; ++x)
+        {
+            const ColorRGBA32 pixel = GetImagePixel(bytes.data(), 4, 1, c.format, kImageWrapClamp, x, 0);
+            const uint8_t channels[4] = {pixel.r, pixel.g, pixel.b, pixel.a};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_LT(std::abs(int(channels[k]) - int(c.expected[size_t(x) * 4 + size_t(k)])), 16)
+                    << "texel " << x << " channel " << k;
+        }
     }
 }
 
@@ -359,4 +416,186 @@ TEST_P(BothDevicesTest, DevicePathsOffTheMainThreadMakeNoGLCallAndReportTheError
     device->DeleteTexture(texture);
     EXPECT_EQ(TextureIdMap::QueryNativeTexture(texture), 0u);
     EXPECT_FALSE(::glIsTexture(name));
+}
+
+namespace
+{
+    int s_PluginEvents = 0;
+    void CountPluginEvent(int) { ++s_PluginEvents; }
+}
+
+// Every entry point of the device, its buffers and its dynamic buffer that reaches GL, called from a worker:
+// GL sees no call at all, and each call is refused with the device's message naming it.
+TEST_P(BothDevicesTest, EveryGLEntryPointOffTheMainThreadIsRefusedWithoutAGLCall)
+{
+    const bool es3 = GetParam();
+    const TextureID texture = NewTexture();
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    device->UploadTexture2D(texture, kTexDim2D, texels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    struct Vertex
+    {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+    const Vertex vertices[3] = {{-1, -1, 0, {255, 0, 0, 255}}, {1, -1, 0, {255, 0, 0, 255}}, {0, 1, 0, {255, 0, 0, 255}}};
+    VertexBufferData vertexData;
+    vertexData.channels[kVertexChannelPosition] = {0, 0, kVertexChannelFormatFloat, 3};
+    vertexData.channels[kVertexChannelColor] = {0, 12, kVertexChannelFormatColor, 1};
+    vertexData.streams[0].channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    vertexData.streams[0].stride = sizeof(Vertex);
+    vertexData.vertexCount = 3;
+    vertexData.buffer = reinterpret_cast<const uint8_t*>(vertices);
+    const uint16_t indices[3] = {0, 1, 2};
+    IndexBufferData indexData;
+    indexData.indices = indices;
+    indexData.count = 3;
+    indexData.topologyMask = 1u << kPrimitiveTriangles;
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, 1);
+    bindings.Bind(kShaderChannelColor, 2);
+    VBO* vbo = device->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    vbo->UpdateVertexData(vertexData);
+    vbo->UpdateIndexData(indexData);
+    DynamicVBO* dynamic = device->GetDynamicVBO();
+    ASSERT_NE(dynamic, nullptr);
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, kTexDim2D, 1, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    const DeviceBlendState* blend = device->CreateBlendState(GfxBlendState());
+    const DeviceDepthState* depthState = device->CreateDepthState(GfxDepthState());
+    const DeviceStencilState* stencil = device->CreateStencilState(GfxStencilState());
+    const DeviceRasterState* raster = device->CreateRasterState(GfxRasterState());
+    TextureCombinersHandle* combiners = device->CreateTextureCombiners(0, nullptr);
+    ASSERT_NE(combiners, nullptr);
+    GPUSkinningInfo* skinning = device->CreateGPUSkinningInfo();
+    s_PluginEvents = 0;
+    ClearExternalRenderingCallbacks();
+    RegisterExternalRenderingCallback({nullptr, nullptr, &CountPluginEvent});
+    const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    uint8_t readback[4 * 4 * 4] = {};
+    ImageReference image(2, 2, 8, kTexFormatRGBA32, readback);
+
+    struct Case
+    {
+        const char* operation;
+        std::function<void()> call;
+        bool es3Only = false;
+    };
+    const Case cases[] = {
+        // State and frames.
+        {"InvalidateState", [&] { device->InvalidateState(); }},
+        {"SetBlendState", [&] { device->SetBlendState(blend, 0.5f); }},
+        {"SetDepthState", [&] { device->SetDepthState(depthState); }},
+        {"SetStencilState", [&] { device->SetStencilState(stencil, 3); }},
+        {"SetRasterState", [&] { device->SetRasterState(raster); }},
+        {"SetUserBackfaceMode", [&] { device->SetUserBackfaceMode(true); }},
+        {"SetNormalizationBackface", [&] { device->SetNormalizationBackface(kNormalizationDisabled, true); }},
+        {"Clear", [&] { device->Clear(kGfxClearAll, rgba, 1.0f, 0); }},
+        {"SetViewport", [&] { device->SetViewport(1, 2, 3, 4); }},
+        {"SetScissorRect", [&] { device->SetScissorRect(1, 2, 3, 4); }},
+        {"DisableScissor", [&] { device->DisableScissor(); }},
+        {"BeginFrame", [&] { device->BeginFrame(); }},
+        {"EndFrame", [&] { device->EndFrame(); }},
+        {"PresentToScreen", [&] { device->PresentToScreen(); }},
+        {"FinishRendering", [&] { device->FinishRendering(); }},
+        {"BeforeDrawCall", [&] { device->BeforeDrawCall(false); }},
+        {"AfterDirectGLDraw", [&] { device->AfterDirectGLDraw(); }},
+        {"ReloadResources", [&] { device->ReloadResources(); }},
+        {"IssuePluginEvent", [&] { device->IssuePluginEvent(7); }},
+        // Textures and programs.
+        {"SetTexture", [&] { device->SetTexture(kShaderFragment, 3, 3, texture, kTexDim2D, 0.0f); }},
+        {"SetTextureParams",
+         [&] { device->SetTextureParams(texture, kTexDim2D, kTexFilterBilinear, 1, 1, false, 0); }},
+        {"SetTextureCombiners", [&] { device->SetTextureCombiners(combiners, nullptr); }},
+        {"SetTextureCombinersThreadable", [&] { device->SetTextureCombinersThreadable(combiners, nullptr, nullptr); }},
+        {"CreateShaderParameters", [&] { EXPECT_EQ(device->CreateShaderParameters(nullptr, 1), 0); }},
+        {"UploadTextureSubData2D",
+         [&] { device->UploadTextureSubData2D(texture, texels, 4, 0, 0, 0, 1, 1, kTexFormatRGBA32, 0); }},
+        {"UploadTexture3D", [&] { device->UploadTexture3D(texture, texels, 16, 1, 1, 1, kTexFormatRGBA32, 1, 0); }},
+        {"BlitTexture", [&] { device->BlitTexture(texture, 4, 4); }},
+        {"DestroyGpuProgram", [&] { device->DestroyGpuProgram(nullptr); }},
+        {"DestroySubProgram", [&] { device->DestroySubProgram(nullptr); }},
+        // Render targets and read-back.
+        {"CreateRenderDepthSurface",
+         [&] { EXPECT_EQ(device->CreateRenderDepthSurface(TextureID(), 8, 8, 1, kTexDim2D, 1, 0), nullptr); }},
+        {"SetRenderTargets", [&] { device->SetRenderTargetsWithFlags(1, &color, depth, 0, 0, 0); }},
+        {"ResolveColorSurface", [&] { device->ResolveColorSurface(color, color); }},
+        {"DiscardContents", [&] { RenderSurfaceBase* copy = color; device->DiscardContents(copy); }},
+        {"ResolveDepthIntoTexture", [&] { device->ResolveDepthIntoTexture(color, depth); }, true},
+        {"ReadbackImage", [&] { EXPECT_FALSE(device->ReadbackImage(image, 0, 0, 2, 2, 0, 0)); }},
+        {"GrabIntoRenderTexture", [&] { device->GrabIntoRenderTexture(color, nullptr, 0, 0, 2, 2); }},
+        // Immediate geometry.
+        {"ImmediateVertex", [&] { device->ImmediateVertex(0, 0, 0); }},
+        {"ImmediateEnd", [&] { device->ImmediateEnd(); }},
+        // Mesh buffers.
+        {"UpdateVertexData", [&] { vbo->UpdateVertexData(vertexData); }},
+        {"UpdateIndexData", [&] { vbo->UpdateIndexData(indexData); }},
+        {"DrawVBO", [&] { vbo->DrawVBO(bindings, 0, 3, kPrimitiveTriangles, 0, 3); }},
+        {"DrawCustomIndexed", [&] { vbo->DrawCustomIndexed(bindings, indices, 3, kPrimitiveTriangles, 0, 3, 3); }},
+        {"MapVertexStream", [&] { VertexStreamData out; EXPECT_FALSE(vbo->MapVertexStream(out, 0)); }},
+        {"UnmapVertexStream", [&] { vbo->UnmapVertexStream(0); }},
+        {"Recreate", [&] { vbo->Recreate(); }},
+        {"GetChunk", [&] {
+             void* v = nullptr;
+             void* i = nullptr;
+             EXPECT_FALSE(dynamic->GetChunk(vertexData.streams[0].channelMask, 3, 3, 0, &v, &i));
+         }},
+        {"ReleaseChunk", [&] { dynamic->ReleaseChunk(0, 0); }},
+        {"DrawChunk", [&] { dynamic->DrawChunk(bindings); }},
+        {"Recreate", [&] { dynamic->Recreate(); }},
+        // The base's batching and debug shapes, through the entry points above.
+        {"DrawCustomIndexed", [&] {
+             const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             device->BeginStaticBatching(bindings, kPrimitiveTriangles);
+             device->StaticBatchMesh(0, 3, indices, 0, 3);
+             device->EndStaticBatching(*vbo, identity, 0);
+         }},
+        {"GetDynamicVBO", [&] {
+             EXPECT_FALSE(device->BeginDynamicBatching(bindings, vertexData.streams[0].channelMask, 3, 3,
+                                                       kPrimitiveTriangles));
+         }},
+        {"ImmediateVertex", [&] { device->ImmediateShape(0, 0, 0, 1, 0); }},
+        // Skinning on the GPU (the ES 3 device's).
+        {"SkinOnGPU", [&] { device->SkinOnGPU(skinning, true); }, true},
+        {"UpdateSkinBonePoses", [&] { device->UpdateSkinBonePoses(skinning, 0, nullptr); }, true},
+        {"DeleteGPUSkinningInfo", [&] { device->DeleteGPUSkinningInfo(skinning); }, true},
+    };
+    size_t calls = 0;
+    for (const Case& c : cases)
+    {
+        if (c.es3Only && !es3)
+            continue;
+        SCOPED_TRACE(c.operation);
+        LogCapture log;
+        GLESCallRecorder recorder;
+        OnAnotherThread(c.call);
+        calls += recorder.Calls().size();
+        EXPECT_TRUE(recorder.Calls().empty()) << recorder.Calls().front().name;
+        EXPECT_TRUE(log.HasError(std::string(c.operation) + " called from a thread other than the main thread"))
+            << log.ConsoleText();
+    }
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(s_PluginEvents, 0);
+
+    // On the main thread the same buffer still draws, and the plug-in event runs.
+    {
+        LogCapture log;
+        device->IssuePluginEvent(7);
+        EXPECT_EQ(s_PluginEvents, 1);
+        GLESCallRecorder recorder;
+        device->BeforeDrawCall(false);
+        vbo->DrawVBO(bindings, 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_FALSE(recorder.CallsTo("glDrawElements").empty() && recorder.CallsTo("glDrawArrays").empty());
+        EXPECT_EQ(log.Count(LogType_Error), 0u) << log.ConsoleText();
+    }
+    ClearExternalRenderingCallbacks();
+    device->DeleteTextureCombiners(combiners);
+    if (skinning)
+        device->DeleteGPUSkinningInfo(skinning);
+    device->DeleteVBO(vbo);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    device->InvalidateState();
 }

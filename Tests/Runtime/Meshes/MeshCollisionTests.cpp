@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -36,6 +37,8 @@ namespace
             Token* cooked = reinterpret_cast<Token*>(stream);
             EXPECT_TRUE(live.count(cooked) == 1 && cooked->stream && cooked->kind == kind);
             createdFromStream.push_back(kind);
+            if (onCreateFromStream)
+                onCreateFromStream();
             return Make(kind, false);
         }
         void ReleaseNativeTriangleMesh(void* mesh) override { Release(mesh, 0); }
@@ -78,6 +81,7 @@ namespace
         std::vector<int> cookedVertexCounts;
         bool cookedOnMainThread = false;
         bool failNext = false;
+        std::function<void()> onCreateFromStream;
         std::set<Token*> live;
 
     private:
@@ -169,6 +173,51 @@ TEST_F(MeshCollisionTest, PreparedOnTheLoadingThreadAMeshWakesWithBothKitMeshes)
     EXPECT_EQ(other->GetCollisionMesh().GetTriangle(), nullptr);
     files.reset();
     EXPECT_EQ(physics.released, (std::vector<int>{0, 1}));
+}
+
+// A mesh's wake makes its kit meshes before it uploads its data and takes its number: while the kit meshes
+// are made, the mesh has no number yet and still holds its vertices, readable or not.
+TEST_F(MeshCollisionTest, TheCollisionCacheWakesBeforeTheMeshIsUploadedAndNumbered)
+{
+    for (bool readable : { true, false })
+    {
+        SCOPED_TRACE(readable ? "readable" : "not readable");
+        files = std::make_unique<NerraTest::PersistentManagerFixture>();
+        const std::string path = files->folder.Join("meshes.assets");
+        Mesh* stored = files->MakeStored<Mesh>(path, 1);
+        FillTriangle(*stored);
+        stored->SetName("Collider mesh");
+        stored->SetMeshUsageFlags(6);
+        stored->SetIsReadable(readable);
+        files->WriteFile(path, {{1, stored}});
+        NerraTest::PersistentManagerFixture::Forget({stored});
+
+        std::vector<uint32_t> numbers;
+        std::vector<int> vertexCounts;
+        physics.onCreateFromStream = [&] {
+            std::vector<int> meshes;
+            Object::FindAllDerivedObjects(ClassID::Mesh, &meshes, false);
+            for (int id : meshes)
+            {
+                const Mesh* mesh = static_cast<const Mesh*>(Object::FindLoadedObject(id));
+                if (mesh != nullptr && std::string(mesh->GetName()) == "Collider mesh")
+                {
+                    numbers.push_back(mesh->GetInternalMeshID());
+                    vertexCounts.push_back(int(mesh->GetVertexCount()));
+                }
+            }
+        };
+        const std::vector<int> ids = files->LoadFileAndAwake(path, 1, [](const std::function<void()>& read) { read(); });
+        physics.onCreateFromStream = nullptr;
+        EXPECT_EQ(physics.createdFromStream.size(), 2u);
+        EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 0}));
+        EXPECT_EQ(vertexCounts, (std::vector<int>{3, 3}));
+        const Mesh* loaded = dynamic_cast<const Mesh*>(Object::FindLoadedObject(ids[0]));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded->GetInternalMeshID(), 0u);
+        files.reset();
+        physics.createdFromStream.clear();
+    }
 }
 
 TEST_F(MeshCollisionTest, PositionChangesMarkTheSharedMeshesDirtyAndReleaseBuildsNewOnes)

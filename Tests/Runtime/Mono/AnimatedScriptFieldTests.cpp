@@ -69,7 +69,8 @@ namespace
             }
         }
 
-        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+        // The model is set up first: the run-time initialisation makes the cache.
+        GenericAnimationBindingCache& cache = (NerraTest::EnsureGameObjectModel(), *GetGenericAnimationBindingCache());
         Nerra::GameObject* root = nullptr;
         std::vector<int> made;
     };

@@ -2,7 +2,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ManagedWrappers.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Web/WWW.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"

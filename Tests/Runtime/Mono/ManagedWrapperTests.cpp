@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>

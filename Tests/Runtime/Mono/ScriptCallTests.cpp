@@ -360,7 +360,7 @@ TEST_F(ScriptCalls, TheEnabledFlagIsAnAnimatableBoolean)
 {
     Nerra::GameObject* target = Make("N");
     MonoBehaviour* behaviour = NerraTest::AddScript(*target, "SecondReceiver");
-    IAnimationBinding* binding = GetGenericAnimationBindingCache().FindBinding(ClassID::MonoBehaviour, 24);
+    IAnimationBinding* binding = GetGenericAnimationBindingCache()->FindBinding(ClassID::MonoBehaviour, 24);
     ASSERT_NE(binding, nullptr);
     GenericBinding generic;
     EXPECT_TRUE(binding->MatchAttribute("m_Enabled", false, generic));

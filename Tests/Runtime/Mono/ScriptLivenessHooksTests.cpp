@@ -5,7 +5,7 @@
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/ScriptBehaviourTestSupport.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Mono/ManagedWrappers.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 

@@ -1,5 +1,4 @@
 #include "Runtime/Platform/Displays.h"
-#include "Runtime/Platform/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Platform/VideoTextureCache.h"
 
@@ -9,9 +8,6 @@ using namespace Nerra;
 
 namespace
 {
-    int g_PauseAsked = -1;
-    void RecordPause(int state) { g_PauseAsked = state; }
-
     int TwoScreens() { return 2; }
     bool OnlyTheFirst(void* screen) { return screen == reinterpret_cast<void*>(1); }
     void Size(void*, int* width, int* height)
@@ -83,19 +79,3 @@ TEST(ShellCallsTest, TheDisplayListEventIsTakenOnceHoweverOftenRaised)
 }
 
 // The pause goes through the player's calls when they are installed, which store the state themselves.
-TEST(ShellCallsTest, ThePauseGoesThroughThePlayerWhenItIsInstalled)
-{
-    SetShellEngineCalls(ShellEngineCalls());
-    SetPlayerPause(2);
-    EXPECT_EQ(GetPlayerPause(), 2);
-
-    ShellEngineCalls calls;
-    calls.setPause = &RecordPause;
-    SetShellEngineCalls(calls);
-    SetPlayerPause(0);
-    EXPECT_EQ(g_PauseAsked, 0);
-    EXPECT_EQ(GetPlayerPause(), 2);
-    StorePlayerPause(0);
-    EXPECT_EQ(GetPlayerPause(), 0);
-    SetShellEngineCalls(ShellEngineCalls());
-}

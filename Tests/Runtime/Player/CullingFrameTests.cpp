@@ -48,8 +48,9 @@ namespace
         return renders;
     }
 
-    void RecordRender(Camera& camera)
+    void RecordRender(PlayerTest::Recorder& recorder)
     {
+        Camera& camera = *static_cast<Camera*>(recorder.GetGameObject().GetComponentExact(ClassID::Camera));
         IntermediateRenderers& scene = GetCullingScene()->GetIntermediateRenderers();
         size_t withoutMesh = 0;
         for (size_t i = 0; i < scene.GetCount(); ++i)
@@ -73,7 +74,7 @@ namespace
         }
         void TearDown() override
         {
-            Camera::SetRenderHook(nullptr);
+            PlayerTest::PostRenderWatch() = nullptr;
             for (const char* name : { "Main", "Late", "Disabler", "Offscreen", "Front", "Behind", "Masked", "Near4",
                      "Far4", "Wide4", "Mover", "Destroyer", "Victim", "Drawer" })
             {
@@ -165,7 +166,10 @@ namespace
             {
                 if (message.text.rfind("cull ", 0) == 0)
                     lines.push_back(message.text.substr(5));
-                if (message.type == LogType_Error || message.type == LogType_Exception)
+                // The renderers have no material: the real loop draws them with the error shader, which this
+                // test's process has no built-in resource file to load.
+                const bool noErrorShader = message.text.find("Internal-ErrorShader") != std::string::npos;
+                if ((message.type == LogType_Error || message.type == LogType_Exception) && !noErrorShader)
                     ADD_FAILURE() << message.text;
             }
             return lines;
@@ -208,7 +212,9 @@ TEST_F(CullingFrameTest, ScriptsHearVisibilityAndCameraMessagesFrameByFrame)
     float distances[Camera::kLayerCount] = {};
     distances[4] = 20.0f;
     main->SetLayerCullDistances(distances);
-    Camera::SetRenderHook(&RecordRender);
+    for (const char* name : { "Main", "Late", "Disabler", "Offscreen" })
+        PlayerTest::AddRecorder(*PlayerTest::FindGameObject(name));
+    PlayerTest::PostRenderWatch() = &RecordRender;
 
     // Frame 1: the off-screen camera first; Disabler turns itself off in "OnPreCull" and is neither
     // culled nor rendered; Main turns Late on, which waits for the next frame.

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Transform/Transform.h"
@@ -25,7 +29,7 @@ namespace
         }
         void TearDown() override
         {
-            for (const char* name : { "Kept", "Dropped", "Level1Root", "Level1Child", "Level2Root" })
+            for (const char* name : { "Kept", "Dropped", "Level1Root", "Level1Child", "Level2Root", "Eye" })
             {
                 while (Nerra::GameObject* object = PlayerTest::FindGameObject(name))
                     DestroyObjectChecked(object);
@@ -98,6 +102,57 @@ namespace
     {
         EXPECT_FALSE(LoadLevelFilesNow("level9", "", 9, kLevelLoadSingle));
         EXPECT_EQ(-1, GetLevelState().loadedLevelIndex);
+    }
+
+    // The camera's "orthographic" and the render settings' "m_AmbientLight" were once stored as "is ortho
+    // graphic" and "m_Ambient": the old names are registered as renames of the new, and a level's stored
+    // values (laid out in order, without names) come back as they were stored.
+    TEST_F(LevelLoadingTest, TheRenamedCameraAndRenderSettingsFieldsKeepTheirStoredValues)
+    {
+        const auto& renames = GetSerializationRenames().fieldNames;
+        const auto camera = renames.find(std::make_pair("Camera", "orthographic"));
+        ASSERT_NE(camera, renames.end());
+        EXPECT_EQ(camera->second.count("is ortho graphic"), 1u);
+        const auto ambient = renames.find(std::make_pair("RenderSettings", "m_AmbientLight"));
+        ASSERT_NE(ambient, renames.end());
+        EXPECT_EQ(ambient->second.count("m_Ambient"), 1u);
+
+        const struct
+        {
+            bool orthographic;
+            float size;
+            ColorRGBAf ambient;
+        } cases[] = { { true, 3.5f, ColorRGBAf(0.1f, 0.3f, 0.7f, 1.0f) },
+            { false, 7.25f, ColorRGBAf(0.9f, 0.05f, 0.45f, 0.5f) } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.orthographic ? "orthographic" : "perspective");
+            {
+                SampleData::FileBuilder level(GetPersistentManager(), "renamed");
+                Nerra::GameObject* eye = level.MakeGameObject("Eye", nullptr);
+                Camera* made = static_cast<Camera*>(level.Make(ClassID::Camera));
+                made->SetOrthographic(c.orthographic);
+                made->SetOrthographicSize(c.size);
+                eye->AttachComponentSilently(*made);
+                static_cast<RenderSettings*>(level.Make(ClassID::RenderSettings))->SetAmbientLight(c.ambient);
+                std::string error;
+                ASSERT_TRUE(level.Write(m_Folder.Join("renamed"), error)) << error;
+            }
+            ASSERT_TRUE(LoadLevelFilesNow("renamed", "", 1, kLevelLoadSingle));
+            Nerra::GameObject* eye = PlayerTest::FindGameObject("Eye");
+            ASSERT_NE(eye, nullptr);
+            const Camera* loaded = static_cast<const Camera*>(eye->GetComponentExact(ClassID::Camera));
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->GetOrthographic(), c.orthographic);
+            EXPECT_EQ(loaded->GetOrthographicSize(), c.size);
+            ASSERT_NE(GetRenderSettingsPtr(), nullptr);
+            const ColorRGBAf kept = GetRenderSettings().GetAmbientLight();
+            EXPECT_EQ(kept.r, c.ambient.r);
+            EXPECT_EQ(kept.g, c.ambient.g);
+            EXPECT_EQ(kept.b, c.ambient.b);
+            EXPECT_EQ(kept.a, c.ambient.a);
+            DestroyObjectChecked(eye);
+        }
     }
 
     TEST(ConvertUTF8toUTF16, ConvertsStrictlyAndStopsAtACutSequence)

@@ -36,7 +36,7 @@ namespace
     std::string NameOf(const Light& light) { return light.GetGameObject().GetName(); }
 
     int s_Rendered = 0;
-    void CountRender(Camera&) { ++s_Rendered; }
+    void CountRender(PlayerTest::Recorder&) { ++s_Rendered; }
 
     class LightCullingFrameTest : public ::testing::Test
     {
@@ -49,7 +49,7 @@ namespace
         }
         void TearDown() override
         {
-            Camera::SetRenderHook(nullptr);
+            PlayerTest::PostRenderWatch() = nullptr;
             for (const std::string& name : m_Names)
             {
                 while (Nerra::GameObject* object = PlayerTest::FindGameObject(name))
@@ -171,7 +171,8 @@ TEST_F(LightCullingFrameTest, ALevelsLightsAreCulledForItsCamera)
 
     // The registry's render pass culls the lights every frame: nothing reports a fault.
     s_Rendered = 0;
-    Camera::SetRenderHook(&CountRender);
+    PlayerTest::AddRecorder(*eye);
+    PlayerTest::PostRenderWatch() = &CountRender;
     {
         NerraTest::LogCapture log;
         PlayerLoop();

@@ -2,7 +2,9 @@
 // The engine of the player tests: started once per process the way the player starts it (without data),
 // with a recording component that receives the player's messages.
 
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "Classes/Services/GameCenterBindings.h"
@@ -60,6 +62,14 @@ namespace PlayerTest
         return cancel;
     }
 
+    // Called with the recorder each time its game object takes "OnPostRender" (set: a camera there has
+    // just drawn).
+    inline void (*&PostRenderWatch())(class Recorder&)
+    {
+        static void (*watch)(Recorder&) = nullptr;
+        return watch;
+    }
+
     // Stands in for a script behaviour: records the messages the player sends to game objects.
     class Recorder : public Nerra::Component
     {
@@ -76,6 +86,8 @@ namespace PlayerTest
             InputManager* input = GetInputManagerPtr();
             if (CancelQuitOnNotice() && messageID == Messages::kOnApplicationQuit.messageID && input)
                 input->SetShouldQuit(false);
+            if (messageID == Messages::kOnPostRender.messageID && PostRenderWatch() != nullptr)
+                PostRenderWatch()(self);
         }
     };
 
@@ -92,6 +104,7 @@ namespace PlayerTest
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationQuit, &Recorder::OnMessage, 0);
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnLevelWasLoaded, &Recorder::OnMessage,
                 MessageIdentifier::kIntParameter);
+            RegisterMessageHandler(Recorder::kClassID, Messages::kOnPostRender, &Recorder::OnMessage, 0);
             NerraTest::LogCapture capture;
             InitializeEngineGraphics();
             const std::string managed = NerraTest::ManagedDirectory();
@@ -116,6 +129,15 @@ namespace PlayerTest
         return gameObject;
     }
 
+    // A recorder on an existing game object (a loaded camera's, say).
+    inline Recorder& AddRecorder(Nerra::GameObject& gameObject)
+    {
+        Recorder* recorder = static_cast<Recorder*>(ProduceObjectOfClass<Recorder>(kMemBaseObject, 0));
+        recorder->AssignNewInstanceID();
+        gameObject.AttachComponent(*recorder);
+        return *recorder;
+    }
+
     inline std::vector<Received> MessagesNamed(const std::string& name)
     {
         std::vector<Received> found;
@@ -125,5 +147,21 @@ namespace PlayerTest
                 found.push_back(received);
         }
         return found;
+    }
+
+    // Writes the sample data folder with the tool, as a user writes it (writing it in the test's process would
+    // prepare the classes a second time); false with the tool's output in `output` when it fails.
+    inline bool WriteSampleDataWithTool(const std::string& data, std::string& output)
+    {
+        const std::string command = std::string(NERRA_SAMPLEDATA_PATH) + " --out '" + data + "' --managed '" +
+                                    NerraTest::ManagedDirectory() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            output += buffer;
+        const int status = pclose(pipe);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 }

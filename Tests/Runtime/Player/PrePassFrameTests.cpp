@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 
 using namespace PlayerTest;
@@ -557,5 +558,98 @@ PRE_PASS_FRAME_TEST(ADeferredCameraDrawsIntoItsViewportAndIntoARenderTextureOfAn
         RenderTexture::SetActive(nullptr);
         EXPECT_TRUE(std::abs(texel[0] - lit[0]) <= 3 && std::abs(texel[1] - lit[1]) <= 3 && std::abs(texel[2] - lit[2]) <= 3)
             << "the texture's centre: " << int(texel[0]) << " " << int(texel[1]) << " " << int(texel[2]);
+    }
+}
+
+// "Lit" on the deferred path: its base pass fills the normals, its final pass lights the albedo through the
+// light buffer; every pixel of a slanted, textured plane under two coloured directional lights is within
+// 2 levels of the forward frame of the same level.
+PRE_PASS_FRAME_TEST(ALitPlaneOnTheDeferredPathMatchesTheForwardFrame)
+{
+    // The light pass's shader, found by name like the others.
+    {
+        Shader* shader = NerraTest::NewObject<Shader>();
+        shader->SetHideFlags(13);
+        m_Shaders.push_back(shader);
+        ASSERT_TRUE(shader->SetScriptText(NerraTest::BuiltinShaderSource("Internal-PrePassLighting.shader")));
+        m_Mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), "Hidden/Internal-PrePassLighting");
+        m_Mapper->GetShaders().RebuildNameIndex();
+    }
+    const float half = 0.2f;
+    {
+        NerraTest::LogCapture quiet;
+        SampleData::FileBuilder level(GetPersistentManager(), kLevel);
+        SetAmbient(level);
+        AddDeferredCamera(level, 0);
+        EnsureQuad(level);
+        Nerra::Material* lit = AddMaterial(level, AddShader(level, NerraTest::BuiltinShaderSource("Lit.shader")),
+            ColorRGBAf(1, 1, 1, 1), AddTexture(level, 204, 153, 102));
+        // Over the whole view, turned about y so that the lights fall on it at a slant.
+        AddRenderer(level, "Plane", m_Quad, lit, Vector3f(0, 0, 0), Quaternionf(0, std::sin(half), 0, std::cos(half)),
+            Vector3f(20, 20, 1));
+        AddLight(level, "Sun", kLightTypeDirectional, Vector3f(0, 0, -20), Quaternionf(0, 0, 0, 1),
+            ColorRGBAf(1, 1, 1, 1), 0.3f, 10.0f);
+        // A second, coloured light from the other side: the light buffer adds the two.
+        const float tilt = -0.3f;
+        AddLight(level, "Fill", kLightTypeDirectional, Vector3f(0, 0, -20),
+            Quaternionf(std::sin(tilt), 0, 0, std::cos(tilt)), ColorRGBAf(0.25f, 0.5f, 1.0f, 1.0f), 0.25f, 10.0f);
+        ASSERT_NO_FATAL_FAILURE(Write(level));
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(ExpectPrePath());
+    Camera* camera = Loaded<Camera>("Deferred");
+    // The plane is a pre-pass object (not a leftover drawn forward): "Lit" runs with both pre-pass passes.
+    {
+        Shader* lit = NerraTest::NewObject<Shader>();
+        ASSERT_TRUE(lit->SetScriptText(NerraTest::BuiltinShaderSource("Lit.shader")));
+        ASSERT_TRUE(lit->IsSupported());
+        const Prismal::SubShader& subShader = lit->GetRuntimeShader()->GetActiveSubShader();
+        EXPECT_GE(Prismal::FindPassByLightMode(subShader, Prismal::kLightModePrePassBase), 0);
+        EXPECT_GE(Prismal::FindPassByLightMode(subShader, Prismal::kLightModePrePassFinal), 0);
+        DeleteObject(lit);
+    }
+
+    // The light buffer in its low dynamic range encoding, and (where the device has the format) in HDR.
+    std::vector<std::vector<uint8_t>> deferredFrames;
+    for (bool hdr : { false, true })
+    {
+        camera->SetHDR(hdr);
+        if (hdr && !camera->CalculateUsingHDR())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_EQ(camera->GetUsingHDR(), hdr);
+        deferredFrames.push_back(s_Frame);
+    }
+    camera->SetHDR(false);
+    camera->SetRenderingPath(kRenderPathForward);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    const std::vector<uint8_t> forward = s_Frame;
+
+    // The lights show: brighter than the ambient alone in every channel.
+    const uint8_t* centre = &forward[size_t((kSize / 2 * kSize + kSize / 2) * 4)];
+    EXPECT_GT(int(centre[0]), ToByte(0.8f * kAmbient) + 10);
+    EXPECT_GT(int(centre[2]), ToByte(0.4f * kAmbient) + 10);
+
+    for (size_t frame = 0; frame < deferredFrames.size(); ++frame)
+    {
+        SCOPED_TRACE(frame == 0 ? "low dynamic range" : "HDR");
+        const std::vector<uint8_t>& deferred = deferredFrames[frame];
+        int worst = 0, worstAt = 0;
+        for (size_t i = 0; i < forward.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const int difference = std::abs(int(forward[i + c]) - int(deferred[i + c]));
+                if (difference > worst)
+                {
+                    worst = difference;
+                    worstAt = int(i / 4);
+                }
+            }
+        const size_t at = size_t(worstAt) * 4;
+        EXPECT_LE(worst, 2) << "at pixel (" << worstAt % kSize << ", " << worstAt / kSize << "): forward "
+                        << int(forward[at]) << " " << int(forward[at + 1]) << " " << int(forward[at + 2])
+                        << ", deferred " << int(deferred[at]) << " " << int(deferred[at + 1]) << " "
+                        << int(deferred[at + 2]);
     }
 }

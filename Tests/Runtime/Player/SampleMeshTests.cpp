@@ -47,16 +47,8 @@ namespace
         {
             PlayerTest::EnsureEngine();
             data = folder.Join("Data");
-            const std::string command = std::string(NERRA_SAMPLEDATA_PATH) + " --out '" + data + "' --managed '" +
-                                        NerraTest::ManagedDirectory() + "' 2>&1";
-            FILE* pipe = popen(command.c_str(), "r");
-            ASSERT_NE(pipe, nullptr);
-            char buffer[256];
             std::string output;
-            while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-                output += buffer;
-            const int status = pclose(pipe);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+            ASSERT_TRUE(PlayerTest::WriteSampleDataWithTool(data, output)) << output;
             // The built-in resources come from the written folder, as the player maps them; a resource
             // file an earlier test opened elsewhere is closed first.
             GetPersistentManager().UnloadStream(kResourcesPath);

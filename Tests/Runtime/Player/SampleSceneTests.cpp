@@ -235,3 +235,25 @@ TEST(SampleScene, TheServiceStartupLogsOneAnalyticsEventOnlyWhenTheSettingsHoldA
         EXPECT_NE(refused.output.find("cannot write the analytics record " + nowhere), std::string::npos) << refused.output;
     }
 }
+
+// The sound kit's WAV output is chosen on the command line; a place the file cannot go to stops the start.
+TEST(SampleScene, AnAudioWavFileThatCannotBeWrittenIsRefused)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    for (const std::string& nowhere : { bundle.Join("no-such-folder/mix.wav"), bundle.Path() })
+    {
+        const RunResult refused = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                                " --frames 1 --audio-wav " + nowhere);
+        EXPECT_EQ(refused.status, 2) << refused.output;
+        EXPECT_NE(refused.output.find("cannot write the audio file " + nowhere), std::string::npos) << refused.output;
+    }
+    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                        " --frames 1 --audio-wav " + bundle.Join("mix.wav"));
+    EXPECT_EQ(run.status, 0) << run.output;
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -144,6 +145,33 @@ namespace
         ASSERT_NE(std::string::npos, notice) << result.output;
         EXPECT_LT(second, notice);
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
+    }
+
+    // A user runs a script of their own in the sample scene with the tool's options alone; an option the
+    // tool does not know, or one without its value, gets the usage text and status 2.
+    TEST(PlayerStartup, TheSampleDataToolPutsAUsersScriptOnTheLevel)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::string data = bundle.Join("Data");
+        const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + NerraTest::ManagedDirectory() + "'";
+        const ProcessResult written = RunProcess(tool + " --out '" + data + "' --script-class QuitOnSecondUpdate " +
+                                                     "--script-assembly '" + NerraTest::ManagedDirectory() +
+                                                     "/PlayerTestScripts.dll' --gpu-skinning",
+            true);
+        ASSERT_EQ(0, written.status) << written.output;
+        EXPECT_TRUE(IsFileCreated(data + "/Managed/PlayerTestScripts.dll"));
+        NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 50", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
+
+        for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3"})
+        {
+            const ProcessResult refused = RunProcess(tool + " --out '" + bundle.Join("Other") + "'" + bad, true);
+            EXPECT_EQ(2, refused.status) << bad;
+            EXPECT_NE(std::string::npos, refused.output.find("usage: nerra-sampledata")) << bad << refused.output;
+        }
     }
 
     // The stage of the sample level shows the shared sample mesh: a script reads it through the filter
@@ -460,6 +488,25 @@ namespace
             true);
     }
 
+    // The player on sample data whose level 0 root carries that script of the game's scripts, run `runs`
+    // times over the one bundle and its persistent folder ("xdg" in the bundle).
+    std::vector<ProcessResult> RunGameScript(const std::string& scriptClass, int runs,
+        const NerraTest::TemporaryFolder& bundle)
+    {
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = scriptClass;
+        std::string error;
+        EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        std::vector<ProcessResult> results;
+        for (int run = 0; run < runs; ++run)
+            results.push_back(
+                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true));
+        return results;
+    }
+
     // Level 0's root plays its looping clip on its own: the fighter has moved along x within the clip's
     // range when its script looks at frame 30.
     TEST(PlayerStartup, TheSampleLevelPlaysItsLoopingClipAutomatically)
@@ -481,10 +528,11 @@ namespace
     }
 
     // Level 0's walker: its script sets "Walking" after 20 frames, its Animator shows Walk by frame 40,
-    // and root motion has moved it forward along z by frame 60.
+    // and from then on root motion moves it along z by the walk's displacement, one unit a second, every
+    // frame: also across the ends of the looping clip, for as long as the player runs.
     TEST(PlayerStartup, TheSampleWalkerWalksOnceItsBoolIsSet)
     {
-        const ProcessResult result = RunSampleFrames("", 60);
+        const ProcessResult result = RunSampleFrames("", 160);
         EXPECT_EQ(0, result.status) << result.output;
         const size_t state = result.output.find("SampleWalker: frame 40 pathHash=");
         ASSERT_NE(std::string::npos, state) << result.output;
@@ -502,6 +550,69 @@ namespace
             << result.output;
         EXPECT_EQ(0.0f, x);
         EXPECT_GT(z, 0.0f);
+
+        // Each frame's step once the walk plays alone (the first frame that shows Walk may still hold the
+        // end of the blend from Idle).
+        struct Step
+        {
+            int frame;
+            float dt, z;
+            bool walking;
+        };
+        std::vector<Step> steps;
+        for (size_t at = result.output.find("SampleWalker: step "); at != std::string::npos;
+             at = result.output.find("SampleWalker: step ", at + 1))
+        {
+            Step step{};
+            char walking[8] = {};
+            ASSERT_EQ(4, std::sscanf(result.output.c_str() + at, "SampleWalker: step %d dt=%f z=%f walk=%7s", &step.frame,
+                             &step.dt, &step.z, walking))
+                << result.output.substr(at, 80);
+            step.walking = std::string(walking) == "True";
+            steps.push_back(step);
+        }
+        ASSERT_FALSE(steps.empty()) << result.output;
+        EXPECT_EQ(20, steps.front().frame);
+        size_t first = 0;
+        while (first < steps.size() && !steps[first].walking)
+            ++first;
+        ASSERT_LT(first + 101, steps.size()) << "100 frames of walking after the blend";
+        int checked = 0;
+        for (size_t i = first + 1; i < steps.size(); ++i)
+        {
+            ASSERT_TRUE(steps[i].walking) << steps[i].frame;
+            EXPECT_EQ(steps[i - 1].frame + 1, steps[i].frame);
+            EXPECT_NEAR(steps[i].z - steps[i - 1].z, steps[i].dt * 1.0f, 1e-3f) << "frame " << steps[i].frame;
+            ++checked;
+        }
+        EXPECT_GE(checked, 100);
+        // Past the clip's one unit: it kept walking through the ends of its loops.
+        EXPECT_GT(steps.back().z, 1.5f);
+    }
+
+    // The sample clip's events, at 0, 0.5 and 1 of each loop of its second, reach the level's script in
+    // that order, loop after loop.
+    TEST(PlayerStartup, TheSampleClipsEventsFireInOrderEveryLoop)
+    {
+        const ProcessResult result = RunSampleFrames("", 130);
+        EXPECT_EQ(0, result.status) << result.output;
+        std::vector<float> marks;
+        std::vector<int> updates;
+        for (size_t at = result.output.find("SampleGreeter: mark "); at != std::string::npos;
+             at = result.output.find("SampleGreeter: mark ", at + 1))
+        {
+            float mark = -1.0f;
+            int update = -1;
+            ASSERT_EQ(2, std::sscanf(result.output.c_str() + at, "SampleGreeter: mark %f in update %d", &mark, &update));
+            marks.push_back(mark);
+            updates.push_back(update);
+        }
+        ASSERT_GE(marks.size(), 9u) << result.output;
+        const float expected[3] = {0.0f, 0.5f, 1.0f};
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(expected[i % 3], marks[i]) << i;
+        for (size_t i = 1; i < updates.size(); ++i)
+            EXPECT_LE(updates[i - 1], updates[i]) << i;
     }
 
     // The bound child goes while the clip plays: the bindings are made again without it, and the run
@@ -519,16 +630,7 @@ namespace
     TEST(PlayerStartup, TheCoroutineServicesRunInThePlayer)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "SampleCoroutines";
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-
-        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        const ProcessResult result = RunGameScript("SampleCoroutines", 1, bundle)[0];
         EXPECT_EQ(0, result.status) << result.output;
         size_t previous = 0;
         for (const char* line : { "SampleCoroutines: sequence ended", "SampleCoroutines: timeout ended, timed out True",
@@ -538,6 +640,51 @@ namespace
             ASSERT_NE(std::string::npos, at) << line << "\n" << result.output;
             previous = at;
         }
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+}
+
+namespace
+{
+    // The game's settings and texts in the player: the sample script logs a text of the packed English
+    // table and counts its runs in the settings file, which the second run reads back.
+    TEST(PlayerStartup, TheGameSettingsAndTextsWorkInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::vector<ProcessResult> results = RunGameScript("SampleGameContent", 2, bundle);
+        for (int run = 1; run <= 2; ++run)
+        {
+            const ProcessResult& result = results[size_t(run - 1)];
+            EXPECT_EQ(0, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("SampleGameContent: text 'Waiting for opponent'"))
+                << result.output;
+            EXPECT_NE(std::string::npos,
+                result.output.find("SampleGameContent: settings saved, run " + std::to_string(run)))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+        }
+        bool found = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+            found = found || entry.path().filename() == "GameSettings.dat";
+        EXPECT_TRUE(found);
+    }
+}
+
+namespace
+{
+    // The start-up object of level 0 makes the root object with the queue's drain and the game speed: the
+    // sample script reads the game time and has a pool thread hand an action back, whose run quits.
+    TEST(PlayerStartup, TheStartUpsQueueAndGameSpeedWorkInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const ProcessResult result = RunGameScript("SampleTimeServices", 1, bundle)[0];
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos,
+            result.output.find("SampleTimeServices: game delta time equals the frame time True, speed 1"))
+            << result.output;
+        EXPECT_NE(std::string::npos,
+            result.output.find("SampleTimeServices: queued action ran on the main thread, root Startup"))
+            << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
     }
 }

@@ -78,8 +78,8 @@ namespace
                 ->SetSharedMesh(mesh.get());
             renderer = static_cast<MeshRenderer*>(
                 AddComponentUnchecked(*gameObject, ClassID::MeshRenderer, nullptr, nullptr));
-            slots = GetGenericAnimationBindingCache().FindBinding(ClassID::MeshRenderer, kSlotType);
-            properties = GetGenericAnimationBindingCache().FindBinding(ClassID::MeshRenderer, kPropertyType);
+            slots = GetGenericAnimationBindingCache()->FindBinding(ClassID::MeshRenderer, kSlotType);
+            properties = GetGenericAnimationBindingCache()->FindBinding(ClassID::MeshRenderer, kPropertyType);
             ASSERT_NE(slots, nullptr);
             ASSERT_NE(properties, nullptr);
         }
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, RendererAnimationBindingTest, ::testing::Bool(
 
 TEST_P(RendererAnimationBindingTest, TheCacheServesBothTypesToRenderersOnly)
 {
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
     EXPECT_EQ(cache.FindBinding(ClassID::Renderer, kSlotType), slots);
     EXPECT_EQ(cache.FindBinding(ClassID::Renderer, kPropertyType), properties);
     EXPECT_NE(slots, properties);

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "Runtime/ScriptBindings/RandomBindings.h"
+#include "Runtime/Math/ScriptRandom.h"
 
 namespace
 {

@@ -310,10 +310,10 @@ TEST_P(SpriteRendererTest, BoundsFollowTheSpriteAndTheTransformWithNonUniformBit
 TEST_P(SpriteRendererTest, TheAnimationBindingSwapsTheDrawnSprite)
 {
     SpriteRenderer& renderer = NewRenderer(nullptr);
-    IAnimationBinding* binding = GetGenericAnimationBindingCache().FindBinding(ClassID::SpriteRenderer, 23);
+    IAnimationBinding* binding = GetGenericAnimationBindingCache()->FindBinding(ClassID::SpriteRenderer, 23);
     ASSERT_NE(binding, nullptr);
     // A mesh renderer has no such binding.
-    EXPECT_EQ(GetGenericAnimationBindingCache().FindBinding(ClassID::MeshRenderer, 23), nullptr);
+    EXPECT_EQ(GetGenericAnimationBindingCache()->FindBinding(ClassID::MeshRenderer, 23), nullptr);
     struct Case
     {
         const char* attribute;

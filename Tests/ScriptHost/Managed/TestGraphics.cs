@@ -32,6 +32,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool RenderTextureSRGB(NerraEngine.RenderTexture texture);
 
+        // The camera's rendering path: 0 vertex-lit, 1 forward, 2 deferred pre-pass, -1 the player settings'.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetRenderingPath(NerraEngine.Camera camera, int path);
+
         // Whether the player made the OpenGL ES 3.0 device (else the 2.0 one).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool DeviceIsGLES30();

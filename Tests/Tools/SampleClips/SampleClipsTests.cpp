@@ -107,3 +107,22 @@ TEST(SampleClipsTest, BindingsClaimingMoreCurvesThanThereAreAreRefused)
     EXPECT_FALSE(SampleClips::BuildClipBlob(*clip, curves));
     EXPECT_EQ(clip->GetRuntimeClip(), nullptr);
 }
+
+// The blob's time loops exactly when the clip's wrap mode says loop (2); evaluation reads only the blob.
+TEST(SampleClipsTest, TheBlobLoopsItsTimeWhenTheClipLoops)
+{
+    NerraTest::EnsureObjectModel();
+    const struct
+    {
+        int wrapMode;
+        bool loops;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {4, false}, {8, false}};
+    for (const auto& entry : cases)
+    {
+        auto clip = NerraTest::MakeObject<AnimationClip>();
+        clip->SetWrapMode(entry.wrapMode);
+        ASSERT_TRUE(SampleClips::BuildClipBlob(*clip, ThreeKinds()));
+        ASSERT_NE(clip->GetRuntimeClip(), nullptr);
+        EXPECT_EQ(clip->GetRuntimeClip()->m_LoopTime, entry.loops) << entry.wrapMode;
+    }
+}

@@ -1,8 +1,11 @@
 // Loading whole serialized files (100,000 small objects; a few large arrays, about 50 MB each) against
-// reading the same file into memory. Prints each load's bandwidth and its ratio to the raw read's.
+// reading the same file's bytes into memory through the reader the load uses (see RawReadOnce). Both run
+// once untimed first, so each finds the file in the page cache and the heap warm; prints the fastest round
+// of each, the load's bandwidth and its ratio to the raw read's.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 
@@ -109,6 +113,41 @@ namespace
         return seen == objects;
     }
 
+    // The file's bytes through the reader the load opens, with its direct reads of a megabyte at a time
+    // (one read of the whole file is slower: its copy runs far past the caches), into a block of the heap
+    // the load's objects take their data from, made for the round as the load makes its objects.
+    double RawReadOnce(const std::string& path, size_t length)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        uint8_t* buffer = static_cast<uint8_t*>(AllocateMemory(length, kMemDefault, 16));
+        {
+            FileCacherRead cache(path, kSerializedFileCacheSize, kSerializedFileCacheCount);
+            constexpr size_t kPiece = 1 << 20;
+            for (size_t position = 0; position < length; position += kPiece)
+                cache.DirectRead(buffer + position, position, std::min(kPiece, length - position));
+        }
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+        FreeMemory(buffer, kMemDefault);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+
+    // One whole load; false when it did not bring back the written objects. The objects are deleted.
+    bool LoadOnce(const std::string& path, int objects, size_t floatsPerObject, double* seconds)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        PathNamePersistentManager manager(kSerializedFileCacheCount);
+        manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
+        AwakeQueue queue(kMemTempAlloc);
+        manager.ExtractAwakeQueue(queue);
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const bool whole = HoldsTheWrittenData(queue, objects, floatsPerObject);
+        for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+            for (const AwakeQueue::Item& item : queue.GetQueue(q))
+                DeleteObject(item.object);
+        return whole;
+    }
+
     void LoadWhole(benchmark::State& state, const std::string& path, int objects, size_t floatsPerObject)
     {
         if (path.empty() || !IsFileCreated(path))
@@ -117,31 +156,24 @@ namespace
             return;
         }
         const size_t length = GetFileLength(path);
-        std::vector<uint8_t> raw(length);
-        double rawSeconds = 0, loadSeconds = 0;
+        // The fastest of each side's rounds: on a loaded machine a round may lose its core for a while.
+        double rawSeconds = 1e30, loadSeconds = 1e30, unused = 0;
+        RawReadOnce(path, length);
+        if (!LoadOnce(path, objects, floatsPerObject, &unused))
+        {
+            state.SkipWithError("the load did not bring back the written objects");
+            return;
+        }
         for (auto _ : state)
         {
-            const auto t0 = std::chrono::steady_clock::now();
-            ReadFileBytes(path, raw.data(), length);
-            benchmark::DoNotOptimize(raw.data());
-            const auto t1 = std::chrono::steady_clock::now();
-            {
-                PathNamePersistentManager manager(2);
-                manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
-                AwakeQueue queue(kMemTempAlloc);
-                manager.ExtractAwakeQueue(queue);
-                const auto t2 = std::chrono::steady_clock::now();
-                rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-                loadSeconds += std::chrono::duration<double>(t2 - t1).count();
-                state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-                if (!HoldsTheWrittenData(queue, objects, floatsPerObject))
-                    state.SkipWithError("the load did not bring back the written objects");
-                for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
-                    for (const AwakeQueue::Item& item : queue.GetQueue(q))
-                        DeleteObject(item.object);
-            }
+            rawSeconds = std::min(rawSeconds, RawReadOnce(path, length));
+            double seconds = 0;
+            if (!LoadOnce(path, objects, floatsPerObject, &seconds))
+                state.SkipWithError("the load did not bring back the written objects");
+            loadSeconds = std::min(loadSeconds, seconds);
+            state.SetIterationTime(seconds);
         }
-        const double mb = double(length) * double(state.iterations()) / (1024.0 * 1024.0);
+        const double mb = double(length) / (1024.0 * 1024.0);
         state.counters["load_MBps"] = mb / loadSeconds;
         state.counters["raw_read_MBps"] = mb / rawSeconds;
         state.counters["load_to_raw_ratio"] = rawSeconds / loadSeconds;
@@ -153,11 +185,11 @@ namespace
     {
         LoadWhole(state, MakeFile("small-objects", 100000, 120), 100000, 120);
     }
-    BENCHMARK(BM_LoadSmallObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    BENCHMARK(BM_LoadSmallObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
     void BM_LoadLargeArrays(benchmark::State& state)
     {
         LoadWhole(state, MakeFile("large-arrays", 5, 2621440), 5, 2621440);
     }
-    BENCHMARK(BM_LoadLargeArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    BENCHMARK(BM_LoadLargeArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }

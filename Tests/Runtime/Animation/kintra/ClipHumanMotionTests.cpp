@@ -929,9 +929,11 @@ TEST_F(ClipHumanMotionFixture, EvaluationsAllocateNothing)
             EvaluateClipHumanMotion(c, &input, values->m_Values, &output, &pose, m);
         }
         EXPECT_TRUE(recorder.Alignments().empty());
-        // The route sees what is asked.
+        // The route sees what is asked. The new expression's result goes through a volatile, so an
+        // optimising build cannot leave the pair out.
         FreeMemory(AllocateMemory(8, kMemAnimation), kMemAnimation);
-        delete new int(1);
+        int* volatile allocated = new int(1);
+        delete allocated;
     }
     EXPECT_EQ(recorder.Alignments().size(), 2u);
 }

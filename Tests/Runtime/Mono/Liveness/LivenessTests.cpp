@@ -3,7 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 
 #include <gmock/gmock.h>

@@ -287,6 +287,49 @@ namespace Nerra.Tests.ScriptBindings
             ExpectRGB(seen[0], 255, 255, 255, "inverted alone");
         }
 
+        // The first filter takes the last one out during its call (disabled or destroyed): what it drew still
+        // reaches the screen.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AFilterThatTakesOutTheLastFilterDuringTheChainStillGivesTheFrame(bool destroy)
+        {
+            Camera camera = MakeCamera();
+            MakeQuad(-1, kFlatShader, new Color(1, 0, 0, 1));
+            LastRemovingFilter first = AddFilter<LastRemovingFilter>(camera, Inverting());
+            first.victim = AddFilter<Filter>(camera, Halving());
+            first.destroy = destroy;
+            byte[][] seen = FrameAndRead(16, 32, 60, 60);
+            CollectionAssert.AreEqual(new[] { "Test/Invert" }, Filter.Calls.Select(c => c.shader).ToArray());
+            ExpectRGB(seen[0], 0, 255, 255, "the red quad inverted");
+            ExpectRGB(seen[1], 255, 255, 255, "the black background inverted");
+            Assert.AreEqual(destroy, first.victim == null);
+        }
+
+        // A camera on the deferred pre-pass path that asks for depth textures keeps what its script draws in
+        // "OnPostRender", with and without a filter after it.
+        [TestCase(DepthTextureMode.Depth, false)]
+        [TestCase(DepthTextureMode.DepthNormals, false)]
+        [TestCase(DepthTextureMode.Depth, true)]
+        [TestCase(DepthTextureMode.None, false)]
+        public void ADeferredCameraKeepsWhatOnPostRenderDraws(DepthTextureMode mode, bool filtered)
+        {
+            Camera camera = MakeCamera();
+            // The pre-pass path wants a perspective camera: the quads at x -1 and 1 fall on columns 22 to 30
+            // and 34 to 42.
+            camera.orthographic = false;
+            camera.fieldOfView = 60;
+            TestGraphics.SetRenderingPath(camera, 2);
+            camera.depthTextureMode = mode;
+            MakeQuad(-1, kFlatShader, new Color(1, 0, 0, 1));
+            MakeQuad(1, kLateShader, new Color(0, 0, 1, 1));
+            camera.gameObject.AddComponent(typeof(PostRenderPainter));
+            if (filtered)
+                AddFilter<Filter>(camera, Copying());
+            byte[][] seen = FrameAndRead(26, 32, 38, 32);
+            ExpectRGB(seen[0], 0, 255, 0, "the quad under what OnPostRender drew");
+            ExpectRGB(seen[1], 0, 255, 0, "the transparent quad under it");
+        }
+
         [Test]
         public void WithoutNonPowerOfTwoRenderTexturesNoFilterRunsAndTheErrorShowsOnce()
         {
@@ -486,6 +529,32 @@ namespace Nerra.Tests.ScriptBindings
         void OnPreRender()
         {
             ((Camera)GetComponent(typeof(Camera))).enabled = false;
+        }
+    }
+
+    // Runs its material, then disables or destroys its victim.
+    public class LastRemovingFilter : Filter
+    {
+        public Filter victim;
+        public bool destroy;
+
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Note(source, destination);
+            Graphics.Blit(source, destination, material);
+            if (destroy)
+                NerraEngine.Object.DestroyImmediate(victim);
+            else
+                victim.enabled = false;
+        }
+    }
+
+    // Fills its camera's rectangle with green once the camera has drawn.
+    public class PostRenderPainter : MonoBehaviour
+    {
+        void OnPostRender()
+        {
+            GL.Clear(false, true, new Color(0, 1, 0, 1));
         }
     }
 

@@ -632,6 +632,17 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(0.0f, walker.transform.position.x, 1e-5f);
             // The bone's own motion went to the object: it stays near its pose.
             Assert.Less(body.localPosition.z, 0.5f);
+
+            // The walk carries one unit a second: 0.05 a frame, through four ends of its looping second.
+            float z = walker.transform.position.z;
+            for (int frame = 0; frame < 100; ++frame)
+            {
+                TestHost.DrivenFrameLoop(1, 0.05f);
+                float next = walker.transform.position.z;
+                Assert.AreEqual(0.05f, next - z, 1e-3f, "frame " + frame);
+                z = next;
+            }
+            Assert.AreEqual(0.0f, walker.transform.position.x, 1e-5f);
         }
 
         [Test]

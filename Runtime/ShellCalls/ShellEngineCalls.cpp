@@ -1,4 +1,4 @@
-#include "Runtime/Platform/ShellEngineCalls.h"
+#include "Runtime/ShellCalls/ShellEngineCalls.h"
 
 namespace Nerra
 {

@@ -1,8 +1,8 @@
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 
 #include <cstring>
 
-#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 

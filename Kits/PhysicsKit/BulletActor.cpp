@@ -1,0 +1,942 @@
+// Actors and their shapes over Bullet rigid bodies with compound shapes.
+#include "Kits/PhysicsKit/BulletKit.h"
+
+#include <algorithm>
+
+namespace nxbullet
+{
+    namespace
+    {
+        const NxReal kPi = 3.14159265f;
+
+        // The interface object of one shape kind over the shared core.
+        template<class Interface>
+        class Shape : public Interface, public KitObject
+        {
+        public:
+            explicit Shape(ShapeCore& core) : m_Core(core) {}
+            ~Shape() override = default;
+
+            NxActor& getActor() const override { return *m_Core.actor; }
+            NxShapeType getType() const override { return m_Core.type; }
+            void setFlag(NxShapeFlag flag, bool value) override
+            {
+                const NxU32 old = m_Core.flags;
+                m_Core.flags = value ? (old | flag) : (old & ~NxU32(flag));
+                if ((old ^ m_Core.flags) & NX_TRIGGER_ENABLE)
+                {
+                    m_Core.actor->RefilterPairs();
+                    m_Core.actor->GetScene().ForgetShape(&m_Core);
+                }
+            }
+            bool getFlag(NxShapeFlag flag) const override { return (m_Core.flags & flag) == NxU32(flag); }
+            void setGroup(NxCollisionGroup group) override
+            {
+                if (group >= NX_NUM_COLLISION_GROUPS)
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setGroup: shape group %u is out of range.", unsigned(group));
+                    return;
+                }
+                m_Core.group = group;
+                m_Core.actor->RefilterPairs();
+            }
+            NxCollisionGroup getGroup() const override { return m_Core.group; }
+            void setMaterial(NxMaterialIndex index) override
+            {
+                m_Core.material = index;
+                m_Core.actor->RefilterPairs();  // contact points keep the values they were made with
+            }
+            NxMaterialIndex getMaterial() const override { return m_Core.material; }
+            void setSkinWidth(NxReal skinWidth) override
+            {
+                if (!std::isfinite(skinWidth) || (skinWidth < 0 && skinWidth != -1))
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setSkinWidth: the skin width is invalid.");
+                    return;
+                }
+                m_Core.skinWidth = skinWidth;
+            }
+            NxReal getSkinWidth() const override { return m_Core.skinWidth; }
+            void setLocalPose(const NxMat34& pose) override
+            {
+                if (!pose.isFinite())
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setLocalPose: the pose is not finite.");
+                    return;
+                }
+                m_Core.localPose = ToBt(pose);
+                m_Core.actor->RebuildCollision();
+            }
+            NxMat34 getLocalPose() const override { return ToNx(m_Core.localPose); }
+            void setLocalPosition(const NxVec3& position) override
+            {
+                NxMat34 pose = getLocalPose();
+                pose.t = position;
+                setLocalPose(pose);
+            }
+            NxMat34 getGlobalPose() const override { return ToNx(m_Core.WorldTransform()); }
+            NxVec3 getGlobalPosition() const override { return ToNx(m_Core.WorldTransform().getOrigin()); }
+            void getWorldBounds(NxBounds3& bounds) const override
+            {
+                btVector3 lo, hi;
+                m_Core.bulletShape->getAabb(m_Core.WorldTransform(), lo, hi);
+                bounds.setEmpty();
+                bounds.include(ToNx(lo));
+                bounds.include(ToNx(hi));
+            }
+            bool raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool) const override
+            {
+                if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist >= 0))
+                    return false;
+                // A finite end beyond the shape: the ray is cut where it leaves the shape's bounds.
+                btVector3 lo, hi;
+                const btTransform world = m_Core.WorldTransform();
+                m_Core.bulletShape->getAabb(world, lo, hi);
+                const btVector3 from = ToBt(ray.orig);
+                const btScalar reach = (from - (lo + hi) * 0.5f).length() + (hi - lo).length() + 1;
+                const btScalar length = btMin(btScalar(maxDist), reach);
+                const btVector3 to = from + ToBt(ray.dir) * length;
+                btCollisionWorld::ClosestRayResultCallback result(from, to);
+                btTransform fromT(btMatrix3x3::getIdentity(), from), toT(btMatrix3x3::getIdentity(), to);
+                btCollisionWorld::rayTestSingle(fromT, toT, m_Core.actor->Body(), m_Core.bulletShape, world, result);
+                if (!result.hasHit())
+                    return false;
+                hit = NxRaycastHit();
+                hit.shape = const_cast<Shape*>(this);
+                hit.worldImpact = ToNx(result.m_hitPointWorld);
+                hit.worldNormal = ToNx(result.m_hitNormalWorld.normalized());
+                hit.distance = result.m_closestHitFraction * length;
+                hit.materialIndex = m_Core.material;
+                hit.flags = hintFlags & (NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_FACE_INDEX |
+                                            NX_RAYCAST_DISTANCE | NX_RAYCAST_UV);
+                return true;
+            }
+
+        protected:
+            void Resize()
+            {
+                m_Core.MakeBulletShape();
+                m_Core.actor->RebuildCollision();
+            }
+            ShapeCore& m_Core;
+        };
+
+        class BoxShape final : public Shape<NxBoxShape>
+        {
+        public:
+            using Shape::Shape;
+            NxBoxShape* isBox() override { return this; }
+            void setDimensions(const NxVec3& halfExtents) override
+            {
+                if (!halfExtents.isFinite() || halfExtents.x < 0 || halfExtents.y < 0 || halfExtents.z < 0)
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setDimensions: the dimensions are invalid.");
+                    return;
+                }
+                m_Core.dims = halfExtents;
+                Resize();
+            }
+            NxVec3 getDimensions() const override { return m_Core.dims; }
+        };
+
+        bool CheckRadius(NxReal r, const char* what)
+        {
+            if (std::isfinite(r) && r > 0)
+                return true;
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: the value must be positive.", what);
+            return false;
+        }
+
+        class SphereShape final : public Shape<NxSphereShape>
+        {
+        public:
+            using Shape::Shape;
+            NxSphereShape* isSphere() override { return this; }
+            void setRadius(NxReal radius) override
+            {
+                if (!CheckRadius(radius, "setRadius"))
+                    return;
+                m_Core.dims.x = radius;
+                Resize();
+            }
+            NxReal getRadius() const override { return m_Core.dims.x; }
+        };
+
+        class CapsuleShape final : public Shape<NxCapsuleShape>
+        {
+        public:
+            using Shape::Shape;
+            NxCapsuleShape* isCapsule() override { return this; }
+            void setRadius(NxReal radius) override
+            {
+                if (!CheckRadius(radius, "setRadius"))
+                    return;
+                m_Core.dims.x = radius;
+                Resize();
+            }
+            NxReal getRadius() const override { return m_Core.dims.x; }
+            void setHeight(NxReal height) override
+            {
+                if (!CheckRadius(height, "setHeight"))
+                    return;
+                m_Core.dims.y = height;
+                Resize();
+            }
+            NxReal getHeight() const override { return m_Core.dims.y; }
+        };
+
+        // The core and its interface object in one allocation.
+        template<class S>
+        struct ShapeBlock : KitObject
+        {
+            ShapeCore core;
+            S shape{ core };
+        };
+
+        ShapeCore* NewShape(NxShapeType type)
+        {
+            switch (type)
+            {
+                case NX_SHAPE_BOX: { auto* b = new ShapeBlock<BoxShape>; b->core.shape = &b->shape; return &b->core; }
+                case NX_SHAPE_SPHERE: { auto* b = new ShapeBlock<SphereShape>; b->core.shape = &b->shape; return &b->core; }
+                default: { auto* b = new ShapeBlock<CapsuleShape>; b->core.shape = &b->shape; return &b->core; }
+            }
+        }
+
+        void DeleteShape(ShapeCore* core)
+        {
+            delete core->bulletShape;
+            switch (core->type)
+            {
+                case NX_SHAPE_BOX: delete reinterpret_cast<ShapeBlock<BoxShape>*>(core); break;
+                case NX_SHAPE_SPHERE: delete reinterpret_cast<ShapeBlock<SphereShape>*>(core); break;
+                default: delete reinterpret_cast<ShapeBlock<CapsuleShape>*>(core); break;
+            }
+        }
+
+        btQuaternion Slerp(const btQuaternion& a, const btQuaternion& b, btScalar t) { return a.slerp(b, t); }
+    }
+
+    // ---- ShapeCore ----------------------------------------------------------------------------------
+
+    void ShapeCore::MakeBulletShape()
+    {
+        delete bulletShape;
+        switch (type)
+        {
+            case NX_SHAPE_BOX: bulletShape = new btBoxShape(ToBt(dims)); break;
+            case NX_SHAPE_SPHERE: bulletShape = new btSphereShape(dims.x); break;
+            default: bulletShape = new btCapsuleShape(dims.x, dims.y); break;
+        }
+        bulletShape->setUserPointer(this);
+    }
+
+    NxReal ShapeCore::Volume() const
+    {
+        switch (type)
+        {
+            case NX_SHAPE_BOX: return 8 * dims.x * dims.y * dims.z;
+            case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
+            default: return kPi * dims.x * dims.x * dims.y + 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
+        }
+    }
+
+    btTransform ShapeCore::WorldTransform() const { return actor->ActorPose() * localPose; }
+
+    // ---- Actor --------------------------------------------------------------------------------------
+
+    Actor::Actor(Scene& scene, const NxActorDesc& desc, NxU32 serial)
+        : m_Scene(scene), m_Serial(serial), m_Dynamic(desc.body != nullptr), m_Group(desc.group)
+    {
+        userData = desc.userData;
+        name = desc.name;
+        m_Compound.reset(new btCompoundShape(true, int(desc.shapes.size())));
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, m_Compound.get());
+        m_Body.reset(new btRigidBody(info));
+        m_Body->setUserPointer(this);
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+                                  (m_Dynamic ? 0 : btCollisionObject::CF_STATIC_OBJECT));
+        m_Body->setFriction(0);
+        m_Body->setRestitution(0);
+        m_Body->setWorldTransform(ToBt(desc.globalPose));
+        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+
+        for (const NxShapeDesc* shapeDesc : desc.shapes)
+        {
+            ShapeCore* core = NewShape(shapeDesc->type);
+            core->actor = this;
+            core->type = shapeDesc->type;
+            core->localPose = ToBt(shapeDesc->localPose);
+            core->flags = shapeDesc->shapeFlags;
+            core->group = shapeDesc->group;
+            core->material = shapeDesc->materialIndex;
+            core->density = shapeDesc->density;
+            core->mass = shapeDesc->mass;
+            core->skinWidth = shapeDesc->skinWidth;
+            core->shape->userData = shapeDesc->userData;
+            core->shape->name = shapeDesc->name;
+            if (auto* box = dynamic_cast<const NxBoxShapeDesc*>(shapeDesc))
+                core->dims = box->dimensions;
+            else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(shapeDesc))
+                core->dims = NxVec3(sphere->radius, 0, 0);
+            else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(shapeDesc))
+                core->dims = NxVec3(capsule->radius, capsule->height, 0);
+            core->MakeBulletShape();
+            m_Shapes.push_back(core);
+            m_ShapeList.push_back(core->shape);
+        }
+
+        if (m_Dynamic)
+        {
+            const NxBodyDesc& body = *desc.body;
+            m_CMassLocal = ToBt(body.massLocalPose);
+            m_Mass = body.mass;
+            m_Inertia = ToBt(body.massSpaceInertia);
+            m_BodyFlags = body.flags;
+            m_LinearDamping = body.linearDamping;
+            m_AngularDamping = body.angularDamping;
+            m_MaxAngularVelocity = body.maxAngularVelocity;
+            m_SleepLinear = body.sleepLinearVelocity;
+            m_SleepAngular = body.sleepAngularVelocity;
+            m_SleepEnergy = body.sleepEnergyThreshold;
+            m_SleepDamping = body.sleepDamping;
+            m_CCDMotionThreshold = body.CCDMotionThreshold;
+            m_ContactReportThreshold = body.contactReportThreshold;
+            m_SolverIterations = body.solverIterationCount;
+            // The actor's frame stays where the descriptor put it; the body moves to the centre of mass.
+            m_Body->setWorldTransform(ToBt(desc.globalPose) * m_CMassLocal);
+            m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+            m_Body->setDamping(m_LinearDamping, m_AngularDamping);
+        }
+        RebuildCollision();
+        if (m_Dynamic)
+        {
+            const NxBodyDesc& body = *desc.body;
+            if (m_Mass <= 0 || m_Inertia.x() <= 0 || m_Inertia.y() <= 0 || m_Inertia.z() <= 0)
+            {
+                NxReal density = desc.density > 0 ? desc.density : 1;
+                if (!updateMassFromShapes(m_Mass > 0 ? 0 : density, m_Mass > 0 ? m_Mass : 0))
+                {
+                    m_Mass = m_Mass > 0 ? m_Mass : 1;
+                    m_Inertia = btVector3(1, 1, 1);
+                }
+            }
+            ApplyBodyFlags(0);
+            ApplyMassProperties();
+            m_Body->setLinearVelocity(ToBt(body.linearVelocity));
+            m_Body->setAngularVelocity(ToBt(body.angularVelocity));
+            if (body.wakeUpCounter <= 0)
+                putToSleep();
+            else
+                wakeUp(body.wakeUpCounter);
+        }
+    }
+
+    Actor::~Actor()
+    {
+        RemoveFromWorld();
+        for (ShapeCore* core : m_Shapes)
+            DeleteShape(core);
+    }
+
+    NxScene& Actor::getScene() const { return m_Scene; }
+
+    ShapeCore* Actor::ShapeAtChild(int index) const
+    {
+        for (ShapeCore* core : m_Shapes)
+            if (core->childIndex == index)
+                return core;
+        return nullptr;
+    }
+
+    void Actor::AddToWorld()
+    {
+        if (m_InWorld)
+            return;
+        const bool moving = m_Dynamic && !IsKinematic();
+        const int group = moving ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter;
+        const int mask = moving ? btBroadphaseProxy::AllFilter
+                                : (btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Bullet sets the world's gravity on bodies it adds; the kit keeps its own per body.
+        const btVector3 gravity = m_Body->getGravity();
+        m_Scene.World().addRigidBody(m_Body.get(), group, mask);
+        m_Body->setGravity(gravity);
+        m_InWorld = true;
+    }
+
+    void Actor::RemoveFromWorld()
+    {
+        if (!m_InWorld)
+            return;
+        m_Scene.World().removeRigidBody(m_Body.get());
+        m_InWorld = false;
+    }
+
+    void Actor::RebuildCollision()
+    {
+        RemoveFromWorld();
+        while (m_Compound->getNumChildShapes() > 0)
+            m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+        const btTransform toMassFrame = m_CMassLocal.inverse();
+        int index = 0;
+        for (ShapeCore* core : m_Shapes)
+        {
+            m_Compound->addChildShape(toMassFrame * core->localPose, core->bulletShape);
+            core->childIndex = index++;
+        }
+        m_Body->setCollisionShape(m_Compound.get());
+        AddToWorld();
+    }
+
+    void Actor::RefilterPairs()
+    {
+        if (!m_InWorld || !m_Body->getBroadphaseHandle())
+            return;
+        btCollisionWorld& world = m_Scene.World();
+        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_Body->getBroadphaseHandle(),
+            world.getDispatcher());
+        if (m_Dynamic)
+            m_Body->activate(true);
+    }
+
+    void Actor::SetActorPose(const btTransform& pose)
+    {
+        m_Body->setWorldTransform(pose * m_CMassLocal);
+        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+        m_HasTarget = false;
+        if (m_InWorld)
+            m_Scene.World().updateSingleAabb(m_Body.get());
+        if (m_Dynamic)
+            m_Body->activate(true);
+    }
+
+    void Actor::setGlobalPose(const NxMat34& pose)
+    {
+        if (!pose.isFinite())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setGlobalPose: the pose is not finite.");
+            return;
+        }
+        SetActorPose(ToBt(pose));
+    }
+
+    void Actor::setGlobalPosition(const NxVec3& position)
+    {
+        if (!position.isFinite())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setGlobalPosition: the position is not finite.");
+            return;
+        }
+        btTransform pose = ActorPose();
+        pose.setOrigin(ToBt(position));
+        SetActorPose(pose);
+    }
+
+    void Actor::setGlobalOrientation(const NxMat33& orientation)
+    {
+        if (!orientation.isFinite())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setGlobalOrientation: the orientation is not finite.");
+            return;
+        }
+        btTransform pose = ActorPose();
+        pose.setBasis(ToBt(orientation));
+        SetActorPose(pose);
+    }
+
+    void Actor::setGlobalOrientationQuat(const NxQuat& orientation)
+    {
+        NxMat33 m;
+        m.fromQuat(orientation);
+        setGlobalOrientation(m);
+    }
+
+    void Actor::SetKinematicTarget(const btTransform& pose)
+    {
+        if (!IsKinematic())
+        {
+            NX_KIT_REPORT(NXE_INVALID_OPERATION, "A kinematic move needs a kinematic actor.");
+            return;
+        }
+        m_TargetPose = pose;
+        m_HasTarget = true;
+    }
+
+    void Actor::moveGlobalPose(const NxMat34& pose)
+    {
+        if (pose.isFinite())
+            SetKinematicTarget(ToBt(pose));
+    }
+
+    void Actor::moveGlobalPosition(const NxVec3& position)
+    {
+        if (!position.isFinite())
+            return;
+        btTransform pose = m_HasTarget ? m_TargetPose : ActorPose();
+        pose.setOrigin(ToBt(position));
+        SetKinematicTarget(pose);
+    }
+
+    void Actor::moveGlobalOrientation(const NxMat33& orientation)
+    {
+        if (!orientation.isFinite())
+            return;
+        btTransform pose = m_HasTarget ? m_TargetPose : ActorPose();
+        pose.setBasis(ToBt(orientation));
+        SetKinematicTarget(pose);
+    }
+
+    void Actor::moveGlobalOrientationQuat(const NxQuat& orientation)
+    {
+        NxMat33 m;
+        m.fromQuat(orientation);
+        moveGlobalOrientation(m);
+    }
+
+    NxShape* Actor::createShape(const NxShapeDesc& desc)
+    {
+        if (!desc.isValid())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createShape: the shape descriptor is invalid.");
+            return nullptr;
+        }
+        ShapeCore* core = NewShape(desc.type);
+        core->actor = this;
+        core->type = desc.type;
+        core->localPose = ToBt(desc.localPose);
+        core->flags = desc.shapeFlags;
+        core->group = desc.group;
+        core->material = desc.materialIndex;
+        core->density = desc.density;
+        core->mass = desc.mass;
+        core->skinWidth = desc.skinWidth;
+        core->shape->userData = desc.userData;
+        core->shape->name = desc.name;
+        if (auto* box = dynamic_cast<const NxBoxShapeDesc*>(&desc))
+            core->dims = box->dimensions;
+        else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(&desc))
+            core->dims = NxVec3(sphere->radius, 0, 0);
+        else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&desc))
+            core->dims = NxVec3(capsule->radius, capsule->height, 0);
+        core->MakeBulletShape();
+        m_Shapes.push_back(core);
+        m_ShapeList.push_back(core->shape);
+        RebuildCollision();
+        return core->shape;
+    }
+
+    void Actor::releaseShape(NxShape& shape)
+    {
+        for (size_t i = 0; i < m_Shapes.size(); ++i)
+            if (m_Shapes[i]->shape == &shape)
+            {
+                ShapeCore* core = m_Shapes[i];
+                m_Shapes.erase(m_Shapes.begin() + i);
+                m_ShapeList.erase(m_ShapeList.begin() + i);
+                m_Scene.ForgetShape(core);
+                RebuildCollision();
+                DeleteShape(core);
+                return;
+            }
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "releaseShape: the shape is not one of this actor's.");
+    }
+
+    bool Actor::RequireDynamic(const char* operation) const
+    {
+        if (m_Dynamic)
+            return true;
+        NX_KIT_REPORT(NXE_INVALID_OPERATION, "%s: the actor is static.", operation);
+        return false;
+    }
+
+    void Actor::ApplyMassProperties()
+    {
+        if (!m_Dynamic)
+            return;
+        if (IsKinematic())
+            m_Body->setMassProps(0, btVector3(0, 0, 0));
+        else
+            m_Body->setMassProps(m_Mass, m_Inertia);
+        m_Body->updateInertiaTensor();
+    }
+
+    void Actor::ApplyBodyFlags(NxU32 old)
+    {
+        const NxU32 now = m_BodyFlags;
+        const bool wasKinematic = (old & NX_BF_KINEMATIC) != 0;
+        const bool kinematic = (now & NX_BF_KINEMATIC) != 0;
+        if (wasKinematic != kinematic || old == 0)
+        {
+            RemoveFromWorld();
+            int flags = m_Body->getCollisionFlags();
+            flags = kinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
+                              : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            m_Body->setCollisionFlags(flags);
+            m_Body->setActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+            if (kinematic)
+            {
+                m_Body->setLinearVelocity(btVector3(0, 0, 0));
+                m_Body->setAngularVelocity(btVector3(0, 0, 0));
+            }
+            m_HasTarget = false;
+            ApplyMassProperties();
+            AddToWorld();
+        }
+        auto on = [&](NxU32 bit) { return (now & bit) ? btScalar(0) : btScalar(1); };
+        const btVector3 linear(on(NX_BF_FROZEN_POS_X), on(NX_BF_FROZEN_POS_Y), on(NX_BF_FROZEN_POS_Z));
+        const btVector3 angular(on(NX_BF_FROZEN_ROT_X), on(NX_BF_FROZEN_ROT_Y), on(NX_BF_FROZEN_ROT_Z));
+        m_Body->setLinearFactor(linear);
+        m_Body->setAngularFactor(angular);
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * linear);
+        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * angular);
+        int btFlags = m_Body->getFlags();
+        btFlags = (now & NX_BF_DISABLE_GRAVITY) ? (btFlags | BT_DISABLE_WORLD_GRAVITY)
+                                                : (btFlags & ~BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setFlags(btFlags);
+        ApplyGravity(m_Scene.Gravity());
+    }
+
+    void Actor::ApplyGravity(const btVector3& gravity)
+    {
+        if (!m_Dynamic)
+            return;
+        m_Body->setGravity((m_BodyFlags & NX_BF_DISABLE_GRAVITY) ? btVector3(0, 0, 0) : gravity);
+    }
+
+    void Actor::raiseBodyFlag(NxBodyFlag flag)
+    {
+        if (!RequireDynamic("raiseBodyFlag"))
+            return;
+        const NxU32 old = m_BodyFlags;
+        m_BodyFlags |= flag;
+        ApplyBodyFlags(old);
+    }
+
+    void Actor::clearBodyFlag(NxBodyFlag flag)
+    {
+        if (!RequireDynamic("clearBodyFlag"))
+            return;
+        const NxU32 old = m_BodyFlags;
+        m_BodyFlags &= ~NxU32(flag);
+        ApplyBodyFlags(old);
+    }
+
+    void Actor::setMass(NxReal mass)
+    {
+        if (!RequireDynamic("setMass"))
+            return;
+        if (!std::isfinite(mass) || mass <= 0)
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setMass: the mass must be positive.");
+            return;
+        }
+        m_Mass = mass;
+        ApplyMassProperties();
+    }
+
+    void Actor::setCMassOffsetLocalPosition(const NxVec3& position)
+    {
+        if (!RequireDynamic("setCMassOffsetLocalPosition") || !position.isFinite())
+            return;
+        const btTransform pose = ActorPose();
+        m_CMassLocal.setOrigin(ToBt(position));
+        m_Body->setWorldTransform(pose * m_CMassLocal);
+        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+        RebuildCollision();
+    }
+
+    void Actor::setMassSpaceInertiaTensor(const NxVec3& inertia)
+    {
+        if (!RequireDynamic("setMassSpaceInertiaTensor"))
+            return;
+        if (!inertia.isFinite() || inertia.x <= 0 || inertia.y <= 0 || inertia.z <= 0)
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setMassSpaceInertiaTensor: the inertia must be positive.");
+            return;
+        }
+        m_Inertia = ToBt(inertia);
+        ApplyMassProperties();
+    }
+
+    bool Actor::updateMassFromShapes(NxReal density, NxReal totalMass)
+    {
+        if (!RequireDynamic("updateMassFromShapes"))
+            return false;
+        btCompoundShape solid(false);
+        KitVector<btScalar> masses;
+        for (ShapeCore* core : m_Shapes)
+        {
+            if (core->IsTrigger())
+                continue;
+            const NxReal m = core->mass > 0 ? core->mass : (density > 0 ? density : core->density) * core->Volume();
+            if (!(m > 0))
+                continue;
+            solid.addChildShape(core->localPose, core->bulletShape);
+            masses.push_back(m);
+        }
+        if (masses.empty())
+            return false;
+        btScalar sum = 0;
+        for (btScalar m : masses)
+            sum += m;
+        if (totalMass > 0)
+            for (btScalar& m : masses)
+                m *= totalMass / sum;
+        btTransform principal;
+        btVector3 inertia;
+        solid.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        const btTransform pose = ActorPose();
+        m_Mass = totalMass > 0 ? totalMass : sum;
+        m_Inertia = inertia.absolute();
+        for (int i = 0; i < 3; ++i)
+            if (!(m_Inertia[i] > 0))
+                m_Inertia[i] = 1e-6f * m_Mass;
+        m_CMassLocal = principal;
+        m_Body->setWorldTransform(pose * m_CMassLocal);
+        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+        RebuildCollision();
+        ApplyMassProperties();
+        return true;
+    }
+
+    void Actor::setLinearDamping(NxReal damping)
+    {
+        if (!RequireDynamic("setLinearDamping"))
+            return;
+        m_LinearDamping = btMax(NxReal(0), damping);
+        m_Body->setDamping(btMin(m_LinearDamping, 1.0f), btMin(m_AngularDamping, 1.0f));
+    }
+
+    void Actor::setAngularDamping(NxReal damping)
+    {
+        if (!RequireDynamic("setAngularDamping"))
+            return;
+        m_AngularDamping = btMax(NxReal(0), damping);
+        m_Body->setDamping(btMin(m_LinearDamping, 1.0f), btMin(m_AngularDamping, 1.0f));
+    }
+
+    void Actor::setLinearVelocity(const NxVec3& velocity)
+    {
+        if (!RequireDynamic("setLinearVelocity"))
+            return;
+        if (IsKinematic())
+        {
+            NX_KIT_REPORT(NXE_INVALID_OPERATION, "setLinearVelocity: the actor is kinematic.");
+            return;
+        }
+        if (!velocity.isFinite())
+            return;
+        m_Body->setLinearVelocity(ToBt(velocity) * m_Body->getLinearFactor());
+        m_Body->activate(true);
+    }
+
+    NxVec3 Actor::getLinearVelocity() const { return m_Dynamic ? ToNx(m_Body->getLinearVelocity()) : NxVec3(); }
+
+    void Actor::setAngularVelocity(const NxVec3& velocity)
+    {
+        if (!RequireDynamic("setAngularVelocity"))
+            return;
+        if (IsKinematic())
+        {
+            NX_KIT_REPORT(NXE_INVALID_OPERATION, "setAngularVelocity: the actor is kinematic.");
+            return;
+        }
+        if (!velocity.isFinite())
+            return;
+        m_Body->setAngularVelocity(ToBt(velocity) * m_Body->getAngularFactor());
+        m_Body->activate(true);
+    }
+
+    void Actor::setMaxAngularVelocity(NxReal maximum)
+    {
+        if (RequireDynamic("setMaxAngularVelocity"))
+            m_MaxAngularVelocity = maximum;
+    }
+
+    void Actor::setSolverIterationCount(NxU32 count)
+    {
+        if (RequireDynamic("setSolverIterationCount"))
+            m_SolverIterations = btMax(NxU32(1), btMin(count, NxU32(255)));
+    }
+
+    void Actor::AddForceImpl(const btVector3& v, NxForceMode mode, bool wakeup, bool torque)
+    {
+        if (!RequireDynamic("addForce"))
+            return;
+        if (IsKinematic() || !std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z()))
+            return;
+        if (isSleeping() && !wakeup)
+            return;
+        switch (mode)
+        {
+            case NX_FORCE: (torque ? m_PendingTorque : m_PendingForce) += v; break;
+            case NX_ACCELERATION: (torque ? m_PendingAngularAcceleration : m_PendingAcceleration) += v; break;
+            case NX_IMPULSE:
+                if (torque)
+                    m_Body->applyTorqueImpulse(v);
+                else
+                    m_Body->applyCentralImpulse(v);
+                break;
+            case NX_VELOCITY_CHANGE:
+                if (torque)
+                    m_Body->setAngularVelocity(m_Body->getAngularVelocity() + v * m_Body->getAngularFactor());
+                else
+                    m_Body->setLinearVelocity(m_Body->getLinearVelocity() + v * m_Body->getLinearFactor());
+                break;
+            case NX_SMOOTH_IMPULSE: (torque ? m_PendingSmoothAngularImpulse : m_PendingSmoothImpulse) += v; break;
+            case NX_SMOOTH_VELOCITY_CHANGE:
+                // A velocity change spread over the step is an impulse of mass times it.
+                if (torque)
+                    m_PendingSmoothAngularImpulse += m_Body->getInvInertiaTensorWorld().inverse() * v;
+                else
+                    m_PendingSmoothImpulse += v * m_Mass;
+                break;
+        }
+        if (wakeup)
+            m_Body->activate(true);
+    }
+
+    void Actor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+    {
+        AddForceImpl(ToBt(force), mode, wakeup, false);
+    }
+
+    void Actor::addLocalForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+    {
+        AddForceImpl(ActorPose().getBasis() * ToBt(force), mode, wakeup, false);
+    }
+
+    void Actor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
+    {
+        AddForceImpl(ToBt(torque), mode, wakeup, true);
+    }
+
+    void Actor::addLocalTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
+    {
+        AddForceImpl(ActorPose().getBasis() * ToBt(torque), mode, wakeup, true);
+    }
+
+    bool Actor::isSleeping() const
+    {
+        return m_Dynamic && !IsKinematic() && m_Body->getActivationState() == ISLAND_SLEEPING;
+    }
+
+    void Actor::wakeUp(NxReal wakeCounterValue)
+    {
+        if (!RequireDynamic("wakeUp") || IsKinematic())
+            return;
+        m_Body->activate(true);
+        // Bullet puts a body to sleep once its deactivation time passes the global 0.4 s.
+        m_Body->setDeactivationTime(gDeactivationTime - wakeCounterValue);
+    }
+
+    void Actor::putToSleep()
+    {
+        if (!RequireDynamic("putToSleep") || IsKinematic())
+            return;
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+        m_Body->setActivationState(ISLAND_SLEEPING);
+    }
+
+    bool Actor::saveBodyToDesc(NxBodyDesc& desc) const
+    {
+        if (!m_Dynamic)
+            return false;
+        desc.massLocalPose = ToNx(m_CMassLocal);
+        desc.massSpaceInertia = ToNx(m_Inertia);
+        desc.mass = m_Mass;
+        desc.linearVelocity = ToNx(m_Body->getLinearVelocity());
+        desc.angularVelocity = ToNx(m_Body->getAngularVelocity());
+        desc.wakeUpCounter = isSleeping() ? 0 : btMax(btScalar(0), gDeactivationTime - m_Body->getDeactivationTime());
+        desc.linearDamping = m_LinearDamping;
+        desc.angularDamping = m_AngularDamping;
+        desc.maxAngularVelocity = m_MaxAngularVelocity;
+        desc.CCDMotionThreshold = m_CCDMotionThreshold;
+        desc.flags = m_BodyFlags;
+        desc.sleepLinearVelocity = m_SleepLinear;
+        desc.sleepAngularVelocity = m_SleepAngular;
+        desc.solverIterationCount = m_SolverIterations;
+        desc.sleepEnergyThreshold = m_SleepEnergy;
+        desc.sleepDamping = m_SleepDamping;
+        desc.contactReportThreshold = m_ContactReportThreshold;
+        return true;
+    }
+
+    void Actor::ApplySettings()
+    {
+        if (!m_Dynamic)
+            return;
+        const NxReal linear =
+            m_SleepLinear >= 0 ? m_SleepLinear : std::sqrt(btMax(NxReal(0), m_Scene.Parameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED)));
+        const NxReal angular =
+            m_SleepAngular >= 0 ? m_SleepAngular : std::sqrt(btMax(NxReal(0), m_Scene.Parameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED)));
+        m_Body->setSleepingThresholds(linear, angular);
+        if (m_Scene.Parameter(NX_CONTINUOUS_CD) != 0 && !IsKinematic())
+        {
+            btVector3 lo, hi;
+            m_Compound->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 size = hi - lo;
+            m_Body->setCcdMotionThreshold(btMax(m_Scene.Parameter(NX_CCD_EPSILON), NxReal(1e-4f)));
+            m_Body->setCcdSweptSphereRadius(0.5f * btMax(btScalar(0), size[size.minAxis()]) * 0.5f);
+        }
+        else
+            m_Body->setCcdMotionThreshold(0);
+    }
+
+    void Actor::BeforeSubstep(NxReal dt, int substep, int substepCount)
+    {
+        if (!m_Dynamic)
+            return;
+        if (IsKinematic())
+        {
+            if (!m_HasTarget)
+                return;
+            if (substep == 0)
+                m_MoveStart = ActorPose();
+            // Bullet gives a kinematic body the velocity from its last pose to the one set before the step.
+            const btScalar t = btScalar(substep + 1) / btScalar(substepCount);
+            btTransform pose;
+            pose.setOrigin(m_MoveStart.getOrigin().lerp(m_TargetPose.getOrigin(), t));
+            pose.setRotation(Slerp(m_MoveStart.getRotation(), m_TargetPose.getRotation(), t));
+            m_Body->setWorldTransform(pose * m_CMassLocal);
+            if (m_InWorld)
+                m_Scene.World().updateSingleAabb(m_Body.get());
+            return;
+        }
+        if (m_Body->getActivationState() == ISLAND_SLEEPING)
+            return;
+        if (dt > 0)
+        {
+            const btVector3 force = m_PendingForce + m_PendingAcceleration * m_Mass + m_PendingSmoothImpulse / dt;
+            const btVector3 torque = m_PendingTorque + m_PendingSmoothAngularImpulse / dt +
+                                     m_Body->getInvInertiaTensorWorld().inverse() * m_PendingAngularAcceleration;
+            m_Body->applyCentralForce(force);
+            m_Body->applyTorque(torque);
+        }
+    }
+
+    void Actor::AfterSubstep()
+    {
+        if (!m_Dynamic || IsKinematic())
+            return;
+        const NxReal cap = m_MaxAngularVelocity >= 0 ? m_MaxAngularVelocity : m_Scene.Parameter(NX_MAX_ANGULAR_VELOCITY);
+        const btVector3 w = m_Body->getAngularVelocity();
+        const btScalar length = w.length();
+        if (cap >= 0 && length > cap)
+            m_Body->setAngularVelocity(w * (cap / length));
+    }
+
+    void Actor::AfterSimulate()
+    {
+        m_PendingForce = m_PendingTorque = m_PendingAcceleration = m_PendingAngularAcceleration = btVector3(0, 0, 0);
+        m_PendingSmoothImpulse = m_PendingSmoothAngularImpulse = btVector3(0, 0, 0);
+        if (IsKinematic() && m_HasTarget)
+        {
+            m_Body->setWorldTransform(m_TargetPose * m_CMassLocal);
+            m_HasTarget = false;
+        }
+    }
+
+    void Actor::DestroyShape(ShapeCore* core) { DeleteShape(core); }
+}

@@ -1,0 +1,1619 @@
+#include "Kits/SoundKit/SoundKit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Kits/SoundKit/SoundKitState.h"
+
+namespace FMOD
+{
+    namespace
+    {
+        AllocCallback s_Alloc = nullptr;
+        ReallocCallback s_Realloc = nullptr;
+        FreeCallback s_Free = nullptr;
+        std::atomic<int> s_DebugLevel{ 0 };
+        std::atomic<int> s_LiveSystems{ 0 };
+
+        const char* const kTexts[kResultTextCount] = {
+            "No errors.",
+            "The system is already initialized.",
+            "No channel could be allocated: every channel is busy with a more important sound.",
+            "The system is not initialized.",
+            "The output could not be started.",
+            "The output cannot play this format or speaker mode.",
+            "Not enough memory.",
+            "The file was not found.",
+            "The file could not be read.",
+            "The call would have to wait for the kit thread it was made on.",
+            "A channel group cannot be moved under itself or one of its children.",
+            "The master channel group cannot be moved or released.",
+            "The DSP is not connected.",
+            "The DSP connection is invalid.",
+            "The DSP type is not known.",
+            "The DSP parameter index is out of range.",
+            "The sound is locked.",
+            "The sound has not been locked.",
+            "The region given to unlock is not the one locked.",
+            "The file is busy.",
+            "The file could not be seeked.",
+            "The file ended before its data did.",
+            "End of file: there is no more data.",
+            "The file name is too long.",
+            "The data is damaged.",
+            "Unsupported or unrecognised format.",
+            "The HTTP request failed.",
+            "The HTTP server refused access.",
+            "The HTTP proxy needs authentication.",
+            "The HTTP server answered with an error.",
+            "The HTTP request timed out.",
+            "The output device is busy.",
+            "The output device could not be found.",
+            "The output device has no driver.",
+            "The output driver reported an error.",
+            "The output could not allocate its buffer.",
+            "Invalid handle: the channel has ended or was stolen.",
+            "An invalid parameter was passed.",
+            "The speaker mode is not valid.",
+            "The sound cannot be played: it is a stream already playing elsewhere.",
+            "The position is past the end of the sound.",
+            "The sound is not ready to play.",
+            "A subsound is not allowed here.",
+            "The sound has no subsounds.",
+            "The number of channels is out of range.",
+            "The sample format is not valid.",
+            "The frequency is out of range.",
+            "The volume is out of range.",
+            "The pan is out of range.",
+            "The priority is out of range.",
+            "The delay is not valid.",
+            "The loop points are not valid.",
+            "The mode is not valid for this object.",
+            "The reverb instance is out of range.",
+            "Not ready yet: try again later.",
+            "The record device is busy.",
+            "The record device could not be found.",
+            "Recording is not supported here.",
+            "The stream buffer is too small.",
+            "The stream thread could not be started.",
+            "The mixer thread could not be started.",
+            "The device thread could not be started.",
+            "The decode buffer is too small.",
+            "The decoder could not be opened.",
+            "The decoder reported an error.",
+            "The tag could not be read.",
+            "The file offset is past the end of the file.",
+            "The callback answered an error.",
+            "The callback is not set.",
+            "The object has been released.",
+            "The channel group is not empty.",
+            "The channel group is not part of this system.",
+            "The sound is not part of this system.",
+            "The DSP is not part of this system.",
+            "The reverb is not part of this system.",
+            "The listener index is out of range.",
+            "The 3D settings are not valid.",
+            "The rolloff callback answered an invalid gain.",
+            "The cone angles are not valid.",
+            "The spread angle is out of range.",
+            "The distance range is not valid.",
+            "The reverb properties are out of range.",
+            "The preset is not known.",
+            "The output has no clock yet.",
+            "The buffer size is not supported.",
+            "The operation is not supported by this output.",
+            "The memory callbacks cannot be changed while a system exists.",
+            "The memory callbacks are incomplete.",
+            "Too many channel groups.",
+            "Too many DSPs.",
+            "The user data could not be set.",
+            "The name is too long.",
+            "The system object is busy.",
+            "An internal error occurred.",
+            "The capture device is not installed.",
+            "The operation was cancelled.",
+        };
+    }
+
+    void* KitAlloc(size_t size, MemoryType type)
+    {
+        if (s_Alloc != nullptr)
+            return s_Alloc(static_cast<unsigned int>(size), type);
+        return std::malloc(size);
+    }
+
+    void KitFree(void* ptr, MemoryType type)
+    {
+        if (ptr == nullptr)
+            return;
+        if (s_Free != nullptr)
+            s_Free(ptr, type);
+        else
+            std::free(ptr);
+    }
+
+    const char* ResultText(Result code)
+    {
+        if (code < 0 || code >= kResultTextCount)
+            return "Unknown error.";
+        return kTexts[code];
+    }
+
+    int SpeakerModeChannels(int mode)
+    {
+        switch (mode)
+        {
+            case kSpeakerMono: return 1;
+            case kSpeakerStereo: return 2;
+            case kSpeakerQuad: return 4;
+            case kSpeakerSurround: return 5;
+            case kSpeaker5Point1: return 6;
+            case kSpeaker7Point1: return 8;
+            case kSpeakerPrologic: return 2;
+            default: return 0;
+        }
+    }
+
+    Result Memory_Initialize(AllocCallback alloc, ReallocCallback realloc, FreeCallback free)
+    {
+        if (alloc == nullptr || realloc == nullptr || free == nullptr)
+            return kErrInvalidParam;
+        if (s_LiveSystems.load() != 0)
+            return kErrAlreadyInitialized;
+        s_Alloc = alloc;
+        s_Realloc = realloc;
+        s_Free = free;
+        return kOk;
+    }
+
+    Result Debug_SetLevel(int level)
+    {
+        s_DebugLevel = level;
+        return kOk;
+    }
+
+    int Debug_GetLevel() { return s_DebugLevel.load(); }
+
+    // ---- mixing ----------------------------------------------------------------------------------------
+
+    struct Mixer
+    {
+        static float SampleAt(const Sound& sound, unsigned int frame, int channel)
+        {
+            const unsigned char* at = sound.m_Data + (size_t(frame) * sound.m_Channels + channel) * sound.m_BytesPerSample;
+            switch (sound.m_Format)
+            {
+                case kFormatPcm8: return float(int8_t(at[0])) / 128.0f;
+                case kFormatPcm16:
+                {
+                    int16_t v;
+                    std::memcpy(&v, at, 2);
+                    return float(v) / 32768.0f;
+                }
+                case kFormatPcm24:
+                {
+                    const int32_t v = int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24) >> 8;
+                    return float(v) / 8388608.0f;
+                }
+                case kFormatPcm32:
+                {
+                    int32_t v;
+                    std::memcpy(&v, at, 4);
+                    return float(double(v) / 2147483648.0);
+                }
+                case kFormatPcmFloat:
+                {
+                    float v;
+                    std::memcpy(&v, at, 4);
+                    return v;
+                }
+                default: return 0.0f;
+            }
+        }
+
+        static float Read(const Sound& sound, double position, int channel, bool loop)
+        {
+            const unsigned int i0 = unsigned(position);
+            const float frac = float(position - double(i0));
+            const float s0 = SampleAt(sound, i0, channel);
+            if (frac == 0.0f)
+                return s0;
+            float s1 = 0.0f;
+            if (i0 + 1 < sound.m_Frames)
+                s1 = SampleAt(sound, i0 + 1, channel);
+            else if (loop)
+                s1 = SampleAt(sound, 0, channel);
+            return s0 + (s1 - s0) * frac;
+        }
+
+        // Frames [from, from + count) of the sound at unit rate into mix, without conversion per call.
+        template<SoundFormat F, bool Stereo>
+        static void MixRun(const Sound& sound, unsigned int from, unsigned int count, float left, float right, float* mix)
+        {
+            for (unsigned int k = 0; k < count; ++k)
+            {
+                const unsigned int frame = from + k;
+                if (Stereo)
+                {
+                    mix[2 * k] += SampleOf<F>(sound, frame, 0) * left;
+                    mix[2 * k + 1] += SampleOf<F>(sound, frame, 1) * right;
+                }
+                else
+                {
+                    const float v = SampleOf<F>(sound, frame, 0);
+                    mix[2 * k] += v * left;
+                    mix[2 * k + 1] += v * right;
+                }
+            }
+        }
+
+        template<SoundFormat F> static float SampleOf(const Sound& sound, unsigned int frame, int channel)
+        {
+            if constexpr (F == kFormatPcmFloat)
+            {
+                float v;
+                std::memcpy(&v, sound.m_Data + (size_t(frame) * sound.m_Channels + channel) * 4, 4);
+                return v;
+            }
+            else if constexpr (F == kFormatPcm16)
+            {
+                int16_t v;
+                std::memcpy(&v, sound.m_Data + (size_t(frame) * sound.m_Channels + channel) * 2, 2);
+                return float(v) / 32768.0f;
+            }
+            else
+                return SampleAt(sound, frame, channel);
+        }
+
+        template<SoundFormat F>
+        static void MixRunOf(const Sound& sound, unsigned int from, unsigned int count, float left, float right, float* mix)
+        {
+            if (sound.m_Channels >= 2)
+                MixRun<F, true>(sound, from, count, left, right, mix);
+            else
+                MixRun<F, false>(sound, from, count, left, right, mix);
+        }
+
+        // The common case: the sound read at the output rate from a whole frame. Mixes the block's frames in
+        // runs between its delays and the sound's end; *next is where the general path goes on (the block's
+        // end when done). Answers whether the channel ended.
+        static bool MixUnitRate(System::State& state, ChannelSlot& slot, const Sound& sound, float left, float right,
+                                bool loop, unsigned int* next)
+        {
+            const unsigned int length = state.dspLength;
+            unsigned int i = 0;
+            if (slot.delayStart > state.clock)
+                i = slot.delayStart - state.clock >= length ? length : unsigned(slot.delayStart - state.clock);
+            unsigned int stop = length;
+            bool ended = false;
+            if (slot.delayEnd != 0 && slot.delayEnd < state.clock + length)
+            {
+                stop = slot.delayEnd > state.clock ? unsigned(slot.delayEnd - state.clock) : 0;
+                ended = true;
+            }
+            if (i > stop)
+                i = stop;
+            unsigned int position = unsigned(slot.position);
+            while (i < stop)
+            {
+                unsigned int count = sound.m_Frames - position;
+                if (count > stop - i)
+                    count = stop - i;
+                float* mix = state.mix + 2 * size_t(i);
+                switch (sound.m_Format)
+                {
+                    case kFormatPcmFloat: MixRunOf<kFormatPcmFloat>(sound, position, count, left, right, mix); break;
+                    case kFormatPcm16: MixRunOf<kFormatPcm16>(sound, position, count, left, right, mix); break;
+                    default: MixRunOf<kFormatNone>(sound, position, count, left, right, mix); break;  // converts per sample
+                }
+                i += count;
+                position += count;
+                if (position >= sound.m_Frames)
+                {
+                    if (!loop)
+                    {
+                        slot.position = double(position);
+                        *next = length;
+                        return true;
+                    }
+                    position = 0;
+                }
+            }
+            slot.position = double(position);
+            *next = length;
+            return ended;
+        }
+
+        static float GroupGain(const ChannelGroup* group)
+        {
+            float gain = 1.0f;
+            for (; group != nullptr; group = group->m_Parent)
+                gain *= group->m_Volume;
+            return gain;
+        }
+
+        static void Free(ChannelSlot& slot)
+        {
+            slot.inUse = false;
+            slot.sound = nullptr;
+            ++slot.generation;
+        }
+
+        // Mixes one block into state.block and advances the clock. Called with the kit lock held.
+        static void MixBlock(System::State& state)
+        {
+            const unsigned int length = state.dspLength;
+            float* mix = state.mix;
+            std::memset(mix, 0, sizeof(float) * length * 2);
+            const double rate = double(kOutputRate);
+            for (int c = 0; c < state.maxChannels; ++c)
+            {
+                ChannelSlot& slot = state.channels[c];
+                if (!slot.inUse || slot.paused || slot.sound == nullptr)
+                    continue;
+                const Sound& sound = *slot.sound;
+                const float gain = slot.mute ? 0.0f : slot.volume * GroupGain(slot.group);
+                float left;
+                float right;
+                const bool stereo = sound.m_Channels >= 2;
+                if (stereo)
+                {
+                    left = gain * (slot.pan > 0 ? 1.0f - slot.pan : 1.0f);
+                    right = gain * (slot.pan < 0 ? 1.0f + slot.pan : 1.0f);
+                }
+                else
+                {
+                    const double angle = M_PI * (double(slot.pan) + 1.0) / 4.0;
+                    left = float(double(gain) * std::cos(angle));
+                    right = float(double(gain) * std::sin(angle));
+                }
+                const double step = double(slot.frequency) / rate;
+                const bool loop = (slot.mode & FMOD_LOOP_NORMAL) != 0;
+                bool ended = false;
+                unsigned int i = 0;
+                if (step == 1.0 && slot.position == std::floor(slot.position))
+                    ended = MixUnitRate(state, slot, sound, left, right, loop, &i);
+                for (; i < length && !ended; ++i)
+                {
+                    const uint64_t now = state.clock + i;
+                    if (slot.delayEnd != 0 && now >= slot.delayEnd)
+                    {
+                        ended = true;
+                        break;
+                    }
+                    if (slot.delayStart != 0 && now < slot.delayStart)
+                        continue;
+                    if (stereo)
+                    {
+                        mix[2 * i] += Read(sound, slot.position, 0, loop) * left;
+                        mix[2 * i + 1] += Read(sound, slot.position, 1, loop) * right;
+                    }
+                    else
+                    {
+                        const float s = Read(sound, slot.position, 0, loop);
+                        mix[2 * i] += s * left;
+                        mix[2 * i + 1] += s * right;
+                    }
+                    slot.position += step;
+                    if (slot.position >= double(sound.m_Frames))
+                    {
+                        if (!loop)
+                        {
+                            ended = true;
+                            break;
+                        }
+                        slot.position = std::fmod(slot.position, double(sound.m_Frames));
+                    }
+                }
+                if (ended)
+                    Free(slot);
+            }
+            const int channels = state.outputChannels;
+            float* out = state.block;
+            for (unsigned int i = 0; i < length; ++i)
+            {
+                float* frame = out + size_t(i) * channels;
+                if (channels == 1)
+                {
+                    frame[0] = (mix[2 * i] + mix[2 * i + 1]) * 0.5f;
+                    continue;
+                }
+                frame[0] = mix[2 * i];
+                frame[1] = mix[2 * i + 1];
+                for (int k = 2; k < channels; ++k)
+                    frame[k] = 0.0f;
+            }
+            state.clock += length;
+        }
+
+        static void Run(System::State* state)
+        {
+            Output& output = *state->output;
+            while (output.WaitForBlock())
+            {
+                {
+                    std::lock_guard<std::mutex> hold(state->lock);
+                    MixBlock(*state);
+                }
+                output.Deliver(state->block);
+            }
+        }
+    };
+
+    // ---- system ----------------------------------------------------------------------------------------
+
+    Result System_Create(System** system)
+    {
+        if (system == nullptr)
+            return kErrInvalidParam;
+        *system = nullptr;
+        System* created = KitNew<System>();
+        if (created == nullptr)
+            return kErrMemory;
+        created->m_State = KitNew<System::State>();
+        ChannelGroup* master = KitNew<ChannelGroup>();
+        DSP* head = KitNew<DSP>();
+        if (created->m_State == nullptr || master == nullptr || head == nullptr)
+        {
+            KitDelete(head);
+            KitDelete(master);
+            KitDelete(created->m_State);
+            KitDelete(created);
+            return kErrMemory;
+        }
+        master->m_System = created;
+        std::strcpy(master->m_Name, "master");
+        head->m_System = created;
+        head->m_Group = master;
+        master->m_Head = head;
+        created->m_State->master = master;
+        created->m_State->groups = master;
+        ++s_LiveSystems;
+        *system = created;
+        return kOk;
+    }
+
+    namespace
+    {
+        bool OnKitThread(const System::State& state)
+        {
+            const std::thread::id self = std::this_thread::get_id();
+            return (state.mixer.joinable() && self == state.mixerId) || (state.device.joinable() && self == state.deviceId);
+        }
+
+        void RunDeviceThread(System* system, System::State* state)
+        {
+            std::unique_lock<std::mutex> hold(state->deviceWait);
+            for (;;)
+            {
+                state->deviceWake.wait(hold, [&] { return state->deviceStopping || state->deviceEvents > 0; });
+                if (state->deviceStopping)
+                    return;
+                state->deviceEvents = 0;
+                SystemCallback callback;
+                {
+                    std::lock_guard<std::mutex> kit(state->lock);
+                    callback = state->callback;
+                }
+                hold.unlock();
+                if (callback != nullptr)
+                    callback(system, kCallbackDeviceListChanged, nullptr, nullptr);
+                hold.lock();
+            }
+        }
+    }
+
+    int EffectiveOutput(const System::State& state)
+    {
+        if (InstalledCapture() != nullptr)
+            return kOutputCapture;
+        if (state.outputType == kOutputAuto)
+        {
+            const char* wav = WavOutputPath();
+            return wav != nullptr && wav[0] != 0 ? kOutputWav : kOutputSdl;
+        }
+        return state.outputType;
+    }
+
+    Result System::release()
+    {
+        State& state = *m_State;
+        if (OnKitThread(state))
+            return kErrBusyThread;
+        close();
+        {
+            std::lock_guard<std::mutex> hold(state.deviceWait);
+            state.deviceStopping = true;
+        }
+        state.deviceWake.notify_all();
+        if (state.device.joinable())
+            state.device.join();
+        ShutdownSdlAudio(state);
+        while (state.sounds != nullptr)
+        {
+            Sound* sound = state.sounds;
+            state.sounds = sound->m_Next;
+            if (sound->m_OwnsData)
+                KitFree(sound->m_Data, kMemorySampleData);
+            KitDelete(sound);
+        }
+        while (state.groups != nullptr)
+        {
+            ChannelGroup* group = state.groups;
+            state.groups = group->m_Next;
+            KitDelete(group->m_Head);
+            KitDelete(group);
+        }
+        KitDelete(m_State);
+        m_State = nullptr;
+        KitDelete(this);
+        --s_LiveSystems;
+        return kOk;
+    }
+
+    Result System::setOutput(int type)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        if (m_State->initialized)
+            return kErrAlreadyInitialized;
+        if (type != kOutputAuto && type != kOutputNoSound && type != kOutputWav && type != kOutputSdl &&
+            type != kOutputCapture)
+            return kErrInvalidParam;
+        if (type == kOutputCapture && InstalledCapture() == nullptr)
+            return kErrInvalidParam;
+        m_State->outputType = type;
+        m_State->driver = 0;
+        return kOk;
+    }
+
+    Result System::getOutput(int* type)
+    {
+        if (type == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        *type = m_State->outputType;
+        return kOk;
+    }
+
+    namespace
+    {
+        // Drivers of the output; called with the kit lock held.
+        int DriverCount(System* system, System::State& state)
+        {
+            switch (EffectiveOutput(state))
+            {
+                case kOutputCapture: return InstalledCapture()->m_DriverCount;
+                case kOutputSdl: return EnsureSdlAudio(system, state) ? SdlDriverCount() : 0;
+                default: return 1;
+            }
+        }
+
+        int DriverSpeakerMode(System::State& state, int index)
+        {
+            switch (EffectiveOutput(state))
+            {
+                case kOutputCapture: return InstalledCapture()->m_Drivers[index].speakerMode;
+                case kOutputSdl: return SdlDriverSpeakerMode(index);
+                default: return kSpeaker7Point1;
+            }
+        }
+    }
+
+    Result System::getNumDrivers(int* count)
+    {
+        if (count == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        *count = DriverCount(this, *m_State);
+        return kOk;
+    }
+
+    Result System::getDriver(int index, char* name, int nameLength)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (index < 0 || index >= DriverCount(this, state) || (name != nullptr && nameLength <= 0))
+            return kErrInvalidParam;
+        if (name == nullptr)
+            return kOk;
+        const char* fixed = nullptr;
+        switch (EffectiveOutput(state))
+        {
+            case kOutputCapture: fixed = InstalledCapture()->m_Drivers[index].name; break;
+            case kOutputSdl:
+                if (!SdlDriverName(index, name, nameLength))
+                    fixed = "Audio output";
+                break;
+            case kOutputWav: fixed = "WAV file"; break;
+            default: fixed = "No sound"; break;
+        }
+        if (fixed != nullptr)
+        {
+            std::strncpy(name, fixed, size_t(nameLength) - 1);
+            name[nameLength - 1] = 0;
+        }
+        return kOk;
+    }
+
+    Result System::getDriverCaps(int index, unsigned int* caps, int* outputRate, int* speakerMode)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (index < 0 || index >= DriverCount(this, state))
+            return kErrInvalidParam;
+        if (caps != nullptr)
+            *caps = 0;
+        if (outputRate != nullptr)
+            *outputRate = kOutputRate;
+        if (speakerMode != nullptr)
+            *speakerMode = DriverSpeakerMode(state, index);
+        return kOk;
+    }
+
+    Result System::setDriver(int index)
+    {
+        std::unique_lock<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (index < 0 || index >= DriverCount(this, state))
+            return kErrInvalidParam;
+        if (state.initialized && state.output->type == kOutputSdl && index != state.driver)
+        {
+            const Result result = state.output->Reopen(index);
+            if (result != kOk)
+                return result;
+        }
+        state.driver = index;
+        return kOk;
+    }
+
+    Result System::getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        if (sampleRate != nullptr)
+            *sampleRate = kOutputRate;
+        if (outputChannels != nullptr)
+            *outputChannels = SpeakerModeChannels(m_State->speakerMode);
+        if (maxInputChannels != nullptr)
+            *maxInputChannels = kMaxInputChannels;
+        return kOk;
+    }
+
+    Result System::setDSPBufferSize(unsigned int length, int count)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        if (m_State->initialized)
+            return kErrAlreadyInitialized;
+        if (length < 64 || length > 8192 || length % 16 != 0 || count < 2 || count > 16)
+            return kErrInvalidParam;
+        m_State->dspLength = length;
+        m_State->dspCount = count;
+        return kOk;
+    }
+
+    Result System::getDSPBufferSize(unsigned int* length, int* count)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        if (length != nullptr)
+            *length = m_State->dspLength;
+        if (count != nullptr)
+            *count = m_State->dspCount;
+        return kOk;
+    }
+
+    Result System::setSpeakerMode(int mode)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (state.initialized)
+            return kErrAlreadyInitialized;
+        const int channels = SpeakerModeChannels(mode);
+        if (channels == 0)
+            return kErrInvalidParam;
+        const int drivers = DriverCount(this, state);
+        if (drivers > 0 && state.driver < drivers && channels > SpeakerModeChannels(DriverSpeakerMode(state, state.driver)))
+            return kErrOutputFormat;
+        state.speakerMode = mode;
+        return kOk;
+    }
+
+    Result System::getSpeakerMode(int* mode)
+    {
+        if (mode == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        *mode = m_State->speakerMode;
+        return kOk;
+    }
+
+    Result System::setCallback(SystemCallback callback)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        state.callback = callback;
+        if (callback != nullptr && !state.device.joinable())
+        {
+            state.deviceStopping = false;
+            state.device = std::thread(RunDeviceThread, this, &state);
+            state.deviceId = state.device.get_id();
+        }
+        return kOk;
+    }
+
+    Result System::init(int maxChannels, unsigned int, void*)
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (state.initialized)
+            return kErrAlreadyInitialized;
+        if (maxChannels < 1 || maxChannels > 4093)
+            return kErrInvalidParam;
+        int type = EffectiveOutput(state);
+        if (type == kOutputSdl && state.outputType == kOutputAuto && DriverCount(this, state) == 0)
+            type = kOutputNoSound;
+        if (type == kOutputSdl && !EnsureSdlAudio(this, state))
+            return kErrOutputInit;
+        state.outputChannels = SpeakerModeChannels(state.speakerMode);
+        state.channels = static_cast<ChannelSlot*>(KitAlloc(sizeof(ChannelSlot) * size_t(maxChannels), kMemoryGeneral));
+        state.mix = static_cast<float*>(KitAlloc(sizeof(float) * state.dspLength * 2, kMemoryGeneral));
+        state.block =
+            static_cast<float*>(KitAlloc(sizeof(float) * state.dspLength * size_t(state.outputChannels), kMemoryGeneral));
+        state.output = KitNew<Output>();
+        auto undo = [&] {
+            KitFree(state.channels, kMemoryGeneral);
+            KitFree(state.mix, kMemoryGeneral);
+            KitFree(state.block, kMemoryGeneral);
+            KitDelete(state.output);
+            state.channels = nullptr;
+            state.mix = nullptr;
+            state.block = nullptr;
+            state.output = nullptr;
+        };
+        if (state.channels == nullptr || state.mix == nullptr || state.block == nullptr || state.output == nullptr)
+        {
+            undo();
+            return kErrMemory;
+        }
+        // Past every generation the last init gave out, so no handle from before a close matches again.
+        ++state.generationBase;
+        for (int i = 0; i < maxChannels; ++i)
+        {
+            new (&state.channels[i]) ChannelSlot();
+            state.channels[i].generation = state.generationBase;
+        }
+        state.maxChannels = maxChannels;
+        Output& output = *state.output;
+        output.type = type;
+        output.system = this;
+        output.channels = state.outputChannels;
+        output.length = state.dspLength;
+        output.count = state.dspCount;
+        const Result opened = output.Open(state, state.driver);
+        if (opened != kOk)
+        {
+            output.Close();
+            undo();
+            return opened;
+        }
+        state.clock = 0;
+        state.initialized = true;
+        state.mixer = std::thread(Mixer::Run, &state);
+        state.mixerId = state.mixer.get_id();
+        return kOk;
+    }
+
+    Result System::close()
+    {
+        State& state = *m_State;
+        if (OnKitThread(state))
+            return kErrBusyThread;
+        {
+            std::lock_guard<std::mutex> hold(state.lock);
+            if (!state.initialized)
+                return kOk;
+        }
+        state.output->Stop();
+        if (state.mixer.joinable())
+            state.mixer.join();
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.output->Close();
+        KitDelete(state.output);
+        state.output = nullptr;
+        for (int i = 0; i < state.maxChannels; ++i)
+            if (state.channels[i].generation > state.generationBase)
+                state.generationBase = state.channels[i].generation;
+        KitFree(state.channels, kMemoryGeneral);
+        KitFree(state.mix, kMemoryGeneral);
+        KitFree(state.block, kMemoryGeneral);
+        state.channels = nullptr;
+        state.mix = nullptr;
+        state.block = nullptr;
+        state.maxChannels = 0;
+        state.initialized = false;
+        return kOk;
+    }
+
+    Result System::update()
+    {
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        return m_State->initialized ? kOk : kErrNotInitialized;
+    }
+
+    namespace
+    {
+        // UTF-16 to UTF-8 for a path; false when it does not fit.
+        bool Utf16ToUtf8(const char16_t* text, char* out, size_t capacity)
+        {
+            size_t n = 0;
+            for (size_t i = 0; text[i] != 0; ++i)
+            {
+                uint32_t code = text[i];
+                if (code >= 0xD800 && code < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+                {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+                    ++i;
+                }
+                unsigned char bytes[4];
+                size_t count;
+                if (code < 0x80)
+                {
+                    bytes[0] = static_cast<unsigned char>(code);
+                    count = 1;
+                }
+                else if (code < 0x800)
+                {
+                    bytes[0] = static_cast<unsigned char>(0xC0 | (code >> 6));
+                    bytes[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+                    count = 2;
+                }
+                else if (code < 0x10000)
+                {
+                    bytes[0] = static_cast<unsigned char>(0xE0 | (code >> 12));
+                    bytes[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+                    bytes[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+                    count = 3;
+                }
+                else
+                {
+                    bytes[0] = static_cast<unsigned char>(0xF0 | (code >> 18));
+                    bytes[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+                    bytes[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+                    bytes[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+                    count = 4;
+                }
+                if (n + count >= capacity)
+                    return false;
+                std::memcpy(out + n, bytes, count);
+                n += count;
+            }
+            out[n] = 0;
+            return true;
+        }
+
+        int BytesPerSample(SoundFormat format)
+        {
+            switch (format)
+            {
+                case kFormatPcm8: return 1;
+                case kFormatPcm16: return 2;
+                case kFormatPcm24: return 3;
+                case kFormatPcm32: return 4;
+                case kFormatPcmFloat: return 4;
+                default: return 0;
+            }
+        }
+
+        // Reads a path's bytes from offset (length bytes, or to the end when 0) into kit sample memory.
+        Result ReadFileBytes(const char* path, unsigned int offset, unsigned int length, unsigned char** data,
+                             unsigned int* bytes)
+        {
+            FILE* file = std::fopen(path, "rb");
+            if (file == nullptr)
+                return kErrFileNotFound;
+            Result result = kOk;
+            long size = -1;
+            if (std::fseek(file, 0, SEEK_END) == 0)
+                size = std::ftell(file);
+            if (size < 0 || static_cast<unsigned long>(size) < offset || std::fseek(file, long(offset), SEEK_SET) != 0)
+                result = kErrFileBad;
+            else
+            {
+                unsigned long available = static_cast<unsigned long>(size) - offset;
+                if (length != 0 && length < available)
+                    available = length;
+                else if (length != 0 && length > available)
+                    result = kErrFileBad;
+                if (result == kOk && (available == 0 || available > 0x7FFFFFFF))
+                    result = kErrFileBad;
+                if (result == kOk)
+                {
+                    *data = static_cast<unsigned char*>(KitAlloc(available, kMemorySampleData));
+                    if (*data == nullptr)
+                        result = kErrMemory;
+                    else if (std::fread(*data, 1, available, file) != available)
+                    {
+                        KitFree(*data, kMemorySampleData);
+                        *data = nullptr;
+                        result = kErrFileBad;
+                    }
+                    else
+                        *bytes = static_cast<unsigned int>(available);
+                }
+            }
+            std::fclose(file);
+            return result;
+        }
+    }
+
+    Result System::createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound)
+    {
+        if (sound == nullptr)
+            return kErrInvalidParam;
+        *sound = nullptr;
+        if (nameOrData == nullptr || (info != nullptr && info->size != int(sizeof(CreateSoundInfo))))
+            return kErrInvalidParam;
+        if ((mode & FMOD_OPENRAW) == 0)
+            return kErrFormat;  // the decoders read no type here
+        if (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels || info->defaultFrequency <= 0 ||
+            BytesPerSample(info->format) == 0)
+            return kErrInvalidParam;
+        const int bytesPerSample = BytesPerSample(info->format);
+        unsigned char* data = nullptr;
+        unsigned int bytes = 0;
+        const bool pointed = (mode & FMOD_OPENMEMORY_POINT) != 0;
+        if (pointed)
+        {
+            // The caller keeps the memory alive and owns it.
+            if (info->length == 0)
+                return kErrInvalidParam;
+            data = static_cast<unsigned char*>(const_cast<void*>(nameOrData));
+            bytes = info->length;
+        }
+        else if ((mode & FMOD_OPENMEMORY) != 0)
+        {
+            if (info->length == 0)
+                return kErrInvalidParam;
+            data = static_cast<unsigned char*>(KitAlloc(info->length, kMemorySampleData));
+            if (data == nullptr)
+                return kErrMemory;
+            std::memcpy(data, nameOrData, info->length);
+            bytes = info->length;
+        }
+        else
+        {
+            char path[4096];
+            if ((mode & FMOD_UNICODE) != 0)
+            {
+                if (!Utf16ToUtf8(static_cast<const char16_t*>(nameOrData), path, sizeof(path)))
+                    return kErrInvalidParam;
+            }
+            else
+            {
+                const char* name = static_cast<const char*>(nameOrData);
+                if (std::strlen(name) >= sizeof(path))
+                    return kErrInvalidParam;
+                std::strcpy(path, name);
+            }
+            const Result read = ReadFileBytes(path, info->fileOffset, info->length, &data, &bytes);
+            if (read != kOk)
+                return read;
+        }
+        const unsigned int frameBytes = unsigned(bytesPerSample * info->channels);
+        Sound* created = nullptr;
+        if (bytes < frameBytes || (created = KitNew<Sound>()) == nullptr)
+        {
+            if (!pointed)
+                KitFree(data, kMemorySampleData);
+            return bytes < frameBytes ? kErrFormat : kErrMemory;
+        }
+        created->m_System = this;
+        created->m_OwnsData = !pointed;
+        created->m_Data = data;
+        created->m_Bytes = bytes;
+        created->m_Frames = bytes / frameBytes;
+        created->m_Channels = info->channels;
+        created->m_BytesPerSample = bytesPerSample;
+        created->m_Format = info->format;
+        created->m_Type = kTypeRaw;
+        created->m_Frequency = float(info->defaultFrequency);
+        created->m_Mode = mode;
+        if ((created->m_Mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) == 0)
+            created->m_Mode |= FMOD_LOOP_OFF;
+        if ((created->m_Mode & (FMOD_2D | FMOD_3D)) == 0)
+            created->m_Mode |= FMOD_2D;
+        created->m_UserData = info->userData;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        created->m_Next = m_State->sounds;
+        m_State->sounds = created;
+        *sound = created;
+        return kOk;
+    }
+
+    Result System::createChannelGroup(const char* name, ChannelGroup** group)
+    {
+        if (group == nullptr)
+            return kErrInvalidParam;
+        *group = nullptr;
+        ChannelGroup* created = KitNew<ChannelGroup>();
+        DSP* head = KitNew<DSP>();
+        if (created == nullptr || head == nullptr)
+        {
+            KitDelete(head);
+            KitDelete(created);
+            return kErrMemory;
+        }
+        created->m_System = this;
+        if (name != nullptr)
+        {
+            std::strncpy(created->m_Name, name, sizeof(created->m_Name) - 1);
+        }
+        head->m_System = this;
+        head->m_Group = created;
+        created->m_Head = head;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        created->m_Parent = m_State->master;
+        created->m_Next = m_State->groups;
+        m_State->groups = created;
+        *group = created;
+        return kOk;
+    }
+
+    Result System::getMasterChannelGroup(ChannelGroup** group)
+    {
+        if (group == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        *group = m_State->master;
+        return kOk;
+    }
+
+    Result System::playSound(Sound* sound, bool paused, Channel* channel)
+    {
+        if (channel != nullptr)
+            *channel = Channel();
+        if (sound == nullptr || channel == nullptr || sound->m_System != this)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (!state.initialized)
+            return kErrNotInitialized;
+        int chosen = -1;
+        for (int i = 0; i < state.maxChannels && chosen < 0; ++i)
+            if (!state.channels[i].inUse)
+                chosen = i;
+        if (chosen < 0)
+        {
+            for (int i = 0; i < state.maxChannels; ++i)
+            {
+                const ChannelSlot& busy = state.channels[i];
+                if (busy.priority < sound->m_Priority)
+                    continue;
+                if (chosen < 0 || busy.priority > state.channels[chosen].priority ||
+                    (busy.priority == state.channels[chosen].priority && busy.order < state.channels[chosen].order))
+                    chosen = i;
+            }
+            if (chosen < 0)
+                return kErrChannelAlloc;
+            Mixer::Free(state.channels[chosen]);
+        }
+        ChannelSlot& slot = state.channels[chosen];
+        const uint32_t generation = slot.generation;
+        slot = ChannelSlot();
+        slot.generation = generation;
+        slot.inUse = true;
+        slot.sound = sound;
+        slot.group = state.master;
+        slot.frequency = sound->m_Frequency;
+        slot.priority = sound->m_Priority;
+        slot.mode = sound->m_Mode;
+        slot.paused = paused;
+        slot.order = ++state.playOrder;
+        *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(generation) << 32);
+        return kOk;
+    }
+
+    Result System::getDSPClock(unsigned int* high, unsigned int* low)
+    {
+        if (high == nullptr || low == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        *high = unsigned(m_State->clock >> 32);
+        *low = unsigned(m_State->clock & 0xFFFFFFFFu);
+        return kOk;
+    }
+
+    // ---- channel ---------------------------------------------------------------------------------------
+
+    template<class Call> Result Channel::With(Call call)
+    {
+        if (m_System == nullptr)
+            return kErrInvalidHandle;
+        System::State& state = *m_System->m_State;
+        std::lock_guard<std::mutex> hold(state.lock);
+        const uint32_t index = uint32_t(m_Handle & 0xFFFFFFFFu) - 1;
+        if (!state.initialized || index >= uint32_t(state.maxChannels))
+            return kErrInvalidHandle;
+        ChannelSlot& slot = state.channels[index];
+        if (!slot.inUse || slot.generation != uint32_t(m_Handle >> 32))
+            return kErrInvalidHandle;
+        return call(slot, state);
+    }
+
+    Result Channel::stop()
+    {
+        return With([](ChannelSlot& slot, System::State&) {
+            Mixer::Free(slot);
+            return kOk;
+        });
+    }
+
+    Result Channel::setPaused(bool paused)
+    {
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.paused = paused;
+            return kOk;
+        });
+    }
+
+    Result Channel::getPaused(bool* paused)
+    {
+        if (paused == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *paused = slot.paused;
+            return kOk;
+        });
+    }
+
+    Result Channel::setVolume(float volume)
+    {
+        if (!(volume >= 0.0f) || !std::isfinite(volume))
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.volume = volume;
+            return kOk;
+        });
+    }
+
+    Result Channel::getVolume(float* volume)
+    {
+        if (volume == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *volume = slot.volume;
+            return kOk;
+        });
+    }
+
+    Result Channel::setFrequency(float frequency)
+    {
+        if (!(frequency > 0.0f) || frequency > 1.0e6f)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.frequency = frequency;
+            return kOk;
+        });
+    }
+
+    Result Channel::getFrequency(float* frequency)
+    {
+        if (frequency == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *frequency = slot.frequency;
+            return kOk;
+        });
+    }
+
+    Result Channel::setPan(float pan)
+    {
+        if (!(pan >= -1.0f && pan <= 1.0f))
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.pan = pan;
+            return kOk;
+        });
+    }
+
+    Result Channel::setDelay(int type, unsigned int clockHigh, unsigned int clockLow)
+    {
+        if (type != 0 && type != 1)
+            return kErrInvalidParam;
+        const uint64_t clock = uint64_t(clockHigh) << 32 | clockLow;
+        return With([&](ChannelSlot& slot, System::State&) {
+            (type == 0 ? slot.delayStart : slot.delayEnd) = clock;
+            return kOk;
+        });
+    }
+
+    Result Channel::getDelay(int type, unsigned int* clockHigh, unsigned int* clockLow)
+    {
+        if ((type != 0 && type != 1) || clockHigh == nullptr || clockLow == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            const uint64_t clock = type == 0 ? slot.delayStart : slot.delayEnd;
+            *clockHigh = unsigned(clock >> 32);
+            *clockLow = unsigned(clock & 0xFFFFFFFFu);
+            return kOk;
+        });
+    }
+
+    Result Channel::setMute(bool mute)
+    {
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.mute = mute;
+            return kOk;
+        });
+    }
+
+    Result Channel::setPriority(int priority)
+    {
+        if (priority < 0 || priority > 256)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.priority = priority;
+            return kOk;
+        });
+    }
+
+    Result Channel::setPosition(unsigned int position, TimeUnit unit)
+    {
+        return With([&](ChannelSlot& slot, System::State&) {
+            const Sound& sound = *slot.sound;
+            uint64_t frame;
+            switch (unit)
+            {
+                case kTimeUnitMs: frame = uint64_t(double(position) * double(sound.m_Frequency) / 1000.0); break;
+                case kTimeUnitPcm: frame = position; break;
+                case kTimeUnitPcmBytes: frame = position / unsigned(sound.m_BytesPerSample * sound.m_Channels); break;
+                default: return kErrInvalidParam;
+            }
+            if (frame >= sound.m_Frames)
+                return kErrInvalidParam;
+            slot.position = double(frame);
+            return kOk;
+        });
+    }
+
+    Result Channel::getPosition(unsigned int* position, TimeUnit unit)
+    {
+        if (position == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            const Sound& sound = *slot.sound;
+            const uint64_t frame = uint64_t(slot.position);
+            switch (unit)
+            {
+                case kTimeUnitMs: *position = unsigned(double(frame) * 1000.0 / double(sound.m_Frequency)); break;
+                case kTimeUnitPcm: *position = unsigned(frame); break;
+                case kTimeUnitPcmBytes: *position = unsigned(frame * unsigned(sound.m_BytesPerSample * sound.m_Channels)); break;
+                default: return kErrInvalidParam;
+            }
+            return kOk;
+        });
+    }
+
+    Result Channel::setChannelGroup(ChannelGroup* group)
+    {
+        if (group == nullptr || group->m_System != m_System)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.group = group;
+            return kOk;
+        });
+    }
+
+    Result Channel::getChannelGroup(ChannelGroup** group)
+    {
+        if (group == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *group = slot.group;
+            return kOk;
+        });
+    }
+
+    Result Channel::isPlaying(bool* playing)
+    {
+        if (playing == nullptr)
+            return kErrInvalidParam;
+        *playing = false;
+        return With([&](ChannelSlot&, System::State&) {
+            *playing = true;
+            return kOk;
+        });
+    }
+
+    Result Channel::getCurrentSound(Sound** sound)
+    {
+        if (sound == nullptr)
+            return kErrInvalidParam;
+        *sound = nullptr;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *sound = slot.sound;
+            return kOk;
+        });
+    }
+
+    namespace
+    {
+        // Loop and 2D/3D bits of a mode given to setMode: one of each pair at most.
+        bool ApplyMode(Mode* target, Mode mode)
+        {
+            if ((mode & FMOD_LOOP_OFF) && (mode & FMOD_LOOP_NORMAL))
+                return false;
+            if ((mode & FMOD_2D) && (mode & FMOD_3D))
+                return false;
+            if (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL))
+                *target = (*target & ~Mode(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL));
+            if (mode & (FMOD_2D | FMOD_3D))
+                *target = (*target & ~Mode(FMOD_2D | FMOD_3D)) | (mode & (FMOD_2D | FMOD_3D));
+            return true;
+        }
+    }
+
+    Result Channel::setMode(Mode mode)
+    {
+        return With([&](ChannelSlot& slot, System::State&) { return ApplyMode(&slot.mode, mode) ? kOk : kErrInvalidParam; });
+    }
+
+    Result Channel::getMode(Mode* mode)
+    {
+        if (mode == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *mode = slot.mode;
+            return kOk;
+        });
+    }
+
+    Result Channel::setUserData(void* data)
+    {
+        return With([&](ChannelSlot& slot, System::State&) {
+            slot.userData = data;
+            return kOk;
+        });
+    }
+
+    Result Channel::getUserData(void** data)
+    {
+        if (data == nullptr)
+            return kErrInvalidParam;
+        return With([&](ChannelSlot& slot, System::State&) {
+            *data = slot.userData;
+            return kOk;
+        });
+    }
+
+    // ---- channel group ---------------------------------------------------------------------------------
+
+    Result ChannelGroup::setVolume(float volume)
+    {
+        if (!(volume >= 0.0f) || !std::isfinite(volume))
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        m_Volume = volume;
+        return kOk;
+    }
+
+    Result ChannelGroup::getVolume(float* volume)
+    {
+        if (volume == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        *volume = m_Volume;
+        return kOk;
+    }
+
+    Result ChannelGroup::addGroup(ChannelGroup* group)
+    {
+        if (group == nullptr || group->m_System != m_System)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        if (group == m_System->m_State->master)
+            return kErrInvalidParam;
+        for (const ChannelGroup* above = this; above != nullptr; above = above->m_Parent)
+            if (above == group)
+                return kErrInvalidParam;
+        group->m_Parent = this;
+        return kOk;
+    }
+
+    Result ChannelGroup::getParentGroup(ChannelGroup** parent)
+    {
+        if (parent == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        *parent = m_Parent;
+        return kOk;
+    }
+
+    Result ChannelGroup::getDSPHead(DSP** dsp)
+    {
+        if (dsp == nullptr)
+            return kErrInvalidParam;
+        *dsp = m_Head;
+        return kOk;
+    }
+
+    Result ChannelGroup::getName(char* name, int length)
+    {
+        if (name == nullptr || length <= 0)
+            return kErrInvalidParam;
+        std::strncpy(name, m_Name, size_t(length) - 1);
+        name[length - 1] = 0;
+        return kOk;
+    }
+
+    Result ChannelGroup::release()
+    {
+        System::State& state = *m_System->m_State;
+        {
+            std::lock_guard<std::mutex> hold(state.lock);
+            if (this == state.master)
+                return kErrInvalidParam;
+            for (int i = 0; i < state.maxChannels; ++i)
+                if (state.channels[i].inUse && state.channels[i].group == this)
+                    state.channels[i].group = state.master;
+            for (ChannelGroup** link = &state.groups; *link != nullptr;)
+            {
+                if ((*link)->m_Parent == this)
+                    (*link)->m_Parent = state.master;
+                if (*link == this)
+                    *link = m_Next;
+                else
+                    link = &(*link)->m_Next;
+            }
+        }
+        KitDelete(m_Head);
+        KitDelete(this);
+        return kOk;
+    }
+
+    // ---- DSP -------------------------------------------------------------------------------------------
+
+    Result DSP::getUserData(void** data)
+    {
+        if (data == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        *data = m_UserData;
+        return kOk;
+    }
+
+    Result DSP::setUserData(void* data)
+    {
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        m_UserData = data;
+        return kOk;
+    }
+
+    // ---- sound -----------------------------------------------------------------------------------------
+
+    Result Sound::lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* length1,
+                       unsigned int* length2)
+    {
+        if (ptr1 == nullptr || ptr2 == nullptr || length1 == nullptr || length2 == nullptr)
+            return kErrInvalidParam;
+        *ptr1 = nullptr;
+        *ptr2 = nullptr;
+        *length1 = 0;
+        *length2 = 0;
+        if (offset >= m_Bytes || length == 0)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        const unsigned int first = length < m_Bytes - offset ? length : m_Bytes - offset;
+        const unsigned int rest = length - first;
+        const unsigned int second = rest < offset ? rest : offset;
+        *ptr1 = m_Data + offset;
+        *length1 = first;
+        if (second > 0)
+        {
+            *ptr2 = m_Data;
+            *length2 = second;
+        }
+        m_Locked = true;
+        return kOk;
+    }
+
+    Result Sound::unlock(void* ptr1, void* ptr2, unsigned int length1, unsigned int length2)
+    {
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        const unsigned char* first = static_cast<const unsigned char*>(ptr1);
+        if (!m_Locked || first < m_Data || first >= m_Data + m_Bytes || length1 > size_t(m_Data + m_Bytes - first) ||
+            (ptr2 != nullptr && (ptr2 != m_Data || length2 > m_Bytes)))
+            return kErrInvalidParam;
+        m_Locked = false;
+        return kOk;
+    }
+
+    Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
+    {
+        if (frequency != nullptr)
+            *frequency = m_Frequency;
+        if (volume != nullptr)
+            *volume = 1.0f;
+        if (pan != nullptr)
+            *pan = 0.0f;
+        if (priority != nullptr)
+            *priority = m_Priority;
+        return kOk;
+    }
+
+    Result Sound::getLength(unsigned int* length, TimeUnit unit)
+    {
+        if (length == nullptr)
+            return kErrInvalidParam;
+        switch (unit)
+        {
+            case kTimeUnitMs: *length = unsigned(uint64_t(m_Frames) * 1000 / uint64_t(m_Frequency)); return kOk;
+            case kTimeUnitPcm: *length = m_Frames; return kOk;
+            case kTimeUnitPcmBytes: *length = m_Bytes; return kOk;
+            default: return kErrInvalidParam;
+        }
+    }
+
+    Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
+    {
+        if (type != nullptr)
+            *type = m_Type;
+        if (format != nullptr)
+            *format = m_Format;
+        if (channels != nullptr)
+            *channels = m_Channels;
+        if (bits != nullptr)
+            *bits = m_BytesPerSample * 8;
+        return kOk;
+    }
+
+    Result Sound::setMode(Mode mode)
+    {
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        return ApplyMode(&m_Mode, mode) ? kOk : kErrInvalidParam;
+    }
+
+    Result Sound::getMode(Mode* mode)
+    {
+        if (mode == nullptr)
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
+        *mode = m_Mode;
+        return kOk;
+    }
+
+    Result Sound::getUserData(void** data)
+    {
+        if (data == nullptr)
+            return kErrInvalidParam;
+        *data = m_UserData;
+        return kOk;
+    }
+
+    Result Sound::setUserData(void* data)
+    {
+        m_UserData = data;
+        return kOk;
+    }
+
+    Result Sound::release()
+    {
+        System::State& state = *m_System->m_State;
+        {
+            std::lock_guard<std::mutex> hold(state.lock);
+            for (int i = 0; i < state.maxChannels; ++i)
+                if (state.channels[i].inUse && state.channels[i].sound == this)
+                    Mixer::Free(state.channels[i]);
+            for (Sound** link = &state.sounds; *link != nullptr; link = &(*link)->m_Next)
+                if (*link == this)
+                {
+                    *link = m_Next;
+                    break;
+                }
+        }
+        if (m_OwnsData)
+            KitFree(m_Data, kMemorySampleData);
+        KitDelete(this);
+        return kOk;
+    }
+}

@@ -1,0 +1,163 @@
+// The engine's script host over the embedded runtime, installed when an executable links this library
+// (the link options of nerra_runtime_mono keep this file in), with the code of the host's own classes.
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptQueries.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingHost.h"
+
+namespace
+{
+    size_t InstanceSize(MonoClass* klass)
+    {
+        return klass != nullptr ? size_t(mono_class_instance_size(klass)) : 0;
+    }
+
+    MonoClass* ClassOfEngineClass(int classID)
+    {
+        ScriptingManager* manager = GetScriptingManagerIfAvailable();
+        if (manager == nullptr || classID < 0 || classID >= manager->ClassIDToScriptingClassCount())
+            return nullptr;
+        return manager->ClassIDToScriptingClass(classID);
+    }
+
+    MonoString* NewString(const char* text, size_t length)
+    {
+        MonoDomain* domain = mono_domain_get();
+        if (domain == nullptr)
+            return nullptr;
+        MonoString* string = mono_string_new_len(domain, text, unsigned(length));
+        return string != nullptr ? string : mono_string_new(domain, "");
+    }
+
+    MonoDomain* AttachedDomain()
+    {
+        return IsCurrentThreadAttachedToScripting() ? mono_domain_get() : nullptr;
+    }
+
+    bool AttachThread(MonoDomain* domain)
+    {
+        return AttachCurrentThreadToScripting(domain) != nullptr;
+    }
+
+    void DetachThread()
+    {
+        DetachCurrentThreadFromScripting();
+    }
+
+    bool SendMessage(Object& gameObject, const char* methodName, MonoObject* argument)
+    {
+        return SendMessageToGameObject(static_cast<Nerra::GameObject&>(gameObject), methodName, argument);
+    }
+
+    MonoObject* BehaviourInstance(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetInstance();
+    }
+
+    MonoClass* BehaviourClass(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetClass();
+    }
+
+    MonoClass* ScriptClass(Object& script)
+    {
+        return static_cast<MonoScript&>(script).GetClass();
+    }
+
+    Object* FindBehaviourByScript(Nerra::GameObject& gameObject, Object& script)
+    {
+        MonoClass* scriptClass = static_cast<MonoScript&>(script).GetClass();
+        if (scriptClass == nullptr)
+            return nullptr;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
+                continue;
+            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+            MonoObject* instance = behaviour.GetInstance();
+            if (instance != nullptr && mono_class_is_subclass_of(mono_object_get_class(instance), scriptClass, 0))
+                return &behaviour;
+        }
+        return nullptr;
+    }
+
+    void CallOnRenderObject(Object& behaviour)
+    {
+        static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
+    }
+
+    bool CallOnGUI(Object& behaviour, int skinMode)
+    {
+        MonoBehaviour& script = static_cast<MonoBehaviour&>(behaviour);
+        return script.DoGUI(script.GetUseGUILayout() ? 1 : 0, skinMode);
+    }
+
+    void MakeMasterEventCurrent()
+    {
+        ScriptingMethod* method = IsMonoManagerAvailable()
+                                      ? GetMonoManager().GetCommonClasses().makeMasterEventCurrent
+                                      : nullptr;
+        if (method != nullptr)
+            ScriptingInvocation(method).Invoke();
+    }
+
+    constexpr ScriptingHost kMonoScriptingHost = {
+        &ScriptingGCHandleNewPinned,
+        &ScriptingGCHandleFree,
+        &ScriptingGCHandleGetTarget,
+        &ManagedWrapperSetCachedPtr,
+        &SetHandleObjectAddress,
+        &mono_object_get_class,
+        &GetScriptingClassName,
+        &GetScriptingClassNamespace,
+        &ScriptingClassIsSubclassOf,
+        &InstanceSize,
+        &ClassOfEngineClass,
+        &NewString,
+        &AttachedDomain,
+        &AttachThread,
+        &DetachThread,
+        &CollectScriptingGarbage,
+        &SendMessage,
+        &BehaviourInstance,
+        &BehaviourClass,
+        &ScriptClass,
+        &FindBehaviourByScript,
+        &CallOnRenderObject,
+        &CallOnGUI,
+        &MakeMasterEventCurrent,
+    };
+
+    const ClassCode kHostClassCode[] = {
+        { ClassID::MonoManager, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)), nullptr, nullptr,
+            nullptr },
+        { ClassID::MonoScript, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)), nullptr, nullptr, nullptr },
+        { ClassID::MonoBehaviour, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)),
+            &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass },
+    };
+
+    bool InstallMonoScriptingHost()
+    {
+        SetScriptingHost(&kMonoScriptingHost);
+        SetScriptHostClassCode(kHostClassCode, int(sizeof(kHostClassCode) / sizeof(kHostClassCode[0])));
+        return true;
+    }
+}
+
+// Named in the library's link options, so every executable that links the library keeps this file.
+extern "C" const bool g_NerraMonoScriptingHostInstalled = InstallMonoScriptingHost();

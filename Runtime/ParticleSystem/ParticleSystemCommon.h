@@ -1,0 +1,107 @@
+#pragma once
+// What every particle module is driven with: the system's serialized main settings, its runtime
+// state, a particle buffer, an index range and a time step.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+struct ParticleBuffer;
+struct SubEmitterTemplate;
+struct PendingSubEmission;
+
+struct ParticleSystemMainSettings
+{
+    float lengthInSec = 5.0f;
+    float startDelay = 0.0f;
+    float speed = 1.0f;
+    uint32_t randomSeed = 0;  // 0: chosen automatically
+    bool looping = true;
+    bool prewarm = false;
+    bool playOnAwake = true;
+    bool moveWithTransform = true;
+};
+
+// An emission recorded for the closed-form mode.
+struct PendingEmission
+{
+    float time;
+    uint32_t count;
+};
+
+struct ParticleSystemRuntimeState
+{
+    float accumulatedTime = 0.0f;
+    float delayRemaining = 0.0f;
+    uint8_t playing = 0;
+    uint8_t stopped = 1;
+    uint8_t stopEmitting = 0;
+    uint32_t raycastBudget = 0;
+    int32_t collisionCursor = 0;
+    uint8_t isSubEmitter = 0;
+    uint8_t threaded = 0;
+    uint8_t supportsProcedural = 1;
+    uint8_t proceduralInvalid = 0;
+    uint8_t culled = 0;
+    double cullTime = 0.0;
+    int32_t loopCount = 0;
+    Matrix4x4f localToWorld = Matrix4x4f::Identity();
+    Matrix4x4f worldToLocal = Matrix4x4f::Identity();
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    float maxScriptParticleSize = 0.0f;
+    float time = 0.0f;
+    const SubEmitterTemplate* birthSubEmitters = nullptr;
+    int32_t birthSubEmitterCount = 0;
+    const SubEmitterTemplate* collisionSubEmitters = nullptr;
+    int32_t collisionSubEmitterCount = 0;
+    const SubEmitterTemplate* deathSubEmitters = nullptr;
+    int32_t deathSubEmitterCount = 0;
+    PendingSubEmission* pendingSubEmissions = nullptr;
+    int32_t pendingSubEmissionCount = 0;
+    int32_t pendingSubEmissionCapacity = 0;
+    dynamic_array<PendingEmission> pendingEmissions;
+    float emissionInterval = 0.0f;
+    float emissionAccumulator = 0.0f;
+};
+
+// The base of every module; modules are driven by their system through ordinary member functions.
+class ParticleSystemModule
+{
+public:
+    explicit ParticleSystemModule(bool enabled = false) : m_Enabled(enabled ? 1 : 0) {}
+    virtual ~ParticleSystemModule() = default;
+
+    bool GetEnabled() const { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled ? 1 : 0; }
+
+protected:
+    // A module's serialized form begins with "enabled" and an alignment point; the module's own
+    // fields follow and it ends aligned.
+    template<class TransferFunction>
+    void TransferEnabled(TransferFunction& transfer)
+    {
+        bool enabled = m_Enabled != 0;
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        m_Enabled = enabled ? 1 : 0;
+    }
+
+    uint8_t m_Enabled;
+};
+
+// One call of a module: particles [from, to) of buffer, and the step where the module integrates.
+struct ParticleUpdateContext
+{
+    const ParticleSystemMainSettings& settings;
+    ParticleSystemRuntimeState& state;
+    ParticleBuffer& buffer;
+    size_t from;
+    size_t to;
+    float dt;
+};

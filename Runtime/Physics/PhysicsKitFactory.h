@@ -1,0 +1,17 @@
+#pragma once
+// The physics kit's entry points as the engine calls them: the kit's own by default; tests put a
+// recording kit in their place.
+
+#include "Kits/PhysicsKit/NxPhysics.h"
+
+struct PhysicsKitFactory
+{
+    NxPhysicsSDK* (*createSDK)(NxU32 sdkVersion, NxUserAllocator* allocator, NxUserOutputStream* outputStream,
+        const NxPhysicsSDKDesc& desc, NxSDKCreateError* errorCode);
+    bool (*initCooking)(NxUserAllocator* allocator, NxUserOutputStream* outputStream);
+    void (*closeCooking)();
+};
+
+const PhysicsKitFactory& GetPhysicsKitFactory();
+// Replaces the entry points (null: the kit's own again); answers the previous ones.
+PhysicsKitFactory SetPhysicsKitFactory(const PhysicsKitFactory* factory);

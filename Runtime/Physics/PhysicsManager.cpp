@@ -1,0 +1,448 @@
+#include "Runtime/Physics/PhysicsManager.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics/ErrorStream.h"
+#include "Runtime/Physics/NovodexAllocator.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsKitFactory.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Platform/Platform.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+#include "Runtime/Serialize/SerializationRenames.h"
+#include "Runtime/Utilities/Log.h"
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(PhysicsManager, "PhysicsManager")
+
+namespace
+{
+    // The character controllers' manager; its issue gives it content.
+    struct CharacterControllerManager
+    {
+    };
+
+    // The process-wide physics state.
+    struct PhysicsState
+    {
+        NxPhysicsSDK* sdk = nullptr;
+        NxScene* mainScene = nullptr;
+        NxScene* inactiveScene = nullptr;
+        std::vector<NxScene*> clothScenes;
+        PhysicsReports* reports = nullptr;
+        CharacterControllerManager* controllers = nullptr;
+        PhysicsModule* module = nullptr;
+        PhysXRaycast* raycast = nullptr;
+    };
+
+    PhysicsState s_Physics;
+    NovodexAllocator s_Allocator;
+    ErrorStream s_ErrorStream;
+
+    const Vector3f kDefaultGravity(0, -9.81f, 0);
+    const int kDefaultSolverIterations = 6;
+    const NxU32 kActorGroupFlags[NX_NUM_ACTOR_GROUPS] = { 0, 6, 14 };
+
+    template<class T>
+    T* NewPhysicsObject()
+    {
+        return new (AllocateMemory(sizeof(T), kMemPhysics, alignof(T) > 16 ? int(alignof(T)) : 16, __FILE__, __LINE__))
+            T();
+    }
+
+    template<class T>
+    void DeletePhysicsObject(T*& object)
+    {
+        if (object == nullptr)
+            return;
+        object->~T();
+        FreeMemory(object, kMemPhysics);
+        object = nullptr;
+    }
+
+    // Main scene, inactive scene and cloth scenes share this descriptor: the kit's defaults, flags 64 only
+    // (no simulation thread).
+    NxSceneDesc PhysicsSceneDesc()
+    {
+        NxSceneDesc desc;
+        desc.flags = NX_SF_DISABLE_SCENE_MUTEX;
+        return desc;
+    }
+
+    void ApplyMainTiming(NxScene& scene)
+    {
+        scene.setGravity(NxVec3(0, -9.81f, 0));
+        scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+    }
+
+    // The cloths' particle count of a cloth scene; no cloth exists yet.
+    NxU32 ClothSceneLoad(NxScene&) { return 0; }
+
+    // Step 1 of a scene replacement (and of clean-up): each live material's kit material is released,
+    // its description kept when asked. Taken in the order of their kit indices, so a new scene makes them
+    // again in the order the old one had them.
+    struct SavedMaterial
+    {
+        PhysicMaterial* material;
+        bool hadKitMaterial;
+        NxMaterialDesc desc;
+    };
+
+    std::vector<SavedMaterial> ReleaseMaterials()
+    {
+        std::vector<Object*> objects;
+        Object::FindAllDerivedObjectPointers(ClassID::PhysicMaterial, &objects, true);
+        std::stable_sort(objects.begin(), objects.end(), [](Object* a, Object* b) {
+            return static_cast<PhysicMaterial*>(a)->GetMaterialIndex() < static_cast<PhysicMaterial*>(b)->GetMaterialIndex();
+        });
+        std::vector<SavedMaterial> saved;
+        for (Object* object : objects)
+        {
+            PhysicMaterial* material = static_cast<PhysicMaterial*>(object);
+            SavedMaterial entry{ material, material->GetKitMaterial() != nullptr, NxMaterialDesc() };
+            if (NxMaterial* kit = material->GetKitMaterial())
+            {
+                kit->saveToDesc(entry.desc);
+                if (s_Physics.mainScene)
+                    s_Physics.mainScene->releaseMaterial(*kit);
+                material->SetKitMaterial(nullptr, material->GetMaterialIndex());
+            }
+            saved.push_back(entry);
+        }
+        return saved;
+    }
+
+    void ReleaseClothScenes()
+    {
+        for (NxScene*& scene : s_Physics.clothScenes)
+            if (scene)
+            {
+                s_Physics.sdk->releaseScene(*scene);
+                scene = nullptr;
+            }
+    }
+}
+
+// ---- Kit state -----------------------------------------------------------------------------------------
+
+NxPhysicsSDK* GetPhysicsSDK() { return s_Physics.sdk; }
+NxScene* GetDynamicsScene() { return s_Physics.mainScene; }
+NxScene* GetInactiveScene() { return s_Physics.inactiveScene; }
+const std::vector<NxScene*>& GetClothSceneSlots() { return s_Physics.clothScenes; }
+
+PhysicsManager* GetPhysicsManagerPtr()
+{
+    return dynamic_cast<PhysicsManager*>(GetManagerFromContext(ManagerContext::kPhysicsManager));
+}
+
+PhysicsManager& GetPhysicsManager() { return *GetPhysicsManagerPtr(); }
+
+int ClothSceneSlotCount(int processorCount)
+{
+    if (processorCount < 2)
+        return 1;
+    return processorCount >= 8 ? 32 : 4 * processorCount;
+}
+
+PhysicsReports* GetPhysicsReports() { return s_Physics.reports; }
+
+void AttachPhysicsReports()
+{
+    DetachPhysicsReports();
+    if (s_Physics.mainScene == nullptr)
+        return;
+    s_Physics.reports = NewPhysicsObject<PhysicsReports>();
+    s_Physics.mainScene->setUserTriggerReport(&s_Physics.reports->trigger);
+    s_Physics.mainScene->setUserContactReport(&s_Physics.reports->contact);
+    s_Physics.mainScene->setUserNotify(&s_Physics.reports->brokenJoint);
+}
+
+void DetachPhysicsReports()
+{
+    if (s_Physics.reports == nullptr)
+        return;
+    if (s_Physics.mainScene)
+    {
+        s_Physics.mainScene->setUserTriggerReport(nullptr);
+        s_Physics.mainScene->setUserContactReport(nullptr);
+        s_Physics.mainScene->setUserNotify(nullptr);
+    }
+    DeletePhysicsObject(s_Physics.reports);
+}
+
+void CreatePhysicsScene()
+{
+    NxPhysicsSDK* sdk = s_Physics.sdk;
+    if (sdk == nullptr)
+        return;
+    const NxSceneDesc desc = PhysicsSceneDesc();
+    if (s_Physics.inactiveScene == nullptr)
+        s_Physics.inactiveScene = sdk->createScene(desc);
+    s_Physics.mainScene = sdk->createScene(desc);
+    NxScene* scene = s_Physics.mainScene;
+    if (scene == nullptr)
+        return;
+    ApplyMainTiming(*scene);
+    s_Physics.clothScenes.assign(size_t(ClothSceneSlotCount(GetProcessorCount())), nullptr);
+    for (NxActorGroup i = 0; i < NX_NUM_ACTOR_GROUPS; ++i)
+        for (NxActorGroup j = 0; j < NX_NUM_ACTOR_GROUPS; ++j)
+            scene->setActorGroupPairFlags(i, j, kActorGroupFlags[i] | kActorGroupFlags[j]);
+    scene->setGroupCollisionFlag(3, 3, false);
+    NxMaterialDesc material;
+    scene->createMaterial(material);
+    material.flags = NX_MF_DISABLE_FRICTION;
+    scene->createMaterial(material);
+}
+
+NxScene* PickClothScene()
+{
+    if (s_Physics.sdk == nullptr)
+        return nullptr;
+    NxScene* best = nullptr;
+    NxU32 bestLoad = 0;
+    for (NxScene*& slot : s_Physics.clothScenes)
+    {
+        if (slot == nullptr)
+        {
+            slot = s_Physics.sdk->createScene(PhysicsSceneDesc());
+            if (slot)
+                ApplyMainTiming(*slot);
+            return slot;
+        }
+        if (slot->getNbCloths() == 0)
+            return slot;
+        const NxU32 load = ClothSceneLoad(*slot);
+        if (load == 0)
+            return slot;
+        if (best == nullptr || load < bestLoad)
+        {
+            best = slot;
+            bestLoad = load;
+        }
+    }
+    return best;
+}
+
+void InitializePhysics()
+{
+    // A started kit stays as it is: a second class start-up (a tool preparing the classes again) keeps it.
+    if (s_Physics.module != nullptr)
+        return;
+    RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    s_Physics.raycast = NewPhysicsObject<PhysXRaycast>();
+    SetIRaycast(s_Physics.raycast);
+    s_Physics.module = NewPhysicsObject<PhysicsModule>();
+    SetIPhysics(s_Physics.module);
+
+    NxPhysicsSDKDesc desc;
+    desc.hwPageSize = 65536;
+    desc.hwPageMax = 256;
+    desc.hwConvexMax = 2048;
+    desc.cookerThreadMask = 0;
+    desc.flags = 0x80000000u;
+    desc.gpuHeapSize = 128;
+    desc.meshCacheSize = 0xFFFFFFFFu;
+    const PhysicsKitFactory& kit = GetPhysicsKitFactory();
+    s_Physics.sdk = kit.createSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_ErrorStream, desc, nullptr);
+    if (s_Physics.sdk == nullptr)
+    {
+        ErrorString("Couldn't load physics");
+        return;
+    }
+    if (!kit.initCooking(&s_Physics.sdk->getFoundationSDK().getAllocator(), &s_ErrorStream))
+        ErrorString("Couldn't load physics ");
+    s_Physics.sdk->setParameter(NX_IMPROVED_SPRING_SOLVER, 0);
+    CreatePhysicsScene();
+    s_Physics.controllers = NewPhysicsObject<CharacterControllerManager>();
+
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsPreStep = &PhysicsManager::ResetInterpolatedPoses;
+    hooks.physicsSimulate = &PhysicsManager::FixedUpdate;
+    hooks.physicsZeroStep = &PhysicsManager::SimulateZeroTime;
+    hooks.physicsInterpolate = &PhysicsManager::Interpolate;
+    hooks.clothUpdate = &PhysicsManager::UpdateCloth;
+    GetGlobalCallbacks().didUnloadLevel.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    GetGlobalCallbacks().didUnloadLevel.Register(&PhysicsManager::RecreateSceneIfEmpty);
+}
+
+void CleanupPhysics()
+{
+    // A stopped kit has no scene to replace after a level load.
+    GetGlobalCallbacks().didUnloadLevel.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    SetIRaycast(nullptr);
+    DeletePhysicsObject(s_Physics.raycast);
+    SetIPhysics(nullptr);
+    DeletePhysicsObject(s_Physics.module);
+    if (s_Physics.sdk == nullptr)
+        return;
+    DeletePhysicsObject(s_Physics.controllers);
+    ReleaseMaterials();
+    DetachPhysicsReports();
+    if (s_Physics.mainScene)
+        s_Physics.sdk->releaseScene(*s_Physics.mainScene);
+    s_Physics.mainScene = nullptr;
+    if (s_Physics.inactiveScene)
+        s_Physics.sdk->releaseScene(*s_Physics.inactiveScene);
+    s_Physics.inactiveScene = nullptr;
+    ReleaseClothScenes();
+    s_Physics.clothScenes.clear();
+    NxFoundationSDK& foundation = s_Physics.sdk->getFoundationSDK();
+    s_Physics.sdk->release();
+    foundation.release();
+    s_Physics.sdk = nullptr;
+}
+
+// ---- PhysicsManager ------------------------------------------------------------------------------------
+
+PhysicsManager::PhysicsManager(MemoryLabel label)
+    : GlobalGameManager(label), m_Gravity(kDefaultGravity), m_RaycastsHitTriggers(true), m_TransformFeed(true),
+      m_CachedDefaultMaterial(nullptr), m_SolverIterationCount(kDefaultSolverIterations), m_SmoothedFrameTime(0),
+      m_LayerCollisionMatrix(kLayerCount, 0xFFFFFFFFu)
+{
+    if (NxPhysicsSDK* sdk = s_Physics.sdk)
+    {
+        sdk->setParameter(NX_SKIN_WIDTH, 0.01f);
+        sdk->setParameter(NX_CONTINUOUS_CD, 1.0f);
+        sdk->setParameter(NX_CCD_EPSILON, 0.01f);
+        SetupDefaultMaterial();
+        AttachPhysicsReports();
+        Object::FindAllDerivedClasses(ClassID::Collider, m_ColliderClasses, true);
+    }
+}
+
+PhysicsManager::~PhysicsManager()
+{
+    DetachPhysicsReports();
+}
+
+void PhysicsManager::InitializeClass() { InitializePhysics(); }
+void PhysicsManager::CleanupClass() { CleanupPhysics(); }
+
+void PhysicsManager::Reset()
+{
+    GlobalGameManager::Reset();
+    m_Gravity = kDefaultGravity;
+    m_LayerCollisionMatrix.assign(kLayerCount, 0xFFFFFFFFu);
+    m_SolverIterationCount = kDefaultSolverIterations;
+    if (s_Physics.sdk)
+        s_Physics.sdk->setParameter(NX_SKIN_WIDTH, 0.01f);
+}
+
+void PhysicsManager::AwakeAfterLoad(int awakeMode)
+{
+    GlobalGameManager::AwakeAfterLoad(awakeMode);
+    if (s_Physics.sdk == nullptr || s_Physics.mainScene == nullptr)
+        return;
+    s_Physics.mainScene->setGravity(NxVec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
+    SetupLayerCollisionMatrix();
+    if (GetManagerFromContext(ManagerContext::kPhysicsManager) != nullptr)
+        SetupDefaultMaterial();
+}
+
+void PhysicsManager::SetupLayerCollisionMatrix()
+{
+    NxScene* scene = s_Physics.mainScene;
+    if (scene == nullptr)
+        return;
+    // A file may hold fewer rows than layers: the missing ones collide with everything.
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        const uint32_t row = size_t(i) < m_LayerCollisionMatrix.size() ? m_LayerCollisionMatrix[i] : 0xFFFFFFFFu;
+        for (int j = i; j < kLayerCount; ++j)
+            scene->setGroupCollisionFlag(NxCollisionGroup(i), NxCollisionGroup(j), ((row >> j) & 1u) != 0);
+    }
+}
+
+void PhysicsManager::SetupDefaultMaterial()
+{
+    m_CachedDefaultMaterial = m_DefaultMaterial;
+    NxScene* scene = s_Physics.mainScene;
+    if (scene == nullptr)
+        return;
+    if (m_CachedDefaultMaterial)
+    {
+        m_CachedDefaultMaterial->ApplyToDefaultMaterial();
+        return;
+    }
+    NxMaterialDesc desc;
+    desc.dynamicFriction = 0.6f;
+    desc.staticFriction = 0.6f;
+    desc.restitution = 0;
+    desc.dirOfAnisotropy = NxVec3(1, 0, 0);
+    if (NxMaterial* material = scene->getMaterialFromIndex(0))
+        material->loadFromDesc(desc);
+}
+
+void PhysicsManager::RecreateSceneIfEmpty()
+{
+    NxScene* scene = s_Physics.mainScene;
+    if (s_Physics.sdk == nullptr || scene == nullptr)
+        return;
+    if (scene->getNbActors() != 0 || scene->getNbStaticShapes() != 0 || scene->getNbJoints() != 0)
+        return;
+
+    const std::vector<SavedMaterial> saved = ReleaseMaterials();
+    DetachPhysicsReports();
+    ReleaseClothScenes();
+    s_Physics.sdk->releaseScene(*scene);
+    s_Physics.mainScene = nullptr;
+
+    CreatePhysicsScene();
+    AttachPhysicsReports();
+
+    for (const SavedMaterial& entry : saved)
+    {
+        if (entry.hadKitMaterial && s_Physics.mainScene)
+        {
+            NxMaterial* material = s_Physics.mainScene->createMaterial(entry.desc);
+            if (material)
+                entry.material->SetKitMaterial(material, material->getMaterialIndex());
+            else
+            {
+                ErrorString(std::string("Invalid physics material ") + entry.material->GetName());
+                entry.material->SetKitMaterial(nullptr, 0);
+            }
+        }
+        entry.material->AwakeAfterLoad(0);
+    }
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->AwakeAfterLoad(0);
+}
+
+void PhysicsManager::FixedUpdate()
+{
+    if (s_Physics.inactiveScene)
+        s_Physics.inactiveScene->flushCaches();
+    NxScene* scene = s_Physics.mainScene;
+    if (scene == nullptr)
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    scene->simulate(time->GetFixedDeltaTime());
+    scene->flushStream();
+    scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+}
+
+void PhysicsManager::SimulateZeroTime()
+{
+    NxScene* scene = s_Physics.mainScene;
+    if (scene == nullptr)
+        return;
+    scene->simulate(0);
+    scene->flushCaches();
+    scene->flushStream();
+    scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+}
+
+// No body interpolates yet: the interpolation list is empty.
+void PhysicsManager::ResetInterpolatedPoses() {}
+void PhysicsManager::Interpolate() {}
+// No skinned cloth exists yet.
+void PhysicsManager::UpdateCloth() {}

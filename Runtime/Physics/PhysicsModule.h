@@ -1,0 +1,40 @@
+#pragma once
+// The engine's way into 3D physics (IPhysics) and the ray-cast module (IRaycast). Made by the kit's
+// start-up and destroyed by its clean-up; the operations that need parts not built yet answer nothing.
+
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+
+class PhysicsModule : public IPhysics
+{
+public:
+    virtual ~PhysicsModule() {}
+    void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override;
+    void GetRigidbodyState(Rigidbody& body, RigidbodyState& outState) override;
+    Vector3f GetRigidbodyVelocity(Rigidbody& body) override;
+    // The manager's gravity; zero without a manager.
+    Vector3f GetGravity() override;
+    void* CreateNativeMesh(int kind, MemoryStream* cookedStream) override;
+    void ReleaseNativeTriangleMesh(void* mesh) override;
+    void ReleaseNativeConvexMesh(void* mesh) override;
+    void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override;
+    MonoObject* CreateManagedCollision(const CollisionRecord& record) override;
+    int GetColliderMaterial(Collider& collider) override;
+    int GetMeshColliderMesh(MeshCollider& collider) override;
+    bool CookMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType, MemoryStream& stream) override;
+    void* CreateNativeMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType) override;
+    MemoryStream* CookMeshToNewStream(Mesh& mesh, int kind) override;
+    void DeleteStream(MemoryStream* stream) override;
+    void ReleaseHeightField(void* heightField) override;
+    void* CreateHeightField(const HeightFieldDescription& description) override;
+    void UpdateSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, int stride) override;
+};
+
+// Ray casts against the main scene: no hit until the query paths are built.
+class PhysXRaycast : public IRaycast
+{
+public:
+    ~PhysXRaycast() override {}
+    int BatchIntersect(const BatchedRaycast* segments, int segmentCount, BatchedRaycastResult* outResults,
+        int layerMask, bool staticOnly) override;
+    bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& outHit) override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// What the engine asks of the platform for web requests: a request of the platform's own kind, started at
+// once (the shell's, on Linux, runs over the URL connection in Classes/WWW). Engine code makes requests
+// with WWW::Create, which asks here.
+
+#include "Runtime/Web/WWW.h"
+
+namespace Nerra
+{
+    // The arguments and the result as WWW::Create's.
+    WWW* CreatePlatformWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                           bool cached, int cacheVersion, uint32_t crc);
+}

@@ -1,0 +1,3 @@
+#include "Runtime/Player/Hooks/PlayerFrameCounter.h"
+
+int PlayerFrameCounter = 0;

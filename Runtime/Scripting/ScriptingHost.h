@@ -1,0 +1,77 @@
+#pragma once
+// What the object model, loading, cameras, animation and IMGUI ask of the script host. The script
+// runtime's library installs it when an executable links it (as the shell's library installs the
+// platform); without one there are no scripts: GetScriptingHost() is null and callers act as for an
+// object without a script.
+
+#include <cstddef>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Object;
+namespace Nerra
+{
+    class GameObject;
+}
+
+struct ScriptingHost
+{
+    // Handles that keep managed objects alive (0 none), and the wrappers' pointers back to native
+    // objects.
+    int (*newPinnedHandle)(MonoObject* object);
+    void (*freeHandle)(int handle);
+    MonoObject* (*handleTarget)(int handle);
+    // The native pointer a wrapper of an engine object caches.
+    void (*setCachedPointer)(MonoObject* wrapper, void* pointer);
+    // The native address a handle-bound wrapper (an animation state's) holds.
+    void (*setHandleObjectAddress)(MonoObject* wrapper, void* address);
+
+    // Class identity.
+    MonoClass* (*classOfObject)(MonoObject* object);
+    const char* (*className)(MonoClass* klass);
+    const char* (*classNamespace)(MonoClass* klass);
+    // klass is parent or derives from it.
+    bool (*isSubclassOf)(MonoClass* klass, MonoClass* parent);
+    // Bytes of an instance, header included.
+    size_t (*instanceSize)(MonoClass* klass);
+    // The managed class of an engine class; null for none or before the classes are known.
+    MonoClass* (*classOfEngineClass)(int classID);
+
+    // A managed string of the bytes (UTF-8); null when no domain runs.
+    MonoString* (*newString)(const char* text, size_t length);
+
+    // The domain the calling thread runs managed code in, null when it is not attached.
+    MonoDomain* (*attachedDomain)();
+    // Attaches the calling thread to the domain (false when the attach table is full) and detaches it.
+    bool (*attachThread)(MonoDomain* domain);
+    void (*detachThread)();
+
+    // A full collection of the managed heap.
+    void (*collectGarbage)();
+
+    // Calls every script method of that name on the game object's script components (argument optional);
+    // true when one ran.
+    bool (*sendMessage)(Object& gameObject, const char* methodName, MonoObject* argument);
+
+    // Script behaviours (class 114) and their scripts (class 115): a behaviour's live instance and its
+    // script's class (null without), a script's class, and the game object's first behaviour whose
+    // instance is of the script's class or a subclass.
+    MonoObject* (*behaviourInstance)(Object& behaviour);
+    MonoClass* (*behaviourClass)(Object& behaviour);
+    MonoClass* (*scriptClass)(Object& script);
+    Object* (*findBehaviourByScript)(Nerra::GameObject& gameObject, Object& script);
+    void (*callOnRenderObject)(Object& behaviour);
+    // One OnGUI pass of the behaviour; true when it used the event.
+    bool (*callOnGUI)(Object& behaviour, int skinMode);
+    // Makes the script side's master event current; it hands its record back to the GUI state.
+    void (*makeMasterEventCurrent)();
+};
+
+namespace ScriptingHostDetail
+{
+    extern const ScriptingHost* g_Host;
+}
+
+// Null until a host is installed.
+inline const ScriptingHost* GetScriptingHost() { return ScriptingHostDetail::g_Host; }
+void SetScriptingHost(const ScriptingHost* host);

@@ -1,0 +1,158 @@
+using System;
+using NerraEngine;
+using Vintar.Common;
+
+// The ids of the game's user-facing texts: a value is the index of its text in the text table. Id 0 is
+// reserved and has no text; the values need not be contiguous. Every defined id has a text in every
+// language resource.
+public enum TextId
+{
+    None = 0,
+    GearPriceCaption = 12,
+    GearBonusCaption = 13,
+    ChallengeWaiting = 20,
+    ChallengeTitle = 21,
+    ChallengeNoMessage = 22,
+    ChallengeNotStarted = 23,
+    ChallengeRoundsDetail = 74,
+    ChallengeRewardDetail = 75,
+    ChallengeTimeDetail = 76,
+    GearEquip = 87,
+    GearEquipped = 88,
+    ChallengeTapToPlay = 223,
+    ChallengeTapToSend = 224,
+    ChallengeRankDetail = 282,
+}
+
+// The game's texts in one language, by id. The table is loaded from the language's text resource on the
+// first use (in DefaultLanguage) and again for each other language set. Main thread only.
+//
+// A resource is a sequence of "[Member] text" entries (TextUtil.ReadEntry): the member name of a TextId,
+// in any letter case, then its text; a later entry of the same id wins. An underscore in a text is shown
+// as a space.
+public class LocalizedText
+{
+    // The resource of a language: FolderText + Separator + language + SuffixText.
+    public const string FolderText = "Localization";
+    public const string Separator = "/";
+    public const string SuffixText = "Texts";
+    public const string DefaultLanguage = "English";
+
+    public const string ReservedIdMessage = "The text table has a text for the reserved id ";
+    public const string MissingTextMessage = "The text table has no text for ";
+    public const string UnknownKeyMessage = "No text id is named ";
+
+    static string currentLanguage;
+    static string[] texts;
+
+    public LocalizedText()
+    {
+    }
+
+    public static string CurrentLanguage
+    {
+        get { return currentLanguage; }
+    }
+
+    // The language's resource path.
+    public static string ResourcePath(string language)
+    {
+        return FolderText + Separator + language + SuffixText;
+    }
+
+    // Loads the table of the language; nothing when it is the current one, also after a load that failed
+    // half-way (the language is set before loading).
+    public static void SetLanguage(string language)
+    {
+        if (string.Equals(language, currentLanguage, StringComparison.Ordinal))
+            return;
+        currentLanguage = language;
+        if (texts == null)
+        {
+            Array values = Enum.GetValues(typeof(TextId));
+            texts = new string[(int)values.GetValue(values.Length - 1) + 1];
+        }
+        for (int i = 0; i < texts.Length; ++i)
+            texts[i] = null;
+
+        TextAsset asset = (TextAsset)Resources.Load(ResourcePath(language), typeof(TextAsset));
+        string text = asset.text;
+        int position = 0;
+        while (position != text.Length)
+        {
+            string key;
+            string value;
+            int next = TextUtil.ReadEntry(text, position, out key, out value);
+            if (next < 0)
+                break;
+            texts[(int)ParseId(key)] = value;
+            position = next;
+        }
+
+        if (texts[0] != null)
+            throw new Exception(ReservedIdMessage + Enum.GetName(typeof(TextId), 0));
+        for (int i = 1; i < texts.Length; ++i)
+        {
+            if (texts[i] == null && Enum.IsDefined(typeof(TextId), i))
+                throw new Exception(MissingTextMessage + Enum.GetName(typeof(TextId), i));
+        }
+    }
+
+    // The text of the id with every underscore shown as a space. An id beyond the table is an index error,
+    // one without a text a null reference.
+    public static string Get(TextId id)
+    {
+        if (currentLanguage == null)
+            SetLanguage(DefaultLanguage);
+        return texts[(int)id].Replace('_', ' ');
+    }
+
+    // The text of the id of that member name (letter case ignored); null for no key, an argument error for
+    // a name that is no member.
+    public static string Get(string key)
+    {
+        if (string.IsNullOrEmpty(key))
+            return null;
+        return Get(ParseId(key));
+    }
+
+    // A member name in any letter case; numbers and lists, which the runtime's parse would also take, are
+    // no names.
+    public static TextId ParseId(string key)
+    {
+        foreach (string name in Enum.GetNames(typeof(TextId)))
+        {
+            if (string.Equals(name, key, StringComparison.OrdinalIgnoreCase))
+                return (TextId)Enum.Parse(typeof(TextId), name);
+        }
+        throw new ArgumentException(UnknownKeyMessage + key, "key");
+    }
+
+    public static bool HasText(string key)
+    {
+        try
+        {
+            Get(key);
+            return true;
+        }
+        catch
+        {
+            return false;
+        }
+    }
+
+    public static void LogError(object message, NerraEngine.Object context)
+    {
+        Debug.LogError(message, context);
+    }
+
+    public static void LogWarning(object message, NerraEngine.Object context)
+    {
+        Debug.LogWarning(message, context);
+    }
+
+    public static void Log(object message, NerraEngine.Object context)
+    {
+        Debug.Log(message);
+    }
+}

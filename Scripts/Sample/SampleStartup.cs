@@ -1,0 +1,20 @@
+using NerraEngine;
+
+// The start-up of the game's services on the first scene: its object becomes the root object, kept across
+// level loads, with the main-thread queue's drain and the game speed on it. A copy made by loading the
+// scene again leaves the first root in place and goes.
+public class SampleStartup : MonoBehaviour
+{
+    void Awake()
+    {
+        if (AppBootstrap.RootObject != null && AppBootstrap.RootObject != gameObject)
+        {
+            Destroy(gameObject);
+            return;
+        }
+        AppBootstrap.RootObject = gameObject;
+        DontDestroyOnLoad(gameObject);
+        ThreadPooling.Initialize();
+        GameSpeedManager.Install();
+    }
+}

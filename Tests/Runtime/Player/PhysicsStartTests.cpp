@@ -1,0 +1,211 @@
+// 3D physics in the started engine, on the Bullet kit: the start-up's modules and hooks, scene replacement by
+// the player's level loading, the sample data's manager, and materials deciding a slide.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Platform/Platform.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+#include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    class PhysicsStartTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayerTest::EnsureEngine();
+            SetBaseFolder(m_Folder.Path());
+        }
+        void TearDown() override
+        {
+            materials.clear();
+            while (Nerra::GameObject* object = PlayerTest::FindGameObject("PhysicsLevelRoot"))
+                DestroyObjectChecked(object);
+            ResetLevelState(-1);
+            ClearBaseFolder();
+        }
+
+        void WriteLevel(const std::string& name)
+        {
+            SampleData::FileBuilder level(GetPersistentManager(), name);
+            level.MakeGameObject("PhysicsLevelRoot", nullptr);
+            std::string error;
+            ASSERT_TRUE(level.Write(m_Folder.Join(name), error)) << error;
+        }
+
+        PhysicMaterial* NewMaterial(float friction, int frictionCombine)
+        {
+            // Made as code makes one: the engine's object model is already up.
+            materials.emplace_back(static_cast<PhysicMaterial*>(
+                Object::Produce(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault)));
+            PhysicMaterial* material = materials.back().get();
+            // Kept across level loads as code keeps its own assets: not saved, not unloaded.
+            material->SetHideFlags(4);
+            material->Reset();
+            material->dynamicFriction = material->staticFriction = friction;
+            material->frictionCombine = frictionCombine;
+            material->AwakeAfterLoad(0);
+            return material;
+        }
+
+        static NxActor* StaticBox(NxScene& scene, const NxMat34& pose, const NxVec3& half, int material)
+        {
+            NxBoxShapeDesc box;
+            box.dimensions = half;
+            box.materialIndex = NxMaterialIndex(material);
+            NxActorDesc desc;
+            desc.globalPose = pose;
+            desc.shapes.push_back(&box);
+            return scene.createActor(desc);
+        }
+
+        NerraTest::TemporaryFolder m_Folder;
+        std::vector<NerraTest::ObjectPtr<PhysicMaterial>> materials;
+    };
+
+    NxMat34 Tilted(float degrees, const NxVec3& position)
+    {
+        const float a = degrees * 3.14159265f / 180;
+        NxMat34 pose;
+        pose.M.fromQuat(NxQuat(0, 0, std::sin(a / 2), std::cos(a / 2)));
+        pose.t = position;
+        return pose;
+    }
+}
+
+TEST_F(PhysicsStartTest, EngineStartUpStartsTheKitAndFillsTheModulesAndTheFiveHooks)
+{
+    ASSERT_NE(GetPhysicsSDK(), nullptr);
+    ASSERT_NE(GetDynamicsScene(), nullptr);
+    ASSERT_NE(GetInactiveScene(), nullptr);
+    EXPECT_NE(GetIPhysics(), nullptr);
+    EXPECT_NE(GetIRaycast(), nullptr);
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    EXPECT_EQ(hooks.physicsPreStep, &PhysicsManager::ResetInterpolatedPoses);
+    EXPECT_EQ(hooks.physicsSimulate, &PhysicsManager::FixedUpdate);
+    EXPECT_EQ(hooks.physicsZeroStep, &PhysicsManager::SimulateZeroTime);
+    EXPECT_EQ(hooks.physicsInterpolate, &PhysicsManager::Interpolate);
+    EXPECT_EQ(hooks.clothUpdate, &PhysicsManager::UpdateCloth);
+    EXPECT_EQ(GetPhysicsSDK()->getParameter(NX_IMPROVED_SPRING_SOLVER), 0);
+    EXPECT_EQ(GetClothSceneSlots().size(), size_t(ClothSceneSlotCount(GetProcessorCount())));
+    NxVec3 gravity;
+    GetDynamicsScene()->getGravity(gravity);
+    EXPECT_EQ(gravity, NxVec3(0, -9.81f, 0));
+    GetInactiveScene()->getGravity(gravity);
+    EXPECT_EQ(gravity, NxVec3(0, 0, 0));
+    // Material 0, then the two the scene makes: the second without friction.
+    NxMaterialDesc second;
+    ASSERT_NE(GetDynamicsScene()->getMaterialFromIndex(2), nullptr);
+    GetDynamicsScene()->getMaterialFromIndex(2)->saveToDesc(second);
+    EXPECT_EQ(second.flags, NxU32(NX_MF_DISABLE_FRICTION));
+}
+
+TEST_F(PhysicsStartTest, ALevelThatLeavesNoActorGetsANewMainSceneWithTheMaterialsAgain)
+{
+    WriteLevel("physics1");
+    PhysicMaterial* ice = NewMaterial(0.05f, 1);
+    PhysicMaterial* rock = NewMaterial(0.9f, 3);
+    ASSERT_NE(ice->GetKitMaterial(), nullptr);
+    ASSERT_LT(ice->GetMaterialIndex(), rock->GetMaterialIndex());
+    int marker = 0;
+    GetDynamicsScene()->userData = &marker;
+
+    ASSERT_TRUE(LoadLevelFilesNow("physics1", "", 1, kLevelLoadSingle));
+    NxScene* scene = GetDynamicsScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->userData, nullptr) << "a new main scene";
+    for (PhysicMaterial* material : { ice, rock })
+    {
+        ASSERT_NE(material->GetKitMaterial(), nullptr);
+        EXPECT_EQ(scene->getMaterialFromIndex(NxMaterialIndex(material->GetMaterialIndex())), material->GetKitMaterial());
+    }
+    EXPECT_LT(ice->GetMaterialIndex(), rock->GetMaterialIndex()) << "made again in their order";
+    NxMaterialDesc desc;
+    rock->GetKitMaterial()->saveToDesc(desc);
+    EXPECT_EQ(desc.dynamicFriction, 0.9f);
+    EXPECT_EQ(desc.frictionCombineMode, NX_CM_MAX);
+}
+
+TEST_F(PhysicsStartTest, ALevelThatLeavesAnActorKeepsTheMainScene)
+{
+    WriteLevel("physics2");
+    NxScene* scene = GetDynamicsScene();
+    NxActor* kept = StaticBox(*scene, NxMat34(), NxVec3(1, 1, 1), 0);
+    ASSERT_NE(kept, nullptr);
+    int marker = 0;
+    scene->userData = &marker;
+    ASSERT_TRUE(LoadLevelFilesNow("physics2", "", 1, kLevelLoadSingle));
+    EXPECT_EQ(GetDynamicsScene(), scene);
+    EXPECT_EQ(scene->userData, &marker);
+    EXPECT_EQ(scene->getNbActors(), 1u);
+    scene->releaseActor(*kept);
+    scene->userData = nullptr;
+}
+
+TEST_F(PhysicsStartTest, TheLargerCombineModeDecidesWhetherAFrictionlessBoxSlidesOffARoughSlope)
+{
+    struct Case
+    {
+        int mode;
+        bool slides;
+    };
+    TimeManager* time = PlayerTest::ReplaceTimeManager();
+    time->SetFixedDeltaTime(0.02f);
+    for (const Case& c : { Case{ 1, true }, Case{ 3, false } })
+    {
+        NxScene& scene = *GetDynamicsScene();
+        PhysicMaterial* rough = NewMaterial(1, 0);
+        PhysicMaterial* ice = NewMaterial(0, c.mode);
+        NxActor* slope = StaticBox(scene, Tilted(30, NxVec3(0, 0, 0)), NxVec3(20, 0.5f, 5), rough->GetMaterialIndex());
+        const float a = 30 * 3.14159265f / 180;
+        const NxVec3 rest = NxVec3(-std::sin(a), std::cos(a), 0) * 1.0f;
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+        box.materialIndex = NxMaterialIndex(ice->GetMaterialIndex());
+        NxBodyDesc body;
+        NxActorDesc desc;
+        desc.globalPose = Tilted(30, rest);
+        desc.body = &body;
+        desc.shapes.push_back(&box);
+        NxActor* block = scene.createActor(desc);
+        ASSERT_NE(block, nullptr);
+        block->updateMassFromShapes(0, 1);
+        for (int i = 0; i < 50; ++i)
+            GetPlayerLoopHooks().physicsSimulate();
+        const float moved = (block->getGlobalPosition() - rest).magnitude();
+        if (c.slides)
+            EXPECT_GT(moved, 0.3f) << c.mode;
+        else
+            EXPECT_LT(moved, 0.02f) << c.mode;
+        scene.releaseActor(*block);
+        scene.releaseActor(*slope);
+        materials.clear();
+    }
+    SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+    DeleteObject(time);
+}
+
+TEST_F(PhysicsStartTest, TheSampleDataHoldsThePhysicsManagerInItsMainData)
+{
+    const std::string data = m_Folder.Join("Data");
+    std::string output;
+    ASSERT_TRUE(PlayerTest::WriteSampleDataWithTool(data, output)) << output;
+    std::vector<PersistentManager::FileObject> objects;
+    ASSERT_TRUE(GetPersistentManager().GetFileObjects(data + "/mainData", objects));
+    int managers = 0;
+    for (const PersistentManager::FileObject& object : objects)
+        managers += object.classID == ClassID::PhysicsManager;
+    EXPECT_EQ(managers, 1);
+}

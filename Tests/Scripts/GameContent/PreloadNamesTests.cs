@@ -1,0 +1,56 @@
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+
+namespace Nerra.Tests.Scripts.GameContent
+{
+    [TestFixture]
+    public class PreloadNamesTests
+    {
+        static int Distinct(string[] names)
+        {
+            HashSet<string> seen = new HashSet<string>();
+            foreach (string name in names)
+            {
+                Assert.IsFalse(string.IsNullOrEmpty(name));
+                seen.Add(name);
+            }
+            return seen.Count;
+        }
+
+        [Test]
+        public void TheListsHaveTheirLengthsAndOneRepeat()
+        {
+            Assert.AreEqual(10, ScreenPreloadNames.Names.Length);
+            Assert.AreEqual(10, Distinct(ScreenPreloadNames.Names));
+            Assert.AreEqual(7, PopupPreloadNames.Names.Length);
+            Assert.AreEqual(7, Distinct(PopupPreloadNames.Names));
+            // Walking the holder's list makes 10 popups: entry 3 names entry 1's again.
+            Assert.AreEqual(11, PopupHolderPreloadNames.Names.Length);
+            Assert.AreEqual(10, Distinct(PopupHolderPreloadNames.Names));
+            Assert.AreEqual(PopupHolderPreloadNames.Names[1], PopupHolderPreloadNames.Names[3]);
+            Assert.AreSame(ScreenPreloadNames.Names, ScreenPreloadNames.Names, "built once");
+        }
+
+        [Test]
+        public void DataHasTheMembersZeroToTwentyTwo()
+        {
+            Array values = Enum.GetValues(typeof(Data));
+            Assert.AreEqual(23, values.Length);
+            for (int i = 0; i < values.Length; ++i)
+                Assert.AreEqual(i, (int)values.GetValue(i));
+            Assert.AreEqual(typeof(int), Enum.GetUnderlyingType(typeof(Data)));
+        }
+
+        [Test]
+        public void TextIdReservesZeroAndEndsAtTheLargestId()
+        {
+            Array values = Enum.GetValues(typeof(TextId));
+            Assert.AreEqual(0, (int)values.GetValue(0));
+            Assert.AreEqual(282, (int)values.GetValue(values.Length - 1));
+            foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 282 })
+                Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
+            Assert.AreEqual(15, values.Length);
+        }
+    }
+}
