@@ -25,6 +25,9 @@ namespace
         bool renderTextureSupported = false;
         int linearColor = -1;
         int npotRenderTextures = -1;
+        int shaderLevel = -1;
+        int computeShaders = -1;
+        int textures3D = -1;
     };
     CapsEdit s_Edit;
 
@@ -36,6 +39,12 @@ namespace
             caps.hasLinearColor = s_Edit.linearColor != 0;
         if (s_Edit.npotRenderTextures >= 0)
             caps.npotRenderTextureSupport = s_Edit.npotRenderTextures;
+        if (s_Edit.shaderLevel >= 0)
+            caps.shaderCaps = s_Edit.shaderLevel;
+        if (s_Edit.computeShaders >= 0)
+            caps.hasComputeShaders = s_Edit.computeShaders != 0;
+        if (s_Edit.textures3D >= 0)
+            caps.has3DTexture = s_Edit.textures3D != 0;
     }
 
     void EditCaps(const CapsEdit& edit)
@@ -76,6 +85,36 @@ namespace
         const bool before = Nerra::GetGraphicsCaps().npotRenderTextureSupport > Nerra::kNPOTNone;
         CapsEdit edit;
         edit.npotRenderTextures = supported ? Nerra::kNPOTFull : Nerra::kNPOTNone;
+        EditCaps(edit);
+        return before ? 1 : 0;
+    }
+
+    // The shader capability level; answers the level before.
+    int Graphics_SetShaderLevel(int level)
+    {
+        const int before = Nerra::GetGraphicsCaps().shaderCaps;
+        CapsEdit edit;
+        edit.shaderLevel = level < 0 ? 0 : level;
+        EditCaps(edit);
+        return before;
+    }
+
+    // Answers whether compute shaders were supported before.
+    MonoBoolean Graphics_SetComputeShadersSupported(MonoBoolean supported)
+    {
+        const bool before = Nerra::GetGraphicsCaps().hasComputeShaders;
+        CapsEdit edit;
+        edit.computeShaders = supported ? 1 : 0;
+        EditCaps(edit);
+        return before ? 1 : 0;
+    }
+
+    // Answers whether 3D textures were supported before.
+    MonoBoolean Graphics_Set3DTexturesSupported(MonoBoolean supported)
+    {
+        const bool before = Nerra::GetGraphicsCaps().has3DTexture;
+        CapsEdit edit;
+        edit.textures3D = supported ? 1 : 0;
         EditCaps(edit);
         return before ? 1 : 0;
     }
@@ -166,6 +205,10 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetNPOTRenderTexturesSupported",
             Graphics_SetNPOTRenderTexturesSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetTexelSize", Graphics_SetTexelSize),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetShaderLevel", Graphics_SetShaderLevel),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetComputeShadersSupported",
+            Graphics_SetComputeShadersSupported),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::Set3DTexturesSupported", Graphics_Set3DTexturesSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesTaken", Graphics_TemporariesTaken),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesCreated", Graphics_TemporariesCreated),
     };

@@ -110,10 +110,9 @@ namespace SampleData
         }
 
         // A shader object holding the text of a built-in shader source (parsed when the player loads it).
-        Shader* MakeShader(FileBuilder& file, const Options& options, const char* source, int local,
-                           std::string& error)
+        Shader* MakeShaderFrom(FileBuilder& file, const std::string& folder, const char* source, int local,
+                               std::string& error)
         {
-            const std::string folder = options.shaderSource.empty() ? NERRA_BUILTIN_SHADER_DIR : options.shaderSource;
             const std::string path = (std::filesystem::path(folder) / source).string();
             std::ifstream in(path, std::ios::binary);
             if (!in)
@@ -127,6 +126,13 @@ namespace SampleData
             shader->SetName(source);
             shader->SetScript(text.str());
             return shader;
+        }
+
+        Shader* MakeShader(FileBuilder& file, const Options& options, const char* source, int local,
+                           std::string& error)
+        {
+            const std::string folder = options.shaderSource.empty() ? NERRA_BUILTIN_SHADER_DIR : options.shaderSource;
+            return MakeShaderFrom(file, folder, source, local, error);
         }
 
         // The primitive meshes of the built-in resource file.
@@ -443,6 +449,7 @@ namespace SampleData
             eye->AttachComponentSilently(*camera);
             eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
+            AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
 
             // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())
@@ -816,6 +823,29 @@ namespace SampleData
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), builtin.name);
                     if (graphics != nullptr)
                         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(shader));
+                }
+            }
+            // The image effects' shaders, which scripts find by name.
+            if (written)
+            {
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                } effects[] = {
+                    { "TextureOverlay.shader", "Hidden/TextureOverlay" },
+                    { "DepthPass.shader", "Hidden/DepthPass" },
+                    { "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
+                    { "AspectOffset.shader", "Hidden/AspectOffset" },
+                };
+                for (const auto& effect : effects)
+                {
+                    Shader* shader = MakeShaderFrom(main, NERRA_EFFECT_SHADER_DIR, effect.source, 0, error);
+                    written = shader != nullptr;
+                    if (shader == nullptr)
+                        break;
+                    if (mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
                 }
             }
             if (written)

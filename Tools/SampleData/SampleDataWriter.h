@@ -137,6 +137,7 @@ namespace SampleData
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";
     constexpr const char* kSampleHudScriptClass = "SampleHud";
+    constexpr const char* kSampleOverlayScriptClass = "SampleOverlay";
     constexpr const char* kSampleSunObject = "Sun";
     constexpr const char* kSampleCubeObject = "Cube";
     constexpr const char* kSampleCubePicture = "SampleCube.png";

@@ -62,7 +62,9 @@ namespace
 // Points of the screenshot (x from the left, y from the top) and their colours. The camera stands at
 // (20, 3, 0) looking along +z (60 degrees high, 0.3 to 100, aspect 640 / 1136); the sun (white, 0.8) shines
 // along (0.6, -0.64, 0.48), so n.l is 0.48 on the cube's front face, 0.64 on its top and the ground; ambient is
-// 0.2; linear fog runs from 15 to 45 in clip z towards (0.6, 0.6, 0.7).
+// 0.2; linear fog runs from 15 to 45 in clip z towards (0.6, 0.6, 0.7). The camera's overlay effect then screens
+// k = (0.1, 0, 0.2) over the whole picture, the HUD included: each channel c becomes 255 - (255 - c)(1 - k); the
+// values in the comments are before the overlay.
 TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHUD)
 {
     PlayerTest::EnsureEngine();
@@ -92,24 +94,24 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
         const char* what;
     } points[] = {
         // The skybox's +z face, unfogged.
-        { 500, 300, 255, 0, 0, "sky" },
+        { 500, 300, 255, 0, 51, "sky" },
         // Front face (0.2 + 0.8 x 0.48 = 0.584): its left half shows the picture's right column (51, 102, 255),
         // its right half the left column (255, 204, 51).
-        { 266, 873, 30, 60, 149, "cube front, blue cell" },
-        { 374, 873, 149, 119, 30, "cube front, orange cell" },
+        { 266, 873, 52, 60, 170, "cube front, blue cell" },
+        { 374, 873, 160, 119, 75, "cube front, orange cell" },
         // Top face (0.2 + 0.8 x 0.64 = 0.712), the orange cell on the left.
-        { 271, 752, 182, 145, 36, "cube top" },
+        { 271, 752, 189, 145, 80, "cube top" },
         // Ground (0.6, 0.8, 0.4) lit (0.712), nearer than the fog.
-        { 156, 1060, 109, 145, 73, "ground near, lit" },
+        { 156, 1060, 124, 145, 109, "ground near, lit" },
         // The cube's shadow: ambient only (0.2).
-        { 480, 937, 31, 41, 20, "ground in the cube's shadow" },
+        { 480, 937, 53, 41, 67, "ground in the cube's shadow" },
         // Ground at distance 30: clip z 29.579, fog factor 0.51404 of the lit ground.
-        { 320, 666, 130, 149, 124, "ground far, fogged" },
+        { 320, 666, 142, 149, 150, "ground far, fogged" },
         // The sprite's texel in column 4, row 4 of its picture, unlit and unfogged.
-        { 84, 414, 88, 160, 152, "sprite" },
+        { 84, 414, 105, 160, 173, "sprite" },
         // The HUD panel at (40, 40, 200, 120) with a 24-texel frame.
-        { 140, 100, 240, 240, 48, "HUD middle" },
-        { 52, 52, 32, 224, 96, "HUD frame corner" },
+        { 140, 100, 242, 240, 89, "HUD middle" },
+        { 52, 52, 54, 224, 128, "HUD frame corner" },
     };
     // Lit and shadowed ground differ clearly in every channel.
     for (int channel = 0; channel < 3; ++channel)

@@ -44,6 +44,18 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SetNPOTRenderTexturesSupported(bool supported);
 
+        // The shader capability level (SystemInfo.graphicsShaderLevel) through the capability override;
+        // answers the level before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SetShaderLevel(int level);
+
+        // Compute shaders and 3D textures through the capability override; each answers the value before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetComputeShadersSupported(bool supported);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Set3DTexturesSupported(bool supported);
+
         // The texel size the texture reports (a negative height: sampled upside down).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTexelSize(NerraEngine.Texture texture, float x, float y);

@@ -238,7 +238,9 @@ namespace Nerra.Tests.GameScripts.FirstPass
             TestHost.BeginLogCapture();
             TestHost.DrivenFrameLoop(1, 0.02f);
             string[] logged = TestHost.EndLogCapture();
-            Assert.AreEqual(new string[0], logged.Where(l => !l.StartsWith("SampleGreeter")).ToArray());
+            // The sample level's scripts log on frames of their own, whichever test runs them.
+            Assert.AreEqual(new string[0],
+                logged.Where(l => !l.StartsWith("SampleGreeter") && !l.StartsWith("SampleWalker")).ToArray());
         }
 
         [Test]

@@ -1,0 +1,18 @@
+// The shader property names of the effect shaders (Shaders/): one name per role that several effects share.
+public static class EffectProperties
+{
+    // The blit source and the texture the drawing routines hand over.
+    public const string Source = "_MainTex";
+    // The one strength scalar (or strength vector) of the effects.
+    public const string Strength = "_Strength";
+    public const string Intensity = "_Intensity";
+    public const string Overlay = "_Overlay";
+    public const string Range = "_Range";
+    public const string WorkTexture = "_WorkTex";
+    public const string Sensitivity = "_Sensitivity";
+    public const string FilterA = "_FilterA";
+    public const string FilterB = "_FilterB";
+    public const string FilterC = "_FilterC";
+    public const string FilterD = "_FilterD";
+    public const string FilterColour = "_FilterColor";
+}
