@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 
 namespace
@@ -30,20 +31,23 @@ bool GUIManager::DoGUIPass(int skinMode)
     return used;
 }
 
-void CreateGUIManager()
+void InitGUIManager()
 {
     if (s_Manager == nullptr)
         s_Manager = new GUIManager;
+    InitGUIState();
 }
 
-void DestroyGUIManager()
+void CleanupGUIManager()
 {
     delete s_Manager;
     s_Manager = nullptr;
+    CleanupGUIState();
 }
 
 GUIManager& GetGUIManager()
 {
-    CreateGUIManager();
+    if (s_Manager == nullptr)
+        s_Manager = new GUIManager;
     return *s_Manager;
 }

@@ -16,13 +16,18 @@ public:
     bool DoGUIPass(int skinMode);
     bool GetMouseUsed() const { return m_MouseUsed; }
     void SetMouseUsed(bool used) { m_MouseUsed = used; }
+    // Set by the script side when its windows took the last event.
+    void SetDidGUIWindowsEatLastEvent(bool eaten) { m_DidGUIWindowsEatLastEvent = eaten; }
+    bool GetDidGUIWindowsEatLastEvent() const { return m_DidGUIWindowsEatLastEvent; }
 
 private:
     BehaviourList m_Scripts;
     bool m_MouseUsed = false;
+    bool m_DidGUIWindowsEatLastEvent = false;
 };
 
-void CreateGUIManager();
-void DestroyGUIManager();
+// Engine start-up and clean-up: the manager, then the GUI state.
+void InitGUIManager();
+void CleanupGUIManager();
 // Made on first use when start-up has not made it.
 GUIManager& GetGUIManager();

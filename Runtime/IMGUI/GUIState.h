@@ -1,23 +1,94 @@
 #pragma once
-// The immediate-mode GUI's native state: the current event, the clip stack and the per-behaviour state.
+// The immediate-mode GUI's native state: the current event, colours and flags, control ids, keyboard
+// focus, tooltips, named controls, the window record and the clip stack.
 
+#include <map>
+#include <string>
 #include <vector>
 
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/InputEvent.h"
 
-// The state one behaviour keeps between its GUI passes.
+class GUIStyle;
+
+enum GUIEventType
+{
+    kGUIMouseDown = 0,
+    kGUIMouseUp = 1,
+    kGUIMouseMove = 2,
+    kGUIMouseDrag = 3,
+    kGUIKeyDown = 4,
+    kGUIKeyUp = 5,
+    kGUIScrollWheel = 6,
+    kGUIRepaint = 7,
+    kGUILayout = 8,
+    kGUIIgnore = 11,
+    kGUIUsed = 12,
+};
+
+// Focus types as controls ask for them: 0 and 2 never take keyboard focus.
+enum { kGUIFocusPassive = 2 };
+
+struct ControlIDEntry
+{
+    int hint = 0;
+    int id = 0;
+    bool isKeyboard = false;
+    Rectf rect{ -1.0f, -1.0f, -1.0f, -1.0f };
+};
+
+// What one behaviour (or window) keeps between its GUI passes.
 struct ObjectGUIState
 {
-    int keyboardControl = 0;
+    enum { kFocusNotMet = 1, kFocusJustMet = 2, kFocusPassed = 3 };
+
+    int tabState = kFocusNotMet;
+    int firstKeyboardControl = -1;
+    int lastKeyboardControl = -1;
+    int previousKeyboardControl = -1;
+    int nextKeyboardControl = -1;
+    bool hasKeyboardControl = false;
+    dynamic_array<ControlIDEntry> idList;
+    int idListPosition = 0;
 };
 
 ObjectGUIState* NewObjectGUIState();
 void DestroyObjectGUIState(ObjectGUIState* state);
 
+// Shared by every GUI state for the whole run: ids never repeat.
+struct GUIIDState
+{
+    int nextControlID = 1;
+    int hotControl = 0;
+    bool hoverAllowed = true;
+};
+
+struct NamedControl
+{
+    int controlID = 0;
+    int windowID = -1;
+};
+
+// The windows of the GUI: for now the focused window and the modal one.
+struct GUIWindow
+{
+    int id = 0;
+};
+
+struct GUIWindowState
+{
+    int focusedWindowID = -1;
+    GUIWindow* modalWindow = nullptr;
+    // The window whose function runs; null outside window functions.
+    GUIWindow* currentWindow = nullptr;
+};
+
+// The clip stack: one base entry covering the screen for now.
 struct GUIClipState
 {
-    enum { kUsedEventType = 12 };
-
     // One top-level clip for the event.
     static void BeginOnGUI(GUIClipState& state, InputEvent& event);
     // Pops it; unbalanced pushes and pops are logged.
@@ -29,20 +100,99 @@ struct GUIClipState
     void Pop();
     int GetDepth() const { return int(m_Depth.size()); }
 
+    // Whether the mouse lies inside the current clip's visible rectangle.
+    bool mouseInsideClip = true;
+
 private:
     std::vector<int> m_Depth;
 };
 
-struct GUIState
+// The native form of a managed GUIContent.
+struct GUIContent
 {
-    InputEvent currentEvent;
-    GUIClipState clipState;
-    ObjectGUIState* objectState = nullptr;
-    int guiDepth = 0;
-
-    // Makes the behaviour's state current: colours reset, depth + 1.
-    static void BeginObjectGUIState(GUIState& state, ObjectGUIState& objectState);
-    static void EndObjectGUIState(GUIState& state);
+    UTF16String text;
+    UTF16String tooltip;
+    int image = 0;
 };
 
+class GUIState
+{
+public:
+    GUIState();
+    ~GUIState();
+    GUIState(const GUIState&) = delete;
+    GUIState& operator=(const GUIState&) = delete;
+
+    int keyboardControl = 0;
+    std::map<std::string, NamedControl>* namedControls = nullptr;
+    GUIWindowState* windows = nullptr;
+    ColorRGBAf color{ 1.0f, 1.0f, 1.0f, 1.0f };
+    ColorRGBAf backgroundColor{ 1.0f, 1.0f, 1.0f, 1.0f };
+    ColorRGBAf contentColor{ 1.0f, 1.0f, 1.0f, 1.0f };
+    int enabled = 1;
+    int changed = 0;
+    int depth = 0;
+    int showKeyboardFocus = 1;
+    std::string* nextControlName = nullptr;
+    UTF16String* mouseTooltip = nullptr;
+    UTF16String* keyboardTooltip = nullptr;
+    ObjectGUIState* objectGUIState = nullptr;
+    GUIClipState clip;
+    int mouseUsed = 0;
+    GUIIDState* ids = nullptr;
+    // The current event: the state's own record unless a script event was made current.
+    InputEvent* event = nullptr;
+    int guiDepth = 0;
+
+    // The pass hooks of each OnGUI.
+    void BeginOnGUI(ObjectGUIState& objectState);
+    void EndOnGUI();
+    // Makes the script side's master event current, then copies the event into the current record.
+    void SetEvent(const InputEvent& event);
+    // The record the state owns; the current event goes back to it when a script event is freed.
+    InputEvent* GetOwnEvent() { return &m_OwnEvent; }
+    // Called before a record is freed: the state stops pointing at it.
+    void ForgetEvent(const InputEvent* event);
+
+    int GetControlID(int hint, int focusType, const Rectf* rect = nullptr);
+    int GetPermanentControlID() { return ids->nextControlID++; }
+    int GetHotControl() const { return ids->hotControl; }
+    void SetHotControl(int id) { ids->hotControl = id; }
+
+    int GetEventType(const InputEvent& event) const;
+    int GetEventType() const { return GetEventType(*event); }
+    int GetEventTypeForControl(const InputEvent& event, int controlID) const;
+    int GetEventTypeForControl(int controlID) const { return GetEventTypeForControl(*event, controlID); }
+
+    void SetNextControlName(const std::string& name);
+    std::string GetNameOfFocusedControl() const;
+    void FocusControl(const std::string& name);
+    // Focuses the window; refused while a modal window other than that one exists.
+    void FocusWindow(int windowID);
+    GUIWindowState& GetWindows();
+    bool HasModalWindow() const { return windows != nullptr && windows->modalWindow != nullptr; }
+
+    // Both tooltips become copies of the text.
+    void SetTooltip(const UTF16String& text);
+    void SetMouseTooltip(const UTF16String& text);
+    void SetKeyboardTooltip(const UTF16String& text);
+
+private:
+    InputEvent m_OwnEvent;
+};
+
+// The one state, made by the GUI manager's start-up; on first use when start-up has not made it.
 GUIState& GetGUIState();
+// Null before start-up and after clean-up.
+GUIState* GetGUIStatePtr();
+void InitGUIState();
+void CleanupGUIState();
+
+// The keyboard control after Tab (forward) or Shift+Tab over the states in order; 0 when none.
+int NextKeyboardControl(const std::vector<ObjectGUIState*>& states, bool forward);
+
+// The controls implemented natively; the rectangle is in the current GUI coordinates.
+void DoLabel(const Rectf& position, GUIContent& content, GUIStyle* style);
+bool DoButton(const Rectf& position, GUIContent& content, GUIStyle* style);
+bool DoButtonWithID(const Rectf& position, int id, GUIContent& content, GUIStyle* style);
+bool DoToggle(const Rectf& position, int id, bool value, GUIContent& content, GUIStyle* style);

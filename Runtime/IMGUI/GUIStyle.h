@@ -5,7 +5,10 @@
 #include <string>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+
+struct GUIContent;
 
 // A reference held as an instance id whose type-tree name is fixed by the referenced class.
 template<const char* const& TypeName>
@@ -79,6 +82,12 @@ public:
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+
+    // Draws the content in the state the flags choose. Text and images are not drawn yet.
+    void Draw(const Rectf& position, GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus);
+    // Hover, active and keyboard focus from the GUI state for control id: marks the mouse used when it
+    // is over the control and takes the content's tooltip, then draws.
+    void DrawWithControlID(const Rectf& position, GUIContent& content, int id, bool on);
 
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>

@@ -216,8 +216,8 @@ bool MonoBehaviour::DoGUI(int layoutMode, int skinMode)
         return false;
     const int instanceID = GetInstanceID();
     GUIState& state = ::GetGUIState();
-    GUIClipState::BeginOnGUI(state.clipState, state.currentEvent);
-    GUIState::BeginObjectGUIState(state, GetGUIState());
+    GUIClipState::BeginOnGUI(state.clip, *state.event);
+    state.BeginOnGUI(GetGUIState());
 
     const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
     if (common.beginGUI != nullptr)
@@ -240,8 +240,8 @@ bool MonoBehaviour::DoGUI(int layoutMode, int skinMode)
     {
         void* arguments[] = { exception };
         MonoObject* handled = CallStaticMethodByClassName("GUIUtility", "EndGUIFromException", arguments);
-        GUIClipState::EndThroughException(state.clipState);
-        GUIState::EndObjectGUIState(state);
+        GUIClipState::EndThroughException(state.clip);
+        state.EndOnGUI();
         if (!IsBoxedBooleanTrue(handled))
         {
             LogScriptingException(exception, instanceID, "");
@@ -257,10 +257,10 @@ bool MonoBehaviour::DoGUI(int layoutMode, int skinMode)
             end.logContextInstanceID = instanceID;
             end.Invoke();
         }
-        GUIState::EndObjectGUIState(state);
-        GUIClipState::EndOnGUI(state.clipState, state.currentEvent);
+        state.EndOnGUI();
+        GUIClipState::EndOnGUI(state.clip, *state.event);
     }
-    return state.currentEvent.type == GUIClipState::kUsedEventType;
+    return state.event->type == kGUIUsed;
 }
 
 // Render and audio hooks.

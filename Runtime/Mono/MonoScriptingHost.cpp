@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptQueries.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -106,6 +107,15 @@ namespace
         return script.DoGUI(script.GetUseGUILayout() ? 1 : 0, skinMode);
     }
 
+    void MakeMasterEventCurrent()
+    {
+        ScriptingMethod* method = IsMonoManagerAvailable()
+                                      ? GetMonoManager().GetCommonClasses().makeMasterEventCurrent
+                                      : nullptr;
+        if (method != nullptr)
+            ScriptingInvocation(method).Invoke();
+    }
+
     constexpr ScriptingHost kMonoScriptingHost = {
         &ScriptingGCHandleNewPinned,
         &ScriptingGCHandleFree,
@@ -130,6 +140,7 @@ namespace
         &FindBehaviourByScript,
         &CallOnRenderObject,
         &CallOnGUI,
+        &MakeMasterEventCurrent,
     };
 
     const ClassCode kHostClassCode[] = {

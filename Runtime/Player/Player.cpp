@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
@@ -208,6 +209,7 @@ bool InitializeEngine()
     InitializeManagerContextClassIDs();
     if (GetScreenManagerPtr() == nullptr)
         CreateScreenManager();
+    InitGUIManager();
     CallInitClassCallbacks();
     CreateTempRenderTexturePool();
     return true;
@@ -337,6 +339,7 @@ void CleanupEngine()
     Prismal::ForgetGrabTextures();
     DestroyTempRenderTexturePool();
     DestroyWorld();
+    CleanupGUIManager();
     CleanupMessageRegistry();
     Nerra::Material::ReleaseAllProperties();
     CallClassCleanupCallbacks();

@@ -1,6 +1,8 @@
 #include "Runtime/ScriptBindings/BindingSupport.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <mono/metadata/object.h>
 #include <mono/utils/mono-publib.h>
@@ -8,6 +10,40 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+
+namespace
+{
+    std::mutex s_LiveRecordsMutex;
+
+    std::unordered_map<const void*, const void*>& LiveRecords()
+    {
+        static std::unordered_map<const void*, const void*> records;
+        return records;
+    }
+}
+
+void RegisterLiveRecord(const void* record, const void* kind)
+{
+    std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
+    LiveRecords()[record] = kind;
+}
+
+bool UnregisterLiveRecord(const void* record, const void* kind)
+{
+    std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
+    auto found = LiveRecords().find(record);
+    if (found == LiveRecords().end() || found->second != kind)
+        return false;
+    LiveRecords().erase(found);
+    return true;
+}
+
+bool IsLiveRecord(const void* record, const void* kind)
+{
+    std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
+    auto found = LiveRecords().find(record);
+    return found != LiveRecords().end() && found->second == kind;
+}
 
 MonoArray* CreateByteArray(const void* bytes, size_t length)
 {

@@ -38,6 +38,14 @@ void ReleaseHandleObjectRecord(MonoObject* handle)
     delete static_cast<Native*>(TakeHandleObjectAddress(handle));
 }
 
+// Records that managed code may hand back by address are registered while they live, under a kind
+// (the address of a tag of the record's type), so that a forged or stale address is refused. O(1);
+// safe on any thread (records are freed on the finaliser thread too).
+void RegisterLiveRecord(const void* record, const void* kind);
+// Answers whether it was registered as that kind; only then may the caller free it.
+bool UnregisterLiveRecord(const void* record, const void* kind);
+bool IsLiveRecord(const void* record, const void* kind);
+
 // New arrays of the exact length in the current domain, filled element by element: bytes
 // (System.Byte), strings (System.String) and the managed objects of engine objects, typed by the
 // managed class of the engine class (null when the class has none).

@@ -13,6 +13,9 @@
 extern const InternalCallTable kGUILayerBindings;
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationEventBindings;
+extern const InternalCallTable kGUIBindings;
+extern const InternalCallTable kGUIUtilityBindings;
+extern const InternalCallTable kEventBindings;
 extern const InternalCallTable kAnimationClipBindings;
 extern const InternalCallTable kAnimationCurveBindings;
 extern const InternalCallTable kLayerMaskBindings;
@@ -109,6 +112,8 @@ namespace
 
     const InternalCallTable* const kTables[] = {
         &kGUILayerBindings,
+        &kGUIBindings,
+        &kGUIUtilityBindings,
         &kGUIStyleBindings,
         &kAnimationEventBindings,
         &kAnimationClipBindings,
@@ -150,6 +155,7 @@ namespace
         &kHandheldBindings,
         &kTouchScreenKeyboardBindings,
         &kIPhoneBindings,
+        &kEventBindings,
         &kGizmosBindings,
         &kIPhoneKeyboardBindings,
         &kRemoteNotificationBindings,

@@ -63,6 +63,8 @@ struct ScriptingHost
     void (*callOnRenderObject)(Object& behaviour);
     // One OnGUI pass of the behaviour; true when it used the event.
     bool (*callOnGUI)(Object& behaviour, int skinMode);
+    // Makes the script side's master event current; it hands its record back to the GUI state.
+    void (*makeMasterEventCurrent)();
 };
 
 namespace ScriptingHostDetail

@@ -38,6 +38,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Math/Quaternion.h"
@@ -79,6 +81,20 @@ namespace
         }
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFrameCount() : -1;
+    }
+
+    // One GUI event through the GUI manager's pass of the OnGUI behaviours: the event is made current
+    // as the frame makes it; answers its type afterwards (12 when a control used it).
+    int Host_GUIEvent(int type, float x, float y, int keyCode)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        event.keyCode = uint16_t(keyCode);
+        GUIState& state = GetGUIState();
+        state.SetEvent(event);
+        GetGUIManager().DoGUIPass(0);
+        return state.event->type;
     }
 
     // Writes a serialized file holding one text asset and answers the asset's instance id; the asset
@@ -801,6 +817,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HostExecutable", Host_HostExecutable),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QueueSendMessage", Host_QueueSendMessage),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUIEvent", Host_GUIEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),

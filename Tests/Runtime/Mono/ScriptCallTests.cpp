@@ -333,16 +333,16 @@ TEST_F(ScriptCalls, TheGUIPassRunsOnGUIAndHandlesExceptions)
     MonoBehaviour* plain = NerraTest::AddScript(*target, "GUIScript");
     MonoBehaviour* throwing = NerraTest::AddScript(*target, "ThrowingGUI");
     MonoBehaviour* exiting = NerraTest::AddScript(*target, "ExitingGUI");
-    GetGUIState().currentEvent.type = 0;
+    GetGUIState().event->type = 0;
     EXPECT_FALSE(plain->DoGUI(1, 0));
     EXPECT_FALSE(throwing->DoGUI(1, 0));
     EXPECT_TRUE(log.Has(LogType_Exception, "gui fails"));
     log.Clear();
-    GetGUIState().currentEvent.type = GUIClipState::kUsedEventType;
+    GetGUIState().event->type = kGUIUsed;
     EXPECT_TRUE(exiting->DoGUI(1, 0));
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(GetGUIState().guiDepth, 0);
-    GetGUIState().currentEvent.type = 0;
+    GetGUIState().event->type = 0;
 
     // The manager's pass visits the enabled ones.
     throwing->SetEnabled(false);

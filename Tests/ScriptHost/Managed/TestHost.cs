@@ -13,6 +13,11 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int DrivenFrameLoop(int frames, float deltaTime);
 
+        // One GUI event (type, mouse position, key code) through the GUI manager's OnGUI pass; answers
+        // the event's type afterwards.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GUIEvent(int type, float x, float y, int keyCode);
+
         // Writes a serialized file with one text asset; answers the asset's instance id (not loaded).
         // A relative path is taken below the host's own scratch folder.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -179,7 +179,7 @@ namespace Nerra.Tests
         void OnGUI()
         {
             Journal.Note(this, "OnGUI");
-            throw new ExitGUIException();
+            throw new AbortGUIException();
         }
     }
 

@@ -1,0 +1,253 @@
+// NerraEngine.GUI and NerraEngine.GUIUtility: the GUI state a pass reads and writes, control ids,
+// keyboard and hot control, tooltips, named controls and the native label, button and toggle.
+
+#include <cstring>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/Log.h"
+
+namespace
+{
+    GUIState& State()
+    {
+        return GetGUIState();
+    }
+
+#define NERRA_GUI_COLOR(name)                                                                                         \
+    void GUI_get_##name(ColorRGBAf* value) { *value = State().name; }                                                 \
+    void GUI_set_##name(const ColorRGBAf* value) { State().name = *value; }
+
+    NERRA_GUI_COLOR(color)
+    NERRA_GUI_COLOR(backgroundColor)
+    NERRA_GUI_COLOR(contentColor)
+#undef NERRA_GUI_COLOR
+
+    MonoBoolean GUI_get_changed() { return State().changed != 0; }
+    void GUI_set_changed(MonoBoolean value) { State().changed = value ? 1 : 0; }
+    MonoBoolean GUI_get_enabled() { return State().enabled != 0; }
+    void GUI_set_enabled(MonoBoolean value) { State().enabled = value ? 1 : 0; }
+    int GUI_get_depth() { return State().depth; }
+    void GUI_set_depth(int depth) { State().depth = depth; }
+
+    // Points the string at the managed string's characters, valid while the managed string is; null
+    // gives an empty string.
+    void BorrowScriptingString(UTF16String& target, MonoString* string)
+    {
+        if (string == nullptr || mono_string_length(string) == 0)
+            target.Borrow(nullptr, 0);
+        else
+            target.Borrow(reinterpret_cast<const uint16_t*>(mono_string_chars(string)), mono_string_length(string));
+    }
+
+    // A new managed string of the characters; null when the string is empty.
+    MonoString* UTF16StringToScripting(const UTF16String& string)
+    {
+        if (string.length == 0)
+            return nullptr;
+        if (string.owns)
+            return ScriptingStringNewUTF16(string.text);
+        // Borrowed characters carry no terminator of ours.
+        dynamic_array<uint16_t> terminated(size_t(string.length) + 1);
+        std::memcpy(terminated.data(), string.text, sizeof(uint16_t) * size_t(string.length));
+        terminated[string.length] = 0;
+        return ScriptingStringNewUTF16(terminated.data());
+    }
+
+    // The offsets of the managed content's fields, looked up once per class.
+    struct ContentLayout
+    {
+        MonoClass* klass = nullptr;
+        int text = -1;
+        int image = -1;
+        int tooltip = -1;
+    };
+
+    int FieldOffset(MonoClass* klass, const char* name)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(klass, name);
+        return field != nullptr ? int(mono_field_get_offset(field)) : -1;
+    }
+
+    template<class T>
+    T ReadField(MonoObject* object, int offset)
+    {
+        return offset < 0 ? nullptr : *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
+    }
+
+    // The shared temporary content made of a managed GUIContent, valid during the calling internal call.
+    // Null logs "GUIContent is null. Use GUIContent.none." and gives empty content.
+    GUIContent& MonoGUIContentToTempNative(MonoObject* content)
+    {
+        static GUIContent temporary;
+        static ContentLayout layout;
+        temporary.text.Borrow(nullptr, 0);
+        temporary.tooltip.Borrow(nullptr, 0);
+        temporary.image = 0;
+        if (content == nullptr)
+        {
+            WarningString("GUIContent is null. Use GUIContent.none.");
+            return temporary;
+        }
+        MonoClass* klass = mono_object_get_class(content);
+        if (klass != layout.klass)
+        {
+            layout.klass = klass;
+            layout.text = FieldOffset(klass, "m_Text");
+            layout.image = FieldOffset(klass, "m_Image");
+            layout.tooltip = FieldOffset(klass, "m_Tooltip");
+        }
+        BorrowScriptingString(temporary.text, ReadField<MonoString*>(content, layout.text));
+        BorrowScriptingString(temporary.tooltip, ReadField<MonoString*>(content, layout.tooltip));
+        temporary.image = ManagedWrapperGetInstanceID(ReadField<MonoObject*>(content, layout.image));
+        return temporary;
+    }
+
+    MonoString* TooltipString(const UTF16String* tooltip)
+    {
+        return tooltip != nullptr ? UTF16StringToScripting(*tooltip) : nullptr;
+    }
+
+    MonoString* GUI_Internal_GetTooltip()
+    {
+        GUIState& state = State();
+        return TooltipString(state.mouseTooltip != nullptr ? state.mouseTooltip : state.keyboardTooltip);
+    }
+
+    MonoString* GUI_Internal_GetMouseTooltip()
+    {
+        return TooltipString(State().mouseTooltip);
+    }
+
+    void GUI_Internal_SetTooltip(MonoString* text)
+    {
+        UTF16String converted;
+        BorrowScriptingString(converted, text);
+        State().SetTooltip(converted);
+    }
+
+    MonoBoolean GUI_get_usePageScrollbars() { return 1; }
+    // Calls kept for the editor: nothing to do in the player.
+    void GUI_InternalRepaintEditorWindow() {}
+    void GUIUtility_UpdateUndoName() {}
+    void GUIUtility_Internal_ExitGUI() {}
+
+    void GUI_DoLabel(const Rectf* position, MonoObject* content, GUIStyle* style)
+    {
+        DoLabel(*position, MonoGUIContentToTempNative(content), style);
+    }
+
+    MonoBoolean GUI_DoButton(const Rectf* position, MonoObject* content, GUIStyle* style)
+    {
+        return DoButton(*position, MonoGUIContentToTempNative(content), style);
+    }
+
+    MonoBoolean GUI_DoToggle(const Rectf* position, int id, MonoBoolean value, MonoObject* content, GUIStyle* style)
+    {
+        return DoToggle(*position, id, value != 0, MonoGUIContentToTempNative(content), style);
+    }
+
+    void GUI_SetNextControlName(MonoString* name)
+    {
+        State().SetNextControlName(ScriptingStringToStdString(name));
+    }
+
+    MonoString* GUI_GetNameOfFocusedControl()
+    {
+        return StdStringToScriptingString(State().GetNameOfFocusedControl());
+    }
+
+    void GUI_FocusControl(MonoString* name)
+    {
+        State().FocusControl(ScriptingStringToStdString(name));
+    }
+
+    int GUIUtility_GetControlID(int hint, int focusType)
+    {
+        const Rectf empty;
+        return State().GetControlID(hint, focusType, &empty);
+    }
+
+    int GUIUtility_GetNextControlID2(int hint, int focusType, const Rectf* rect)
+    {
+        return State().GetControlID(hint, focusType, rect);
+    }
+
+    int GUIUtility_GetPermanentControlID() { return State().GetPermanentControlID(); }
+    int GUIUtility_Internal_GetHotControl() { return State().GetHotControl(); }
+    void GUIUtility_Internal_SetHotControl(int id) { State().SetHotControl(id); }
+    int GUIUtility_get_keyboardControl() { return State().keyboardControl; }
+    void GUIUtility_set_keyboardControl(int id) { State().keyboardControl = id; }
+    MonoBoolean GUIUtility_get_mouseUsed() { return State().mouseUsed != 0; }
+    void GUIUtility_set_mouseUsed(MonoBoolean used) { State().mouseUsed = used ? 1 : 0; }
+    MonoBoolean GUIUtility_get_hasModalWindow() { return State().HasModalWindow(); }
+    int GUIUtility_Internal_GetGUIDepth() { return State().guiDepth; }
+    void GUIUtility_SetDidGUIWindowsEatLastEvent(MonoBoolean eaten)
+    {
+        GetGUIManager().SetDidGUIWindowsEatLastEvent(eaten != 0);
+    }
+    MonoBoolean GUIUtility_get_textFieldInput() { return GetInputManager().GetTextFieldInput(); }
+    void GUIUtility_set_textFieldInput(MonoBoolean input) { GetInputManager().SetTextFieldInput(input != 0); }
+    MonoString* GUIUtility_get_systemCopyBuffer() { return StdStringToScriptingString(GetCopyBuffer()); }
+    void GUIUtility_set_systemCopyBuffer(MonoString* text) { SetCopyBuffer(ScriptingStringToStdString(text)); }
+
+    const InternalCallEntry kGUICalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_get_color", GUI_get_color),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_set_color", GUI_set_color),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_get_backgroundColor", GUI_get_backgroundColor),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_set_backgroundColor", GUI_set_backgroundColor),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_get_contentColor", GUI_get_contentColor),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_set_contentColor", GUI_set_contentColor),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_changed", GUI_get_changed),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::set_changed", GUI_set_changed),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_enabled", GUI_get_enabled),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::set_enabled", GUI_set_enabled),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_depth", GUI_get_depth),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::set_depth", GUI_set_depth),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::Internal_GetTooltip", GUI_Internal_GetTooltip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::Internal_GetMouseTooltip", GUI_Internal_GetMouseTooltip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::Internal_SetTooltip", GUI_Internal_SetTooltip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_usePageScrollbars", GUI_get_usePageScrollbars),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::InternalRepaintEditorWindow", GUI_InternalRepaintEditorWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_CALL_DoButton", GUI_DoButton),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_CALL_DoToggle", GUI_DoToggle),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::SetNextControlName", GUI_SetNextControlName),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::GetNameOfFocusedControl", GUI_GetNameOfFocusedControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::FocusControl", GUI_FocusControl),
+    };
+
+    const InternalCallEntry kGUIUtilityCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::GetControlID", GUIUtility_GetControlID),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
+            GUIUtility_GetNextControlID2),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::GetPermanentControlID", GUIUtility_GetPermanentControlID),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetHotControl", GUIUtility_Internal_GetHotControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_SetHotControl", GUIUtility_Internal_SetHotControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_keyboardControl", GUIUtility_get_keyboardControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::set_keyboardControl", GUIUtility_set_keyboardControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_mouseUsed", GUIUtility_get_mouseUsed),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::set_mouseUsed", GUIUtility_set_mouseUsed),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_hasModalWindow", GUIUtility_get_hasModalWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetGUIDepth", GUIUtility_Internal_GetGUIDepth),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",
+            GUIUtility_SetDidGUIWindowsEatLastEvent),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_textFieldInput", GUIUtility_get_textFieldInput),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::set_textFieldInput", GUIUtility_set_textFieldInput),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::UpdateUndoName", GUIUtility_UpdateUndoName),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_ExitGUI", GUIUtility_Internal_ExitGUI),
+    };
+}
+
+NERRA_INTERNAL_CALL_TABLE(kGUIBindings, kGUICalls);
+NERRA_INTERNAL_CALL_TABLE(kGUIUtilityBindings, kGUIUtilityCalls);
