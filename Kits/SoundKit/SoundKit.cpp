@@ -280,7 +280,7 @@ namespace FMOD
         // runs between its delays and the sound's end; *next is where the general path goes on (the block's
         // end when done). Answers whether the channel ended.
         static bool MixUnitRate(System::State& state, ChannelSlot& slot, const Sound& sound, float left, float right,
-                                bool loop, unsigned int* next)
+                                bool loop, unsigned int* next, float* target)
         {
             const unsigned int length = state.dspLength;
             unsigned int i = 0;
@@ -301,7 +301,7 @@ namespace FMOD
                 unsigned int count = sound.m_Frames - position;
                 if (count > stop - i)
                     count = stop - i;
-                float* mix = state.mix + 2 * size_t(i);
+                float* mix = target + 2 * size_t(i);
                 switch (sound.m_Format)
                 {
                     case kFormatPcmFloat: MixRunOf<kFormatPcmFloat>(sound, position, count, left, right, mix); break;
@@ -326,7 +326,8 @@ namespace FMOD
             return ended;
         }
 
-        static float GroupGain(const ChannelGroup* group)
+        // The product of the volumes of the group and every group above it.
+        static float TreeGain(const ChannelGroup* group)
         {
             float gain = 1.0f;
             for (; group != nullptr; group = group->m_Parent)
@@ -334,82 +335,392 @@ namespace FMOD
             return gain;
         }
 
+        // The group whose buffer a signal entering `group` mixes into this block, and the gain on the way:
+        // the volumes of the groups without a buffer of their own.
+        static ChannelGroup* SinkOf(ChannelGroup* group, float* gain)
+        {
+            float g = 1.0f;
+            while (!group->m_Buffered && group->m_Parent != nullptr)
+            {
+                g *= group->m_Volume;
+                group = group->m_Parent;
+            }
+            *gain = g;
+            return group;
+        }
+
+        static bool HasLiveDsp(const ChannelGroup& group)
+        {
+            for (const DSP* dsp = group.m_Chain; dsp != nullptr; dsp = dsp->m_ChainNext)
+                if (dsp->m_Active && !dsp->m_Bypass)
+                    return true;
+            return false;
+        }
+
+        static int Depth(const ChannelGroup* group)
+        {
+            int depth = 0;
+            for (group = group->m_Parent; group != nullptr; group = group->m_Parent)
+                ++depth;
+            return depth;
+        }
+
         static void Free(ChannelSlot& slot)
         {
             slot.inUse = false;
             slot.sound = nullptr;
+            slot.dsp = nullptr;
             ++slot.generation;
         }
 
-        // Mixes one block into state.block and advances the clock. Called with the kit lock held.
-        static void MixBlock(System::State& state)
+        static void CallbackEnded(System::State& state, std::unique_lock<std::mutex>& hold)
+        {
+            hold.lock();
+            state.callbackDone.notify_all();
+        }
+
+        // The 3D gain, pan and rate of a channel for this block; the rolloff callback runs outside the lock.
+        static void Spatialise(System::State& state, int index, std::unique_lock<std::mutex>& hold)
+        {
+            ChannelSlot& slot = state.channels[index];
+            const Spatial spatial = ComputeSpatial(slot, state.listener, state.dopplerScale, state.distanceFactor);
+            float rolloff;
+            if ((slot.mode & FMOD_3D_CUSTOMROLLOFF) != 0 && state.rolloff != nullptr)
+            {
+                const RolloffCallback callback = state.rolloff;
+                Channel handle(state.self, uint64_t(index + 1) | uint64_t(slot.generation) << 32);
+                slot.inFlight = true;
+                hold.unlock();
+                rolloff = callback(&handle, spatial.distance);
+                CallbackEnded(state, hold);
+                slot.inFlight = false;
+                if (!std::isfinite(rolloff) || rolloff < 0.0f)
+                    rolloff = 0.0f;
+            }
+            else
+                rolloff = DefaultRolloff(slot, spatial.distance, state.rolloffScale);
+            slot.spatialGain = rolloff * spatial.cone;
+            slot.spatialPan = spatial.pan;
+            slot.doppler = spatial.doppler;
+            slot.spatialBlock = state.blockIndex;
+        }
+
+        // A played DSP's signal for this block into state.dspOut (its callback outside the lock, with
+        // silent input). Answers false when the channel is gone afterwards.
+        static bool RenderDsp(System::State& state, int index, std::unique_lock<std::mutex>& hold)
+        {
+            ChannelSlot& slot = state.channels[index];
+            DSP* dsp = slot.dsp;
+            const size_t floats = size_t(state.dspLength) * 2;
+            std::memset(state.dspOut, 0, sizeof(float) * floats);
+            if (!dsp->m_Active || dsp->m_Bypass)
+                return true;
+            if (dsp->m_Effect != nullptr)
+            {
+                dsp->m_Effect->Process(state.dspOut, state.dspLength);
+                return true;
+            }
+            if (dsp->m_Read == nullptr)
+                return true;
+            const uint32_t generation = slot.generation;
+            const DSPReadCallback read = dsp->m_Read;
+            std::memset(state.scratch, 0, sizeof(float) * floats);
+            slot.inFlight = true;
+            dsp->m_InFlight = true;
+            hold.unlock();
+            read(&dsp->m_State, state.scratch, state.dspOut, state.dspLength, 2, 2);
+            CallbackEnded(state, hold);
+            slot.inFlight = false;
+            dsp->m_InFlight = false;
+            return slot.inUse && slot.generation == generation && slot.dsp == dsp;
+        }
+
+        // The frames [from, to) of the block a channel sounds in, by its delays; *ends when its end delay
+        // falls inside the block.
+        static void DelayWindow(const System::State& state, const ChannelSlot& slot, unsigned int* from, unsigned int* to,
+                                bool* ends)
         {
             const unsigned int length = state.dspLength;
-            float* mix = state.mix;
-            std::memset(mix, 0, sizeof(float) * length * 2);
-            const double rate = double(kOutputRate);
-            for (int c = 0; c < state.maxChannels; ++c)
+            unsigned int i = 0;
+            if (slot.delayStart > state.clock)
+                i = slot.delayStart - state.clock >= length ? length : unsigned(slot.delayStart - state.clock);
+            unsigned int stop = length;
+            *ends = false;
+            if (slot.delayEnd != 0 && slot.delayEnd < state.clock + length)
             {
-                ChannelSlot& slot = state.channels[c];
-                if (!slot.inUse || slot.paused || slot.sound == nullptr)
+                stop = slot.delayEnd > state.clock ? unsigned(slot.delayEnd - state.clock) : 0;
+                *ends = true;
+            }
+            *from = i > stop ? stop : i;
+            *to = stop;
+        }
+
+        // Mixes the channel's sound into target; answers whether it ended.
+        static bool MixSound(System::State& state, ChannelSlot& slot, float left, float right, double rateFactor,
+                             float* target)
+        {
+            const Sound& sound = *slot.sound;
+            const unsigned int length = state.dspLength;
+            const bool stereo = sound.m_Channels >= 2;
+            const double step = double(slot.frequency) / double(kOutputRate) * rateFactor;
+            const bool loop = (slot.mode & FMOD_LOOP_NORMAL) != 0;
+            bool ended = false;
+            unsigned int i = 0;
+            if (step == 1.0 && slot.position == std::floor(slot.position))
+                ended = MixUnitRate(state, slot, sound, left, right, loop, &i, target);
+            for (; i < length && !ended; ++i)
+            {
+                const uint64_t now = state.clock + i;
+                if (slot.delayEnd != 0 && now >= slot.delayEnd)
+                {
+                    ended = true;
+                    break;
+                }
+                if (slot.delayStart != 0 && now < slot.delayStart)
                     continue;
-                const Sound& sound = *slot.sound;
-                const float gain = slot.mute ? 0.0f : slot.volume * GroupGain(slot.group);
-                float left;
-                float right;
-                const bool stereo = sound.m_Channels >= 2;
                 if (stereo)
                 {
-                    left = gain * (slot.pan > 0 ? 1.0f - slot.pan : 1.0f);
-                    right = gain * (slot.pan < 0 ? 1.0f + slot.pan : 1.0f);
+                    target[2 * i] += Read(sound, slot.position, 0, loop) * left;
+                    target[2 * i + 1] += Read(sound, slot.position, 1, loop) * right;
                 }
                 else
                 {
-                    const double angle = M_PI * (double(slot.pan) + 1.0) / 4.0;
-                    left = float(double(gain) * std::cos(angle));
-                    right = float(double(gain) * std::sin(angle));
+                    const float s = Read(sound, slot.position, 0, loop);
+                    target[2 * i] += s * left;
+                    target[2 * i + 1] += s * right;
                 }
-                const double step = double(slot.frequency) / rate;
-                const bool loop = (slot.mode & FMOD_LOOP_NORMAL) != 0;
-                bool ended = false;
-                unsigned int i = 0;
-                if (step == 1.0 && slot.position == std::floor(slot.position))
-                    ended = MixUnitRate(state, slot, sound, left, right, loop, &i);
-                for (; i < length && !ended; ++i)
+                slot.position += step;
+                if (slot.position >= double(sound.m_Frames))
                 {
-                    const uint64_t now = state.clock + i;
-                    if (slot.delayEnd != 0 && now >= slot.delayEnd)
+                    if (!loop)
                     {
                         ended = true;
                         break;
                     }
-                    if (slot.delayStart != 0 && now < slot.delayStart)
-                        continue;
-                    if (stereo)
+                    slot.position = std::fmod(slot.position, double(sound.m_Frames));
+                }
+            }
+            return ended;
+        }
+
+        // The system's reverb for this block: weighs the active reverbs at the listener and configures the
+        // unit when their mix changed. Answers whether the reverb runs.
+        static bool PrepareReverb(System::State& state)
+        {
+            if (state.reverbs == nullptr)
+                return false;
+            double total = 0;
+            double sums[17] = {};
+            const Reverb* heaviest = nullptr;
+            double heaviestWeight = 0;
+            for (const Reverb* reverb = state.reverbs; reverb != nullptr; reverb = reverb->m_Next)
+            {
+                if (!reverb->m_Active)
+                    continue;
+                const float dx = reverb->m_Position.x - state.listener.position.x;
+                const float dy = reverb->m_Position.y - state.listener.position.y;
+                const float dz = reverb->m_Position.z - state.listener.position.z;
+                const double distance = std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz);
+                double w;
+                if (distance <= reverb->m_Min)
+                    w = 1.0;
+                else if (distance >= reverb->m_Max)
+                    w = 0.0;
+                else
+                    w = (double(reverb->m_Max) - distance) / (double(reverb->m_Max) - double(reverb->m_Min));
+                if (w <= 0.0)
+                    continue;
+                const ReverbProperties& p = reverb->m_Properties;
+                const double fields[17] = { double(p.environmentDiffusion), double(p.room), double(p.roomHF),
+                                            double(p.roomLF), p.decayTime, p.decayHFRatio, p.decayLFRatio,
+                                            double(p.reflections), p.reflectionsDelay, double(p.reverb),
+                                            p.reverbDelay, p.modulationTime, p.modulationDepth, p.hfReference,
+                                            p.lfReference, p.diffusion, p.density };
+                for (int k = 0; k < 17; ++k)
+                    sums[k] += w * fields[k];
+                total += w;
+                if (w > heaviestWeight)
+                {
+                    heaviestWeight = w;
+                    heaviest = reverb;
+                }
+            }
+            state.reverbScale = float(total < 1.0 ? total : 1.0);
+            if (total > 0.0)
+            {
+                // The weighted mean; instance, environment and flags of the heaviest.
+                ReverbProperties mixed = heaviest->m_Properties;
+                mixed.environmentDiffusion = float(sums[0] / total);
+                mixed.room = int(std::lround(sums[1] / total));
+                mixed.roomHF = int(std::lround(sums[2] / total));
+                mixed.roomLF = int(std::lround(sums[3] / total));
+                mixed.decayTime = float(sums[4] / total);
+                mixed.decayHFRatio = float(sums[5] / total);
+                mixed.decayLFRatio = float(sums[6] / total);
+                mixed.reflections = int(std::lround(sums[7] / total));
+                mixed.reflectionsDelay = float(sums[8] / total);
+                mixed.reverb = int(std::lround(sums[9] / total));
+                mixed.reverbDelay = float(sums[10] / total);
+                mixed.modulationTime = float(sums[11] / total);
+                mixed.modulationDepth = float(sums[12] / total);
+                mixed.hfReference = float(sums[13] / total);
+                mixed.lfReference = float(sums[14] / total);
+                mixed.diffusion = float(sums[15] / total);
+                mixed.density = float(sums[16] / total);
+                if (!state.reverbConfigured || std::memcmp(&mixed, &state.reverbApplied, sizeof(mixed)) != 0)
+                {
+                    state.reverbUnit.Configure(mixed);
+                    state.reverbApplied = mixed;
+                    state.reverbConfigured = true;
+                }
+            }
+            std::memset(state.reverbIn, 0, sizeof(float) * state.dspLength * 2);
+            return true;
+        }
+
+        // Runs a group's DSPs over its buffer in order; a custom DSP's callback runs outside the lock.
+        static void RunChain(System::State& state, ChannelGroup& group, std::unique_lock<std::mutex>& hold)
+        {
+            float* buffer = group.m_Buffer;
+            const unsigned int length = state.dspLength;
+            DSP* dsp = group.m_Chain;
+            while (dsp != nullptr)
+            {
+                if (dsp->m_Active && !dsp->m_Bypass)
+                {
+                    if (dsp->m_Read != nullptr)
                     {
-                        mix[2 * i] += Read(sound, slot.position, 0, loop) * left;
-                        mix[2 * i + 1] += Read(sound, slot.position, 1, loop) * right;
+                        std::memcpy(state.scratch, buffer, sizeof(float) * length * 2);
+                        const DSPReadCallback read = dsp->m_Read;
+                        dsp->m_InFlight = true;
+                        ++group.m_InFlight;
+                        hold.unlock();
+                        read(&dsp->m_State, state.scratch, buffer, length, 2, 2);
+                        CallbackEnded(state, hold);
+                        dsp->m_InFlight = false;
+                        --group.m_InFlight;
+                        if (dsp->m_Group != &group)
+                            break;  // moved while it ran: the rest of this chain waits for the next block
                     }
-                    else
+                    else if (dsp->m_Effect != nullptr)
+                        dsp->m_Effect->Process(buffer, length);
+                }
+                dsp = dsp->m_ChainNext;
+            }
+        }
+
+        // Mixes one block into state.block and advances the clock. Called with the kit lock held; it is
+        // released only while a callback runs.
+        static void MixBlock(System::State& state, std::unique_lock<std::mutex>& hold)
+        {
+            const unsigned int length = state.dspLength;
+            const size_t floats = size_t(length) * 2;
+            ++state.blockIndex;
+            for (ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
+            {
+                group->m_Buffered = group == state.master || HasLiveDsp(*group);
+                if (group->m_Buffered)
+                    std::memset(group->m_Buffer, 0, sizeof(float) * floats);
+            }
+            const bool reverb = PrepareReverb(state);
+
+            for (int c = 0; c < state.maxChannels; ++c)
+            {
+                const ChannelSlot& slot = state.channels[c];
+                if (slot.inUse && !slot.paused && (slot.mode & FMOD_3D) != 0 && (slot.sound != nullptr || slot.dsp != nullptr))
+                    Spatialise(state, c, hold);
+            }
+
+            for (int c = 0; c < state.maxChannels; ++c)
+            {
+                ChannelSlot& slot = state.channels[c];
+                if (!slot.inUse || slot.paused || (slot.sound == nullptr && slot.dsp == nullptr))
+                    continue;
+                const bool spatial = (slot.mode & FMOD_3D) != 0;
+                if (spatial && slot.spatialBlock != state.blockIndex)
+                    continue;  // became 3D while a callback of this block ran
+                if (slot.dsp != nullptr && !RenderDsp(state, c, hold))
+                    continue;
+                float sinkGain;
+                ChannelGroup* sink = SinkOf(slot.group, &sinkGain);
+                const float gain = slot.mute ? 0.0f : slot.volume * sinkGain * (spatial ? slot.spatialGain : 1.0f);
+                const float pan = spatial ? slot.spatialPan : slot.pan;
+                const bool stereo = slot.dsp != nullptr || slot.sound->m_Channels >= 2;
+                float left;
+                float right;
+                if (stereo)
+                {
+                    left = gain * (pan > 0 ? 1.0f - pan : 1.0f);
+                    right = gain * (pan < 0 ? 1.0f + pan : 1.0f);
+                }
+                else
+                {
+                    const double angle = M_PI * (double(pan) + 1.0) / 4.0;
+                    left = float(double(gain) * std::cos(angle));
+                    right = float(double(gain) * std::sin(angle));
+                }
+                const float direct = slot.reverb.direct == 0 ? 1.0f : MillibelGain(float(slot.reverb.direct));
+                const float send = reverb ? MillibelGain(float(slot.reverb.room)) * TreeGain(sink) : 0.0f;
+                float* target = sink->m_Buffer;
+                if (send > 0.0f)
+                {
+                    target = state.channelMix;
+                    std::memset(target, 0, sizeof(float) * floats);
+                }
+                else
+                {
+                    left *= direct;
+                    right *= direct;
+                }
+                bool ended;
+                if (slot.dsp != nullptr)
+                {
+                    unsigned int from;
+                    unsigned int to;
+                    DelayWindow(state, slot, &from, &to, &ended);
+                    for (unsigned int i = from; i < to; ++i)
                     {
-                        const float s = Read(sound, slot.position, 0, loop);
-                        mix[2 * i] += s * left;
-                        mix[2 * i + 1] += s * right;
-                    }
-                    slot.position += step;
-                    if (slot.position >= double(sound.m_Frames))
-                    {
-                        if (!loop)
-                        {
-                            ended = true;
-                            break;
-                        }
-                        slot.position = std::fmod(slot.position, double(sound.m_Frames));
+                        target[2 * i] += state.dspOut[2 * i] * left;
+                        target[2 * i + 1] += state.dspOut[2 * i + 1] * right;
                     }
                 }
+                else
+                    ended = MixSound(state, slot, left, right, spatial ? double(slot.doppler) : 1.0, target);
+                if (send > 0.0f)
+                    for (size_t i = 0; i < floats; ++i)
+                    {
+                        sink->m_Buffer[i] += target[i] * direct;
+                        state.reverbIn[i] += target[i] * send;
+                    }
                 if (ended)
                     Free(slot);
             }
+            if (reverb)
+                state.reverbUnit.Process(state.reverbIn, state.master->m_Buffer, length, state.reverbScale);
+
+            int deepest = 0;
+            for (const ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
+                if (group->m_Buffered)
+                    deepest = std::max(deepest, Depth(group));
+            for (int depth = deepest; depth >= 0; --depth)
+                for (ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
+                {
+                    if (!group->m_Buffered || group->m_Done == state.blockIndex || Depth(group) != depth)
+                        continue;
+                    group->m_Done = state.blockIndex;
+                    if (group->m_Chain != nullptr)
+                        RunChain(state, *group, hold);
+                    if (group->m_Parent == nullptr)
+                        continue;
+                    float gain;
+                    ChannelGroup* sink = SinkOf(group->m_Parent, &gain);
+                    gain *= group->m_Volume;
+                    for (size_t i = 0; i < floats; ++i)
+                        sink->m_Buffer[i] += group->m_Buffer[i] * gain;
+                }
+
+            const float* mix = state.master->m_Buffer;
+            const float volume = state.master->m_Volume;
             const int channels = state.outputChannels;
             float* out = state.block;
             for (unsigned int i = 0; i < length; ++i)
@@ -417,11 +728,11 @@ namespace FMOD
                 float* frame = out + size_t(i) * channels;
                 if (channels == 1)
                 {
-                    frame[0] = (mix[2 * i] + mix[2 * i + 1]) * 0.5f;
+                    frame[0] = (mix[2 * i] * volume + mix[2 * i + 1] * volume) * 0.5f;
                     continue;
                 }
-                frame[0] = mix[2 * i];
-                frame[1] = mix[2 * i + 1];
+                frame[0] = mix[2 * i] * volume;
+                frame[1] = mix[2 * i + 1] * volume;
                 for (int k = 2; k < channels; ++k)
                     frame[k] = 0.0f;
             }
@@ -434,8 +745,8 @@ namespace FMOD
             while (output.WaitForBlock())
             {
                 {
-                    std::lock_guard<std::mutex> hold(state->lock);
-                    MixBlock(*state);
+                    std::unique_lock<std::mutex> hold(state->lock);
+                    MixBlock(*state, hold);
                 }
                 output.Deliver(state->block);
             }
@@ -467,22 +778,24 @@ namespace FMOD
         std::strcpy(master->m_Name, "master");
         head->m_System = created;
         head->m_Group = master;
+        head->m_IsHead = true;
         master->m_Head = head;
         created->m_State->master = master;
         created->m_State->groups = master;
+        created->m_State->self = created;
         ++s_LiveSystems;
         *system = created;
         return kOk;
     }
 
+    bool OnKitThread(const System::State& state)
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        return (state.mixer.joinable() && self == state.mixerId) || (state.device.joinable() && self == state.deviceId);
+    }
+
     namespace
     {
-        bool OnKitThread(const System::State& state)
-        {
-            const std::thread::id self = std::this_thread::get_id();
-            return (state.mixer.joinable() && self == state.mixerId) || (state.device.joinable() && self == state.deviceId);
-        }
-
         void RunDeviceThread(System* system, System::State* state)
         {
             std::unique_lock<std::mutex> hold(state->deviceWait);
@@ -545,6 +858,19 @@ namespace FMOD
             state.groups = group->m_Next;
             KitDelete(group->m_Head);
             KitDelete(group);
+        }
+        while (state.dsps != nullptr)
+        {
+            DSP* dsp = state.dsps;
+            state.dsps = dsp->m_Next;
+            Effect::Destroy(dsp->m_Effect);
+            KitDelete(dsp);
+        }
+        while (state.reverbs != nullptr)
+        {
+            Reverb* reverb = state.reverbs;
+            state.reverbs = reverb->m_Next;
+            KitDelete(reverb);
         }
         KitDelete(m_State);
         m_State = nullptr;
@@ -755,26 +1081,49 @@ namespace FMOD
         if (type == kOutputSdl && !EnsureSdlAudio(this, state))
             return kErrOutputInit;
         state.outputChannels = SpeakerModeChannels(state.speakerMode);
+        const size_t floats = size_t(state.dspLength) * 2;
+        auto buffer = [&] { return static_cast<float*>(KitAlloc(sizeof(float) * floats, kMemoryGeneral)); };
         state.channels = static_cast<ChannelSlot*>(KitAlloc(sizeof(ChannelSlot) * size_t(maxChannels), kMemoryGeneral));
-        state.mix = static_cast<float*>(KitAlloc(sizeof(float) * state.dspLength * 2, kMemoryGeneral));
+        state.mix = buffer();
+        state.scratch = buffer();
+        state.dspOut = buffer();
+        state.channelMix = buffer();
+        state.reverbIn = buffer();
         state.block =
             static_cast<float*>(KitAlloc(sizeof(float) * state.dspLength * size_t(state.outputChannels), kMemoryGeneral));
         state.output = KitNew<Output>();
+        bool buffers = state.reverbUnit.Allocate();
+        for (ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
+        {
+            group->m_Buffer = group == state.master ? state.mix : buffer();
+            buffers = buffers && group->m_Buffer != nullptr;
+        }
         auto undo = [&] {
+            for (ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
+            {
+                if (group != state.master)
+                    KitFree(group->m_Buffer, kMemoryGeneral);
+                group->m_Buffer = nullptr;
+            }
+            state.reverbUnit.Free();
             KitFree(state.channels, kMemoryGeneral);
-            KitFree(state.mix, kMemoryGeneral);
-            KitFree(state.block, kMemoryGeneral);
+            for (float** one : { &state.mix, &state.scratch, &state.dspOut, &state.channelMix, &state.reverbIn, &state.block })
+            {
+                KitFree(*one, kMemoryGeneral);
+                *one = nullptr;
+            }
             KitDelete(state.output);
             state.channels = nullptr;
-            state.mix = nullptr;
-            state.block = nullptr;
             state.output = nullptr;
         };
-        if (state.channels == nullptr || state.mix == nullptr || state.block == nullptr || state.output == nullptr)
+        if (state.channels == nullptr || state.mix == nullptr || state.scratch == nullptr || state.dspOut == nullptr ||
+            state.channelMix == nullptr || state.reverbIn == nullptr || state.block == nullptr || state.output == nullptr ||
+            !buffers)
         {
             undo();
             return kErrMemory;
         }
+        state.reverbConfigured = false;
         // Past every generation the last init gave out, so no handle from before a close matches again.
         ++state.generationBase;
         for (int i = 0; i < maxChannels; ++i)
@@ -824,11 +1173,19 @@ namespace FMOD
             if (state.channels[i].generation > state.generationBase)
                 state.generationBase = state.channels[i].generation;
         KitFree(state.channels, kMemoryGeneral);
-        KitFree(state.mix, kMemoryGeneral);
-        KitFree(state.block, kMemoryGeneral);
         state.channels = nullptr;
-        state.mix = nullptr;
-        state.block = nullptr;
+        for (ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
+        {
+            if (group != state.master)
+                KitFree(group->m_Buffer, kMemoryGeneral);
+            group->m_Buffer = nullptr;
+        }
+        state.reverbUnit.Free();
+        for (float** one : { &state.mix, &state.scratch, &state.dspOut, &state.channelMix, &state.reverbIn, &state.block })
+        {
+            KitFree(*one, kMemoryGeneral);
+            *one = nullptr;
+        }
         state.maxChannels = 0;
         state.initialized = false;
         return kOk;
@@ -1050,8 +1407,19 @@ namespace FMOD
         }
         head->m_System = this;
         head->m_Group = created;
+        head->m_IsHead = true;
         created->m_Head = head;
         std::lock_guard<std::mutex> hold(m_State->lock);
+        if (m_State->initialized)
+        {
+            created->m_Buffer = static_cast<float*>(KitAlloc(sizeof(float) * m_State->dspLength * 2, kMemoryGeneral));
+            if (created->m_Buffer == nullptr)
+            {
+                KitDelete(head);
+                KitDelete(created);
+                return kErrMemory;
+            }
+        }
         created->m_Parent = m_State->master;
         created->m_Next = m_State->groups;
         m_State->groups = created;
@@ -1068,6 +1436,43 @@ namespace FMOD
         return kOk;
     }
 
+    namespace
+    {
+        // A free channel, else the busy one to steal (its channel ended); -1 when none may be taken. A channel
+        // whose callback is running is neither free nor stolen. Called with the kit lock held.
+        int TakeSlot(System::State& state, int priority)
+        {
+            int chosen = -1;
+            for (int i = 0; i < state.maxChannels && chosen < 0; ++i)
+                if (!state.channels[i].inUse && !state.channels[i].inFlight)
+                    chosen = i;
+            if (chosen < 0)
+            {
+                for (int i = 0; i < state.maxChannels; ++i)
+                {
+                    const ChannelSlot& busy = state.channels[i];
+                    if (busy.priority < priority || busy.inFlight)
+                        continue;
+                    if (chosen < 0 || busy.priority > state.channels[chosen].priority ||
+                        (busy.priority == state.channels[chosen].priority && busy.order < state.channels[chosen].order))
+                        chosen = i;
+                }
+                if (chosen < 0)
+                    return -1;
+                FreeSlot(state.channels[chosen]);
+            }
+            ChannelSlot& slot = state.channels[chosen];
+            const uint32_t generation = slot.generation;
+            slot = ChannelSlot();
+            slot.generation = generation;
+            slot.inUse = true;
+            slot.group = state.master;
+            slot.priority = priority;
+            slot.order = ++state.playOrder;
+            return chosen;
+        }
+    }
+
     Result System::playSound(Sound* sound, bool paused, Channel* channel)
     {
         if (channel != nullptr)
@@ -1078,38 +1483,40 @@ namespace FMOD
         State& state = *m_State;
         if (!state.initialized)
             return kErrNotInitialized;
-        int chosen = -1;
-        for (int i = 0; i < state.maxChannels && chosen < 0; ++i)
-            if (!state.channels[i].inUse)
-                chosen = i;
+        const int chosen = TakeSlot(state, sound->m_Priority);
         if (chosen < 0)
-        {
-            for (int i = 0; i < state.maxChannels; ++i)
-            {
-                const ChannelSlot& busy = state.channels[i];
-                if (busy.priority < sound->m_Priority)
-                    continue;
-                if (chosen < 0 || busy.priority > state.channels[chosen].priority ||
-                    (busy.priority == state.channels[chosen].priority && busy.order < state.channels[chosen].order))
-                    chosen = i;
-            }
-            if (chosen < 0)
-                return kErrChannelAlloc;
-            Mixer::Free(state.channels[chosen]);
-        }
+            return kErrChannelAlloc;
         ChannelSlot& slot = state.channels[chosen];
-        const uint32_t generation = slot.generation;
-        slot = ChannelSlot();
-        slot.generation = generation;
-        slot.inUse = true;
         slot.sound = sound;
-        slot.group = state.master;
         slot.frequency = sound->m_Frequency;
-        slot.priority = sound->m_Priority;
         slot.mode = sound->m_Mode;
         slot.paused = paused;
-        slot.order = ++state.playOrder;
-        *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(generation) << 32);
+        *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(slot.generation) << 32);
+        return kOk;
+    }
+
+    Result System::playDSP(DSP* dsp, bool paused, Channel* channel)
+    {
+        if (channel != nullptr)
+            *channel = Channel();
+        if (dsp == nullptr || channel == nullptr || dsp->m_System != this || dsp->m_IsHead)
+            return kErrInvalidParam;
+        std::unique_lock<std::mutex> hold(m_State->lock);
+        State& state = *m_State;
+        if (!state.initialized)
+            return kErrNotInitialized;
+        if (!WaitForCallbacks(state, hold, [&] { return !dsp->m_InFlight; }))
+            return kErrBusyThread;
+        DetachDsp(state, *dsp);
+        const int chosen = TakeSlot(state, kDefaultPriority);
+        if (chosen < 0)
+            return kErrChannelAlloc;
+        ChannelSlot& slot = state.channels[chosen];
+        slot.dsp = dsp;
+        slot.frequency = float(kOutputRate);
+        slot.mode = FMOD_LOOP_OFF | FMOD_2D;
+        slot.paused = paused;
+        *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(slot.generation) << 32);
         return kOk;
     }
 
@@ -1125,27 +1532,35 @@ namespace FMOD
 
     // ---- channel ---------------------------------------------------------------------------------------
 
-    template<class Call> Result Channel::With(Call call)
+    ChannelSlot* FindSlot(System::State& state, uint64_t handle)
+    {
+        const uint32_t index = uint32_t(handle & 0xFFFFFFFFu) - 1;
+        if (!state.initialized || index >= uint32_t(state.maxChannels))
+            return nullptr;
+        ChannelSlot& slot = state.channels[index];
+        if (!slot.inUse || slot.generation != uint32_t(handle >> 32))
+            return nullptr;
+        return &slot;
+    }
+
+    void FreeSlot(ChannelSlot& slot) { Mixer::Free(slot); }
+
+    Result Channel::stop()
     {
         if (m_System == nullptr)
             return kErrInvalidHandle;
         System::State& state = *m_System->m_State;
-        std::lock_guard<std::mutex> hold(state.lock);
-        const uint32_t index = uint32_t(m_Handle & 0xFFFFFFFFu) - 1;
-        if (!state.initialized || index >= uint32_t(state.maxChannels))
+        std::unique_lock<std::mutex> hold(state.lock);
+        ChannelSlot* slot = FindSlot(state, m_Handle);
+        if (slot == nullptr)
             return kErrInvalidHandle;
-        ChannelSlot& slot = state.channels[index];
-        if (!slot.inUse || slot.generation != uint32_t(m_Handle >> 32))
+        if (!WaitForCallbacks(state, hold, [&] { return !slot->inFlight; }))
+            return kErrBusyThread;
+        slot = FindSlot(state, m_Handle);
+        if (slot == nullptr)
             return kErrInvalidHandle;
-        return call(slot, state);
-    }
-
-    Result Channel::stop()
-    {
-        return With([](ChannelSlot& slot, System::State&) {
-            Mixer::Free(slot);
-            return kOk;
-        });
+        Mixer::Free(*slot);
+        return kOk;
     }
 
     Result Channel::setPaused(bool paused)
@@ -1260,6 +1675,8 @@ namespace FMOD
     Result Channel::setPosition(unsigned int position, TimeUnit unit)
     {
         return With([&](ChannelSlot& slot, System::State&) {
+            if (slot.sound == nullptr)
+                return kErrInvalidParam;  // a played DSP has no position
             const Sound& sound = *slot.sound;
             uint64_t frame;
             switch (unit)
@@ -1281,6 +1698,11 @@ namespace FMOD
         if (position == nullptr)
             return kErrInvalidParam;
         return With([&](ChannelSlot& slot, System::State&) {
+            if (slot.sound == nullptr)
+            {
+                *position = 0;
+                return kOk;
+            }
             const Sound& sound = *slot.sound;
             const uint64_t frame = uint64_t(slot.position);
             switch (unit)
@@ -1450,9 +1872,11 @@ namespace FMOD
     {
         System::State& state = *m_System->m_State;
         {
-            std::lock_guard<std::mutex> hold(state.lock);
+            std::unique_lock<std::mutex> hold(state.lock);
             if (this == state.master)
                 return kErrInvalidParam;
+            if (!WaitForCallbacks(state, hold, [&] { return m_InFlight == 0; }))
+                return kErrBusyThread;
             for (int i = 0; i < state.maxChannels; ++i)
                 if (state.channels[i].inUse && state.channels[i].group == this)
                     state.channels[i].group = state.master;
@@ -1465,27 +1889,17 @@ namespace FMOD
                 else
                     link = &(*link)->m_Next;
             }
+            while (m_Chain != nullptr)
+            {
+                DSP* dsp = m_Chain;
+                m_Chain = dsp->m_ChainNext;
+                dsp->m_ChainNext = nullptr;
+                dsp->m_Group = nullptr;
+            }
         }
+        KitFree(m_Buffer, kMemoryGeneral);
         KitDelete(m_Head);
         KitDelete(this);
-        return kOk;
-    }
-
-    // ---- DSP -------------------------------------------------------------------------------------------
-
-    Result DSP::getUserData(void** data)
-    {
-        if (data == nullptr)
-            return kErrInvalidParam;
-        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
-        *data = m_UserData;
-        return kOk;
-    }
-
-    Result DSP::setUserData(void* data)
-    {
-        std::lock_guard<std::mutex> hold(m_System->m_State->lock);
-        m_UserData = data;
         return kOk;
     }
 
@@ -1600,7 +2014,15 @@ namespace FMOD
     {
         System::State& state = *m_System->m_State;
         {
-            std::lock_guard<std::mutex> hold(state.lock);
+            std::unique_lock<std::mutex> hold(state.lock);
+            const bool idle = WaitForCallbacks(state, hold, [&] {
+                for (int i = 0; i < state.maxChannels; ++i)
+                    if (state.channels[i].inUse && state.channels[i].sound == this && state.channels[i].inFlight)
+                        return false;
+                return true;
+            });
+            if (!idle)
+                return kErrBusyThread;
             for (int i = 0; i < state.maxChannels; ++i)
                 if (state.channels[i].inUse && state.channels[i].sound == this)
                     Mixer::Free(state.channels[i]);

@@ -18,6 +18,57 @@
 //           between neighbouring frames (past a non-looping end the neighbour is silence)
 // Outputs with more than two channels carry the mix in their first two; a mono output takes
 // (left + right) / 2.
+//
+// The graph. The mix is stereo inside. A channel mixes into its group; a group's signal runs through the
+// DSPs added to it in the order they were added, is scaled by the group's volume and goes into its parent;
+// the master group's goes to the output. Every channel also sends into one reverb (see Reverb), whose output
+// joins the master group's signal before the master's DSPs.
+//
+// 3D (channels with FMOD_3D; the listener's space is left-handed: right = up x forward):
+//   d        source position - listener position; distance = |d|
+//   rolloff  with FMOD_3D_CUSTOMROLLOFF and a rolloff callback, the callback's answer (asked on the mixer
+//            thread once per channel and block; a negative or non-finite answer counts as 0) is the whole
+//            distance gain; otherwise min / (min + rolloffScale (clamp(distance, min, max) - min))
+//   pan3D    (d . right) / sqrt((d . right)^2 + (d . forward)^2), 0 when both are 0
+//   spread   pan3D x (1 - spread / 180) for a spread angle of 0..360 degrees (180 centres, 360 mirrors)
+//   pan      (1 - panLevel) x the channel's 2D pan + panLevel x the spread pan3D, then the 2D laws above
+//   cone     with a non-zero orientation o: a = the angle in degrees between o and the direction from the
+//            source to the listener; gain 1 for a <= inside / 2, outsideVolume for a >= outside / 2,
+//            linear between
+//   doppler  c = kSpeedOfSound x distanceFactor, n = d / distance, k = dopplerScale x dopplerLevel;
+//            the read rate is multiplied by (c + k (vListener . n)) / (c + k (vSource . n)), clamped to
+//            0.1 .. 10 (1 when distance is 0)
+//   gain     channel volume x rolloff x cone (then the groups as above)
+//
+// Built-in DSPs (x input, y output, per stereo channel, fs = kOutputRate):
+//   low-pass   w = 2 pi fc / fs, a = sin w / (2 Q): b0 = b2 = (1 - cos w) / 2, b1 = 1 - cos w,
+//              a0 = 1 + a, a1 = -2 cos w, a2 = 1 - a;
+//              y[n] = (b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2]) / a0
+//   high-pass  the same with b0 = b2 = (1 + cos w) / 2, b1 = -(1 + cos w)
+//   echo       D = round(delay ms x fs / 1000); e[n] = x[n] + decay e[n-D]; y[n] = dry x[n] + wet e[n-D]
+//   distortion k = 2 L / (1 - L) for level L (at most 0.999): y = (1 + k) x / (1 + k |x|)
+//   chorus     D0 = delay ms x fs / 1000; tap i (0..2) reads x at the fractional delay
+//              D0 (1 + depth sin(2 pi rate n / fs + 2 pi i / 3)), linearly interpolated, n counting the
+//              DSP's processed frames; y = dry x + sum wet_i tap_i
+//   SFX reverb the reverb below on the input, plus dry x
+// A bypassed or inactive DSP passes its input unchanged and stays where it is connected.
+//
+// Reverb: levels are in millibels (gain 10^(mB / 2000); -10000 and below is silence). The input (the mean of
+// left and right) is scaled by room, shaped by room HF (a one-pole low-pass with that gain at the HF
+// reference) and room LF (that gain below the LF reference); early reflections are taps after the
+// reflections delay at the reflections level; the late tail is a four-line feedback delay network after
+// reflections delay + reverb delay, fed through two all-pass diffusers (coefficient 0.6 x diffusion / 100),
+// line lengths scaled by 0.5 + 0.5 x density / 100, each line's loop gain 10^(-3 L / (decay time x fs)) so that
+// the tail falls 60 dB in the decay time, damped above the HF reference to decay time x HF ratio (for a
+// ratio below 1), at the reverb level.
+// The system's reverb: every active Reverb weighs w = 1 within its min distance of the listener, 0 beyond its
+// max, linear between; the reverb runs on the weighted mean of their properties, its input scaled by
+// min(1, sum of w). A channel sends into it at its reverb properties' room level (-10000 takes it out).
+//
+// Callbacks (the system callback, the rolloff callback and DSP read callbacks) run outside the kit lock.
+// Channel::stop, Sound::release, DSP::release, DSP::setBypass, DSP::setActive and ChannelGroup::release wait
+// for an in-flight callback of that channel or DSP (of the group's DSPs), so once they return no such
+// callback runs again; made from a kit thread where they would have to wait, they answer kErrBusyThread.
 
 #include <cstddef>
 #include <cstdint>
@@ -158,7 +209,144 @@ namespace FMOD
     class Sound;
     class ChannelGroup;
     class DSP;
+    class Reverb;
+    class Channel;
     struct ChannelSlot;
+    struct Effect;
+
+    struct Vector
+    {
+        float x = 0;
+        float y = 0;
+        float z = 0;
+    };
+
+    enum : int
+    {
+        kSpeedOfSound = 340,  // units per second at distance factor 1
+    };
+
+    // The distance gain of a 3D channel with FMOD_3D_CUSTOMROLLOFF (mixer thread).
+    using RolloffCallback = float (*)(Channel* channel, float distance);
+
+    // DSP types of createDSPByType.
+    enum DSPType : int
+    {
+        kDspLowPass = 3,
+        kDspHighPass = 5,
+        kDspEcho = 6,
+        kDspDistortion = 8,
+        kDspChorus = 12,
+        kDspSfxReverb = 17,
+    };
+    // Parameter indices of the built-in DSPs.
+    enum : int
+    {
+        kLowPassCutoff = 0,
+        kLowPassResonance = 1,
+        kHighPassCutoff = 0,
+        kHighPassResonance = 1,
+        kEchoDelay = 0,
+        kEchoDecayRatio = 1,
+        kEchoMaxChannels = 2,
+        kEchoDryMix = 3,
+        kEchoWetMix = 4,
+        kDistortionLevel = 0,
+        kChorusDryMix = 0,
+        kChorusWetMix1 = 1,
+        kChorusWetMix2 = 2,
+        kChorusWetMix3 = 3,
+        kChorusDelay = 4,
+        kChorusRate = 5,
+        kChorusDepth = 6,
+        kReverbDryLevel = 0,
+        kReverbRoom = 1,
+        kReverbRoomHF = 2,
+        kReverbDecayTime = 3,
+        kReverbDecayHFRatio = 4,
+        kReverbReflectionsLevel = 5,
+        kReverbReflectionsDelay = 6,
+        kReverbReverbLevel = 7,
+        kReverbReverbDelay = 8,
+        kReverbDiffusion = 9,
+        kReverbDensity = 10,
+        kReverbHFReference = 11,
+        kReverbRoomLF = 12,
+        kReverbLFReference = 13,
+        kMaxDspParameters = 14,
+    };
+
+    struct DSPState
+    {
+        DSP* instance = nullptr;
+        void* pluginData = nullptr;
+    };
+    // A custom DSP's read callback (mixer thread only): `out` holds a copy of `in` when it is called, so a
+    // callback that writes nothing passes the signal. Samples are interleaved, length frames.
+    using DSPReadCallback = Result (*)(DSPState* state, float* in, float* out, unsigned int length, int inChannels,
+                                       int outChannels);
+    // The description of createDSP; only the read callback and the user data are used.
+    struct DSPDescription
+    {
+        char name[32] = {};
+        unsigned int version = 0;
+        int channels = 0;
+        void* create = nullptr;
+        void* release = nullptr;
+        void* reset = nullptr;
+        DSPReadCallback read = nullptr;
+        void* setPosition = nullptr;
+        int numParameters = 0;
+        void* parameterDescriptions = nullptr;
+        void* setParameter = nullptr;
+        void* getParameter = nullptr;
+        void* config = nullptr;
+        int configWidth = 0;
+        int configHeight = 0;
+        void* userData = nullptr;
+    };
+
+    // The reverb property record, in the kit's field order.
+    struct ReverbProperties
+    {
+        int instance;
+        int environment;
+        float environmentDiffusion;
+        int room;
+        int roomHF;
+        int roomLF;
+        float decayTime;
+        float decayHFRatio;
+        float decayLFRatio;
+        int reflections;
+        float reflectionsDelay;
+        int reverb;
+        float reverbDelay;
+        float modulationTime;
+        float modulationDepth;
+        float hfReference;
+        float lfReference;
+        float diffusion;
+        float density;
+        unsigned int flags;
+    };
+    // The presets 0 (off) .. 26 (psychotic); ReverbPreset answers null outside them.
+    enum : int
+    {
+        kReverbPresetCount = 27,
+    };
+    const ReverbProperties* ReverbPreset(int index);
+    const char* ReverbPresetName(int index);
+
+    // A channel's send: `direct` scales its dry signal, `room` its send into the reverb (millibels,
+    // -10000..1000; -10000 takes the channel out of the reverb).
+    struct ReverbChannelProperties
+    {
+        int direct = 0;
+        int room = 0;
+        unsigned int flags = 0;
+        DSP* connectionPoint = nullptr;
+    };
 
     Result System_Create(System** system);
 
@@ -227,11 +415,25 @@ namespace FMOD
         Result getMode(Mode* mode);
         Result setUserData(void* data);
         Result getUserData(void** data);
+        Result setReverbProperties(const ReverbChannelProperties* properties);
+        Result getReverbProperties(ReverbChannelProperties* properties);
+        // 3D (the laws in the header comment); they are kept on 2D channels too and act once 3D.
+        Result set3DAttributes(const Vector* position, const Vector* velocity);
+        Result get3DAttributes(Vector* position, Vector* velocity);
+        Result set3DMinMaxDistance(float minDistance, float maxDistance);  // 0 <= min <= max
+        Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
+        Result set3DConeOrientation(const Vector* orientation);
+        Result set3DSpread(float angle);         // 0 .. 360
+        Result set3DPanLevel(float level);       // 0 .. 1
+        Result set3DDopplerLevel(float level);   // 0 .. 5
+        // The DSP the channel plays (playDSP), else null.
+        Result getCurrentDSP(DSP** dsp);
 
         bool operator==(const Channel& other) const { return m_System == other.m_System && m_Handle == other.m_Handle; }
 
     private:
         friend class System;
+        friend struct Mixer;
         Channel(System* system, uint64_t handle) : m_System(system), m_Handle(handle) {}
         template<class Call> Result With(Call call);
         System* m_System = nullptr;
@@ -247,7 +449,10 @@ namespace FMOD
         Result getParentGroup(ChannelGroup** parent);
         Result getDSPHead(DSP** dsp);
         Result getName(char* name, int length);
-        // Releases the group; its channels and child groups move to the master group.
+        // Puts `dsp` at the group's output end (moving it from wherever it was connected).
+        Result addDSP(DSP* dsp);
+        // Releases the group; its channels and child groups move to the master group, its DSPs are
+        // disconnected (they stay the caller's).
         Result release();
 
     // Kit internals (SoundKit.cpp, SoundOutputs.cpp); not part of the interface.
@@ -257,23 +462,76 @@ namespace FMOD
         ChannelGroup* m_Parent = nullptr;
         ChannelGroup* m_Next = nullptr;  // every group of the system
         DSP* m_Head = nullptr;
+        DSP* m_Chain = nullptr;  // the DSPs added, first processed first
         float m_Volume = 1.0f;
         char m_Name[64] = {};
+        float* m_Buffer = nullptr;  // dspLength x 2 while initialised
+        bool m_Buffered = false;    // mixed into its own buffer this block
+        uint64_t m_Done = 0;        // the block it was processed in
+        int m_InFlight = 0;         // callbacks of its DSPs running
     };
 
-    // A unit of the mixing graph; every group has one at its head.
+    // A unit of the mixing graph; every group has one at its head (it passes the signal and cannot be moved
+    // or released).
     class DSP
     {
     public:
         Result getUserData(void** data);
         Result setUserData(void* data);
+        Result getType(int* type);  // a DSPType, 0 for a custom DSP or a head
+        // Detaches it from its group or the channel playing it (that channel ends).
+        Result remove();
+        Result setActive(bool active);
+        Result getActive(bool* active);
+        Result setBypass(bool bypass);
+        Result getBypass(bool* bypass);
+        // Clamped to the parameter's range; an index the type does not have answers kErrInvalidParam.
+        Result setParameter(int index, float value);
+        Result getParameter(int index, float* value);
+        // Disconnects and frees it.
+        Result release();
 
     // Kit internals (SoundKit.cpp, SoundOutputs.cpp); not part of the interface.
     public:
         DSP() = default;
         System* m_System = nullptr;
-        ChannelGroup* m_Group = nullptr;
+        DSP* m_Next = nullptr;          // every created DSP of the system
+        ChannelGroup* m_Group = nullptr;  // the group it heads or is connected to
+        DSP* m_ChainNext = nullptr;
+        bool m_IsHead = false;
+        bool m_Active = true;
+        bool m_Bypass = false;
+        bool m_InFlight = false;
+        int m_Type = 0;
+        DSPReadCallback m_Read = nullptr;
+        DSPState m_State;
+        Effect* m_Effect = nullptr;
         void* m_UserData = nullptr;
+    };
+
+    // A 3D reverb (see the header comment); created active, with the off preset, min 1 and max 10.
+    class Reverb
+    {
+    public:
+        Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+        Result get3DAttributes(Vector* position, float* minDistance, float* maxDistance);
+        // Fields are clamped to their ranges.
+        Result setProperties(const ReverbProperties* properties);
+        Result getProperties(ReverbProperties* properties);
+        Result setActive(bool active);
+        Result getActive(bool* active);
+        Result release();
+
+    // Kit internals (SoundKit.cpp, SoundOutputs.cpp); not part of the interface.
+    public:
+        Reverb() = default;
+        System* m_System = nullptr;
+        Reverb* m_Next = nullptr;
+        Vector m_Position;
+        float m_Min = 1.0f;
+        float m_Max = 10.0f;
+        ReverbProperties m_Properties{};
+        bool m_Active = true;
     };
 
     class Sound
@@ -341,6 +599,19 @@ namespace FMOD
         Result createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound);
         Result createChannelGroup(const char* name, ChannelGroup** group);
         Result getMasterChannelGroup(ChannelGroup** group);
+        Result createDSP(const DSPDescription* description, DSP** dsp);
+        Result createDSPByType(int type, DSP** dsp);
+        Result createReverb(Reverb** reverb);
+        // dopplerScale >= 0, distanceFactor > 0 (units per metre), rolloffScale >= 0.
+        Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+        Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
+        // Listener 0 only; null vectors keep their values. Forward and up are normalised.
+        Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity,
+                                       const Vector* forward, const Vector* up);
+        Result set3DRolloffCallback(RolloffCallback callback);
+        // Plays the DSP as the channel's signal (its read callback with silent input), moving it from a group
+        // or an older channel; otherwise like playSound.
+        Result playDSP(DSP* dsp, bool paused, Channel* channel);
         // On a free channel, else stealing the busy channel with the largest priority number not below the
         // new one's, the earliest started among equals; without one answers kErrChannelAlloc.
         Result playSound(Sound* sound, bool paused, Channel* channel);

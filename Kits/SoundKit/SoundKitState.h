@@ -2,6 +2,7 @@
 // The kit's inner state, shared by the system, the mixer and the outputs.
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -45,7 +46,124 @@ namespace FMOD
         uint64_t delayEnd = 0;
         uint64_t order = 0;
         void* userData = nullptr;
+        DSP* dsp = nullptr;  // played by playDSP instead of a sound
+        bool inFlight = false;  // its rolloff or DSP callback is running
+
+        // 3D inputs
+        Vector location;
+        Vector velocity;
+        float minDistance = 1.0f;
+        float maxDistance = 10000.0f;
+        float coneInside = 360.0f;
+        float coneOutside = 360.0f;
+        float coneOutsideVolume = 1.0f;
+        Vector coneOrientation;
+        float spread = 0.0f;
+        float panLevel = 1.0f;
+        float dopplerLevel = 1.0f;
+        ReverbChannelProperties reverb;
+        // 3D results of the block `spatialBlock`
+        uint64_t spatialBlock = 0;
+        float spatialGain = 1.0f;
+        float spatialPan = 0.0f;
+        float doppler = 1.0f;
     };
+
+    // Millibels to a gain; -10000 and below is silence.
+    inline float MillibelGain(float mB) { return mB <= -10000.0f ? 0.0f : std::pow(10.0f, mB / 2000.0f); }
+
+    // The reverb processor of the SFX reverb DSP and of the system's reverb (the laws in SoundKit.h).
+    struct ReverbUnit
+    {
+        enum : unsigned int
+        {
+            kLines = 4,
+            kLineCapacity = 4096,
+            kPreCapacity = 32768,
+            kDiffuserCapacity = 1024,
+        };
+        float* memory = nullptr;  // every line below, one block
+        float* pre = nullptr;
+        float* lines[kLines] = {};
+        float* diffusers[2] = {};
+        unsigned int prePos = 0;
+        unsigned int linePos[kLines] = {};
+        unsigned int lineLength[kLines] = {};
+        unsigned int diffuserPos[2] = {};
+        unsigned int diffuserLength[2] = {};
+        float lineState[kLines] = {};  // damping filters
+        float roomHFState = 0;
+        float roomLFState = 0;
+
+        // coefficients
+        float roomGain = 0;
+        float roomHFCoefficient = 0;
+        float roomLFCoefficient = 0;
+        float roomLFGain = 1;
+        float reflectionsGain = 0;
+        unsigned int reflectionsDelay = 0;
+        unsigned int lateDelay = 0;
+        float reverbGain = 0;
+        float diffusion = 0;
+        float loopGain[kLines] = {};
+        float damping[kLines] = {};
+
+        bool Allocate();
+        void Free();
+        void Clear();
+        void Configure(const ReverbProperties& properties);
+        // Adds the wet signal of `in` (stereo interleaved) into `out` (stereo interleaved), scaled by `scale`.
+        void Process(const float* in, float* out, unsigned int frames, float scale);
+    };
+
+    // A built-in DSP's state.
+    struct Effect
+    {
+        int type = 0;
+        float parameters[kMaxDspParameters] = {};
+        // biquad
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        // echo and chorus: a stereo ring of frames
+        float* line = nullptr;
+        unsigned int lineFrames = 0;
+        unsigned int linePos = 0;
+        uint64_t frames = 0;
+        // SFX reverb
+        ReverbUnit reverb;
+        float* wet = nullptr;  // dspLength x 2 scratch, allocated with the effect
+
+        static int ParameterCount(int type);
+        static void ParameterRange(int type, int index, float* low, float* high);
+        // Creates a built-in DSP's state with its default parameters; null for an unknown type or no memory.
+        static Effect* Create(int type);
+        static void Destroy(Effect* effect);
+        void Configure();
+        // Processes stereo interleaved frames in place. Frames per call are at most kMaxBlock.
+        void Process(float* buffer, unsigned int frames);
+    };
+    enum : unsigned int
+    {
+        kMaxBlock = 8192,
+    };
+
+    // The listener-relative gain, pan and read-rate factor of a 3D channel (no callback asked).
+    struct Listener
+    {
+        Vector position;
+        Vector velocity;
+        Vector forward{ 0, 0, 1 };
+        Vector up{ 0, 1, 0 };
+    };
+    struct Spatial
+    {
+        float distance = 0;
+        float pan = 0;  // the final pan, 2D and 3D blended
+        float cone = 1;
+        float doppler = 1;
+    };
+    Spatial ComputeSpatial(const ChannelSlot& slot, const Listener& listener, float dopplerScale, float distanceFactor);
+    float DefaultRolloff(const ChannelSlot& slot, float distance, float rolloffScale);
 
     // One output: no sound and WAV paced by real time, SDL2 through a ring the device pulls from, capture
     // when a test asks.
@@ -105,8 +223,27 @@ namespace FMOD
         Sound* sounds = nullptr;
         ChannelGroup* groups = nullptr;
         ChannelGroup* master = nullptr;
+        DSP* dsps = nullptr;
+        Reverb* reverbs = nullptr;
         uint64_t clock = 0;
-        float* mix = nullptr;  // dspLength x 2 accumulators
+        uint64_t blockIndex = 0;
+        float* mix = nullptr;  // dspLength x 2 accumulators: the master group's buffer
+        float* scratch = nullptr;   // dspLength x 2: a DSP callback's input
+        float* dspOut = nullptr;    // dspLength x 2: a played DSP's signal
+        float* channelMix = nullptr;  // dspLength x 2: a channel that sends into the reverb
+        float* reverbIn = nullptr;  // dspLength x 2
+        ReverbUnit reverbUnit;
+        ReverbProperties reverbApplied{};
+        bool reverbConfigured = false;
+        float reverbScale = 0;
+        System* self = nullptr;
+        std::condition_variable callbackDone;  // an in-flight callback ended
+
+        Listener listener;
+        float dopplerScale = 1.0f;
+        float distanceFactor = 1.0f;
+        float rolloffScale = 1.0f;
+        RolloffCallback rolloff = nullptr;
         float* block = nullptr;  // dspLength x output channels
         int outputChannels = 2;
         Output* output = nullptr;
@@ -123,6 +260,29 @@ namespace FMOD
         bool deviceStopping = false;
     };
 
+    // Whether the calling thread is one of the system's kit threads (mixer, device).
+    bool OnKitThread(const System::State& state);
+
+    // Waits with the kit lock (held by `hold`) until `idle` holds: an in-flight callback ended. False when
+    // the caller is a kit thread and would have to wait (it answers kErrBusyThread).
+    template<class Idle> bool WaitForCallbacks(System::State& state, std::unique_lock<std::mutex>& hold, Idle idle)
+    {
+        if (idle())
+            return true;
+        if (OnKitThread(state))
+            return false;
+        state.callbackDone.wait(hold, idle);
+        return true;
+    }
+
+    // The channel slot a handle names, or null when it is stale. Called with the kit lock held.
+    ChannelSlot* FindSlot(System::State& state, uint64_t handle);
+    // Ends a channel (its handle answers kErrInvalidHandle from now on). Called with the kit lock held.
+    void FreeSlot(ChannelSlot& slot);
+    // Takes a DSP out of its group's chain and ends a channel playing it. Called with the kit lock held,
+    // the DSP not in flight.
+    void DetachDsp(System::State& state, DSP& dsp);
+
     // The output the system mixes into, by its type and the installed capture device.
     int EffectiveOutput(const System::State& state);
     CaptureDevice* InstalledCapture();
@@ -134,4 +294,16 @@ namespace FMOD
     int SdlDriverCount();
     bool SdlDriverName(int index, char* name, int length);
     int SdlDriverSpeakerMode(int index);
+
+    template<class Call> Result Channel::With(Call call)
+    {
+        if (m_System == nullptr)
+            return kErrInvalidHandle;
+        System::State& state = *m_System->m_State;
+        std::lock_guard<std::mutex> hold(state.lock);
+        ChannelSlot* slot = FindSlot(state, m_Handle);
+        if (slot == nullptr)
+            return kErrInvalidHandle;
+        return call(*slot, state);
+    }
 }
