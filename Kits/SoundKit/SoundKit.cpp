@@ -1303,39 +1303,104 @@ namespace FMOD
         }
     }
 
+    namespace
+    {
+        // Links a made sound into the system; its mode gets a loop and a 2D/3D bit.
+        void AddSound(System* system, Sound* created, Mode mode, void* userData)
+        {
+            created->m_System = system;
+            created->m_Mode = mode;
+            if ((created->m_Mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) == 0)
+                created->m_Mode |= FMOD_LOOP_OFF;
+            if ((created->m_Mode & (FMOD_2D | FMOD_3D)) == 0)
+                created->m_Mode |= FMOD_2D;
+            created->m_UserData = userData;
+            System::State& state = *system->m_State;
+            std::lock_guard<std::mutex> hold(state.lock);
+            created->m_Next = state.sounds;
+            state.sounds = created;
+        }
+
+        // A user sound: the record's format, channels and frequency; its bytes zeroed, then filled once by the
+        // PCM read callback.
+        Result CreateUserSound(System* system, Mode mode, CreateSoundInfo* info, Sound** sound)
+        {
+            if (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels || info->defaultFrequency <= 0 ||
+                BytesPerSampleOf(info->format) == 0 || info->length == 0)
+                return kErrInvalidParam;
+            const unsigned int frameBytes = unsigned(BytesPerSampleOf(info->format) * info->channels);
+            const unsigned int bytes = info->length / frameBytes * frameBytes;
+            if (bytes == 0)
+                return kErrFormat;
+            unsigned char* data = static_cast<unsigned char*>(KitAlloc(bytes, kMemorySampleData));
+            Sound* created = data != nullptr ? KitNew<Sound>() : nullptr;
+            if (created == nullptr)
+            {
+                KitFree(data, kMemorySampleData);
+                return kErrMemory;
+            }
+            std::memset(data, 0, bytes);
+            created->m_Data = data;
+            created->m_Bytes = bytes;
+            created->m_Frames = bytes / frameBytes;
+            created->m_Channels = info->channels;
+            created->m_BytesPerSample = BytesPerSampleOf(info->format);
+            created->m_Format = info->format;
+            created->m_Type = kTypeUser;
+            created->m_Frequency = float(info->defaultFrequency);
+            created->m_UserData = info->userData;
+            created->m_System = system;
+            if (info->pcmReadCallback != nullptr)
+            {
+                const unsigned int chunk = (info->decodeBufferSize != 0 ? info->decodeBufferSize : 1024u) * frameBytes;
+                for (unsigned int at = 0; at < bytes; at += chunk)
+                    info->pcmReadCallback(created, data + at, bytes - at < chunk ? bytes - at : chunk);
+            }
+            AddSound(system, created, mode, info->userData);
+            *sound = created;
+            return kOk;
+        }
+    }
+
     Result System::createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound)
     {
         if (sound == nullptr)
             return kErrInvalidParam;
         *sound = nullptr;
-        if (nameOrData == nullptr || (info != nullptr && info->size != int(sizeof(CreateSoundInfo))))
+        if (info != nullptr && info->size != int(sizeof(CreateSoundInfo)))
             return kErrInvalidParam;
-        if ((mode & FMOD_OPENRAW) == 0)
-            return kErrFormat;  // the decoders read no type here
-        if (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels || info->defaultFrequency <= 0 ||
-            BytesPerSample(info->format) == 0)
+        if ((mode & FMOD_OPENUSER) != 0)
+            return CreateUserSound(this, mode, info, sound);
+        if (nameOrData == nullptr)
             return kErrInvalidParam;
-        const int bytesPerSample = BytesPerSample(info->format);
+        const bool raw = (mode & FMOD_OPENRAW) != 0;
+        if (raw && (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels ||
+                    info->defaultFrequency <= 0 || BytesPerSample(info->format) == 0))
+            return kErrInvalidParam;
+        const SoundType suggested = info != nullptr ? info->suggestedType : kTypeUnknown;
+        if (!raw && (suggested == kTypeHardware || suggested == kTypeXma || suggested == kTypeRaw))
+            return kErrFormat;
         unsigned char* data = nullptr;
         unsigned int bytes = 0;
         const bool pointed = (mode & FMOD_OPENMEMORY_POINT) != 0;
-        if (pointed)
+        const bool memory = pointed || (mode & FMOD_OPENMEMORY) != 0;
+        if (memory)
         {
-            // The caller keeps the memory alive and owns it.
-            if (info->length == 0)
+            if (info == nullptr || info->length == 0)
                 return kErrInvalidParam;
-            data = static_cast<unsigned char*>(const_cast<void*>(nameOrData));
             bytes = info->length;
-        }
-        else if ((mode & FMOD_OPENMEMORY) != 0)
-        {
-            if (info->length == 0)
-                return kErrInvalidParam;
-            data = static_cast<unsigned char*>(KitAlloc(info->length, kMemorySampleData));
-            if (data == nullptr)
-                return kErrMemory;
-            std::memcpy(data, nameOrData, info->length);
-            bytes = info->length;
+            if (pointed || !raw)
+            {
+                // Played in place (the caller keeps the memory alive), or only read by the decoder.
+                data = static_cast<unsigned char*>(const_cast<void*>(nameOrData));
+            }
+            else
+            {
+                data = static_cast<unsigned char*>(KitAlloc(info->length, kMemorySampleData));
+                if (data == nullptr)
+                    return kErrMemory;
+                std::memcpy(data, nameOrData, info->length);
+            }
         }
         else
         {
@@ -1352,37 +1417,60 @@ namespace FMOD
                     return kErrInvalidParam;
                 std::strcpy(path, name);
             }
-            const Result read = ReadFileBytes(path, info->fileOffset, info->length, &data, &bytes);
+            const Result read =
+                ReadFileBytes(path, info != nullptr ? info->fileOffset : 0, info != nullptr ? info->length : 0, &data, &bytes);
             if (read != kOk)
                 return read;
         }
-        const unsigned int frameBytes = unsigned(bytesPerSample * info->channels);
+        const bool ownsRead = !memory || (raw && !pointed);
+
+        if (!raw)
+        {
+            DecodedPcm pcm;
+            const Result decoded = DecodeSound(data, bytes, suggested, mode, &pcm);
+            if (ownsRead)
+                KitFree(data, kMemorySampleData);
+            if (decoded != kOk)
+                return decoded;
+            Sound* created = KitNew<Sound>();
+            if (created == nullptr)
+            {
+                KitFree(pcm.data, kMemorySampleData);
+                return kErrMemory;
+            }
+            created->m_Data = pcm.data;
+            created->m_Bytes = pcm.bytes;
+            created->m_Frames = pcm.frames;
+            created->m_Channels = pcm.channels;
+            created->m_BytesPerSample = BytesPerSampleOf(pcm.format);
+            created->m_Format = pcm.format;
+            created->m_Type = pcm.type;
+            created->m_Frequency = float(pcm.rate);
+            created->m_EncodedBytes = bytes;
+            AddSound(this, created, mode, info != nullptr ? info->userData : nullptr);
+            *sound = created;
+            return kOk;
+        }
+
+        const unsigned int frameBytes = unsigned(BytesPerSample(info->format) * info->channels);
         Sound* created = nullptr;
         if (bytes < frameBytes || (created = KitNew<Sound>()) == nullptr)
         {
-            if (!pointed)
+            if (ownsRead)
                 KitFree(data, kMemorySampleData);
             return bytes < frameBytes ? kErrFormat : kErrMemory;
         }
-        created->m_System = this;
         created->m_OwnsData = !pointed;
         created->m_Data = data;
         created->m_Bytes = bytes;
         created->m_Frames = bytes / frameBytes;
         created->m_Channels = info->channels;
-        created->m_BytesPerSample = bytesPerSample;
+        created->m_BytesPerSample = BytesPerSample(info->format);
         created->m_Format = info->format;
         created->m_Type = kTypeRaw;
         created->m_Frequency = float(info->defaultFrequency);
-        created->m_Mode = mode;
-        if ((created->m_Mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) == 0)
-            created->m_Mode |= FMOD_LOOP_OFF;
-        if ((created->m_Mode & (FMOD_2D | FMOD_3D)) == 0)
-            created->m_Mode |= FMOD_2D;
-        created->m_UserData = info->userData;
-        std::lock_guard<std::mutex> hold(m_State->lock);
-        created->m_Next = m_State->sounds;
-        m_State->sounds = created;
+        created->m_EncodedBytes = bytes;
+        AddSound(this, created, mode, info->userData);
         *sound = created;
         return kOk;
     }
@@ -1963,7 +2051,7 @@ namespace FMOD
         {
             case kTimeUnitMs: *length = unsigned(uint64_t(m_Frames) * 1000 / uint64_t(m_Frequency)); return kOk;
             case kTimeUnitPcm: *length = m_Frames; return kOk;
-            case kTimeUnitPcmBytes: *length = m_Bytes; return kOk;
+            case kTimeUnitPcmBytes: *length = (m_Mode & FMOD_CREATESTREAM) != 0 ? m_EncodedBytes : m_Bytes; return kOk;
             default: return kErrInvalidParam;
         }
     }

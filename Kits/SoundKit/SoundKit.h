@@ -136,10 +136,22 @@ namespace FMOD
         kFormatPcm32 = 4,
         kFormatPcmFloat = 5,
     };
+    // Sound types: 0 in a creation record probes the content.
     enum SoundType : int
     {
         kTypeUnknown = 0,
+        kTypeAiff = 2,
+        kTypeIt = 10,
+        kTypeMod = 12,
+        kTypeMpeg = 13,
+        kTypeOggVorbis = 14,
         kTypeRaw = 16,
+        kTypeS3m = 17,
+        kTypeUser = 19,
+        kTypeWav = 20,
+        kTypeXm = 21,
+        kTypeXma = 22,       // not decoded here
+        kTypeHardware = 24,  // the platform's hardware decoder: there is none here
     };
 
     // Units of getLength, getPosition and setPosition.
@@ -357,6 +369,15 @@ namespace FMOD
     };
     using SystemCallback = Result (*)(System* system, int type, void* data1, void* data2);
 
+    // A user sound's PCM: fill `length` bytes of the sound's format (read), or go to a position.
+    using PcmReadCallback = Result (*)(Sound* sound, void* data, unsigned int length);
+    using PcmSetPositionCallback = Result (*)(Sound* sound, int subsound, unsigned int position, TimeUnit unit);
+    // User files: a name (the path, or the record's data pointer), then reads and seeks of its bytes.
+    using FileOpenCallback = Result (*)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+    using FileCloseCallback = Result (*)(void* handle, void* userData);
+    using FileReadCallback = Result (*)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData);
+    using FileSeekCallback = Result (*)(void* handle, unsigned int position, void* userData);
+
     // The creation record of createSound. `size` must be sizeof(CreateSoundInfo).
     struct CreateSoundInfo
     {
@@ -371,18 +392,18 @@ namespace FMOD
         int subsoundCount = 0;
         int* inclusionList = nullptr;
         int inclusionListCount = 0;
-        void* pcmReadCallback = nullptr;
-        void* pcmSetPosCallback = nullptr;
+        PcmReadCallback pcmReadCallback = nullptr;
+        PcmSetPositionCallback pcmSetPosCallback = nullptr;
         void* nonBlockCallback = nullptr;
         const char* dlsName = nullptr;
         const char* encryptionKey = nullptr;
         int maxPolyphony = 0;
         void* userData = nullptr;
         SoundType suggestedType = kTypeUnknown;
-        void* fileOpen = nullptr;
-        void* fileClose = nullptr;
-        void* fileRead = nullptr;
-        void* fileSeek = nullptr;
+        FileOpenCallback fileOpen = nullptr;
+        FileCloseCallback fileClose = nullptr;
+        FileReadCallback fileRead = nullptr;
+        FileSeekCallback fileSeek = nullptr;
         unsigned int decoderPolicy = 0;
     };
 
@@ -559,6 +580,7 @@ namespace FMOD
         Sound* m_Next = nullptr;
         unsigned char* m_Data = nullptr;
         unsigned int m_Bytes = 0;
+        unsigned int m_EncodedBytes = 0;  // of the file or memory it was made from
         unsigned int m_Frames = 0;
         int m_Channels = 0;
         int m_BytesPerSample = 0;
@@ -593,9 +615,14 @@ namespace FMOD
         Result init(int maxChannels, unsigned int flags, void* driverData);
         Result close();
         Result update();
-        // Raw PCM here: FMOD_OPENRAW with the record's format, channels and frequency, from memory
-        // (FMOD_OPENMEMORY copies the record's length in bytes, FMOD_OPENMEMORY_POINT plays the caller's
-        // memory, which must outlive the sound) or a path (UTF-16 with FMOD_UNICODE, else UTF-8).
+        // From memory (the record's length in bytes: FMOD_OPENMEMORY copies or decodes it, FMOD_OPENMEMORY_POINT
+        // plays raw PCM in place, so the memory must outlive the sound) or a path (UTF-16 with FMOD_UNICODE,
+        // else UTF-8; from the record's file offset, its length taken as the file's size). FMOD_OPENRAW takes
+        // the record's format, channels and frequency; FMOD_OPENUSER makes a sound of the record's format and
+        // byte length, zeroed and filled once by its PCM read callback. Otherwise the content is decoded at
+        // creation (the record's suggested type, or the type its bytes show): WAV and AIFF keep their stored
+        // format, MPEG, Ogg Vorbis and tracker modules decode to 16-bit; streams and compressed samples are
+        // decoded at creation too.
         Result createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound);
         Result createChannelGroup(const char* name, ChannelGroup** group);
         Result getMasterChannelGroup(ChannelGroup** group);

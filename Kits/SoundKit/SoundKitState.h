@@ -260,6 +260,25 @@ namespace FMOD
         bool deviceStopping = false;
     };
 
+    // A sound's PCM as the mixer reads it, in kit sample memory.
+    struct DecodedPcm
+    {
+        unsigned char* data = nullptr;
+        unsigned int bytes = 0;
+        unsigned int frames = 0;
+        int channels = 0;
+        int rate = 0;
+        SoundFormat format = kFormatNone;
+        SoundType type = kTypeUnknown;
+    };
+    // The type the content's first bytes show, kTypeUnknown when none.
+    SoundType ProbeSoundType(const unsigned char* bytes, size_t size);
+    // Decodes encoded bytes of `type` (kTypeUnknown probes) into PCM: WAV and AIFF keep their stored format,
+    // MPEG, Vorbis and tracker modules decode to 16-bit. kErrFormat when the content is not of the type or
+    // holds no sound; a file cut inside its data ends cleanly where the data ends.
+    Result DecodeSound(const unsigned char* bytes, size_t size, SoundType type, Mode mode, DecodedPcm* out);
+    int BytesPerSampleOf(SoundFormat format);
+
     // Whether the calling thread is one of the system's kit threads (mixer, device).
     bool OnKitThread(const System::State& state);
 
