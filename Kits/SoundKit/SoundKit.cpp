@@ -1305,6 +1305,73 @@ namespace FMOD
 
     namespace
     {
+        // A user file's bytes through its callbacks, from the record's file offset (the record's length, else
+        // the size its open reports, else to its end). Open or read answering not-ready makes the sound not
+        // ready; end of file with bytes ends the data.
+        Result ReadUserFile(const void* name, Mode mode, const CreateSoundInfo& info, unsigned char** data, unsigned int* bytes)
+        {
+            unsigned int fileSize = 0;
+            void* handle = nullptr;
+            void* userData = nullptr;
+            Result result = info.fileOpen(static_cast<const char*>(name), (mode & FMOD_UNICODE) != 0 ? 1 : 0, &fileSize, &handle,
+                                          &userData);
+            if (result != kOk)
+                return result;
+            if (info.fileOffset != 0)
+            {
+                if (info.fileSeek == nullptr || info.fileSeek(handle, info.fileOffset, userData) != kOk)
+                    result = kErrCouldNotSeek;
+            }
+            size_t want = info.length != 0 ? info.length : (fileSize > info.fileOffset ? fileSize - info.fileOffset : 0);
+            size_t capacity = want != 0 ? want : 65536;
+            unsigned char* buffer = nullptr;
+            size_t size = 0;
+            while (result == kOk)
+            {
+                if (buffer == nullptr || size == capacity)
+                {
+                    if (buffer != nullptr)
+                    {
+                        if (want != 0 || capacity >= 0x40000000)
+                            break;  // all asked for is read
+                        capacity *= 2;
+                    }
+                    unsigned char* grown = static_cast<unsigned char*>(KitAlloc(capacity, kMemorySampleData));
+                    if (grown == nullptr)
+                    {
+                        result = kErrMemory;
+                        break;
+                    }
+                    if (size > 0)
+                        std::memcpy(grown, buffer, size);
+                    KitFree(buffer, kMemorySampleData);
+                    buffer = grown;
+                }
+                const unsigned int ask = unsigned(capacity - size < 65536 ? capacity - size : 65536);
+                unsigned int got = 0;
+                const Result read = info.fileRead(handle, buffer + size, ask, &got, userData);
+                if (got > ask)
+                    got = ask;
+                size += got;
+                if (read == kErrEndOfFile || (read == kOk && got == 0))
+                    break;
+                if (read != kOk)
+                    result = read;
+            }
+            if (info.fileClose != nullptr)
+                info.fileClose(handle, userData);
+            if (result == kOk && size == 0)
+                result = kErrFileBad;
+            if (result != kOk)
+            {
+                KitFree(buffer, kMemorySampleData);
+                return result;
+            }
+            *data = buffer;
+            *bytes = unsigned(size);
+            return kOk;
+        }
+
         // Links a made sound into the system; its mode gets a loop and a 2D/3D bit.
         void AddSound(System* system, Sound* created, Mode mode, void* userData)
         {
@@ -1402,6 +1469,12 @@ namespace FMOD
                 std::memcpy(data, nameOrData, info->length);
             }
         }
+        else if (info != nullptr && info->fileOpen != nullptr && info->fileRead != nullptr)
+        {
+            const Result read = ReadUserFile(nameOrData, mode, *info, &data, &bytes);
+            if (read != kOk)
+                return read;
+        }
         else
         {
             char path[4096];
@@ -1422,7 +1495,7 @@ namespace FMOD
             if (read != kOk)
                 return read;
         }
-        const bool ownsRead = !memory || (raw && !pointed);
+        const bool ownsRead = !memory || (raw && !pointed);  // read from a path or user file, or copied
 
         if (!raw)
         {
@@ -1567,10 +1640,24 @@ namespace FMOD
             *channel = Channel();
         if (sound == nullptr || channel == nullptr || sound->m_System != this)
             return kErrInvalidParam;
-        std::lock_guard<std::mutex> hold(m_State->lock);
+        std::unique_lock<std::mutex> hold(m_State->lock);
         State& state = *m_State;
         if (!state.initialized)
             return kErrNotInitialized;
+        if ((sound->m_Mode & FMOD_CREATESTREAM) != 0)
+        {
+            // A stream feeds one channel at a time: the older one ends.
+            for (int i = 0; i < state.maxChannels; ++i)
+            {
+                ChannelSlot& older = state.channels[i];
+                if (!older.inUse || older.sound != sound)
+                    continue;
+                if (!WaitForCallbacks(state, hold, [&] { return !older.inFlight; }))
+                    return kErrBusyThread;
+                if (older.inUse && older.sound == sound)
+                    Mixer::Free(older);
+            }
+        }
         const int chosen = TakeSlot(state, sound->m_Priority);
         if (chosen < 0)
             return kErrChannelAlloc;

@@ -628,3 +628,142 @@ TEST_F(SoundKitDecoderTest, AUserSoundIsFilledByItsReadCallback)
     EXPECT_EQ(kErrInvalidParam, system->createSound(nullptr, FMOD_OPENUSER, &info, &silent));
     s_ReadSounds.clear();
 }
+
+namespace
+{
+    // A user file over a byte vector, with answers a test can set.
+    struct UserFile
+    {
+        Bytes bytes;
+        size_t at = 0;
+        Result openAnswer = kOk;
+        Result seekAnswer = kOk;
+        int notReadyReads = 0;  // reads answering not-ready first
+        int opens = 0;
+        int closes = 0;
+        unsigned int seekedTo = 0;
+    };
+    UserFile* s_File = nullptr;
+
+    Result UserOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+    {
+        ++s_File->opens;
+        if (s_File->openAnswer != kOk)
+            return s_File->openAnswer;
+        *fileSize = unsigned(s_File->bytes.size());
+        *handle = const_cast<char*>(name);
+        *userData = s_File;
+        return kOk;
+    }
+    Result UserClose(void*, void* userData)
+    {
+        ++static_cast<UserFile*>(userData)->closes;
+        return kOk;
+    }
+    Result UserRead(void*, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData)
+    {
+        UserFile& file = *static_cast<UserFile*>(userData);
+        *bytesRead = 0;
+        if (file.notReadyReads > 0)
+        {
+            --file.notReadyReads;
+            return kErrNotReady;
+        }
+        const size_t take = std::min(size_t(size), file.bytes.size() - file.at);
+        std::memcpy(buffer, file.bytes.data() + file.at, take);
+        file.at += take;
+        *bytesRead = unsigned(take);
+        return take < size ? kErrEndOfFile : kOk;
+    }
+    Result UserSeek(void*, unsigned int position, void* userData)
+    {
+        UserFile& file = *static_cast<UserFile*>(userData);
+        file.seekedTo = position;
+        if (file.seekAnswer != kOk)
+            return file.seekAnswer;
+        if (position > file.bytes.size())
+            return kErrCouldNotSeek;
+        file.at = position;
+        return kOk;
+    }
+}
+
+TEST_F(SoundKitDecoderTest, UserFileCallbacksServeTheBytes)
+{
+    struct Case
+    {
+        const char* name;
+        Result openAnswer;
+        Result seekAnswer;
+        int notReadyReads;
+        unsigned int offset;
+        Result expected;
+    };
+    const Case cases[] = {
+        { "the whole file", kOk, kOk, 0, 0, kOk },
+        { "from an offset", kOk, kOk, 0, 16, kOk },
+        { "open not ready", kErrNotReady, kOk, 0, 0, kErrNotReady },
+        { "a read not ready", kOk, kOk, 1, 0, kErrNotReady },
+        { "a seek that fails", kOk, kErrCouldNotSeek, 0, 16, kErrCouldNotSeek },
+        { "a seek past the data", kOk, kOk, 0, 1000000, kErrCouldNotSeek },
+    };
+    const Bytes wav = Wav(16, false, 2, 44100, 70000);  // more than one read of 64 kB
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UserFile file;
+        file.bytes = Bytes(16, 0xEE);
+        if (c.offset == 0)
+            file.bytes.clear();
+        file.bytes.insert(file.bytes.end(), wav.begin(), wav.end());
+        file.openAnswer = c.openAnswer;
+        file.seekAnswer = c.seekAnswer;
+        file.notReadyReads = c.notReadyReads;
+        s_File = &file;
+        CreateSoundInfo info;
+        info.fileOpen = UserOpen;
+        info.fileClose = UserClose;
+        info.fileRead = UserRead;
+        info.fileSeek = UserSeek;
+        info.fileOffset = c.offset;
+        Sound* sound = nullptr;
+        static const char kName[] = "download";
+        EXPECT_EQ(c.expected, system->createSound(kName, FMOD_CREATESAMPLE, &info, &sound));
+        EXPECT_EQ(1, file.opens);
+        EXPECT_EQ(c.openAnswer == kOk ? 1 : 0, file.closes);
+        if (c.offset != 0)
+        {
+            EXPECT_EQ(c.offset, file.seekedTo);
+        }
+        if (c.expected == kOk)
+        {
+            unsigned int frames = 0;
+            ASSERT_EQ(kOk, sound->getLength(&frames, kTimeUnitPcm));
+            EXPECT_EQ(70000u, frames);
+            EXPECT_EQ(kOk, sound->release());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, sound);
+        }
+        s_File = nullptr;
+    }
+}
+
+TEST_F(SoundKitDecoderTest, AStreamFeedsOneChannelAtATime)
+{
+    Init();
+    Sound* stream = nullptr;
+    ASSERT_EQ(kOk, FromMemory(system, Wav(16, false, 1, 44100, 1000), &stream, FMOD_CREATESTREAM));
+    Channel first = Play(stream);
+    Channel second = Play(stream);
+    bool playing = false;
+    EXPECT_EQ(kErrInvalidHandle, first.isPlaying(&playing));
+    EXPECT_EQ(kOk, second.isPlaying(&playing));
+    Sound* sample = nullptr;
+    ASSERT_EQ(kOk, FromMemory(system, Wav(16, false, 1, 44100, 1000), &sample));
+    Channel a = Play(sample);
+    Channel b = Play(sample);
+    EXPECT_EQ(kOk, a.isPlaying(&playing)) << "a sample plays on many channels";
+    EXPECT_EQ(kOk, b.isPlaying(&playing));
+}
