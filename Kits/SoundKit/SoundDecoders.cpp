@@ -137,7 +137,7 @@ namespace FMOD
 
         // ---- WAV ---------------------------------------------------------------------------------------
 
-        Result ReadWav(const unsigned char* bytes, size_t size, DecodedPcm* out)
+        Result ParseWav(const unsigned char* bytes, size_t size, size_t total, PcmLayout* out)
         {
             if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
                 return kErrFormat;
@@ -184,8 +184,10 @@ namespace FMOD
                     if (!haveFormat)
                         return kErrFormat;
                     // A data chunk cut short ends where the file does.
-                    const size_t take = length < available ? length : available;
-                    return CopyFrames(bytes + body, take, channels, rate, format, false, format == kFormatPcm8, kTypeWav, out);
+                    const size_t there = total - body;
+                    *out = PcmLayout{ body, length < there ? length : there, channels, rate, format, false,
+                                      format == kFormatPcm8, kTypeWav };
+                    return kOk;
                 }
                 if (length > available)
                     return kErrFormat;
@@ -209,7 +211,7 @@ namespace FMOD
             return rate >= 1.0 && rate <= 1.0e6 ? int(std::lround(rate)) : 0;
         }
 
-        Result ReadAiff(const unsigned char* bytes, size_t size, DecodedPcm* out)
+        Result ParseAiff(const unsigned char* bytes, size_t size, size_t total, PcmLayout* out)
         {
             if (size < 12 || std::memcmp(bytes, "FORM", 4) != 0)
                 return kErrFormat;
@@ -263,13 +265,14 @@ namespace FMOD
                     if (length < 8 || available < 8)
                         return kErrFormat;
                     const size_t offset = Be32(chunk + 8);
-                    const size_t take = (length < available ? length : available) - 8;
+                    const size_t there = total - body;
+                    const size_t take = (length < there ? length : there) - 8;
                     if (offset > take)
                         return kErrFormat;
                     sound = chunk + 16 + offset;
                     soundBytes = take - offset;
                     if (length > available)
-                        break;  // cut short: what is there
+                        break;  // cut short, or past the bytes read: its data goes on there
                 }
                 if (length > available)
                     return kErrFormat;
@@ -280,7 +283,27 @@ namespace FMOD
             const size_t frameBytes = size_t(channels) * size_t(BytesPerSampleOf(format));
             if (uint64_t(frames) * frameBytes < soundBytes)
                 soundBytes = size_t(frames) * frameBytes;
-            return CopyFrames(sound, soundBytes, channels, rate, format, bigEndian, false, kTypeAiff, out);
+            *out = PcmLayout{ size_t(sound - bytes), soundBytes, channels, rate, format, bigEndian, false, kTypeAiff };
+            return kOk;
+        }
+
+    }
+
+    Result ParsePcm(const unsigned char* bytes, size_t size, size_t total, SoundType type, PcmLayout* out)
+    {
+        return type == kTypeAiff ? ParseAiff(bytes, size, total, out) : ParseWav(bytes, size, total, out);
+    }
+
+    namespace
+    {
+        Result ReadStored(const unsigned char* bytes, size_t size, SoundType type, DecodedPcm* out)
+        {
+            PcmLayout layout;
+            const Result parsed = ParsePcm(bytes, size, size, type, &layout);
+            if (parsed != kOk)
+                return parsed;
+            return CopyFrames(bytes + layout.offset, layout.bytes, layout.channels, layout.rate, layout.format, layout.bigEndian,
+                              layout.unsigned8, layout.type, out);
         }
 
         // ---- MPEG --------------------------------------------------------------------------------------
@@ -526,8 +549,8 @@ namespace FMOD
             return kErrFormat;  // the content is not of the suggested type
         switch (type)
         {
-            case kTypeWav: return ReadWav(bytes, size, out);
-            case kTypeAiff: return ReadAiff(bytes, size, out);
+            case kTypeWav:
+            case kTypeAiff: return ReadStored(bytes, size, type, out);
             case kTypeMpeg: return ReadMpeg(bytes, size, mode, out);
             case kTypeOggVorbis: return ReadVorbis(bytes, size, out);
             case kTypeIt:

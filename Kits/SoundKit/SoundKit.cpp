@@ -460,6 +460,8 @@ namespace FMOD
                              float* target)
         {
             const Sound& sound = *slot.sound;
+            if (sound.m_Stream != nullptr)
+                return MixStream(state, slot, left, right, rateFactor, target);
             const unsigned int length = state.dspLength;
             const bool stereo = sound.m_Channels >= 2;
             const double step = double(slot.frequency) / double(kOutputRate) * rateFactor;
@@ -746,6 +748,8 @@ namespace FMOD
             {
                 {
                     std::unique_lock<std::mutex> hold(state->lock);
+                    if (output.type == kOutputCapture)
+                        WaitForStreamPass(*state, hold);
                     MixBlock(*state, hold);
                 }
                 output.Deliver(state->block);
@@ -791,7 +795,8 @@ namespace FMOD
     bool OnKitThread(const System::State& state)
     {
         const std::thread::id self = std::this_thread::get_id();
-        return (state.mixer.joinable() && self == state.mixerId) || (state.device.joinable() && self == state.deviceId);
+        return (state.mixer.joinable() && self == state.mixerId) || (state.device.joinable() && self == state.deviceId) ||
+               (state.streamer.joinable() && self == state.streamerId);
     }
 
     namespace
@@ -844,10 +849,15 @@ namespace FMOD
         if (state.device.joinable())
             state.device.join();
         ShutdownSdlAudio(state);
+        StopStreamThread(state);
         while (state.sounds != nullptr)
         {
             Sound* sound = state.sounds;
             state.sounds = sound->m_Next;
+            {
+                std::unique_lock<std::mutex> hold(state.lock);
+                CloseStream(state, sound, hold);
+            }
             if (sound->m_OwnsData)
                 KitFree(sound->m_Data, kMemorySampleData);
             KitDelete(sound);
@@ -1436,17 +1446,39 @@ namespace FMOD
         *sound = nullptr;
         if (info != nullptr && info->size != int(sizeof(CreateSoundInfo)))
             return kErrInvalidParam;
-        if ((mode & FMOD_OPENUSER) != 0)
+        const bool userStream = (mode & (FMOD_OPENUSER | FMOD_CREATESTREAM)) == (FMOD_OPENUSER | FMOD_CREATESTREAM);
+        if ((mode & FMOD_OPENUSER) != 0 && !userStream)
             return CreateUserSound(this, mode, info, sound);
-        if (nameOrData == nullptr)
+        if (nameOrData == nullptr && !userStream)
             return kErrInvalidParam;
         const bool raw = (mode & FMOD_OPENRAW) != 0;
         if (raw && (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels ||
                     info->defaultFrequency <= 0 || BytesPerSample(info->format) == 0))
             return kErrInvalidParam;
         const SoundType suggested = info != nullptr ? info->suggestedType : kTypeUnknown;
-        if (!raw && (suggested == kTypeHardware || suggested == kTypeXma || suggested == kTypeRaw))
+        if (!raw && !userStream && (suggested == kTypeHardware || suggested == kTypeXma || suggested == kTypeRaw))
             return kErrFormat;
+        if (!raw && (mode & FMOD_CREATESTREAM) != 0)
+        {
+            Sound* created = KitNew<Sound>();
+            if (created == nullptr)
+                return kErrMemory;
+            created->m_System = this;
+            created->m_OwnsData = false;
+            Result opened;
+            {
+                std::unique_lock<std::mutex> hold(m_State->lock);
+                opened = OpenStream(this, created, nameOrData, mode, info, hold);
+            }
+            if (opened != kOk)
+            {
+                KitDelete(created);
+                return opened;
+            }
+            AddSound(this, created, mode, info != nullptr ? info->userData : nullptr);
+            *sound = created;
+            return kOk;
+        }
         unsigned char* data = nullptr;
         unsigned int bytes = 0;
         const bool pointed = (mode & FMOD_OPENMEMORY_POINT) != 0;
@@ -1478,18 +1510,9 @@ namespace FMOD
         else
         {
             char path[4096];
-            if ((mode & FMOD_UNICODE) != 0)
-            {
-                if (!Utf16ToUtf8(static_cast<const char16_t*>(nameOrData), path, sizeof(path)))
-                    return kErrInvalidParam;
-            }
-            else
-            {
-                const char* name = static_cast<const char*>(nameOrData);
-                if (std::strlen(name) >= sizeof(path))
-                    return kErrInvalidParam;
-                std::strcpy(path, name);
-            }
+            const Result named = PathOf(nameOrData, mode, path, sizeof(path));
+            if (named != kOk)
+                return named;
             const Result read =
                 ReadFileBytes(path, info != nullptr ? info->fileOffset : 0, info != nullptr ? info->length : 0, &data, &bytes);
             if (read != kOk)
@@ -1666,6 +1689,8 @@ namespace FMOD
         slot.frequency = sound->m_Frequency;
         slot.mode = sound->m_Mode;
         slot.paused = paused;
+        if (sound->m_Stream != nullptr)
+            RestartStream(state, *sound);
         *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(slot.generation) << 32);
         return kOk;
     }
@@ -1695,6 +1720,15 @@ namespace FMOD
         return kOk;
     }
 
+    Result System::setStreamBufferSize(unsigned int size, TimeUnit unit)
+    {
+        if (unit != kTimeUnitPcmBytes || size < 256 || size > (1u << 24))
+            return kErrInvalidParam;
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        m_State->streamBufferSize = size;
+        return kOk;
+    }
+
     Result System::getDSPClock(unsigned int* high, unsigned int* low)
     {
         if (high == nullptr || low == nullptr)
@@ -1719,6 +1753,19 @@ namespace FMOD
     }
 
     void FreeSlot(ChannelSlot& slot) { Mixer::Free(slot); }
+
+    float SampleAt(const Sound& sound, unsigned int frame, int channel) { return Mixer::SampleAt(sound, frame, channel); }
+
+    Result PathOf(const void* name, Mode mode, char* path, size_t capacity)
+    {
+        if ((mode & FMOD_UNICODE) != 0)
+            return Utf16ToUtf8(static_cast<const char16_t*>(name), path, capacity) ? kOk : kErrInvalidParam;
+        const char* text = static_cast<const char*>(name);
+        if (std::strlen(text) >= capacity)
+            return kErrInvalidParam;
+        std::strcpy(path, text);
+        return kOk;
+    }
 
     Result Channel::stop()
     {
@@ -1849,10 +1896,10 @@ namespace FMOD
 
     Result Channel::setPosition(unsigned int position, TimeUnit unit)
     {
-        return With([&](ChannelSlot& slot, System::State&) {
+        return With([&](ChannelSlot& slot, System::State& state) {
             if (slot.sound == nullptr)
                 return kErrInvalidParam;  // a played DSP has no position
-            const Sound& sound = *slot.sound;
+            Sound& sound = *slot.sound;
             uint64_t frame;
             switch (unit)
             {
@@ -1860,6 +1907,14 @@ namespace FMOD
                 case kTimeUnitPcm: frame = position; break;
                 case kTimeUnitPcmBytes: frame = position / unsigned(sound.m_BytesPerSample * sound.m_Channels); break;
                 default: return kErrInvalidParam;
+            }
+            if (sound.m_Stream != nullptr)
+            {
+                // Served by the stream thread; silent until it has moved.
+                if (sound.m_StreamFrames != 0 && frame >= sound.m_StreamFrames)
+                    return kErrInvalidParam;
+                SeekStream(state, sound, frame);
+                return kOk;
             }
             if (frame >= sound.m_Frames)
                 return kErrInvalidParam;
@@ -1879,7 +1934,7 @@ namespace FMOD
                 return kOk;
             }
             const Sound& sound = *slot.sound;
-            const uint64_t frame = uint64_t(slot.position);
+            const uint64_t frame = sound.m_Stream != nullptr ? StreamPosition(sound, slot.position) : uint64_t(slot.position);
             switch (unit)
             {
                 case kTimeUnitMs: *position = unsigned(double(frame) * 1000.0 / double(sound.m_Frequency)); break;
@@ -2089,8 +2144,8 @@ namespace FMOD
         *ptr2 = nullptr;
         *length1 = 0;
         *length2 = 0;
-        if (offset >= m_Bytes || length == 0)
-            return kErrInvalidParam;
+        if (offset >= m_Bytes || length == 0 || m_Stream != nullptr)
+            return kErrInvalidParam;  // a stream's data is its decoder's
         std::lock_guard<std::mutex> hold(m_System->m_State->lock);
         const unsigned int first = length < m_Bytes - offset ? length : m_Bytes - offset;
         const unsigned int rest = length - first;
@@ -2136,8 +2191,8 @@ namespace FMOD
             return kErrInvalidParam;
         switch (unit)
         {
-            case kTimeUnitMs: *length = unsigned(uint64_t(m_Frames) * 1000 / uint64_t(m_Frequency)); return kOk;
-            case kTimeUnitPcm: *length = m_Frames; return kOk;
+            case kTimeUnitMs: *length = unsigned(uint64_t(m_Stream != nullptr ? m_StreamFrames : m_Frames) * 1000 / uint64_t(m_Frequency)); return kOk;
+            case kTimeUnitPcm: *length = m_Stream != nullptr ? m_StreamFrames : m_Frames; return kOk;
             case kTimeUnitPcmBytes: *length = (m_Mode & FMOD_CREATESTREAM) != 0 ? m_EncodedBytes : m_Bytes; return kOk;
             default: return kErrInvalidParam;
         }
@@ -2201,6 +2256,7 @@ namespace FMOD
             for (int i = 0; i < state.maxChannels; ++i)
                 if (state.channels[i].inUse && state.channels[i].sound == this)
                     Mixer::Free(state.channels[i]);
+            CloseStream(state, this, hold);
             for (Sound** link = &state.sounds; *link != nullptr; link = &(*link)->m_Next)
                 if (*link == this)
                 {

@@ -592,6 +592,8 @@ namespace FMOD
         void* m_UserData = nullptr;
         bool m_Locked = false;
         bool m_OwnsData = true;
+        struct Stream* m_Stream = nullptr;  // a stream's decoder and ring (m_Data is the ring)
+        unsigned int m_StreamFrames = 0;    // a stream's length
     };
 
     struct Output;
@@ -624,6 +626,8 @@ namespace FMOD
         // format, MPEG, Ogg Vorbis and tracker modules decode to 16-bit; streams and compressed samples are
         // decoded at creation too.
         Result createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound);
+        // The raw bytes a stream reads from its file at a time (unit kTimeUnitPcmBytes); 16384 by default.
+        Result setStreamBufferSize(unsigned int size, TimeUnit unit);
         Result createChannelGroup(const char* name, ChannelGroup** group);
         Result getMasterChannelGroup(ChannelGroup** group);
         Result createDSP(const DSPDescription* description, DSP** dsp);

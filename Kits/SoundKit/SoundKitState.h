@@ -254,6 +254,16 @@ namespace FMOD
         bool sdlWatch = false;
         std::thread device;
         std::thread::id deviceId;
+
+        // The stream thread: opens, refills and seeks every stream; started with the first stream.
+        unsigned int streamBufferSize = 16384;
+        struct Stream* streams = nullptr;
+        std::thread streamer;
+        std::thread::id streamerId;
+        std::condition_variable streamWake;
+        bool streamerStopping = false;
+        uint64_t streamPasses = 0;  // the stream thread's passes over every stream, done
+        uint64_t streamPassStarts = 0;
         std::mutex deviceWait;
         std::condition_variable deviceWake;
         int deviceEvents = 0;
@@ -271,6 +281,22 @@ namespace FMOD
         SoundFormat format = kFormatNone;
         SoundType type = kTypeUnknown;
     };
+    // Where a WAV or AIFF file keeps its samples, and how.
+    struct PcmLayout
+    {
+        size_t offset = 0;  // of the first sample in the file
+        size_t bytes = 0;   // of samples, at most what the file's `total` bytes hold
+        int channels = 0;
+        int rate = 0;
+        SoundFormat format = kFormatNone;
+        bool bigEndian = false;
+        bool unsigned8 = false;
+        SoundType type = kTypeUnknown;
+    };
+    // Reads the chunks of a WAV or AIFF file's first `size` bytes (of `total`); kErrFormat when they are not
+    // a file of that type.
+    Result ParsePcm(const unsigned char* bytes, size_t size, size_t total, SoundType type, PcmLayout* out);
+
     // The type the content's first bytes show, kTypeUnknown when none.
     SoundType ProbeSoundType(const unsigned char* bytes, size_t size);
     // Decodes encoded bytes of `type` (kTypeUnknown probes) into PCM: WAV and AIFF keep their stored format,
@@ -279,7 +305,31 @@ namespace FMOD
     Result DecodeSound(const unsigned char* bytes, size_t size, SoundType type, Mode mode, DecodedPcm* out);
     int BytesPerSampleOf(SoundFormat format);
 
-    // Whether the calling thread is one of the system's kit threads (mixer, device).
+    // The stream thread's side of a stream sound (SoundStreams.cpp).
+    // Creates a stream for the sound from its source (memory, a path or user files): the stream thread opens
+    // it and fills its ring while this waits (without the kit lock). Fills the sound's format and length.
+    Result OpenStream(System* system, Sound* sound, const void* nameOrData, Mode mode, const CreateSoundInfo* info,
+                      std::unique_lock<std::mutex>& hold);
+    // Stops the stream thread's use of the stream and frees it. Called with the kit lock held by `hold`.
+    void CloseStream(System::State& state, Sound* sound, std::unique_lock<std::mutex>& hold);
+    void StopStreamThread(System::State& state);
+    // Capture mixes only when asked, so a test's blocks never outrun the stream thread: waits (with the kit
+    // lock held by `hold`) for a whole pass of the stream thread when a stream is playing.
+    void WaitForStreamPass(System::State& state, std::unique_lock<std::mutex>& hold);
+    // Mixer side, with the kit lock held: mixes a stream channel's frames; answers whether it ended.
+    bool MixStream(System::State& state, ChannelSlot& slot, float left, float right, double rateFactor, float* target);
+    // Channel side, with the kit lock held.
+    void RestartStream(System::State& state, Sound& sound);
+    void SeekStream(System::State& state, Sound& sound, uint64_t frame);
+    uint64_t StreamPosition(const Sound& sound, double position);
+
+    // A path given to createSound (UTF-16 with FMOD_UNICODE, else UTF-8) as UTF-8; kErrInvalidParam when it
+    // does not fit.
+    Result PathOf(const void* name, Mode mode, char* path, size_t capacity);
+    // A sample of a sound's data as a float.
+    float SampleAt(const Sound& sound, unsigned int frame, int channel);
+
+    // Whether the calling thread is one of the system's kit threads (mixer, device, stream).
     bool OnKitThread(const System::State& state);
 
     // Waits with the kit lock (held by `hold`) until `idle` holds: an in-flight callback ended. False when

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Kits/SoundKit/SoundKit.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/SoundKit/SoundKitFixture.h"
@@ -139,7 +141,11 @@ namespace
         return system->createSound(bytes.data(), FMOD_OPENMEMORY | mode, &info, sound);
     }
 
-    std::string TempPath(const char* name) { return std::string(::testing::TempDir()) + "/" + name; }
+    // A file name of this process's own, so parallel runs do not share it.
+    std::string TempPath(const char* name)
+    {
+        return std::string(::testing::TempDir()) + "/soundkit-" + std::to_string(::getpid()) + "-" + name;
+    }
 
     void WriteFile(const std::string& path, const Bytes& bytes)
     {
@@ -638,7 +644,10 @@ namespace
         size_t at = 0;
         Result openAnswer = kOk;
         Result seekAnswer = kOk;
-        int notReadyReads = 0;  // reads answering not-ready first
+        int readsBeforeNotReady = 0;
+        int notReadyReads = 0;  // reads answering not-ready (after readsBeforeNotReady reads)
+        int notReadyAnswered = 0;
+        std::thread::id readThread;
         int opens = 0;
         int closes = 0;
         unsigned int seekedTo = 0;
@@ -664,9 +673,13 @@ namespace
     {
         UserFile& file = *static_cast<UserFile*>(userData);
         *bytesRead = 0;
-        if (file.notReadyReads > 0)
+        file.readThread = std::this_thread::get_id();
+        if (file.readsBeforeNotReady > 0)
+            --file.readsBeforeNotReady;
+        else if (file.notReadyReads > 0)
         {
             --file.notReadyReads;
+            ++file.notReadyAnswered;
             return kErrNotReady;
         }
         const size_t take = std::min(size_t(size), file.bytes.size() - file.at);
@@ -766,4 +779,140 @@ TEST_F(SoundKitDecoderTest, AStreamFeedsOneChannelAtATime)
     Channel b = Play(sample);
     EXPECT_EQ(kOk, a.isPlaying(&playing)) << "a sample plays on many channels";
     EXPECT_EQ(kOk, b.isPlaying(&playing));
+}
+
+TEST_F(SoundKitDecoderTest, AStreamLoopsSeeksAndEnds)
+{
+    Init();
+    const Bytes wav = Wav(16, false, 2, 44100, 1000);
+    Sound* looping = nullptr;
+    ASSERT_EQ(kOk, FromMemory(system, wav, &looping, FMOD_CREATESTREAM | FMOD_LOOP_NORMAL));
+    unsigned int length = 0;
+    ASSERT_EQ(kOk, looping->getLength(&length, kTimeUnitPcm));
+    EXPECT_EQ(1000u, length);
+    Channel channel = Play(looping);
+    ASSERT_EQ(kOk, capture.Advance(3000 / int(kBlock)));
+    for (size_t n = 0; n < capture.Frames(); ++n)
+    {
+        ASSERT_EQ(float(TestValue(int(n % 1000), 0)), Left(n)) << n;
+        ASSERT_EQ(float(TestValue(int(n % 1000), 1)), Right(n)) << n;
+    }
+    // A seek is served by the stream thread before the next block.
+    ASSERT_EQ(kOk, channel.setPosition(500, kTimeUnitPcm));
+    capture.Clear();
+    ASSERT_EQ(kOk, capture.Advance(2));
+    for (size_t n = 0; n < capture.Frames(); ++n)
+        ASSERT_EQ(float(TestValue(int(500 + n), 0)), Left(n)) << n;
+    unsigned int position = 0;
+    ASSERT_EQ(kOk, channel.getPosition(&position, kTimeUnitPcm));
+    EXPECT_EQ(500u + 2 * kBlock, position);
+    EXPECT_EQ(kErrInvalidParam, channel.setPosition(1000, kTimeUnitPcm));
+    void* first = nullptr;
+    void* second = nullptr;
+    unsigned int a = 0;
+    unsigned int b = 0;
+    EXPECT_EQ(kErrInvalidParam, looping->lock(0, 4, &first, &second, &a, &b)) << "a stream's data is its decoder's";
+
+    ASSERT_EQ(kOk, channel.stop());
+    // From a file, not looping: it ends, and plays from its start again.
+    const std::string path = TempPath("stream.wav");
+    WriteFile(path, wav);
+    Sound* once = nullptr;
+    ASSERT_EQ(kOk, system->createSound(path.c_str(), FMOD_CREATESTREAM, nullptr, &once));
+    for (int round = 0; round < 2; ++round)
+    {
+        capture.Clear();
+        Channel single = Play(once);
+        ASSERT_EQ(kOk, capture.Advance(1000 / int(kBlock) + 2));
+        for (size_t n = 0; n < capture.Frames(); ++n)
+            ASSERT_EQ(n < 1000 ? float(TestValue(int(n), 1)) : 0.0f, Right(n)) << round << " " << n;
+        bool playing = true;
+        EXPECT_EQ(kErrInvalidHandle, single.isPlaying(&playing));
+    }
+    EXPECT_EQ(kOk, once->release());
+    EXPECT_EQ(kOk, looping->release());
+    std::remove(path.c_str());
+}
+
+namespace
+{
+    std::atomic<unsigned int> s_Ramp{ 0 };
+    std::thread::id s_RampThread;
+    std::atomic<int> s_SetPosition{ -1 };
+    Result StreamRamp(Sound*, void* data, unsigned int length)
+    {
+        s_RampThread = std::this_thread::get_id();
+        float* samples = static_cast<float*>(data);
+        for (unsigned int i = 0; i < length / 4; ++i)
+            samples[i] = float(s_Ramp++ % 4096) / 4096.0f;
+        return kOk;
+    }
+    Result StreamSetPosition(Sound*, int, unsigned int position, TimeUnit unit)
+    {
+        s_SetPosition = unit == kTimeUnitPcm ? int(position) : -2;
+        return kOk;
+    }
+}
+
+TEST_F(SoundKitDecoderTest, AUserStreamRunsItsCallbacksOnTheStreamThread)
+{
+    Init();
+    s_Ramp = 0;
+    CreateSoundInfo info;
+    info.format = kFormatPcmFloat;
+    info.channels = 2;
+    info.defaultFrequency = 44100;
+    info.length = 4000 * 8;
+    info.pcmReadCallback = StreamRamp;
+    info.pcmSetPosCallback = StreamSetPosition;
+    Sound* stream = nullptr;
+    ASSERT_EQ(kOk, system->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM, &info, &stream));
+    SoundType type = kTypeUnknown;
+    ASSERT_EQ(kOk, stream->getFormat(&type, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kTypeUser, type);
+    Channel channel = Play(stream);
+    ASSERT_EQ(kOk, capture.Advance(10));
+    for (size_t n = 0; n < capture.Frames(); ++n)
+    {
+        ASSERT_EQ(float((2 * n) % 4096) / 4096.0f, Left(n)) << n;
+        ASSERT_EQ(float((2 * n + 1) % 4096) / 4096.0f, Right(n)) << n;
+    }
+    EXPECT_NE(std::this_thread::get_id(), s_RampThread);
+    EXPECT_NE(capture.MixerThread(), s_RampThread);
+    ASSERT_EQ(kOk, channel.setPosition(1234, kTimeUnitPcm));
+    ASSERT_EQ(kOk, capture.Advance(1));
+    EXPECT_EQ(1234, s_SetPosition.load());
+    EXPECT_EQ(kOk, stream->release());
+}
+
+TEST_F(SoundKitDecoderTest, AUserFileStreamThatIsNotReadyPlaysSilenceThenTheSignal)
+{
+    Init();
+    UserFile file;
+    file.bytes = Wav(16, false, 2, 44100, 3000);
+    file.readsBeforeNotReady = 1;  // the open's first read sees the header
+    file.notReadyReads = 5;
+    s_File = &file;
+    CreateSoundInfo info;
+    info.fileOpen = UserOpen;
+    info.fileClose = UserClose;
+    info.fileRead = UserRead;
+    info.fileSeek = UserSeek;
+    Sound* stream = nullptr;
+    static const char kName[] = "download";
+    ASSERT_EQ(kOk, system->createSound(kName, FMOD_CREATESTREAM, &info, &stream));
+    Play(stream);
+    ASSERT_EQ(kOk, capture.Advance(30));
+    EXPECT_EQ(5, file.notReadyAnswered);
+    EXPECT_NE(std::this_thread::get_id(), file.readThread) << "reads run on the stream thread";
+    size_t silent = 0;
+    while (silent < capture.Frames() && Left(silent) == 0.0f && Right(silent) == 0.0f)
+        ++silent;
+    EXPECT_GT(silent, 0u);
+    EXPECT_EQ(0u, silent % kBlock);
+    for (size_t n = silent; n < capture.Frames(); ++n)
+        ASSERT_EQ(float(TestValue(int(n - silent), 1)), Right(n)) << n;
+    EXPECT_EQ(kOk, stream->release());
+    EXPECT_EQ(1, file.closes);
+    s_File = nullptr;
 }
