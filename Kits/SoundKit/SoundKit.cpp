@@ -1429,9 +1429,13 @@ namespace FMOD
             created->m_System = system;
             if (info->pcmReadCallback != nullptr)
             {
-                const unsigned int chunk = (info->decodeBufferSize != 0 ? info->decodeBufferSize : 1024u) * frameBytes;
-                for (unsigned int at = 0; at < bytes; at += chunk)
-                    info->pcmReadCallback(created, data + at, bytes - at < chunk ? bytes - at : chunk);
+                const Result filled = FillUserSample(system, created, *info);
+                if (filled != kOk)
+                {
+                    KitFree(data, kMemorySampleData);
+                    KitDelete(created);
+                    return filled;
+                }
             }
             AddSound(system, created, mode, info->userData);
             *sound = created;

@@ -65,6 +65,11 @@
 // max, linear between; the reverb runs on the weighted mean of their properties, its input scaled by
 // min(1, sum of w). A channel sends into it at its reverb properties' room level (-10000 takes it out).
 //
+// Kit threads: the mixer runs the rolloff and DSP read callbacks, and no other thread runs a DSP read callback;
+// the stream thread runs every PCM callback (a user sample is filled there once while createSound waits, a
+// user stream is read and positioned there) and every user-file callback of a stream, so no PCM callback ever
+// runs on two threads; the device thread runs the system callback. A sample's user-file callbacks run on the
+// thread calling createSound.
 // Callbacks (the system callback, the rolloff callback and DSP read callbacks) run outside the kit lock.
 // Channel::stop, Sound::release, DSP::release, DSP::setBypass, DSP::setActive and ChannelGroup::release wait
 // for an in-flight callback of that channel or DSP (of the group's DSPs), so once they return no such

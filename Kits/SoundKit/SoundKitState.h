@@ -310,6 +310,9 @@ namespace FMOD
     // it and fills its ring while this waits (without the kit lock). Fills the sound's format and length.
     Result OpenStream(System* system, Sound* sound, const void* nameOrData, Mode mode, const CreateSoundInfo* info,
                       std::unique_lock<std::mutex>& hold);
+    // Has the stream thread fill a user sample's zeroed data once through its PCM read callback, in chunks of
+    // the record's decode buffer size (frames); waits without the kit lock.
+    Result FillUserSample(System* system, Sound* sound, const CreateSoundInfo& info);
     // Stops the stream thread's use of the stream and frees it. Called with the kit lock held by `hold`.
     void CloseStream(System::State& state, Sound* sound, std::unique_lock<std::mutex>& hold);
     void StopStreamThread(System::State& state);

@@ -163,6 +163,8 @@ namespace FMOD
         bool openPending = true;
         Result openResult = kOk;
         bool closing = false;
+        bool fillOnce = false;  // a user sample: filled once at creation, then no stream
+        unsigned int fillChunk = 0;
     };
 
     namespace
@@ -643,11 +645,23 @@ namespace FMOD
                 bool worked = false;
                 for (Stream* stream = state->streams; stream != nullptr; stream = stream->next)
                 {
-                    if (stream->closing || stream->busy)
+                    if (stream->closing || stream->busy || (stream->fillOnce && !stream->openPending))
                         continue;
                     stream->busy = true;
                     hold.unlock();
-                    if (stream->openPending)
+                    if (stream->fillOnce)
+                    {
+                        Sound& sound = *stream->sound;
+                        for (unsigned int at = 0; at < sound.m_Frames; at += stream->fillChunk)
+                        {
+                            const unsigned int frames = sound.m_Frames - at < stream->fillChunk ? sound.m_Frames - at : stream->fillChunk;
+                            stream->pcmRead(&sound, sound.m_Data + size_t(at) * stream->frameBytes, frames * stream->frameBytes);
+                        }
+                        hold.lock();
+                        stream->openResult = kOk;
+                        stream->openPending = false;
+                    }
+                    else if (stream->openPending)
                     {
                         const Result opened = OpenDecoder(*stream, stream->sound->m_Type, stream->sound->m_Mode);
                         if (opened == kOk)
@@ -669,6 +683,19 @@ namespace FMOD
                 ++state->streamPasses;
                 state->callbackDone.notify_all();
                 state->streamWake.wait_for(hold, std::chrono::milliseconds(5));
+            }
+        }
+    }
+
+    namespace
+    {
+        void StartStreamThread(System::State& state)
+        {
+            if (!state.streamer.joinable())
+            {
+                state.streamerStopping = false;
+                state.streamer = std::thread(RunStreams, &state);
+                state.streamerId = state.streamer.get_id();
             }
         }
     }
@@ -777,12 +804,7 @@ namespace FMOD
             CloseStream(state, sound, hold);
             return result;
         }
-        if (!state.streamer.joinable())
-        {
-            state.streamerStopping = false;
-            state.streamer = std::thread(RunStreams, &state);
-            state.streamerId = state.streamer.get_id();
-        }
+        StartStreamThread(state);
         stream->next = state.streams;
         state.streams = stream;
         state.streamWake.notify_all();
@@ -827,6 +849,34 @@ namespace FMOD
         sound->m_Data = nullptr;
         sound->m_Stream = nullptr;
         KitDelete(stream, kMemoryStreamDecode);
+    }
+
+    Result FillUserSample(System* system, Sound* sound, const CreateSoundInfo& info)
+    {
+        System::State& state = *system->m_State;
+        Stream* stream = KitNew<Stream>(kMemoryStreamDecode);
+        if (stream == nullptr)
+            return kErrMemory;
+        stream->sound = sound;
+        stream->kind = Kind::User;
+        stream->fillOnce = true;
+        stream->pcmRead = info.pcmReadCallback;
+        stream->frameBytes = unsigned(sound->m_Channels * sound->m_BytesPerSample);
+        stream->fillChunk = info.decodeBufferSize != 0 ? info.decodeBufferSize : 1024u;
+        std::unique_lock<std::mutex> hold(state.lock);
+        StartStreamThread(state);
+        stream->next = state.streams;
+        state.streams = stream;
+        state.streamWake.notify_all();
+        state.callbackDone.wait(hold, [&] { return !stream->openPending && !stream->busy; });
+        for (Stream** link = &state.streams; *link != nullptr; link = &(*link)->next)
+            if (*link == stream)
+            {
+                *link = stream->next;
+                break;
+            }
+        KitDelete(stream, kMemoryStreamDecode);
+        return kOk;
     }
 
     void WaitForStreamPass(System::State& state, std::unique_lock<std::mutex>& hold)

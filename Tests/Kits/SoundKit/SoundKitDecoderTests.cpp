@@ -583,9 +583,11 @@ TEST_F(SoundKitDecoderTest, ATrackerModuleRendersItsNote)
 namespace
 {
     std::vector<Sound*> s_ReadSounds;
+    std::thread::id s_FillThread;
     Result WriteRamp(Sound* sound, void* data, unsigned int length)
     {
         s_ReadSounds.push_back(sound);
+        s_FillThread = std::this_thread::get_id();
         static unsigned int at = 0;
         float* samples = static_cast<float*>(data);
         for (unsigned int i = 0; i < length / 4; ++i, ++at)
@@ -608,9 +610,10 @@ TEST_F(SoundKitDecoderTest, AUserSoundIsFilledByItsReadCallback)
     info.userData = &tag;
     Sound* sound = nullptr;
     ASSERT_EQ(kOk, system->createSound(nullptr, FMOD_OPENUSER, &info, &sound));
-    ASSERT_FALSE(s_ReadSounds.empty());
+    ASSERT_EQ(5u, s_ReadSounds.size()) << "300 frames in chunks of 64";
     for (Sound* seen : s_ReadSounds)
         EXPECT_EQ(sound, seen);
+    EXPECT_NE(std::this_thread::get_id(), s_FillThread) << "filled on the stream thread";
     void* data = nullptr;
     ASSERT_EQ(kOk, sound->getUserData(&data));
     EXPECT_EQ(&tag, data);
