@@ -176,41 +176,46 @@ namespace FMOD
 
     int Debug_GetLevel() { return s_DebugLevel.load(); }
 
+    float SampleOf(const unsigned char* data, SoundFormat format, int channels, unsigned int frame, int channel)
+    {
+        const unsigned char* at = data + (size_t(frame) * size_t(channels) + size_t(channel)) * size_t(BytesPerSampleOf(format));
+        switch (format)
+        {
+            case kFormatPcm8: return float(int8_t(at[0])) / 128.0f;
+            case kFormatPcm16:
+            {
+                int16_t v;
+                std::memcpy(&v, at, 2);
+                return float(v) / 32768.0f;
+            }
+            case kFormatPcm24:
+            {
+                const int32_t v = int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24) >> 8;
+                return float(v) / 8388608.0f;
+            }
+            case kFormatPcm32:
+            {
+                int32_t v;
+                std::memcpy(&v, at, 4);
+                return float(double(v) / 2147483648.0);
+            }
+            case kFormatPcmFloat:
+            {
+                float v;
+                std::memcpy(&v, at, 4);
+                return v;
+            }
+            default: return 0.0f;
+        }
+    }
+
     // ---- mixing ----------------------------------------------------------------------------------------
 
     struct Mixer
     {
         static float SampleAt(const Sound& sound, unsigned int frame, int channel)
         {
-            const unsigned char* at = sound.m_Data + (size_t(frame) * sound.m_Channels + channel) * sound.m_BytesPerSample;
-            switch (sound.m_Format)
-            {
-                case kFormatPcm8: return float(int8_t(at[0])) / 128.0f;
-                case kFormatPcm16:
-                {
-                    int16_t v;
-                    std::memcpy(&v, at, 2);
-                    return float(v) / 32768.0f;
-                }
-                case kFormatPcm24:
-                {
-                    const int32_t v = int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24) >> 8;
-                    return float(v) / 8388608.0f;
-                }
-                case kFormatPcm32:
-                {
-                    int32_t v;
-                    std::memcpy(&v, at, 4);
-                    return float(double(v) / 2147483648.0);
-                }
-                case kFormatPcmFloat:
-                {
-                    float v;
-                    std::memcpy(&v, at, 4);
-                    return v;
-                }
-                default: return 0.0f;
-            }
+            return FMOD::SampleOf(sound.m_Data, sound.m_Format, sound.m_Channels, frame, channel);
         }
 
         static float Read(const Sound& sound, double position, int channel, bool loop)
@@ -370,6 +375,9 @@ namespace FMOD
             slot.inUse = false;
             slot.sound = nullptr;
             slot.dsp = nullptr;
+            if (slot.stream != nullptr)
+                OrphanChannelDecoder(slot.stream);
+            slot.stream = nullptr;
             ++slot.generation;
         }
 
@@ -460,8 +468,10 @@ namespace FMOD
                              float* target)
         {
             const Sound& sound = *slot.sound;
-            if (sound.m_Stream != nullptr)
+            if (sound.m_Stream != nullptr || slot.stream != nullptr)
                 return MixStream(state, slot, left, right, rateFactor, target);
+            if (sound.m_Data == nullptr)
+                return false;
             const unsigned int length = state.dspLength;
             const bool stereo = sound.m_Channels >= 2;
             const double step = double(slot.frequency) / double(kOutputRate) * rateFactor;
@@ -850,6 +860,7 @@ namespace FMOD
             state.device.join();
         ShutdownSdlAudio(state);
         StopStreamThread(state);
+        FreeOrphanedDecoders(state);
         while (state.sounds != nullptr)
         {
             Sound* sound = state.sounds;
@@ -858,6 +869,8 @@ namespace FMOD
                 std::unique_lock<std::mutex> hold(state.lock);
                 CloseStream(state, sound, hold);
             }
+            KitFree(sound->m_Encoded, kMemorySampleData);
+            KitFree(sound->m_Locked16, kMemorySampleData);
             if (sound->m_OwnsData)
                 KitFree(sound->m_Data, kMemorySampleData);
             KitDelete(sound);
@@ -1180,8 +1193,12 @@ namespace FMOD
         KitDelete(state.output);
         state.output = nullptr;
         for (int i = 0; i < state.maxChannels; ++i)
+        {
+            if (state.channels[i].inUse)
+                Mixer::Free(state.channels[i]);
             if (state.channels[i].generation > state.generationBase)
                 state.generationBase = state.channels[i].generation;
+        }
         KitFree(state.channels, kMemoryGeneral);
         state.channels = nullptr;
         for (ChannelGroup* group = state.groups; group != nullptr; group = group->m_Next)
@@ -1524,6 +1541,44 @@ namespace FMOD
         }
         const bool ownsRead = !memory || (raw && !pointed);  // read from a path or user file, or copied
 
+        if (!raw && (mode & FMOD_CREATECOMPRESSEDSAMPLE) != 0)
+        {
+            const SoundType found = ProbeSoundType(data, bytes);
+            const SoundType type = suggested == kTypeUnknown ? found : suggested;
+            if ((type == kTypeMpeg || type == kTypeOggVorbis) && (type == found || (type == kTypeMpeg && found == kTypeUnknown)))
+            {
+                // Kept encoded: each channel decodes it on its own decoder.
+                unsigned char* encoded = data;
+                if (!ownsRead)
+                {
+                    encoded = static_cast<unsigned char*>(KitAlloc(bytes, kMemorySampleData));
+                    if (encoded == nullptr)
+                        return kErrMemory;
+                    std::memcpy(encoded, data, bytes);
+                }
+                Sound* created = KitNew<Sound>();
+                if (created == nullptr)
+                {
+                    KitFree(encoded, kMemorySampleData);
+                    return kErrMemory;
+                }
+                created->m_System = this;
+                created->m_Encoded = encoded;
+                created->m_EncodedBytes = bytes;
+                created->m_Type = type;
+                created->m_Mode = mode;
+                const Result probed = ProbeCompressed(created);
+                if (probed != kOk)
+                {
+                    KitFree(encoded, kMemorySampleData);
+                    KitDelete(created);
+                    return probed;
+                }
+                AddSound(this, created, mode, info != nullptr ? info->userData : nullptr);
+                *sound = created;
+                return kOk;
+            }
+        }
         if (!raw)
         {
             DecodedPcm pcm;
@@ -1667,10 +1722,19 @@ namespace FMOD
             *channel = Channel();
         if (sound == nullptr || channel == nullptr || sound->m_System != this)
             return kErrInvalidParam;
+        // A compressed sample decodes on each channel's own decoder, opened here.
+        Stream* decoder = nullptr;
+        if (sound->m_Encoded != nullptr && (decoder = OpenChannelDecoder(*m_State, sound)) == nullptr)
+            return kErrMemory;
         std::unique_lock<std::mutex> hold(m_State->lock);
         State& state = *m_State;
+        auto refuse = [&](Result result) {
+            if (decoder != nullptr)
+                DiscardChannelDecoder(decoder);
+            return result;
+        };
         if (!state.initialized)
-            return kErrNotInitialized;
+            return refuse(kErrNotInitialized);
         if ((sound->m_Mode & FMOD_CREATESTREAM) != 0)
         {
             // A stream feeds one channel at a time: the older one ends.
@@ -1680,21 +1744,26 @@ namespace FMOD
                 if (!older.inUse || older.sound != sound)
                     continue;
                 if (!WaitForCallbacks(state, hold, [&] { return !older.inFlight; }))
-                    return kErrBusyThread;
+                    return refuse(kErrBusyThread);
                 if (older.inUse && older.sound == sound)
                     Mixer::Free(older);
             }
         }
         const int chosen = TakeSlot(state, sound->m_Priority);
         if (chosen < 0)
-            return kErrChannelAlloc;
+            return refuse(kErrChannelAlloc);
         ChannelSlot& slot = state.channels[chosen];
         slot.sound = sound;
         slot.frequency = sound->m_Frequency;
         slot.mode = sound->m_Mode;
         slot.paused = paused;
         if (sound->m_Stream != nullptr)
-            RestartStream(state, *sound);
+            RestartStream(state, *sound->m_Stream);
+        if (decoder != nullptr)
+        {
+            slot.stream = decoder;
+            StartChannelDecoder(state, decoder);
+        }
         *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(slot.generation) << 32);
         return kOk;
     }
@@ -1912,12 +1981,13 @@ namespace FMOD
                 case kTimeUnitPcmBytes: frame = position / unsigned(sound.m_BytesPerSample * sound.m_Channels); break;
                 default: return kErrInvalidParam;
             }
-            if (sound.m_Stream != nullptr)
+            if (Stream* stream = StreamOf(slot))
             {
                 // Served by the stream thread; silent until it has moved.
-                if (sound.m_StreamFrames != 0 && frame >= sound.m_StreamFrames)
+                const unsigned int length = sound.m_Stream != nullptr ? sound.m_StreamFrames : sound.m_Frames;
+                if (length != 0 && frame >= length)
                     return kErrInvalidParam;
-                SeekStream(state, sound, frame);
+                SeekStream(state, *stream, frame);
                 return kOk;
             }
             if (frame >= sound.m_Frames)
@@ -1938,7 +2008,8 @@ namespace FMOD
                 return kOk;
             }
             const Sound& sound = *slot.sound;
-            const uint64_t frame = sound.m_Stream != nullptr ? StreamPosition(sound, slot.position) : uint64_t(slot.position);
+            const Stream* stream = StreamOf(slot);
+            const uint64_t frame = stream != nullptr ? StreamPosition(*stream, slot.position) : uint64_t(slot.position);
             switch (unit)
             {
                 case kTimeUnitMs: *position = unsigned(double(frame) * 1000.0 / double(sound.m_Frequency)); break;
@@ -2150,15 +2221,30 @@ namespace FMOD
         *length2 = 0;
         if (offset >= m_Bytes || length == 0 || m_Stream != nullptr)
             return kErrInvalidParam;  // a stream's data is its decoder's
+        if (m_Encoded != nullptr && m_Locked16 == nullptr)
+        {
+            // A compressed sample's range is decoded to 16-bit for the lock.
+            DecodedPcm pcm;
+            const Result decoded = DecodeSound(m_Encoded, m_EncodedBytes, m_Type, m_Mode, &pcm);
+            if (decoded != kOk)
+                return decoded;
+            if (pcm.bytes < m_Bytes)
+            {
+                KitFree(pcm.data, kMemorySampleData);
+                return kErrFormat;
+            }
+            m_Locked16 = pcm.data;
+        }
+        unsigned char* const data = m_Encoded != nullptr ? m_Locked16 : m_Data;
         std::lock_guard<std::mutex> hold(m_System->m_State->lock);
         const unsigned int first = length < m_Bytes - offset ? length : m_Bytes - offset;
         const unsigned int rest = length - first;
         const unsigned int second = rest < offset ? rest : offset;
-        *ptr1 = m_Data + offset;
+        *ptr1 = data + offset;
         *length1 = first;
         if (second > 0)
         {
-            *ptr2 = m_Data;
+            *ptr2 = data;
             *length2 = second;
         }
         m_Locked = true;
@@ -2167,10 +2253,13 @@ namespace FMOD
 
     Result Sound::unlock(void* ptr1, void* ptr2, unsigned int length1, unsigned int length2)
     {
+        unsigned char* const data = m_Encoded != nullptr ? m_Locked16 : m_Data;
+        if (data == nullptr)
+            return kErrInvalidParam;
         std::lock_guard<std::mutex> hold(m_System->m_State->lock);
         const unsigned char* first = static_cast<const unsigned char*>(ptr1);
-        if (!m_Locked || first < m_Data || first >= m_Data + m_Bytes || length1 > size_t(m_Data + m_Bytes - first) ||
-            (ptr2 != nullptr && (ptr2 != m_Data || length2 > m_Bytes)))
+        if (!m_Locked || first < data || first >= data + m_Bytes || length1 > size_t(data + m_Bytes - first) ||
+            (ptr2 != nullptr && (ptr2 != data || length2 > m_Bytes)))
             return kErrInvalidParam;
         m_Locked = false;
         return kOk;
@@ -2261,6 +2350,8 @@ namespace FMOD
                 if (state.channels[i].inUse && state.channels[i].sound == this)
                     Mixer::Free(state.channels[i]);
             CloseStream(state, this, hold);
+            if (m_Encoded != nullptr && !WaitForChannelDecoders(state, this, hold))
+                return kErrBusyThread;
             for (Sound** link = &state.sounds; *link != nullptr; link = &(*link)->m_Next)
                 if (*link == this)
                 {
@@ -2270,6 +2361,8 @@ namespace FMOD
         }
         if (m_OwnsData)
             KitFree(m_Data, kMemorySampleData);
+        KitFree(m_Encoded, kMemorySampleData);
+        KitFree(m_Locked16, kMemorySampleData);
         KitDelete(this);
         return kOk;
     }

@@ -598,6 +598,8 @@ namespace FMOD
         bool m_Locked = false;
         bool m_OwnsData = true;
         struct Stream* m_Stream = nullptr;  // a stream's decoder and ring (m_Data is the ring)
+        unsigned char* m_Encoded = nullptr;  // a compressed sample's bytes; each channel decodes them
+        unsigned char* m_Locked16 = nullptr;  // a compressed sample's range decoded for lock
         unsigned int m_StreamFrames = 0;    // a stream's length
     };
 
@@ -626,10 +628,12 @@ namespace FMOD
         // plays raw PCM in place, so the memory must outlive the sound) or a path (UTF-16 with FMOD_UNICODE,
         // else UTF-8; from the record's file offset, its length taken as the file's size). FMOD_OPENRAW takes
         // the record's format, channels and frequency; FMOD_OPENUSER makes a sound of the record's format and
-        // byte length, zeroed and filled once by its PCM read callback. Otherwise the content is decoded at
-        // creation (the record's suggested type, or the type its bytes show): WAV and AIFF keep their stored
-        // format, MPEG, Ogg Vorbis and tracker modules decode to 16-bit; streams and compressed samples are
-        // decoded at creation too.
+        // byte length, zeroed and filled once by its PCM read callback. Otherwise the content is of the
+        // record's suggested type or the type its bytes show: WAV and AIFF keep their stored format, MPEG, Ogg
+        // Vorbis and tracker modules decode to 16-bit. A sample is decoded at creation; a compressed sample
+        // (MPEG, Vorbis) keeps its bytes and each channel decodes them on a decoder of its own, opened by
+        // playSound and run by the stream thread; a stream is read and decoded by the stream thread into a
+        // ring, through a file buffer of setStreamBufferSize bytes, and plays on one channel at a time.
         Result createSound(const void* nameOrData, Mode mode, CreateSoundInfo* info, Sound** sound);
         // The raw bytes a stream reads from its file at a time (unit kTimeUnitPcmBytes); 16384 by default.
         Result setStreamBufferSize(unsigned int size, TimeUnit unit);

@@ -47,6 +47,7 @@ namespace FMOD
         uint64_t order = 0;
         void* userData = nullptr;
         DSP* dsp = nullptr;  // played by playDSP instead of a sound
+        struct Stream* stream = nullptr;  // a compressed sample's decoder of this channel
         bool inFlight = false;  // its rolloff or DSP callback is running
 
         // 3D inputs
@@ -321,16 +322,31 @@ namespace FMOD
     void WaitForStreamPass(System::State& state, std::unique_lock<std::mutex>& hold);
     // Mixer side, with the kit lock held: mixes a stream channel's frames; answers whether it ended.
     bool MixStream(System::State& state, ChannelSlot& slot, float left, float right, double rateFactor, float* target);
-    // Channel side, with the kit lock held.
-    void RestartStream(System::State& state, Sound& sound);
-    void SeekStream(System::State& state, Sound& sound, uint64_t frame);
-    uint64_t StreamPosition(const Sound& sound, double position);
+    // Channel side, with the kit lock held: the stream a channel reads (its own decoder of a compressed
+    // sample, else the sound's stream; null for neither).
+    struct Stream* StreamOf(const ChannelSlot& slot);
+    void RestartStream(System::State& state, Stream& stream);
+    void SeekStream(System::State& state, Stream& stream, uint64_t frame);
+    uint64_t StreamPosition(const Stream& stream, double position);
+    // A compressed sample: its format and length by a decoder opened over its bytes (calling thread).
+    Result ProbeCompressed(Sound* sound);
+    // A channel's own decoder of a compressed sample, opened on the calling thread; null when it cannot be.
+    Stream* OpenChannelDecoder(System::State& state, Sound* sound);
+    // Hands a channel's decoder to the stream thread (kit lock held), or gives one that was not used back.
+    void StartChannelDecoder(System::State& state, Stream* stream);
+    void DiscardChannelDecoder(Stream* stream);
+    // An ended channel's decoder, freed by the stream thread. Kit lock held.
+    void OrphanChannelDecoder(Stream* stream);
+    // Waits until the stream thread has freed every channel decoder of the sound. Kit lock held.
+    bool WaitForChannelDecoders(System::State& state, const Sound* sound, std::unique_lock<std::mutex>& hold);
+    void FreeOrphanedDecoders(System::State& state);
 
     // A path given to createSound (UTF-16 with FMOD_UNICODE, else UTF-8) as UTF-8; kErrInvalidParam when it
     // does not fit.
     Result PathOf(const void* name, Mode mode, char* path, size_t capacity);
     // A sample of a sound's data as a float.
     float SampleAt(const Sound& sound, unsigned int frame, int channel);
+    float SampleOf(const unsigned char* data, SoundFormat format, int channels, unsigned int frame, int channel);
 
     // Whether the calling thread is one of the system's kit threads (mixer, device, stream).
     bool OnKitThread(const System::State& state);

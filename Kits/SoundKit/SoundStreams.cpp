@@ -165,6 +165,9 @@ namespace FMOD
         bool closing = false;
         bool fillOnce = false;  // a user sample: filled once at creation, then no stream
         unsigned int fillChunk = 0;
+        unsigned char* ring = nullptr;
+        bool channelOwned = false;  // a compressed sample's decoder of one channel (owns its ring)
+        bool orphaned = false;      // its channel ended: the stream thread frees it
     };
 
     namespace
@@ -615,7 +618,7 @@ namespace FMOD
                 if (frames > kRingFrames - at)
                     frames = kRingFrames - at;
                 unsigned int done = 0;
-                const Result result = Decode(stream, sound.m_Data + size_t(at) * stream.frameBytes, frames, &done);
+                const Result result = Decode(stream, stream.ring + size_t(at) * stream.frameBytes, frames, &done);
                 stream.decoderFrame += done;
                 stream.written.store(written + done, std::memory_order_release);
                 if (result == kErrNotReady)
@@ -636,16 +639,47 @@ namespace FMOD
             }
         }
 
+        void FreeDecoderStream(Stream* stream)
+        {
+            CloseDecoder(*stream);
+            KitFree(stream->ring, kMemoryStreamDecode);
+            KitDelete(stream, kMemoryStreamDecode);
+        }
+
+        // Frees the channel decoders whose channels ended. Kit lock held by `hold`.
+        void FreeOrphans(System::State& state, std::unique_lock<std::mutex>& hold)
+        {
+            bool freed = false;
+            for (Stream** link = &state.streams; *link != nullptr;)
+            {
+                Stream* stream = *link;
+                if (!stream->orphaned || stream->busy)
+                {
+                    link = &stream->next;
+                    continue;
+                }
+                *link = stream->next;
+                hold.unlock();
+                FreeDecoderStream(stream);
+                hold.lock();
+                link = &state.streams;  // the list may have changed meanwhile
+                freed = true;
+            }
+            if (freed)
+                state.callbackDone.notify_all();
+        }
+
         void RunStreams(System::State* state)
         {
             std::unique_lock<std::mutex> hold(state->lock);
             while (!state->streamerStopping)
             {
+                FreeOrphans(*state, hold);
                 ++state->streamPassStarts;
                 bool worked = false;
                 for (Stream* stream = state->streams; stream != nullptr; stream = stream->next)
                 {
-                    if (stream->closing || stream->busy || (stream->fillOnce && !stream->openPending))
+                    if (stream->closing || stream->busy || stream->orphaned || (stream->fillOnce && !stream->openPending))
                         continue;
                     stream->busy = true;
                     hold.unlock();
@@ -799,6 +833,7 @@ namespace FMOD
         sound->m_Type = stream->kind == Kind::User ? kTypeUser : (info != nullptr ? info->suggestedType : kTypeUnknown);
         sound->m_Mode = mode;
         sound->m_Stream = stream;
+        stream->ring = sound->m_Data;
         if (result != kOk)
         {
             CloseStream(state, sound, hold);
@@ -883,8 +918,7 @@ namespace FMOD
     {
         bool playing = false;
         for (int i = 0; i < state.maxChannels && !playing; ++i)
-            playing = state.channels[i].inUse && !state.channels[i].paused && state.channels[i].sound != nullptr &&
-                      state.channels[i].sound->m_Stream != nullptr;
+            playing = state.channels[i].inUse && !state.channels[i].paused && StreamOf(state.channels[i]) != nullptr;
         if (!playing || !state.streamer.joinable())
             return;
         const uint64_t target = state.streamPassStarts + 1;  // a pass that starts after this
@@ -903,29 +937,33 @@ namespace FMOD
             state.streamer.join();
     }
 
-    void RestartStream(System::State& state, Sound& sound)
+    Stream* StreamOf(const ChannelSlot& slot)
     {
-        Stream& stream = *sound.m_Stream;
+        if (slot.stream != nullptr)
+            return slot.stream;
+        return slot.sound != nullptr ? slot.sound->m_Stream : nullptr;
+    }
+
+    void RestartStream(System::State& state, Stream& stream)
+    {
         if (stream.fresh)
         {
             stream.fresh = false;
             return;  // its ring already starts at the sound's start
         }
-        SeekStream(state, sound, 0);
+        SeekStream(state, stream, 0);
     }
 
-    void SeekStream(System::State& state, Sound& sound, uint64_t frame)
+    void SeekStream(System::State& state, Stream& stream, uint64_t frame)
     {
-        Stream& stream = *sound.m_Stream;
         stream.fresh = false;
         stream.seeking.store(true);
         stream.seekRequest.store(int64_t(frame), std::memory_order_release);
         state.streamWake.notify_all();
     }
 
-    uint64_t StreamPosition(const Sound& sound, double position)
+    uint64_t StreamPosition(const Stream& stream, double position)
     {
-        const Stream& stream = *sound.m_Stream;
         const double offset = position - double(stream.segmentStart);
         uint64_t frame = stream.segmentDecoderStart + (offset > 0 ? uint64_t(offset) : 0);
         if (stream.totalFrames != 0)
@@ -933,10 +971,98 @@ namespace FMOD
         return frame;
     }
 
+    namespace
+    {
+        Stream* NewMemoryDecoder(Sound* sound)
+        {
+            Stream* stream = KitNew<Stream>(kMemoryStreamDecode);
+            if (stream == nullptr)
+                return nullptr;
+            stream->sound = sound;
+            stream->source.memory = sound->m_Encoded;
+            stream->source.memorySize = sound->m_EncodedBytes;
+            stream->source.size = sound->m_EncodedBytes;
+            return stream;
+        }
+    }
+
+    Result ProbeCompressed(Sound* sound)
+    {
+        Stream* stream = NewMemoryDecoder(sound);
+        if (stream == nullptr)
+            return kErrMemory;
+        const Result opened = OpenDecoder(*stream, sound->m_Type, sound->m_Mode);
+        if (opened == kOk)
+        {
+            sound->m_BytesPerSample = BytesPerSampleOf(sound->m_Format);
+            sound->m_Frames = unsigned(stream->totalFrames);
+            sound->m_Bytes = unsigned(stream->totalFrames * uint64_t(sound->m_Channels) * 2);
+            if (stream->totalFrames == 0)
+            {
+                FreeDecoderStream(stream);
+                return kErrFormat;
+            }
+        }
+        FreeDecoderStream(stream);
+        return opened;
+    }
+
+    Stream* OpenChannelDecoder(System::State&, Sound* sound)
+    {
+        Stream* stream = NewMemoryDecoder(sound);
+        if (stream == nullptr)
+            return nullptr;
+        stream->channelOwned = true;
+        stream->ring = static_cast<unsigned char*>(KitAlloc(size_t(kRingFrames) * kMaxInputChannels * 4, kMemoryStreamDecode));
+        if (stream->ring == nullptr || OpenDecoder(*stream, sound->m_Type, sound->m_Mode) != kOk)
+        {
+            FreeDecoderStream(stream);
+            return nullptr;
+        }
+        stream->openPending = false;
+        return stream;
+    }
+
+    void StartChannelDecoder(System::State& state, Stream* stream)
+    {
+        StartStreamThread(state);
+        stream->next = state.streams;
+        state.streams = stream;
+        state.streamWake.notify_all();
+    }
+
+    void DiscardChannelDecoder(Stream* stream) { FreeDecoderStream(stream); }
+
+    void OrphanChannelDecoder(Stream* stream) { stream->orphaned = true; }
+
+    bool WaitForChannelDecoders(System::State& state, const Sound* sound, std::unique_lock<std::mutex>& hold)
+    {
+        return WaitForCallbacks(state, hold, [&] {
+            for (const Stream* stream = state.streams; stream != nullptr; stream = stream->next)
+                if (stream->channelOwned && stream->sound == sound)
+                    return false;
+            return true;
+        });
+    }
+
+    void FreeOrphanedDecoders(System::State& state)
+    {
+        while (state.streams != nullptr)
+        {
+            Stream* stream = state.streams;
+            state.streams = stream->next;
+            if (stream->channelOwned)
+                FreeDecoderStream(stream);
+        }
+    }
+
     bool MixStream(System::State& state, ChannelSlot& slot, float left, float right, double rateFactor, float* target)
     {
         const Sound& sound = *slot.sound;
-        Stream& stream = *sound.m_Stream;
+        Stream* owned = StreamOf(slot);
+        if (owned == nullptr)
+            return false;
+        Stream& stream = *owned;
         if (stream.seeking.load(std::memory_order_acquire))
             return false;  // silent until the stream thread has moved
         if (stream.jumpPending)
@@ -970,8 +1096,10 @@ namespace FMOD
                 break;  // the stream thread has not caught up: silence, the position kept
             for (int c = 0; c < (stereo ? 2 : 1); ++c)
             {
-                const float s0 = SampleAt(sound, unsigned(k % kRingFrames), c);
-                const float s1 = frac == 0.0f || k + 1 >= end ? 0.0f : SampleAt(sound, unsigned((k + 1) % kRingFrames), c);
+                const float s0 = SampleOf(stream.ring, sound.m_Format, sound.m_Channels, unsigned(k % kRingFrames), c);
+                const float s1 = frac == 0.0f || k + 1 >= end
+                                     ? 0.0f
+                                     : SampleOf(stream.ring, sound.m_Format, sound.m_Channels, unsigned((k + 1) % kRingFrames), c);
                 const float v = s0 + (s1 - s0) * frac;
                 if (stereo)
                     target[2 * i + size_t(c)] += v * (c == 0 ? left : right);

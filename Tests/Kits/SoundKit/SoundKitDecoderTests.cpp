@@ -477,6 +477,43 @@ TEST_F(SoundKitDecoderTest, MpegAndVorbisDecodeTheSine)
                 EXPECT_LT(std::sqrt(error / double(to - from)), 0.01);
                 EXPECT_EQ(kOk, sound->release());
             }
+    // A compressed sample: each channel its own decoder; a lock decodes to 16-bit.
+    for (const Case& c : { Case{ "MPEG", mp3, kTypeMpeg }, Case{ "Vorbis", ogg, kTypeOggVorbis } })
+    {
+        SCOPED_TRACE(std::string(c.name) + " compressed");
+        Sound* sound = nullptr;
+        ASSERT_EQ(kOk, system->createSound(c.path.c_str(), FMOD_CREATECOMPRESSEDSAMPLE, nullptr, &sound));
+        unsigned int bytes = 0;
+        ASSERT_EQ(kOk, sound->getLength(&bytes, kTimeUnitPcmBytes));
+        EXPECT_EQ(unsigned(frames) * 2, bytes);
+        const std::vector<double> locked = LeftOf(sound);
+        ASSERT_EQ(size_t(frames), locked.size());
+        double lockError = 0;
+        for (size_t n = 2000; n < size_t(frames) - 2000; ++n)
+            lockError += (locked[n] - sine[n]) * (locked[n] - sine[n]);
+        EXPECT_LT(std::sqrt(lockError / double(frames - 4000)), 0.01);
+        Channel first = Play(sound);
+        ASSERT_EQ(kOk, capture.Advance(20));
+        ASSERT_EQ(kOk, first.setMute(true));
+        Channel second = Play(sound);
+        capture.Clear();
+        ASSERT_EQ(kOk, capture.Advance(50));
+        double error = 0;
+        for (size_t n = 100; n < 50 * kBlock; ++n)
+        {
+            const double d = double(Left(n)) / std::cos(kPi / 4) - sine[n];
+            error += d * d;
+        }
+        EXPECT_LT(std::sqrt(error / double(50 * kBlock - 100)), 0.01) << "the second channel starts at the start";
+        unsigned int position = 0;
+        ASSERT_EQ(kOk, first.getPosition(&position, kTimeUnitPcm));
+        EXPECT_EQ(70 * kBlock, position);
+        ASSERT_EQ(kOk, second.getPosition(&position, kTimeUnitPcm));
+        EXPECT_EQ(50 * kBlock, position);
+        EXPECT_EQ(kOk, sound->release()) << "released while both play";
+        bool playing = true;
+        EXPECT_EQ(kErrInvalidHandle, second.isPlaying(&playing));
+    }
     // Cut and damaged: refused, or a clean shorter sound.
     for (const Case& c : { Case{ "MPEG", mp3, kTypeMpeg }, Case{ "Vorbis", ogg, kTypeOggVorbis } })
     {
