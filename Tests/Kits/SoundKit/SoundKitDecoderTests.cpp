@@ -16,9 +16,43 @@
 
 #include <unistd.h>
 
+#include <dlfcn.h>
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
 #include "Kits/SoundKit/SoundKit.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/SoundKit/SoundKitFixture.h"
+
+// The decoders' read calls, counted per thread on their way to the libraries.
+namespace
+{
+    std::atomic<std::thread::id> s_Mixer{};
+    std::atomic<int> s_DecodesOnMixer{ 0 };
+    std::atomic<int> s_DecodesElsewhere{ 0 };
+    void CountDecode()
+    {
+        if (std::this_thread::get_id() == s_Mixer.load())
+            ++s_DecodesOnMixer;
+        else
+            ++s_DecodesElsewhere;
+    }
+}
+
+extern "C" int mpg123_read(mpg123_handle* handle, void* out, size_t size, size_t* done)
+{
+    CountDecode();
+    static const auto real = reinterpret_cast<int (*)(mpg123_handle*, void*, size_t, size_t*)>(dlsym(RTLD_NEXT, "mpg123_read"));
+    return real(handle, out, size, done);
+}
+
+extern "C" long ov_read(OggVorbis_File* file, char* buffer, int length, int bigEndian, int word, int sgned, int* section)
+{
+    CountDecode();
+    static const auto real =
+        reinterpret_cast<long (*)(OggVorbis_File*, char*, int, int, int, int, int*)>(dlsym(RTLD_NEXT, "ov_read"));
+    return real(file, buffer, length, bigEndian, word, sgned, section);
+}
 
 namespace
 {
@@ -425,6 +459,10 @@ TEST_F(SoundKitDecoderTest, MpegAndVorbisDecodeTheSine)
     ASSERT_TRUE(RunTool("lame --quiet -b 320 " + source + " " + mp3)) << "lame is needed";
 
     Init();
+    ASSERT_EQ(kOk, capture.Advance(1));
+    s_Mixer = capture.MixerThread();
+    s_DecodesOnMixer = 0;
+    s_DecodesElsewhere = 0;
     struct Case
     {
         const char* name;
@@ -514,6 +552,9 @@ TEST_F(SoundKitDecoderTest, MpegAndVorbisDecodeTheSine)
         bool playing = true;
         EXPECT_EQ(kErrInvalidHandle, second.isPlaying(&playing));
     }
+    EXPECT_EQ(0, s_DecodesOnMixer.load()) << "the mixer never decodes";
+    EXPECT_GT(s_DecodesElsewhere.load(), 100);
+    s_Mixer = std::thread::id();
     // Cut and damaged: refused, or a clean shorter sound.
     for (const Case& c : { Case{ "MPEG", mp3, kTypeMpeg }, Case{ "Vorbis", ogg, kTypeOggVorbis } })
     {
