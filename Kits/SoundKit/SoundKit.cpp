@@ -1275,19 +1275,6 @@ namespace FMOD
             return true;
         }
 
-        int BytesPerSample(SoundFormat format)
-        {
-            switch (format)
-            {
-                case kFormatPcm8: return 1;
-                case kFormatPcm16: return 2;
-                case kFormatPcm24: return 3;
-                case kFormatPcm32: return 4;
-                case kFormatPcmFloat: return 4;
-                default: return 0;
-            }
-        }
-
         // Reads a path's bytes from offset (length bytes, or to the end when 0) into kit sample memory.
         Result ReadFileBytes(const char* path, unsigned int offset, unsigned int length, unsigned char** data,
                              unsigned int* bytes)
@@ -1415,6 +1402,20 @@ namespace FMOD
             state.sounds = created;
         }
 
+        // PCM of the record's format, channels and frequency.
+        void SetRecordPcm(Sound* sound, const CreateSoundInfo& info, unsigned char* data, unsigned int bytes, SoundType type)
+        {
+            const unsigned int frameBytes = unsigned(BytesPerSampleOf(info.format) * info.channels);
+            sound->m_Data = data;
+            sound->m_Bytes = bytes;
+            sound->m_Frames = bytes / frameBytes;
+            sound->m_Channels = info.channels;
+            sound->m_BytesPerSample = BytesPerSampleOf(info.format);
+            sound->m_Format = info.format;
+            sound->m_Type = type;
+            sound->m_Frequency = float(info.defaultFrequency);
+        }
+
         // A user sound: the record's format, channels and frequency; its bytes zeroed, then filled once by the
         // PCM read callback.
         Result CreateUserSound(System* system, Mode mode, CreateSoundInfo* info, Sound** sound)
@@ -1434,14 +1435,7 @@ namespace FMOD
                 return kErrMemory;
             }
             std::memset(data, 0, bytes);
-            created->m_Data = data;
-            created->m_Bytes = bytes;
-            created->m_Frames = bytes / frameBytes;
-            created->m_Channels = info->channels;
-            created->m_BytesPerSample = BytesPerSampleOf(info->format);
-            created->m_Format = info->format;
-            created->m_Type = kTypeUser;
-            created->m_Frequency = float(info->defaultFrequency);
+            SetRecordPcm(created, *info, data, bytes, kTypeUser);
             created->m_UserData = info->userData;
             created->m_System = system;
             if (info->pcmReadCallback != nullptr)
@@ -1474,7 +1468,7 @@ namespace FMOD
             return kErrInvalidParam;
         const bool raw = (mode & FMOD_OPENRAW) != 0;
         if (raw && (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels ||
-                    info->defaultFrequency <= 0 || BytesPerSample(info->format) == 0))
+                    info->defaultFrequency <= 0 || BytesPerSampleOf(info->format) == 0))
             return kErrInvalidParam;
         const SoundType suggested = info != nullptr ? info->suggestedType : kTypeUnknown;
         if (!raw && !userStream && (suggested == kTypeHardware || suggested == kTypeXma || suggested == kTypeRaw))
@@ -1607,7 +1601,7 @@ namespace FMOD
             return kOk;
         }
 
-        const unsigned int frameBytes = unsigned(BytesPerSample(info->format) * info->channels);
+        const unsigned int frameBytes = unsigned(BytesPerSampleOf(info->format) * info->channels);
         Sound* created = nullptr;
         if (bytes < frameBytes || (created = KitNew<Sound>()) == nullptr)
         {
@@ -1616,14 +1610,7 @@ namespace FMOD
             return bytes < frameBytes ? kErrFormat : kErrMemory;
         }
         created->m_OwnsData = !pointed;
-        created->m_Data = data;
-        created->m_Bytes = bytes;
-        created->m_Frames = bytes / frameBytes;
-        created->m_Channels = info->channels;
-        created->m_BytesPerSample = BytesPerSample(info->format);
-        created->m_Format = info->format;
-        created->m_Type = kTypeRaw;
-        created->m_Frequency = float(info->defaultFrequency);
+        SetRecordPcm(created, *info, data, bytes, kTypeRaw);
         created->m_EncodedBytes = bytes;
         AddSound(this, created, mode, info->userData);
         *sound = created;
