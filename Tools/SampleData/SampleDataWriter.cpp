@@ -392,9 +392,9 @@ namespace SampleData
         // along +z with a GUI layer and the HUD script, a sun with hard shadows, a textured cube on a ground
         // grid, the sprite moved into view, linear fog, ambient light and the flat-faced skybox, and a
         // quality level that draws shadows into a small map.
-        bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error)
+        bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
-            Shader* lit = MakeShader(file, options, "Lit.shader", 0, error);
+            lit = MakeShader(file, options, "Lit.shader", 0, error);
             Shader* sky = lit != nullptr ? MakeShader(file, options, "Skybox-FlatFaces.shader", 0, error) : nullptr;
             if (sky == nullptr)
                 return false;
@@ -534,6 +534,21 @@ namespace SampleData
                 resources.GetContainer().emplace(path, PPtr<Object>(asset));
             }
             return true;
+        }
+
+        // The game's character materials, lit like the sample scene (its Lit shader, in mainData), each
+        // named in the resource manager by its group's folder and name.
+        void AddGameMaterials(FileBuilder& file, Shader& lit, ResourceManager& resources)
+        {
+            for (const GameMaterialRecord& record : kGameMaterials)
+            {
+                Nerra::Material* material = MakeLitMaterial(file, lit, record.name,
+                    ColorRGBAf(record.red, record.green, record.blue, 1.0f), nullptr);
+                std::string path = std::string(record.folder) + record.name;
+                std::transform(path.begin(), path.end(), path.begin(),
+                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+                resources.GetContainer().emplace(path, PPtr<Object>(material));
+            }
         }
 
         void AddLevelObjects(FileBuilder& file, const Options& options)
@@ -764,6 +779,7 @@ namespace SampleData
             ScriptMapper* mapper = AddGlobalManagers(main, options);
             GraphicsSettings* graphics = nullptr;
             ResourceManager* resourceManager = nullptr;
+            Shader* lit = nullptr;
             for (Object* object : main.GetObjects())
             {
                 if (object->GetClassID() == ClassID::GraphicsSettings)
@@ -787,7 +803,7 @@ namespace SampleData
             }
             written = written && AddSpriteMaterial(resources, options, error) &&
                 AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
-                AddSampleScene(main, options, error);
+                AddSampleScene(main, options, error, lit);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
@@ -850,6 +866,8 @@ namespace SampleData
             }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
+            if (written && resourceManager != nullptr)
+                AddGameMaterials(texts, *lit, *resourceManager);
             if (written && resourceManager != nullptr)
                 written = AddLanguageTexts(texts, *resourceManager, error) &&
                     texts.Write((data / kLanguageTextFile).string(), error);
