@@ -164,6 +164,10 @@ namespace SampleData
         const char* name;
         float red, green, blue;
     };
+    // The social layer's stock pictures, for a user without one and for the tutorial's opponent (the sample
+    // cube's and the sample sprite's pictures).
+    constexpr const char* kDefaultUserPicture = "Pictures/DefaultUser";
+    constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";
     constexpr GameMaterialRecord kGameMaterials[] = {
