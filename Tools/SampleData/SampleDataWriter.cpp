@@ -553,11 +553,11 @@ namespace SampleData
                     ColorRGBAf(record.red, record.green, record.blue, 1.0f), nullptr);
                 AddResource(resources, std::string(record.folder) + record.name, *material);
             }
-            Texture2D* picture = MakePicture(file, kSampleCubePicture, kDefaultUserPicture, error);
+            Texture2D* picture = MakePicture(file, kSampleCubePicture, "DefaultUser", error);
             if (picture == nullptr)
                 return false;
             AddResource(resources, kDefaultUserPicture, *picture);
-            picture = MakePicture(file, kSampleSpritePicture, kReservedUserPicture, error);
+            picture = MakePicture(file, kSampleSpritePicture, "ReservedUser", error);
             if (picture == nullptr)
                 return false;
             AddResource(resources, kReservedUserPicture, *picture);
