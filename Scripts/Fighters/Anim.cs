@@ -49,6 +49,15 @@ public abstract class EveryFrameEvent : AnimEvent
 {
     public float startTime;
     public float endTime;
+
+    // The copy with this event's span and properties.
+    protected T CopySpanTo<T>(T copy) where T : EveryFrameEvent
+    {
+        copy.startTime = startTime;
+        copy.endTime = endTime;
+        copy.CopyPropertiesFrom(this);
+        return copy;
+    }
 }
 
 // Spawns an effect prefab at one of the fighter's attach points (0 to 8); mode 1 places it at the point's
@@ -115,10 +124,7 @@ public class SpacingEvent : EveryFrameEvent
     {
         SpacingEvent copy = new SpacingEvent();
         copy.parameter = parameter;
-        copy.startTime = startTime;
-        copy.endTime = endTime;
-        copy.CopyPropertiesFrom(this);
-        return copy;
+        return CopySpanTo(copy);
     }
 }
 
@@ -131,10 +137,7 @@ public class ForwardStepEvent : EveryFrameEvent
     {
         ForwardStepEvent copy = new ForwardStepEvent();
         copy.parameter = parameter;
-        copy.startTime = startTime;
-        copy.endTime = endTime;
-        copy.CopyPropertiesFrom(this);
-        return copy;
+        return CopySpanTo(copy);
     }
 }
 

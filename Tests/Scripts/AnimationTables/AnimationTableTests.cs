@@ -268,6 +268,15 @@ namespace Nerra.Tests.Scripts.AnimationTables
             Assert.AreEqual(0.0f, table.events[0].time);
             Assert.AreNotEqual(99.0f, table.marks[0].time);
             Assert.AreNotEqual(Vector3.zero, table.properties[Animations.contactPointKey]);
+
+            Anim dash = Cell(4, 27);
+            Anim dashCopy = (Anim)Animations.GetCopy(4, Animations.Type.Dash);
+            Assert.AreNotSame(dash.everyFrameEvents[0], dashCopy.everyFrameEvents[0]);
+            Assert.AreEqual(4.0f, ((ForwardStepEvent)dashCopy.everyFrameEvents[0]).parameter);
+            Assert.AreSame(dash.followUps, dashCopy.followUps, "follow-ups are shared");
+            Anim step = (Anim)Animations.GetCopy(4, Animations.Type.StepBack);
+            Assert.AreEqual(3.0f, ((SpacingEvent)step.everyFrameEvents[0]).parameter);
+            Assert.AreNotSame(Cell(4, 4).everyFrameEvents[0], step.everyFrameEvents[0]);
         }
 
         [Test]
