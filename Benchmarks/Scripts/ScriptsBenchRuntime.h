@@ -9,11 +9,11 @@ inline MonoManager* StartScriptsBenchRuntime()
     return StartBenchRuntimeWith({ "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll", "ScriptBenchProbes.dll" });
 }
 
-// A class of the game's scripts.
+// A class of the game's scripts (Assembly-CSharp, after the first-pass assembly).
 inline MonoClass* GameScriptClass(const char* namespaceName, const char* name)
 {
     MonoManager* manager = StartScriptsBenchRuntime();
-    MonoImage* image = manager ? manager->GetAssemblyImage(MonoManager::kFirstGameAssembly) : nullptr;
+    MonoImage* image = manager ? manager->GetAssemblyImage(MonoManager::kFirstGameAssembly + 1) : nullptr;
     return image ? mono_class_from_name(image, namespaceName, name) : nullptr;
 }
 
@@ -21,6 +21,6 @@ inline MonoClass* GameScriptClass(const char* namespaceName, const char* name)
 inline MonoClass* ScriptProbeClass(const char* name)
 {
     MonoManager* manager = StartScriptsBenchRuntime();
-    MonoImage* image = manager ? manager->GetAssemblyImage(MonoManager::kFirstGameAssembly + 1) : nullptr;
+    MonoImage* image = manager ? manager->GetAssemblyImage(MonoManager::kFirstGameAssembly + 2) : nullptr;
     return image ? mono_class_from_name(image, "Nerra.Bench", name) : nullptr;
 }

@@ -56,13 +56,10 @@ public class BeltRank
 
 public static partial class CharacterDatabase
 {
-    static Dictionary<RockPaperScissors, RockPaperScissorsData> styles;
-    static BeltRank[] belts;
-
     // Built on the first call, the same table afterwards.
     public static Dictionary<RockPaperScissors, RockPaperScissorsData> GetStyles()
     {
-        if (styles == null)
+        if (Styles == null)
         {
             Dictionary<RockPaperScissors, RockPaperScissorsData> table = new Dictionary<RockPaperScissors, RockPaperScissorsData>();
             table.Add(RockPaperScissors.Style1, new RockPaperScissorsData(RockPaperScissors.Style1, TextId.StyleRock, 17,
@@ -71,17 +68,17 @@ public static partial class CharacterDatabase
                 new Color32(182, 52, 162, 255)));
             table.Add(RockPaperScissors.Style3, new RockPaperScissorsData(RockPaperScissors.Style3, TextId.StyleScissors, 19,
                 new Color32(180, 29, 13, 255)));
-            styles = table;
+            Styles = table;
         }
-        return styles;
+        return Styles;
     }
 
     // The nine belts in display order, built on the first call.
     public static BeltRank[] GetBelts()
     {
-        if (belts == null)
+        if (Belts == null)
         {
-            belts = new BeltRank[]
+            Belts = new BeltRank[]
             {
                 Belt(255, 255, 255, TextId.BeltWhite),
                 Belt(255, 237, 0, TextId.BeltYellow),
@@ -94,7 +91,7 @@ public static partial class CharacterDatabase
                 Belt(79, 75, 73, TextId.BeltBlack),
             };
         }
-        return belts;
+        return Belts;
     }
 
     // The index in GetBelts of the score's belt: one belt per PointsPerStep points, in a circle of nine.

@@ -1,8 +1,8 @@
 using NerraEngine;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
-// level loads, with the main-thread queue's drain and the game speed on it. A copy made by loading the
-// scene again leaves the first root in place and goes.
+// level loads, with the main-thread queue's drain and the game speed on it, and the animation table is
+// built. A copy made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
     void Awake()
@@ -16,5 +16,7 @@ public class SampleStartup : MonoBehaviour
         DontDestroyOnLoad(gameObject);
         ThreadPooling.Initialize();
         GameSpeedManager.Install();
+        // The fighters' animation table is built here rather than at the first fight.
+        Animations.Init();
     }
 }

@@ -89,6 +89,16 @@ namespace
         return before ? 1 : 0;
     }
 
+    // The host's screen calls; without the density the screen reports 0, as a platform that does not know it.
+    void Graphics_SetScreenDpiKnown(bool known)
+    {
+        Nerra::ScreenDeviceCalls calls;
+        calls.isIdleTimerEnabled = &::IsIdleTimerEnabled;
+        calls.setIdleTimerEnabled = &::SetIdleTimerEnabled;
+        calls.deviceDPI = known ? &::GetDeviceDPI : nullptr;
+        Nerra::SetScreenDeviceCalls(calls);
+    }
+
     // The shader capability level; answers the level before.
     int Graphics_SetShaderLevel(int level)
     {
@@ -206,6 +216,7 @@ namespace
             Graphics_SetNPOTRenderTexturesSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetTexelSize", Graphics_SetTexelSize),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetShaderLevel", Graphics_SetShaderLevel),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetScreenDpiKnown", Graphics_SetScreenDpiKnown),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetComputeShadersSupported",
             Graphics_SetComputeShadersSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::Set3DTexturesSupported", Graphics_Set3DTexturesSupported),
@@ -217,11 +228,7 @@ namespace
 
 void InstallHostScreenDeviceCalls()
 {
-    Nerra::ScreenDeviceCalls calls;
-    calls.isIdleTimerEnabled = &::IsIdleTimerEnabled;
-    calls.setIdleTimerEnabled = &::SetIdleTimerEnabled;
-    calls.deviceDPI = &::GetDeviceDPI;
-    Nerra::SetScreenDeviceCalls(calls);
+    Graphics_SetScreenDpiKnown(true);
 }
 
 void RegisterGraphicsHostCalls()

@@ -194,22 +194,31 @@ namespace SampleData
             return true;
         }
 
-        // The sample picture decoded into a readable texture, a sprite over its opaque square (texels 2 to
-        // 13 at 8 pixels a unit, pivot in the middle) and a game object showing it with the default sprite
-        // material.
-        bool AddSampleSprite(FileBuilder& file, PersistentManager& manager, std::string& error)
+        // A picture of this folder decoded into a texture of that name; null with the reason when it does not
+        // decode.
+        Texture2D* MakePicture(FileBuilder& file, const char* picture, const char* name, std::string& error)
         {
-            const std::string path =
-                (std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kSampleSpritePicture).string();
+            const std::string path = (std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / picture).string();
             std::ifstream in(path, std::ios::binary);
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
             if (bytes.empty() || !LoadPNGIntoTexture(*texture, bytes.data(), bytes.size()))
             {
                 error = "cannot decode " + path;
-                return false;
+                return nullptr;
             }
-            texture->SetName("SampleSprite");
+            texture->SetName(name);
+            return texture;
+        }
+
+        // The sample picture decoded into a readable texture, a sprite over its opaque square (texels 2 to
+        // 13 at 8 pixels a unit, pivot in the middle) and a game object showing it with the default sprite
+        // material.
+        bool AddSampleSprite(FileBuilder& file, PersistentManager& manager, std::string& error)
+        {
+            Texture2D* texture = MakePicture(file, kSampleSpritePicture, "SampleSprite", error);
+            if (texture == nullptr)
+                return false;
             texture->SetIsReadable(true);
             texture->SetFilterMode(0);
             texture->SetWrapMode(1);
@@ -392,23 +401,16 @@ namespace SampleData
         // along +z with a GUI layer and the HUD script, a sun with hard shadows, a textured cube on a ground
         // grid, the sprite moved into view, linear fog, ambient light and the flat-faced skybox, and a
         // quality level that draws shadows into a small map.
-        bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error)
+        bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
-            Shader* lit = MakeShader(file, options, "Lit.shader", 0, error);
+            lit = MakeShader(file, options, "Lit.shader", 0, error);
             Shader* sky = lit != nullptr ? MakeShader(file, options, "Skybox-FlatFaces.shader", 0, error) : nullptr;
             if (sky == nullptr)
                 return false;
 
-            const std::string path = (std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kSampleCubePicture).string();
-            std::ifstream in(path, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            auto* picture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
-            if (bytes.empty() || !LoadPNGIntoTexture(*picture, bytes.data(), bytes.size()))
-            {
-                error = "cannot decode " + path;
+            Texture2D* picture = MakePicture(file, kSampleCubePicture, "SampleCube", error);
+            if (picture == nullptr)
                 return false;
-            }
-            picture->SetName("SampleCube");
             picture->SetFilterMode(0);
             picture->SetWrapMode(1);
 
@@ -495,6 +497,14 @@ namespace SampleData
             return true;
         }
 
+        // Names the object in the resource manager by its path (kept with A to Z lowered, as looked up).
+        void AddResource(ResourceManager& resources, std::string path, Object& object)
+        {
+            std::transform(path.begin(), path.end(), path.begin(),
+                [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+            resources.GetContainer().emplace(path, PPtr<Object>(&object));
+        }
+
         // Every "<language>Texts.txt" of the source folder's language folder as a text asset of that stem,
         // found by the resource loader at "<folder>/<stem>".
         bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
@@ -528,11 +538,29 @@ namespace SampleData
                 const std::string stem = source.stem().string();
                 asset->SetName(stem.c_str());
                 asset->SetScript(text.str());
-                std::string path = std::string(kLanguageTextFolder) + "/" + stem;
-                std::transform(path.begin(), path.end(), path.begin(),
-                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-                resources.GetContainer().emplace(path, PPtr<Object>(asset));
+                AddResource(resources, std::string(kLanguageTextFolder) + "/" + stem, *asset);
             }
+            return true;
+        }
+
+        // The game's character materials, lit like the sample scene (its Lit shader, in mainData), each
+        // named in the resource manager by its group's folder and name; and the two stock user pictures.
+        bool AddGameResources(FileBuilder& file, Shader& lit, ResourceManager& resources, std::string& error)
+        {
+            for (const GameMaterialRecord& record : kGameMaterials)
+            {
+                Nerra::Material* material = MakeLitMaterial(file, lit, record.name,
+                    ColorRGBAf(record.red, record.green, record.blue, 1.0f), nullptr);
+                AddResource(resources, std::string(record.folder) + record.name, *material);
+            }
+            Texture2D* picture = MakePicture(file, kSampleCubePicture, "DefaultUser", error);
+            if (picture == nullptr)
+                return false;
+            AddResource(resources, kDefaultUserPicture, *picture);
+            picture = MakePicture(file, kSampleSpritePicture, "ReservedUser", error);
+            if (picture == nullptr)
+                return false;
+            AddResource(resources, kReservedUserPicture, *picture);
             return true;
         }
 
@@ -764,6 +792,7 @@ namespace SampleData
             ScriptMapper* mapper = AddGlobalManagers(main, options);
             GraphicsSettings* graphics = nullptr;
             ResourceManager* resourceManager = nullptr;
+            Shader* lit = nullptr;
             for (Object* object : main.GetObjects())
             {
                 if (object->GetClassID() == ClassID::GraphicsSettings)
@@ -787,7 +816,7 @@ namespace SampleData
             }
             written = written && AddSpriteMaterial(resources, options, error) &&
                 AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
-                AddSampleScene(main, options, error);
+                AddSampleScene(main, options, error, lit);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
@@ -851,7 +880,8 @@ namespace SampleData
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
             if (written && resourceManager != nullptr)
-                written = AddLanguageTexts(texts, *resourceManager, error) &&
+                written = AddGameResources(texts, *lit, *resourceManager, error) &&
+                    AddLanguageTexts(texts, *resourceManager, error) &&
                     texts.Write((data / kLanguageTextFile).string(), error);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error) &&

@@ -155,6 +155,33 @@ namespace SampleData
     constexpr const char* kLanguageTextFolder = "Localization";
     constexpr const char* kLanguageTextFile = "resources.assets";
 
+    // The game's character materials in the language texts' resource file, found by the resource loader at
+    // "<folder><name>": the three body materials that characters share, in the body folder, and the six
+    // outfits, in the gear folder (the folders of the game's asset groups 1 and 0).
+    struct GameMaterialRecord
+    {
+        const char* folder;
+        const char* name;
+        float red, green, blue;
+    };
+    // The social layer's stock pictures, for a user without one and for the tutorial's opponent (the sample
+    // cube's and the sample sprite's pictures).
+    constexpr const char* kDefaultUserPicture = "Pictures/DefaultUser";
+    constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
+    constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
+    constexpr const char* kGearMaterialFolder = "GearMaterials/";
+    constexpr GameMaterialRecord kGameMaterials[] = {
+        { kBodyMaterialFolder, "BodyWarm", 0.9f, 0.7f, 0.55f },
+        { kBodyMaterialFolder, "BodyCool", 0.75f, 0.6f, 0.5f },
+        { kBodyMaterialFolder, "BodyStone", 0.5f, 0.38f, 0.3f },
+        { kGearMaterialFolder, "OutfitKenji", 1.0f, 1.0f, 1.0f },
+        { kGearMaterialFolder, "OutfitMira", 0.1f, 0.2f, 0.6f },
+        { kGearMaterialFolder, "OutfitTomas", 0.9f, 0.5f, 0.1f },
+        { kGearMaterialFolder, "OutfitAiko", 0.8f, 0.1f, 0.4f },
+        { kGearMaterialFolder, "OutfitBruno", 0.3f, 0.3f, 0.3f },
+        { kGearMaterialFolder, "OutfitSela", 0.2f, 0.5f, 0.2f },
+    };
+
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
 }

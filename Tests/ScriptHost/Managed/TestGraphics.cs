@@ -49,6 +49,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int SetShaderLevel(int level);
 
+        // The screen's density as the platform gives it (true), or 0 as from a platform that does not know it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenDpiKnown(bool known);
+
         // Compute shaders and 3D textures through the capability override; each answers the value before.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SetComputeShadersSupported(bool supported);

@@ -51,7 +51,17 @@ namespace Nerra.Tests.Scripts.GameContent
             foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 251, 252, 253, 254, 255, 256,
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
-            Assert.AreEqual(33, values.Length);
+            // The characters' names, then per character its description and eleven gear names, two ids unused.
+            for (int t = 1; t <= 6; ++t)
+            {
+                Assert.IsTrue(Enum.IsDefined(typeof(TextId), 39 + t), "name " + t);
+                int b = 104 + 13 * (t - 1);
+                for (int id = b - 1; id <= b + 9; ++id)
+                    Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
+                Assert.IsFalse(Enum.IsDefined(typeof(TextId), b + 10));
+                Assert.IsFalse(Enum.IsDefined(typeof(TextId), b + 11));
+            }
+            Assert.AreEqual(33 + 6 + 6 * 11, values.Length);
         }
     }
 }

@@ -1,0 +1,162 @@
+using System.Collections.Generic;
+using NerraEngine;
+
+// The six playable characters; 0 is no character.
+public enum CharacterType
+{
+    None = 0,
+    Fighter1 = 1,
+    Fighter2 = 2,
+    Fighter3 = 3,
+    Fighter4 = 4,
+    Fighter5 = 5,
+    Fighter6 = 6,
+}
+
+// One playable character as the program describes it; the server data adds its style and gear offers.
+public class CharacterData
+{
+    public RockPaperScissorsData Style { get; set; }
+    public string DisplayName { get; set; }
+    public string PrefabName { get; set; }
+    public string IconSpriteName { get; set; }
+    public Material BodyMaterial { get; set; }
+    public string SceneName { get; set; }
+    public List<GearData> Gears { get; set; }
+    public string Description { get; set; }
+    public CharacterType Type { get; set; }
+    public float FloatParameter { get; set; }
+    public Vector3 VectorParameter { get; set; }
+
+    // The style this one beats and the one that beats it, around the circle 1, 2, 3. Style must be set.
+    public RockPaperScissorsData StyleAfter
+    {
+        get { return CharacterDatabase.GetStyles()[(RockPaperScissors)((int)Style.Value % 3 + 1)]; }
+    }
+
+    public RockPaperScissorsData StyleBefore
+    {
+        get { return CharacterDatabase.GetStyles()[(RockPaperScissors)(((int)Style.Value + 1) % 3 + 1)]; }
+    }
+
+    // The first item of id 0, or null.
+    public GearData GetDefaultGear()
+    {
+        return FindGear(0);
+    }
+
+    // The items whose offer is for slot 3, in list order; items without an offer are left out.
+    public List<GearData> GetGearsInSlot3()
+    {
+        List<GearData> found = new List<GearData>();
+        foreach (GearData gear in Gears)
+        {
+            if (gear.Offer != null && gear.Offer.Slot == GearType.Outfit)
+                found.Add(gear);
+        }
+        return found;
+    }
+
+    // The first item of that id, or null.
+    public GearData FindGear(int id)
+    {
+        foreach (GearData gear in Gears)
+        {
+            if (gear.Id == id)
+                return gear;
+        }
+        return null;
+    }
+}
+
+// The shop data of one gear item; the server replaces the whole object.
+public class GearOffer
+{
+    public GearOffer(int gearId, GearType slot, int price, int bonus, int modelNumber)
+    {
+        GearId = gearId;
+        Slot = slot;
+        Price = price;
+        Bonus = bonus;
+        ModelNumber = modelNumber;
+    }
+
+    public int GearId { get; set; }
+    public GearType Slot { get; set; }
+    public int Price { get; set; }
+    public int Bonus { get; set; }
+    // 1-based index into the item objects of the slot on the character model.
+    public int ModelNumber { get; set; }
+}
+
+// One of a character's ten gear items.
+public class GearData
+{
+    public GearData(int id, string name, string iconSpriteName)
+    {
+        Id = id;
+        Name = name;
+        IconSpriteName = iconSpriteName;
+    }
+
+    public GearOffer Offer { get; set; }
+    public string Name { get; set; }
+    public string IconSpriteName { get; set; }
+    // Set on the default item only: the body's material while it is worn.
+    public Material Material { get; set; }
+    public int Id { get; set; }
+}
+
+// Something that can be handed out as a reward.
+public abstract class RewardItem
+{
+    public abstract string RewardKey();
+    public abstract string RewardCategory();
+    // The reward screen's analytics event: one for kind 0, another for kind 1.
+    public abstract int RewardKind();
+}
+
+// A gear item as a player owns it.
+public class Gear : RewardItem
+{
+    public const string Category = "gear";
+
+    GearData data;
+    int id;
+
+    public Gear(int id, CharacterData character)
+    {
+        this.id = id;
+        data = character.FindGear(id);
+    }
+
+    public GearData Data
+    {
+        get { return data; }
+        set { data = value; }
+    }
+
+    public int Id
+    {
+        get { return id; }
+        set { id = value; }
+    }
+
+    // The offer's slot name followed by the item's id; empty without data or offer.
+    public override string RewardKey()
+    {
+        if (data == null || data.Offer == null)
+            return string.Empty;
+        return data.Offer.Slot.ToString() + data.Id.ToString(System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    public override string RewardCategory()
+    {
+        return Category;
+    }
+
+    public override int RewardKind()
+    {
+        return 0;
+    }
+}
