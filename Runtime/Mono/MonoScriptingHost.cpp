@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -116,6 +117,20 @@ namespace
             ScriptingInvocation(method).Invoke();
     }
 
+    void FontTextureRebuilt(Object& font)
+    {
+        ScriptingMethod* method = IsMonoManagerAvailable()
+                                      ? GetMonoManager().GetCommonClasses().fontInvokeFontTextureRebuildCallback
+                                      : nullptr;
+        MonoObject* wrapper = method != nullptr ? GetOrCreateManagedWrapper(&font) : nullptr;
+        if (wrapper == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.object = wrapper;
+        invocation.logException = true;
+        invocation.Invoke();
+    }
+
     constexpr ScriptingHost kMonoScriptingHost = {
         &ScriptingGCHandleNewPinned,
         &ScriptingGCHandleFree,
@@ -141,6 +156,7 @@ namespace
         &CallOnRenderObject,
         &CallOnGUI,
         &MakeMasterEventCurrent,
+        &FontTextureRebuilt,
     };
 
     const ClassCode kHostClassCode[] = {

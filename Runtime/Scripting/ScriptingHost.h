@@ -65,6 +65,9 @@ struct ScriptingHost
     bool (*callOnGUI)(Object& behaviour, int skinMode);
     // Makes the script side's master event current; it hands its record back to the GUI state.
     void (*makeMasterEventCurrent)();
+    // A font rebuilt its glyph texture: its managed object (made if needed) runs its rebuild callback; a
+    // script exception is logged.
+    void (*fontTextureRebuilt)(Object& font);
 };
 
 namespace ScriptingHostDetail
