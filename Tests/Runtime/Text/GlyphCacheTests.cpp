@@ -486,3 +486,58 @@ TEST_P(GlyphCacheTest, RequestedGlyphsHoldTheirFreeTypeBitmapsAtTheirUV)
         differing += alpha[k] != expected[k] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
 }
+
+// Rich-text changes: a tag's characters are skipped, bold and size apply until their closing tag, and an
+// unbalanced closing tag keeps the base entry.
+TEST_P(GlyphCacheTest, FormatChangesSetTheStyleAndSizeOfTheGlyphsBetweenTheirTags)
+{
+    TemporaryFolder empty;
+    ScopedEnvironment dirs("XDG_DATA_DIRS", empty.Path());
+    Font& font = MakeFont(16, true);
+    // a<b>b<size=30>c</size></b></b>d
+    const std::u16string text = u"a<b>b<size=30>c</size></b></b>d";
+    auto change = [](int start, int length, int flags, int size = 0) {
+        TextFormatChange c;
+        c.start = start;
+        c.length = length;
+        c.flags = flags;
+        c.size = size;
+        return c;
+    };
+    const TextFormatChange changes[] = {
+        change(1, 3, TextFormatChange::kBold),
+        change(5, 9, TextFormatChange::kSize, 30),
+        change(15, 7, TextFormatChange::kClosing | TextFormatChange::kSize),
+        change(22, 4, TextFormatChange::kClosing | TextFormatChange::kBold),
+        change(26, 4, TextFormatChange::kClosing | TextFormatChange::kBold),
+    };
+    ASSERT_TRUE(font.RequestGlyphs(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), 0, 0, changes,
+        std::size(changes)));
+    struct Stored
+    {
+        uint32_t index;
+        int size, style;
+    };
+    const Stored expected[] = { { 'a', 0, 0 }, { 'b', 0, 1 }, { 'c', 30, 1 }, { 'd', 0, 0 } };
+    const Font::CharacterInfos& glyphs = font.GetCharacterRects();
+    ASSERT_EQ(glyphs.size(), std::size(expected));
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        EXPECT_EQ(glyphs[i].index, expected[i].index) << i;
+        EXPECT_EQ(glyphs[i].size, expected[i].size) << i;
+        EXPECT_EQ(glyphs[i].style, expected[i].style) << i;
+    }
+
+    TextFormat base;
+    base.style = 2;
+    TextFormatStack stack(base);
+    for (int k = 0; k < 12; ++k)
+        ApplyTextFormatChange(stack, change(0, 3, TextFormatChange::kBold | TextFormatChange::kColor));
+    EXPECT_EQ(stack.Depth(), 13u);
+    EXPECT_EQ(stack.Top().style, 3);
+    for (int k = 0; k < 20; ++k)
+        ApplyTextFormatChange(stack, change(0, 4, TextFormatChange::kClosing));
+    EXPECT_EQ(stack.Depth(), 1u);
+    EXPECT_EQ(stack.Top().style, 2);
+    EXPECT_EQ(stack.Top().imageWidth, 1.0f);
+}

@@ -144,6 +144,19 @@ namespace Nerra.Tests.ScriptBindings
                 builtin.RequestCharactersInTexture("W", more);
             Assert.AreEqual(1, flushesSeen.Count);
             Assert.AreEqual(1, direct);
+
+            // A handler that throws: logged, the request completes.
+            builtin.textureRebuildCallback = () => { throw new InvalidOperationException("handler fault"); };
+            TestHost.BeginLogCapture();
+            int grown = size + 400;
+            long flushes = TestText.FlushCount();
+            for (; grown < size + 800 && TestText.FlushCount() == flushes; ++grown)
+                builtin.RequestCharactersInTexture("W", grown);
+            string[] logged = TestHost.EndLogCapture();
+            Assert.AreEqual(flushes + 1, TestText.FlushCount());
+            Assert.IsTrue(Array.Exists(logged, line => line.Contains("handler fault")), string.Join("\n", logged));
+            CharacterInfo last;
+            Assert.IsTrue(builtin.GetCharacterInfo('W', out last, grown - 1));
         }
 
         [Test]
