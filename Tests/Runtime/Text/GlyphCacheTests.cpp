@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/Player/Hooks/PlayerFrameCounter.h"
 #include "Runtime/Text/Font.h"
@@ -20,6 +17,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Text/FreeTypeReference.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 
 namespace
@@ -33,12 +31,6 @@ namespace
         "Failed to generate dynamic font texture, because all the needed characters do not fit onto a single "
         "texture. Try using less text or a smaller font size.";
 
-    std::vector<char> ReadFileBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     // A W x H image with rows of `pitch` bytes; texel (i, j) is 1 + (i * 7 + j * 13) % 250, padding bytes 0.
     std::vector<uint8_t> TestImage(unsigned width, unsigned height, unsigned pitch)
     {
@@ -47,35 +39,6 @@ namespace
             for (unsigned i = 0; i < width; ++i)
                 bytes[size_t(j) * pitch + i] = uint8_t(1 + (i * 7 + j * 13) % 250);
         return bytes;
-    }
-
-    // A glyph as the test's own FreeType calls render it (no hinting, as rendering mode 0).
-    struct Rendered
-    {
-        unsigned width = 0, rows = 0;
-        std::vector<uint8_t> pixels;
-    };
-    Rendered RenderOurselves(unsigned character, int size)
-    {
-        Rendered out;
-        FT_Library library = nullptr;
-        EXPECT_EQ(FT_Init_FreeType(&library), 0);
-        const std::vector<char> bytes = ReadFileBytes(kDejaVuSans);
-        FT_Face face = nullptr;
-        EXPECT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
-                      &face), 0);
-        EXPECT_EQ(FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 72, 72), 0);
-        EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, character), FT_LOAD_NO_HINTING), 0);
-        EXPECT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
-        const FT_Bitmap& bitmap = face->glyph->bitmap;
-        out.width = bitmap.width;
-        out.rows = bitmap.rows;
-        for (unsigned y = 0; y < bitmap.rows; ++y)
-            for (unsigned x = 0; x < bitmap.width; ++x)
-                out.pixels.push_back(bitmap.buffer[size_t(y) * size_t(bitmap.pitch) + x]);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-        return out;
     }
 
     class GlyphCacheTest : public ::testing::TestWithParam<bool>
@@ -113,7 +76,7 @@ namespace
             font.GetFontNames().push_back("DejaVu Sans");
             if (embedded)
             {
-                const std::vector<char> bytes = ReadFileBytes(kDejaVuSans);
+                const std::vector<char> bytes = NerraTest::ReadFontFileBytes(kDejaVuSans);
                 font.GetFontData().assign(bytes.begin(), bytes.end());
             }
             font.AwakeAfterLoad(3);
@@ -461,7 +424,7 @@ TEST_P(GlyphCacheTest, RequestedGlyphsHoldTheirFreeTypeBitmapsAtTheirUV)
         bool flipped = false;
         ASSERT_TRUE(font.IsGlyphCached(code, 24, 0));
         font.GetGlyphRects(code, 24, 0, vert, uv, flipped);
-        const Rendered own = RenderOurselves(code, 24);
+        const NerraTest::Expected own = NerraTest::RenderOurselves(kDejaVuSans, code, 24, FT_LOAD_NO_HINTING);
         const int x0 = int(std::lround(uv.x * 256.0f));
         const int y1 = int(std::lround(uv.y * 256.0f));
         const unsigned width = flipped ? own.rows : own.width;
