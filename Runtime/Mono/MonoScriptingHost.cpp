@@ -102,10 +102,19 @@ namespace
         static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
     }
 
-    bool CallOnGUI(Object& behaviour, int skinMode)
+    bool CallOnGUI(Object& behaviour, int layoutMode, int skinMode)
     {
-        MonoBehaviour& script = static_cast<MonoBehaviour&>(behaviour);
-        return script.DoGUI(script.GetUseGUILayout() ? 1 : 0, skinMode);
+        return static_cast<MonoBehaviour&>(behaviour).DoGUI(layoutMode, skinMode);
+    }
+
+    bool BehaviourUsesGUILayout(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetUseGUILayout();
+    }
+
+    ObjectGUIState* BehaviourGUIState(Object& behaviour)
+    {
+        return &static_cast<MonoBehaviour&>(behaviour).GetGUIState();
     }
 
     void MakeMasterEventCurrent()
@@ -155,6 +164,8 @@ namespace
         &FindBehaviourByScript,
         &CallOnRenderObject,
         &CallOnGUI,
+        &BehaviourUsesGUILayout,
+        &BehaviourGUIState,
         &MakeMasterEventCurrent,
         &FontTextureRebuilt,
     };

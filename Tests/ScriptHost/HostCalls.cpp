@@ -91,10 +91,8 @@ namespace
         event.type = type;
         event.mousePosition = Vector2f(x, y);
         event.keyCode = uint16_t(keyCode);
-        GUIState& state = GetGUIState();
-        state.SetEvent(event);
-        GetGUIManager().DoGUIPass(0);
-        return state.event->type;
+        GetGUIManager().DoGUIEvent(event, type != kGUIRepaint);
+        return GetGUIState().event->type;
     }
 
     // Writes a serialized file holding one text asset and answers the asset's instance id; the asset
@@ -694,7 +692,8 @@ namespace
     int Host_CaptureQueuedScreenshot(int width, int height)
     {
         s_ScreenshotReads = 0;
-        ScreenshotCalls calls;
+        const ScreenshotCalls before = GetScreenshotCalls();
+        ScreenshotCalls calls = before;
         calls.readFrame = &HostReadFrame;
         SetScreenshotCalls(calls);
         const Rectf window = GetCameraRegistry().GetWindowRect();
@@ -702,7 +701,7 @@ namespace
         CaptureScreenshotIfQueued();
         WaitForScreenshotWriter();
         GetCameraRegistry().SetWindowRect(window);
-        SetScreenshotCalls(ScreenshotCalls());
+        SetScreenshotCalls(before);
         return s_ScreenshotReads;
     }
 
