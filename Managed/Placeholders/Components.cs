@@ -13,13 +13,6 @@ namespace NerraEngine
     {
     }
 
-    public sealed class Font : Object
-    {
-        private static void InvokeFontTextureRebuildCallback_Internal(Font font)
-        {
-        }
-    }
-
     // The component classes the typed getters answer with; their subsystems fill them.
     public class Rigidbody : Component { }
     public sealed class Rigidbody2D : Component { }

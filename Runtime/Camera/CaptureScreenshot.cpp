@@ -192,6 +192,11 @@ namespace
     }
 }
 
+const ScreenshotCalls& GetScreenshotCalls()
+{
+    return s_Calls;
+}
+
 void SetScreenshotCalls(const ScreenshotCalls& calls)
 {
     s_Calls = calls;

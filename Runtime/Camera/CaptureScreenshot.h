@@ -27,3 +27,4 @@ struct ScreenshotCalls
     void (*repaintGUI)() = nullptr;
 };
 void SetScreenshotCalls(const ScreenshotCalls& calls);
+const ScreenshotCalls& GetScreenshotCalls();

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ScriptLivenessHooks.h"
 
@@ -140,6 +141,8 @@ void CleanupMonoRuntime()
     // do, and it gives up after 2 s. A process about to end does not need it.
     if (!s_EndsWithProcess.load())
         mono_jit_cleanup(mono_get_root_domain());
+    // No finaliser runs from here on: records the scripts' wrappers owned are freed now.
+    ReleaseLiveRecordsAtShutdown();
     s_PlatformAssemblyFolders.clear();
     s_PlatformAssemblyFolders.shrink_to_fit();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
@@ -101,10 +102,19 @@ namespace
         static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
     }
 
-    bool CallOnGUI(Object& behaviour, int skinMode)
+    bool CallOnGUI(Object& behaviour, int layoutMode, int skinMode)
     {
-        MonoBehaviour& script = static_cast<MonoBehaviour&>(behaviour);
-        return script.DoGUI(script.GetUseGUILayout() ? 1 : 0, skinMode);
+        return static_cast<MonoBehaviour&>(behaviour).DoGUI(layoutMode, skinMode);
+    }
+
+    bool BehaviourUsesGUILayout(Object& behaviour)
+    {
+        return static_cast<MonoBehaviour&>(behaviour).GetUseGUILayout();
+    }
+
+    ObjectGUIState* BehaviourGUIState(Object& behaviour)
+    {
+        return &static_cast<MonoBehaviour&>(behaviour).GetGUIState();
     }
 
     void MakeMasterEventCurrent()
@@ -114,6 +124,20 @@ namespace
                                       : nullptr;
         if (method != nullptr)
             ScriptingInvocation(method).Invoke();
+    }
+
+    void FontTextureRebuilt(Object& font)
+    {
+        ScriptingMethod* method = IsMonoManagerAvailable()
+                                      ? GetMonoManager().GetCommonClasses().fontInvokeFontTextureRebuildCallback
+                                      : nullptr;
+        MonoObject* wrapper = method != nullptr ? GetOrCreateManagedWrapper(&font) : nullptr;
+        if (wrapper == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.object = wrapper;
+        invocation.logException = true;
+        invocation.Invoke();
     }
 
     constexpr ScriptingHost kMonoScriptingHost = {
@@ -140,7 +164,10 @@ namespace
         &FindBehaviourByScript,
         &CallOnRenderObject,
         &CallOnGUI,
+        &BehaviourUsesGUILayout,
+        &BehaviourGUIState,
         &MakeMasterEventCurrent,
+        &FontTextureRebuilt,
     };
 
     const ClassCode kHostClassCode[] = {

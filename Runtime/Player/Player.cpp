@@ -210,6 +210,12 @@ bool InitializeEngine()
     if (GetScreenManagerPtr() == nullptr)
         CreateScreenManager();
     InitGUIManager();
+    {
+        // A super-size screenshot repaints the GUI between its tiles.
+        ScreenshotCalls calls = GetScreenshotCalls();
+        calls.repaintGUI = [] { GetGUIManager().Repaint(); };
+        SetScreenshotCalls(calls);
+    }
     CallInitClassCallbacks();
     CreateTempRenderTexturePool();
     return true;

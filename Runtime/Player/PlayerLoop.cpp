@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -154,6 +155,8 @@ void PlayerRender(bool presentNow)
         cameras->RenderCameras();
     }
     Hook(GetPlayerLoopHooks().canvasOverlay);
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->Repaint();
     s_FrameBegun = true;
     if (presentNow)
     {
@@ -263,6 +266,7 @@ int PlayerLoop()
     }
 
     const bool hadTextFocus = input && input->GetTextFieldInput();
+    GetGUIManager().SendQueuedEvents();
 
     Hook(hooks.crowdUpdate);
 

@@ -1,7 +1,9 @@
 #include "Runtime/ScriptBindings/BindingSupport.h"
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <vector>
 #include <unordered_map>
 
 #include <mono/metadata/object.h>
@@ -20,6 +22,57 @@ namespace
         static std::unordered_map<const void*, const void*> records;
         return records;
     }
+
+    // A few kinds have deleters; a fixed table, as it outlives every allocator.
+    struct RecordDeleter
+    {
+        const void* kind;
+        void (*deleter)(void*);
+    };
+    RecordDeleter s_Deleters[8];
+    size_t s_DeleterCount = 0;
+
+    void (*FindDeleter(const void* kind))(void*)
+    {
+        for (size_t i = 0; i < s_DeleterCount; ++i)
+            if (s_Deleters[i].kind == kind)
+                return s_Deleters[i].deleter;
+        return nullptr;
+    }
+}
+
+void SetLiveRecordDeleter(const void* kind, void (*deleter)(void* record))
+{
+    std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
+    for (size_t i = 0; i < s_DeleterCount; ++i)
+        if (s_Deleters[i].kind == kind)
+        {
+            s_Deleters[i].deleter = deleter;
+            return;
+        }
+    if (s_DeleterCount < std::size(s_Deleters))
+        s_Deleters[s_DeleterCount++] = RecordDeleter{ kind, deleter };
+}
+
+void ReleaseLiveRecordsAtShutdown()
+{
+    std::vector<std::pair<void*, void (*)(void*)>> released;
+    {
+        std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
+        for (auto it = LiveRecords().begin(); it != LiveRecords().end();)
+        {
+            void (*deleter)(void*) = FindDeleter(it->second);
+            if (deleter == nullptr)
+            {
+                ++it;
+                continue;
+            }
+            released.emplace_back(const_cast<void*>(it->first), deleter);
+            it = LiveRecords().erase(it);
+        }
+    }
+    for (const auto& [record, deleter] : released)
+        deleter(record);
 }
 
 void RegisterLiveRecord(const void* record, const void* kind)

@@ -45,6 +45,10 @@ void RegisterLiveRecord(const void* record, const void* kind);
 // Answers whether it was registered as that kind; only then may the caller free it.
 bool UnregisterLiveRecord(const void* record, const void* kind);
 bool IsLiveRecord(const void* record, const void* kind);
+// How records of a kind are freed when their wrappers were never finalised.
+void SetLiveRecordDeleter(const void* kind, void (*deleter)(void* record));
+// Called once the runtime has stopped: every record of a kind with a deleter is freed and forgotten.
+void ReleaseLiveRecordsAtShutdown();
 
 // New arrays of the exact length in the current domain, filled element by element: bytes
 // (System.Byte), strings (System.String) and the managed objects of engine objects, typed by the

@@ -10,8 +10,19 @@ namespace
     // The registry kind of records owned by a script wrapper.
     const char kOwnedEventRecord = 0;
 
+    // An owned record whose wrapper was never finalised: the GUI state stops pointing at it first.
+    void DeleteOwnedRecord(void* pointer)
+    {
+        InputEvent* record = static_cast<InputEvent*>(pointer);
+        if (GUIState* state = GetGUIStatePtr())
+            state->ForgetEvent(record);
+        delete record;
+    }
+
     InputEvent* NewOwnedRecord(const InputEvent* source)
     {
+        static const bool deleterSet = (SetLiveRecordDeleter(&kOwnedEventRecord, &DeleteOwnedRecord), true);
+        (void)deleterSet;
         InputEvent* record = source != nullptr ? new InputEvent(*source) : new InputEvent();
         RegisterLiveRecord(record, &kOwnedEventRecord);
         return record;

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 
+extern const InternalCallTable kFontBindings;
 extern const InternalCallTable kGUILayerBindings;
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationEventBindings;
@@ -111,6 +112,7 @@ namespace
     };
 
     const InternalCallTable* const kTables[] = {
+        &kFontBindings,
         &kGUILayerBindings,
         &kGUIBindings,
         &kGUIUtilityBindings,

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
+struct ObjectGUIState;
 namespace Nerra
 {
     class GameObject;
@@ -61,10 +62,16 @@ struct ScriptingHost
     MonoClass* (*scriptClass)(Object& script);
     Object* (*findBehaviourByScript)(Nerra::GameObject& gameObject, Object& script);
     void (*callOnRenderObject)(Object& behaviour);
-    // One OnGUI pass of the behaviour; true when it used the event.
-    bool (*callOnGUI)(Object& behaviour, int skinMode);
+    // One OnGUI pass of the behaviour with the layout flag; true when it used the event.
+    bool (*callOnGUI)(Object& behaviour, int layoutMode, int skinMode);
+    // Whether the behaviour's OnGUI uses the GUI layout, and its GUI ids (made on first use).
+    bool (*behaviourUsesGUILayout)(Object& behaviour);
+    ObjectGUIState* (*behaviourGUIState)(Object& behaviour);
     // Makes the script side's master event current; it hands its record back to the GUI state.
     void (*makeMasterEventCurrent)();
+    // A font rebuilt its glyph texture: its managed object (made if needed) runs its rebuild callback; a
+    // script exception is logged.
+    void (*fontTextureRebuilt)(Object& font);
 };
 
 namespace ScriptingHostDetail

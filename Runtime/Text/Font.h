@@ -17,8 +17,10 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Text/CharacterInfo.h"
+#include "Runtime/Text/TextFormat.h"
 
 class Texture;
+class Texture2D;
 namespace Nerra
 {
     class Material;
@@ -136,8 +138,30 @@ public:
     // Appends a new glyph to the list and indexes it.
     void StoreGlyph(const Rectf& uv, const Rectf& vert, float advance, int code, bool flipped, int size, int style);
     void RebuildGlyphTables();
-    // Empties the glyph list and rebuilds the tables; true when every needed glyph fits.
+
+    // The dynamic glyph cache. Requests the glyphs of a text (size 0: m_FontSize) with its rich-text changes;
+    // true when every glyph is in the texture. A full texture is rebuilt with this frame's glyphs, then grown;
+    // a rebuild drops the generated-text cache and calls the managed font's rebuild callback once.
+    bool RequestGlyphs(const uint16_t* codes, int length, int size, unsigned style,
+        const TextFormatChange* changes = nullptr, size_t changeCount = 0);
+    // Empties the glyph list, (re)initialises and clears the texture, and restarts the packer in block 0.
+    // A bitmap font answers true; false when the texture is missing, cannot be made, or would be larger
+    // than the device takes (both sides then clamped to the limit).
     bool ResetGlyphTexture();
+    // Renders one glyph and places it (PlaceGlyph).
+    bool AddGlyphToTexture(int code, int size, unsigned style);
+    // Places a rendered coverage image (null: an empty glyph): rotated when wider than tall, packed, uploaded
+    // and stored under the requested style. False when it fits in no block left.
+    bool PlaceGlyph(const uint8_t* image, unsigned width, unsigned height, unsigned pitch, Rectf rect,
+        float advance, int code, int size, unsigned style);
+    // Doubles the shorter side (the height of a square) for the next reset.
+    void GrowGlyphTexture(int largestSize);
+    // The request's codes (sizes and styles -1: from the format stack), then every glyph stamped this frame.
+    void CollectGlyphsUsedThisFrame(const uint16_t* codes, int length, dynamic_array<uint16_t>& outCodes,
+        dynamic_array<int>& sizes, dynamic_array<int>& styles) const;
+    void ResetPacker();
+    // The rectangle (block coordinates) lies inside the block and overlaps no placed one; touching is free.
+    bool IsPackRegionFree(int x, int y, int width, int height) const;
 
     // Fields.
     int GetAsciiStartOffset() const { return m_AsciiStartOffset; }
@@ -158,6 +182,8 @@ public:
     void SetMaterialReference(PPtr<Nerra::Material> material) { m_DefaultMaterial = material; }
     Texture* GetTexture() const;
     void SetTexture(Texture* texture);
+    // m_Texture when it is a Texture2D.
+    Texture2D* GetGlyphTexture() const;
     PPtr<Texture> GetTextureReference() const { return m_Texture; }
     void SetTextureReference(PPtr<Texture> texture) { m_Texture = texture; }
     CharacterInfos& GetCharacterRects() { return m_CharacterRects; }
@@ -189,6 +215,9 @@ public:
     unsigned GetTextureWidth() const { return m_TextureWidth; }
     unsigned GetTextureHeight() const { return m_TextureHeight; }
     const PackCorners& GetPackCorners() const { return m_PackCorners; }
+    const FontVector<RectInt>& GetPackedRects() const { return m_PackedRects; }
+    unsigned GetPackBlockSize() const { return m_PackBlockSize; }
+    unsigned GetPackBlockIndex() const { return m_PackBlockIndex; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -247,10 +276,10 @@ private:
     unsigned m_TextureWidth = 256;
     unsigned m_TextureHeight = 256;
     PackCorners m_PackCorners;
-    FontVector<Rectf> m_PackedRects;
+    FontVector<RectInt> m_PackedRects;
     PackCorners::iterator m_PackCursor;
-    int m_PackBlockSize = 1;
-    int m_PackBlockIndex = 0;
+    unsigned m_PackBlockSize = 1;
+    unsigned m_PackBlockIndex = 0;
 
     FaceCache m_FaceCache;
 };

@@ -40,6 +40,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Math/Quaternion.h"
@@ -91,10 +92,25 @@ namespace
         event.type = type;
         event.mousePosition = Vector2f(x, y);
         event.keyCode = uint16_t(keyCode);
-        GUIState& state = GetGUIState();
-        state.SetEvent(event);
-        GetGUIManager().DoGUIPass(0);
-        return state.event->type;
+        GetGUIManager().DoGUIEvent(event, type != kGUIRepaint);
+        return GetGUIState().event->type;
+    }
+
+    // The GUI manager as the player loop reads it: whether the last pass used the mouse; the layer pool's
+    // refills and the room of the collected-behaviour list.
+    MonoBoolean Host_GUIMouseUsed()
+    {
+        return GetGUIManager().GetMouseUsed() ? 1 : 0;
+    }
+
+    int Host_GUILayerPoolRefills()
+    {
+        return int(GUIManager::GetLayerEntryPool().GetBubbleCount());
+    }
+
+    int Host_GUICollectedCapacity()
+    {
+        return int(GetGUIManager().GetCollectedCapacity());
     }
 
     // Writes a serialized file holding one text asset and answers the asset's instance id; the asset
@@ -694,7 +710,8 @@ namespace
     int Host_CaptureQueuedScreenshot(int width, int height)
     {
         s_ScreenshotReads = 0;
-        ScreenshotCalls calls;
+        const ScreenshotCalls before = GetScreenshotCalls();
+        ScreenshotCalls calls = before;
         calls.readFrame = &HostReadFrame;
         SetScreenshotCalls(calls);
         const Rectf window = GetCameraRegistry().GetWindowRect();
@@ -702,7 +719,7 @@ namespace
         CaptureScreenshotIfQueued();
         WaitForScreenshotWriter();
         GetCameraRegistry().SetWindowRect(window);
-        SetScreenshotCalls(ScreenshotCalls());
+        SetScreenshotCalls(before);
         return s_ScreenshotReads;
     }
 
@@ -818,6 +835,9 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QueueSendMessage", Host_QueueSendMessage),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUIEvent", Host_GUIEvent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUIMouseUsed", Host_GUIMouseUsed),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUILayerPoolRefills", Host_GUILayerPoolRefills),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUICollectedCapacity", Host_GUICollectedCapacity),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
@@ -886,4 +906,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
 
     RegisterSkinningHostCalls();
     RegisterImmediateHostCalls();
+    RegisterTextHostCalls();
 }

@@ -33,6 +33,9 @@ void RegisterAnimationHostCalls();
 // The renderer draw, the renderer animation bindings, a held property block and sorting layers.
 void RegisterRenderingHostCalls();
 
+// The built-in font, the text cache's flushes, the glyph texture's limit and the host's own glyphs.
+void RegisterTextHostCalls();
+
 // Blend shapes on meshes, skinned renderers made visible, and the bindings' property paths.
 void RegisterSkinningHostCalls();
 

@@ -52,7 +52,8 @@ namespace
             s_Reads = 0;
             s_FailReads = false;
             s_Jitter.clear();
-            ScreenshotCalls calls;
+            before = GetScreenshotCalls();
+            ScreenshotCalls calls = before;
             calls.readFrame = &StandInReadFrame;
             SetScreenshotCalls(calls);
             GetCameraRegistry().SetWindowRect(Rectf(0, 0, 8, 6));
@@ -62,9 +63,11 @@ namespace
         void TearDown() override
         {
             WaitForScreenshotWriter();
-            SetScreenshotCalls(ScreenshotCalls());
+            SetScreenshotCalls(before);
             s_Camera = nullptr;
         }
+
+        ScreenshotCalls before;
 
         bool ReadBack(const char* name, std::vector<uint8_t>& rgba, int& width, int& height)
         {

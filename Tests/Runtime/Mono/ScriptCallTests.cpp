@@ -344,16 +344,16 @@ TEST_F(ScriptCalls, TheGUIPassRunsOnGUIAndHandlesExceptions)
     EXPECT_EQ(GetGUIState().guiDepth, 0);
     GetGUIState().event->type = 0;
 
-    // The manager's pass visits the enabled ones.
+    // The manager's repaint visits the enabled ones: a layout pass, then the repaint.
     throwing->SetEnabled(false);
     exiting->SetEnabled(false);
     NerraTest::Journal().Clear();
-    GetGUIManager().DoGUIPass(0);
+    GetGUIManager().Repaint();
     GetCameraRegistry().InvokeOnRenderObject();
     plain->SetEnabled(false);
-    GetGUIManager().DoGUIPass(0);
+    GetGUIManager().Repaint();
     GetCameraRegistry().InvokeOnRenderObject();
-    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "G:OnGUI", "G:OnRenderObject" }));
+    EXPECT_EQ(NerraTest::Journal().Joined(), Lines({ "G:OnGUI", "G:OnGUI", "G:OnRenderObject" }));
 }
 
 TEST_F(ScriptCalls, TheEnabledFlagIsAnAnimatableBoolean)

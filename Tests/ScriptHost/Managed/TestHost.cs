@@ -18,6 +18,18 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GUIEvent(int type, float x, float y, int keyCode);
 
+        // Whether the GUI manager's last pass used the mouse (what the player loop reads after the events).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GUIMouseUsed();
+
+        // How many refills the pool of the GUI's layer entries has taken, and the room of the list of
+        // behaviours a pass collects.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GUILayerPoolRefills();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GUICollectedCapacity();
+
         // Writes a serialized file with one text asset; answers the asset's instance id (not loaded).
         // A relative path is taken below the host's own scratch folder.
         [MethodImpl(MethodImplOptions.InternalCall)]

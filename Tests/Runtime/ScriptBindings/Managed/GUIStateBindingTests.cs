@@ -320,7 +320,7 @@ namespace Nerra.Tests.ScriptBindings
                 GUI.color = new Color(0.25f, 0.5f, 0.75f, 1.0f);
                 notes.Add(GUI.depth + " " + GUI.enabled + " " + GUI.changed + " " + GUI.color.g);
             };
-            TestHost.GUIEvent(8, 0, 0, 0);
+            // A repaint: the layout pass, then the repaint itself.
             TestHost.GUIEvent(7, 0, 0, 0);
             CollectionAssert.AreEqual(new[] { "1 True False 1 1 8", "4 False True 0.5", "1 True False 1 1 7",
                 "4 False True 0.5" }, notes);
@@ -333,6 +333,8 @@ namespace Nerra.Tests.ScriptBindings
         {
             GUIProbe.onGUI = probe =>
             {
+                if (Event.current.rawType == EventType.Layout)
+                    return;
                 GUI.enabled = false;
                 notes.Add((int)Event.current.type + " " + (int)Event.current.rawType);
                 GUI.enabled = true;
@@ -349,11 +351,12 @@ namespace Nerra.Tests.ScriptBindings
             {
                 notes.Add(GUIUtility.GetControlID(1, 1) + " " + GUIUtility.GetControlID(2, 1, new Rect(0, 0, 1, 1)));
             };
-            TestHost.GUIEvent(8, 0, 0, 0);
+            // Each event's layout pass and the event's own pass.
             TestHost.GUIEvent(7, 0, 0, 0);
             TestHost.GUIEvent(12, 0, 0, 0);
             Assert.AreEqual(notes[0], notes[1]);
-            Assert.AreEqual("-1 -1", notes[2]);
+            Assert.AreEqual(notes[0], notes[2]);
+            Assert.AreEqual("-1 -1", notes[3]);
             int permanent = GUIUtility.GetPermanentControlID();
             Assert.AreEqual(permanent + 1, GUIUtility.GetControlID(1, 1));
             Assert.AreEqual(permanent + 2, GUIUtility.GetPermanentControlID());
@@ -363,7 +366,12 @@ namespace Nerra.Tests.ScriptBindings
         public void AButtonPressedInsideAndReleasedOutsideDoesNotClick()
         {
             Rect rect = new Rect(10, 10, 100, 20);
-            GUIProbe.onGUI = probe => notes.Add(Button(rect) + " " + GUI.changed + " " + GUIUtility.hotControl);
+            GUIProbe.onGUI = probe =>
+            {
+                bool clicked = Button(rect);
+                if (Event.current.rawType != EventType.Layout)
+                    notes.Add(clicked + " " + GUI.changed + " " + GUIUtility.hotControl);
+            };
             Assert.AreEqual(12, TestHost.GUIEvent(0, 20, 15, 0));
             Assert.AreEqual(12, TestHost.GUIEvent(1, 300, 15, 0));
             Assert.AreEqual(0, GUIUtility.hotControl);
@@ -382,14 +390,16 @@ namespace Nerra.Tests.ScriptBindings
             GUIProbe.onGUI = probe =>
             {
                 buttonID = GUIUtility.GetControlID(2001146706, 0);
-                notes.Add("button " + Button(rect));
+                // The button's id is the next one after the probe's own request; focused in the layout pass.
+                if (Event.current.rawType == EventType.Layout)
+                    GUIUtility.keyboardControl = buttonID + 1;
+                bool clicked = Button(rect);
+                if (Event.current.rawType != EventType.Layout)
+                    notes.Add("button " + clicked);
             };
-            TestHost.GUIEvent(8, 0, 0, 0);
-            // The button's id is the next one after the probe's own request.
-            GUIUtility.keyboardControl = buttonID + 1;
             Assert.AreEqual(12, TestHost.GUIEvent(4, 0, 0, 32));
             Assert.AreEqual(11, TestHost.GUIEvent(11, 0, 0, 32));
-            CollectionAssert.AreEqual(new[] { "button False", "button True", "button False" }, notes);
+            CollectionAssert.AreEqual(new[] { "button True", "button False" }, notes);
 
             notes.Clear();
             int toggleID = GUIUtility.GetPermanentControlID();
@@ -397,7 +407,8 @@ namespace Nerra.Tests.ScriptBindings
             {
                 bool value = (bool)Hidden.Call(typeof(GUI), null, "DoToggle", rect, toggleID, true,
                     new GUIContent("t"), IntPtr.Zero);
-                notes.Add(value + " " + GUI.changed);
+                if (Event.current.rawType != EventType.Layout)
+                    notes.Add(value + " " + GUI.changed);
             };
             TestHost.GUIEvent(0, 5, 5, 0);
             TestHost.GUIEvent(1, 5, 5, 0);
@@ -407,18 +418,24 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void NamedControlsAndFocus()
         {
+            // The names live with the keyboard state between passes: focused from the pass after the layout.
             GUIProbe.onGUI = probe =>
             {
                 GUI.SetNextControlName("Field");
-                notes.Add(GUIUtility.GetControlID(9, 1).ToString());
+                int id = GUIUtility.GetControlID(9, 1);
+                if (Event.current.rawType == EventType.Layout)
+                    return;
+                GUI.FocusControl("Field");
+                notes.Add(id + " " + GUIUtility.keyboardControl + " " + GUI.GetNameOfFocusedControl());
+                GUI.FocusControl("none");
+                notes.Add(GUIUtility.keyboardControl + " [" + GUI.GetNameOfFocusedControl() + "]");
             };
-            TestHost.GUIEvent(8, 0, 0, 0);
-            GUI.FocusControl("Field");
-            Assert.AreEqual(notes[0], GUIUtility.keyboardControl.ToString());
-            Assert.AreEqual("Field", GUI.GetNameOfFocusedControl());
-            GUI.FocusControl("none");
-            Assert.AreEqual(0, GUIUtility.keyboardControl);
-            Assert.AreEqual("", GUI.GetNameOfFocusedControl());
+            TestHost.GUIEvent(7, 0, 0, 0);
+            Assert.AreEqual(2, notes.Count);
+            string[] first = notes[0].Split(' ');
+            Assert.AreEqual(first[0], first[1]);
+            Assert.AreEqual("Field", first[2]);
+            Assert.AreEqual("0 []", notes[1]);
             Assert.IsFalse(GUIUtility.hasModalWindow);
         }
 
@@ -427,6 +444,8 @@ namespace Nerra.Tests.ScriptBindings
         {
             GUIProbe.onGUI = probe =>
             {
+                if (Event.current.rawType == EventType.Layout)
+                    return;
                 notes.Add(Tips());
                 SetTip("hint \u20ac");
                 notes.Add(Tips());
