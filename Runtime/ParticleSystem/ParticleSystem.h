@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ShapeModule.h"
 
 struct MessageData;
+struct ParticleSystemParticle;
 
 class ParticleSystem : public Nerra::Component
 {
@@ -63,6 +64,33 @@ public:
     // Each channel clamped to 0..1, times 255, plus 0.5, truncated.
     void SetStartColor(const ColorRGBAf& color);
 
+    // Particles made by scripts.
+    // count new particles now, from the transform, with the start settings; nothing for count <= 0.
+    void Emit(int count);
+    // One particle from a record; its lifetime is cut to its start lifetime, and none is added when that
+    // leaves nothing.
+    void EmitParticle(const ParticleSystemParticle& record);
+    // The particles become records [0, n); those with a negative lifetime are killed.
+    void SetParticles(const ParticleSystemParticle* records, size_t n);
+    // Copies min(capacity, count) particles out; answers that number.
+    size_t GetParticles(ParticleSystemParticle* records, size_t capacity);
+    // Playing and in the update list while the game object is active, without emitting by itself.
+    void KeepPlayingForEmitted();
+
+    // The simulation of one frame of dt seconds on buffer; fixedStep takes the time manager's fixed step.
+    void Update(ParticleBuffer& buffer, float dt, bool fixedStep);
+    // Equal steps of at most 0.03 s of scaled time.
+    static float GetStepSize(bool fixedStep, float dt);
+    // The box of the particles grown by their largest size; a box of no size at the origin without any.
+    void UpdateBounds(const ParticleBuffer& buffer);
+    // The last particle moves into slot index.
+    void KillParticle(ParticleBuffer& buffer, size_t index);
+    // Whether the closed-form simulation runs this system; it does not exist yet.
+    bool IsProcedural() const { return false; }
+    // The renderer's colour and size for particles [from, to): the particles' own, then the look modules'.
+    void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, float* sizes, size_t from,
+        size_t to) const;
+
     // Whether the stored modules allow the closed-form simulation.
     bool ComputeSupportsProcedural() const;
     // (1, 1), or the sheet's tiles when the texture-sheet module is on.
@@ -109,6 +137,17 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 
 private:
+    void StepLoop(ParticleBuffer& buffer, size_t fromIndex, float step);
+    void AdvanceTime(float step);
+    void UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, float step);
+    void UpdateModulesIncremental(ParticleBuffer& buffer, size_t from, size_t to, float step);
+    void Integrate(ParticleBuffer& buffer, size_t fromIndex, float step);
+    void EmitInStep(ParticleBuffer& buffer, float time, float step, uint32_t rateCount, uint32_t count,
+        uint32_t stepsRemaining);
+    void StartParticles(ParticleBuffer& buffer, const Matrix4x4f& matrix, size_t first, float step, float time,
+        uint32_t rateCount, uint32_t stepsRemaining);
+    uint32_t CountEmission(uint32_t& rateCount, float from, float to, float dt);
+
     // The clamps and module validations that follow every transfer.
     void ValidateAfterTransfer();
     // localToWorld without scale from the transform, and its affine inverse.

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemCommon.h"
@@ -16,6 +17,7 @@
 
 class Mesh;
 class Object;
+struct ParticleBuffer;
 
 enum ParticleShapeType
 {
@@ -76,6 +78,18 @@ public:
     // Rebuilds the vertex and triangle tables from the bound mesh.
     void PrepareMesh();
 
+    // Places particles [firstIndex, count) of buffer, which the initial module started at the matrix's origin
+    // along its forward axis.
+    void Start(const ParticleSystemRuntimeState& state, ParticleBuffer& buffer, const Matrix4x4f& matrix,
+        size_t firstIndex);
+    // One particle's shape position and direction into the simulation space: the direction normalised (or
+    // random), the position scaled by emitterScale, both through the matrix; the speed is kept.
+    void ApplyPlacement(const Matrix4x4f& matrix, const Vector3f& emitterScale, ParticleBuffer& buffer, size_t index,
+        Vector3f position, Vector3f direction, bool withRandomDirection);
+    // The box particles of this shape can reach when they travel between minTravel and maxTravel.
+    void ExpandBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& emitterScale, float minTravel,
+        float maxTravel) const;
+
     // The mesh's two notifications.
     void OnMeshDeleted();
     void OnMeshModified() { PrepareMesh(); }
@@ -117,6 +131,13 @@ public:
     }
 
 private:
+    float Draw01() { return float(random.Draw() & 0x7FFFFFu) * (1.0f / 8388607.0f); }
+    // A point of the unit disc from two draws, and of the unit circle from one.
+    Vector3f DiscPoint();
+    Vector3f RimPoint();
+    // Position, direction and (for meshes) the colour of one particle; false places nothing.
+    bool PlaceOnMesh(Vector3f& position, Vector3f& direction, ColorRGBA32& color);
+
     Mesh* m_CachedMesh = nullptr;
     dynamic_array<ParticleShapeVertex> m_Vertices;
     dynamic_array<ParticleShapeTriangle> m_Triangles;
