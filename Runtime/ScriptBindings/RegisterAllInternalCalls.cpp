@@ -69,6 +69,7 @@ extern const InternalCallTable kSkinnedMeshRendererBindings;
 extern const InternalCallTable kRendererBindings;
 // Lines.
 extern const InternalCallTable kLineRendererBindings;
+extern const InternalCallTable kParticleSystemBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
 extern const InternalCallTable kGraphicsBindings;
@@ -162,6 +163,7 @@ namespace
         &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
         &kMathBindings,
+        &kParticleSystemBindings,
         &kTextAssetBindings,
         &kShaderBindings,
         &kMaterialBindings,
