@@ -17,6 +17,9 @@ namespace
     const float kMinStep = 1e-5f;
     const uint32_t kStartSpeedRandomOffset = 0x96AA4DE3u;
     const float kSizeMargin = 0.71f;
+    // A frame never runs more steps than this: a playback speed from data can scale a frame to any length,
+    // which would otherwise hang the frame (and a float time that large no longer shrinks by a step).
+    const int64_t kMaxStepsPerFrame = 10000;
 }
 
 float ParticleSystem::GetStepSize(bool fixedStep, float dt)
@@ -92,8 +95,10 @@ void ParticleSystem::StepLoop(ParticleBuffer& buffer, size_t fromIndex, float st
     }
     if (state.accumulatedTime < step)
         return;
-    const int64_t steps = int64_t(state.accumulatedTime / step) - 1;
-    for (int64_t k = 0; state.accumulatedTime >= step; ++k)
+    if (state.accumulatedTime > step * float(kMaxStepsPerFrame))
+        state.accumulatedTime = step * float(kMaxStepsPerFrame);
+    const int64_t steps = std::min<int64_t>(int64_t(state.accumulatedTime / step), kMaxStepsPerFrame) - 1;
+    for (int64_t k = 0; state.accumulatedTime >= step && k < kMaxStepsPerFrame; ++k)
     {
         const float from = state.time;
         AdvanceTime(step);

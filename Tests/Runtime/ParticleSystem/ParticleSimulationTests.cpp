@@ -169,6 +169,15 @@ TEST_F(ParticleSimulationTest, StepsDelaysAndTheEndOfANonLoopingCycle)
     EXPECT_NEAR(system.GetState().time, 0.07f, 1e-6f);
     EXPECT_EQ(system.GetState().boundsMax, Vector3f(4, 5, 6));
 
+    // A playback speed from data that scales a frame beyond 10000 steps runs those and drops the rest.
+    ParticleSystem& fast = NewSystem(1);
+    SetScalar(fast.GetEmissionModule().rate, 0.0f);
+    fast.GetMainSettings().speed = 1e6f;
+    Frame(fast, 0.1f);
+    const float fastStep = ParticleSystem::GetStepSize(false, 1e5f);
+    EXPECT_NEAR(float(fast.GetState().loopCount) * 5.0f + fast.GetState().time, 10000.0f * fastStep, 0.05f);
+    EXPECT_LT(fast.GetState().accumulatedTime, fastStep);
+
     // A 1 s delay with 0.4 s frames: the third frame advances 0.2 s.
     ParticleSystem& delayed = NewSystem(1);
     delayed.GetMainSettings().startDelay = 1.0f;

@@ -936,3 +936,43 @@ TEST_F(ParticleSystemTest, EmissionCountsRatesBurstsAndDistance)
     EXPECT_EQ(emission.GetEmissionCount(flood.State(), rateCount, Vector3f(), 0.0f, 1.0f, 1.0f, 5.0f), 4294967040u);
     EXPECT_EQ(flood.accumulator, 0.0f);
 }
+
+TEST_F(ParticleSystemTest, DamagedStoredSystemsReadWithoutHarmAndStillRun)
+{
+    ParticleSystem& source = NewSystem();
+    source.GetEmissionModule().burstCount = 4;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(source, bytes);
+    std::mt19937 random(77);
+    NerraTest::LogCapture log;
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE(round);
+        dynamic_array<uint8_t> damaged = bytes;
+        // Random words over everything after the game object reference.
+        for (size_t i = 8; i + 4 <= damaged.size(); i += 4)
+        {
+            if (random() % 3 == 0)
+            {
+                const uint32_t word = random();
+                std::memcpy(damaged.data() + i, &word, 4);
+            }
+        }
+        ParticleSystem& read = NewSystem();
+        ReadObjectFromBuffer(read, damaged);
+        const ParticleSystemMainSettings& main = read.GetMainSettings();
+        EXPECT_TRUE(main.lengthInSec >= 0.1f && main.lengthInSec <= 100000.0f);
+        EXPECT_GE(main.speed, 0.0f);
+        EXPECT_LE(read.GetEmissionModule().burstCount, 4);
+        EXPECT_TRUE(read.GetShapeModule().type >= 0 && read.GetShapeModule().type <= 9);
+        EXPECT_GE(read.GetInitialModule().maxNumParticles, 0);
+        // Whatever it holds, a few frames run; the cap keeps the buffer small.
+        read.GetInitialModule().maxNumParticles = std::min(read.GetInitialModule().maxNumParticles, 64);
+        read.GetShapeModule().m_Mesh = PPtr<Mesh>();
+        read.AwakeAfterLoad(4);
+        read.Play();
+        for (int frame = 0; frame < 3; ++frame)
+            read.Update(read.GetParticles(), 0.05f, false);
+        EXPECT_LE(read.GetParticleCount(), 64u);
+    }
+}
