@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
+#include "Tests/Common/StubPhysics.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,33 +20,6 @@
 
 namespace
 {
-    // Gravity of a physics module; nothing else of it is used.
-    class GravityOnlyPhysics : public IPhysics
-    {
-    public:
-        explicit GravityOnlyPhysics(const Vector3f& g) : gravity(g) {}
-        void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-        void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-        Vector3f GetRigidbodyVelocity(Rigidbody&) override { return Vector3f(); }
-        Vector3f GetGravity() override { return gravity; }
-        void* CreateNativeMesh(int, MemoryStream*) override { return nullptr; }
-        void ReleaseNativeTriangleMesh(void*) override {}
-        void ReleaseNativeConvexMesh(void*) override {}
-        void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
-        MonoObject* CreateManagedCollision(const CollisionRecord&) override { return nullptr; }
-        int GetColliderMaterial(Collider&) override { return 0; }
-        int GetMeshColliderMesh(MeshCollider&) override { return 0; }
-        bool CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-        void* CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
-        MemoryStream* CookMeshToNewStream(Mesh&, int) override { return nullptr; }
-        void DeleteStream(MemoryStream*) override {}
-        void ReleaseHeightField(void*) override {}
-        void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-        void UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) override {}
-
-        Vector3f gravity;
-    };
-
     class ParticleSystemTest : public ::testing::Test
     {
     protected:
@@ -781,7 +755,7 @@ TEST_F(ParticleSystemTest, GravityComesFromThePhysicsModuleInTheSimulationSpace)
     // No physics module: no gravity.
     EXPECT_EQ(initial.GetGravity(system.GetMainSettings(), system.GetState()), Vector3f(0, 0, 0));
 
-    GravityOnlyPhysics physics(Vector3f(0, -9.81f, 0));
+    NerraTest::StubPhysics physics(Vector3f(0, -9.81f, 0));
     SetIPhysics(&physics);
     NerraTest::TransformOf(system.GetGameObject()).SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707963f));
     system.AwakeAfterLoad(4);
