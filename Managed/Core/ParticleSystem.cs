@@ -1,13 +1,170 @@
 // Native code reads and writes the fields of these records.
 #pragma warning disable 169, 414, 649
 
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace NerraEngine
 {
+    // Emits and simulates particles; its play operations reach the systems on child objects too.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class ParticleSystem : Component
     {
+        public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isStopped { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float playbackSpeed { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool enableEmission { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public extern float emissionRate
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float startSpeed { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern float startSize
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float startLifetime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public Color startColor
+        {
+            set { INTERNAL_set_startColor(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_startColor(ref Color value);
+
+        // size below 0 or beyond the array takes the whole array.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetParticles(Particle[] particles, int size);
+
+        // The number of particles copied: at most the array's length.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetParticles(Particle[] particles);
+
+        public void Play() { Play(true); }
+        public void Stop() { Stop(true); }
+        public void Clear() { Clear(true); }
+        public bool IsAlive() { return IsAlive(true); }
+
+        public void Play(bool withChildren)
+        {
+            if (!withChildren)
+            {
+                Internal_Play();
+                return;
+            }
+            foreach (ParticleSystem system in GetSystemsWithChildren(this))
+                system.Internal_Play();
+        }
+
+        public void Stop(bool withChildren)
+        {
+            if (!withChildren)
+            {
+                Internal_Stop();
+                return;
+            }
+            foreach (ParticleSystem system in GetSystemsWithChildren(this))
+                system.Internal_Stop();
+        }
+
+        public void Clear(bool withChildren)
+        {
+            if (!withChildren)
+            {
+                Internal_Clear();
+                return;
+            }
+            foreach (ParticleSystem system in GetSystemsWithChildren(this))
+                system.Internal_Clear();
+        }
+
+        public bool IsAlive(bool withChildren)
+        {
+            if (!withChildren)
+                return Internal_IsAlive();
+            foreach (ParticleSystem system in GetSystemsWithChildren(this))
+            {
+                if (system.Internal_IsAlive())
+                    return true;
+            }
+            return false;
+        }
+
+        public void Emit(int count)
+        {
+            INTERNAL_CALL_Emit(this, count);
+        }
+
+        public void Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+        {
+            Particle particle = new Particle();
+            particle.position = position;
+            particle.velocity = velocity;
+            particle.lifetime = lifetime;
+            particle.startLifetime = lifetime;
+            particle.size = size;
+            particle.rotation = 0f;
+            particle.angularVelocity = 0f;
+            particle.color = color;
+            particle.randomSeed = 5;
+            Internal_Emit(ref particle);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_Play();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_Stop();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_Clear();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_IsAlive();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Emit(ParticleSystem self, int count);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_Emit(ref Particle particle);
+
+        // The root and the systems below it; null when the root is gone.
+        internal static ParticleSystem[] GetSystemsWithChildren(ParticleSystem root)
+        {
+            if (!root)
+                return null;
+            List<ParticleSystem> systems = new List<ParticleSystem>();
+            systems.Add(root);
+            CollectChildSystems(root.transform, systems);
+            return systems.ToArray();
+        }
+
+        // Depth first in child order; a child without a system ends its branch.
+        private static void CollectChildSystems(Transform transform, List<ParticleSystem> systems)
+        {
+            for (int i = 0; i < transform.childCount; ++i)
+            {
+                Transform child = transform.GetChild(i);
+                ParticleSystem system = child.gameObject.particleSystem;
+                if (system == null)
+                    continue;
+                systems.Add(system);
+                CollectChildSystems(child, systems);
+            }
+        }
+
         // The particle system's own particle record, copied as it is.
         public struct Particle
         {

@@ -70,6 +70,7 @@ extern const InternalCallTable kSkinnedMeshRendererBindings;
 extern const InternalCallTable kRendererBindings;
 // Lines.
 extern const InternalCallTable kLineRendererBindings;
+extern const InternalCallTable kParticleSystemBindings;
 extern const InternalCallTable kMaterialPropertyBlockBindings;
 // Queued mesh draws.
 extern const InternalCallTable kGraphicsBindings;
@@ -164,6 +165,7 @@ namespace
         &kNotificationServicesBindings,
         &kUnhandledExceptionHandlerBindings,
         &kMathBindings,
+        &kParticleSystemBindings,
         &kTextAssetBindings,
         &kShaderBindings,
         &kMaterialBindings,

@@ -15,4 +15,11 @@ public static class EffectProperties
     public const string FilterC = "_FilterC";
     public const string FilterD = "_FilterD";
     public const string FilterColour = "_FilterColor";
+    // The frustum fog's.
+    public const string FrustumCorners = "_FrustumCorners";
+    public const string CameraPosition = "_CameraWS";
+    public const string FogDistance = "_FogDistance";
+    public const string FogHeight = "_FogHeight";
+    public const string FogDensity = "_FogDensity";
+    public const string FogColour = "_FogColor";
 }

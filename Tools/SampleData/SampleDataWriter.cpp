@@ -866,6 +866,7 @@ namespace SampleData
                     { "DepthPass.shader", "Hidden/DepthPass" },
                     { "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
                     { "AspectOffset.shader", "Hidden/AspectOffset" },
+                    { "FrustumFog.shader", "Hidden/FrustumFog" },
                 };
                 for (const auto& effect : effects)
                 {

@@ -47,6 +47,7 @@
 #include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -202,6 +203,10 @@ namespace
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
             nullptr },
         { ClassID::NavMesh, &ProduceObjectOfClass<NavMesh>, int(sizeof(NavMesh)), nullptr, nullptr, nullptr },
+
+        // Particle systems
+        { ClassID::ParticleSystem, &ProduceObjectOfClass<ParticleSystem>, int(sizeof(ParticleSystem)),
+            &ParticleSystem::InitializeClass, nullptr, &ParticleSystem::CleanupClass },
     };
 
     constinit const ClassCode* s_HostClassCode = nullptr;

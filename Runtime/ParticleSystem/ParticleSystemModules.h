@@ -1,0 +1,341 @@
+#pragma once
+// The thirteen modules a particle system owns besides its initial, shape and emission modules: their
+// fields, stored forms and the clamps that run after every transfer. Each is off until enabled.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
+#include "Runtime/ParticleSystem/ParticleSystemCommon.h"
+#include "Runtime/Serialize/BitField.h"
+
+class Transform;
+class ParticleSystem;
+
+// Raises a curve's scalar to at least min and refits it.
+inline void ClampCurveScalarAtLeast(MinMaxCurve& curve, float min)
+{
+    curve.scalar = std::max(min, curve.scalar);
+    curve.BuildPolynomials();
+}
+
+class SizeModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+
+    static const char* GetTypeString() { return "SizeModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+    }
+};
+
+class RotationModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+
+    static const char* GetTypeString() { return "RotationModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+    }
+};
+
+class ColorModule : public ParticleSystemModule
+{
+public:
+    MinMaxGradient gradient;
+
+    static const char* GetTypeString() { return "ColorModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(gradient, "gradient");
+    }
+};
+
+// The texture-sheet animation.
+class UVModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve frameOverTime;
+    int32_t tilesX = 1;
+    int32_t tilesY = 1;
+    int32_t animationType = 0;  // 0 whole sheet, 1 single row
+    int32_t rowIndex = 0;
+    float cycles = 1.0f;
+    bool randomRow = true;
+
+    void GetNumTiles(int& outX, int& outY) const
+    {
+        outX = tilesX;
+        outY = tilesY;
+    }
+
+    void Validate()
+    {
+        animationType = std::clamp(animationType, 0, 1);
+        tilesX = std::max(1, tilesX);
+        tilesY = std::max(1, tilesY);
+        // Whole cycles only; a NaN counts as none.
+        cycles = std::isnan(cycles) ? 1.0f : std::max(1.0f, std::trunc(cycles));
+        rowIndex = std::clamp(rowIndex, 0, tilesY - 1);
+        frameOverTime.scalar = std::clamp(frameOverTime.scalar, 0.0f, 1.0f);
+        frameOverTime.BuildPolynomials();
+    }
+
+    static const char* GetTypeString() { return "UVModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(frameOverTime, "frameOverTime");
+        transfer.Transfer(tilesX, "tilesX");
+        transfer.Transfer(tilesY, "tilesY");
+        transfer.Transfer(animationType, "animationType");
+        transfer.Transfer(rowIndex, "rowIndex");
+        transfer.Transfer(cycles, "cycles");
+        transfer.Transfer(randomRow, "randomRow");
+        transfer.Align();
+    }
+};
+
+class VelocityModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x, y, z;
+    bool inWorldSpace = false;
+
+    static const char* GetTypeString() { return "VelocityModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+    }
+};
+
+class ForceModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x, y, z;
+    bool inWorldSpace = false;
+    bool randomizePerFrame = false;
+    // Never stored nor reseeded: its sequence runs on for the module's life.
+    ParticleRandom random;
+
+    ForceModule() { random.Seed(0); }
+
+    static const char* GetTypeString() { return "ForceModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Transfer(randomizePerFrame, "randomizePerFrame");
+        transfer.Align();
+    }
+};
+
+// Wind.
+class ExternalForcesModule : public ParticleSystemModule
+{
+public:
+    float multiplier = 1.0f;
+
+    static const char* GetTypeString() { return "ExternalForcesModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(multiplier, "multiplier");
+    }
+};
+
+// The velocity limit.
+class ClampVelocityModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x, y, z;
+    MinMaxCurve magnitude;
+    bool inWorldSpace = false;
+    bool separateAxis = false;
+    float dampen = 1.0f;
+
+    void Validate()
+    {
+        dampen = std::clamp(dampen, 0.0f, 1.0f);
+        for (MinMaxCurve* curve : { &x, &y, &z, &magnitude })
+            ClampCurveScalarAtLeast(*curve, 0.0f);
+    }
+
+    static const char* GetTypeString() { return "ClampVelocityModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(magnitude, "magnitude");
+        // Stored in the other order than held.
+        transfer.Transfer(separateAxis, "separateAxis");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+        transfer.Transfer(dampen, "dampen");
+    }
+};
+
+class SizeBySpeedModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+
+    // The lower end is pushed down.
+    void Validate() { range.x = std::min(range.x, range.y - 0.001f); }
+
+    static const char* GetTypeString() { return "SizeBySpeedModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range");
+    }
+};
+
+class RotationBySpeedModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+
+    // The upper end is pushed up.
+    void Validate() { range.y = std::max(range.y, range.x + 0.001f); }
+
+    static const char* GetTypeString() { return "RotationBySpeedModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range");
+    }
+};
+
+class ColorBySpeedModule : public ParticleSystemModule
+{
+public:
+    MinMaxGradient gradient;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+
+    // The lower end is pushed down.
+    void Validate() { range.x = std::min(range.x, range.y - 0.001f); }
+
+    static const char* GetTypeString() { return "ColorBySpeedModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(gradient, "gradient");
+        transfer.Transfer(range, "range");
+    }
+};
+
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    enum { kMaxPlanes = 6 };
+
+    int32_t type = 0;  // 0 planes, else the world's colliders
+    float dampen = 0.0f;
+    float bounce = 1.0f;
+    float energyLossOnCollision = 0.0f;
+    float minKillSpeed = 0.0f;
+    float particleRadius = 0.01f;
+    BitField collidesWith;
+    int32_t quality = 0;
+    float voxelSize = 0.5f;
+    bool collisionMessages = false;
+    PPtr<Transform> planes[kMaxPlanes];
+
+    CollisionModule() { collidesWith.m_Bits = 0xFFFFFFFFu; }
+
+    void Validate()
+    {
+        dampen = std::clamp(dampen, 0.0f, 1.0f);
+        bounce = std::clamp(bounce, 0.0f, 2.0f);
+        energyLossOnCollision = std::clamp(energyLossOnCollision, 0.0f, 1.0f);
+        particleRadius = std::max(0.01f, particleRadius);
+    }
+
+    static const char* GetTypeString() { return "CollisionModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kPlaneNames[kMaxPlanes] = { "plane0", "plane1", "plane2", "plane3", "plane4", "plane5" };
+        TransferEnabled(transfer);
+        transfer.Transfer(type, "type");
+        for (int i = 0; i < kMaxPlanes; ++i)
+            transfer.Transfer(planes[i], kPlaneNames[i]);
+        transfer.Transfer(dampen, "dampen");
+        transfer.Transfer(bounce, "bounce");
+        transfer.Transfer(energyLossOnCollision, "energyLossOnCollision");
+        transfer.Transfer(minKillSpeed, "minKillSpeed");
+        transfer.Transfer(particleRadius, "particleRadius");
+        transfer.Align();
+        transfer.Transfer(collidesWith, "collidesWith");
+        transfer.Transfer(quality, "quality");
+        transfer.Align();
+        transfer.Transfer(voxelSize, "voxelSize");
+        // The stored form has no alignment point after the last field.
+        transfer.Transfer(collisionMessages, "collisionMessages");
+    }
+};
+
+// The sub-emitters: two birth, two collision and two death systems.
+class SubModule : public ParticleSystemModule
+{
+public:
+    enum Kind { kBirth = 0, kCollision = 1, kDeath = 2 };
+
+    PPtr<ParticleSystem> subEmitterBirth;
+    PPtr<ParticleSystem> subEmitterBirth1;
+    PPtr<ParticleSystem> subEmitterCollision;
+    PPtr<ParticleSystem> subEmitterCollision1;
+    PPtr<ParticleSystem> subEmitterDeath;
+    PPtr<ParticleSystem> subEmitterDeath1;
+
+    static const char* GetTypeString() { return "SubModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(subEmitterBirth, "subEmitterBirth");
+        transfer.Transfer(subEmitterBirth1, "subEmitterBirth1");
+        transfer.Transfer(subEmitterCollision, "subEmitterCollision");
+        transfer.Transfer(subEmitterCollision1, "subEmitterCollision1");
+        transfer.Transfer(subEmitterDeath, "subEmitterDeath");
+        transfer.Transfer(subEmitterDeath1, "subEmitterDeath1");
+    }
+};
