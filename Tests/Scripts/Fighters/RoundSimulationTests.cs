@@ -220,6 +220,27 @@ namespace Nerra.Tests.Scripts.Fighters
             Assert.IsTrue(float.IsPositiveInfinity(a.MoveHits[0][0].Value));
         }
 
+        // A super move with counter points gives the other side a bar hit: it counts in the other's units and
+        // gets its own counter value.
+        [Test]
+        public void CounterPointsOfASuperMoveFillTheOtherBar()
+        {
+            RoundSide a = Side(10, 9, 0);
+            RoundSide b = Side(0, 4, 0);
+            a.SuperMoves[0].CounterPoints = 3.0f;
+            RoundHit super = new RoundHit(RoundHitKind.SuperMove);
+            super.ShowOff = a.SuperMoves[0];
+            a.MoveHits = new List<List<RoundHit>> { new List<RoundHit> { super } };
+            b.MoveHits = new List<List<RoundHit>> { new List<RoundHit> { new RoundHit(RoundHitKind.Normal) } };
+            a.TotalHits = 1;
+            b.TotalHits = 1;
+            CharacterRoundLogic.AssignHitValues(a, b);
+            // unit(a) = 10 / 1, unit(b) = 5 / 2; scale(a) = 20, scale(b) = 5 * 4 = 20.
+            Assert.AreEqual(1.0f, super.Value);
+            Assert.AreEqual(0x3e8ccccdu, RoundState.Bits(a.SuperMoves[0].CounterValue), "(2.5 + 3) / 20");
+            Assert.AreEqual(0.125f, b.MoveHits[0][0].Value);
+        }
+
         // The hand-worked fight: balance moves 2..3, hits per side 3..8, per move 1..3; a (super 10, base 20)
         // against b (super 5, base 15, move show-off 4); a wins, b starts; two characters.
         static readonly int[][] HandCalls =
