@@ -68,7 +68,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
 
     // The settings file as the first use of the class in a process finds it; each case runs in a host of its
     // own, on a persistent folder of the test's.
-    [TestFixture]
+    // Starts host processes of its own: a ctest entry of its own runs it beside the rest.
+    [TestFixture, Category("OwnHost")]
     public class GameSettingsFileTests
     {
         string dataHome;

@@ -10,7 +10,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
 {
     // The pending receipts and the volume levels as the save file keeps them across processes: each case runs
     // in a host of its own (their state loads once per process), on a persistent folder of the test's.
-    [TestFixture]
+    // Starts host processes of its own: a ctest entry of its own runs it beside the rest.
+    [TestFixture, Category("OwnHost")]
     public class PendingReceiptStoreTests
     {
         string dataHome;
