@@ -45,6 +45,9 @@ namespace
             options.managedSource = NERRA_MANAGED_DIR;
             // Levels 1 and 2 for the level-loading calls.
             options.levels = { "Arena", "Bonus" };
+            // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.
+            const char* roots = std::getenv("NERRA_SCRIPT_HOST_TRUSTED_ROOTS");
+            options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NERRA_TRUSTED_ROOT_DIR;
             std::string error;
             const bool written = SampleData::WriteSampleDataFolder(options, error);
             if (!written)

@@ -53,6 +53,8 @@ namespace SampleData
         std::string scriptAssembly;
         // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device).
         bool gpuSkinning = false;
+        // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
+        std::string trustedRootFolder;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
@@ -154,6 +156,8 @@ namespace SampleData
     // packed as text assets into a resource file of their own and named in mainData's resource manager.
     constexpr const char* kLanguageTextFolder = "Localization";
     constexpr const char* kLanguageTextFile = "resources.assets";
+    // The resource folder of the root certificates the game's HTTP client trusts (in the same file).
+    constexpr const char* kTrustedRootFolder = "TrustedRoots";
 
     // False with the reason when a file cannot be written.
     bool WriteSampleDataFolder(const Options& options, std::string& error);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -166,12 +167,52 @@ namespace
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
 
-        for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3"})
+        for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3", " --trusted-roots"})
         {
             const ProcessResult refused = RunProcess(tool + " --out '" + bundle.Join("Other") + "'" + bad, true);
             EXPECT_EQ(2, refused.status) << bad;
             EXPECT_NE(std::string::npos, refused.output.find("usage: nerra-sampledata")) << bad << refused.output;
         }
+    }
+
+    // A user ships root certificates for the game's HTTP client: every ".pem" file of the folder, by name, as
+    // a text asset of the roots folder; a folder without one is refused with status 1.
+    TEST(PlayerStartup, TheSampleDataToolShipsAFolderOfRootCertificates)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::string roots = bundle.Join("roots");
+        std::filesystem::create_directories(roots);
+        const char* pem = "-----BEGIN CERTIFICATE-----\n";
+        for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+                 { "b-second.pem", std::string(pem) + "B\n" }, { "a-first.pem", std::string(pem) + "A\n" },
+                 { "notes.txt", "not a root\n" } })
+        {
+            std::ofstream out(roots + "/" + name, std::ios::binary);
+            out << text;
+        }
+        const std::string data = bundle.Join("Data");
+        const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + NerraTest::ManagedDirectory() + "'";
+        const ProcessResult written = RunProcess(tool + " --out '" + data + "' --script-class TrustedRootReport " +
+                                                     "--script-assembly '" + NerraTest::ManagedDirectory() +
+                                                     "/PlayerTestScripts.dll' --trusted-roots '" + roots + "'",
+            true);
+        ASSERT_EQ(0, written.status) << written.output;
+        NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 50", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t count = result.output.find("TrustedRootReport: count 2");
+        const size_t first = result.output.find("TrustedRootReport: a-first -----BEGIN CERTIFICATE-----");
+        const size_t second = result.output.find("TrustedRootReport: b-second -----BEGIN CERTIFICATE-----");
+        ASSERT_NE(std::string::npos, count) << result.output;
+        ASSERT_NE(std::string::npos, first) << result.output;
+        ASSERT_NE(std::string::npos, second) << result.output;
+        EXPECT_LT(first, second);
+
+        std::filesystem::remove(roots + "/a-first.pem");
+        std::filesystem::remove(roots + "/b-second.pem");
+        const ProcessResult refused = RunProcess(tool + " --out '" + bundle.Join("Other") + "' --trusted-roots '" + roots + "'", true);
+        EXPECT_EQ(1, refused.status) << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("cannot list the .pem files in " + roots)) << refused.output;
     }
 
     // The stage of the sample level shows the shared sample mesh: a script reads it through the filter
