@@ -1,7 +1,10 @@
 using NerraEngine;
+using Vintar.HTTP;
+using Vintar.Plugins;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
-// level loads, with the main-thread queue's drain and the game speed on it. A copy made by loading the
+// level loads, with the main-thread queue's drain and the game speed on it; the device services, the server
+// client's headers, its cache cleaned of old entries and its default time-out. A copy made by loading the
 // scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
@@ -16,5 +19,13 @@ public class SampleStartup : MonoBehaviour
         DontDestroyOnLoad(gameObject);
         ThreadPooling.Initialize();
         GameSpeedManager.Install();
+        DeviceUtility.Initialize();
+        ServerRequests.Initialize(ClientText);
+        CoroutineJobs.CleanCache(CacheCleanFlags.Expired | CacheCleanFlags.OlderThan, CacheMaxAgeSeconds);
+        CoroutineJobs.DefaultTimeout = ServerTimeoutSeconds;
     }
+
+    public const string ClientText = "NerraFight";
+    public const float CacheMaxAgeSeconds = 518400.0f;
+    public const float ServerTimeoutSeconds = 10.0f;
 }

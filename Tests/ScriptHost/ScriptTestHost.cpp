@@ -26,6 +26,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/ScriptBindings/ApplicationBindings.h"
 #include "Tests/ScriptHost/HostCalls.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -187,6 +188,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine graphics initialisation failed\n");
         return 1;
     }
+    // NERRA_SCRIPT_HOST_PLATFORM: the platform code the engine reports from the first level's start-up on.
+    const char* platform = std::getenv("NERRA_SCRIPT_HOST_PLATFORM");
+    if (platform != nullptr && *platform != 0)
+        SetReportedRuntimePlatform(std::atoi(platform));
     Nerra::ShellLoadFirstLevel();
     RegisterHostInternalCalls(scratch);
 

@@ -767,6 +767,20 @@ namespace SampleData
             }
         }
 
+        {
+            // The main bundle's information file, beside the data folder.
+            const fs::path info = (data / "..").lexically_normal() / "Info.plist";
+            std::ofstream out(info, std::ios::binary);
+            out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                << "\t<key>CFBundleVersion</key>\n\t<string>" << kSampleBundleVersion << "</string>\n"
+                << "</dict>\n</plist>\n";
+            if (!out)
+            {
+                error = "cannot write " + info.string();
+                return false;
+            }
+        }
+
         PrepareObjectModel();
         PersistentManager* previous = GetPersistentManagerPtr();
         PathNamePersistentManager* manager = new PathNamePersistentManager(2);

@@ -156,6 +156,8 @@ namespace SampleData
     // packed as text assets into a resource file of their own and named in mainData's resource manager.
     constexpr const char* kLanguageTextFolder = "Localization";
     constexpr const char* kLanguageTextFile = "resources.assets";
+    // The bundle version in the main bundle's "Info.plist", written beside the data folder.
+    constexpr const char* kSampleBundleVersion = "1.0";
     // The resource folder of the root certificates the game's HTTP client trusts (in the same file).
     constexpr const char* kTrustedRootFolder = "TrustedRoots";
 

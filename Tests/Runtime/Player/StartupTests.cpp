@@ -728,4 +728,20 @@ namespace
             << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
     }
+
+    // The start-up script sets up the server client as the game's data layer will: the iPhone player's
+    // device services, the nine client headers, the cache folder below the device's cache path, 10 s.
+    TEST(PlayerStartup, TheServerClientIsSetUpInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
+        const ProcessResult result = RunGameScript("SampleServerClient", 1, bundle)[0];
+        EXPECT_EQ(0, result.status) << result.output;
+        for (const char* line : { "SampleServerClient: device iOS, bundle 1.0", "SampleServerClient: headers 9, time-out 10",
+                 "SampleServerClient: cache folder True" })
+            EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
+        EXPECT_TRUE(std::filesystem::is_directory(bundle.Join("cache/Nerra/HttpCache"))) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("not initialised")) << result.output;
+    }
 }
