@@ -162,6 +162,76 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             }
         }
 
+        // A failed revalidation serves the stale copy only with the keep-stale flag; without a response at all
+        // that is logged as a warning.
+        [Test]
+        public void KeepStaleServesTheCachedCopyWhenTheServerFails()
+        {
+            using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(n == 0
+                ? "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 5\r\n\r\nfirst"
+                : "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\n\r\n")))
+            {
+                RunToEnd(RequestFactory.Get(At(server, "/s")), true);
+                Outcome kept = RunToEnd(RequestFactory.Get(At(server, "/s")), true, true);
+                Assert.That(kept.Served, Is.True);
+                Assert.That(kept.Request.IsSuccess, Is.True);
+                Assert.That(Encoding.ASCII.GetString(kept.Request.Response.Body), Is.EqualTo("first"));
+                HostBackoff.Reset("127.0.0.1");
+
+                TestHost.BeginLogCapture();
+                Outcome dropped = RunToEnd(RequestFactory.Get(At(server, "/s")), true, false);
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(dropped.Served, Is.False);
+                Assert.That(dropped.Request.IsSuccess, Is.False);
+                Assert.That(dropped.Request.Response.StatusCode, Is.EqualTo(500));
+                Assert.That(log.Count(line => line.Contains(CoroutineJobs.RunFailedText)), Is.EqualTo(1), string.Join("\n", log));
+                HostBackoff.Reset("127.0.0.1");
+            }
+        }
+
+        [Test]
+        public void KeepStaleServesTheCachedCopyWithoutAResponseAndWarns()
+        {
+            Uri uri;
+            using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(
+                       "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: 5\r\n\r\nfirst")))
+            {
+                uri = At(server, "/gone");
+                RunToEnd(RequestFactory.Get(uri), true);
+            }
+            // Nobody listens on the port any more.
+            TestHost.BeginLogCapture();
+            Outcome kept = RunToEnd(RequestFactory.Get(uri), true, true);
+            string[] log = TestHost.EndLogCapture();
+            Assert.That(kept.Served, Is.True);
+            Assert.That(kept.Request.IsSuccess, Is.True);
+            Assert.That(Encoding.ASCII.GetString(kept.Request.Response.Body), Is.EqualTo("first"));
+            Assert.That(log.Count(line => line.Contains(CoroutineJobs.NoResponseText)), Is.EqualTo(1), string.Join("\n", log));
+        }
+
+        [Test]
+        public void DamagedMetadataLeavesTheEntryStaleWithoutConditions()
+        {
+            Uri uri = new Uri("http://127.0.0.1:9/damaged");
+            Directory.CreateDirectory(folder);
+            string body = Path.Combine(folder, CoroutineJobs.CacheKey(uri));
+            File.WriteAllText(body, "body");
+            File.WriteAllBytes(body + CoroutineJobs.MetaSuffix, new byte[] { 1, 2, 3 });
+            HttpRequest request = RequestFactory.Get(uri);
+            TestHost.BeginLogCapture();
+            CacheEntry entry = CoroutineJobs.LoadCacheEntry(request);
+            string[] log = TestHost.EndLogCapture();
+            Assert.That(entry, Is.Not.Null);
+            Assert.That(entry.Response, Is.Null);
+            Assert.That(entry.Stale, Is.True);
+            Assert.That(request.Headers.Contains("If-None-Match"), Is.False);
+            Assert.That(log.Count(line => line.Contains(CoroutineJobs.CacheReadFailedText)), Is.EqualTo(1));
+
+            // A body without metadata is no entry either; a missing body with metadata is not used.
+            File.Delete(body);
+            Assert.That(CoroutineJobs.LoadCacheEntry(RequestFactory.Get(uri)).Response, Is.Null);
+        }
+
         [Test]
         public void APostAndAnUncacheable200WriteNothing()
         {
