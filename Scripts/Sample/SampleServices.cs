@@ -1,6 +1,8 @@
+using System;
 using System.Collections.Generic;
 using System.IO;
 using NerraEngine;
+using Vintar.Common;
 using Vintar.Plugins.Chartboost;
 using Vintar.Plugins.Flurry;
 using Vintar.Plugins.Inmobi;
@@ -27,6 +29,13 @@ public class SampleServices : MonoBehaviour
         string inmobiId = Setting(settings, "InmobiAppId");
         if (inmobiId.Length > 0)
             InmobiPlugin.Init(inmobiId);
+        // The remote settings' address; Init refuses one without TLS (but for 127.0.0.1).
+        string remote = Setting(settings, "RemoteSettingsAddress");
+        Uri remoteUri;
+        if (remote.Length > 0 && Uri.TryCreate(remote, UriKind.Absolute, out remoteUri))
+            RemoteSettings.Init(remoteUri);
+        else if (remote.Length > 0)
+            RemoteSettings.LogError(RemoteSettings.InsecureAddressText + remote);
         FlurryPlugin.LogEvent("SampleStarted", "level", "0");
     }
 

@@ -60,7 +60,8 @@ namespace SampleData
         std::vector<std::string> levels;
         // The service settings file's lines, in order; empty values by default.
         std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
-            { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" } };
+            { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" },
+            { "RemoteSettingsAddress", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

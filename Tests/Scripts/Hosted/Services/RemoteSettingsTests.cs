@@ -4,6 +4,7 @@ using System.Linq;
 using System.Threading;
 using NerraEngine;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.GameContent;
 using Nerra.Tests.Scripts.Hosted.GameData;
 using NUnit.Framework;
 using Vintar.Common;
@@ -141,6 +142,30 @@ namespace Nerra.Tests.Scripts.Hosted.Services
             }
         }
 
+        // Without a persistent data folder (no device services on the platform) the settings still download;
+        // they are only not kept.
+        [Test]
+        public void WithoutADataFolderTheSettingsStillDownload()
+        {
+            string dataHome = Path.Combine(Path.GetTempPath(), "nerra-settings-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(dataHome);
+            string before = Environment.GetEnvironmentVariable(DeviceUtilityTests.PlatformVariable);
+            Environment.SetEnvironmentVariable(DeviceUtilityTests.PlatformVariable, "99");
+            try
+            {
+                ChildRun run = ChildRun.Start("nodata", dataHome, typeof(RemoteSettingsChild));
+                Assert.That(run.Notes["noDataPath"], Is.EqualTo("1"), run.Output);
+                Assert.That(run.Notes["cachePath"], Is.EqualTo("none"));
+                Assert.That(run.Notes["limit"], Is.EqualTo("9"));
+                Assert.That(run.Notes["changes"], Is.EqualTo("1"));
+            }
+            finally
+            {
+                Environment.SetEnvironmentVariable(DeviceUtilityTests.PlatformVariable, before);
+                Directory.Delete(dataHome, true);
+            }
+        }
+
         [TestCase("http://example.test/settings")]
         [TestCase("ftp://127.0.0.1/settings")]
         [TestCase("http://localhost/settings")]
@@ -154,6 +179,41 @@ namespace Nerra.Tests.Scripts.Hosted.Services
             Assert.That(RemoteSettings.Refresh(), Is.Null);
             Assert.Throws<InvalidOperationException>(() => RemoteSettings.Download());
             Assert.That(RemoteSettings.IsAcceptedAddress(new Uri("https://example.test/s")), Is.True);
+        }
+    }
+
+    // Run only in a host started by the test above: does nothing in a plain run.
+    [TestFixture]
+    public class RemoteSettingsChild
+    {
+        [Test]
+        public void Run()
+        {
+            string result = Environment.GetEnvironmentVariable(ChildRun.ResultVariable);
+            if (Environment.GetEnvironmentVariable(ChildRun.CaseVariable) != "nodata" || string.IsNullOrEmpty(result))
+                return;
+            int changes = 0;
+            RemoteSettings.Changed += () => ++changes;
+            using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(
+                       "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"limit\":9}")))
+            {
+                CoroutineJobs.CacheFolder = Path.Combine(Path.GetTempPath(), "nerra-settings-child-" + Guid.NewGuid().ToString("N"));
+                TestHost.BeginLogCapture();
+                RemoteSettings.Init(new Uri("http://127.0.0.1:" + server.Port + "/settings"));
+                string[] log = TestHost.EndLogCapture();
+                for (int i = 0; i < 6000 && RemoteSettings.IsDownloading; ++i)
+                {
+                    TestHost.DrivenFrameLoop(1, 0.001f);
+                    Thread.Sleep(5);
+                }
+                GameContentChild.WriteLine(result, "note", "noDataPath",
+                    log.Count(line => line.Contains(RemoteSettings.NoDataPathText)).ToString());
+                GameContentChild.WriteLine(result, "note", "cachePath", RemoteSettings.CachePath ?? "none");
+                GameContentChild.WriteLine(result, "note", "limit", RemoteSettings.Get("limit", 0).ToString());
+                GameContentChild.WriteLine(result, "note", "changes", changes.ToString());
+                if (Directory.Exists(CoroutineJobs.CacheFolder))
+                    Directory.Delete(CoroutineJobs.CacheFolder, true);
+            }
         }
     }
 }
