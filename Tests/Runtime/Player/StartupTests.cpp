@@ -22,6 +22,7 @@
 
 #include "Runtime/Files/File.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -743,5 +744,36 @@ namespace
         EXPECT_TRUE(std::filesystem::is_directory(bundle.Join("cache/Nerra/HttpCache"))) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("not initialised")) << result.output;
+    }
+
+    // The sample services start the remote settings from the address in their settings file: the download is
+    // installed where the common library reads it, and kept in the player's data folder.
+    TEST(PlayerStartup, TheRemoteSettingsDownloadInThePlayer)
+    {
+        NerraTest::LoopbackHttpServer server([](const NerraTest::HttpRequest&, NerraTest::HttpResponder& responder) {
+            responder.Respond(200, "OK", "{\"greeting\":\"hello from the server\"}", { { "Content-Type", "application/json" } });
+        });
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "SampleRemoteSettings";
+        for (auto& [key, value] : options.serviceSettings)
+            if (key == "RemoteSettingsAddress")
+                value = server.Url("/settings");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("SampleRemoteSettings: greeting hello from the server")) << result.output;
+        ASSERT_EQ(1u, server.Requests().size());
+        EXPECT_EQ("/settings", server.Requests()[0].target);
+        bool kept = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+            kept = kept || entry.path().filename() == "settings.dat";
+        EXPECT_TRUE(kept) << result.output;
     }
 }
