@@ -36,6 +36,15 @@ public class SampleServices : MonoBehaviour
             RemoteSettings.Init(remoteUri);
         else if (remote.Length > 0)
             RemoteSettings.LogError(RemoteSettings.InsecureAddressText + remote);
+        // The registration's two addresses; Configure refuses them without TLS (but for 127.0.0.1).
+        string register = Setting(settings, "RegistrationRegisterAddress");
+        string unregister = Setting(settings, "RegistrationUnregisterAddress");
+        Uri registerUri, unregisterUri;
+        if (Uri.TryCreate(register, UriKind.Absolute, out registerUri) &&
+            Uri.TryCreate(unregister, UriKind.Absolute, out unregisterUri))
+            ServerRegistration.Configure(registerUri, unregisterUri);
+        else if (register.Length > 0 || unregister.Length > 0)
+            ServerRegistration.LogError(ServerRegistration.NoAddressText);
         FlurryPlugin.LogEvent("SampleStarted", "level", "0");
     }
 

@@ -44,15 +44,11 @@ namespace Vintar.Common
 
         public static event Action Changed;
 
-        // Settings change what the game does: they are taken only from an authenticated server, or from the
-        // loopback address in tests.
+        // Settings change what the game does: they are taken only from an authenticated server (or the loopback
+        // address in tests).
         public static bool IsAcceptedAddress(Uri uri)
         {
-            if (uri == null || !uri.IsAbsoluteUri)
-                return false;
-            if (uri.Scheme == HttpRequest.SecureScheme)
-                return true;
-            return uri.Scheme == HttpRequest.PlainScheme && uri.Host == "127.0.0.1";
+            return ServiceAddresses.IsAccepted(uri);
         }
 
         public static void Init(Uri serverAddress)
@@ -151,7 +147,7 @@ namespace Vintar.Common
                 throw new InvalidOperationException(NoAddressText);
             IsDownloading = true;
             HttpRequest request = RequestFactory.Get(address);
-            return CoroutineHost.Start(CoroutineJobs.RunRequest(request, (finished, served) => OnDownloaded(finished), true, false));
+            return CoroutineJobs.Run(request, (finished, served) => OnDownloaded(finished), true, false);
         }
 
         private static void OnDownloaded(IRequest request)

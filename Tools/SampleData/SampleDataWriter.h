@@ -61,7 +61,7 @@ namespace SampleData
         // The service settings file's lines, in order; empty values by default.
         std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
             { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" },
-            { "RemoteSettingsAddress", "" } };
+            { "RemoteSettingsAddress", "" }, { "RegistrationRegisterAddress", "" }, { "RegistrationUnregisterAddress", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

@@ -181,9 +181,10 @@ namespace Vintar.HTTP
             return request;
         }
 
-        public static void Run(IRequest request, Action<IRequest, bool> onDone, bool useCache, bool keepStale)
+        // The handle ends with the callback; callers may wait on it.
+        public static Coroutine Run(IRequest request, Action<IRequest, bool> onDone, bool useCache, bool keepStale)
         {
-            CoroutineHost.Start(RunRequest(request, onDone, useCache, keepStale));
+            return CoroutineHost.Start(RunRequest(request, onDone, useCache, keepStale));
         }
 
         // The coroutine of Run: the first time test is made in the frame of the send, on unscaled real time.

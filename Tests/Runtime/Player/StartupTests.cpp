@@ -748,10 +748,14 @@ namespace
 
     // The sample services start the remote settings from the address in their settings file: the download is
     // installed where the common library reads it, and kept in the player's data folder.
-    TEST(PlayerStartup, TheRemoteSettingsDownloadInThePlayer)
+    // The registration's addresses reach it too: the script registers a value through them.
+    TEST(PlayerStartup, TheRemoteSettingsAndTheRegistrationWorkInThePlayer)
     {
-        NerraTest::LoopbackHttpServer server([](const NerraTest::HttpRequest&, NerraTest::HttpResponder& responder) {
-            responder.Respond(200, "OK", "{\"greeting\":\"hello from the server\"}", { { "Content-Type", "application/json" } });
+        NerraTest::LoopbackHttpServer server([](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& responder) {
+            if (request.target == "/settings")
+                responder.Respond(200, "OK", "{\"greeting\":\"hello from the server\"}", { { "Content-Type", "application/json" } });
+            else
+                responder.Respond(200, "OK", "");
         });
         NerraTest::TemporaryFolder bundle;
         SampleData::Options options;
@@ -761,6 +765,10 @@ namespace
         for (auto& [key, value] : options.serviceSettings)
             if (key == "RemoteSettingsAddress")
                 value = server.Url("/settings");
+            else if (key == "RegistrationRegisterAddress")
+                value = server.Url("/register");
+            else if (key == "RegistrationUnregisterAddress")
+                value = server.Url("/unregister");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
@@ -769,8 +777,12 @@ namespace
             RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("SampleRemoteSettings: greeting hello from the server")) << result.output;
-        ASSERT_EQ(1u, server.Requests().size());
-        EXPECT_EQ("/settings", server.Requests()[0].target);
+        const std::vector<NerraTest::HttpRequest> requests = server.Requests();
+        ASSERT_EQ(2u, requests.size()) << result.output;
+        EXPECT_EQ("/settings", requests[0].target);
+        EXPECT_EQ("/register", requests[1].target);
+        EXPECT_EQ("{\"token\":\"sample-token\"}", requests[1].body);
+        EXPECT_NE(std::string::npos, result.output.find("SampleRemoteSettings: registered True")) << result.output;
         bool kept = false;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
             kept = kept || entry.path().filename() == "settings.dat";
