@@ -160,6 +160,7 @@ namespace Nerra
             &Bridges::ChartboostBridgeEntryPoints(),
             &Bridges::FlurryBridgeEntryPoints(),
             &Bridges::InmobiBridgeEntryPoints(),
+            &Bridges::DeviceUtilityBridgeEntryPoints(),
         };
         std::string error;
         if (!RegisterNativeEntryPoints(tables, sizeof(tables) / sizeof(tables[0]), error))

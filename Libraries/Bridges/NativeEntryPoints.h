@@ -25,4 +25,6 @@ namespace Bridges
     const NativeEntryPointTable& ChartboostBridgeEntryPoints();
     const NativeEntryPointTable& InmobiBridgeEntryPoints();
     const NativeEntryPointTable& FlurryBridgeEntryPoints();
+    // The device utility bridge's five.
+    const NativeEntryPointTable& DeviceUtilityBridgeEntryPoints();
 }

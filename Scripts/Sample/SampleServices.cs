@@ -1,6 +1,8 @@
+using System;
 using System.Collections.Generic;
 using System.IO;
 using NerraEngine;
+using Vintar.Common;
 using Vintar.Plugins.Chartboost;
 using Vintar.Plugins.Flurry;
 using Vintar.Plugins.Inmobi;
@@ -27,6 +29,22 @@ public class SampleServices : MonoBehaviour
         string inmobiId = Setting(settings, "InmobiAppId");
         if (inmobiId.Length > 0)
             InmobiPlugin.Init(inmobiId);
+        // The remote settings' address; Init refuses one without TLS (but for 127.0.0.1).
+        string remote = Setting(settings, "RemoteSettingsAddress");
+        Uri remoteUri;
+        if (remote.Length > 0 && Uri.TryCreate(remote, UriKind.Absolute, out remoteUri))
+            RemoteSettings.Init(remoteUri);
+        else if (remote.Length > 0)
+            RemoteSettings.LogError(RemoteSettings.InsecureAddressText + remote);
+        // The registration's two addresses; Configure refuses them without TLS (but for 127.0.0.1).
+        string register = Setting(settings, "RegistrationRegisterAddress");
+        string unregister = Setting(settings, "RegistrationUnregisterAddress");
+        Uri registerUri, unregisterUri;
+        if (Uri.TryCreate(register, UriKind.Absolute, out registerUri) &&
+            Uri.TryCreate(unregister, UriKind.Absolute, out unregisterUri))
+            ServerRegistration.Configure(registerUri, unregisterUri);
+        else if (register.Length > 0 || unregister.Length > 0)
+            ServerRegistration.LogError(ServerRegistration.NoAddressText);
         FlurryPlugin.LogEvent("SampleStarted", "level", "0");
     }
 

@@ -1,8 +1,11 @@
 using NerraEngine;
+using Vintar.HTTP;
+using Vintar.Plugins;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
-// level loads, with the main-thread queue's drain and the game speed on it, and the animation table is
-// built. A copy made by loading the scene again leaves the first root in place and goes.
+// level loads, with the main-thread queue's drain and the game speed on it; the animation table is built; the
+// device services, the server client's headers, its cache cleaned of old entries and its default time-out. A copy
+// made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
     void Awake()
@@ -18,5 +21,13 @@ public class SampleStartup : MonoBehaviour
         GameSpeedManager.Install();
         // The fighters' animation table is built here rather than at the first fight.
         Animations.Init();
+        DeviceUtility.Initialize();
+        ServerRequests.Initialize(ClientText);
+        CoroutineJobs.CleanCache(CacheCleanFlags.Expired | CacheCleanFlags.OlderThan, CacheMaxAgeSeconds);
+        CoroutineJobs.DefaultTimeout = ServerTimeoutSeconds;
     }
+
+    public const string ClientText = "NerraFight";
+    public const float CacheMaxAgeSeconds = 518400.0f;
+    public const float ServerTimeoutSeconds = 10.0f;
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/ScriptBindings/ApplicationBindings.h"
 #include "Tests/ScriptHost/HostCalls.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -45,6 +46,9 @@ namespace
             options.managedSource = NERRA_MANAGED_DIR;
             // Levels 1 and 2 for the level-loading calls.
             options.levels = { "Arena", "Bonus" };
+            // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.
+            const char* roots = std::getenv("NERRA_SCRIPT_HOST_TRUSTED_ROOTS");
+            options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NERRA_TRUSTED_ROOT_DIR;
             std::string error;
             const bool written = SampleData::WriteSampleDataFolder(options, error);
             if (!written)
@@ -184,6 +188,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine graphics initialisation failed\n");
         return 1;
     }
+    // NERRA_SCRIPT_HOST_PLATFORM: the platform code the engine reports from the first level's start-up on.
+    const char* platform = std::getenv("NERRA_SCRIPT_HOST_PLATFORM");
+    if (platform != nullptr && *platform != 0)
+        SetReportedRuntimePlatform(std::atoi(platform));
     Nerra::ShellLoadFirstLevel();
     RegisterHostInternalCalls(scratch);
 

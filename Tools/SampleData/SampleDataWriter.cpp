@@ -505,22 +505,22 @@ namespace SampleData
             resources.GetContainer().emplace(path, PPtr<Object>(&object));
         }
 
-        // Every "<language>Texts.txt" of the source folder's language folder as a text asset of that stem,
-        // found by the resource loader at "<folder>/<stem>".
-        bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
+        // Every file of the folder with the extension as a text asset of its stem, found by the resource
+        // loader at "<resourceFolder>/<stem>" (lower case), in name order; none is an error.
+        bool AddTextAssets(FileBuilder& file, ResourceManager& resources, const std::filesystem::path& folder,
+            const char* resourceFolder, const char* extension, std::string& error)
         {
             namespace fs = std::filesystem;
-            const fs::path folder = fs::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kLanguageTextFolder;
             std::vector<fs::path> sources;
             std::error_code code;
             for (const fs::directory_entry& entry : fs::directory_iterator(folder, code))
             {
-                if (entry.path().extension() == ".txt")
+                if (entry.path().extension() == extension && entry.is_regular_file(code))
                     sources.push_back(entry.path());
             }
             if (code || sources.empty())
             {
-                error = "cannot list the language texts in " + folder.string();
+                error = std::string("cannot list the ") + extension + " files in " + folder.string();
                 return false;
             }
             std::sort(sources.begin(), sources.end());
@@ -538,7 +538,7 @@ namespace SampleData
                 const std::string stem = source.stem().string();
                 asset->SetName(stem.c_str());
                 asset->SetScript(text.str());
-                AddResource(resources, std::string(kLanguageTextFolder) + "/" + stem, *asset);
+                AddResource(resources, std::string(resourceFolder) + "/" + stem, *asset);
             }
             return true;
         }
@@ -562,6 +562,21 @@ namespace SampleData
                 return false;
             AddResource(resources, kReservedUserPicture, *picture);
             return true;
+        }
+
+        // Every "<language>Texts.txt" of the source folder's language folder.
+        bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
+        {
+            const std::filesystem::path folder = std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kLanguageTextFolder;
+            return AddTextAssets(file, resources, folder, kLanguageTextFolder, ".txt", error);
+        }
+
+        // The root certificates the game's HTTP client trusts: every "<name>.pem" of the options' folder.
+        bool AddTrustedRoots(FileBuilder& file, ResourceManager& resources, const Options& options, std::string& error)
+        {
+            if (options.trustedRootFolder.empty())
+                return true;
+            return AddTextAssets(file, resources, options.trustedRootFolder, kTrustedRootFolder, ".pem", error);
         }
 
         void AddLevelObjects(FileBuilder& file, const Options& options)
@@ -780,6 +795,20 @@ namespace SampleData
             }
         }
 
+        {
+            // The main bundle's information file, beside the data folder.
+            const fs::path info = (data / "..").lexically_normal() / "Info.plist";
+            std::ofstream out(info, std::ios::binary);
+            out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                << "\t<key>CFBundleVersion</key>\n\t<string>" << kSampleBundleVersion << "</string>\n"
+                << "</dict>\n</plist>\n";
+            if (!out)
+            {
+                error = "cannot write " + info.string();
+                return false;
+            }
+        }
+
         PrepareObjectModel();
         PersistentManager* previous = GetPersistentManagerPtr();
         PathNamePersistentManager* manager = new PathNamePersistentManager(2);
@@ -883,6 +912,7 @@ namespace SampleData
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
+                    AddTrustedRoots(texts, *resourceManager, options, error) &&
                     texts.Write((data / kLanguageTextFile).string(), error);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error) &&

@@ -53,12 +53,15 @@ namespace SampleData
         std::string scriptAssembly;
         // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device).
         bool gpuSkinning = false;
+        // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
+        std::string trustedRootFolder;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
         // The service settings file's lines, in order; empty values by default.
         std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
-            { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" } };
+            { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" },
+            { "RemoteSettingsAddress", "" }, { "RegistrationRegisterAddress", "" }, { "RegistrationUnregisterAddress", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)
@@ -154,6 +157,10 @@ namespace SampleData
     // packed as text assets into a resource file of their own and named in mainData's resource manager.
     constexpr const char* kLanguageTextFolder = "Localization";
     constexpr const char* kLanguageTextFile = "resources.assets";
+    // The bundle version in the main bundle's "Info.plist", written beside the data folder.
+    constexpr const char* kSampleBundleVersion = "1.0";
+    // The resource folder of the root certificates the game's HTTP client trusts (in the same file).
+    constexpr const char* kTrustedRootFolder = "TrustedRoots";
 
     // The game's character materials in the language texts' resource file, found by the resource loader at
     // "<folder><name>": the three body materials that characters share, in the body folder, and the six

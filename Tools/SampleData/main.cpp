@@ -1,5 +1,5 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
-// [--script-class <class>] [--script-assembly <path>] [--gpu-skinning]
+// [--script-class <class>] [--script-assembly <path>] [--gpu-skinning] [--trusted-roots <folder of .pem files>]
 
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -23,6 +23,8 @@ int main(int argc, char** argv)
             options.scriptClass = argv[++i];
         else if (std::strcmp(argv[i], "--script-assembly") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.scriptAssembly = argv[++i];
+        else if (std::strcmp(argv[i], "--trusted-roots") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.trustedRootFolder = argv[++i];
         else if (std::strcmp(argv[i], "--gpu-skinning") == 0)
             options.gpuSkinning = true;
         else
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
     if (usage || options.dataFolder.empty())
     {
         std::fprintf(stderr, "usage: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data] "
-                             "[--script-class <class>] [--script-assembly <path>] [--gpu-skinning]\n");
+                             "[--script-class <class>] [--script-assembly <path>] [--gpu-skinning] "
+                             "[--trusted-roots <folder of .pem files>]\n");
         return 2;
     }
     std::string error;

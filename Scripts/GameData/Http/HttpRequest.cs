@@ -296,7 +296,9 @@ namespace Vintar.HTTP
                 return AcceptInvalidCertificates;
             if (certificate == null)
                 return AcceptInvalidCertificates;
-            if (TrustedRoots.IsTrusted(new X509Certificate2(certificate)))
+            // The platform leaves the name unchecked on a chain it does not trust: check it with the roots.
+            X509Certificate2 presented = new X509Certificate2(certificate);
+            if (TrustedRoots.IsTrusted(presented) && ServerIdentity.Matches(presented, Uri.Host))
                 return true;
             return AcceptInvalidCertificates;
         }

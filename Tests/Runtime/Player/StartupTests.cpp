@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -21,6 +22,7 @@
 
 #include "Runtime/Files/File.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -166,12 +168,52 @@ namespace
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
 
-        for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3"})
+        for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3", " --trusted-roots"})
         {
             const ProcessResult refused = RunProcess(tool + " --out '" + bundle.Join("Other") + "'" + bad, true);
             EXPECT_EQ(2, refused.status) << bad;
             EXPECT_NE(std::string::npos, refused.output.find("usage: nerra-sampledata")) << bad << refused.output;
         }
+    }
+
+    // A user ships root certificates for the game's HTTP client: every ".pem" file of the folder, by name, as
+    // a text asset of the roots folder; a folder without one is refused with status 1.
+    TEST(PlayerStartup, TheSampleDataToolShipsAFolderOfRootCertificates)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::string roots = bundle.Join("roots");
+        std::filesystem::create_directories(roots);
+        const char* pem = "-----BEGIN CERTIFICATE-----\n";
+        for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+                 { "b-second.pem", std::string(pem) + "B\n" }, { "a-first.pem", std::string(pem) + "A\n" },
+                 { "notes.txt", "not a root\n" } })
+        {
+            std::ofstream out(roots + "/" + name, std::ios::binary);
+            out << text;
+        }
+        const std::string data = bundle.Join("Data");
+        const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + NerraTest::ManagedDirectory() + "'";
+        const ProcessResult written = RunProcess(tool + " --out '" + data + "' --script-class TrustedRootReport " +
+                                                     "--script-assembly '" + NerraTest::ManagedDirectory() +
+                                                     "/PlayerTestScripts.dll' --trusted-roots '" + roots + "'",
+            true);
+        ASSERT_EQ(0, written.status) << written.output;
+        NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 50", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t count = result.output.find("TrustedRootReport: count 2");
+        const size_t first = result.output.find("TrustedRootReport: a-first -----BEGIN CERTIFICATE-----");
+        const size_t second = result.output.find("TrustedRootReport: b-second -----BEGIN CERTIFICATE-----");
+        ASSERT_NE(std::string::npos, count) << result.output;
+        ASSERT_NE(std::string::npos, first) << result.output;
+        ASSERT_NE(std::string::npos, second) << result.output;
+        EXPECT_LT(first, second);
+
+        std::filesystem::remove(roots + "/a-first.pem");
+        std::filesystem::remove(roots + "/b-second.pem");
+        const ProcessResult refused = RunProcess(tool + " --out '" + bundle.Join("Other") + "' --trusted-roots '" + roots + "'", true);
+        EXPECT_EQ(1, refused.status) << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("cannot list the .pem files in " + roots)) << refused.output;
     }
 
     // The stage of the sample level shows the shared sample mesh: a script reads it through the filter
@@ -686,5 +728,64 @@ namespace
             result.output.find("SampleTimeServices: queued action ran on the main thread, root Startup"))
             << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+
+    // The start-up script sets up the server client as the game's data layer will: the iPhone player's
+    // device services, the nine client headers, the cache folder below the device's cache path, 10 s.
+    TEST(PlayerStartup, TheServerClientIsSetUpInThePlayer)
+    {
+        NerraTest::TemporaryFolder bundle;
+        NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
+        const ProcessResult result = RunGameScript("SampleServerClient", 1, bundle)[0];
+        EXPECT_EQ(0, result.status) << result.output;
+        for (const char* line : { "SampleServerClient: device iOS, bundle 1.0", "SampleServerClient: headers 9, time-out 10",
+                 "SampleServerClient: cache folder True" })
+            EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
+        EXPECT_TRUE(std::filesystem::is_directory(bundle.Join("cache/Nerra/HttpCache"))) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("not initialised")) << result.output;
+    }
+
+    // The sample services start the remote settings from the address in their settings file: the download is
+    // installed where the common library reads it, and kept in the player's data folder.
+    // The registration's addresses reach it too: the script registers a value through them.
+    TEST(PlayerStartup, TheRemoteSettingsAndTheRegistrationWorkInThePlayer)
+    {
+        NerraTest::LoopbackHttpServer server([](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& responder) {
+            if (request.target == "/settings")
+                responder.Respond(200, "OK", "{\"greeting\":\"hello from the server\"}", { { "Content-Type", "application/json" } });
+            else
+                responder.Respond(200, "OK", "");
+        });
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "SampleRemoteSettings";
+        for (auto& [key, value] : options.serviceSettings)
+            if (key == "RemoteSettingsAddress")
+                value = server.Url("/settings");
+            else if (key == "RegistrationRegisterAddress")
+                value = server.Url("/register");
+            else if (key == "RegistrationUnregisterAddress")
+                value = server.Url("/unregister");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("SampleRemoteSettings: greeting hello from the server")) << result.output;
+        const std::vector<NerraTest::HttpRequest> requests = server.Requests();
+        ASSERT_EQ(2u, requests.size()) << result.output;
+        EXPECT_EQ("/settings", requests[0].target);
+        EXPECT_EQ("/register", requests[1].target);
+        EXPECT_EQ("{\"token\":\"sample-token\"}", requests[1].body);
+        EXPECT_NE(std::string::npos, result.output.find("SampleRemoteSettings: registered True")) << result.output;
+        bool kept = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+            kept = kept || entry.path().filename() == "settings.dat";
+        EXPECT_TRUE(kept) << result.output;
     }
 }

@@ -517,9 +517,13 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         public void NothingInTheGameAcceptsInvalidCertificates()
         {
             string scripts = ScriptsFolder();
+            // The one assignment allowed is the request builder's, which passes its argument on; nothing may
+            // call that builder with anything but false.
             string[] offenders = Directory.GetFiles(scripts, "*.cs", SearchOption.AllDirectories)
-                .Where(file => File.ReadAllText(file).Contains("AcceptInvalidCertificates = true") ||
-                               System.Text.RegularExpressions.Regex.IsMatch(File.ReadAllText(file), @"AcceptInvalidCertificates\s*=\s*(?!=)"))
+                .Where(file => System.Text.RegularExpressions.Regex.IsMatch(File.ReadAllText(file),
+                                   @"AcceptInvalidCertificates\s*=(?!=)\s*(?=\S)(?!accept;)") ||
+                               System.Text.RegularExpressions.Regex.IsMatch(File.ReadAllText(file),
+                                   @"SetAcceptInvalidCertificates\s*\((?!\s*(this\s+IRequest|false\s*\)))"))
                 .ToArray();
             Assert.That(Directory.Exists(scripts), Is.True, scripts);
             Assert.That(offenders, Is.Empty);

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Certificates for the TLS request tests, made fresh at build time: a shipped root with a valid and an expired
 # intermediate, a root nobody ships, leaves for 127.0.0.1 and for another name. Servers get PKCS#12 files.
+# roots/: what the script test host ships as the game's trusted roots (the root and both intermediates, as a
+# client that checks the leaf alone needs them); corrupt-roots/: the root, the valid intermediate and a damaged
+# certificate.
 set -eu
 out=$1
 rm -rf "$out.tmp"
@@ -60,5 +63,11 @@ leaf good inter "IP:127.0.0.1"
 leaf expired expired-inter "IP:127.0.0.1"
 leaf stranger other-root "IP:127.0.0.1"
 leaf wrong-name inter "DNS:elsewhere.test"
+mkdir roots corrupt-roots
+cp root.pem inter.pem expired-inter.pem roots/
+cp root.pem inter.pem corrupt-roots/
+# A PEM frame around bytes that are no certificate.
+printf '%s\n' "-----BEGIN CERTIFICATE-----" "TmVycmEgdGVzdHM6IG5vIGNlcnRpZmljYXRlIGhlcmU=" "-----END CERTIFICATE-----" \
+  > corrupt-roots/damaged.pem
 rm -rf "$out"
 mv "$out.tmp" "$out"
