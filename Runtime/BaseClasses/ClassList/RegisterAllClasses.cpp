@@ -50,6 +50,8 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -186,6 +188,12 @@ namespace
             &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass },
         { ClassID::PhysicMaterial, &ProduceObjectOfClass<PhysicMaterial>, int(sizeof(PhysicMaterial)),
             &PhysicMaterial::InitializeClass, nullptr, nullptr },
+
+        // 2D physics: the settings start and stop the module.
+        { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),
+            &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass },
+        { ClassID::PhysicsMaterial2D, &ProduceObjectOfClass<PhysicsMaterial2D>, int(sizeof(PhysicsMaterial2D)),
+            nullptr, nullptr, nullptr },
 
         // Legacy animation
         { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,
