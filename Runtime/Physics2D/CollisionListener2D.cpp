@@ -79,7 +79,9 @@ void CollisionListener2D::EndFixturePair(b2Fixture* fixtureA, b2Fixture* fixture
     if (--record.touchingCount > 0)
         return;
     record.touchingCount = 0;
-    record.state = kStateExited;
+    // A dropped record stays dropped; an exit-pending one waits for the rebuilt fixtures.
+    if (record.state != kStateNone && record.state != kStateExitPending)
+        record.state = kStateExited;
 }
 
 void CollisionListener2D::UpdateSensorContact(b2Contact* contact, bool touching, uint32_t generation)
@@ -131,12 +133,27 @@ void CollisionListener2D::ForgetFixture(b2Fixture* fixture)
         [fixture](const SensorKey& key, uint32_t) { return key.fixtureA == fixture || key.fixtureB == fixture; });
 }
 
+void CollisionListener2D::MarkColliderContacts(const void* collider, int state)
+{
+    const uintptr_t owner = reinterpret_cast<uintptr_t>(collider);
+    for (auto& entry : m_Pairs)
+        if ((entry.first.first == owner || entry.first.second == owner) && entry.second.state != kStateNone)
+            entry.second.state = state;
+}
+
+void CollisionListener2D::RemoveCollider(const void* collider)
+{
+    const uintptr_t owner = reinterpret_cast<uintptr_t>(collider);
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+        it = it->first.first == owner || it->first.second == owner ? m_Pairs.erase(it) : std::next(it);
+}
+
 void CollisionListener2D::ReportContacts()
 {
     for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
     {
         PairRecord& record = it->second;
-        if (record.state == kStateExited || record.state == kStateNone)
+        if (record.state == kStateExited || record.state == kStateNone || record.state == kStateExitPending)
         {
             it = m_Pairs.erase(it);
             continue;

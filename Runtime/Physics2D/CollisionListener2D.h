@@ -52,7 +52,13 @@ public:
     // The fixture is about to be destroyed: its reported sensor touches end.
     void ForgetFixture(b2Fixture* fixture);
 
-    // Delivers the step's changes: entered pairs stay, exited pairs are forgotten.
+    // Before a collider's fixtures are destroyed: its live records take the state (exit pending when the
+    // rebuilt fixtures may continue the touch, none to drop the record without an exit).
+    void MarkColliderContacts(const void* collider, int state);
+    // Forgets every record of the collider.
+    void RemoveCollider(const void* collider);
+
+    // Delivers the step's changes: entered pairs stay, exited (or exit-pending) pairs are forgotten.
     void ReportContacts();
     // Forgets every record (the world went away).
     void Clear();
