@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "Runtime/Physics2D/Physics2DShapes.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -335,4 +340,41 @@ TEST_F(Collider2DTest, WriteReadWriteOfEachColliderGivesTheSameBytes)
              "  bool m_IsTrigger // ByteSize{1}", "  Polygon2D m_Poly // ByteSize{-1}",
              "    vector m_Paths // ByteSize{-1}", "            Vector2f data // ByteSize{8}, Index{16}, IsArray{0}, Version{1}, MetaFlag{200000}" })
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(Collider2DTest, APolygonColliderAddedBesideASpriteTakesTheSpritesOutline)
+{
+    std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Tools/SampleData/SampleSprite.png", std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = NerraTest::MakeObject<Texture2D>();
+    ASSERT_TRUE(LoadPNGIntoTexture(*texture, png.data(), png.size()));
+    auto sprite = NerraTest::MakeObject<Sprite>();
+    sprite->SetRect(Rectf(0, 0, float(texture->GetDataWidth()), float(texture->GetDataHeight())));
+    sprite->SetPixelsToUnits(8.0f);
+    sprite->GetRenderData().texture = PPtr<Texture2D>(texture.get());
+
+    Nerra::GameObject* gameObject = objects.Add(NerraTest::NewGameObject("Sprite"));
+    auto* renderer = static_cast<SpriteRenderer*>(
+        ProduceAndAttachComponent(*gameObject, ClassID::SpriteRenderer, nullptr, nullptr, nullptr));
+    renderer->SetSprite(sprite.get());
+    auto& polygon = *static_cast<PolygonCollider2D*>(
+        ProduceAndAttachComponent(*gameObject, ClassID::PolygonCollider2D, nullptr, nullptr, nullptr));
+
+    Nerra::PolygonPaths expected;
+    expected.SetPathsFromSprite(sprite.get(), Vector2f(0, 0), 0.25f, 200, true);
+    ASSERT_GE(expected.GetPathCount(), 1u);
+    ASSERT_EQ(polygon.GetPolygon().GetPathCount(), expected.GetPathCount());
+    for (size_t p = 0; p < expected.GetPathCount(); ++p)
+    {
+        ASSERT_EQ(polygon.GetPolygon().GetPath(p).size(), expected.GetPath(p).size()) << p;
+        for (size_t i = 0; i < expected.GetPath(p).size(); ++i)
+        {
+            EXPECT_EQ(polygon.GetPolygon().GetPath(p)[i].x, expected.GetPath(p)[i].x);
+            EXPECT_EQ(polygon.GetPolygon().GetPath(p)[i].y, expected.GetPath(p)[i].y);
+        }
+    }
+    // The opaque square of texels 2 to 13 (at 8 a unit around the middle) is solid; outside the picture is not.
+    EXPECT_GE(polygon.GetFixtures().size(), 1u);
+    ExpectProbes(polygon, { { Vector2f(-0.6f, -0.6f), true }, { Vector2f(0.6f, 0.3f), true },
+                              { Vector2f(1.2f, 0), false } }, "sprite outline");
 }
