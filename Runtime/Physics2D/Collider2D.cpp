@@ -128,6 +128,13 @@ void Collider2D::DestroyFixtures(bool keepContacts)
 {
     if (m_Fixtures.empty())
         return;
+    // Without a world (the module stopped) the fixtures went with it.
+    if (GetPhysics2DWorld() == nullptr)
+    {
+        dynamic_array<b2Fixture*> gone(kMemPhysics);
+        gone.swap(m_Fixtures);
+        return;
+    }
     GetCollisionListener2D().MarkColliderContacts(this,
         keepContacts ? CollisionListener2D::kStateExitPending : CollisionListener2D::kStateNone);
     for (b2Fixture* fixture : m_Fixtures)
@@ -138,7 +145,7 @@ void Collider2D::DestroyFixtures(bool keepContacts)
 
 void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body& body, const dynamic_array<b2Shape*>* shapes)
 {
-    if (!IsActiveInHierarchy() || !GetEnabled())
+    if (!IsActiveInHierarchy() || !GetEnabled() || !m_Fixtures.empty())
         return;
     // The material, else the settings' default, else friction 0.4 without bounce.
     const PhysicsMaterial2D* material = m_Material;
@@ -166,8 +173,10 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body& body, const dy
     }
 }
 
-void Collider2D::FindAttachedBody(b2Body*& body, Matrix4x4f& shapeMatrix, Rigidbody2D* ignoredRigidbody) const
+bool Collider2D::FindAttachedBody(b2Body*& body, Matrix4x4f& shapeMatrix, Rigidbody2D* ignoredRigidbody) const
 {
+    if (GetPhysics2DWorld() == nullptr)
+        return false;
     Transform& transform = *GetGameObject().GetTransformPtr();
     Transform* owner = nullptr;
     Rigidbody2D* rigidbody = FindRigidbody(GetGameObject(), ignoredRigidbody, true, &owner);
@@ -176,7 +185,7 @@ void Collider2D::FindAttachedBody(b2Body*& body, Matrix4x4f& shapeMatrix, Rigidb
         // The body carries position and rotation.
         body = rigidbody->GetBody();
         shapeMatrix.SetScale(transform.GetLossyScale());
-        return;
+        return true;
     }
     if (rigidbody != nullptr)
     {
@@ -185,10 +194,11 @@ void Collider2D::FindAttachedBody(b2Body*& body, Matrix4x4f& shapeMatrix, Rigidb
         owner->GetWorldToLocalMatrixNoScale(worldToBody);
         transform.GetLocalToWorldMatrix(localToWorld);
         shapeMatrix = worldToBody * localToWorld;
-        return;
+        return true;
     }
     body = GetPhysics2DGroundBody();
     transform.GetLocalToWorldMatrix(shapeMatrix);
+    return true;
 }
 
 void Collider2D::SetIsTrigger(bool trigger)

@@ -50,8 +50,9 @@ public:
     // One fixture per shape of the array (or the definition's own shape without one), with the material,
     // density 1, this collider as user data and the trigger flag.
     void CreateFixtures(b2FixtureDef& definition, b2Body& body, const dynamic_array<b2Shape*>* shapes);
-    // The body the fixtures go on and the matrix from collider space into that body's frame.
-    void FindAttachedBody(b2Body*& body, Matrix4x4f& shapeMatrix, Rigidbody2D* ignoredRigidbody) const;
+    // The body the fixtures go on and the matrix from collider space into that body's frame; false without a
+    // world.
+    bool FindAttachedBody(b2Body*& body, Matrix4x4f& shapeMatrix, Rigidbody2D* ignoredRigidbody) const;
 
     void SetIsTrigger(bool trigger);
     bool GetIsTrigger() const { return m_IsTrigger; }

@@ -104,7 +104,8 @@ void BoxCollider2D::Create(Rigidbody2D* ignoredRigidbody)
         return;
     b2Body* body = nullptr;
     Matrix4x4f shapeMatrix;
-    FindAttachedBody(body, shapeMatrix, ignoredRigidbody);
+    if (!FindAttachedBody(body, shapeMatrix, ignoredRigidbody))
+        return;
     const float hx = m_Size.x / 2, hy = m_Size.y / 2;
     const Vector2f c = m_Center;
     const b2Vec2 corners[4] = {
@@ -163,7 +164,8 @@ void CircleCollider2D::Create(Rigidbody2D* ignoredRigidbody)
         return;
     b2Body* body = nullptr;
     Matrix4x4f shapeMatrix;
-    FindAttachedBody(body, shapeMatrix, ignoredRigidbody);
+    if (!FindAttachedBody(body, shapeMatrix, ignoredRigidbody))
+        return;
     const Vector3f scale = GetGameObject().GetTransformPtr()->GetLossyScale();
     b2CircleShape shape;
     shape.m_p = MapShapePoint(shapeMatrix, m_Center);
@@ -216,7 +218,8 @@ void EdgeCollider2D::Create(Rigidbody2D* ignoredRigidbody)
         return;
     b2Body* body = nullptr;
     Matrix4x4f shapeMatrix;
-    FindAttachedBody(body, shapeMatrix, ignoredRigidbody);
+    if (!FindAttachedBody(body, shapeMatrix, ignoredRigidbody))
+        return;
     std::vector<b2Vec2> kept;
     kept.reserve(m_Points.size());
     for (const Vector2f& point : m_Points)
@@ -256,7 +259,8 @@ void PolygonColliderBase2D::Create(Rigidbody2D* ignoredRigidbody)
         return;
     b2Body* body = nullptr;
     Matrix4x4f shapeMatrix;
-    FindAttachedBody(body, shapeMatrix, ignoredRigidbody);
+    if (!FindAttachedBody(body, shapeMatrix, ignoredRigidbody))
+        return;
     std::vector<b2PolygonShape> pieces;
     DecomposePolygon(polygon, shapeMatrix, pieces);
     if (pieces.empty())

@@ -378,3 +378,51 @@ TEST_F(Collider2DTest, APolygonColliderAddedBesideASpriteTakesTheSpritesOutline)
     ExpectProbes(polygon, { { Vector2f(-0.6f, -0.6f), true }, { Vector2f(0.6f, 0.3f), true },
                               { Vector2f(1.2f, 0), false } }, "sprite outline");
 }
+
+TEST_F(Collider2DTest, WithoutTheModuleAColliderBuildsNothingAndForgetsTheFixturesThatWentWithTheWorld)
+{
+    BoxCollider2D& box = Add<BoxCollider2D>("Box");
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    CleanupPhysics2D();
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetFixtures().size(), 0u);
+    box.SetEnabled(true);
+    EXPECT_EQ(box.GetFixtures().size(), 0u);
+    EXPECT_FALSE(box.OverlapPoint(Vector2f(0, 0)));
+    InitializePhysics2D();
+    box.Recreate(false, nullptr);
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    EXPECT_TRUE(box.OverlapPoint(Vector2f(0, 0)));
+}
+
+TEST_F(Collider2DTest, AParentChangeAloneRebuildsOnlyWhenTheRigidbodyFoundChangesAndModesDecideTheAwakeRebuild)
+{
+    BoxCollider2D& box = Add<BoxCollider2D>("Child");
+    Nerra::GameObject* parent = objects.Add(NerraTest::NewGameObject("Parent"));
+    NerraTest::TransformOf(*parent).SetPosition(Vector3f(5, 0, 0));
+    const b2Fixture* before = box.GetFixtures()[0];
+    // The same (no) rigidbody after the change: the 0x20 message alone rebuilds nothing.
+    MessageData parentChanged(MessageIdentifier::kIntParameter, 0x20);
+    box.TransformChanged(parentChanged);
+    EXPECT_EQ(box.GetFixtures()[0], before);
+    MessageData moved(MessageIdentifier::kIntParameter, 0x1);
+    box.TransformChanged(moved);
+    EXPECT_NE(box.GetFixtures().size(), 0u);
+
+    struct Case
+    {
+        int mode;
+        bool rebuilds;
+    };
+    for (const Case& c : { Case{ 0, true }, Case{ 4, true }, Case{ 16, true }, Case{ 8, false }, Case{ 2, false } })
+    {
+        // A size written as loading writes it: only a rebuild shows it.
+        Vector2f* size = const_cast<Vector2f*>(&box.GetSize());
+        *size = Vector2f(6, 1);
+        box.Recreate(false, nullptr);
+        *size = Vector2f(1, 1);
+        box.AwakeAfterLoad(c.mode);
+        EXPECT_EQ(box.OverlapPoint(Vector2f(2.9f, 0)), !c.rebuilds) << c.mode;
+        *size = Vector2f(1, 1);
+    }
+}
