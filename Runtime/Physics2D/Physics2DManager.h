@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "box2d/b2_body.h"
 #include "box2d/b2_math.h"
@@ -83,6 +84,23 @@ public:
 
     // The fixture is about to be destroyed: the touches the module reported for it end.
     void ForgetFixture(b2Fixture* fixture);
+
+    // Queries. Depth is the z of a collider's world position; depth ranges are inclusive, infinities become
+    // the largest finite floats and a range given backwards is turned round.
+    // The segment from start to end: colliders holding the start first (fraction 0), then every collider the
+    // segment crosses, each once at its nearest fixture, by fraction. Appends to the results.
+    int Raycast(const Vector2f& start, const Vector2f& end, int layerMask, float minimumDepth, float maximumDepth,
+        dynamic_array<RaycastHit2D>& results) const;
+    // The colliders whose own plane the 3D ray crosses inside their outline, nearest first along the ray.
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+        dynamic_array<RaycastHit2D>& results) const;
+    // The first min(length, hits) hits into the array.
+    int GetRayIntersectionNonAlloc(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+        RaycastHit2D* hits, int length) const;
+    // The colliders holding the point, smallest depth first; each once.
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minimumDepth, float maximumDepth,
+        dynamic_array<Collider2D*>& results) const;
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minimumDepth, float maximumDepth) const;
 
 private:
     struct KinematicPair
