@@ -8,11 +8,6 @@ namespace NerraEngine
     {
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public class Collider2D : Component
-    {
-    }
-
     public sealed class Font : Object
     {
         private static void InvokeFontTextureRebuildCallback_Internal(Font font)
