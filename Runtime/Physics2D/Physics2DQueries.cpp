@@ -63,7 +63,8 @@ namespace
     class Raycast2DQuery : public b2RayCastCallback
     {
     public:
-        Raycast2DQuery(int layerMask, const DepthRange& range, const Vector2f& start, dynamic_array<RaycastHit2D>& results)
+        Raycast2DQuery(int layerMask, const DepthRange& range, const Vector2f& start,
+            dynamic_array<RaycastHit2D>& results)
             : m_LayerMask(layerMask), m_Range(range), m_Start(start), m_Results(results)
         {
         }
@@ -73,7 +74,8 @@ namespace
             if (collider == nullptr)
                 return -1;
             const float dx = point.x - m_Start.x, dy = point.y - m_Start.y;
-            const RaycastHit2D hit{ Vector2f(point.x, point.y), Vector2f(point.x, point.y), Vector2f(normal.x, normal.y),
+            const Vector2f at(point.x, point.y);
+            const RaycastHit2D hit{ at, at, Vector2f(normal.x, normal.y),
                 fraction > 0 ? std::sqrt(dx * dx + dy * dy) : 0.0f, fraction, collider };
             for (RaycastHit2D& known : m_Results)
                 if (known.collider == collider)

@@ -31,7 +31,10 @@ namespace
     constexpr float kMaximumRadius = 1e6f;
 
     float AtLeastMinimum(float value) { return value > kMinimumExtent ? value : kMinimumExtent; }
-    float ClampRadius(float radius) { return radius > kMinimumExtent ? std::min(radius, kMaximumRadius) : kMinimumExtent; }
+    float ClampRadius(float radius)
+    {
+        return radius > kMinimumExtent ? std::min(radius, kMaximumRadius) : kMinimumExtent;
+    }
     bool IsFinite(const Vector2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
     bool LocalBounds(Nerra::Component& component, AABB& bounds)

@@ -55,7 +55,8 @@ namespace
         }
 
         template<class T>
-        T& Add(const char* name, const Vector3f& position = Vector3f(0, 0, 0), const Vector3f& scale = Vector3f(1, 1, 1))
+        T& Add(const char* name, const Vector3f& position = Vector3f(0, 0, 0),
+            const Vector3f& scale = Vector3f(1, 1, 1))
         {
             Nerra::GameObject* gameObject = objects.Add(NerraTest::NewGameObject(name));
             NerraTest::TransformOf(*gameObject).SetPosition(position);
@@ -123,7 +124,8 @@ TEST_F(Collider2DTest, BoxesAndCirclesLieOnTheGroundInWorldSpaceAndRefuseDegener
     CircleCollider2D& mirrored = Add<CircleCollider2D>("Mirrored", Vector3f(0, 5, 0), Vector3f(-2, 1, 1));
     ASSERT_EQ(mirrored.GetFixtures().size(), 1u);
     EXPECT_EQ(mirrored.GetFixtures()[0]->GetShape()->m_radius, 1.0f);
-    ExpectProbes(mirrored, { { Vector2f(0.95f, 5), true }, { Vector2f(1.05f, 5), false }, { Vector2f(0, 5.95f), true } },
+    ExpectProbes(mirrored,
+        { { Vector2f(0.95f, 5), true }, { Vector2f(1.05f, 5), false }, { Vector2f(0, 5.95f), true } },
         "circle scaled (-2, 1)");
 }
 
@@ -169,7 +171,8 @@ TEST_F(Collider2DTest, PolygonsAreCutIntoConvexPiecesWithHolesAndDropBadPaths)
     const std::vector<Vector2f> square = Points({ Vector2f(-2, -2), Vector2f(2, -2), Vector2f(2, 2), Vector2f(-2, 2) });
     const std::vector<Case> cases = {
         { "L shape",
-            { Points({ Vector2f(0, 0), Vector2f(3, 0), Vector2f(3, 1), Vector2f(1, 1), Vector2f(1, 3), Vector2f(0, 3) }) },
+            { Points({ Vector2f(0, 0), Vector2f(3, 0), Vector2f(3, 1), Vector2f(1, 1), Vector2f(1, 3),
+                Vector2f(0, 3) }) },
             2, 4, { { Vector2f(2.5f, 0.5f), true }, { Vector2f(0.5f, 2.5f), true }, { Vector2f(2, 2), false } } },
         { "square with a hole",
             { square, Points({ Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1) }) }, 2, 8,
@@ -338,7 +341,8 @@ TEST_F(Collider2DTest, WriteReadWriteOfEachColliderGivesTheSameBytes)
     const std::string text = TypeTreeToString(tree);
     for (const char* line : { "  PPtr<PhysicsMaterial2D> m_Material // ByteSize{8}",
              "  bool m_IsTrigger // ByteSize{1}", "  Polygon2D m_Poly // ByteSize{-1}",
-             "    vector m_Paths // ByteSize{-1}", "            Vector2f data // ByteSize{8}, Index{16}, IsArray{0}, Version{1}, MetaFlag{200000}" })
+             "    vector m_Paths // ByteSize{-1}",
+             "            Vector2f data // ByteSize{8}, Index{16}, IsArray{0}, Version{1}, MetaFlag{200000}" })
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 

@@ -103,8 +103,9 @@ TEST_F(Physics2DQueryTest, ARayAlongZMeetsOverlappingCollidersNearestPlaneFirst)
     EXPECT_EQ(hits[0].collider, &back);
 
     RaycastHit2D array[2];
-    EXPECT_EQ(manager->GetRayIntersectionNonAlloc(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1), 100, kAll, array, 0), 0);
-    EXPECT_EQ(manager->GetRayIntersectionNonAlloc(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1), 100, kAll, array, 1), 1);
+    const Vector3f origin(0.1f, 0.1f, -10), along(0, 0, 1);
+    EXPECT_EQ(manager->GetRayIntersectionNonAlloc(origin, along, 100, kAll, array, 0), 0);
+    EXPECT_EQ(manager->GetRayIntersectionNonAlloc(origin, along, 100, kAll, array, 1), 1);
     EXPECT_EQ(array[0].collider, &front);
 }
 
