@@ -8,11 +8,6 @@ namespace NerraEngine
     {
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public class Collider2D : Component
-    {
-    }
-
     // The component classes the typed getters answer with; their subsystems fill them.
     public class Rigidbody : Component { }
     public sealed class Rigidbody2D : Component { }

@@ -38,6 +38,12 @@ namespace NerraEngine
         {
             get { return m_Collider; }
         }
+
+        // The rigidbody the hit collider is attached to; null without a collider.
+        public Rigidbody2D rigidbody
+        {
+            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+        }
     }
 
     // One contact of a collision; the engine negates the normal in the copy for the other object.

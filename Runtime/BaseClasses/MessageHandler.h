@@ -43,6 +43,19 @@ public:
         const size_t bit = size_t(classID) + size_t(m_ClassCount) * size_t(messageID);
         return (m_SupportBits[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Sets or clears one class's support bit for a message (a pass that must not reach that class's
+    // objects clears it for its duration); outside the built tables nothing changes.
+    void SetMessageSupported(int classID, int messageID, bool supported)
+    {
+        if (static_cast<unsigned>(classID) >= unsigned(m_ClassCount) ||
+            static_cast<unsigned>(messageID) >= unsigned(m_MessageCount))
+            return;
+        const size_t bit = size_t(classID) + size_t(m_ClassCount) * size_t(messageID);
+        if (supported)
+            m_SupportBits[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportBits[bit >> 5] &= ~(1u << (bit & 31));
+    }
     // Calls the class's handler for the message, else its generic handler. The caller tested the bit.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     // True when the class handles the message for this object (the generic handler's check included).

@@ -88,6 +88,9 @@ extern const InternalCallTable kSpriteBindings;
 extern const InternalCallTable kAnimationBindings;
 extern const InternalCallTable kAnimationStateBindings;
 extern const InternalCallTable kGameObjectAnimationBindings;
+extern const InternalCallTable kPhysics2DBindings;
+extern const InternalCallTable kCollider2DBindings;
+extern const InternalCallTable kBoxCollider2DBindings;
 
 // Animators.
 extern const InternalCallTable kAnimationInfoBindings;
@@ -125,6 +128,10 @@ namespace
         &kAnimationBindings,
         &kAnimationStateBindings,
         &kGameObjectAnimationBindings,
+
+        &kPhysics2DBindings,
+        &kCollider2DBindings,
+        &kBoxCollider2DBindings,
 
         &kAnimationInfoBindings,
         &kAnimatorBindings,

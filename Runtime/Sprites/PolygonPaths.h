@@ -32,6 +32,14 @@ namespace Nerra
         void SetPathsFromSprite(const Sprite* sprite, const Vector2f& offset, float detail, unsigned alphaTolerance,
                                 bool holeDetection);
 
+        static const char* GetTypeString() { return "Polygon2D"; }
+        // "m_Paths": the path count, then each path's points.
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_Paths, "m_Paths", 0x200000);
+        }
+
     private:
         std::vector<Path> m_Paths;
     };

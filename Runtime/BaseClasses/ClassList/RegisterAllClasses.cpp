@@ -51,6 +51,13 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -187,6 +194,24 @@ namespace
             &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass },
         { ClassID::PhysicMaterial, &ProduceObjectOfClass<PhysicMaterial>, int(sizeof(PhysicMaterial)),
             &PhysicMaterial::InitializeClass, nullptr, nullptr },
+
+        // 2D physics: the settings start and stop the module.
+        { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),
+            &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass },
+        { ClassID::PhysicsMaterial2D, &ProduceObjectOfClass<PhysicsMaterial2D>, int(sizeof(PhysicsMaterial2D)),
+            nullptr, nullptr, nullptr },
+        { ClassID::Collider2D, &AbstractClassFactory, int(sizeof(Collider2D)), &Collider2D::InitializeClass, nullptr,
+            nullptr },
+        { ClassID::CircleCollider2D, &ProduceObjectOfClass<CircleCollider2D>, int(sizeof(CircleCollider2D)), nullptr,
+            nullptr, nullptr },
+        { ClassID::PolygonColliderBase2D, &AbstractClassFactory, int(sizeof(PolygonColliderBase2D)), nullptr, nullptr,
+            nullptr },
+        { ClassID::PolygonCollider2D, &ProduceObjectOfClass<PolygonCollider2D>, int(sizeof(PolygonCollider2D)),
+            nullptr, nullptr, nullptr },
+        { ClassID::BoxCollider2D, &ProduceObjectOfClass<BoxCollider2D>, int(sizeof(BoxCollider2D)), nullptr, nullptr,
+            nullptr },
+        { ClassID::EdgeCollider2D, &ProduceObjectOfClass<EdgeCollider2D>, int(sizeof(EdgeCollider2D)), nullptr,
+            nullptr, nullptr },
 
         // Legacy animation
         { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,

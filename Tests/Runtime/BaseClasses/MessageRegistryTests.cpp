@@ -129,3 +129,27 @@ TEST_F(MessageRegistryTest, HandleMessageDeliversToOneObjectOfAHandlingClass)
     EXPECT_FALSE(gameObject->AnyComponentHandles(Messages::kOnBecameVisible));
     NerraTest::DeleteHierarchy(gameObject);
 }
+
+TEST_F(MessageRegistryTest, OneClassesSupportBitCanBeClearedAndSetAgainWithoutTouchingItsNeighbours)
+{
+    MessageHandlerTable table;
+    table.NumberMessages(GetMessageIdentifiers());
+    table.RegisterMessageHandler(ClassID::Behaviour, Messages::kOnLayersChanged, &HandlerOne, 0);
+    table.RegisterMessageHandler(ClassID::Behaviour, Messages::kOnTransformChanged, &HandlerOne, 0);
+    table.BuildMessageTables();
+    const int layers = Messages::kOnLayersChanged.messageID;
+    const int moved = Messages::kOnTransformChanged.messageID;
+    table.SetMessageSupported(ClassID::Camera, moved, false);
+    EXPECT_FALSE(table.HasMessageCallback(ClassID::Camera, moved));
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Camera, layers));
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Behaviour, moved));
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Camera + 1, moved) ==
+                table.HasMessageCallback(ClassID::Camera + 1, layers));
+    table.SetMessageSupported(ClassID::Camera, moved, true);
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Camera, moved));
+    // Outside the tables nothing changes and nothing is written.
+    table.SetMessageSupported(-1, moved, false);
+    table.SetMessageSupported(table.GetClassCount(), moved, false);
+    table.SetMessageSupported(ClassID::Camera, table.GetMessageCount(), false);
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Camera, moved));
+}

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 
 namespace
@@ -157,7 +158,12 @@ TEST(ModuleTest, InterfaceSlotsStartEmptyAndHoldWhatIsSet)
         EXPECT_NE(dynamic_cast<PhysXRaycast*>(GetIRaycast()), nullptr);
     }
     EXPECT_EQ(GetITerrainManager(), nullptr);
-    EXPECT_EQ(GetIPhysics2D(), nullptr);
+    // So does the 2D settings class's, which starts the 2D physics module.
+    IPhysics2D* started2D = GetIPhysics2D();
+    if (GetPhysics2DWorld() == nullptr)
+        EXPECT_EQ(started2D, nullptr);
+    else
+        EXPECT_NE(dynamic_cast<Physics2DManager*>(started2D), nullptr);
     EXPECT_EQ(GetIAnimationStateNetworkProvider(), nullptr);
     EXPECT_EQ(GetActiveColorSpace(), -1);
 
@@ -170,6 +176,7 @@ TEST(ModuleTest, InterfaceSlotsStartEmptyAndHoldWhatIsSet)
     EXPECT_EQ(GetIPhysics2D(), &physics2D);
     SetIPhysics2D(nullptr);
     EXPECT_EQ(GetIPhysics2D(), nullptr);
+    SetIPhysics2D(started2D);
 }
 
 TEST(ModuleTest, BoundsOfSegments)

@@ -1,0 +1,12 @@
+#pragma once
+// Decides which new fixture pairs of the 2D world may touch.
+
+#include "box2d/b2_world_callbacks.h"
+
+class ContactFilter2D : public b2ContactFilter
+{
+public:
+    ~ContactFilter2D() override {}
+    // False when neither body is dynamic and neither fixture is a sensor.
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+};
