@@ -237,6 +237,8 @@ int PlayerLoop()
         if (steps == 0)
             Hook(hooks.physicsPreStep);
         ++steps;
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         {
             PhaseTimer timer(timings.fixedBehaviourUpdate);
             Phase(phases.fixedBehaviourUpdate);
@@ -287,6 +289,9 @@ int PlayerLoop()
         Phase(phases.lateBehaviourUpdate);
     }
     DelayedCalls(2);
+
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
 
     if (playing && DeviceValid())
         Hook(hooks.clothUpdate);
@@ -361,6 +366,8 @@ void SetPlayerPauseState(int state)
         return;
     if (GetManagerFromContext(ManagerContext::kBuildSettings) == nullptr)
         return;
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(state != 0);
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetPause();
     if (state == 2)
