@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
@@ -435,6 +436,55 @@ namespace
             for (int align : alignments)
                 EXPECT_EQ(16, align) << c.label;
         }
+    }
+
+    // The kit's debug level comes from the command line's "-fmoddebuglevel N"; 0 without it.
+    TEST_F(AudioManagerTest, TheDebugLevelComesFromTheCommandLine)
+    {
+        struct Case
+        {
+            std::vector<const char*> argv;
+            int level;
+        };
+        const Case cases[] = {
+            { { "player", "-fmoddebuglevel", "3", "-fmodprofiler" }, 3 },
+            { { "player", "-FMODDEBUGLEVEL", "7" }, 7 },
+            { { "player", "-fmoddebuglevel" }, 0 },
+            { { "player" }, 0 },
+        };
+        for (const Case& c : cases)
+        {
+            SetupArgv(int(c.argv.size()), c.argv.data());
+            Start({ { "Capture", kSpeakerStereo } });
+            EXPECT_NE(nullptr, manager->GetSystem());
+            EXPECT_EQ(c.level, Debug_GetLevel()) << c.argv.size();
+            DeleteObject(manager);
+            manager = nullptr;
+            InstallCaptureDevice(nullptr);
+        }
+        const char* plain[] = { "player" };
+        SetupArgv(1, plain);
+    }
+
+    // A kit that cannot start its output (here: the capture device already has a system) fails the last step;
+    // the system is released and the manager stays silent.
+    TEST_F(AudioManagerTest, AFailedInitReleasesTheSystem)
+    {
+        Start({ { "Capture", kSpeakerStereo } });
+        ASSERT_NE(nullptr, manager->GetSystem());
+        NerraTest::LogCapture log;
+        AudioManager* second = NerraTest::NewObject<AudioManager>();
+        second->SetDSPBufferSize(64);
+        second->AwakeAfterLoad(0);
+        EXPECT_EQ(nullptr, second->GetSystem());
+        EXPECT_TRUE(log.HasError(std::string("FMOD failed to initialize ... ") + ResultText(kErrOutputInit)));
+        EXPECT_EQ(1u, log.Count(LogType_Error));
+        EXPECT_EQ(kErrOutputInit, second->GetLastErrorCode());
+        second->SetPause(true);
+        second->Update();
+        DeleteObject(second);
+        // The first still mixes.
+        EXPECT_EQ(kOk, capture->Advance(1));
     }
 
     TEST(AudioSession, TheRecordFollowsThePlayerSettings)
