@@ -835,7 +835,7 @@ namespace FMOD
 
     int EffectiveOutput(const System::State& state)
     {
-        if (InstalledCapture() != nullptr)
+        if (InstalledCapture() != nullptr && state.outputType != kOutputNoSound)
             return kOutputCapture;
         if (state.outputType == kOutputAuto)
         {
@@ -1014,6 +1014,13 @@ namespace FMOD
                 return result;
         }
         state.driver = index;
+        if (EffectiveOutput(state) == kOutputCapture)
+        {
+            CaptureDevice* device = InstalledCapture();
+            device->m_SelectedDriver = index;
+            device->m_SelectingThread = std::this_thread::get_id();
+            device->m_DriverSelections.fetch_add(1, std::memory_order_release);
+        }
         return kOk;
     }
 
@@ -1062,6 +1069,9 @@ namespace FMOD
             return kErrInvalidParam;
         const int drivers = DriverCount(this, state);
         if (drivers > 0 && state.driver < drivers && channels > SpeakerModeChannels(DriverSpeakerMode(state, state.driver)))
+            return kErrOutputFormat;
+        if (drivers > 0 && state.driver < drivers && EffectiveOutput(state) == kOutputCapture &&
+            InstalledCapture()->m_Drivers[state.driver].refusedSpeakerMode == mode)
             return kErrOutputFormat;
         state.speakerMode = mode;
         return kOk;

@@ -75,6 +75,7 @@
 // for an in-flight callback of that channel or DSP (of the group's DSPs), so once they return no such
 // callback runs again; made from a kit thread where they would have to wait, they answer kErrBusyThread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -666,7 +667,8 @@ namespace FMOD
     };
 
     // Capture for tests: installed, every system created afterwards outputs into it, reporting its drivers
-    // and speaker modes, and the mixer mixes only when asked.
+    // and speaker modes, and the mixer mixes only when asked; a system set to the no-sound output by hand
+    // (as one without drivers is) takes that output instead.
     class CaptureDevice
     {
     public:
@@ -674,6 +676,7 @@ namespace FMOD
         {
             const char* name;
             int speakerMode;
+            int refusedSpeakerMode = 0;  // a mode this driver refuses although it has the channels for it
         };
         CaptureDevice(const Driver* drivers, int count);
         ~CaptureDevice();
@@ -681,6 +684,13 @@ namespace FMOD
         // Has the mixer thread mix exactly `blocks` blocks, keeping their floats; returns when they are mixed.
         // Answers kErrNotInitialized when no system mixes into this device.
         Result Advance(int blocks);
+        // Reports a change of the output devices to the system mixing into this device, as a device plugged in
+        // or out would: its system callback runs on the device thread. kErrNotInitialized without one.
+        Result ChangeDevices();
+        // The setDriver calls a system made on this device: how many, the last index and its thread.
+        int DriverSelections() const { return m_DriverSelections.load(std::memory_order_acquire); }
+        int SelectedDriver() const { return m_SelectedDriver; }
+        std::thread::id SelectingThread() const { return m_SelectingThread; }
         // Interleaved samples kept since the last Clear; Channels() per frame.
         const float* Samples() const { return m_Samples; }
         size_t Frames() const;
@@ -698,6 +708,9 @@ namespace FMOD
         int m_Channels = 0;
         std::thread::id m_MixerThread;
         Output* m_Output = nullptr;
+        int m_SelectedDriver = -1;
+        std::thread::id m_SelectingThread;
+        std::atomic<int> m_DriverSelections{ 0 };
     };
     void InstallCaptureDevice(CaptureDevice* device);  // null removes it
 

@@ -366,6 +366,20 @@ namespace FMOD
         m_Count = 0;
     }
 
+    Result CaptureDevice::ChangeDevices()
+    {
+        std::lock_guard<std::mutex> hold(s_Settings);
+        if (m_Output == nullptr || m_Output->system == nullptr)
+            return kErrNotInitialized;
+        System::State& state = *m_Output->system->m_State;
+        {
+            std::lock_guard<std::mutex> wait(state.deviceWait);
+            ++state.deviceEvents;
+        }
+        state.deviceWake.notify_all();
+        return kOk;
+    }
+
     Result CaptureDevice::Advance(int blocks)
     {
         if (blocks < 0)

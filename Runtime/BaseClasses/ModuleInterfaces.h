@@ -72,7 +72,7 @@ public:
     virtual void DestroyAudioCustomFilter(void* filter) = 0;
     virtual void* GetCustomFilterDSPIfCreated(void* filter) = 0;
     virtual void SetDSPBypass(void* dsp, bool bypass) = 0;
-    virtual void AudioManagerPostLoad() = 0;
+    virtual void AudioManagerPostLoad(int awakeMode) = 0;
 
 protected:
     ~IAudio() {}

@@ -240,6 +240,8 @@ int PlayerLoop()
         if (steps == 0)
             Hook(hooks.physicsPreStep);
         ++steps;
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         {
             PhaseTimer timer(timings.fixedBehaviourUpdate);
             Phase(phases.fixedBehaviourUpdate);
@@ -291,6 +293,9 @@ int PlayerLoop()
         Phase(phases.lateBehaviourUpdate);
     }
     DelayedCalls(2);
+
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
 
     if (playing && DeviceValid())
         Hook(hooks.clothUpdate);
@@ -365,6 +370,8 @@ void SetPlayerPauseState(int state)
         return;
     if (GetManagerFromContext(ManagerContext::kBuildSettings) == nullptr)
         return;
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(state != 0);
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetPause();
     if (state == 2)

@@ -68,6 +68,7 @@
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Audio/AudioManager.h"
 
 namespace
 {
@@ -223,6 +224,8 @@ namespace
 
         // Fonts and the process's FreeType library.
         { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
+        // The audio manager starts and stops the sound kit.
+        { ClassID::AudioManager, &ProduceObjectOfClass<AudioManager>, int(sizeof(AudioManager)), nullptr, nullptr, nullptr },
 
         // Navigation
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,

@@ -175,6 +175,8 @@ TEST_F(ManagerContextLoadingTest, LoadingWithoutPlayerDataCreatesWhatIsBuiltAndN
 {
     // Creating the MonoManager loads the script assemblies; this program does not start the script runtime.
     GetManagerContext().classIDs[ManagerContext::kMonoManager] = -1;
+    // The audio manager made from code starts the sound kit: with no audio device it takes the no-sound output.
+    NerraTest::ScopedEnvironment noAudioDevice("SDL_AUDIODRIVER", "no-such-driver");
     NerraTest::LogCapture log;
     const std::string problems = PlayerLoadGlobalManagers("mainData");
     // The managers that exist in code are created...
@@ -183,7 +185,8 @@ TEST_F(ManagerContextLoadingTest, LoadingWithoutPlayerDataCreatesWhatIsBuiltAndN
     EXPECT_NE(log.ConsoleText().find("Loading manager failed, creating from code 13\n"), std::string::npos);
     // ...and the slots of classes whose code this player lacks stay empty without failing start-up.
     EXPECT_TRUE(problems.empty()) << problems;
-    EXPECT_EQ(GetManagerFromContext(ManagerContext::kAudioManager), nullptr);
+    ASSERT_NE(GetManagerFromContext(ManagerContext::kAudioManager), nullptr);
+    EXPECT_NE(log.ConsoleText().find("Loading manager failed, creating from code 11\n"), std::string::npos);
     EXPECT_EQ(problems.find(" Missing TimeManager"), std::string::npos);
     EXPECT_EQ(problems.find(" Missing InputManager"), std::string::npos);
     EXPECT_EQ(problems.find("NetworkManager"), std::string::npos);

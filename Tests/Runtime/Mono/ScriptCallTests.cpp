@@ -398,7 +398,7 @@ namespace
         void DestroyAudioCustomFilter(void*) override { ++destroyed; }
         void* GetCustomFilterDSPIfCreated(void* filter) override { return filter; }
         void SetDSPBypass(void* dsp, bool bypass) override { bypasses.push_back({ dsp, bypass }); }
-        void AudioManagerPostLoad() override {}
+        void AudioManagerPostLoad(int) override {}
 
         int filters[4] = {};
         int created = 0;

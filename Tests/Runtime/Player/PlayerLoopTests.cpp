@@ -10,6 +10,8 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
@@ -72,6 +74,23 @@ namespace
         g_Trace.push_back(std::string("SendMessage ") + method);
         return true;
     }
+
+    // The audio module with its frame and pause calls traced.
+    class TraceAudio : public AudioModule
+    {
+    public:
+        void SetPause(bool paused) override { g_Trace.push_back(paused ? "audioPause" : "audioResume"); }
+        void FixedUpdate() override { g_Trace.push_back("audioFixedUpdate"); }
+        void Update() override { g_Trace.push_back("audioUpdate"); }
+    };
+
+    // Installs a module for the scope, then puts the engine's back.
+    struct ScopedAudioModule
+    {
+        explicit ScopedAudioModule(IAudio* module) : saved(GetIAudio()) { SetIAudio(module); }
+        ~ScopedAudioModule() { SetIAudio(saved); }
+        IAudio* saved;
+    };
 
     void RecursiveFrame()
     {
@@ -151,6 +170,8 @@ namespace
     TEST_F(PlayerLoopTest, AFrameRunsItsPhasesInOrder)
     {
         InstallTrace();
+        TraceAudio audio;
+        ScopedAudioModule scoped(&audio);
         PlayerLoop();
         PlayerLoop();
         g_Now = 0.05;   // two fixed steps of 0.02 are due
@@ -162,13 +183,14 @@ namespace
 
         std::vector<std::string> expected = { "preload", "canvasUpdate", "delayed4", "FireBannerWasClicked",
             "FireBannerWasLoaded", "physicsPreStep" };
-        const std::vector<std::string> step = { "FixedUpdate", "physicsAnimatorsEarly", "legacyAnimationUpdate",
+        const std::vector<std::string> step = { "audioFixedUpdate", "FixedUpdate", "physicsAnimatorsEarly",
+            "legacyAnimationUpdate",
             "physicsSimulate", "physics2DStep", "physicsAnimatorsLate", "delayed1" };
         for (int i = 0; i < 2; ++i)
             expected.insert(expected.end(), step.begin(), step.end());
         const std::vector<std::string> rest = { "physicsInterpolate", "physics2DInterpolate", "crowdUpdate", "Update",
             "delayed2", "animatorsEarly", "legacyAnimationUpdate", "animatorsLate", "LateUpdate", "delayed2",
-            "clothUpdate", "SendMessage OnNative", "updateManager", "canvasBeforeRender", "canvasOverlay",
+            "audioUpdate", "clothUpdate", "SendMessage OnNative", "updateManager", "canvasBeforeRender", "canvasOverlay",
             "delayed32" };
         expected.insert(expected.end(), rest.begin(), rest.end());
         EXPECT_EQ(expected, g_Trace);
@@ -284,6 +306,43 @@ namespace
         Nerra::ShellPlayerLoopOnce();
         EXPECT_EQ(1, std::count(g_Trace.begin(), g_Trace.end(), "Update"));
         Nerra::SetShellEngineCalls(Nerra::ShellEngineCalls());
+    }
+
+    // The engine's module over a manager mixing into capture: the player's pause states reach its pause.
+    TEST_F(PlayerLoopTest, ThePlayersPauseStatesPauseTheAudioAgainstTheOutputClock)
+    {
+        const FMOD::CaptureDevice::Driver drivers[] = { { "Capture", FMOD::kSpeakerStereo } };
+        FMOD::CaptureDevice capture(drivers, 1);
+        FMOD::InstallCaptureDevice(&capture);
+        InitializeAudioModule();
+        ASSERT_NE(nullptr, dynamic_cast<AudioModule*>(GetIAudio()));
+        GameManager* before = GetManagerFromContext(ManagerContext::kAudioManager);
+        AudioManager* manager = NerraTest::NewObject<AudioManager>(kMemManager);
+        manager->SetDSPBufferSize(64);
+        manager->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, manager->GetSystem());
+        SetManagerInContext(ManagerContext::kAudioManager, manager);
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+
+        PlayerLoop();
+        SetPlayerPauseState(2);
+        EXPECT_TRUE(manager->IsPaused());
+        ASSERT_EQ(FMOD::kOk, capture.Advance(3));
+        PlayerLoop();
+        SetPlayerPauseState(0);
+        EXPECT_FALSE(manager->IsPaused());
+        EXPECT_EQ(3u * 64u, manager->GetPausedSamples());
+        SetPlayerPauseState(1);  // the silent pause pauses the sound too
+        EXPECT_TRUE(manager->IsPaused());
+        ASSERT_EQ(FMOD::kOk, capture.Advance(2));
+        SetPlayerPauseState(0);
+        EXPECT_EQ(5u * 64u, manager->GetPausedSamples());
+        g_Now = 0.05;
+        PlayerLoop();
+
+        SetManagerInContext(ManagerContext::kAudioManager, before);
+        DeleteObject(manager);
+        FMOD::InstallCaptureDevice(nullptr);
     }
 
     TEST_F(PlayerLoopTest, AfterAPauseTheNextFrameAdvancesOneFixedStep)

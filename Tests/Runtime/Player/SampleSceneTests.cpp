@@ -259,3 +259,45 @@ TEST(SampleScene, AnAudioWavFileThatCannotBeWrittenIsRefused)
                                         " --frames 1 --audio-wav " + bundle.Join("mix.wav"));
     EXPECT_EQ(run.status, 0) << run.output;
 }
+
+// The sample data's audio manager starts the kit: headless without an audio device on the no-sound output with
+// no kit failure; with a WAV file the mixer's blocks go there and the quit closes the kit, which fixes the sizes.
+TEST(SampleScene, TheAudioManagerStartsTheKitAndTheQuitClosesIt)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    {
+        NerraTest::ScopedEnvironment noDevice("SDL_AUDIODRIVER", "no-such-driver");
+        const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                            " --frames 5");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("FMOD"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("creating from code 11"), std::string::npos) << run.output;
+    }
+    const std::string wav = bundle.Join("mix.wav");
+    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+                                        " --frames 5 --audio-wav " + wav);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("FMOD"), std::string::npos) << run.output;
+    FILE* file = std::fopen(wav.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> bytes(1 << 22);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    ASSERT_GT(size, 44u);
+    const auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(4), size - 8);
+    EXPECT_EQ(u32(40), size - 44);
+    EXPECT_GT(u32(40), 0u);
+    // Stereo, 32-bit float, 44100 Hz.
+    EXPECT_EQ(bytes[22], 2);
+    EXPECT_EQ(u32(24), 44100u);
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The audio global manager: owns the sound kit's system, starts and restarts it from the project's audio
+// settings, builds the four channel groups every sound plays into, keeps the lists of live sources,
+// listeners, reverb zones and scheduled starts, pauses all sound against the kit's output clock and runs the
+// per-frame and fixed-step audio updates. All of it runs on the main thread.
+
+#include <cstdint>
+#include <string>
+
+#include "Kits/SoundKit/SoundKit.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class AudioSource;
+class AudioListener;
+class AudioReverbZone;
+namespace Nerra { class GameObject; }
+
+// A source waiting in the scheduled-start list with its start value (0 now, S > 0 at S seconds of the
+// pause-free audio clock, -D in D seconds).
+struct ScheduledSource : ListNode<AudioSource>
+{
+    explicit ScheduledSource(AudioSource* source = nullptr) : ListNode<AudioSource>(source) {}
+    double time = 0;
+};
+
+class AudioManager : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = ClassID::AudioManager;
+
+    // The groups a source plays into, by its two flags.
+    enum Group
+    {
+        kGroupFXIgnoreVolume = 0,
+        kGroupFXUseVolume,
+        kGroupNoFXIgnoreVolume,
+        kGroupNoFXUseVolume,
+        kGroupCount
+    };
+
+    explicit AudioManager(MemoryLabel label);
+    ~AudioManager() override;
+
+    int GetClassID() const override { return kClassID; }
+    void AwakeAfterLoad(int awakeMode) override;
+
+    bool InitializeKit();
+    bool InitializeOutput();
+    void ShutdownKit();
+    void ReloadKit();
+    // True for 0; otherwise keeps the kit's text and the code as the last failure and logs prefix + text.
+    bool ReportKitResult(FMOD::Result code, const char* prefix);
+
+    void Update();
+    void FixedUpdate();
+    void SetPause(bool paused);
+    void SetListenerVolume(float volume);
+
+    void AddListener(ListNode<AudioListener>& node);
+    void RemoveListener(ListNode<AudioListener>& node);
+    AudioListener* GetFirstListener() const;
+    void MoveSourceToList(ListNode<AudioSource>& node, bool paused);
+    void RemoveSource(ListNode<AudioSource>& node);
+    void ScheduleSource(ScheduledSource& entry, double startValue);
+    void AddReverbZone(ListNode<AudioReverbZone>& node);
+    void RemoveReverbZone(ListNode<AudioReverbZone>& node);
+
+    // 1 (fixed step) when the object or an ancestor has a Rigidbody, else 2 (per frame).
+    static int GetVelocityUpdateMode(Nerra::GameObject& gameObject);
+    void UpdateListenerAttributes(const FMOD::Vector& position, const FMOD::Vector& velocity,
+        const FMOD::Vector& forward, const FMOD::Vector& up);
+
+    FMOD::Sound* CreateSound(const char* nameOrData, FMOD::CreateSoundInfo& info, FMOD::Mode mode, bool useHardware);
+    // A kit channel of the sound, paused when asked or while the manager is paused; null on failure.
+    bool PlaySoundPaused(FMOD::Sound* sound, bool paused, FMOD::Channel& outChannel);
+    // The absolute output-clock sample a scheduled start value stands for, with the kit's output rate.
+    uint64_t ScheduledStartSample(double startValue, uint64_t now, int outputRate) const;
+
+    FMOD::System* GetSystem() const { return m_System; }
+    FMOD::ChannelGroup* GetChannelGroup(Group group) const { return m_Groups[group]; }
+    FMOD::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
+    bool IsPaused() const { return m_IsPaused; }
+    float GetListenerVolume() const { return m_ListenerVolume; }
+    uint64_t GetPausedSamples() const { return m_PausedSamples; }
+    const std::string& GetLastErrorString() const { return m_LastErrorString; }
+    int GetLastErrorCode() const { return m_LastErrorCode; }
+    int GetStartedSpeakerMode() const { return m_StartedSpeakerMode; }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+
+    // The project's audio settings.
+    float GetVolume() const { return m_Volume; }
+    void SetVolume(float volume) { m_Volume = volume; }
+    float GetRolloffScale() const { return m_RolloffScale; }
+    float GetDopplerFactor() const { return m_DopplerFactor; }
+    int GetSpeakerMode() const { return m_SpeakerMode; }
+    // Takes effect at the next wake-up, which restarts the kit when the mode changed.
+    void SetSpeakerMode(int mode) { m_SpeakerMode = mode; }
+    int GetDSPBufferSize() const { return m_DSPBufferSize; }
+    void SetDSPBufferSize(int length) { m_DSPBufferSize = length; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    NERRA_DECLARE_OBJECT_TRANSFERS
+
+private:
+    void ReleaseSystem();
+
+    float m_Volume;
+    float m_RolloffScale;
+    float m_SpeedOfSound;
+    float m_DopplerFactor;
+    int m_SpeakerMode;
+    int m_DSPBufferSize;
+    bool m_DisableAudio;
+
+    float m_ListenerVolume;
+    bool m_IsPaused;
+    ListElement m_Sources;
+    ListElement m_PausedSources;
+    ListElement m_Listeners;
+    ListElement m_ScheduledSources;
+    ListElement m_ReverbZones;
+
+    FMOD::System* m_System;
+    FMOD::ChannelGroup* m_MasterGroup;
+    FMOD::ChannelGroup* m_Groups[kGroupCount];
+    int m_StartedSpeakerMode;
+    unsigned int m_DriverCaps;
+    int m_DriverSpeakerMode;
+    std::string m_LastErrorString;
+    int m_LastErrorCode;
+    uint64_t m_PausedSamples;
+    uint64_t m_PauseMoment;
+};
+
+template<class TransferFunction>
+void AudioManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    else
+    {
+        transfer.Transfer(m_Volume, "m_Volume");
+        transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+        transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
+        transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+        transfer.Transfer(m_SpeakerMode, "Default Speaker Mode");
+        transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+        transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+        transfer.Align();
+    }
+}
+
+// The manager in its ManagerContext slot; null when the slot holds none.
+AudioManager* GetAudioManagerPtr();
+AudioManager& GetAudioManager();
+
+// The kit's session record for init: the category (4 play and record, 2 solo ambient, 1 ambient), whether
+// output is forced to the speaker, whether other audio mixes in.
+struct AudioSessionRecord
+{
+    int category;
+    bool forceSpeakerOutput;
+    bool mixWithOthers;
+};
+AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording);
