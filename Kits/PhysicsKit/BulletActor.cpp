@@ -75,6 +75,21 @@ namespace nxbullet
                 setLocalPose(pose);
             }
             NxMat34 getGlobalPose() const override { return ToNx(m_Core.WorldTransform()); }
+            void setGlobalPose(const NxMat34& pose) override
+            {
+                if (!pose.isFinite())
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setGlobalPose: the pose is not finite.");
+                    return;
+                }
+                m_Core.actor->setGlobalPose(ToNx(ToBt(pose) * m_Core.localPose.inverse()));
+            }
+            void setCCDSkeleton(NxCCDSkeleton* skeleton) override
+            {
+                m_Core.SetSkeleton(static_cast<CCDSkeleton*>(skeleton));
+                m_Core.actor->ApplySettings();
+            }
+            NxCCDSkeleton* getCCDSkeleton() const override { return m_Core.skeleton; }
             NxVec3 getGlobalPosition() const override { return ToNx(m_Core.WorldTransform().getOrigin()); }
             void getWorldBounds(NxBounds3& bounds) const override
             {
@@ -205,6 +220,7 @@ namespace nxbullet
 
         void DeleteShape(ShapeCore* core)
         {
+            core->SetSkeleton(nullptr);
             delete core->bulletShape;
             switch (core->type)
             {
@@ -239,6 +255,15 @@ namespace nxbullet
             case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
             default: return kPi * dims.x * dims.x * dims.y + 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
         }
+    }
+
+    void ShapeCore::SetSkeleton(CCDSkeleton* newSkeleton)
+    {
+        if (newSkeleton)
+            newSkeleton->AddReference();
+        if (skeleton)
+            skeleton->RemoveReference();
+        skeleton = newSkeleton;
     }
 
     btTransform ShapeCore::WorldTransform() const { return actor->ActorPose() * localPose; }
@@ -281,6 +306,7 @@ namespace nxbullet
                 core->dims = NxVec3(sphere->radius, 0, 0);
             else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(shapeDesc))
                 core->dims = NxVec3(capsule->radius, capsule->height, 0);
+            core->SetSkeleton(static_cast<CCDSkeleton*>(shapeDesc->ccdSkeleton));
             core->MakeBulletShape();
             m_Shapes.push_back(core);
             m_ShapeList.push_back(core->shape);
@@ -518,10 +544,12 @@ namespace nxbullet
             core->dims = NxVec3(sphere->radius, 0, 0);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&desc))
             core->dims = NxVec3(capsule->radius, capsule->height, 0);
+        core->SetSkeleton(static_cast<CCDSkeleton*>(desc.ccdSkeleton));
         core->MakeBulletShape();
         m_Shapes.push_back(core);
         m_ShapeList.push_back(core->shape);
         RebuildCollision();
+        ApplySettings();
         return core->shape;
     }
 
@@ -872,7 +900,17 @@ namespace nxbullet
         const NxReal angular =
             m_SleepAngular >= 0 ? m_SleepAngular : std::sqrt(btMax(NxReal(0), m_Scene.Parameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED)));
         m_Body->setSleepingThresholds(linear, angular);
-        if (m_Scene.Parameter(NX_CONTINUOUS_CD) != 0 && !IsKinematic())
+        // A shape's skeleton asks for a swept test of its own size, whatever the scene's setting.
+        NxReal skeletonRadius = NX_MAX_REAL;
+        for (const ShapeCore* core : m_Shapes)
+            if (core->skeleton && !core->IsTrigger())
+                skeletonRadius = btMin(skeletonRadius, core->skeleton->SweptRadius());
+        if (skeletonRadius < NX_MAX_REAL && !IsKinematic())
+        {
+            m_Body->setCcdMotionThreshold(btMax(m_Scene.Parameter(NX_CCD_EPSILON), NxReal(1e-4f)));
+            m_Body->setCcdSweptSphereRadius(skeletonRadius);
+        }
+        else if (m_Scene.Parameter(NX_CONTINUOUS_CD) != 0 && !IsKinematic())
         {
             btVector3 lo, hi;
             m_Compound->getAabb(btTransform::getIdentity(), lo, hi);

@@ -38,6 +38,8 @@ public:
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Read by colliders when they make or change a trigger shape.
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     bool GetTransformFeed() const { return m_TransformFeed; }
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }

@@ -1,6 +1,8 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 void PhysicsModule::SetRigidbodyState(Rigidbody&, const RigidbodyState&) {}
@@ -16,9 +18,9 @@ Vector3f PhysicsModule::GetGravity()
 void* PhysicsModule::CreateNativeMesh(int, MemoryStream*) { return nullptr; }
 void PhysicsModule::ReleaseNativeTriangleMesh(void*) {}
 void PhysicsModule::ReleaseNativeConvexMesh(void*) {}
-void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider&, float) {}
+void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float height) { collider.SetHeight(height); }
 MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord&) { return nullptr; }
-int PhysicsModule::GetColliderMaterial(Collider&) { return 0; }
+int PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial().GetInstanceID(); }
 int PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
 bool PhysicsModule::CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) { return false; }
 void* PhysicsModule::CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) { return nullptr; }

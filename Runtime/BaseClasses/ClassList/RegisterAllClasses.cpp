@@ -48,7 +48,11 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -186,6 +190,14 @@ namespace
             &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass },
         { ClassID::PhysicMaterial, &ProduceObjectOfClass<PhysicMaterial>, int(sizeof(PhysicMaterial)),
             &PhysicMaterial::InitializeClass, nullptr, nullptr },
+        // 3D colliders: the base registers the message handlers of every subclass.
+        { ClassID::Collider, &AbstractClassFactory, int(sizeof(Collider)), &Collider::InitializeClass, nullptr,
+            &Collider::CleanupClass },
+        { ClassID::BoxCollider, &ProduceObjectOfClass<BoxCollider>, int(sizeof(BoxCollider)), nullptr, nullptr, nullptr },
+        { ClassID::SphereCollider, &ProduceObjectOfClass<SphereCollider>, int(sizeof(SphereCollider)), nullptr, nullptr,
+            nullptr },
+        { ClassID::CapsuleCollider, &ProduceObjectOfClass<CapsuleCollider>, int(sizeof(CapsuleCollider)), nullptr,
+            nullptr, nullptr },
 
         // Legacy animation
         { ClassID::Animation, &ProduceObjectOfClass<Animation>, int(sizeof(Animation)), &Animation::InitializeClass,
