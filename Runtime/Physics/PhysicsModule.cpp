@@ -18,7 +18,12 @@ Vector3f PhysicsModule::GetGravity()
 void* PhysicsModule::CreateNativeMesh(int, MemoryStream*) { return nullptr; }
 void PhysicsModule::ReleaseNativeTriangleMesh(void*) {}
 void PhysicsModule::ReleaseNativeConvexMesh(void*) {}
-void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float height) { collider.SetHeight(height); }
+void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float height)
+{
+    // Callers outside this module hold the collider as a component: only a real capsule collider is set.
+    if (auto* capsule = dynamic_cast<CapsuleCollider*>(reinterpret_cast<Nerra::Component*>(&collider)))
+        capsule->SetHeight(height);
+}
 MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord&) { return nullptr; }
 int PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial().GetInstanceID(); }
 int PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }

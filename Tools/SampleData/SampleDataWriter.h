@@ -142,6 +142,9 @@ namespace SampleData
     constexpr const char* kSampleCubeObject = "Cube";
     constexpr const char* kSampleCubePicture = "SampleCube.png";
     constexpr const char* kSampleGroundObject = "Ground";
+    // The cube has a box collider; beside it, game objects with a sphere and a capsule collider only.
+    constexpr const char* kSampleBallObject = "Ball";
+    constexpr const char* kSamplePillarObject = "Pillar";
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
 
