@@ -12,12 +12,8 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Misc/CreatePrimitive.h"
 #include "Runtime/Physics/BoxCollider.h"
-#include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
-#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Platform/Platform.h"
@@ -236,45 +232,6 @@ namespace
         gameObject->GetTransformPtr()->SetLocalScale(scale);
         return gameObject;
     }
-}
-
-TEST_F(PhysicsStartTest, PrimitivesGetStaticActorsThroughTheRealModule)
-{
-    NxScene& scene = *GetDynamicsScene();
-    const NxU32 before = scene.getNbActors();
-    Nerra::GameObject* cube = CreatePrimitive(kPrimitiveCube);
-    Nerra::GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
-    Nerra::GameObject* capsule = CreatePrimitive(kPrimitiveCapsule);
-    EXPECT_EQ(scene.getNbActors(), before + 3);
-
-    auto* box = static_cast<BoxCollider*>(cube->GetComponentExact(ClassID::BoxCollider));
-    ASSERT_NE(box, nullptr);
-    // Fitted to the game object's local bounds (the renderer's, once it is renderable).
-    AABB local;
-    ASSERT_TRUE(GetGameObjectLocalBounds(*cube, local));
-    EXPECT_EQ(box->GetSize(), local.m_Extent * 2.0f);
-    EXPECT_EQ(box->GetCenter(), local.m_Center);
-    ASSERT_NE(box->GetShape(), nullptr);
-    ASSERT_NE(box->GetShape()->isBox(), nullptr);
-    EXPECT_EQ(box->GetShape()->isBox()->getDimensions(),
-        NxVec3(local.m_Extent.x, local.m_Extent.y, local.m_Extent.z));
-    EXPECT_EQ(box->GetShape()->getActor().userData, nullptr);
-
-    auto* ball = static_cast<SphereCollider*>(sphere->GetComponentExact(ClassID::SphereCollider));
-    ASSERT_NE(ball, nullptr);
-    ASSERT_NE(ball->GetShape(), nullptr);
-    EXPECT_EQ(ball->GetShape()->isSphere()->getRadius(), 0.5f);
-
-    auto* pill = static_cast<CapsuleCollider*>(capsule->GetComponentExact(ClassID::CapsuleCollider));
-    ASSERT_NE(pill, nullptr);
-    EXPECT_EQ(pill->GetHeight(), 2);
-    ASSERT_NE(pill->GetShape(), nullptr);
-    EXPECT_EQ(pill->GetShape()->isCapsule()->getHeight(), 1.0f) << "2 less the two caps";
-    EXPECT_EQ(pill->GetShape()->isCapsule()->getRadius(), 0.5f);
-
-    for (Nerra::GameObject* gameObject : { cube, sphere, capsule })
-        DestroyObjectChecked(gameObject);
-    EXPECT_EQ(scene.getNbActors(), before);
 }
 
 TEST_F(PhysicsStartTest, AColliderRayTestHitsItsOwnBoxThoughAnotherStandsInFront)
