@@ -954,6 +954,73 @@ namespace nxbullet
         }
     }
 
+    NxReal Actor::SweptRadius() const
+    {
+        if (!m_Dynamic || IsKinematic() || !m_InWorld)
+            return 0;
+        NxReal radius = NX_MAX_REAL;
+        for (const ShapeCore* core : m_Shapes)
+            if (core->skeleton && !core->IsTrigger())
+                radius = btMin(radius, core->skeleton->SweptRadius());
+        return radius < NX_MAX_REAL ? btMax(radius, NxReal(1e-4f)) : 0;
+    }
+
+    namespace
+    {
+        // The first solid shape a sweep meets: not the body itself, not a trigger, and in a group the body's
+        // shapes collide with.
+        struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
+        {
+            SweepCallback(const Actor& self, const btVector3& from, const btVector3& to)
+                : btCollisionWorld::ClosestConvexResultCallback(from, to), self(self) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                return static_cast<const btCollisionObject*>(proxy->m_clientObject) != self.Body();
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+            {
+                const Actor* other = static_cast<const Actor*>(result.m_hitCollisionObject->getUserPointer());
+                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                const ShapeCore* core = other ? other->ShapeAtChild(child) : nullptr;
+                if (core == nullptr || core->IsTrigger())
+                    return 1;
+                bool collides = false;
+                for (const ShapeCore* mine : self.Shapes())
+                    collides = collides || (!mine->IsTrigger() && self.GetScene().GroupsCollide(mine->group, core->group));
+                if (!collides)
+                    return 1;
+                return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+            }
+            const Actor& self;
+        };
+    }
+
+    void Actor::SweepFrom(const btVector3& start)
+    {
+        const NxReal radius = SweptRadius();
+        btTransform end = m_Body->getWorldTransform();
+        const btVector3 motion = end.getOrigin() - start;
+        const NxReal threshold = btMax(m_Scene.Parameter(NX_CCD_EPSILON), NxReal(1e-4f));
+        if (radius <= 0 || motion.length2() <= threshold * threshold)
+            return;
+        btSphereShape sphere(radius);
+        const btTransform from(btMatrix3x3::getIdentity(), start), to(btMatrix3x3::getIdentity(), end.getOrigin());
+        SweepCallback callback(*this, start, end.getOrigin());
+        m_Scene.World().convexSweepTest(&sphere, from, to, callback);
+        if (!callback.hasHit())
+            return;
+        // Stop where the sweep met the surface and keep only the velocity along it.
+        end.setOrigin(start + motion * callback.m_closestHitFraction);
+        m_Body->setWorldTransform(end);
+        m_Body->setInterpolationWorldTransform(end);
+        const btVector3 normal = callback.m_hitNormalWorld.normalized();
+        const btVector3 velocity = m_Body->getLinearVelocity();
+        const btScalar into = velocity.dot(normal);
+        if (into < 0)
+            m_Body->setLinearVelocity(velocity - normal * into);
+        m_Scene.World().updateSingleAabb(m_Body.get());
+    }
+
     void Actor::AfterSubstep()
     {
         if (!m_Dynamic || IsKinematic())

@@ -215,6 +215,10 @@ namespace nxbullet
         // Forgets the body's cached pairs so that filters are applied to them again.
         void RefilterPairs();
         void BeforeSubstep(NxReal dt, int substep, int substepCount);
+        // Swept collision of a fast body whose shapes hold skeletons (Bullet sweeps only convex bodies):
+        // the radius of its sweep, 0 when it has none; and the cut of a step's motion at the first hit.
+        NxReal SweptRadius() const;
+        void SweepFrom(const btVector3& start);
         void AfterSubstep();
         void AfterSimulate();
         void ApplyGravity(const btVector3& gravity);
@@ -376,6 +380,12 @@ namespace nxbullet
         KitVector<TriggerOverlap> m_Overlaps;
         KitVector<std::unique_ptr<PendingContact>> m_PendingContacts;
         KitVector<PendingTrigger> m_PendingTriggers;
+        struct SweepStart
+        {
+            Actor* actor;
+            btVector3 origin;
+        };
+        KitVector<SweepStart> m_SweepStarts;
         bool m_Simulated = false;
     };
 

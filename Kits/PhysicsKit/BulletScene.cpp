@@ -395,9 +395,16 @@ namespace nxbullet
 
     void Scene::Step(NxReal dt, int substep, int substepCount)
     {
+        m_SweepStarts.clear();
         for (Actor* actor : m_Actors)
+        {
             actor->BeforeSubstep(dt, substep, substepCount);
+            if (actor->SweptRadius() > 0)
+                m_SweepStarts.push_back({ actor, actor->Body()->getWorldTransform().getOrigin() });
+        }
         m_World->stepSimulation(dt, 0, dt);
+        for (const SweepStart& start : m_SweepStarts)
+            start.actor->SweepFrom(start.origin);
         for (Actor* actor : m_Actors)
             actor->AfterSubstep();
     }
