@@ -1,13 +1,38 @@
 #include "Runtime/Physics/Rigidbody.h"
 
+#include <vector>
+
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Transform/Transform.h"
 
 Rigidbody::~Rigidbody()
 {
-    if (m_Actor != nullptr)
-        m_Actor->getScene().releaseActor(*m_Actor);
+    ReleaseActor(false);
+}
+
+void Rigidbody::ReleaseActor(bool reattach)
+{
+    if (m_Actor == nullptr)
+        return;
+    if (GetDynamicsScene() == nullptr)
+    {
+        // The kit went away with its scenes.
+        m_Actor = nullptr;
+        return;
+    }
+    std::vector<Collider*> colliders;
+    for (NxU32 i = 0; i < m_Actor->getNbShapes(); ++i)
+        if (Collider* collider = static_cast<Collider*>(m_Actor->getShapes()[i]->userData))
+            colliders.push_back(collider);
+    for (Collider* collider : colliders)
+        collider->DetachFromRigidbody();
+    m_Actor->getScene().releaseActor(*m_Actor);
+    m_Actor = nullptr;
+    if (reattach)
+        for (Collider* collider : colliders)
+            collider->RecreateIfEnabled(this);
 }
 
 void Rigidbody::Create(bool dynamic)

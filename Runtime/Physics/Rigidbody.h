@@ -25,6 +25,9 @@ public:
     // 0 discrete; any other value continuous, 2 also against other moving bodies.
     int GetCollisionDetectionMode() const { return m_CollisionDetection; }
     float GetMass() const { return m_Mass; }
+    // Releases the actor after its colliders gave up their shapes; with reattach they are made again, each in
+    // the next body up its hierarchy or static.
+    void ReleaseActor(bool reattach);
 
 private:
     NxActor* m_Actor = nullptr;

@@ -17,6 +17,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -555,4 +556,124 @@ TEST_F(ColliderTest, WriteReadWriteGivesTheSameBytesAndTheTypeTreesAreTheStoredL
         EXPECT_EQ(child->metaFlags, 0x800u) << name << " first own field";
     }
     EXPECT_EQ(Object::FindClassRecord(ClassID::Collider)->isAbstract, true);
+}
+
+namespace
+{
+    Rigidbody* AddBody(Nerra::GameObject& gameObject)
+    {
+        Rigidbody* body = NerraTest::NewObject<Rigidbody>();
+        gameObject.AttachComponent(*body);
+        return body;
+    }
+}
+
+TEST_F(ColliderTest, ACollidersShapeJoinsTheNearestBodyWithItsPoseRelativeToItWithoutScale)
+{
+    Nerra::GameObject* root = Make("Root", Vector3f(2, 2, 2));
+    NerraTest::TransformOf(*root).SetPosition(Vector3f(1, 0, 0));
+    Rigidbody* body = AddBody(*root);
+    Nerra::GameObject* child = Make("Child");
+    NerraTest::TransformOf(*child).SetParent(&NerraTest::TransformOf(*root));
+    NerraTest::TransformOf(*child).SetLocalPosition(Vector3f(0, 1, 0));
+
+    // On the body's own object: the identity pose plus the center.
+    size_t from = kit->calls.size();
+    BoxCollider* own = Add<BoxCollider>(*root);
+    ASSERT_NE(own->GetShape(), nullptr);
+    EXPECT_EQ(own->GetAttachedRigidbody(), body);
+    EXPECT_EQ(own->GetShape()->getActor().userData, body);
+    EXPECT_NE(FindCall("createActor dynamic", from), "");
+    EXPECT_EQ(FindCall("actor.createShape", from).find("pos=(0,0,0)") != std::string::npos, true);
+    EXPECT_EQ(FindCall("actor.updateMassFromShapes", from), "actor.updateMassFromShapes 0 1");
+    ExpectVec(Fake(*own).dims, NxVec3(1, 1, 1));
+
+    // A child's shape sits where the child is, relative to the body and in unscaled units: the child's local
+    // (0, 1, 0) under scale 2 is 2 above the body.
+    from = kit->calls.size();
+    SphereCollider* sphere = Add<SphereCollider>(*child);
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_EQ(&Fake(*sphere).actor, &Fake(*own).actor) << "one actor for the body";
+    ExpectVec(Fake(*sphere).localPose.t, NxVec3(0, 2, 0), 1e-5f);
+    EXPECT_EQ(CountCalls("createActor", from), 0u);
+
+    // A move of the child re-poses it inside the body and updates the mass (another game object).
+    from = kit->calls.size();
+    NerraTest::TransformOf(*child).SetLocalPosition(Vector3f(0, 0, 1));
+    ExpectVec(Fake(*sphere).localPose.t, NxVec3(0, 0, 2), 1e-5f);
+    EXPECT_NE(FindCall("actor.updateMassFromShapes", from), "");
+    // A move of the body's own object with its own collider: no mass update for it.
+    from = kit->calls.size();
+    own->SetCenter(Vector3f(0, 0, 0));
+    EXPECT_NE(FindCall("actor.updateMassFromShapes", from), "") << "its own center changed";
+
+    // Disabling releases the shape only; the body keeps its actor.
+    from = kit->calls.size();
+    sphere->SetEnabled(false);
+    EXPECT_EQ(CallsFrom(from), std::vector<std::string>{ "actor.releaseShape" });
+    EXPECT_EQ(Main().actors.size(), 1u);
+
+    // A trigger joins without a mass update; turning it into a trigger updates the body's mass.
+    CapsuleCollider* trigger = Add<CapsuleCollider>(*child);
+    from = kit->calls.size();
+    trigger->SetIsTrigger(true);
+    EXPECT_EQ(CallsFrom(from), (std::vector<std::string>{ "shape.setFlag 0x7 1", "shape.setFlag 0x40 0",
+                                   "actor.updateMassFromShapes 0 1" }));
+    from = kit->calls.size();
+    trigger->ReCreate();
+    ASSERT_NE(trigger->GetShape(), nullptr);
+    EXPECT_EQ(CallsFrom(from), (std::vector<std::string>{ "actor.releaseShape", FindCall("actor.createShape", from) }));
+    EXPECT_EQ(Fake(*trigger).flags & 0x7u, 0x7u);
+}
+
+TEST_F(ColliderTest, ReparentingMovesAShapeBetweenABodyAndItsOwnStaticActor)
+{
+    Nerra::GameObject* holder = Make("Holder");
+    Rigidbody* body = AddBody(*holder);
+    Nerra::GameObject* loose = Make("Loose");
+    BoxCollider* box = Add<BoxCollider>(*loose);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetAttachedRigidbody(), nullptr);
+    const size_t staticActors = Main().actors.size();
+
+    NerraTest::TransformOf(*loose).SetParent(&NerraTest::TransformOf(*holder));
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetAttachedRigidbody(), body) << "moved into the body's actor";
+    EXPECT_EQ(Main().actors.size(), staticActors) << "its static actor went, the body's came";
+
+    NerraTest::TransformOf(*loose).SetParent(nullptr);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetAttachedRigidbody(), nullptr) << "static again";
+
+    // The body to ignore: the collider goes to the next body up, else static.
+    NerraTest::TransformOf(*loose).SetParent(&NerraTest::TransformOf(*holder));
+    ASSERT_EQ(box->GetAttachedRigidbody(), body);
+    EXPECT_EQ(box->FindAttachedRigidbody(body), nullptr);
+    box->RecreateIfEnabled(body);
+    EXPECT_EQ(box->GetAttachedRigidbody(), nullptr);
+
+    // A body releasing its actor makes its colliders again elsewhere.
+    box->ReCreate();
+    ASSERT_EQ(box->GetAttachedRigidbody(), body);
+    body->ReleaseActor(true);
+    EXPECT_EQ(body->GetActor(), nullptr);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetAttachedRigidbody(), nullptr);
+}
+
+TEST_F(ColliderTest, ForceRecreateColliderMakesTheShapeAgainOnlyWhenActiveAndEnabled)
+{
+    Nerra::GameObject* go = Make("Box");
+    BoxCollider* box = Add<BoxCollider>(*go);
+    size_t from = kit->calls.size();
+    MessageData none;
+    go->SendMessage(Messages::kForceRecreateCollider, none);
+    EXPECT_EQ(CountCalls("releaseActor", from), 1u);
+    EXPECT_EQ(CountCalls("createActor", from), 1u);
+    ASSERT_NE(box->GetShape(), nullptr);
+    box->SetEnabled(false);
+    from = kit->calls.size();
+    go->SendMessage(Messages::kForceRecreateCollider, none);
+    EXPECT_EQ(CountCalls("createActor", from), 0u);
+    EXPECT_EQ(box->GetShape(), nullptr);
 }
