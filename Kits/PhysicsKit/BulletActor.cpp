@@ -103,6 +103,8 @@ namespace nxbullet
             {
                 if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist >= 0))
                     return false;
+                if (m_Core.type == NX_SHAPE_BOX)
+                    return RaycastBox(ray, maxDist, hintFlags, hit);
                 // A finite end beyond the shape: the ray is cut where it leaves the shape's bounds.
                 btVector3 lo, hi;
                 const btTransform world = m_Core.WorldTransform();
@@ -128,6 +130,60 @@ namespace nxbullet
             }
 
         protected:
+            // A box exactly: the slabs of its faces in its own frame (Bullet's convex cast is approximate).
+            bool RaycastBox(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const
+            {
+                const btScalar speed = ToBt(ray.dir).length();
+                if (!(speed > 0))
+                    return false;
+                const btTransform world = m_Core.WorldTransform();
+                const btTransform inverse = world.inverse();
+                const btVector3 origin = inverse * ToBt(ray.orig);
+                const btVector3 direction = inverse.getBasis() * ToBt(ray.dir);
+                const btVector3 half = ToBt(m_Core.dims);
+                // Ray parameters: the point orig + dir * t lies t * |dir| from the origin.
+                btScalar enter = -BT_LARGE_FLOAT, leave = btScalar(maxDist) / speed;
+                int enterAxis = -1;
+                btScalar enterSign = 0;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const btScalar o = origin[axis], d = direction[axis], h = half[axis];
+                    if (d == 0)
+                    {
+                        if (o < -h || o > h)
+                            return false;
+                        continue;
+                    }
+                    btScalar t0 = (-h - o) / d, t1 = (h - o) / d, sign = -1;
+                    if (t0 > t1)
+                    {
+                        std::swap(t0, t1);
+                        sign = 1;
+                    }
+                    if (t0 > enter)
+                    {
+                        enter = t0;
+                        enterAxis = axis;
+                        enterSign = sign;
+                    }
+                    leave = btMin(leave, t1);
+                }
+                // Missed, behind the origin, beyond the distance, or starting inside.
+                if (enterAxis < 0 || enter > leave || enter < 0)
+                    return false;
+                btVector3 localNormal(0, 0, 0);
+                localNormal[enterAxis] = enterSign;
+                hit = NxRaycastHit();
+                hit.shape = const_cast<Shape*>(this);
+                hit.worldImpact = ToNx(ToBt(ray.orig) + ToBt(ray.dir) * enter);
+                hit.worldNormal = ToNx(world.getBasis() * localNormal);
+                hit.distance = enter * speed;
+                hit.materialIndex = m_Core.material;
+                hit.flags = hintFlags & (NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_FACE_INDEX |
+                                            NX_RAYCAST_DISTANCE | NX_RAYCAST_UV);
+                return true;
+            }
+
             void Resize()
             {
                 m_Core.MakeBulletShape();

@@ -650,6 +650,13 @@ namespace nxbullet
     static void FillRaycastHit(const RawHit& raw, const btVector3& from, const btVector3& to, btScalar length,
         NxU32 hintFlags, NxRaycastHit& hit)
     {
+        // Bullet's convex casts are exact only to a fraction of the ray's length: the shape's own test, whose
+        // ray ends just past the shape, refines a hit found along a long ray.
+        NxRay ray;
+        ray.orig = ToNx(from);
+        ray.dir = ToNx((to - from) / length);
+        if (length > 0 && raw.shape->shape->raycast(ray, length, hintFlags, hit, false))
+            return;
         hit = NxRaycastHit();
         hit.shape = raw.shape->shape;
         hit.worldImpact = ToNx(from.lerp(to, raw.fraction));

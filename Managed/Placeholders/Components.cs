@@ -4,11 +4,6 @@ namespace NerraEngine
 {
     // First forms of the engine classes the engine looks up by name; their own issues fill them in.
     [StructLayout(LayoutKind.Sequential)]
-    public class Collider : Component
-    {
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
     public class Collider2D : Component
     {
     }

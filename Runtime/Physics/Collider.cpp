@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -447,7 +446,7 @@ NxCCDSkeleton* Collider::MakeSkeleton(const Vector3f* vertices, int vertexCount,
     return sdk->createCCDSkeleton(mesh);
 }
 
-bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& outHit)
+bool Collider::Raycast(const Ray& ray, float distance, PhysicsManager::RaycastHit& outHit)
 {
     if (m_Shape == nullptr)
         return false;
@@ -458,12 +457,6 @@ bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& outHit)
     NxRaycastHit hit;
     if (!m_Shape->raycast(kitRay, maxDistance, 0xFFFFFFFFu, hit, false))
         return false;
-    outHit.point = Vector3f(hit.worldImpact.x, hit.worldImpact.y, hit.worldImpact.z);
-    outHit.normal = Vector3f(hit.worldNormal.x, hit.worldNormal.y, hit.worldNormal.z);
-    outHit.faceID = hit.faceID;
-    outHit.distance = hit.distance;
-    outHit.barycentric[0] = hit.u;
-    outHit.barycentric[1] = hit.v;
-    outHit.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
+    PhysicsManager::FillRaycastHit(hit, outHit);
     return true;
 }

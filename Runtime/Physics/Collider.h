@@ -10,12 +10,12 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
 
 class Rigidbody;
 class Transform;
 struct MessageData;
 struct Ray;
-struct RaycastHit;
 
 class Collider : public Nerra::Component
 {
@@ -78,7 +78,7 @@ public:
         const Vector3f& center, Matrix4x4f& out);
     void UpdateStaticPoseWithCenter(const Vector3f& center);
     // This collider's shape alone against the ray; an infinite distance is the largest float.
-    bool Raycast(const Ray& ray, float distance, RaycastHit& outHit);
+    bool Raycast(const Ray& ray, float distance, PhysicsManager::RaycastHit& outHit);
 
     // The message handlers.
     void OnLayersChanged(MessageData& data);

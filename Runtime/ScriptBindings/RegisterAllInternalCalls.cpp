@@ -62,6 +62,9 @@ extern const InternalCallTable kMeshFilterBindings;
 extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
+extern const InternalCallTable kPhysicsBindings;
+extern const InternalCallTable kColliderBindings;
+extern const InternalCallTable kBoxColliderBindings;
 
 // Skinned mesh renderers.
 extern const InternalCallTable kSkinnedMeshRendererBindings;
@@ -122,6 +125,10 @@ namespace
         &kAnimationBindings,
         &kAnimationStateBindings,
         &kGameObjectAnimationBindings,
+
+        &kPhysicsBindings,
+        &kColliderBindings,
+        &kBoxColliderBindings,
 
         &kAnimationInfoBindings,
         &kAnimatorBindings,

@@ -886,4 +886,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
 
     RegisterSkinningHostCalls();
     RegisterImmediateHostCalls();
+    RegisterPhysicsHostCalls();
 }

@@ -484,7 +484,7 @@ TEST_F(ColliderTest, ARayTestSeesOnlyTheCollidersOwnShapeAndInfinityIsTheLargest
     kit->raycastHit.worldNormal = NxVec3(0, 0, -1);
     kit->raycastHit.distance = 4.5f;
     kit->raycastHit.faceID = 3;
-    RaycastHit hit;
+    PhysicsManager::RaycastHit hit;
     const size_t from = kit->calls.size();
     ASSERT_TRUE(box->Raycast(Ray{ Vector3f(0, 0, -5), Vector3f(0, 0, 1) }, INFINITY, hit));
     EXPECT_EQ(CallsFrom(from), std::vector<std::string>{ "shape.raycast orig=(0,0,-5) dir=(0,0,1) maxDist=3.40282e+38 "

@@ -240,7 +240,7 @@ TEST_F(PhysicsStartTest, AColliderRayTestHitsItsOwnBoxThoughAnotherStandsInFront
     Nerra::GameObject* back = BoxAt("Back", Vector3f(0, 0.5f, 10), Vector3f(2, 2, 2));
     auto* backBox = static_cast<BoxCollider*>(back->GetComponentExact(ClassID::BoxCollider));
     auto* frontBox = static_cast<BoxCollider*>(front->GetComponentExact(ClassID::BoxCollider));
-    RaycastHit hit;
+    PhysicsManager::RaycastHit hit;
     // From the origin along +z: the back box's near face is at z = 10 - 1.
     ASSERT_TRUE(backBox->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
     EXPECT_NEAR(hit.distance, 9, 1e-4f);
@@ -269,7 +269,7 @@ TEST_F(PhysicsStartTest, AStaticColliderOnAKeptGameObjectSurvivesALevelLoad)
     ASSERT_TRUE(LoadLevelFilesNow("physics3", "", 1, kLevelLoadSingle));
     EXPECT_EQ(GetDynamicsScene(), scene) << "the kept actor keeps the main scene";
     EXPECT_EQ(box->GetShape(), shape);
-    RaycastHit hit;
+    PhysicsManager::RaycastHit hit;
     EXPECT_TRUE(box->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
     DestroyObjectChecked(kept);
@@ -300,7 +300,7 @@ TEST_F(PhysicsStartTest, ALoadedLevelMakesItsCollidersShapes)
     ASSERT_NE(box->GetShape(), nullptr);
     EXPECT_EQ(box->GetShape()->isBox()->getDimensions(), NxVec3(1, 0.5f, 1.5f));
     EXPECT_EQ(GetDynamicsScene()->getNbActors(), before + 1) << "the disabled collider makes none";
-    RaycastHit hit;
+    PhysicsManager::RaycastHit hit;
     ASSERT_TRUE(box->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
     EXPECT_NEAR(hit.distance, 5.5f, 1e-4f);
 }
