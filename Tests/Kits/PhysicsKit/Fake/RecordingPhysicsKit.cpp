@@ -408,6 +408,20 @@ namespace NerraTest
         Record("raycastAllShapes orig=" + FormatVec(ray.orig) + " dir=" + FormatVec(ray.dir) + " type=" +
                std::to_string(int(type)) + " groups=" + Hex(groups) + " maxDist=" + FormatReal(maxDist) +
                " hints=" + Hex(hintFlags));
+        if (!sdk.kit.raycastAllAnswers.empty())
+        {
+            NxU32 reported = 0;
+            for (NxShape* shape : sdk.kit.raycastAllAnswers)
+            {
+                NxRaycastHit hit = sdk.kit.raycastHit;
+                hit.shape = shape;
+                hit.distance += NxReal(reported);
+                ++reported;
+                if (!report.onHit(hit))
+                    break;
+            }
+            return reported;
+        }
         if (!sdk.kit.raycastAnswer)
             return 0;
         NxRaycastHit hit = sdk.kit.raycastHit;
@@ -416,10 +430,11 @@ namespace NerraTest
         return 1;
     }
 
-    NxU32 FakeScene::overlapAABBShapes(const NxBounds3& bounds, NxShapesType type, NxU32, NxShape**, NxU32 groups) const
+    NxU32 FakeScene::overlapAABBShapes(const NxBounds3& bounds, NxShapesType type, NxU32 nbShapes, NxShape**,
+        NxU32 groups) const
     {
         Record("overlapAABBShapes min=" + FormatVec(bounds.min) + " max=" + FormatVec(bounds.max) + " type=" +
-               std::to_string(int(type)) + " groups=" + Hex(groups));
+               std::to_string(int(type)) + " nbShapes=" + std::to_string(nbShapes) + " groups=" + Hex(groups));
         return 0;
     }
 

@@ -320,6 +320,8 @@ namespace NerraTest
         bool refuseActors = false;     // createActor answers null
         NxShape* raycastAnswer = nullptr;  // raycastClosestShape answers it with raycastHit
         NxRaycastHit raycastHit;
+        // raycastAllShapes reports these in order (the scripted hit, its distance plus the position).
+        std::vector<NxShape*> raycastAllAnswers;
         // The kit's starting parameter values.
         std::map<int, NxReal> startingParameters;
 
