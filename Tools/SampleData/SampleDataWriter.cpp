@@ -428,6 +428,19 @@ namespace SampleData
             auto* capsule = static_cast<CapsuleCollider*>(file.Make(ClassID::CapsuleCollider));
             capsule->SetHeight(2);
             pillar->AttachComponentSilently(*capsule);
+            const struct
+            {
+                const char* name;
+                float z;
+                float size;
+            } sightBoxes[] = { { kSampleNearBoxObject, 30.0f, 1.0f }, { kSampleFarBoxObject, 40.0f, 2.0f } };
+            for (const auto& sight : sightBoxes)
+            {
+                Nerra::GameObject* box = file.MakeGameObject(sight.name, nullptr);
+                box->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, sight.z));
+                box->GetTransformPtr()->SetLocalScale(Vector3f(sight.size, sight.size, sight.size));
+                box->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::BoxCollider)));
+            }
             Nerra::Material* groundMaterial =
                 MakeLitMaterial(file, *lit, "SampleGround", ColorRGBAf(0.6f, 0.8f, 0.4f, 1.0f), nullptr);
             Nerra::GameObject* ground = AddMeshObject(file, kSampleGroundObject, MakeGroundGeometry(5.0f, -2.0f, 30, 60),

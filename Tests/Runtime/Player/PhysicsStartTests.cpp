@@ -218,7 +218,7 @@ TEST_F(PhysicsStartTest, TheSampleDataHoldsThePhysicsManagerInItsMainData)
         capsules += object.classID == ClassID::CapsuleCollider;
     }
     EXPECT_EQ(managers, 1);
-    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(boxes, 3);
     EXPECT_EQ(spheres, 1);
     EXPECT_EQ(capsules, 1);
 }
