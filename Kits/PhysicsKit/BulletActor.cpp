@@ -75,6 +75,21 @@ namespace nxbullet
                 setLocalPose(pose);
             }
             NxMat34 getGlobalPose() const override { return ToNx(m_Core.WorldTransform()); }
+            void setGlobalPose(const NxMat34& pose) override
+            {
+                if (!pose.isFinite())
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setGlobalPose: the pose is not finite.");
+                    return;
+                }
+                m_Core.actor->setGlobalPose(ToNx(ToBt(pose) * m_Core.localPose.inverse()));
+            }
+            void setCCDSkeleton(NxCCDSkeleton* skeleton) override
+            {
+                m_Core.SetSkeleton(static_cast<CCDSkeleton*>(skeleton));
+                m_Core.actor->ApplySettings();
+            }
+            NxCCDSkeleton* getCCDSkeleton() const override { return m_Core.skeleton; }
             NxVec3 getGlobalPosition() const override { return ToNx(m_Core.WorldTransform().getOrigin()); }
             void getWorldBounds(NxBounds3& bounds) const override
             {
@@ -88,6 +103,8 @@ namespace nxbullet
             {
                 if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist >= 0))
                     return false;
+                if (m_Core.type == NX_SHAPE_BOX)
+                    return RaycastBox(ray, maxDist, hintFlags, hit);
                 // A finite end beyond the shape: the ray is cut where it leaves the shape's bounds.
                 btVector3 lo, hi;
                 const btTransform world = m_Core.WorldTransform();
@@ -113,6 +130,60 @@ namespace nxbullet
             }
 
         protected:
+            // A box exactly: the slabs of its faces in its own frame (Bullet's convex cast is approximate).
+            bool RaycastBox(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit) const
+            {
+                const btScalar speed = ToBt(ray.dir).length();
+                if (!(speed > 0))
+                    return false;
+                const btTransform world = m_Core.WorldTransform();
+                const btTransform inverse = world.inverse();
+                const btVector3 origin = inverse * ToBt(ray.orig);
+                const btVector3 direction = inverse.getBasis() * ToBt(ray.dir);
+                const btVector3 half = ToBt(m_Core.dims);
+                // Ray parameters: the point orig + dir * t lies t * |dir| from the origin.
+                btScalar enter = -BT_LARGE_FLOAT, leave = btScalar(maxDist) / speed;
+                int enterAxis = -1;
+                btScalar enterSign = 0;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const btScalar o = origin[axis], d = direction[axis], h = half[axis];
+                    if (d == 0)
+                    {
+                        if (o < -h || o > h)
+                            return false;
+                        continue;
+                    }
+                    btScalar t0 = (-h - o) / d, t1 = (h - o) / d, sign = -1;
+                    if (t0 > t1)
+                    {
+                        std::swap(t0, t1);
+                        sign = 1;
+                    }
+                    if (t0 > enter)
+                    {
+                        enter = t0;
+                        enterAxis = axis;
+                        enterSign = sign;
+                    }
+                    leave = btMin(leave, t1);
+                }
+                // Missed, behind the origin, beyond the distance, or starting inside.
+                if (enterAxis < 0 || enter > leave || enter < 0)
+                    return false;
+                btVector3 localNormal(0, 0, 0);
+                localNormal[enterAxis] = enterSign;
+                hit = NxRaycastHit();
+                hit.shape = const_cast<Shape*>(this);
+                hit.worldImpact = ToNx(ToBt(ray.orig) + ToBt(ray.dir) * enter);
+                hit.worldNormal = ToNx(world.getBasis() * localNormal);
+                hit.distance = enter * speed;
+                hit.materialIndex = m_Core.material;
+                hit.flags = hintFlags & (NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_FACE_INDEX |
+                                            NX_RAYCAST_DISTANCE | NX_RAYCAST_UV);
+                return true;
+            }
+
             void Resize()
             {
                 m_Core.MakeBulletShape();
@@ -205,6 +276,7 @@ namespace nxbullet
 
         void DeleteShape(ShapeCore* core)
         {
+            core->SetSkeleton(nullptr);
             delete core->bulletShape;
             switch (core->type)
             {
@@ -239,6 +311,15 @@ namespace nxbullet
             case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
             default: return kPi * dims.x * dims.x * dims.y + 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
         }
+    }
+
+    void ShapeCore::SetSkeleton(CCDSkeleton* newSkeleton)
+    {
+        if (newSkeleton)
+            newSkeleton->AddReference();
+        if (skeleton)
+            skeleton->RemoveReference();
+        skeleton = newSkeleton;
     }
 
     btTransform ShapeCore::WorldTransform() const { return actor->ActorPose() * localPose; }
@@ -281,6 +362,7 @@ namespace nxbullet
                 core->dims = NxVec3(sphere->radius, 0, 0);
             else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(shapeDesc))
                 core->dims = NxVec3(capsule->radius, capsule->height, 0);
+            core->SetSkeleton(static_cast<CCDSkeleton*>(shapeDesc->ccdSkeleton));
             core->MakeBulletShape();
             m_Shapes.push_back(core);
             m_ShapeList.push_back(core->shape);
@@ -518,10 +600,12 @@ namespace nxbullet
             core->dims = NxVec3(sphere->radius, 0, 0);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&desc))
             core->dims = NxVec3(capsule->radius, capsule->height, 0);
+        core->SetSkeleton(static_cast<CCDSkeleton*>(desc.ccdSkeleton));
         core->MakeBulletShape();
         m_Shapes.push_back(core);
         m_ShapeList.push_back(core->shape);
         RebuildCollision();
+        ApplySettings();
         return core->shape;
     }
 
@@ -872,7 +956,17 @@ namespace nxbullet
         const NxReal angular =
             m_SleepAngular >= 0 ? m_SleepAngular : std::sqrt(btMax(NxReal(0), m_Scene.Parameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED)));
         m_Body->setSleepingThresholds(linear, angular);
-        if (m_Scene.Parameter(NX_CONTINUOUS_CD) != 0 && !IsKinematic())
+        // A shape's skeleton asks for a swept test of its own size, whatever the scene's setting.
+        NxReal skeletonRadius = NX_MAX_REAL;
+        for (const ShapeCore* core : m_Shapes)
+            if (core->skeleton && !core->IsTrigger())
+                skeletonRadius = btMin(skeletonRadius, core->skeleton->SweptRadius());
+        if (skeletonRadius < NX_MAX_REAL && !IsKinematic())
+        {
+            m_Body->setCcdMotionThreshold(btMax(m_Scene.Parameter(NX_CCD_EPSILON), NxReal(1e-4f)));
+            m_Body->setCcdSweptSphereRadius(skeletonRadius);
+        }
+        else if (m_Scene.Parameter(NX_CONTINUOUS_CD) != 0 && !IsKinematic())
         {
             btVector3 lo, hi;
             m_Compound->getAabb(btTransform::getIdentity(), lo, hi);
@@ -914,6 +1008,73 @@ namespace nxbullet
             m_Body->applyCentralForce(force);
             m_Body->applyTorque(torque);
         }
+    }
+
+    NxReal Actor::SweptRadius() const
+    {
+        if (!m_Dynamic || IsKinematic() || !m_InWorld)
+            return 0;
+        NxReal radius = NX_MAX_REAL;
+        for (const ShapeCore* core : m_Shapes)
+            if (core->skeleton && !core->IsTrigger())
+                radius = btMin(radius, core->skeleton->SweptRadius());
+        return radius < NX_MAX_REAL ? btMax(radius, NxReal(1e-4f)) : 0;
+    }
+
+    namespace
+    {
+        // The first solid shape a sweep meets: not the body itself, not a trigger, and in a group the body's
+        // shapes collide with.
+        struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
+        {
+            SweepCallback(const Actor& self, const btVector3& from, const btVector3& to)
+                : btCollisionWorld::ClosestConvexResultCallback(from, to), self(self) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                return static_cast<const btCollisionObject*>(proxy->m_clientObject) != self.Body();
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+            {
+                const Actor* other = static_cast<const Actor*>(result.m_hitCollisionObject->getUserPointer());
+                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                const ShapeCore* core = other ? other->ShapeAtChild(child) : nullptr;
+                if (core == nullptr || core->IsTrigger())
+                    return 1;
+                bool collides = false;
+                for (const ShapeCore* mine : self.Shapes())
+                    collides = collides || (!mine->IsTrigger() && self.GetScene().GroupsCollide(mine->group, core->group));
+                if (!collides)
+                    return 1;
+                return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+            }
+            const Actor& self;
+        };
+    }
+
+    void Actor::SweepFrom(const btVector3& start)
+    {
+        const NxReal radius = SweptRadius();
+        btTransform end = m_Body->getWorldTransform();
+        const btVector3 motion = end.getOrigin() - start;
+        const NxReal threshold = btMax(m_Scene.Parameter(NX_CCD_EPSILON), NxReal(1e-4f));
+        if (radius <= 0 || motion.length2() <= threshold * threshold)
+            return;
+        btSphereShape sphere(radius);
+        const btTransform from(btMatrix3x3::getIdentity(), start), to(btMatrix3x3::getIdentity(), end.getOrigin());
+        SweepCallback callback(*this, start, end.getOrigin());
+        m_Scene.World().convexSweepTest(&sphere, from, to, callback);
+        if (!callback.hasHit())
+            return;
+        // Stop where the sweep met the surface and keep only the velocity along it.
+        end.setOrigin(start + motion * callback.m_closestHitFraction);
+        m_Body->setWorldTransform(end);
+        m_Body->setInterpolationWorldTransform(end);
+        const btVector3 normal = callback.m_hitNormalWorld.normalized();
+        const btVector3 velocity = m_Body->getLinearVelocity();
+        const btScalar into = velocity.dot(normal);
+        if (into < 0)
+            m_Body->setLinearVelocity(velocity - normal * into);
+        m_Scene.World().updateSingleAabb(m_Body.get());
     }
 
     void Actor::AfterSubstep()

@@ -60,6 +60,30 @@ namespace nxbullet
     inline btQuaternion ToBt(const NxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
     inline NxQuat ToNx(const btQuaternion& q) { return NxQuat(q.x(), q.y(), q.z(), q.w()); }
 
+    // A skeleton: its mesh in the shape's frame and the radius of the sphere Bullet sweeps for it.
+    class CCDSkeleton final : public NxCCDSkeleton, public KitObject
+    {
+    public:
+        explicit CCDSkeleton(const NxSimpleTriangleMesh& mesh);
+        ~CCDSkeleton() override = default;
+        NxU32 getNbVertices() const override { return NxU32(m_Vertices.size()); }
+        const NxVec3* getVertices() const override { return m_Vertices.data(); }
+        NxU32 getNbTriangles() const override { return NxU32(m_Triangles.size() / 3); }
+        const NxU32* getTriangles() const override { return m_Triangles.data(); }
+        NxU32 getReferenceCount() const override { return m_References; }
+
+        // The smallest half extent of the mesh's bounds.
+        NxReal SweptRadius() const { return m_SweptRadius; }
+        void AddReference() { ++m_References; }
+        void RemoveReference() { --m_References; }
+
+    private:
+        KitVector<NxVec3> m_Vertices;
+        KitVector<NxU32> m_Triangles;
+        NxReal m_SweptRadius = 0;
+        NxU32 m_References = 0;
+    };
+
     // What every shape kind shares; the shape's Bullet child is rebuilt when its dimensions change.
     struct ShapeCore
     {
@@ -76,6 +100,9 @@ namespace nxbullet
         NxVec3 dims;  // box: half extents; sphere: radius in x; capsule: radius in x, height in y
         btCollisionShape* bulletShape = nullptr;
         int childIndex = -1;
+        CCDSkeleton* skeleton = nullptr;
+
+        void SetSkeleton(CCDSkeleton* newSkeleton);
 
         bool IsTrigger() const { return (flags & NX_TRIGGER_ENABLE) != 0; }
         void MakeBulletShape();
@@ -188,6 +215,10 @@ namespace nxbullet
         // Forgets the body's cached pairs so that filters are applied to them again.
         void RefilterPairs();
         void BeforeSubstep(NxReal dt, int substep, int substepCount);
+        // Swept collision of a fast body whose shapes hold skeletons (Bullet sweeps only convex bodies):
+        // the radius of its sweep, 0 when it has none; and the cut of a step's motion at the first hit.
+        NxReal SweptRadius() const;
+        void SweepFrom(const btVector3& start);
         void AfterSubstep();
         void AfterSimulate();
         void ApplyGravity(const btVector3& gravity);
@@ -349,6 +380,12 @@ namespace nxbullet
         KitVector<TriggerOverlap> m_Overlaps;
         KitVector<std::unique_ptr<PendingContact>> m_PendingContacts;
         KitVector<PendingTrigger> m_PendingTriggers;
+        struct SweepStart
+        {
+            Actor* actor;
+            btVector3 origin;
+        };
+        KitVector<SweepStart> m_SweepStarts;
         bool m_Simulated = false;
     };
 
@@ -377,11 +414,15 @@ namespace nxbullet
         void releaseScene(NxScene& scene) override;
         NxU32 getNbScenes() const override { return NxU32(m_Scenes.size()); }
         NxFoundationSDK& getFoundationSDK() const override { return m_Foundation; }
+        NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
+        void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
+        NxU32 getNbCCDSkeletons() const override { return NxU32(m_Skeletons.size()); }
 
     private:
         ~SDK() override = default;
         Foundation& m_Foundation;
         NxReal m_Parameters[NX_PARAMS_NUM_VALUES] = {};
         KitVector<Scene*> m_Scenes;
+        KitVector<CCDSkeleton*> m_Skeletons;
     };
 }

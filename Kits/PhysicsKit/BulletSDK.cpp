@@ -2,6 +2,8 @@
 // contact callbacks that Bullet calls for every world.
 #include "Kits/PhysicsKit/BulletKit.h"
 
+#include <cstring>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -178,6 +180,9 @@ namespace nxbullet
     {
         while (!m_Scenes.empty())
             releaseScene(*m_Scenes.back());
+        for (CCDSkeleton* skeleton : m_Skeletons)
+            delete skeleton;
+        m_Skeletons.clear();
         m_Foundation.sdk = nullptr;
         delete this;
     }
@@ -226,6 +231,53 @@ namespace nxbullet
                 return;
             }
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "releaseScene: the scene is not one of this SDK's.");
+    }
+
+    CCDSkeleton::CCDSkeleton(const NxSimpleTriangleMesh& mesh)
+    {
+        const unsigned char* points = static_cast<const unsigned char*>(mesh.points);
+        const unsigned char* triangles = static_cast<const unsigned char*>(mesh.triangles);
+        NxBounds3 bounds;
+        m_Vertices.resize(mesh.numVertices);
+        for (NxU32 v = 0; v < mesh.numVertices; ++v)
+        {
+            std::memcpy(&m_Vertices[v], points + size_t(v) * mesh.pointStrideBytes, sizeof(NxVec3));
+            bounds.include(m_Vertices[v]);
+        }
+        m_Triangles.resize(size_t(mesh.numTriangles) * 3);
+        for (NxU32 t = 0; t < mesh.numTriangles; ++t)
+            std::memcpy(&m_Triangles[size_t(t) * 3], triangles + size_t(t) * mesh.triangleStrideBytes, 3 * sizeof(NxU32));
+        const NxVec3 half = (bounds.max - bounds.min) * 0.5f;
+        m_SweptRadius = btMax(btScalar(0), btMin(half.x, btMin(half.y, half.z)));
+    }
+
+    NxCCDSkeleton* SDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+    {
+        if (!mesh.isValid())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createCCDSkeleton: the mesh is invalid.");
+            return nullptr;
+        }
+        CCDSkeleton* skeleton = new CCDSkeleton(mesh);
+        m_Skeletons.push_back(skeleton);
+        return skeleton;
+    }
+
+    void SDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
+    {
+        for (size_t i = 0; i < m_Skeletons.size(); ++i)
+            if (m_Skeletons[i] == &skeleton)
+            {
+                if (m_Skeletons[i]->getReferenceCount() != 0)
+                {
+                    NX_KIT_REPORT(NXE_INVALID_OPERATION, "releaseCCDSkeleton: a shape still holds the skeleton.");
+                    return;
+                }
+                delete m_Skeletons[i];
+                m_Skeletons.erase(m_Skeletons.begin() + i);
+                return;
+            }
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "releaseCCDSkeleton: the skeleton is not one of this SDK's.");
     }
 
     NxReal Scene::Parameter(NxParameter p) const { return m_SDK.getParameter(p); }

@@ -395,9 +395,16 @@ namespace nxbullet
 
     void Scene::Step(NxReal dt, int substep, int substepCount)
     {
+        m_SweepStarts.clear();
         for (Actor* actor : m_Actors)
+        {
             actor->BeforeSubstep(dt, substep, substepCount);
+            if (actor->SweptRadius() > 0)
+                m_SweepStarts.push_back({ actor, actor->Body()->getWorldTransform().getOrigin() });
+        }
         m_World->stepSimulation(dt, 0, dt);
+        for (const SweepStart& start : m_SweepStarts)
+            start.actor->SweepFrom(start.origin);
         for (Actor* actor : m_Actors)
             actor->AfterSubstep();
     }
@@ -643,6 +650,13 @@ namespace nxbullet
     static void FillRaycastHit(const RawHit& raw, const btVector3& from, const btVector3& to, btScalar length,
         NxU32 hintFlags, NxRaycastHit& hit)
     {
+        // Bullet's convex casts are exact only to a fraction of the ray's length: the shape's own test, whose
+        // ray ends just past the shape, refines a hit found along a long ray.
+        NxRay ray;
+        ray.orig = ToNx(from);
+        ray.dir = ToNx((to - from) / length);
+        if (length > 0 && raw.shape->shape->raycast(ray, length, hintFlags, hit, false))
+            return;
         hit = NxRaycastHit();
         hit.shape = raw.shape->shape;
         hit.worldImpact = ToNx(from.lerp(to, raw.fraction));

@@ -104,6 +104,31 @@ bool NxCapsuleShapeDesc::isValid() const
     return std::isfinite(radius) && radius > 0 && std::isfinite(height) && height > 0 && NxShapeDesc::isValid();
 }
 
+bool NxSimpleTriangleMesh::isValid() const
+{
+    if (numVertices == 0 || numTriangles == 0 || points == nullptr || triangles == nullptr)
+        return false;
+    if (pointStrideBytes < 3 * sizeof(NxReal) || triangleStrideBytes < 3 * sizeof(NxU32))
+        return false;
+    const unsigned char* bytes = static_cast<const unsigned char*>(triangles);
+    for (NxU32 t = 0; t < numTriangles; ++t)
+    {
+        NxU32 index[3];
+        std::memcpy(index, bytes + size_t(t) * triangleStrideBytes, sizeof index);
+        if (index[0] >= numVertices || index[1] >= numVertices || index[2] >= numVertices)
+            return false;
+    }
+    const unsigned char* pointBytes = static_cast<const unsigned char*>(points);
+    for (NxU32 v = 0; v < numVertices; ++v)
+    {
+        NxVec3 point;
+        std::memcpy(&point, pointBytes + size_t(v) * pointStrideBytes, sizeof point);
+        if (!point.isFinite())
+            return false;
+    }
+    return true;
+}
+
 bool NxBodyDesc::isValid() const
 {
     if (!massLocalPose.isFinite() || !massSpaceInertia.isFinite() || !linearVelocity.isFinite() ||

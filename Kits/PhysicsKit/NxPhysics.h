@@ -17,6 +17,7 @@ class NxSphereShape;
 class NxCapsuleShape;
 class NxMaterial;
 class NxJoint;
+class NxCCDSkeleton;
 
 typedef NxU16 NxMaterialIndex;
 typedef NxU16 NxCollisionGroup;  // 0..31
@@ -202,7 +203,7 @@ struct NxShapeDesc
     NxU32 shapeFlags = NX_SF_DEFAULT;
     NxCollisionGroup group = 0;
     NxMaterialIndex materialIndex = 0;
-    void* ccdSkeleton = nullptr;
+    NxCCDSkeleton* ccdSkeleton = nullptr;  // swept collision of a moving body's shape
     NxReal density = 1;
     NxReal mass = -1;
     NxReal skinWidth = -1;
@@ -281,6 +282,21 @@ struct NxActorDesc
     const char* name = nullptr;
     void* compartment = nullptr;
 
+    bool isValid() const;
+};
+
+// A closed triangle mesh handed to the SDK: points of three floats, triangles of three 32-bit indices.
+struct NxSimpleTriangleMesh
+{
+    NxU32 numVertices = 0;
+    NxU32 numTriangles = 0;
+    NxU32 pointStrideBytes = 0;
+    NxU32 triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    NxU32 flags = 0;
+
+    // Strides of at least 12 bytes, points and triangles present, indices below the vertex count.
     bool isValid() const;
 };
 
@@ -480,6 +496,12 @@ public:
     virtual void setLocalPosition(const NxVec3& position) = 0;
     virtual NxMat34 getGlobalPose() const = 0;
     virtual NxVec3 getGlobalPosition() const = 0;
+    // Moves the shape to the world pose by moving its actor (for an actor of one shape).
+    virtual void setGlobalPose(const NxMat34& pose) = 0;
+
+    // The swept-collision skeleton (null: none); the shape does not own it.
+    virtual void setCCDSkeleton(NxCCDSkeleton* skeleton) = 0;
+    virtual NxCCDSkeleton* getCCDSkeleton() const = 0;
 
     virtual void getWorldBounds(NxBounds3& bounds) const = 0;
     // This shape alone against the ray; true with a hit.
@@ -595,6 +617,24 @@ protected:
     virtual ~NxActor() {}
 };
 
+// The reduced copy of a shape that swept continuous collision tests against; made and released by the SDK,
+// shared by the shapes that hold it.
+class NxCCDSkeleton
+{
+public:
+    virtual NxU32 getNbVertices() const = 0;
+    virtual const NxVec3* getVertices() const = 0;
+    virtual NxU32 getNbTriangles() const = 0;
+    virtual const NxU32* getTriangles() const = 0;  // three indices per triangle
+    // How many shapes hold it.
+    virtual NxU32 getReferenceCount() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~NxCCDSkeleton() {}
+};
+
 class NxJoint
 {
 public:
@@ -675,6 +715,10 @@ public:
     virtual void releaseScene(NxScene& scene) = 0;
     virtual NxU32 getNbScenes() const = 0;
     virtual NxFoundationSDK& getFoundationSDK() const = 0;
+    // A skeleton from a closed mesh; null for an invalid mesh. A skeleton a shape still holds is not released.
+    virtual NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) = 0;
+    virtual void releaseCCDSkeleton(NxCCDSkeleton& skeleton) = 0;
+    virtual NxU32 getNbCCDSkeletons() const = 0;
 
 protected:
     virtual ~NxPhysicsSDK() {}

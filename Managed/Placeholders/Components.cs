@@ -1,13 +1,5 @@
-using System.Runtime.InteropServices;
-
 namespace NerraEngine
 {
-    // First forms of the engine classes the engine looks up by name; their own issues fill them in.
-    [StructLayout(LayoutKind.Sequential)]
-    public class Collider : Component
-    {
-    }
-
     // The component classes the typed getters answer with; their subsystems fill them.
     public class Rigidbody : Component { }
     public sealed class Rigidbody2D : Component { }

@@ -22,6 +22,12 @@ namespace NerraEngine
         {
             get { return m_Collider; }
         }
+
+        // The hit collider's body; null without a collider.
+        public Rigidbody rigidbody
+        {
+            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+        }
     }
 
     // A 2D ray-cast hit.

@@ -1,12 +1,14 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/NovodexAllocator.h"
@@ -446,3 +448,71 @@ void PhysicsManager::ResetInterpolatedPoses() {}
 void PhysicsManager::Interpolate() {}
 // No skinned cloth exists yet.
 void PhysicsManager::UpdateCloth() {}
+
+namespace
+{
+    float KitDistance(float distance) { return std::isinf(distance) ? NX_MAX_REAL : distance; }
+
+    NxRay KitRay(const Ray& ray)
+    {
+        NxRay kitRay;
+        kitRay.orig = NxVec3(ray.origin.x, ray.origin.y, ray.origin.z);
+        kitRay.dir = NxVec3(ray.direction.x, ray.direction.y, ray.direction.z);
+        return kitRay;
+    }
+
+    // Appends every hit the kit reports and lets it go on.
+    class RaycastCollector : public NxUserRaycastReport
+    {
+    public:
+        explicit RaycastCollector(std::vector<PhysicsManager::RaycastHit>& hits) : m_Hits(&hits) {}
+        bool onHit(const NxRaycastHit& hit) override
+        {
+            PhysicsManager::RaycastHit record;
+            PhysicsManager::FillRaycastHit(hit, record);
+            m_Hits->push_back(record);
+            return true;
+        }
+
+    private:
+        std::vector<PhysicsManager::RaycastHit>* m_Hits;
+    };
+}
+
+void PhysicsManager::FillRaycastHit(const NxRaycastHit& hit, RaycastHit& outHit)
+{
+    outHit.point = Vector3f(hit.worldImpact.x, hit.worldImpact.y, hit.worldImpact.z);
+    outHit.normal = Vector3f(hit.worldNormal.x, hit.worldNormal.y, hit.worldNormal.z);
+    outHit.faceID = hit.faceID;
+    outHit.distance = hit.distance;
+    outHit.uv = Vector2f(hit.u, hit.v);
+    outHit.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
+}
+
+bool PhysicsManager::Raycast(const Ray& ray, float maxDistance, RaycastHit& outHit, int layerMask)
+{
+    NxScene* scene = GetDynamicsScene();
+    if (scene == nullptr)
+        return false;
+    NxRaycastHit hit;
+    if (scene->raycastClosestShape(KitRay(ray), NX_ALL_SHAPES, hit, NxU32(layerMask), KitDistance(maxDistance),
+            0xFFFFFFFFu) == nullptr)
+        return false;
+    FillRaycastHit(hit, outHit);
+    return true;
+}
+
+const std::vector<PhysicsManager::RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float maxDistance,
+    int layerMask)
+{
+    // Made on first use and reused by every call: the queries run on the main thread only.
+    static std::vector<RaycastHit> s_Hits;
+    s_Hits.clear();
+    if (NxScene* scene = GetDynamicsScene())
+    {
+        RaycastCollector collector(s_Hits);
+        scene->raycastAllShapes(KitRay(ray), collector, NX_ALL_SHAPES, NxU32(layerMask), KitDistance(maxDistance),
+            0xFFFFFFFFu);
+    }
+    return s_Hits;
+}

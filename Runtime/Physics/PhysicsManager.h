@@ -9,8 +9,11 @@
 #include "Kits/PhysicsKit/NxPhysics.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
+class Collider;
+struct Ray;
 class PhysicMaterial;
 
 class PhysicsManager : public GlobalGameManager
@@ -38,6 +41,8 @@ public:
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Read by colliders when they make or change a trigger shape.
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     bool GetTransformFeed() const { return m_TransformFeed; }
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
@@ -55,6 +60,23 @@ public:
 
     // After a level load destroyed the previous level: a new main scene when nothing is left in it.
     static void RecreateSceneIfEmpty();
+
+    // The hit record of the script queries, laid out like the managed record (the bindings copy it).
+    struct RaycastHit
+    {
+        Vector3f point;
+        Vector3f normal;
+        uint32_t faceID;
+        float distance;
+        Vector2f uv;  // barycentric u, v inside the hit triangle
+        Collider* collider;
+    };
+    // The closest shape on one of the mask's layers along the ray; an infinite distance is the largest float.
+    static bool Raycast(const Ray& ray, float maxDistance, RaycastHit& outHit, int layerMask);
+    // Every shape the kit reports along the ray, in its order, into one process-wide array (until the next call).
+    static const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float maxDistance, int layerMask);
+    // A record from the kit's hit; the collider from the shape's user data.
+    static void FillRaycastHit(const NxRaycastHit& hit, RaycastHit& outHit);
 
     // The player loop's physics hooks.
     static void FixedUpdate();

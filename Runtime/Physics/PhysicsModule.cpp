@@ -1,7 +1,15 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include <cmath>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 void PhysicsModule::SetRigidbodyState(Rigidbody&, const RigidbodyState&) {}
 void PhysicsModule::GetRigidbodyState(Rigidbody&, RigidbodyState&) {}
@@ -16,9 +24,14 @@ Vector3f PhysicsModule::GetGravity()
 void* PhysicsModule::CreateNativeMesh(int, MemoryStream*) { return nullptr; }
 void PhysicsModule::ReleaseNativeTriangleMesh(void*) {}
 void PhysicsModule::ReleaseNativeConvexMesh(void*) {}
-void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider&, float) {}
+void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float height)
+{
+    // Callers outside this module hold the collider as a component: only a real capsule collider is set.
+    if (auto* capsule = dynamic_cast<CapsuleCollider*>(reinterpret_cast<Nerra::Component*>(&collider)))
+        capsule->SetHeight(height);
+}
 MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord&) { return nullptr; }
-int PhysicsModule::GetColliderMaterial(Collider&) { return 0; }
+int PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial().GetInstanceID(); }
 int PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
 bool PhysicsModule::CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) { return false; }
 void* PhysicsModule::CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) { return nullptr; }
@@ -28,5 +41,130 @@ void PhysicsModule::ReleaseHeightField(void*) {}
 void* PhysicsModule::CreateHeightField(const HeightFieldDescription&) { return nullptr; }
 void PhysicsModule::UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) {}
 
-int PhysXRaycast::BatchIntersect(const BatchedRaycast*, int, BatchedRaycastResult*, int, bool) { return 0; }
-bool PhysXRaycast::Raycast(const Ray&, float, int, RaycastHit&) { return false; }
+namespace
+{
+    void FillModuleHit(const Collider& collider, const Vector3f& point, const Vector3f& normal, RaycastHit& outHit)
+    {
+        outHit.point = point;
+        outHit.normal = normal;
+        outHit.colliderInstanceID = collider.GetInstanceID();
+        const Rigidbody* body = collider.GetAttachedRigidbody();
+        outHit.bodyInstanceID = body != nullptr ? body->GetInstanceID() : collider.GetInstanceID();
+    }
+
+    // Temporary arrays of the frame's allocator, freed at scope end.
+    template<class T>
+    struct TemporaryArray
+    {
+        explicit TemporaryArray(int count)
+            : data(static_cast<T*>(AllocateMemory(sizeof(T) * size_t(count), kMemTempAlloc, alignof(T) < 16 ? 16 : int(alignof(T)))))
+        {
+        }
+        ~TemporaryArray() { FreeMemory(data, kMemTempAlloc); }
+        TemporaryArray(const TemporaryArray&) = delete;
+        TemporaryArray& operator=(const TemporaryArray&) = delete;
+        T* data;
+    };
+
+    constexpr float kBoundsGrowth = 1e-5f;
+    constexpr float kShortestSegment = 1e-6f;
+}
+
+bool PhysXRaycast::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& outHit)
+{
+    PhysicsManager::RaycastHit hit;
+    if (!PhysicsManager::Raycast(ray, maxDistance, hit, layerMask) || hit.collider == nullptr)
+        return false;
+    FillModuleHit(*hit.collider, hit.point, hit.normal, outHit);
+    return true;
+}
+
+int PhysXRaycast::BatchIntersect(const BatchedRaycast* segments, int segmentCount, BatchedRaycastResult* outResults,
+    int layerMask, bool staticOnly)
+{
+    NxScene* scene = GetDynamicsScene();
+    if (scene == nullptr || segmentCount <= 0)
+        return 0;
+    // 1. The bounds of every segment, grown a little.
+    MinMaxAABB all = BoundsOfSegments(segments, segmentCount);
+    const Vector3f growth(kBoundsGrowth, kBoundsGrowth, kBoundsGrowth);
+    all.min = all.min - growth;
+    all.max = all.max + growth;
+
+    // 2, 3. The shapes in those bounds (at most 256) and their grown world boxes.
+    TemporaryArray<NxShape*> shapes(kMaxBatchShapes);
+    TemporaryArray<AABB> boxes(kMaxBatchShapes);
+    NxBounds3 query;
+    query.min = NxVec3(all.min.x, all.min.y, all.min.z);
+    query.max = NxVec3(all.max.x, all.max.y, all.max.z);
+    const int shapeCount = int(scene->overlapAABBShapes(query, staticOnly ? NX_STATIC_SHAPES : NX_ALL_SHAPES,
+        NxU32(kMaxBatchShapes), shapes.data, NxU32(layerMask)));
+    for (int s = 0; s < shapeCount; ++s)
+    {
+        NxBounds3 bounds;
+        shapes.data[s]->getWorldBounds(bounds);
+        const Vector3f lo(bounds.min.x, bounds.min.y, bounds.min.z), hi(bounds.max.x, bounds.max.y, bounds.max.z);
+        boxes.data[s] = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f + growth);
+    }
+    // 4.
+    if (shapeCount <= 0)
+        return 0;
+
+    // 5, 6. Per segment: box rejection, then each overlapping shape's own ray test under the lock.
+    int resultCount = 0;
+    for (int i = 0; i < segmentCount; ++i)
+    {
+        const SegmentRecord& segment = segments[i];
+        const Vector3f start(segment.start[0], segment.start[1], segment.start[2]);
+        const Vector3f end(segment.end[0], segment.end[1], segment.end[2]);
+        MinMaxAABB own;
+        own.min = Vector3f(std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z));
+        own.max = Vector3f(std::fmax(start.x, end.x), std::fmax(start.y, end.y), std::fmax(start.z, end.z));
+        if (!BoxIntersectsAny(own, boxes.data, shapeCount))
+            continue;
+        const Vector3f along = end - start;
+        const float length = Magnitude(along);
+        if (!(length > kShortestSegment))
+            continue;
+        NxRay ray;
+        ray.orig = NxVec3(start.x, start.y, start.z);
+        const Vector3f direction = along / length;
+        ray.dir = NxVec3(direction.x, direction.y, direction.z);
+        const Vector3f halfSpan(std::fabs(along.x) * 0.5f + kBoundsGrowth, std::fabs(along.y) * 0.5f + kBoundsGrowth,
+            std::fabs(along.z) * 0.5f + kBoundsGrowth);
+        const MinMaxAABB rayBox((start + end) * 0.5f - halfSpan, (start + end) * 0.5f + halfSpan);
+
+        const Collider* nearest = nullptr;
+        float nearestSquared = 0;
+        Vector3f nearestPoint, nearestNormal;
+        for (int s = 0; s < shapeCount; ++s)
+        {
+            if (!BoxIntersectsAny(rayBox, &boxes.data[s], 1))
+                continue;
+            NxRaycastHit hit;
+            m_Lock.Lock();
+            const bool hitShape = shapes.data[s]->raycast(ray, length, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, hit, false);
+            m_Lock.Unlock();
+            if (!hitShape)
+                continue;
+            const Collider* collider = static_cast<const Collider*>(shapes.data[s]->userData);
+            if (collider == nullptr || collider->GetIsTrigger())
+                continue;
+            const Vector3f point(hit.worldImpact.x, hit.worldImpact.y, hit.worldImpact.z);
+            const float squared = SqrMagnitude(point - start);
+            if (nearest == nullptr || squared < nearestSquared)
+            {
+                nearest = collider;
+                nearestSquared = squared;
+                nearestPoint = point;
+                nearestNormal = Vector3f(hit.worldNormal.x, hit.worldNormal.y, hit.worldNormal.z);
+            }
+        }
+        if (nearest == nullptr)
+            continue;
+        BatchedRaycastResult& result = outResults[resultCount++];
+        result.index = i;
+        FillModuleHit(*nearest, nearestPoint, nearestNormal, result.hit);
+    }
+    return resultCount;
+}

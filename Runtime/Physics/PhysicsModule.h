@@ -3,6 +3,7 @@
 // start-up and destroyed by its clean-up; the operations that need parts not built yet answer nothing.
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Threads/Mutex.h"
 
 class PhysicsModule : public IPhysics
 {
@@ -29,12 +30,21 @@ public:
     void UpdateSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, int stride) override;
 };
 
-// Ray casts against the main scene: no hit until the query paths are built.
+// Ray casts against the main scene for the engine's own callers: single rays with instance ids, and batches of
+// short segments (particle moves) that worker threads may ask at once.
 class PhysXRaycast : public IRaycast
 {
 public:
+    // At most this many shapes take part in one batch.
+    static constexpr int kMaxBatchShapes = 256;
+
     ~PhysXRaycast() override {}
+    // Writes the nearest solid hit of each segment from the start of outResults (sized for one per segment).
     int BatchIntersect(const BatchedRaycast* segments, int segmentCount, BatchedRaycastResult* outResults,
         int layerMask, bool staticOnly) override;
     bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& outHit) override;
+
+private:
+    // Held around each shape's own ray test.
+    FastMutex m_Lock;
 };

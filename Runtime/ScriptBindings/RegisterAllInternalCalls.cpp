@@ -63,6 +63,9 @@ extern const InternalCallTable kMeshFilterBindings;
 extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
+extern const InternalCallTable kPhysicsBindings;
+extern const InternalCallTable kColliderBindings;
+extern const InternalCallTable kBoxColliderBindings;
 
 // Skinned mesh renderers.
 extern const InternalCallTable kSkinnedMeshRendererBindings;
@@ -132,6 +135,9 @@ namespace
         &kPhysics2DBindings,
         &kCollider2DBindings,
         &kBoxCollider2DBindings,
+        &kPhysicsBindings,
+        &kColliderBindings,
+        &kBoxColliderBindings,
 
         &kAnimationInfoBindings,
         &kAnimatorBindings,

@@ -30,7 +30,7 @@ namespace NerraTest
         {
             queries.push_back({ ray, maxDistance, layerMask });
             if (hit)
-                outHit.distance = maxDistance * 0.5f;
+                outHit.point = ray.origin + ray.direction * (maxDistance * 0.5f);
             return hit;
         }
 

@@ -907,4 +907,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterSkinningHostCalls();
     RegisterImmediateHostCalls();
     RegisterTextHostCalls();
+    RegisterPhysicsHostCalls();
 }

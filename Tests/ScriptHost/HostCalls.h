@@ -46,5 +46,7 @@ namespace Nerra
 // The player's ES 2 or ES 3 device, made as the player makes it, with what its compute-buffer slots are
 // handed noted for the immediate-drawing calls.
 Nerra::GfxDevice* CreateHostGLESDevice(int majorVersion);
+// The 3D physics settings' trigger flag and the hit record's hidden fields.
+void RegisterPhysicsHostCalls();
 // The device matrices and stacks, the skybox and the compute-buffer notes.
 void RegisterImmediateHostCalls();

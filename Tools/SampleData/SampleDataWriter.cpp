@@ -25,6 +25,9 @@
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
@@ -418,6 +421,28 @@ namespace SampleData
             Nerra::GameObject* cube = AddMeshObject(file, kSampleCubeObject, MakeCubeGeometry(), *cubeMaterial,
                 Vector3f(20.0f, 0.75f, 8.0f), Vector3f(1.5f, 1.5f, 1.5f));
             static_cast<MeshRenderer*>(cube->GetComponentExact(ClassID::MeshRenderer))->SetReceiveShadows(false);
+            cube->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::BoxCollider)));
+            Nerra::GameObject* ball = file.MakeGameObject(kSampleBallObject, nullptr);
+            ball->GetTransformPtr()->SetPosition(Vector3f(22.0f, 0.5f, 8.0f));
+            ball->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::SphereCollider)));
+            Nerra::GameObject* pillar = file.MakeGameObject(kSamplePillarObject, nullptr);
+            pillar->GetTransformPtr()->SetPosition(Vector3f(18.0f, 1.0f, 8.0f));
+            auto* capsule = static_cast<CapsuleCollider*>(file.Make(ClassID::CapsuleCollider));
+            capsule->SetHeight(2);
+            pillar->AttachComponentSilently(*capsule);
+            const struct
+            {
+                const char* name;
+                float z;
+                float size;
+            } sightBoxes[] = { { kSampleNearBoxObject, 30.0f, 1.0f }, { kSampleFarBoxObject, 40.0f, 2.0f } };
+            for (const auto& sight : sightBoxes)
+            {
+                Nerra::GameObject* box = file.MakeGameObject(sight.name, nullptr);
+                box->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, sight.z));
+                box->GetTransformPtr()->SetLocalScale(Vector3f(sight.size, sight.size, sight.size));
+                box->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::BoxCollider)));
+            }
             Nerra::Material* groundMaterial =
                 MakeLitMaterial(file, *lit, "SampleGround", ColorRGBAf(0.6f, 0.8f, 0.4f, 1.0f), nullptr);
             Nerra::GameObject* ground = AddMeshObject(file, kSampleGroundObject, MakeGroundGeometry(5.0f, -2.0f, 30, 60),

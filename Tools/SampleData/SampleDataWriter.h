@@ -145,6 +145,13 @@ namespace SampleData
     constexpr const char* kSampleCubeObject = "Cube";
     constexpr const char* kSampleCubePicture = "SampleCube.png";
     constexpr const char* kSampleGroundObject = "Ground";
+    // The cube has a box collider; beside it, game objects with a sphere and a capsule collider only.
+    constexpr const char* kSampleBallObject = "Ball";
+    constexpr const char* kSamplePillarObject = "Pillar";
+    // Two box colliders without renderers on the camera's line of sight: a 1 m box whose near face is 29.5 m
+    // ahead of the camera and a 2 m box behind it.
+    constexpr const char* kSampleNearBoxObject = "NearBox";
+    constexpr const char* kSampleFarBoxObject = "FarBox";
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
 

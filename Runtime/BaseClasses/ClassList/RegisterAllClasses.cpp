@@ -49,7 +49,11 @@
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -195,6 +199,14 @@ namespace
             &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass },
         { ClassID::PhysicMaterial, &ProduceObjectOfClass<PhysicMaterial>, int(sizeof(PhysicMaterial)),
             &PhysicMaterial::InitializeClass, nullptr, nullptr },
+        // 3D colliders: the base registers the message handlers of every subclass.
+        { ClassID::Collider, &AbstractClassFactory, int(sizeof(Collider)), &Collider::InitializeClass, nullptr,
+            &Collider::CleanupClass },
+        { ClassID::BoxCollider, &ProduceObjectOfClass<BoxCollider>, int(sizeof(BoxCollider)), nullptr, nullptr, nullptr },
+        { ClassID::SphereCollider, &ProduceObjectOfClass<SphereCollider>, int(sizeof(SphereCollider)), nullptr, nullptr,
+            nullptr },
+        { ClassID::CapsuleCollider, &ProduceObjectOfClass<CapsuleCollider>, int(sizeof(CapsuleCollider)), nullptr,
+            nullptr, nullptr },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

@@ -769,3 +769,93 @@ TEST_F(BulletKitTest, ScenesSteppedOnParallelWorkersGiveTheSameResultAsOneAfterA
     const NxVec3 a = box->getGlobalPosition(), b = boxes[2]->getGlobalPosition();
     EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
 }
+
+TEST_F(BulletKitTest, ASkeletonSweepsAFastSmallBodyOntoAThinWallInsteadOfThroughIt)
+{
+    // A ball of radius 0.1 at 200 m/s moves 2 m in a 0.01 s step; the wall is 0.1 thick at x = 5.
+    const NxVec3 octahedron[6] = { { 0, -0.05f, 0 }, { -0.05f, 0, 0 }, { 0, 0, -0.05f }, { 0.05f, 0, 0 }, { 0, 0, 0.05f },
+        { 0, 0.05f, 0 } };
+    const NxU32 faces[24] = { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4 };
+    for (bool swept : { false, true })
+    {
+        NxScene* s = NewScene(NX_TIMESTEP_VARIABLE);
+        s->setGravity(NxVec3(0, 0, 0));
+        NxActor* wall = StaticBox(s, At(5, 0, 0), NxVec3(0.05f, 5, 5));
+        NxSimpleTriangleMesh mesh;
+        mesh.numVertices = 6;
+        mesh.numTriangles = 8;
+        mesh.pointStrideBytes = sizeof(NxVec3);
+        mesh.triangleStrideBytes = 3 * sizeof(NxU32);
+        mesh.points = octahedron;
+        mesh.triangles = faces;
+        NxCCDSkeleton* skeleton = swept ? sdk->createCCDSkeleton(mesh) : nullptr;
+        if (swept)
+            ASSERT_NE(skeleton, nullptr);
+        NxSphereShapeDesc ball;
+        ball.radius = 0.1f;
+        ball.ccdSkeleton = skeleton;
+        NxActor* body = DynamicShape(s, At(0, 0, 0), ball);
+        ASSERT_NE(body, nullptr);
+        body->setLinearVelocity(NxVec3(200, 0, 0));
+        Step(s, 0.01f, 5);
+        if (swept)
+            EXPECT_LT(body->getGlobalPosition().x, 5.0f) << "stopped at the wall";
+        else
+            EXPECT_GT(body->getGlobalPosition().x, 5.0f) << "passed through without a skeleton";
+        if (swept)
+        {
+            EXPECT_EQ(skeleton->getReferenceCount(), 1u);
+            sdk->releaseCCDSkeleton(*skeleton);
+            EXPECT_EQ(sdk->getNbCCDSkeletons(), 1u) << "a held skeleton stays";
+            EXPECT_FALSE(stream.reports.empty());
+            body->getShapes()[0]->setCCDSkeleton(nullptr);
+            EXPECT_EQ(skeleton->getReferenceCount(), 0u);
+            sdk->releaseCCDSkeleton(*skeleton);
+            EXPECT_EQ(sdk->getNbCCDSkeletons(), 0u);
+        }
+        s->releaseActor(*body);
+        s->releaseActor(*wall);
+        sdk->releaseScene(*s);
+    }
+    // An invalid mesh gives none: an index beyond the points.
+    NxSimpleTriangleMesh bad;
+    const NxU32 beyond[3] = { 0, 1, 6 };
+    bad.numVertices = 6;
+    bad.numTriangles = 1;
+    bad.pointStrideBytes = 12;
+    bad.triangleStrideBytes = 12;
+    bad.points = octahedron;
+    bad.triangles = beyond;
+    EXPECT_EQ(sdk->createCCDSkeleton(bad), nullptr);
+    // A skeleton left at release is freed with the SDK (the allocator check in TearDown).
+    bad.triangles = faces;
+    EXPECT_NE(sdk->createCCDSkeleton(bad), nullptr);
+}
+
+TEST_F(BulletKitTest, AShapesWorldPoseMovesItsActor)
+{
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+    box.localPose.t = NxVec3(1, 0, 0);
+    NxActorDesc desc;
+    desc.shapes.push_back(&box);
+    NxActor* actor = scene->createActor(desc);
+    ASSERT_NE(actor, nullptr);
+    NxShape* shape = actor->getShapes()[0];
+    NxMat34 target = RotatedZ(90, NxVec3(3, 4, 5));
+    shape->setGlobalPose(target);
+    const NxMat34 world = shape->getGlobalPose();
+    EXPECT_NEAR(world.t.x, 3, 1e-5f);
+    EXPECT_NEAR(world.t.y, 4, 1e-5f);
+    EXPECT_NEAR(world.t.z, 5, 1e-5f);
+    // The actor sits one local unit back along the shape's turned x axis.
+    EXPECT_NEAR(actor->getGlobalPosition().x, 3, 1e-5f);
+    EXPECT_NEAR(actor->getGlobalPosition().y, 3, 1e-5f);
+    NxRaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape({ NxVec3(3, 4, -10), NxVec3(0, 0, 1) }, NX_ALL_SHAPES, hit), shape);
+    NxMat34 bad = target;
+    bad.t.x = NAN;
+    shape->setGlobalPose(bad);
+    EXPECT_NEAR(shape->getGlobalPose().t.x, 3, 1e-5f) << "a pose that is not finite is refused";
+    scene->releaseActor(*actor);
+}

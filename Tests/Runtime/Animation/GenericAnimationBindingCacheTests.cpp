@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRecord.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
@@ -30,13 +32,14 @@ namespace
     };
 
     // Stand-ins for two collider classes (no physics here): both derive from the collider id and lay
-    // their fields out differently.
-    class BoxProbe : public Nerra::Component
+    // their fields out differently. They are the engine's collider classes underneath, as the colliders'
+    // message handlers (transform changes, activation) take every object of these ids for one.
+    class BoxProbe : public BoxCollider
     {
     public:
         NERRA_TEST_INLINE_TRANSFERS("BoxProbe")
         static constexpr int kClassID = ClassID::BoxCollider;
-        explicit BoxProbe(MemoryLabel label) : Nerra::Component(label) {}
+        explicit BoxProbe(MemoryLabel label) : BoxCollider(label) {}
         int GetClassID() const override { return kClassID; }
         void AwakeAfterLoad(int mode) override
         {
@@ -72,12 +75,12 @@ namespace
         int lastAwakeMode = -1;
     };
 
-    class SphereProbe : public Nerra::Component
+    class SphereProbe : public SphereCollider
     {
     public:
         NERRA_TEST_INLINE_TRANSFERS("SphereProbe")
         static constexpr int kClassID = ClassID::SphereCollider;
-        explicit SphereProbe(MemoryLabel label) : Nerra::Component(label) {}
+        explicit SphereProbe(MemoryLabel label) : SphereCollider(label) {}
         int GetClassID() const override { return kClassID; }
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
@@ -145,6 +148,11 @@ namespace
             DestroyObjectChecked(root);
         }
         Transform& RootTransform() { return *root->GetTransformPtr(); }
+        // Where a field of the box lies in it.
+        size_t FieldOffset(const void* field) const
+        {
+            return size_t(static_cast<const char*>(field) - reinterpret_cast<const char*>(box));
+        }
         Transform& ChildTransform() { return *child->GetTransformPtr(); }
 
         GenericBinding Field(int classID, const char* attribute, uint32_t path = 0)
@@ -174,11 +182,11 @@ TEST_F(GenericBindingTest, FieldsBindByTypeAndFlags)
         size_t offset;
     };
     const Case cases[] = {
-        { "m_Speed", kBindFloatValue, kBoundFloatField, offsetof(BoxProbe, m_Speed) },
-        { "m_On", kBindBooleanValue, kBoundBoolField, offsetof(BoxProbe, m_On) },
-        { "m_Flag", kBindBooleanValue, kBoundBoolField, offsetof(BoxProbe, m_Flag) },
-        { "m_Inner.weight", kBindFloatValue, kBoundFloatField, offsetof(BoxProbe, m_Inner) + offsetof(Inner, weight) },
-        { "m_Inner.shown", kBindBooleanValue, kBoundBoolField, offsetof(BoxProbe, m_Inner) + offsetof(Inner, shown) },
+        { "m_Speed", kBindFloatValue, kBoundFloatField, FieldOffset(&box->m_Speed) },
+        { "m_On", kBindBooleanValue, kBoundBoolField, FieldOffset(&box->m_On) },
+        { "m_Flag", kBindBooleanValue, kBoundBoolField, FieldOffset(&box->m_Flag) },
+        { "m_Inner.weight", kBindFloatValue, kBoundFloatField, FieldOffset(&box->m_Inner.weight) },
+        { "m_Inner.shown", kBindBooleanValue, kBoundBoolField, FieldOffset(&box->m_Inner.shown) },
         { "m_Count", kBindFailed, kUnbound, 0 },        // UInt8 without the boolean flag
         { "m_Hidden", kBindFailed, kUnbound, 0 },       // not animatable
         { "m_HiddenSwitch", kBindFailed, kUnbound, 0 }, // not animatable

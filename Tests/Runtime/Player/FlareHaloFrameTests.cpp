@@ -27,6 +27,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Renderers/CullingScene.h"
@@ -76,6 +77,8 @@ namespace
     {
         int lampLayer = 0;
         bool flareLayer = true;
+        // A 1 m box collider (no renderer) half-way between the camera and the light.
+        bool wall = false;
     };
 
     class FlareHaloFrameTest : public ::testing::Test
@@ -85,6 +88,7 @@ namespace
         void TheOcclusionRayIsCastTowardsTheLightAndAHitFadesTheFlareOut();
         void ALightOnLayerOneOrTwoNeverFlaresAndACameraWithoutAFlareLayerDrawsNone();
         void HalosDrawInOneCallBetweenTheOpaqueAndTheTransparentObjectsAndFadeNearTheCamera();
+        void ABoxColliderBetweenTheCameraAndTheLightHidesTheFlareUntilItIsDisabled();
 
     protected:
         virtual bool UsesES3() const = 0;
@@ -269,6 +273,11 @@ namespace
             light->SetColor(ColorRGBAf(1, 0, 0, 1));
             light->SetFlare(flare);
             lamp->AttachComponentSilently(*light);
+            if (options.wall)
+            {
+                Nerra::GameObject* wall = AddObject(level, "Wall", Vector3f(2, 1, 5));
+                wall->AttachComponentSilently(*static_cast<Nerra::Component*>(level.Make(ClassID::BoxCollider)));
+            }
             WriteAndLoad(level);
         }
 
@@ -389,6 +398,31 @@ void FlareHaloFrameTest::TheOcclusionRayIsCastTowardsTheLightAndAHitFadesTheFlar
     Frames(1);
     EXPECT_EQ(LampFade(), 0.0f);
     ExpectPixel(15, 15, 0, 0, 0, "hidden behind a collider");
+}
+
+void FlareHaloFrameTest::ABoxColliderBetweenTheCameraAndTheLightHidesTheFlareUntilItIsDisabled()
+{
+    // The engine's own ray-cast module over the started physics kit answers the occlusion query.
+    ASSERT_NE(GetIRaycast(), nullptr);
+    FlareLevel options;
+    options.wall = true;
+    ASSERT_NO_FATAL_FAILURE(WriteFlareLevel(options));
+    ASSERT_NO_FATAL_FAILURE(Load());
+    auto* wall = ComponentOn<BoxCollider>("Wall");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(wall->GetShape(), nullptr);
+    Frames(4);
+    EXPECT_EQ(LampFade(), 0.0f);
+    ExpectPixel(15, 15, 0, 0, 0, "no flare while the box stands in the way");
+    wall->SetEnabled(false);
+    EXPECT_EQ(wall->GetShape(), nullptr);
+    Frames(4);
+    EXPECT_EQ(LampFade(), 1.0f);
+    ExpectPixel(15, 15, 0, 0, 255, "the flare once the box's collider is off");
+    wall->SetEnabled(true);
+    Frames(7);
+    EXPECT_EQ(LampFade(), 0.0f);
+    ExpectPixel(15, 15, 0, 0, 0, "hidden again by the box");
 }
 
 void FlareHaloFrameTest::ALightOnLayerOneOrTwoNeverFlaresAndACameraWithoutAFlareLayerDrawsNone()
@@ -567,3 +601,5 @@ TEST_F(FlareHaloFrameES2, ALightOnLayerOneOrTwoNeverFlaresAndACameraWithoutAFlar
 TEST_F(FlareHaloFrameES3, ALightOnLayerOneOrTwoNeverFlaresAndACameraWithoutAFlareLayerDrawsNone) { ALightOnLayerOneOrTwoNeverFlaresAndACameraWithoutAFlareLayerDrawsNone(); }
 TEST_F(FlareHaloFrameES2, HalosDrawInOneCallBetweenTheOpaqueAndTheTransparentObjectsAndFadeNearTheCamera) { HalosDrawInOneCallBetweenTheOpaqueAndTheTransparentObjectsAndFadeNearTheCamera(); }
 TEST_F(FlareHaloFrameES3, HalosDrawInOneCallBetweenTheOpaqueAndTheTransparentObjectsAndFadeNearTheCamera) { HalosDrawInOneCallBetweenTheOpaqueAndTheTransparentObjectsAndFadeNearTheCamera(); }
+TEST_F(FlareHaloFrameES2, ABoxColliderBetweenTheCameraAndTheLightHidesTheFlareUntilItIsDisabled) { ABoxColliderBetweenTheCameraAndTheLightHidesTheFlareUntilItIsDisabled(); }
+TEST_F(FlareHaloFrameES3, ABoxColliderBetweenTheCameraAndTheLightHidesTheFlareUntilItIsDisabled) { ABoxColliderBetweenTheCameraAndTheLightHidesTheFlareUntilItIsDisabled(); }

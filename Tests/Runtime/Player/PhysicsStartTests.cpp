@@ -9,7 +9,12 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
@@ -204,8 +209,98 @@ TEST_F(PhysicsStartTest, TheSampleDataHoldsThePhysicsManagerInItsMainData)
     ASSERT_TRUE(PlayerTest::WriteSampleDataWithTool(data, output)) << output;
     std::vector<PersistentManager::FileObject> objects;
     ASSERT_TRUE(GetPersistentManager().GetFileObjects(data + "/mainData", objects));
-    int managers = 0;
+    int managers = 0, boxes = 0, spheres = 0, capsules = 0;
     for (const PersistentManager::FileObject& object : objects)
+    {
         managers += object.classID == ClassID::PhysicsManager;
+        boxes += object.classID == ClassID::BoxCollider;
+        spheres += object.classID == ClassID::SphereCollider;
+        capsules += object.classID == ClassID::CapsuleCollider;
+    }
     EXPECT_EQ(managers, 1);
+    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(spheres, 1);
+    EXPECT_EQ(capsules, 1);
+}
+
+namespace
+{
+    Nerra::GameObject* BoxAt(const char* name, const Vector3f& position, const Vector3f& scale)
+    {
+        Nerra::GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", "BoxCollider", nullptr);
+        gameObject->GetTransformPtr()->SetPosition(position);
+        gameObject->GetTransformPtr()->SetLocalScale(scale);
+        return gameObject;
+    }
+}
+
+TEST_F(PhysicsStartTest, AColliderRayTestHitsItsOwnBoxThoughAnotherStandsInFront)
+{
+    Nerra::GameObject* front = BoxAt("Front", Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    Nerra::GameObject* back = BoxAt("Back", Vector3f(0, 0.5f, 10), Vector3f(2, 2, 2));
+    auto* backBox = static_cast<BoxCollider*>(back->GetComponentExact(ClassID::BoxCollider));
+    auto* frontBox = static_cast<BoxCollider*>(front->GetComponentExact(ClassID::BoxCollider));
+    PhysicsManager::RaycastHit hit;
+    // From the origin along +z: the back box's near face is at z = 10 - 1.
+    ASSERT_TRUE(backBox->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
+    EXPECT_NEAR(hit.distance, 9, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 9, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
+    EXPECT_EQ(hit.collider, backBox);
+    ASSERT_TRUE(frontBox->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, 100, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+    EXPECT_FALSE(backBox->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, 8.5f, hit)) << "short of it";
+    // The center moves the static shape: a box lifted out of the ray's way is missed.
+    backBox->SetCenter(Vector3f(0, 2, 0));
+    EXPECT_FALSE(backBox->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
+    DestroyObjectChecked(front);
+    DestroyObjectChecked(back);
+}
+
+TEST_F(PhysicsStartTest, AStaticColliderOnAKeptGameObjectSurvivesALevelLoad)
+{
+    WriteLevel("physics3");
+    Nerra::GameObject* kept = BoxAt("KeptBox", Vector3f(0, 0, 3), Vector3f(1, 1, 1));
+    DontDestroyOnLoad(kept);
+    NxScene* scene = GetDynamicsScene();
+    auto* box = static_cast<BoxCollider*>(kept->GetComponentExact(ClassID::BoxCollider));
+    NxShape* shape = box->GetShape();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(LoadLevelFilesNow("physics3", "", 1, kLevelLoadSingle));
+    EXPECT_EQ(GetDynamicsScene(), scene) << "the kept actor keeps the main scene";
+    EXPECT_EQ(box->GetShape(), shape);
+    PhysicsManager::RaycastHit hit;
+    EXPECT_TRUE(box->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+    DestroyObjectChecked(kept);
+}
+
+TEST_F(PhysicsStartTest, ALoadedLevelMakesItsCollidersShapes)
+{
+    {
+        SampleData::FileBuilder level(GetPersistentManager(), "physics4");
+        Nerra::GameObject* root = level.MakeGameObject("PhysicsLevelRoot", nullptr);
+        root->GetTransformPtr()->SetLocalScale(Vector3f(-2, 1, 3));
+        root->GetTransformPtr()->SetPosition(Vector3f(0, 0, 7));
+        root->AttachComponentSilently(*static_cast<Nerra::Component*>(level.Make(ClassID::BoxCollider)));
+        Nerra::GameObject* off = level.MakeGameObject("PhysicsLevelOff", root->GetTransformPtr());
+        auto* disabled = static_cast<BoxCollider*>(level.Make(ClassID::BoxCollider));
+        disabled->SetEnabled(false);
+        off->AttachComponentSilently(*disabled);
+        std::string error;
+        ASSERT_TRUE(level.Write(m_Folder.Join("physics4"), error)) << error;
+    }
+    NxScene& scene = *GetDynamicsScene();
+    const NxU32 before = scene.getNbActors();
+    ASSERT_TRUE(LoadLevelFilesNow("physics4", "", 1, kLevelLoadSingle));
+    Nerra::GameObject* root = PlayerTest::FindGameObject("PhysicsLevelRoot");
+    ASSERT_NE(root, nullptr);
+    auto* box = static_cast<BoxCollider*>(root->GetComponentExact(ClassID::BoxCollider));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetShape()->isBox()->getDimensions(), NxVec3(1, 0.5f, 1.5f));
+    EXPECT_EQ(GetDynamicsScene()->getNbActors(), before + 1) << "the disabled collider makes none";
+    PhysicsManager::RaycastHit hit;
+    ASSERT_TRUE(box->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-4f);
 }

@@ -25,6 +25,10 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/TestSupport.h"
@@ -273,4 +277,42 @@ TEST_F(SampleMeshTest, AStageShowingTheSampleMeshIsRegisteredAfterThePlayersFirs
         SetManagerInContext(ManagerContext::kTimeManager, nullptr);
         DeleteObject(time);
     }
+}
+
+TEST_F(SampleMeshTest, PrimitivesGetCollidersFittedToTheirBuiltinMeshesInStaticActors)
+{
+    NxScene& scene = *GetDynamicsScene();
+    const NxU32 before = scene.getNbActors();
+    Nerra::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    Nerra::GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
+    Nerra::GameObject* capsule = CreatePrimitive(kPrimitiveCapsule);
+    EXPECT_EQ(scene.getNbActors(), before + 3);
+
+    auto* box = static_cast<BoxCollider*>(cube->GetComponentExact(ClassID::BoxCollider));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetSize(), Vector3f(1, 1, 1)) << "fitted to the unit cube";
+    EXPECT_EQ(box->GetCenter(), Vector3f(0, 0, 0));
+    ASSERT_NE(box->GetShape(), nullptr);
+    ASSERT_NE(box->GetShape()->isBox(), nullptr);
+    EXPECT_EQ(box->GetShape()->isBox()->getDimensions(), NxVec3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(box->GetShape()->getActor().userData, nullptr) << "static";
+
+    auto* ball = static_cast<SphereCollider*>(sphere->GetComponentExact(ClassID::SphereCollider));
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(ball->GetShape(), nullptr);
+    EXPECT_EQ(ball->GetShape()->isSphere()->getRadius(), 0.5f);
+
+    auto* pill = static_cast<CapsuleCollider*>(capsule->GetComponentExact(ClassID::CapsuleCollider));
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->GetHeight(), 2);
+    ASSERT_NE(pill->GetShape(), nullptr);
+    EXPECT_EQ(pill->GetShape()->isCapsule()->getHeight(), 1.0f) << "2 less the two caps";
+    EXPECT_EQ(pill->GetShape()->isCapsule()->getRadius(), 0.5f);
+
+    Nerra::Material* material = Nerra::Material::GetDefaultMaterial();
+    for (Nerra::GameObject* gameObject : { cube, sphere, capsule })
+        DestroyObjectChecked(gameObject);
+    EXPECT_EQ(scene.getNbActors(), before);
+    DeleteObject(material);
+    ForgetBuiltinResources();
 }

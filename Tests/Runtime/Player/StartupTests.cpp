@@ -688,6 +688,27 @@ namespace
 
 namespace
 {
+    // A script's ray through the middle of the sample camera's view (its near plane 0.3 m ahead, looking
+    // along +z) meets the near box's face 29.5 m ahead: 29.2 m along the ray, though the far box is larger.
+    TEST(PlayerStartup, AScriptsRayThroughTheViewsMiddleHitsTheNearerBoxAtItsFace)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const ProcessResult result = RunGameScript("SampleRayProbe", 1, bundle)[0];
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t line = result.output.find("SampleRayProbe: ");
+        ASSERT_NE(std::string::npos, line) << result.output;
+        char name[32] = {};
+        float distance = -1.0f;
+        ASSERT_EQ(2, std::sscanf(result.output.c_str() + line, "SampleRayProbe: hit %31s at %f", name, &distance))
+            << result.output;
+        EXPECT_STREQ(SampleData::kSampleNearBoxObject, name);
+        EXPECT_NEAR(distance, 29.2f, 1e-3f);
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+}
+
+namespace
+{
     // The game's settings and texts in the player: the sample script logs a text of the packed English
     // table and counts its runs in the settings file, which the second run reads back.
     TEST(PlayerStartup, TheGameSettingsAndTextsWorkInThePlayer)

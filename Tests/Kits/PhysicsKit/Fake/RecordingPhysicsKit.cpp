@@ -1,7 +1,9 @@
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace NerraTest
 {
@@ -406,6 +408,20 @@ namespace NerraTest
         Record("raycastAllShapes orig=" + FormatVec(ray.orig) + " dir=" + FormatVec(ray.dir) + " type=" +
                std::to_string(int(type)) + " groups=" + Hex(groups) + " maxDist=" + FormatReal(maxDist) +
                " hints=" + Hex(hintFlags));
+        if (!sdk.kit.raycastAllAnswers.empty())
+        {
+            NxU32 reported = 0;
+            for (NxShape* shape : sdk.kit.raycastAllAnswers)
+            {
+                NxRaycastHit hit = sdk.kit.raycastHit;
+                hit.shape = shape;
+                hit.distance += NxReal(reported);
+                ++reported;
+                if (!report.onHit(hit))
+                    break;
+            }
+            return reported;
+        }
         if (!sdk.kit.raycastAnswer)
             return 0;
         NxRaycastHit hit = sdk.kit.raycastHit;
@@ -414,10 +430,11 @@ namespace NerraTest
         return 1;
     }
 
-    NxU32 FakeScene::overlapAABBShapes(const NxBounds3& bounds, NxShapesType type, NxU32, NxShape**, NxU32 groups) const
+    NxU32 FakeScene::overlapAABBShapes(const NxBounds3& bounds, NxShapesType type, NxU32 nbShapes, NxShape**,
+        NxU32 groups) const
     {
         Record("overlapAABBShapes min=" + FormatVec(bounds.min) + " max=" + FormatVec(bounds.max) + " type=" +
-               std::to_string(int(type)) + " groups=" + Hex(groups));
+               std::to_string(int(type)) + " nbShapes=" + std::to_string(nbShapes) + " groups=" + Hex(groups));
         return 0;
     }
 
@@ -464,8 +481,8 @@ namespace NerraTest
             body = *d.body;
         for (const NxShapeDesc* shape : d.shapes)
         {
-            shapes.push_back(std::make_unique<FakeShape>(*this, *shape));
-            shapeList.push_back(shapes.back().get());
+            shapes.push_back(MakeFakeShape(*this, *shape));
+            shapeList.push_back(shapes.back()->Interface());
         }
     }
 
@@ -488,16 +505,16 @@ namespace NerraTest
             return nullptr;
         }
         scene.Record("actor.createShape " + Describe(d));
-        shapes.push_back(std::make_unique<FakeShape>(*this, d));
-        shapeList.push_back(shapes.back().get());
-        return shapes.back().get();
+        shapes.push_back(MakeFakeShape(*this, d));
+        shapeList.push_back(shapes.back()->Interface());
+        return shapes.back()->Interface();
     }
 
     void FakeActor::releaseShape(NxShape& shape)
     {
         scene.Record("actor.releaseShape");
         for (size_t i = 0; i < shapes.size(); ++i)
-            if (shapes[i].get() == &shape)
+            if (shapes[i]->Interface() == &shape)
             {
                 shapes.erase(shapes.begin() + i);
                 shapeList.erase(shapeList.begin() + i);
@@ -548,32 +565,63 @@ namespace NerraTest
         return true;
     }
 
-    FakeShape::FakeShape(FakeActor& actor, const NxShapeDesc& d)
+    FakeShapeState::FakeShapeState(FakeActor& actor, const NxShapeDesc& d)
         : actor(actor), type(d.type), localPose(d.localPose), flags(d.shapeFlags), group(d.group),
-          material(d.materialIndex), skinWidth(d.skinWidth)
+          material(d.materialIndex), skinWidth(d.skinWidth), skeleton(d.ccdSkeleton)
     {
-        userData = d.userData;
-        name = d.name;
         if (auto* box = dynamic_cast<const NxBoxShapeDesc*>(&d))
             dims = box->dimensions;
         else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(&d))
             dims = NxVec3(sphere->radius, 0, 0);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&d))
             dims = NxVec3(capsule->radius, capsule->height, 0);
+        if (auto* held = static_cast<FakeCCDSkeleton*>(skeleton))
+            ++held->references;
     }
 
-    NxActor& FakeShape::getActor() const { return actor; }
-    void FakeShape::setFlag(NxShapeFlag f, bool v)
+    FakeShapeState::~FakeShapeState()
+    {
+        if (auto* held = static_cast<FakeCCDSkeleton*>(skeleton))
+            --held->references;
+    }
+
+    std::unique_ptr<FakeShapeState> MakeFakeShape(FakeActor& actor, const NxShapeDesc& d)
+    {
+        switch (d.type)
+        {
+            case NX_SHAPE_SPHERE: return std::make_unique<FakeShapeOf<NxSphereShape>>(actor, d);
+            case NX_SHAPE_CAPSULE: return std::make_unique<FakeShapeOf<NxCapsuleShape>>(actor, d);
+            default: return std::make_unique<FakeShapeOf<NxBoxShape>>(actor, d);
+        }
+    }
+
+    template<class Kind>
+    FakeShapeOf<Kind>::FakeShapeOf(FakeActor& actor, const NxShapeDesc& d) : FakeShapeState(actor, d)
+    {
+        this->userData = d.userData;
+        this->name = d.name;
+    }
+
+    template<class Kind>
+    NxActor& FakeShapeOf<Kind>::getActor() const { return actor; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setFlag(NxShapeFlag f, bool v)
     {
         actor.scene.Record("shape.setFlag " + Hex(f) + " " + std::to_string(int(v)));
         flags = v ? (flags | f) : (flags & ~NxU32(f));
     }
-    void FakeShape::setGroup(NxCollisionGroup g) { actor.scene.Record("shape.setGroup " + std::to_string(g)); group = g; }
-    void FakeShape::setMaterial(NxMaterialIndex i) { actor.scene.Record("shape.setMaterial " + std::to_string(i)); material = i; }
-    void FakeShape::setSkinWidth(NxReal w) { actor.scene.Record("shape.setSkinWidth " + FormatReal(w)); skinWidth = w; }
-    void FakeShape::setLocalPose(const NxMat34& p) { actor.scene.Record("shape.setLocalPose " + FormatVec(p.t)); localPose = p; }
-    void FakeShape::setLocalPosition(const NxVec3& p) { actor.scene.Record("shape.setLocalPosition " + FormatVec(p)); localPose.t = p; }
-    NxMat34 FakeShape::getGlobalPose() const
+    template<class Kind>
+    void FakeShapeOf<Kind>::setGroup(NxCollisionGroup g) { actor.scene.Record("shape.setGroup " + std::to_string(g)); group = g; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setMaterial(NxMaterialIndex i) { actor.scene.Record("shape.setMaterial " + std::to_string(i)); material = i; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setSkinWidth(NxReal w) { actor.scene.Record("shape.setSkinWidth " + FormatReal(w)); skinWidth = w; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setLocalPose(const NxMat34& p) { actor.scene.Record("shape.setLocalPose " + FormatVec(p.t)); localPose = p; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setLocalPosition(const NxVec3& p) { actor.scene.Record("shape.setLocalPosition " + FormatVec(p)); localPose.t = p; }
+    template<class Kind>
+    NxMat34 FakeShapeOf<Kind>::getGlobalPose() const
     {
         NxMat34 world;
         const NxMat34& a = actor.pose;
@@ -584,22 +632,126 @@ namespace NerraTest
         world.t = a * localPose.t;
         return world;
     }
-    void FakeShape::getWorldBounds(NxBounds3& bounds) const
+    template<class Kind>
+    void FakeShapeOf<Kind>::setGlobalPose(const NxMat34& p)
+    {
+        // The fake moves the actor so that the shape lands on the pose when its local pose is the identity.
+        actor.scene.Record("shape.setGlobalPose " + FormatVec(p.t));
+        actor.pose = p;
+    }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setCCDSkeleton(NxCCDSkeleton* s)
+    {
+        auto* newSkeleton = static_cast<FakeCCDSkeleton*>(s);
+        actor.scene.Record("shape.setCCDSkeleton " + (newSkeleton ? std::to_string(newSkeleton->id) : std::string("null")));
+        if (newSkeleton)
+            ++newSkeleton->references;
+        if (auto* old = static_cast<FakeCCDSkeleton*>(skeleton))
+            --old->references;
+        skeleton = s;
+    }
+    template<class Kind>
+    void FakeShapeOf<Kind>::getWorldBounds(NxBounds3& bounds) const
     {
         const NxVec3 c = getGlobalPosition();
-        bounds.setEmpty();
-        bounds.include(c - dims);
-        bounds.include(c + dims);
+        const NxVec3 half = type == NX_SHAPE_BOX      ? dims
+                            : type == NX_SHAPE_SPHERE ? NxVec3(dims.x, dims.x, dims.x)
+                                                      : NxVec3(dims.x, dims.x + dims.y / 2, dims.x);
+        bounds.include(c - half);
+        bounds.include(c + half);
     }
-    bool FakeShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
+    template<class Kind>
+    bool FakeShapeOf<Kind>::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
     {
         actor.scene.Record("shape.raycast orig=" + FormatVec(ray.orig) + " dir=" + FormatVec(ray.dir) + " maxDist=" +
                            FormatReal(maxDist) + " hints=" + Hex(hintFlags) + " firstHit=" + std::to_string(int(firstHit)));
         if (actor.scene.sdk.kit.raycastAnswer != this)
             return false;
         hit = actor.scene.sdk.kit.raycastHit;
-        hit.shape = const_cast<FakeShape*>(this);
+        hit.shape = const_cast<FakeShapeOf*>(this);
         return true;
     }
-    void FakeShape::setDimensions(const NxVec3& d) { actor.scene.Record("shape.setDimensions " + FormatVec(d)); dims = d; }
+    template<class Kind>
+    NxBoxShape* FakeShapeOf<Kind>::isBox()
+    {
+        if constexpr (std::is_same_v<Kind, NxBoxShape>)
+            return this;
+        return nullptr;
+    }
+    template<class Kind>
+    NxSphereShape* FakeShapeOf<Kind>::isSphere()
+    {
+        if constexpr (std::is_same_v<Kind, NxSphereShape>)
+            return this;
+        return nullptr;
+    }
+    template<class Kind>
+    NxCapsuleShape* FakeShapeOf<Kind>::isCapsule()
+    {
+        if constexpr (std::is_same_v<Kind, NxCapsuleShape>)
+            return this;
+        return nullptr;
+    }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setDimensions(const NxVec3& d) { actor.scene.Record("shape.setDimensions " + FormatVec(d)); dims = d; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setRadius(NxReal r) { actor.scene.Record("shape.setRadius " + FormatReal(r)); dims.x = r; }
+    template<class Kind>
+    void FakeShapeOf<Kind>::setHeight(NxReal h) { actor.scene.Record("shape.setHeight " + FormatReal(h)); dims.y = h; }
+
+    template class FakeShapeOf<NxBoxShape>;
+    template class FakeShapeOf<NxSphereShape>;
+    template class FakeShapeOf<NxCapsuleShape>;
+
+    FakeCCDSkeleton::FakeCCDSkeleton(const NxSimpleTriangleMesh& mesh) : id(0), meshFlags(mesh.flags)
+    {
+        const unsigned char* points = static_cast<const unsigned char*>(mesh.points);
+        const unsigned char* tris = static_cast<const unsigned char*>(mesh.triangles);
+        for (NxU32 v = 0; v < mesh.numVertices; ++v)
+        {
+            NxVec3 point;
+            std::memcpy(&point, points + size_t(v) * mesh.pointStrideBytes, sizeof point);
+            vertices.push_back(point);
+        }
+        for (NxU32 t = 0; t < mesh.numTriangles; ++t)
+            for (int k = 0; k < 3; ++k)
+            {
+                NxU32 index;
+                std::memcpy(&index, tris + size_t(t) * mesh.triangleStrideBytes + k * sizeof(NxU32), sizeof index);
+                triangles.push_back(index);
+            }
+    }
+
+    NxCCDSkeleton* FakeSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+    {
+        const std::string text = "createCCDSkeleton vertices=" + std::to_string(mesh.numVertices) +
+                                 " triangles=" + std::to_string(mesh.numTriangles) + " pointStride=" +
+                                 std::to_string(mesh.pointStrideBytes) + " triangleStride=" +
+                                 std::to_string(mesh.triangleStrideBytes) + " flags=" + std::to_string(mesh.flags);
+        if (!mesh.isValid())
+        {
+            kit.calls.push_back(text + " -> null");
+            return nullptr;
+        }
+        skeletons.push_back(std::make_unique<FakeCCDSkeleton>(mesh));
+        skeletons.back()->id = nextSkeletonId++;
+        kit.calls.push_back(text + " -> " + std::to_string(skeletons.back()->id));
+        return skeletons.back().get();
+    }
+
+    void FakeSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
+    {
+        for (size_t i = 0; i < skeletons.size(); ++i)
+            if (skeletons[i].get() == &skeleton)
+            {
+                // Like the kit, a skeleton a shape holds stays.
+                kit.calls.push_back("releaseCCDSkeleton " + std::to_string(skeletons[i]->id) +
+                                    (skeletons[i]->references ? " held" : ""));
+                if (skeletons[i]->references)
+                    return;
+                skeletons.erase(skeletons.begin() + long(i));
+                return;
+            }
+        kit.calls.push_back("releaseCCDSkeleton unknown");
+    }
 }

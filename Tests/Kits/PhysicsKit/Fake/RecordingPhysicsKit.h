@@ -38,14 +38,33 @@ namespace NerraTest
 
     class FakeActor;
 
-    class FakeShape final : public NxBoxShape
+    // What every fake shape holds; FakeShape<Interface> is the kit object of one kind.
+    struct FakeShapeState
+    {
+        FakeShapeState(FakeActor& actor, const NxShapeDesc& desc);
+        virtual ~FakeShapeState();
+        virtual NxShape* Interface() = 0;
+
+        FakeActor& actor;
+        NxShapeType type;
+        NxMat34 localPose;
+        NxU32 flags;
+        NxCollisionGroup group;
+        NxMaterialIndex material;
+        NxReal skinWidth;
+        NxVec3 dims;  // box: half extents; sphere: radius in x; capsule: radius in x, height in y
+        NxCCDSkeleton* skeleton;
+    };
+
+    template<class Kind>
+    class FakeShapeOf final : public Kind, public FakeShapeState
     {
     public:
-        FakeShape(FakeActor& actor, const NxShapeDesc& desc);
-        ~FakeShape() override = default;
+        FakeShapeOf(FakeActor& actor, const NxShapeDesc& desc);
+        ~FakeShapeOf() override = default;
+        NxShape* Interface() override { return this; }
         NxActor& getActor() const override;
         NxShapeType getType() const override { return type; }
-        NxBoxShape* isBox() override { return type == NX_SHAPE_BOX ? this : nullptr; }
         void setFlag(NxShapeFlag flag, bool value) override;
         bool getFlag(NxShapeFlag flag) const override { return (flags & flag) == NxU32(flag); }
         void setGroup(NxCollisionGroup g) override;
@@ -59,19 +78,45 @@ namespace NerraTest
         void setLocalPosition(const NxVec3& position) override;
         NxMat34 getGlobalPose() const override;
         NxVec3 getGlobalPosition() const override { return getGlobalPose().t; }
+        void setGlobalPose(const NxMat34& pose) override;
+        void setCCDSkeleton(NxCCDSkeleton* s) override;
+        NxCCDSkeleton* getCCDSkeleton() const override { return skeleton; }
         void getWorldBounds(NxBounds3& bounds) const override;
         bool raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const override;
-        void setDimensions(const NxVec3& halfExtents) override;
-        NxVec3 getDimensions() const override { return dims; }
 
-        FakeActor& actor;
-        NxShapeType type;
-        NxMat34 localPose;
-        NxU32 flags;
-        NxCollisionGroup group;
-        NxMaterialIndex material;
-        NxReal skinWidth;
-        NxVec3 dims;
+        // Box.
+        NxBoxShape* isBox() override;
+        void setDimensions(const NxVec3& halfExtents);
+        NxVec3 getDimensions() const { return dims; }
+        // Sphere and capsule.
+        NxSphereShape* isSphere() override;
+        NxCapsuleShape* isCapsule() override;
+        void setRadius(NxReal radius);
+        NxReal getRadius() const { return dims.x; }
+        void setHeight(NxReal height);
+        NxReal getHeight() const { return dims.y; }
+    };
+
+    using FakeShape = FakeShapeState;
+    std::unique_ptr<FakeShapeState> MakeFakeShape(FakeActor& actor, const NxShapeDesc& desc);
+
+    // A skeleton keeps the mesh it was made from.
+    class FakeCCDSkeleton final : public NxCCDSkeleton
+    {
+    public:
+        explicit FakeCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+        ~FakeCCDSkeleton() override = default;
+        NxU32 getNbVertices() const override { return NxU32(vertices.size()); }
+        const NxVec3* getVertices() const override { return vertices.data(); }
+        NxU32 getNbTriangles() const override { return NxU32(triangles.size() / 3); }
+        const NxU32* getTriangles() const override { return triangles.data(); }
+        NxU32 getReferenceCount() const override { return references; }
+
+        int id;  // the order of creation, from 1
+        std::vector<NxVec3> vertices;
+        std::vector<NxU32> triangles;
+        NxU32 meshFlags = 0;
+        NxU32 references = 0;
     };
 
     class FakeActor final : public NxActor
@@ -141,7 +186,7 @@ namespace NerraTest
         NxBodyDesc body;
         NxActorGroup group;
         bool sleeping = false;
-        std::vector<std::unique_ptr<FakeShape>> shapes;
+        std::vector<std::unique_ptr<FakeShapeState>> shapes;
         std::vector<NxShape*> shapeList;
     };
 
@@ -239,8 +284,13 @@ namespace NerraTest
         void releaseScene(NxScene& scene) override;
         NxU32 getNbScenes() const override { return NxU32(scenes.size()); }
         NxFoundationSDK& getFoundationSDK() const override { return foundation; }
+        NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
+        void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
+        NxU32 getNbCCDSkeletons() const override { return NxU32(skeletons.size()); }
 
         RecordingPhysicsKit& kit;
+        std::vector<std::unique_ptr<FakeCCDSkeleton>> skeletons;
+        int nextSkeletonId = 1;
         FakeFoundation& foundation;
         std::map<int, NxReal> parameters;
         std::vector<std::unique_ptr<FakeScene>> scenes;
@@ -270,6 +320,8 @@ namespace NerraTest
         bool refuseActors = false;     // createActor answers null
         NxShape* raycastAnswer = nullptr;  // raycastClosestShape answers it with raycastHit
         NxRaycastHit raycastHit;
+        // raycastAllShapes reports these in order (the scripted hit, its distance plus the position).
+        std::vector<NxShape*> raycastAllAnswers;
         // The kit's starting parameter values.
         std::map<int, NxReal> startingParameters;
 

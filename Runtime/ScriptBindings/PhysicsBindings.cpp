@@ -1,0 +1,180 @@
+// NerraEngine.Physics, NerraEngine.Collider and NerraEngine.BoxCollider: the script ray casts over the main
+// scene, a collider's own ray test, and the collider and box settings.
+
+#include <cstddef>
+
+#include <mono/metadata/object.h>
+
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/ScriptBindings/ScriptRecords.h"
+
+namespace
+{
+    // The engine's record is copied into the managed one field by field and must keep its layout.
+    typedef PhysicsManager::RaycastHit NativeHit;
+    typedef ScriptRecords::RaycastHit ManagedHit;
+    static_assert(offsetof(NativeHit, point) == offsetof(ManagedHit, point));
+    static_assert(offsetof(NativeHit, normal) == offsetof(ManagedHit, normal));
+    static_assert(offsetof(NativeHit, faceID) == offsetof(ManagedHit, triangleIndex));
+    static_assert(offsetof(NativeHit, distance) == offsetof(ManagedHit, distance));
+    static_assert(offsetof(NativeHit, uv) == offsetof(ManagedHit, barycentric));
+    static_assert(offsetof(NativeHit, collider) == offsetof(ManagedHit, collider));
+    static_assert(sizeof(NativeHit::collider) == sizeof(void*) && sizeof(ManagedHit::collider) == sizeof(void*));
+    static_assert(sizeof(NativeHit) == sizeof(ManagedHit));
+
+    // A direction of this length or shorter is no direction.
+    constexpr float kMinimumDirectionLength = 0.00001f;
+
+    NERRA_BINDING_CONVERSIONS(Collider, Collider)
+    NERRA_BINDING_CONVERSIONS(BoxCollider, BoxCollider)
+
+    void StoreReference(MonoObject** field, MonoObject* value)
+    {
+        mono_gc_wbarrier_generic_store(field, value);
+    }
+
+    // Copies the native record; its collider becomes the given managed object.
+    void CopyHit(const NativeHit& from, MonoObject* collider, ManagedHit& to)
+    {
+        to.point = from.point;
+        to.normal = from.normal;
+        to.triangleIndex = from.faceID;
+        to.distance = from.distance;
+        to.barycentric = from.uv;
+        StoreReference(&to.collider, collider);
+    }
+
+    void Physics_INTERNAL_get_gravity(Vector3f* value)
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        *value = manager != nullptr ? manager->GetGravity() : Vector3f(0, 0, 0);
+    }
+
+    MonoBoolean Physics_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction,
+        ManagedHit* hit, float distance, int layerMask)
+    {
+        StoreReference(&hit->collider, nullptr);
+        const float length = Magnitude(*direction);
+        if (!(length > kMinimumDirectionLength))
+            return 0;
+        const Ray ray{ *origin, *direction / length };
+        NativeHit found;
+        if (!PhysicsManager::Raycast(ray, distance, found, layerMask))
+            return 0;
+        CopyHit(found, GetOrCreateManagedWrapper(found.collider), *hit);
+        return 1;
+    }
+
+    MonoArray* Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance,
+        int layerMask)
+    {
+        MonoClass* hitClass = GetMonoManager().GetCommonClasses().raycastHit;
+        const float length = Magnitude(*direction);
+        if (!(length > kMinimumDirectionLength))
+            return CreateScriptingArray(hitClass, 0);
+        const Ray ray{ *origin, *direction / length };
+        const std::vector<NativeHit>& hits = PhysicsManager::RaycastAll(ray, distance, layerMask);
+        // Copied before any wrapper is made: making one runs no script, but the list is shared.
+        const std::vector<NativeHit> copies(hits.begin(), hits.end());
+        MonoArray* array = CreateScriptingArray(hitClass, int(copies.size()));
+        for (size_t i = 0; i < copies.size(); ++i)
+            CopyHit(copies[i], GetOrCreateManagedWrapper(copies[i].collider),
+                GetScriptingArrayElement<ManagedHit>(array, int(i)));
+        return array;
+    }
+
+    MonoBoolean Collider_get_enabled(MonoObject* self)
+    {
+        Collider* collider = ManagedWrapperToColliderOrRaise(self);
+        return collider && collider->GetEnabled() ? 1 : 0;
+    }
+
+    void Collider_set_enabled(MonoObject* self, MonoBoolean value)
+    {
+        if (Collider* collider = ManagedWrapperToColliderOrRaise(self))
+            collider->SetEnabled(value != 0);
+    }
+
+    MonoObject* Collider_get_attachedRigidbody(MonoObject* self)
+    {
+        Collider* collider = ManagedWrapperToColliderOrRaise(self);
+        return collider != nullptr ? GetOrCreateManagedWrapper(collider->GetAttachedRigidbody()) : nullptr;
+    }
+
+    void Collider_set_isTrigger(MonoObject* self, MonoBoolean value)
+    {
+        if (Collider* collider = ManagedWrapperToColliderOrRaise(self))
+            collider->SetIsTrigger(value != 0);
+    }
+
+    MonoBoolean Collider_INTERNAL_CALL_Internal_Raycast(MonoObject* self, const Ray* ray, ManagedHit* hit,
+        float distance)
+    {
+        StoreReference(&hit->collider, nullptr);
+        Collider* collider = ManagedWrapperToColliderOrRaise(self);
+        if (collider == nullptr)
+            return 0;
+        NativeHit found;
+        if (!collider->Raycast(*ray, distance, found))
+            return 0;
+        CopyHit(found, self, *hit);
+        return 1;
+    }
+
+    void BoxCollider_INTERNAL_get_center(MonoObject* self, Vector3f* value)
+    {
+        if (BoxCollider* box = ManagedWrapperToBoxColliderOrRaise(self))
+            *value = box->GetCenter();
+    }
+
+    void BoxCollider_INTERNAL_set_center(MonoObject* self, const Vector3f* value)
+    {
+        if (BoxCollider* box = ManagedWrapperToBoxColliderOrRaise(self))
+            box->SetCenter(*value);
+    }
+
+    void BoxCollider_INTERNAL_get_size(MonoObject* self, Vector3f* value)
+    {
+        if (BoxCollider* box = ManagedWrapperToBoxColliderOrRaise(self))
+            *value = box->GetSize();
+    }
+
+    void BoxCollider_INTERNAL_set_size(MonoObject* self, const Vector3f* value)
+    {
+        if (BoxCollider* box = ManagedWrapperToBoxColliderOrRaise(self))
+            box->SetSize(*value);
+    }
+
+    const InternalCallEntry kPhysicsCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
+        NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_CALL_Internal_Raycast", Physics_INTERNAL_CALL_Internal_Raycast),
+        NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_CALL_RaycastAll", Physics_INTERNAL_CALL_RaycastAll),
+    };
+
+    const InternalCallEntry kColliderCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Collider::get_enabled", Collider_get_enabled),
+        NERRA_INTERNAL_CALL("NerraEngine.Collider::set_enabled", Collider_set_enabled),
+        NERRA_INTERNAL_CALL("NerraEngine.Collider::get_attachedRigidbody", Collider_get_attachedRigidbody),
+        NERRA_INTERNAL_CALL("NerraEngine.Collider::set_isTrigger", Collider_set_isTrigger),
+        NERRA_INTERNAL_CALL("NerraEngine.Collider::INTERNAL_CALL_Internal_Raycast", Collider_INTERNAL_CALL_Internal_Raycast),
+    };
+
+    const InternalCallEntry kBoxColliderCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.BoxCollider::INTERNAL_get_center", BoxCollider_INTERNAL_get_center),
+        NERRA_INTERNAL_CALL("NerraEngine.BoxCollider::INTERNAL_set_center", BoxCollider_INTERNAL_set_center),
+        NERRA_INTERNAL_CALL("NerraEngine.BoxCollider::INTERNAL_get_size", BoxCollider_INTERNAL_get_size),
+        NERRA_INTERNAL_CALL("NerraEngine.BoxCollider::INTERNAL_set_size", BoxCollider_INTERNAL_set_size),
+    };
+}
+
+NERRA_INTERNAL_CALL_TABLE(kPhysicsBindings, kPhysicsCalls);
+NERRA_INTERNAL_CALL_TABLE(kColliderBindings, kColliderCalls);
+NERRA_INTERNAL_CALL_TABLE(kBoxColliderBindings, kBoxColliderCalls);
