@@ -196,5 +196,46 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 NerraEngine.Object.DestroyImmediate(holder);
             }
         }
+
+        [Test]
+        public void TheFirstFrameAfterStartBlursAgainstItselfAndTheNextAgainstIt()
+        {
+            RenderTexture target = new RenderTexture(64, 64, 24);
+            using (EffectCamera view = new EffectCamera(target))
+            {
+                view.Camera.orthographic = false;
+                view.Camera.fieldOfView = 60.0f;
+                VelocityBlurEffect effect =
+                    (VelocityBlurEffect)view.Camera.gameObject.AddComponent(typeof(VelocityBlurEffect));
+                effect.mainShader = PassShader();
+                effect.blurMode = VelocityBlurMode.CameraMotion;
+                // Each frame's update, after "Start", turns the camera 12 degrees further about y.
+                view.Camera.gameObject.AddComponent(typeof(VelocityTurner));
+                TestHost.DrivenFrameLoop(1, 0.02f);
+                Assert.IsTrue(effect.wasActive);
+                Assert.AreEqual(Time.frameCount, effect.lastFrameCount);
+                Assert.AreEqual(new Color(0, 0, 0, 0), effect.mainMaterial.GetColor("_BlurVector"),
+                                "the turn since the capture of Start is not blurred");
+                // The next frame blurs its 12 degrees: y = 12 / 60 x (64 x 0.75).
+                TestHost.DrivenFrameLoop(1, 0.02f);
+                Color turned = effect.mainMaterial.GetColor("_BlurVector");
+                Assert.AreEqual(0.0f, turned.r, 1e-3f);
+                Assert.AreEqual(12.0f / 60.0f * 48.0f, turned.g, 2e-2f);
+                Assert.AreEqual(0.0f, turned.b, 1e-3f);
+                Assert.AreEqual(0.0f, turned.a);
+                EffectFixtures.ExpectRGB(EffectFixtures.Read(target, 5, 5), 153, 153, 153, "pass 6");
+            }
+        }
+    }
+
+    public class VelocityTurner : MonoBehaviour
+    {
+        float angle;
+
+        void Update()
+        {
+            angle += 12.0f;
+            transform.rotation = Quaternion.Euler(0, angle, 0);
+        }
     }
 }
