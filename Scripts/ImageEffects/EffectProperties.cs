@@ -22,4 +22,13 @@ public static class EffectProperties
     public const string FogHeight = "_FogHeight";
     public const string FogDensity = "_FogDensity";
     public const string FogColour = "_FogColor";
+    // The occlusion shading's.
+    public const string ViewRay = "_ViewRay";
+    public const string InverseProjection = "_InverseProjection";
+    public const string Pattern = "_PatternTex";
+    public const string Radius = "_Radius";
+    public const string RadiusSquared = "_Radius2";
+    public const string OcclusionParameter = "_OcclusionParam";
+    public const string BlurDirection = "_BlurDirection";
+    public const string OcclusionImage = "_OcclusionTex";
 }

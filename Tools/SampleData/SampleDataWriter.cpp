@@ -921,6 +921,7 @@ namespace SampleData
                     { "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
                     { "AspectOffset.shader", "Hidden/AspectOffset" },
                     { "FrustumFog.shader", "Hidden/FrustumFog" },
+                    { "OcclusionShading.shader", "Hidden/OcclusionShading" },
                 };
                 for (const auto& effect : effects)
                 {

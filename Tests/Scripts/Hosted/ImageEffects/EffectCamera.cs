@@ -52,12 +52,12 @@ namespace Nerra.Tests.GameScripts.ImageEffects
         }
 
         // A quad of side 1.5 at (x, 0, z) in world units (the camera shows -2 to 2 over its 64 pixels).
-        public void Quad(float x, float z, Color color)
+        public GameObject Quad(float x, float z, Color color)
         {
-            Quad(x, z, color, 1.5f);
+            return Quad(x, z, color, 1.5f);
         }
 
-        public void Quad(float x, float z, Color color, float side)
+        public GameObject Quad(float x, float z, Color color, float side)
         {
             float h = side * 0.5f;
             GameObject quad = new GameObject("Quad");
@@ -72,6 +72,7 @@ namespace Nerra.Tests.GameScripts.ImageEffects
             Material material = new Material(TestHost.CreateShader(FlatShader));
             material.SetColor("_Color", color);
             ((Renderer)quad.AddComponent("MeshRenderer")).sharedMaterial = material;
+            return quad;
         }
 
         // One frame; the pixels at the points (x, y pairs).
