@@ -23,6 +23,7 @@
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Filters/SkinnedMeshTestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Common/StubPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -92,26 +93,9 @@ namespace
     };
 
     // The physics module as the cloth hand-off uses it: records what each skinned-cloth update receives.
-    class ClothPhysics : public IPhysics
+    class ClothPhysics : public NerraTest::StubPhysics
     {
     public:
-        void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-        void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-        Vector3f GetRigidbodyVelocity(Rigidbody&) override { return Vector3f::zero(); }
-        Vector3f GetGravity() override { return Vector3f::zero(); }
-        void* CreateNativeMesh(int, MemoryStream*) override { return nullptr; }
-        void ReleaseNativeTriangleMesh(void*) override {}
-        void ReleaseNativeConvexMesh(void*) override {}
-        void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
-        MonoObject* CreateManagedCollision(const CollisionRecord&) override { return nullptr; }
-        int GetColliderMaterial(Collider&) override { return 0; }
-        int GetMeshColliderMesh(MeshCollider&) override { return 0; }
-        bool CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-        void* CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
-        MemoryStream* CookMeshToNewStream(Mesh&, int) override { return nullptr; }
-        void DeleteStream(MemoryStream*) override {}
-        void ReleaseHeightField(void*) override {}
-        void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
         void UpdateSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, int stride) override
         {
             updates.push_back({&cloth, vertices, normals, tangents, stride});

@@ -4,6 +4,7 @@
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Common/StubPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace
     const uint32_t kPosition = 1u << kVertexChannelPosition, kUV0 = 1u << kVertexChannelTexCoord0;
 
     // A physics module that hands out tokens for streams and kit meshes and counts every call.
-    class CountingPhysics : public IPhysics
+    class CountingPhysics : public NerraTest::StubPhysics
     {
     public:
         struct Token
@@ -28,10 +29,6 @@ namespace
             bool stream;
         };
 
-        void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-        void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-        Vector3f GetRigidbodyVelocity(Rigidbody&) override { return Vector3f(); }
-        Vector3f GetGravity() override { return Vector3f(); }
         void* CreateNativeMesh(int kind, MemoryStream* stream) override
         {
             Token* cooked = reinterpret_cast<Token*>(stream);
@@ -43,11 +40,6 @@ namespace
         }
         void ReleaseNativeTriangleMesh(void* mesh) override { Release(mesh, 0); }
         void ReleaseNativeConvexMesh(void* mesh) override { Release(mesh, 1); }
-        void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
-        MonoObject* CreateManagedCollision(const CollisionRecord&) override { return nullptr; }
-        int GetColliderMaterial(Collider&) override { return 0; }
-        int GetMeshColliderMesh(MeshCollider&) override { return 0; }
-        bool CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) override { return false; }
         void* CreateNativeMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int flags) override
         {
             EXPECT_EQ(matrix.GetPtr()[0], 1.0f);
@@ -71,9 +63,6 @@ namespace
             deletedStreams.push_back(token->kind);
             Forget(token);
         }
-        void ReleaseHeightField(void*) override {}
-        void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-        void UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) override {}
 
         ~CountingPhysics() { EXPECT_TRUE(live.empty()) << live.size() << " handles never released"; }
 

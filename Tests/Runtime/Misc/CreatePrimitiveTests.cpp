@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Common/StubPhysics.h"
 
 namespace
 {
@@ -37,30 +38,13 @@ namespace
         int GetClassID() const override { return ID; }
     };
 
-    class RecordingPhysics : public IPhysics
+    class RecordingPhysics : public NerraTest::StubPhysics
     {
     public:
-        void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-        void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-        Vector3f GetRigidbodyVelocity(Rigidbody&) override { return Vector3f(); }
-        Vector3f GetGravity() override { return Vector3f(); }
-        void* CreateNativeMesh(int, MemoryStream*) override { return nullptr; }
-        void ReleaseNativeTriangleMesh(void*) override {}
-        void ReleaseNativeConvexMesh(void*) override {}
         void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override
         {
             heights.emplace_back(reinterpret_cast<Nerra::Component*>(&collider)->GetInstanceID(), height);
         }
-        MonoObject* CreateManagedCollision(const CollisionRecord&) override { return nullptr; }
-        int GetColliderMaterial(Collider&) override { return 0; }
-        int GetMeshColliderMesh(MeshCollider&) override { return 0; }
-        bool CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-        void* CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
-        MemoryStream* CookMeshToNewStream(Mesh&, int) override { return nullptr; }
-        void DeleteStream(MemoryStream*) override {}
-        void ReleaseHeightField(void*) override {}
-        void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-        void UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) override {}
 
         std::vector<std::pair<int, float>> heights;
     };

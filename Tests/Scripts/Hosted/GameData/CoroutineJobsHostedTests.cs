@@ -300,9 +300,12 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                     TestHost.BeginLogCapture();
                     CoroutineJobs.Run(request, (r, s) => { ++calls; served = s; }, false, false);
                     Assert.That(request.Timeout, Is.EqualTo(10.0f));
-                    TestHost.DrivenFrameLoop(10, 1.0f);
-                    Assert.That(calls, Is.EqualTo(0), "exactly 10 s of frames is not past the limit");
-                    TestHost.DrivenFrameLoop(1, 1.0f);
+                    // Real time reaches scripts as a float of the host's whole run, whose rounding can put exactly
+                    // 10 s of frames just past the limit: the limit is approached to within 10 ms instead.
+                    TestHost.DrivenFrameLoop(9, 1.0f);
+                    TestHost.DrivenFrameLoop(1, 0.99f);
+                    Assert.That(calls, Is.EqualTo(0), "9.99 s of frames is not past the limit");
+                    TestHost.DrivenFrameLoop(1, 0.02f);
                     string[] log = TestHost.EndLogCapture();
                     Assert.That(calls, Is.EqualTo(1));
                     Assert.That(served, Is.False);
