@@ -1,5 +1,6 @@
-// NerraEngine.GUI and NerraEngine.GUIUtility: the GUI state a pass reads and writes, control ids,
-// keyboard and hot control, tooltips, named controls and the native label, button and toggle.
+// NerraEngine.GUI, NerraEngine.GUIUtility, NerraEngine.GUIClip and NerraEngine.GUISettings: the GUI state a
+// pass reads and writes, control ids, keyboard and hot control, tooltips, named controls, the native label,
+// button and toggle, and the clip stack.
 
 #include <cstring>
 
@@ -199,6 +200,31 @@ namespace
     MonoString* GUIUtility_get_systemCopyBuffer() { return StdStringToScriptingString(GetCopyBuffer()); }
     void GUIUtility_set_systemCopyBuffer(MonoString* text) { SetCopyBuffer(ScriptingStringToStdString(text)); }
 
+    // The clip stack of the current pass; points are converted in place, the matrix goes by value.
+    GUIClipState& Clip() { return State().clip; }
+    void GUIClip_Push(const Rectf* screenRect, const Vector2f* scrollOffset, const Vector2f* renderOffset,
+                      MonoBoolean resetOffset)
+    {
+        GUIClip::Push(Clip(), *State().event, *screenRect, *scrollOffset, *renderOffset, resetOffset != 0);
+    }
+    void GUIClip_Pop() { GUIClip::Pop(Clip(), *State().event); }
+    void GUIClip_Unclip(Vector2f* point) { *point = GUIClip::Unclip(Clip(), *point); }
+    void GUIClip_Clip(Vector2f* point) { *point = GUIClip::Clip(Clip(), *point); }
+    Matrix4x4f GUIClip_GetMatrix() { return GUIClip::GetMatrix(Clip()); }
+    void GUIClip_SetMatrix(const Matrix4x4f* matrix) { GUIClip::SetMatrix(Clip(), *State().event, *matrix); }
+
+    float GUISettings_Internal_GetCursorFlashSpeed() { return 2.0f; }
+
+    const InternalCallEntry kGUIClipCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::Pop", GUIClip_Pop),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", GUIClip_Unclip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Clip_Vector2", GUIClip_Clip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::GetMatrix", GUIClip_GetMatrix),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_SetMatrix", GUIClip_SetMatrix),
+        NERRA_INTERNAL_CALL("NerraEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed),
+    };
+
     const InternalCallEntry kGUICalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_get_color", GUI_get_color),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_set_color", GUI_set_color),
@@ -251,3 +277,4 @@ namespace
 
 NERRA_INTERNAL_CALL_TABLE(kGUIBindings, kGUICalls);
 NERRA_INTERNAL_CALL_TABLE(kGUIUtilityBindings, kGUIUtilityCalls);
+NERRA_INTERNAL_CALL_TABLE(kGUIClipBindings, kGUIClipCalls);
