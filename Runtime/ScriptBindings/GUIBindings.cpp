@@ -9,10 +9,13 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -225,6 +228,10 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed),
     };
 
+    void GUI_InitializeGUIClipTexture() { InitializeGUIClipTexture(); }
+    MonoObject* GUI_get_blendMaterial() { return GetOrCreateManagedWrapper(GetGUIClipMaterial()); }
+    MonoObject* GUI_get_blitMaterial() { return GetOrCreateManagedWrapper(GetGUIBlitMaterial()); }
+
     const InternalCallEntry kGUICalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_get_color", GUI_get_color),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_set_color", GUI_set_color),
@@ -249,6 +256,9 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.GUI::SetNextControlName", GUI_SetNextControlName),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::GetNameOfFocusedControl", GUI_GetNameOfFocusedControl),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::FocusControl", GUI_FocusControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::InitializeGUIClipTexture", GUI_InitializeGUIClipTexture),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_blendMaterial", GUI_get_blendMaterial),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_blitMaterial", GUI_get_blitMaterial),
     };
 
     const InternalCallEntry kGUIUtilityCalls[] = {
