@@ -29,6 +29,8 @@ namespace
             for (Nerra::Material* material : { GetGUIBlitMaterial(), GetGUIClipMaterial(), GetGUIClipTextMaterial() })
                 DeleteObject(material);
             DeleteObject(InitializeGUIClipTexture());
+            // The global sheet points into the device's built-in values.
+            Prismal::CleanupGlobals();
             device.reset();
         }
         const Prismal::TexEnv* GlobalClipTexture()
