@@ -360,25 +360,6 @@ namespace NerraEngine
         private static extern void Internal_SetNativeEvent(IntPtr ptr);
     }
 
-    // What a control shows: a text, an image and a tooltip.
-    [StructLayout(LayoutKind.Sequential)]
-    public class GUIContent
-    {
-        private string m_Text = string.Empty;
-        private Texture m_Image;
-        private string m_Tooltip = string.Empty;
-
-        public static readonly GUIContent none = new GUIContent("");
-
-        public GUIContent() { }
-        public GUIContent(string text) { m_Text = text; }
-        public GUIContent(string text, string tooltip) { m_Text = text; m_Tooltip = tooltip; }
-
-        public string text { get { return m_Text; } set { m_Text = value; } }
-        public Texture image { get { return m_Image; } set { m_Image = value; } }
-        public string tooltip { get { return m_Tooltip; } set { m_Tooltip = value; } }
-    }
-
     public class GUIUtility
     {
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
@@ -551,6 +532,35 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content,
             IntPtr style);
+
+        // The material of GUI images and backgrounds, cut by the clip stack; the plain blit one.
+        internal static extern Material blendMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+        internal static extern Material blitMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InitializeGUIClipTexture();
+    }
+
+    // The part of the GUI settings the engine answers for.
+    public sealed class GUISettings
+    {
+        private float m_CursorFlashSpeed = -1.0f;
+
+        // The blink period of the text cursor: the field when it is 0 or more, else the platform's.
+        public float cursorFlashSpeed
+        {
+            get { return m_CursorFlashSpeed >= 0.0f ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float Internal_GetCursorFlashSpeed();
     }
 
     public sealed class TextGenerator { }

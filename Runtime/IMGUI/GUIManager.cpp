@@ -242,9 +242,9 @@ void GUIManager::DoGUIEvent(InputEvent& sourceEvent, bool input)
             tail = entry;
             ++m_LayerCount;
         }
-        GUIClipState::BeginOnGUI(state.clip, event);
+        GUIClip::Begin(state.clip, event);
         EndWindows(!hasModalWindow);
-        GUIClipState::EndOnGUI(state.clip, event);
+        GUIClip::End(state.clip, event);
         SortLayers();
         event.type = savedType;
     }
@@ -291,17 +291,17 @@ void GUIManager::DoGUIEvent(InputEvent& sourceEvent, bool input)
                 host->callOnGUI(*behaviour, 1, 0);
             if (!windowsDrawn && (entry->previous == nullptr || entry->previous->depth < 1))
             {
-                GUIClipState::BeginOnGUI(state.clip, event);
+                GUIClip::Begin(state.clip, event);
                 EndWindows(!hasModalWindow);
-                GUIClipState::EndOnGUI(state.clip, event);
+                GUIClip::End(state.clip, event);
                 windowsDrawn = true;
             }
         }
         if (hasModalWindow)
         {
-            GUIClipState::BeginOnGUI(state.clip, event);
+            GUIClip::Begin(state.clip, event);
             RepaintModalWindow();
-            GUIClipState::EndOnGUI(state.clip, event);
+            GUIClip::End(state.clip, event);
         }
     }
 

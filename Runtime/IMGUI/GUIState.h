@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/UTF16String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -84,27 +85,6 @@ struct GUIWindowState
     GUIWindow* modalWindow = nullptr;
     // The window whose function runs; null outside window functions.
     GUIWindow* currentWindow = nullptr;
-};
-
-// The clip stack: one base entry covering the screen for now.
-struct GUIClipState
-{
-    // One top-level clip for the event.
-    static void BeginOnGUI(GUIClipState& state, InputEvent& event);
-    // Pops it; unbalanced pushes and pops are logged.
-    static void EndOnGUI(GUIClipState& state, InputEvent& event);
-    // Resets the stack after an exception.
-    static void EndThroughException(GUIClipState& state);
-
-    void Push();
-    void Pop();
-    int GetDepth() const { return int(m_Depth.size()); }
-
-    // Whether the mouse lies inside the current clip's visible rectangle.
-    bool mouseInsideClip = true;
-
-private:
-    std::vector<int> m_Depth;
 };
 
 // The native form of a managed GUIContent.

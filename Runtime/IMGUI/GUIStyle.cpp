@@ -2,6 +2,45 @@
 
 #include "Runtime/IMGUI/GUIState.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Utilities/Log.h"
+
+namespace
+{
+    int s_DefaultFontID = 0;
+    int s_BuiltinFontID = 0;
+
+    Font* FindBuiltinFont()
+    {
+        return static_cast<Font*>(GetBuiltinResources().GetResource(ClassID::Font, "Arial.ttf"));
+    }
+}
+
+void GUIStyle::SetDefaultFont(Font* font)
+{
+    if (font == nullptr)
+        font = FindBuiltinFont();
+    s_DefaultFontID = font != nullptr ? font->GetInstanceID() : 0;
+}
+
+Font* GUIStyle::GetDefaultFont()
+{
+    return PPtr<Font>(s_DefaultFontID);
+}
+
+Font* GUIStyle::LoadDefaultFont()
+{
+    if (Font* builtin = PPtr<Font>(s_BuiltinFontID))
+        return builtin;
+    Font* builtin = FindBuiltinFont();
+    s_BuiltinFontID = builtin != nullptr ? builtin->GetInstanceID() : 0;
+    if (builtin == nullptr)
+        LogString("Couldn't load default font or font material!");
+    return builtin;
+}
+
 void GUIStyle::Draw(const Rectf&, GUIContent&, bool, bool, bool, bool)
 {
 }

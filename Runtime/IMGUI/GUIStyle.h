@@ -58,6 +58,8 @@ struct GUIStyleState
     }
 };
 
+class Font;
+
 class GUIStyle
 {
 public:
@@ -88,6 +90,14 @@ public:
     // Hover, active and keyboard focus from the GUI state for control id: marks the mouse used when it
     // is over the control and takes the content's tooltip, then draws.
     void DrawWithControlID(const Rectf& position, GUIContent& content, int id, bool on);
+
+    // The font of styles without one: the font given, or with null the built-in "Arial.ttf" (none when it is
+    // missing).
+    static void SetDefaultFont(Font* font);
+    // The font behind the default font id; null when none is set or it is gone.
+    static Font* GetDefaultFont();
+    // The built-in font, looked up again when it is gone; null (logged) when there is none.
+    static Font* LoadDefaultFont();
 
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>

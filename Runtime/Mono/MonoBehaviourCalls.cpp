@@ -216,7 +216,7 @@ bool MonoBehaviour::DoGUI(int layoutMode, int skinMode)
         return false;
     const int instanceID = GetInstanceID();
     GUIState& state = ::GetGUIState();
-    GUIClipState::BeginOnGUI(state.clip, *state.event);
+    GUIClip::Begin(state.clip, *state.event);
     state.BeginOnGUI(GetGUIState());
 
     const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
@@ -240,7 +240,7 @@ bool MonoBehaviour::DoGUI(int layoutMode, int skinMode)
     {
         void* arguments[] = { exception };
         MonoObject* handled = CallStaticMethodByClassName("GUIUtility", "EndGUIFromException", arguments);
-        GUIClipState::EndThroughException(state.clip);
+        GUIClip::Reset(state.clip);
         state.EndOnGUI();
         if (!IsBoxedBooleanTrue(handled))
         {
@@ -258,7 +258,7 @@ bool MonoBehaviour::DoGUI(int layoutMode, int skinMode)
             end.Invoke();
         }
         state.EndOnGUI();
-        GUIClipState::EndOnGUI(state.clip, *state.event);
+        GUIClip::End(state.clip, *state.event);
     }
     return state.event->type == kGUIUsed;
 }

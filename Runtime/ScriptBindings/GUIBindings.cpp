@@ -1,5 +1,6 @@
-// NerraEngine.GUI and NerraEngine.GUIUtility: the GUI state a pass reads and writes, control ids,
-// keyboard and hot control, tooltips, named controls and the native label, button and toggle.
+// NerraEngine.GUI, NerraEngine.GUIUtility, NerraEngine.GUIClip and NerraEngine.GUISettings: the GUI state a
+// pass reads and writes, control ids, keyboard and hot control, tooltips, named controls, the native label,
+// button and toggle, and the clip stack.
 
 #include <cstring>
 
@@ -8,10 +9,13 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -199,6 +203,35 @@ namespace
     MonoString* GUIUtility_get_systemCopyBuffer() { return StdStringToScriptingString(GetCopyBuffer()); }
     void GUIUtility_set_systemCopyBuffer(MonoString* text) { SetCopyBuffer(ScriptingStringToStdString(text)); }
 
+    // The clip stack of the current pass; points are converted in place, the matrix goes by value.
+    GUIClipState& Clip() { return State().clip; }
+    void GUIClip_Push(const Rectf* screenRect, const Vector2f* scrollOffset, const Vector2f* renderOffset,
+                      MonoBoolean resetOffset)
+    {
+        GUIClip::Push(Clip(), *State().event, *screenRect, *scrollOffset, *renderOffset, resetOffset != 0);
+    }
+    void GUIClip_Pop() { GUIClip::Pop(Clip(), *State().event); }
+    void GUIClip_Unclip(Vector2f* point) { *point = GUIClip::Unclip(Clip(), *point); }
+    void GUIClip_Clip(Vector2f* point) { *point = GUIClip::Clip(Clip(), *point); }
+    Matrix4x4f GUIClip_GetMatrix() { return GUIClip::GetMatrix(Clip()); }
+    void GUIClip_SetMatrix(const Matrix4x4f* matrix) { GUIClip::SetMatrix(Clip(), *State().event, *matrix); }
+
+    float GUISettings_Internal_GetCursorFlashSpeed() { return 2.0f; }
+
+    const InternalCallEntry kGUIClipCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::Pop", GUIClip_Pop),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", GUIClip_Unclip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Clip_Vector2", GUIClip_Clip),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::GetMatrix", GUIClip_GetMatrix),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_SetMatrix", GUIClip_SetMatrix),
+        NERRA_INTERNAL_CALL("NerraEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed),
+    };
+
+    void GUI_InitializeGUIClipTexture() { InitializeGUIClipTexture(); }
+    MonoObject* GUI_get_blendMaterial() { return GetOrCreateManagedWrapper(GetGUIClipMaterial()); }
+    MonoObject* GUI_get_blitMaterial() { return GetOrCreateManagedWrapper(GetGUIBlitMaterial()); }
+
     const InternalCallEntry kGUICalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_get_color", GUI_get_color),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_set_color", GUI_set_color),
@@ -223,6 +256,9 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.GUI::SetNextControlName", GUI_SetNextControlName),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::GetNameOfFocusedControl", GUI_GetNameOfFocusedControl),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::FocusControl", GUI_FocusControl),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::InitializeGUIClipTexture", GUI_InitializeGUIClipTexture),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_blendMaterial", GUI_get_blendMaterial),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::get_blitMaterial", GUI_get_blitMaterial),
     };
 
     const InternalCallEntry kGUIUtilityCalls[] = {
@@ -251,3 +287,4 @@ namespace
 
 NERRA_INTERNAL_CALL_TABLE(kGUIBindings, kGUICalls);
 NERRA_INTERNAL_CALL_TABLE(kGUIUtilityBindings, kGUIUtilityCalls);
+NERRA_INTERNAL_CALL_TABLE(kGUIClipBindings, kGUIClipCalls);

@@ -16,6 +16,7 @@ extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationEventBindings;
 extern const InternalCallTable kGUIBindings;
 extern const InternalCallTable kGUIUtilityBindings;
+extern const InternalCallTable kGUIClipBindings;
 extern const InternalCallTable kEventBindings;
 extern const InternalCallTable kAnimationClipBindings;
 extern const InternalCallTable kAnimationCurveBindings;
@@ -123,6 +124,7 @@ namespace
         &kGUILayerBindings,
         &kGUIBindings,
         &kGUIUtilityBindings,
+        &kGUIClipBindings,
         &kGUIStyleBindings,
         &kAnimationEventBindings,
         &kAnimationClipBindings,

@@ -862,6 +862,12 @@ namespace SampleData
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
                                               error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITextureClip.shader", kGUIClipShaderLocal,
+                                              error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITextureClipText.shader",
+                                              kGUIClipTextShaderLocal, error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITextureBlit.shader", kGUIBlitShaderLocal,
+                                              error) != nullptr;
             written = written && AddBuiltinFont(resources, options, error);
             if (written && AddSoftDisc(resources) == nullptr)
             {

@@ -136,6 +136,10 @@ namespace SampleData
 
     // The GUI texture shader of the built-in resource file.
     constexpr int kGUITextureShaderLocal = 9002;
+    // The GUI clip shaders: images and backgrounds, text, and the blit.
+    constexpr int kGUIClipShaderLocal = 9000;
+    constexpr int kGUIClipTextShaderLocal = 9001;
+    constexpr int kGUIBlitShaderLocal = 9003;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";
