@@ -68,15 +68,26 @@ namespace Nerra.Tests.Scripts.Hosted.Services
         {
             DateTime expiry = DateTime.UtcNow.AddHours(3);
             string[] answers = { "{\"limit\":5,\"name\":\"first\"}", "{\"limit\":5,\"name\":\"first\"}", "{\"limit\":7}", "{\"limit\":7}" };
+            // The answers to the two starts that download wait for their gates: a worker that finished before
+            // the coroutine's first test would complete the download inside Init.
+            ManualResetEvent gate = new ManualResetEvent(false), lastGate = new ManualResetEvent(false);
             using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(
-                       Answer(answers[Math.Min(n, 3)], n < 2 ? expiry.ToString("r") : null))))
+                       Answer(answers[Math.Min(n, 3)], n < 2 ? expiry.ToString("r") : null)),
+                       n => (n == 0 ? gate : n == 3 ? lastGate : null)?.WaitOne(TimeSpan.FromSeconds(30))))
             {
                 Uri uri = new Uri("http://127.0.0.1:" + server.Port + "/settings");
-                RemoteSettings.Init(uri);
-                Assert.That(RemoteSettings.IsLoaded, Is.False, "no cache yet");
-                Assert.That(RemoteSettings.IsDownloading, Is.True);
-                Assert.That(RemoteSettings.Has("limit"), Is.False);
-                Assert.That(RemoteSettings.Get("limit", 3), Is.EqualTo(3));
+                try
+                {
+                    RemoteSettings.Init(uri);
+                    Assert.That(RemoteSettings.IsLoaded, Is.False, "no cache yet");
+                    Assert.That(RemoteSettings.IsDownloading, Is.True);
+                    Assert.That(RemoteSettings.Has("limit"), Is.False);
+                    Assert.That(RemoteSettings.Get("limit", 3), Is.EqualTo(3));
+                }
+                finally
+                {
+                    gate.Set();
+                }
                 FramesUntilDone();
                 Assert.That(RemoteSettings.Get("limit", 3), Is.EqualTo(5));
                 Assert.That(SettingsHolder.Get("name", "", null), Is.EqualTo("first"));
@@ -113,9 +124,16 @@ namespace Nerra.Tests.Scripts.Hosted.Services
                 Assert.That(RemoteSettings.Get("limit", 3), Is.EqualTo(7));
                 Assert.That(PlayerPrefs.HasKey(RemoteSettings.NextRefreshKey), Is.False);
                 Assert.That(PlayerPrefs.HasKey(RemoteSettings.DigestKey), Is.False);
-                RemoteSettings.Init(uri);
-                Assert.That(RemoteSettings.IsLoaded, Is.True);
-                Assert.That(RemoteSettings.IsDownloading, Is.True, "no stored refresh time");
+                try
+                {
+                    RemoteSettings.Init(uri);
+                    Assert.That(RemoteSettings.IsLoaded, Is.True);
+                    Assert.That(RemoteSettings.IsDownloading, Is.True, "no stored refresh time");
+                }
+                finally
+                {
+                    lastGate.Set();
+                }
                 FramesUntilDone();
                 Assert.That(server.Requests.Length, Is.EqualTo(4));
                 Assert.That(changes, Is.EqualTo(2), "the cached copy is the same");
