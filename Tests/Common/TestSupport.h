@@ -4,12 +4,28 @@
 #include "Runtime/Utilities/Log.h"
 
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace NerraTest
 {
+    // A value read from or written into a byte buffer at an offset (unaligned), as stored forms are checked.
+    template<class T, class Bytes>
+    T Peek(const Bytes& bytes, size_t at)
+    {
+        T value;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    }
+
+    template<class T, class Bytes>
+    void Poke(Bytes& bytes, size_t at, T value)
+    {
+        std::memcpy(bytes.data() + at, &value, sizeof value);
+    }
+
     // A fresh empty folder below the test's temporary directory; removed with its contents on destruction.
     class TemporaryFolder
     {

@@ -32,19 +32,8 @@ namespace
     constexpr size_t kMatrixWords = 72;
     constexpr size_t kSettingsBytes = kMatrixWords + 32 * 4;
 
-    template<class T>
-    T Peek(const dynamic_array<uint8_t>& bytes, size_t at)
-    {
-        T value;
-        std::memcpy(&value, bytes.data() + at, sizeof value);
-        return value;
-    }
-
-    template<class T>
-    void Poke(dynamic_array<uint8_t>& bytes, size_t at, T value)
-    {
-        std::memcpy(bytes.data() + at, &value, sizeof value);
-    }
+    using NerraTest::Peek;
+    using NerraTest::Poke;
 
     // Made by the class's factory, which applies the defaults.
     NerraTest::ObjectPtr<Physics2DSettings> NewSettings()
