@@ -85,11 +85,7 @@ namespace
         return false;
     }
 
-    template<class T>
-    void Poke(std::vector<uint8_t>& bytes, size_t offset, T value)
-    {
-        std::memcpy(&bytes[offset], &value, sizeof(T));
-    }
+    using NerraTest::Poke;
 
     const size_t kTile = 48;   // tile data of the first record
     const size_t kPolys = kTile + 104 + 4 * 12;   // one quad: four vertices
