@@ -24,6 +24,19 @@ namespace
         return count;
     }
 
+    // The thread count once it settles at the expected value (a joined thread's task entry can outlive the
+    // join briefly), or what it is after two seconds.
+    int ThreadCountSettledAt(int expected)
+    {
+        int count = ThreadCount();
+        for (int i = 0; i < 200 && count != expected; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            count = ThreadCount();
+        }
+        return count;
+    }
+
     class GameKitTest : public ::testing::Test
     {
     protected:
@@ -80,7 +93,7 @@ TEST_F(GameKitTest, ShutDownRunsWhatWasStartedJoinsTheWorkerAndALaterOperationSt
     kit.Shutdown();
     EXPECT_EQ(done.load(), 20);
     EXPECT_FALSE(kit.IsWorkerRunning());
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
     kit.Shutdown();
 
     kit.authenticate([&](Kit::MaybeError error) { done += error ? 100 : 1; });
