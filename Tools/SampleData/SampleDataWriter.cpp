@@ -928,6 +928,9 @@ namespace SampleData
                     { "AspectOffset.shader", "Hidden/AspectOffset" },
                     { "FrustumFog.shader", "Hidden/FrustumFog" },
                     { "OcclusionShading.shader", "Hidden/OcclusionShading" },
+                    { "VelocityBlur.shader", "Hidden/VelocityBlur" },
+                    { "VelocityBlurHighEnd.shader", "Hidden/VelocityBlurHighEnd" },
+                    { "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
                 };
                 for (const auto& effect : effects)
                 {
