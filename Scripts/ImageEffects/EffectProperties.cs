@@ -31,4 +31,11 @@ public static class EffectProperties
     public const string OcclusionParameter = "_OcclusionParam";
     public const string BlurDirection = "_BlurDirection";
     public const string OcclusionImage = "_OcclusionTex";
+    // The light shafts'.
+    public const string BlurStep = "_BlurStep";
+    public const string LightPosition = "_LightPosition";
+    public const string Falloff = "_Falloff";
+    public const string SkyCopy = "_SkyCopy";
+    public const string ShaftColour = "_ShaftColor";
+    public const string Shafts = "_ShaftsTex";
 }

@@ -931,6 +931,8 @@ namespace SampleData
                     { "VelocityBlur.shader", "Hidden/VelocityBlur" },
                     { "VelocityBlurHighEnd.shader", "Hidden/VelocityBlurHighEnd" },
                     { "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
+                    { "LightShafts.shader", "Hidden/LightShafts" },
+                    { "LightShaftsBorder.shader", "Hidden/LightShaftsBorder" },
                 };
                 for (const auto& effect : effects)
                 {
