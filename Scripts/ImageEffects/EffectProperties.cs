@@ -38,4 +38,18 @@ public static class EffectProperties
     public const string SkyCopy = "_SkyCopy";
     public const string ShaftColour = "_ShaftColor";
     public const string Shafts = "_ShaftsTex";
+    // The glow effects'.
+    public const string Threshold = "_Threshold";
+    public const string BrightMask = "_BrightMask";
+    public const string Offsets = "_Offsets";
+    public const string ThresholdPair = "_ThresholdPair";
+    public const string StreakTint = "_StreakTint";
+    public const string Saturation = "_Saturation";
+    public const string Stretch = "_Stretch";
+    public const string TintA = "_TintA";
+    public const string TintB = "_TintB";
+    public const string TintC = "_TintC";
+    public const string TintD = "_TintD";
+    public const string SecondTexture = "_SecondTex";
+    public const string VignetteAmount = "_VignetteAmount";
 }

@@ -933,6 +933,14 @@ namespace SampleData
                     { "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
                     { "LightShafts.shader", "Hidden/LightShafts" },
                     { "LightShaftsBorder.shader", "Hidden/LightShaftsBorder" },
+                    { "GlowBright.shader", "Hidden/GlowBright" },
+                    { "GlowBlur.shader", "Hidden/GlowBlur" },
+                    { "GlowFlare.shader", "Hidden/GlowFlare" },
+                    { "GlowBlend.shader", "Hidden/GlowBlend" },
+                    { "GlowSeparableBlur.shader", "Hidden/GlowSeparableBlur" },
+                    { "GlowAdd.shader", "Hidden/GlowAdd" },
+                    { "GlowBrightMasked.shader", "Hidden/GlowBrightMasked" },
+                    { "GlowVignette.shader", "Hidden/GlowVignette" },
                 };
                 for (const auto& effect : effects)
                 {

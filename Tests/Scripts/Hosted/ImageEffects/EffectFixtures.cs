@@ -71,10 +71,20 @@ namespace Nerra.Tests.GameScripts.ImageEffects
         // (for example a blend) before its programs.
         public static Shader Passes(string name, string uniforms, string state, params string[] fragments)
         {
+            string[][] passes = new string[fragments.Length][];
+            for (int i = 0; i < fragments.Length; ++i)
+                passes[i] = new[] { state, fragments[i] };
+            return PassesWithStates(name, uniforms, passes);
+        }
+
+        // As Passes, each pass its own (state, fragment) pair.
+        public static Shader PassesWithStates(string name, string uniforms, string[][] passes)
+        {
             System.Text.StringBuilder text = new System.Text.StringBuilder();
             text.Append("Shader \"" + name + "\" {\nProperties { _MainTex (\"Texture\", 2D) = \"white\" {} }\nSubShader {\n");
-            foreach (string fragment in fragments)
+            foreach (string[] pass in passes)
             {
+                string state = pass[0], fragment = pass[1];
                 text.Append(" Pass { ZTest Always Cull Off ZWrite Off " + state + "\n Program \"vp\" {\n");
                 text.Append("  SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n" +
                     "attribute vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\nvarying mediump vec2 uv;\n" +
