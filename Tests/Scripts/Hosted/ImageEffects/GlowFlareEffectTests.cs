@@ -223,6 +223,40 @@ namespace Nerra.Tests.GameScripts.ImageEffects
         }
 
         [Test]
+        public void MaskFlaresMultipliesInPlaceOrCopiesAsTheMaskAndTexturesSay()
+        {
+            GameObject holder = new GameObject("Glow mask");
+            try
+            {
+                GlowFlareEffect effect = Effect(holder, AdditiveFinal, "vec4(0.0)");
+                Assert.IsTrue(effect.ValidateResources());
+                Texture2D mask = EffectFixtures.Solid(4, 4, new Color(0.5f, 0.25f, 1.0f, 1));
+                Color grey = new Color(0.8f, 0.8f, 0.8f, 1), other = new Color(0.4f, 0.6f, 0.2f, 1);
+                // mask, same texture; the target's colour after.
+                object[][] cases = {
+                    new object[] { true, true, new[] { 102, 51, 204 } },
+                    new object[] { true, false, new[] { 51, 38, 51 } },
+                    new object[] { false, false, new[] { 102, 153, 51 } },
+                    new object[] { false, true, new[] { 204, 204, 204 } },
+                };
+                foreach (object[] c in cases)
+                {
+                    effect.flareMaskTexture = (bool)c[0] ? mask : null;
+                    RenderTexture to = EffectFixtures.Filled(16, 16, grey);
+                    RenderTexture from = (bool)c[1] ? to : EffectFixtures.Filled(16, 16, other);
+                    effect.MaskFlares(0.975f, from, to);
+                    int[] e = (int[])c[2];
+                    EffectFixtures.ExpectRGB(EffectFixtures.Read(to, 8, 8), e[0], e[1], e[2],
+                                             "mask " + c[0] + ", same " + c[1]);
+                }
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(holder);
+            }
+        }
+
+        [Test]
         public void QuarterAndHalfTexturesAreWholeDivisionsAndThePassesAreClamped()
         {
             // The final pass shows the size of what it reads: the glow itself in Fast, the half texture in Full.
