@@ -52,4 +52,14 @@ public static class EffectProperties
     public const string TintD = "_TintD";
     public const string SecondTexture = "_SecondTex";
     public const string VignetteAmount = "_VignetteAmount";
+    // The depth of field effects' (the bokeh sprite is the Source name).
+    public const string Curve = "_CurveParams";
+    public const string NearBlur = "_NearBlurTex";
+    public const string LowResolution = "_LowResTex";
+    public const string ScatterSource = "_ReducedTex";
+    public const string ScatterScalar = "_ScatterScalar";
+    public const string ScatterVector = "_ScatterVector";
+    public const string ScatterNear = "_NearTex";
+    public const string PointBuffer = "_PointBuffer";
+    public const string TargetSize = "_TargetSize";
 }

@@ -941,6 +941,8 @@ namespace SampleData
                     { "GlowAdd.shader", "Hidden/GlowAdd" },
                     { "GlowBrightMasked.shader", "Hidden/GlowBrightMasked" },
                     { "GlowVignette.shader", "Hidden/GlowVignette" },
+                    { "ScatterDepthOfField.shader", "Hidden/ScatterDepthOfField" },
+                    { "ScatterBokeh.shader", "Hidden/ScatterBokeh" },
                 };
                 for (const auto& effect : effects)
                 {
