@@ -62,4 +62,15 @@ public static class EffectProperties
     public const string ScatterNear = "_NearTex";
     public const string PointBuffer = "_PointBuffer";
     public const string TargetSize = "_TargetSize";
+    public const string InverseSize = "_InverseSize";
+    public const string Extrusion = "_Extrusion";
+    public const string SpotThreshold = "_SpotThreshold";
+    public const string DefocusTexture = "_DefocusTex";
+    public const string MediumTexture = "_MediumTex";
+    public const string ForegroundTexture = "_ForegroundTex";
+    public const string ForegroundSource = "_ForegroundSourceTex";
+    public const string LowTexture = "_LowTex";
+    public const string Spots = "_SpotsTex";
+    public const string QuadScale = "_QuadScale";
+    public const string BokehStrength = "_BokehStrength";
 }

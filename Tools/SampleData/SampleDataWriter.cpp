@@ -943,6 +943,9 @@ namespace SampleData
                     { "GlowVignette.shader", "Hidden/GlowVignette" },
                     { "ScatterDepthOfField.shader", "Hidden/ScatterDepthOfField" },
                     { "ScatterBokeh.shader", "Hidden/ScatterBokeh" },
+                    { "LayeredDepthOfField.shader", "Hidden/LayeredDepthOfField" },
+                    { "LayeredDefocus.shader", "Hidden/LayeredDefocus" },
+                    { "LayeredBokeh.shader", "Hidden/LayeredBokeh" },
                 };
                 for (const auto& effect : effects)
                 {
