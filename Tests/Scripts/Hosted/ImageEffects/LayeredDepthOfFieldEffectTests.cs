@@ -246,6 +246,73 @@ namespace Nerra.Tests.GameScripts.ImageEffects
         }
     
         [Test]
+        public void TheBackgroundLayerBlursTheFarQuadAsItsStepsSay()
+        {
+            // Test shaders: the amount 5 |stored depth - focus| in alpha, copies for the downsamples, a three-tap
+            // box along the offsets for both blurs, the low texture as the recombination, the source mixed with it.
+            const string Box = "(TEX(_MainTex, uv - _Offsets.xy) + TEX(_MainTex, uv) + TEX(_MainTex, uv + _Offsets.xy)) / 3.0";
+            const string Depth = "uniform highp sampler2D _CameraDepthTexture; uniform highp vec4 _CurveParams; uniform highp vec4 _Offsets;";
+            Shader main = EffectFixtures.PassesWithStates("Test/LayeredAmount", Uniforms + Depth, new[] {
+                new[] { "", "vec4(mix(TEX(_MainTex, uv).rgb, TEX(_DefocusTex, uv).rgb, TEX(_MainTex, uv).a), 1.0)" },
+                new[] { "", Copy }, new[] { "", Copy },
+                new[] { "", "vec4(TEX(_MainTex, uv).rgb, clamp(abs(TEX(_CameraDepthTexture, uv).r - _CurveParams.w) * 5.0, 0.0, 1.0))" },
+                new[] { "", Copy }, new[] { "", Copy }, new[] { "", Copy }, new[] { "", Copy }, new[] { "", Copy },
+                new[] { "", Copy }, new[] { "", Copy }, new[] { "", Copy } });
+            Shader defocus = EffectFixtures.PassesWithStates("Test/LayeredBox", Uniforms + Depth, new[] {
+                new[] { "", Box }, new[] { "", Copy }, new[] { "", Copy }, new[] { "", "TEX(_LowTex, uv)" }, new[] { "", Box } });
+            Color near = new Color(0.8f, 0.3f, 0.1f, 1), far = new Color(0.1f, 0.5f, 0.9f, 1);
+            RenderTexture target = new RenderTexture(64, 64, 24);
+            using (EffectCamera view = new EffectCamera(target))
+            {
+                // Orthographic as in the scatter test: quads over pixels 4 to 27 and 36 to 59, rows 20 to 43; the
+                // focus at distance 10 is the first quad's stored depth 0.45.
+                view.Quad(-1, 0, near);
+                view.Quad(1, 8, far);
+                LayeredDepthOfFieldEffect effect =
+                    (LayeredDepthOfFieldEffect)view.Camera.gameObject.AddComponent(typeof(LayeredDepthOfFieldEffect));
+                effect.mainShader = main;
+                effect.defocusShader = defocus;
+                effect.focusWorldDistance = 10.0f;
+                effect.blurSpread = 16.0f;
+                TestHost.DrivenFrameLoop(2, 0.02f);
+                Assert.AreEqual(0.45f, effect.focalDepth01, 1e-4f);
+
+                // The steps: a 32-pixel medium copy blurred along (0, v) then (v, 0), v = 16 / 512; a 16-pixel low
+                // copy blurred in four directions; brought back up and mixed by the amount (0 on the first quad).
+                double v = 16.0 / 512.0;
+                System.Func<double[,], double, double, double[,]> box = GlowModel.Box;
+                List<string> wrong = new List<string>();
+                float[][] colours = { new[] { near.r, near.g, near.b }, new[] { far.r, far.g, far.b } };
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    double[,] source = new double[64, 64];
+                    for (int x = 0; x < 64; ++x)
+                        for (int y = 20; y < 44; ++y)
+                        {
+                            if (x >= 4 && x < 28)
+                                source[x, y] = GlowModel.Round8(colours[0][channel]);
+                            else if (x >= 36 && x < 60)
+                                source[x, y] = GlowModel.Round8(colours[1][channel]);
+                        }
+                    double[,] medium = box(box(GlowModel.Resample(source, 32, 32), 0, v), v, 0);
+                    double[,] low = GlowModel.Resample(medium, 16, 16);
+                    low = box(box(box(box(low, 0, v), v, 0), v, v), v, -v);
+                    double[,] final = GlowModel.Resample(low, 32, 32);
+                    foreach (int x in new[] { 5, 16, 27, 33, 36, 40, 48, 58, 62 })
+                    {
+                        bool focused = x >= 4 && x < 28;
+                        double value = focused ? source[x, 32] : GlowModel.Sample(final, (x + 0.5) / 64, 32.5 / 64);
+                        int expected = (int)System.Math.Round(GlowModel.Round8(value) * 255.0);
+                        int seen = EffectFixtures.Read(target, x, 32)[channel];
+                        if (System.Math.Abs(seen - expected) > 3)
+                            wrong.Add("column " + x + ", channel " + channel + ": " + seen + ", expected " + expected);
+                    }
+                }
+                Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
+            }
+        }
+
+        [Test]
         public void TheShippedShadersKeepTheFocusedQuadAndBlurTheFarOne()
         {
             Shader main = Shader.Find("Hidden/LayeredDepthOfField"), defocus = Shader.Find("Hidden/LayeredDefocus");
