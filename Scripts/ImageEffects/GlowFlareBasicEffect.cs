@@ -118,10 +118,7 @@ public class GlowFlareBasicEffect : ImageEffectBase
 
     void TintFlaresBasic(RenderTexture from, RenderTexture to)
     {
-        flareMaterial.SetVector(EffectProperties.TintA, GlowFlareEffect.Scaled(flareTintA, flareIntensity));
-        flareMaterial.SetVector(EffectProperties.TintB, GlowFlareEffect.Scaled(flareTintB, flareIntensity));
-        flareMaterial.SetVector(EffectProperties.TintC, GlowFlareEffect.Scaled(flareTintC, flareIntensity));
-        flareMaterial.SetVector(EffectProperties.TintD, GlowFlareEffect.Scaled(flareTintD, flareIntensity));
+        GlowFlareEffect.SetTints(flareMaterial, flareTintA, flareTintB, flareTintC, flareTintD, flareIntensity);
         Graphics.Blit(from, to, flareMaterial);
     }
 

@@ -120,6 +120,15 @@ public class GlowFlareEffect : ImageEffectBase
         return new Vector4(colour.r, colour.g, colour.b, colour.a) * factor;
     }
 
+    // The four ghost tints times the flare intensity; both glow effects tint alike.
+    public static void SetTints(Material flare, Color a, Color b, Color c, Color d, float intensity)
+    {
+        flare.SetVector(EffectProperties.TintA, Scaled(a, intensity));
+        flare.SetVector(EffectProperties.TintB, Scaled(b, intensity));
+        flare.SetVector(EffectProperties.TintC, Scaled(c, intensity));
+        flare.SetVector(EffectProperties.TintD, Scaled(d, intensity));
+    }
+
     public void ExtractBright(float threshold, RenderTexture from, RenderTexture to)
     {
         brightMaterial.SetVector(EffectProperties.Threshold, new Vector4(threshold, threshold, threshold, threshold));
@@ -141,10 +150,7 @@ public class GlowFlareEffect : ImageEffectBase
 
     public void TintFlares(RenderTexture from, RenderTexture to)
     {
-        flareMaterial.SetVector(EffectProperties.TintA, Scaled(flareTintA, flareIntensity));
-        flareMaterial.SetVector(EffectProperties.TintB, Scaled(flareTintB, flareIntensity));
-        flareMaterial.SetVector(EffectProperties.TintC, Scaled(flareTintC, flareIntensity));
-        flareMaterial.SetVector(EffectProperties.TintD, Scaled(flareTintD, flareIntensity));
+        SetTints(flareMaterial, flareTintA, flareTintB, flareTintC, flareTintD, flareIntensity);
         to.MarkRestoreExpected();
         Graphics.Blit(from, to, flareMaterial);
     }

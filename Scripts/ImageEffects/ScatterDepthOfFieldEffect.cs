@@ -252,6 +252,26 @@ public class ScatterDepthOfFieldEffect : ImageEffectBase
         scatterMaterial.SetTexture(EffectProperties.ScatterNear, near);
     }
 
+    // The reduced, blurred copy the bokeh points come from, into c (d is working space).
+    void Reduce(RenderTexture from, RenderTexture c, RenderTexture d)
+    {
+        Graphics.Blit(from, c, mainMaterial, 15);
+        Offsets(0, 1.5f, 0, 1.5f);
+        Graphics.Blit(c, d, mainMaterial, 19);
+        Offsets(1.5f, 0, 0, 1.5f);
+        Graphics.Blit(d, c, mainMaterial, 19);
+    }
+
+    // The near amounts spread both ways (via is working space), then laid over `onto`.
+    void SpreadNearOnto(RenderTexture near, RenderTexture via, RenderTexture onto, float k)
+    {
+        Offsets(0, k, 0, k);
+        Graphics.Blit(near, via, mainMaterial, 2);
+        Offsets(k, 0, 0, k);
+        Graphics.Blit(via, near, mainMaterial, 2);
+        Graphics.Blit(near, onto, mainMaterial, 3);
+    }
+
     void AppendPoints(RenderTexture from, RenderTexture to)
     {
         Graphics.SetRandomWriteTarget(1, bokehPointBuffer);
@@ -279,23 +299,13 @@ public class ScatterDepthOfFieldEffect : ImageEffectBase
         b = Temporary(w, h, source);
         WriteBlurAmount(source, false);
         RenderTexture c = Temporary(w >> 1, h >> 1, source), d = Temporary(w >> 1, h >> 1, source);
-        Graphics.Blit(source, c, mainMaterial, 15);
-        Offsets(0, 1.5f, 0, 1.5f);
-        Graphics.Blit(c, d, mainMaterial, 19);
-        Offsets(1.5f, 0, 0, 1.5f);
-        Graphics.Blit(d, c, mainMaterial, 19);
+        Reduce(source, c, d);
         if (nearBlur)
             Graphics.Blit(source, d, mainMaterial, 4);
         SetScatterInputs(c, nearBlur ? d : null);
         AppendPoints(source, a);
         if (nearBlur)
-        {
-            Offsets(0, k, 0, k);
-            Graphics.Blit(d, c, mainMaterial, 2);
-            Offsets(k, 0, 0, k);
-            Graphics.Blit(c, d, mainMaterial, 2);
-            Graphics.Blit(d, a, mainMaterial, 3);
-        }
+            SpreadNearOnto(d, c, a, k);
         Graphics.Blit(a, b, mainMaterial, 20);
         Offsets(blurWidth, 0, 0, blurWidth);
         Graphics.Blit(a, source, mainMaterial, 5);
@@ -319,11 +329,7 @@ public class ScatterDepthOfFieldEffect : ImageEffectBase
         source.filterMode = FilterMode.Bilinear;
         Graphics.Blit(source, a, mainMaterial, 6);
         RenderTexture c = Temporary(a.width >> 1, a.height >> 1, a), d = Temporary(a.width >> 1, a.height >> 1, a);
-        Graphics.Blit(a, c, mainMaterial, 15);
-        Offsets(0, 1.5f, 0, 1.5f);
-        Graphics.Blit(c, d, mainMaterial, 19);
-        Offsets(1.5f, 0, 0, 1.5f);
-        Graphics.Blit(d, c, mainMaterial, 19);
+        Reduce(a, c, d);
         RenderTexture e = null;
         if (nearBlur)
         {
@@ -335,13 +341,7 @@ public class ScatterDepthOfFieldEffect : ImageEffectBase
         RenderTexture.ReleaseTemporary(c);
         RenderTexture.ReleaseTemporary(d);
         if (nearBlur)
-        {
-            Offsets(0, k, 0, k);
-            Graphics.Blit(e, a, mainMaterial, 2);
-            Offsets(k, 0, 0, k);
-            Graphics.Blit(a, e, mainMaterial, 2);
-            Graphics.Blit(e, b, mainMaterial, 3);
-        }
+            SpreadNearOnto(e, a, b, k);
         Offsets(blurWidth, 0, 0, blurWidth);
         Graphics.Blit(b, a, mainMaterial, 5);
         Offsets(0, blurWidth, 0, blurWidth);

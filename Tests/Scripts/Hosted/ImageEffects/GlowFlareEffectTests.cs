@@ -5,66 +5,6 @@ using NUnit.Framework;
 
 namespace Nerra.Tests.GameScripts.ImageEffects
 {
-    // One channel of an image as the device samples it: bilinear, edges repeated, each pass stored in eight bits.
-    static class GlowModel
-    {
-        public static double Round8(double v)
-        {
-            return System.Math.Round(System.Math.Min(1.0, System.Math.Max(0.0, v)) * 255.0) / 255.0;
-        }
-
-        public static double Sample(double[,] image, double u, double v)
-        {
-            int w = image.GetLength(0), h = image.GetLength(1);
-            double px = u * w - 0.5, py = v * h - 0.5;
-            int x0 = (int)System.Math.Floor(px), y0 = (int)System.Math.Floor(py);
-            double fx = px - x0, fy = py - y0;
-            System.Func<int, int, double> at = (x, y) =>
-                image[System.Math.Min(w - 1, System.Math.Max(0, x)), System.Math.Min(h - 1, System.Math.Max(0, y))];
-            return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-                   (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-        }
-
-        // A pass over an image of the given size; f gets the pixel's uv.
-        public static double[,] Pass(int w, int h, System.Func<double, double, double> f)
-        {
-            double[,] result = new double[w, h];
-            for (int x = 0; x < w; ++x)
-                for (int y = 0; y < h; ++y)
-                    result[x, y] = Round8(f((x + 0.5) / w, (y + 0.5) / h));
-            return result;
-        }
-
-        public static double[,] Resample(double[,] image, int w, int h)
-        {
-            return Pass(w, h, (u, v) => Sample(image, u, v));
-        }
-
-        // The test shaders' three-tap box along (du, dv) in uv.
-        public static double[,] Box(double[,] image, double du, double dv)
-        {
-            return Pass(image.GetLength(0), image.GetLength(1), (u, v) =>
-                (Sample(image, u - du, v - dv) + Sample(image, u, v) + Sample(image, u + du, v + dv)) / 3.0);
-        }
-
-        public static double[,] Threshold(double[,] image, double t)
-        {
-            return Pass(image.GetLength(0), image.GetLength(1), (u, v) => Sample(image, u, v) - t);
-        }
-
-        public static double[,] Add(double[,] a, double[,] b)
-        {
-            return Pass(a.GetLength(0), a.GetLength(1), (u, v) => Sample(a, u, v) + Sample(b, u, v));
-        }
-
-        // The final composite: the source plus the glow brought up to its size times the intensity.
-        public static double[,] Composite(double[,] source, double[,] glow, double intensity)
-        {
-            return Pass(source.GetLength(0), source.GetLength(1),
-                        (u, v) => Sample(source, u, v) + Sample(glow, u, v) * intensity);
-        }
-    }
-
     // The glow effects over test shaders of plain formulas: threshold subtraction, a three-tap box blur along the
     // offsets, additive blends; on a black 64 x 64 image with one square over pixels 24 to 39.
     [TestFixture]
@@ -131,9 +71,9 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                     bool inside = x >= lo && x < hi && y >= lo && y < hi;
                     Color c = inside ? square : new Color(0, 0, 0, 1);
                     image.SetPixel(x, y, c);
-                    channels[0][x, y] = GlowModel.Round8(c.r);
-                    channels[1][x, y] = GlowModel.Round8(c.g);
-                    channels[2][x, y] = GlowModel.Round8(c.b);
+                    channels[0][x, y] = EffectModel.Round8(c.r);
+                    channels[1][x, y] = EffectModel.Round8(c.g);
+                    channels[2][x, y] = EffectModel.Round8(c.b);
                 }
             image.Apply();
             RenderTexture source = new RenderTexture(64, 64, 0);
@@ -157,16 +97,16 @@ namespace Nerra.Tests.GameScripts.ImageEffects
         // `spread` (1 + i / 4 per iteration), accumulated in Full, brought up through half size in Full.
         static double[,] ModelGlow(double[,] source, double threshold, float spread, int passes, bool full)
         {
-            double[,] quarter = GlowModel.Resample(GlowModel.Resample(source, 32, 32), 16, 16);
-            double[,] glow = GlowModel.Threshold(quarter, threshold);
+            double[,] quarter = EffectModel.Resample(EffectModel.Resample(source, 32, 32), 16, 16);
+            double[,] glow = EffectModel.Threshold(quarter, threshold);
             double[,] sum = null;
             for (int i = 0; i < passes; ++i)
             {
                 double step = (1.0 + i * 0.25) * spread / 512.0;
-                glow = GlowModel.Box(GlowModel.Box(glow, 0, step), step, 0);
-                sum = sum == null ? glow : GlowModel.Add(sum, glow);
+                glow = EffectModel.Box(EffectModel.Box(glow, 0, step), step, 0);
+                sum = sum == null ? glow : EffectModel.Add(sum, glow);
             }
-            return full ? GlowModel.Resample(sum, 32, 32) : glow;
+            return full ? EffectModel.Resample(sum, 32, 32) : glow;
         }
 
         [Test]
@@ -198,7 +138,7 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                     for (int channel = 0; channel < 3; ++channel)
                     {
                         double[,] glow = ModelGlow(channels[channel], 0.1, 32.0f, 2, quality == GlowQuality.Full);
-                        double[,] result = GlowModel.Composite(channels[channel], glow, 0.5);
+                        double[,] result = EffectModel.Composite(channels[channel], glow, 0.5);
                         for (int i = 0; i < columns.Length; ++i)
                             expected[i][channel] = (int)System.Math.Round(result[columns[i], 32] * 255.0);
                     }
@@ -441,14 +381,14 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 EffectFixtures.RenderImage(effect, source, destination);
                 for (int channel = 0; channel < 3; ++channel)
                 {
-                    double[,] glow = GlowModel.Threshold(
-                        GlowModel.Resample(GlowModel.Resample(channels[channel], 32, 32), 16, 16), 0.5);
+                    double[,] glow = EffectModel.Threshold(
+                        EffectModel.Resample(EffectModel.Resample(channels[channel], 32, 32), 16, 16), 0.5);
                     for (int i = 0; i < 2; ++i)
                     {
                         double step = (1.0 + i * 0.5) * 32.0 / 512.0;
-                        glow = GlowModel.Box(GlowModel.Box(glow, 0, step), step, 0);
+                        glow = EffectModel.Box(EffectModel.Box(glow, 0, step), step, 0);
                     }
-                    double[,] result = GlowModel.Composite(channels[channel], glow, 0.5);
+                    double[,] result = EffectModel.Composite(channels[channel], glow, 0.5);
                     foreach (int x in columns)
                     {
                         int expected = (int)System.Math.Round(result[x, 32] * 255.0);

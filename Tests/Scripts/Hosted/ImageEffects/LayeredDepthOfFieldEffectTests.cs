@@ -280,33 +280,18 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 // The steps: a 32-pixel medium copy blurred along (0, v) then (v, 0), v = 16 / 512; a 16-pixel low
                 // copy blurred in four directions; brought back up and mixed by the amount (0 on the first quad).
                 double v = 16.0 / 512.0;
-                System.Func<double[,], double, double, double[,]> box = GlowModel.Box;
+                System.Func<double[,], double, double, double[,]> box = EffectModel.Box;
                 List<string> wrong = new List<string>();
                 float[][] colours = { new[] { near.r, near.g, near.b }, new[] { far.r, far.g, far.b } };
                 for (int channel = 0; channel < 3; ++channel)
                 {
-                    double[,] source = new double[64, 64];
-                    for (int x = 0; x < 64; ++x)
-                        for (int y = 20; y < 44; ++y)
-                        {
-                            if (x >= 4 && x < 28)
-                                source[x, y] = GlowModel.Round8(colours[0][channel]);
-                            else if (x >= 36 && x < 60)
-                                source[x, y] = GlowModel.Round8(colours[1][channel]);
-                        }
-                    double[,] medium = box(box(GlowModel.Resample(source, 32, 32), 0, v), v, 0);
-                    double[,] low = GlowModel.Resample(medium, 16, 16);
+                    double[,] source = EffectModel.TwoQuads(colours[0][channel], colours[1][channel]);
+                    double[,] medium = box(box(EffectModel.Resample(source, 32, 32), 0, v), v, 0);
+                    double[,] low = EffectModel.Resample(medium, 16, 16);
                     low = box(box(box(box(low, 0, v), v, 0), v, v), v, -v);
-                    double[,] final = GlowModel.Resample(low, 32, 32);
-                    foreach (int x in new[] { 5, 16, 27, 33, 36, 40, 48, 58, 62 })
-                    {
-                        bool focused = x >= 4 && x < 28;
-                        double value = focused ? source[x, 32] : GlowModel.Sample(final, (x + 0.5) / 64, 32.5 / 64);
-                        int expected = (int)System.Math.Round(GlowModel.Round8(value) * 255.0);
-                        int seen = EffectFixtures.Read(target, x, 32)[channel];
-                        if (System.Math.Abs(seen - expected) > 3)
-                            wrong.Add("column " + x + ", channel " + channel + ": " + seen + ", expected " + expected);
-                    }
+                    double[,] final = EffectModel.Resample(low, 32, 32);
+                    EffectModel.CompareRow(target, channel, new[] { 5, 16, 27, 33, 36, 40, 48, 58, 62 }, x =>
+                        x >= 4 && x < 28 ? source[x, 32] : EffectModel.Sample(final, (x + 0.5) / 64, 32.5 / 64), wrong);
                 }
                 Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
             }

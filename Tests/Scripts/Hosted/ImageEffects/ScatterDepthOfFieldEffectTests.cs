@@ -70,28 +70,13 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 float[][] colours = { new[] { near.r, near.g, near.b }, new[] { far.r, far.g, far.b } };
                 for (int channel = 0; channel < 3; ++channel)
                 {
-                    double[,] source = new double[64, 64];
-                    for (int x = 0; x < 64; ++x)
-                        for (int y = 20; y < 44; ++y)
-                        {
-                            if (x >= 4 && x < 28)
-                                source[x, y] = GlowModel.Round8(colours[0][channel]);
-                            else if (x >= 36 && x < 60)
-                                source[x, y] = GlowModel.Round8(colours[1][channel]);
-                        }
-                    double[,] half = GlowModel.Resample(source, 32, 32);
-                    double[,] blurred = GlowModel.Pass(32, 32, (u, v) => (GlowModel.Sample(half, u - 2.0 / 32, v) +
-                        GlowModel.Sample(half, u, v) + GlowModel.Sample(half, u + 2.0 / 32, v)) / 3.0);
-                    foreach (int x in new[] { 5, 16, 27, 34, 37, 40, 48, 58, 62 })
-                    {
-                        // In focus (the first quad) the source; elsewhere the blurred half brought up.
-                        bool focused = x >= 4 && x < 28;
-                        double value = focused ? source[x, 32] : GlowModel.Sample(blurred, (x + 0.5) / 64, 32.5 / 64);
-                        int expected = (int)System.Math.Round(GlowModel.Round8(value) * 255.0);
-                        int seen = EffectFixtures.Read(target, x, 32)[channel];
-                        if (System.Math.Abs(seen - expected) > 3)
-                            wrong.Add("column " + x + ", channel " + channel + ": " + seen + ", expected " + expected);
-                    }
+                    double[,] source = EffectModel.TwoQuads(colours[0][channel], colours[1][channel]);
+                    double[,] half = EffectModel.Resample(source, 32, 32);
+                    double[,] blurred = EffectModel.Pass(32, 32, (u, v) => (EffectModel.Sample(half, u - 2.0 / 32, v) +
+                        EffectModel.Sample(half, u, v) + EffectModel.Sample(half, u + 2.0 / 32, v)) / 3.0);
+                    // In focus (the first quad) the source; elsewhere the blurred half brought up.
+                    EffectModel.CompareRow(target, channel, new[] { 5, 16, 27, 34, 37, 40, 48, 58, 62 }, x =>
+                        x >= 4 && x < 28 ? source[x, 32] : EffectModel.Sample(blurred, (x + 0.5) / 64, 32.5 / 64), wrong);
                 }
                 Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
             }
