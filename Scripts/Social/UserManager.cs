@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 
 // The signed-in player's profile and the users the game knows of itself.
@@ -8,6 +9,30 @@ public class UserManager
 
     // The current user's profile; null before sign-in.
     public static UserInformation CurrentUser { get; set; }
+
+    // A journey reward: an optional completion that Claim runs once.
+    public class IJourneyReward
+    {
+        public Action Completion;
+
+        public void Claim()
+        {
+            Action completion = Completion;
+            Completion = null;
+            GameUtils.InvokeIfSet(completion);
+        }
+    }
+
+    // A reward of coins, as the server answers it.
+    public class JourneyAmountReward : IJourneyReward
+    {
+        public int Amount;
+
+        public JourneyAmountReward(int amount)
+        {
+            Amount = amount;
+        }
+    }
 }
 
 // The extended tutorial's state.
