@@ -10,27 +10,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
 {
     // Challenges, fights, rewards and missions over the fixtures, on the game data's tables.
     [TestFixture]
-    public class ChallengeParseTests
+    public class ChallengeParseTests : GameDataFixture
     {
-        GameDataSnapshot snapshot;
-        List<int> tutorial;
-
-        [SetUp]
-        public void LoadTheGameData()
-        {
-            snapshot = new GameDataSnapshot();
-            tutorial = ExtendedTutorialManager.TutorialProgress;
-            DataParser.ParseGameData(ServerAnswers.Object("game-data"));
-        }
-
-        [TearDown]
-        public void PutBack()
-        {
-            snapshot.Dispose();
-            ExtendedTutorialManager.TutorialProgress = tutorial;
-            CharacterRoundLogic.Range = SafeRandom.Range;
-        }
-
         static string Describe(Challenge c)
         {
             return "[" + c.Id + "] " + (int)c.Status + " " + c.Participant.UserId + "/" + c.Participant.DisplayName + "/" +

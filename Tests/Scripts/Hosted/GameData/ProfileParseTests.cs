@@ -6,26 +6,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
 {
     // Player accounts, statistics, friends and journey rewards over the fixtures, on the game data's tables.
     [TestFixture]
-    public class ProfileParseTests
+    public class ProfileParseTests : GameDataFixture
     {
-        GameDataSnapshot snapshot;
-        List<int> tutorial;
-
-        [SetUp]
-        public void LoadTheGameData()
-        {
-            snapshot = new GameDataSnapshot();
-            tutorial = ExtendedTutorialManager.TutorialProgress;
-            DataParser.ParseGameData(ServerAnswers.Object("game-data"));
-        }
-
-        [TearDown]
-        public void PutBack()
-        {
-            snapshot.Dispose();
-            ExtendedTutorialManager.TutorialProgress = tutorial;
-        }
-
         static UserInformation User(Dictionary<string, object> d)
         {
             return DataParser.ParseUserInformation(d, DataParser.UserAnswerKeySets);
@@ -67,7 +49,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             d["selected"] = "nobody";
             Assert.That(DataParser.FindSelectedCharacter(d, user), Is.SameAs(first));
             Assert.That(DataParser.FindSelectedCharacter(d, new UserInformation("x", "", "", 0, new List<CharacterInformation>(),
-                null, null, 0, tutorial, false)), Is.Null);
+                null, null, 0, new List<int>(), false)), Is.Null);
         }
 
         [Test]

@@ -74,6 +74,28 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         }
     }
 
+    // A fixture on the game data fixture's tables, put back after each test with the tutorial's list.
+    public abstract class GameDataFixture
+    {
+        GameDataSnapshot snapshot;
+        List<int> tutorial;
+
+        [SetUp]
+        public void LoadTheGameData()
+        {
+            snapshot = new GameDataSnapshot();
+            tutorial = ExtendedTutorialManager.TutorialProgress;
+            DataParser.ParseGameData(ServerAnswers.Object("game-data"));
+        }
+
+        [TearDown]
+        public void PutBack()
+        {
+            snapshot.Dispose();
+            ExtendedTutorialManager.TutorialProgress = tutorial;
+        }
+    }
+
     // Everything the game data parse writes, kept before a test and put back after it, so that the other
     // fixtures of the host process see the tables as they were.
     internal sealed class GameDataSnapshot : IDisposable
