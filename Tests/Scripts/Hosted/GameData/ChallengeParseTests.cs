@@ -297,6 +297,53 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Assert.That(cases, Is.EqualTo(3 + 4 + 3 + 3));
         }
 
+        // The other objects with key sets: each key taken out, and one key added, fails the parse.
+        static IEnumerable<TestCaseData> KeySetObjects()
+        {
+            Func<object, object> lists = t => DataParser.ParseChallengeLists(DataParser.ToObject(t), DataParser.UserAnswerKeySets,
+                DataParser.ChallengeKeys);
+            yield return new TestCaseData("stats", new object[0], (Func<object, object>)(t =>
+                DataParser.ParseGameStatsProfile(DataParser.ToObject(t))), 6).SetName("statistics");
+            yield return new TestCaseData("journey", new object[0], (Func<object, object>)(t =>
+                DataParser.ParseJourneyReward(DataParser.ToObject(t))), 3).SetName("journey reward");
+            yield return new TestCaseData("missions", new object[] { 1 }, (Func<object, object>)(t =>
+                DataParser.ParseActiveMissions(DataParser.ToList(t))), 4).SetName("active mission");
+            yield return new TestCaseData("user", new object[] { "challenges", 0 }, lists, 6).SetName("challenge");
+            yield return new TestCaseData("user", new object[] { "extra1", 0 }, lists, 2).SetName("extra challenge entry");
+            yield return new TestCaseData("user", new object[] { "characters", 1, "owned", 0 }, (Func<object, object>)(t =>
+                DataParser.ParseUserInformation(DataParser.ToObject(t), DataParser.UserAnswerKeySets)), 1).SetName("owned gear");
+            yield return new TestCaseData("fight", new object[] { "reward" }, (Func<object, object>)(t =>
+                DataParser.ParseReward(DataParser.ReadObject(DataParser.ToObject(t), DataParser.RewardObjectKey), false)), 2)
+                .SetName("reward object");
+        }
+
+        [TestCaseSource("KeySetObjects")]
+        public void EveryKeySetMismatchFails(string fixture, object[] path, Func<object, object> parse, int keys)
+        {
+            object root = JsonCodec.Deserialize(ServerAnswers.Text(fixture));
+            Func<object, Dictionary<string, object>> at = tree =>
+            {
+                object node = tree;
+                foreach (object part in path)
+                    node = part is int ? ((List<object>)node)[(int)part] : ((Dictionary<string, object>)node)[(string)part];
+                return (Dictionary<string, object>)node;
+            };
+            string[] log;
+            Assert.That(ServerAnswers.Parse(JsonCodec.Serialize(root), t => parse(t), out log) == DownloadResult.Success);
+            List<string> names = at(root).Keys.ToList();
+            Assert.That(names.Count, Is.EqualTo(keys));
+            foreach (string key in names.Concat(new[] { "surplus" }))
+            {
+                object edited = JsonCodec.Deserialize(ServerAnswers.Text(fixture));
+                if (key == "surplus")
+                    at(edited)[key] = 1L;
+                else
+                    at(edited).Remove(key);
+                Assert.That(ServerAnswers.Parse(JsonCodec.Serialize(edited), t => parse(t), out log) == DownloadResult.Failed, key);
+                Assert.That(log.Any(l => l.StartsWith(DataParser.MissingKeyLog) || l.StartsWith(DataParser.ExtraKeyLog)), Is.True, key);
+            }
+        }
+
         // Mutated answers, parsed as the answer handlers do, each end with its record or the failure result.
         [Test]
         public void MutatedAnswersEndWithARecordOrTheFailure()
