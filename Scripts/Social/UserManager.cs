@@ -21,6 +21,7 @@ public static class UserManager
     public const string EmptyIdText = "UserManager: no user id to sign in with";
     public const string PushTokenFailedText = "UserManager: the server did not take the device token of length ";
     public const string RegistrationIdFailedText = "UserManager: the server did not take the registration id of length ";
+    public const string NoUserForTokenText = "UserManager: the device token came before a sign-in; the game server does not get it";
     public const string LogInEvent = "user_logged_in";
     public const string BalanceParameter = "balance";
     public const string JourneyRewardEvent = "journey_reward";
@@ -325,6 +326,17 @@ public static class UserManager
     // an address for pushes: only its length is logged.
     static void OnDeviceToken(string token)
     {
+        // The token may come before anyone signed in: the game server then has no user path for it.
+        if (currentUser == null)
+            Debug.LogWarning(NoUserForTokenText);
+        else
+            SendDeviceToken(token);
+        if (ServerRegistration.RegisterUri != null && ServerRegistration.UnregisterUri != null)
+            ServerRegistration.SetEnabledAndSync(ServerRegistration.IsEnabled, token);
+    }
+
+    static void SendDeviceToken(string token)
+    {
         DataParser.RequestRegisterPushToken(token, result =>
         {
             if (result != DownloadResult.Success)
@@ -339,8 +351,6 @@ public static class UserManager
                 });
             }
         });
-        if (ServerRegistration.RegisterUri != null && ServerRegistration.UnregisterUri != null)
-            ServerRegistration.SetEnabledAndSync(ServerRegistration.IsEnabled, token);
     }
 
     // A journey reward: an optional completion that Claim runs once.

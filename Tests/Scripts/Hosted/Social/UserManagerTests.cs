@@ -477,6 +477,28 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
         }
 
+        [Test]
+        public void ATokenBeforeTheSignInGoesOnlyToTheRegistration()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            using (ScriptedServer registration = new ScriptedServer((n, r) =>
+                       ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")))
+            {
+                ServerRegistration.Configure(new Uri("http://127.0.0.1:" + registration.Port + "/register"),
+                    new Uri("http://127.0.0.1:" + registration.Port + "/unregister"));
+                UserManager.CurrentUser = null;
+                UserManager.EnableNotifications();
+                TestHost.DrivenFrameLoop(2, 0.01f);
+                TestHost.BeginLogCapture();
+                TestShell.AnswerRegistration(Token, null);
+                Until(() => registration.Requests.Length > 0 && !ServerRegistration.IsBusy, "the registration");
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(log, Has.Member(UserManager.NoUserForTokenText));
+                Assert.That(server.Lines, Is.Empty);
+                Assert.That(registration.Requests.Single(), Is.StringContaining("0FA012FF"));
+            }
+        }
+
         [TestCase(7, true)]
         [TestCase(8, false)]
         public void NoServiceIsMadeOnTheDesktopOrWhileNotificationsAreOff(int platform, bool enabled)
