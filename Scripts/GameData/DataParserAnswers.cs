@@ -29,22 +29,30 @@ public static partial class DataParser
     // An answer handler that parses on a pool thread and queues the delivery on the main thread (delay 0,
     // engine time). The worker catches everything at its top: the pool drops what escapes, and the caller
     // would wait for ever.
+    // The character table is built here, on the main thread, before the worker reads it: building it loads
+    // materials, which only the main thread may do.
     public static DownloadResultCallback InBackground(Action<object> parse, Action<DownloadResult> deliver)
     {
-        return (text, result) => ThreadPooling.RunInBackground(() =>
+        return (text, result) =>
         {
-            DownloadResult outcome;
-            try
-            {
-                outcome = ParseAnswer(text, result, parse);
-            }
-            catch (Exception e)
-            {
-                Debug.LogError(ParseFailedText + e.Message);
-                outcome = new DownloadResult(DownloadResult.Failed);
-            }
-            ThreadPooling.Enqueue(() => deliver(outcome), 0.0f, true);
-        });
+            CharacterDatabase.Get();
+            ThreadPooling.RunInBackground(() => ParseAndQueue(text, result, parse, deliver));
+        };
+    }
+
+    static void ParseAndQueue(string text, DownloadResult result, Action<object> parse, Action<DownloadResult> deliver)
+    {
+        DownloadResult outcome;
+        try
+        {
+            outcome = ParseAnswer(text, result, parse);
+        }
+        catch (Exception e)
+        {
+            Debug.LogError(ParseFailedText + e.Message);
+            outcome = new DownloadResult(DownloadResult.Failed);
+        }
+        ThreadPooling.Enqueue(() => deliver(outcome), 0.0f, true);
     }
 
     // The same on the main thread, delivered at once.

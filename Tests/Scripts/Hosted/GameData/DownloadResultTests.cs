@@ -375,5 +375,30 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             answers.Sort(StringComparer.Ordinal);
             Assert.That(answers, Is.EqualTo(new[] { "NoResponseMessage True", "ServerFailedMessage True", "ServerFailedMessage True" }));
         }
+
+        // Building the character table loads materials, which only the main thread may do; a background parse
+        // must find the table built before its worker starts, even when nothing has asked for it yet.
+        [Test]
+        public void ABackgroundParseFindsTheCharacterTableBuiltOnTheMainThread()
+        {
+            using (new GameDataSnapshot())
+            {
+                CharacterDatabase.Characters = null;
+                bool builtBeforeParse = false;
+                List<DownloadResult> answers = new List<DownloadResult>();
+                DownloadResultCallback handler = DataParser.InBackground(t => builtBeforeParse = CharacterDatabase.Characters != null,
+                    r => answers.Add(r));
+                handler("{}", new DownloadResult(DownloadResult.Success));
+                Assert.That(CharacterDatabase.Characters, Is.Not.Null);
+                for (int i = 0; i < 2000 && answers.Count == 0; ++i)
+                {
+                    TestHost.DrivenFrameLoop(1, 0.001f);
+                    Thread.Sleep(2);
+                }
+                Assert.That(answers.Count, Is.EqualTo(1));
+                Assert.That(answers[0] == DownloadResult.Success, answers[0].ToString());
+                Assert.That(builtBeforeParse, Is.True);
+            }
+        }
     }
 }
