@@ -21,6 +21,15 @@ public static class ChallengeManager
 {
     // The id of the challenge the game makes itself; it sorts first in its category.
     public const string BuiltInChallengeId = "builtin-challenge";
+
+    // The challenges of the last server answer.
+    public static List<Challenge> Challenges = new List<Challenge>();
+
+    // Takes the server's challenge list; the selection and the flag are not read yet.
+    public static void ApplyServerChallenges(List<Challenge> challenges, Challenge selected, bool flag)
+    {
+        Challenges = challenges ?? new List<Challenge>();
+    }
 }
 
 // One fight offer between the player and another player, as the server lists it.

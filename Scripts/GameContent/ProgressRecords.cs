@@ -105,6 +105,23 @@ public class RankData
     public int points;
     public int pendingSteps;
 
+    // The journey's first entry (a kind number and a count) and the amount of its reward; nothing in the
+    // profile's answer fills them yet.
+    public Entry FirstEntry = new Entry(0, 0);
+    public int RewardAmount;
+
+    public class Entry
+    {
+        public int Kind;
+        public int Count;
+
+        public Entry(int kind, int count)
+        {
+            Kind = kind;
+            Count = count;
+        }
+    }
+
     public RankData(int points, int pendingSteps)
     {
         this.points = points;

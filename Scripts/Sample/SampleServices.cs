@@ -46,6 +46,18 @@ public class SampleServices : MonoBehaviour
         else if (register.Length > 0 || unregister.Length > 0)
             ServerRegistration.LogError(ServerRegistration.NoAddressText);
         FlurryPlugin.LogEvent("SampleStarted", "level", "0");
+        // The game server: with an address, the player stored by an earlier run signs in again (a new
+        // player has no id yet: making an account is not part of the sample).
+        string server = Setting(settings, "GameServerAddress");
+        if (server.Length > 0)
+        {
+            DataParser.ServerUrl = server;
+            string stored = UserManager.StoredUserId;
+            if (stored.Length > 0)
+                UserManager.LogIn(stored, (result, challenges, user) => Debug.Log("SampleServices: signed in " + result));
+            else
+                Debug.Log("SampleServices: no stored player to sign in");
+        }
     }
 
     private static string Setting(Dictionary<string, string> settings, string key)

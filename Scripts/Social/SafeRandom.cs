@@ -4,7 +4,8 @@ using System;
 // the same sequence on every run and device for the same calls.
 public static class SafeRandom
 {
-    private static readonly object lockObject;
+    // Also held by callers that must draw a sequence without another thread drawing in between.
+    internal static readonly object lockObject;
     private static Generator generator;
 
     static SafeRandom()

@@ -1,13 +1,396 @@
+using System;
 using System.Collections.Generic;
+using System.Globalization;
+using NerraEngine;
+using Vintar.Common;
+using Vintar.Plugins.Flurry;
+using Vintar.Plugins.Notifications;
 
-// The signed-in player's profile and the users the game knows of itself.
-public class UserManager
+// The signed-in player's profile on the game server: the events of the profile, the balance and the
+// journey, the requests that read or change the profile (the state changes only on success; every callback
+// is called, result first), the journey rewards and the registration for remote notifications. Main thread.
+public static class UserManager
 {
     // The user id of the tutorial's scripted opponent.
     public const string ReservedOpponentId = "tutorial-opponent";
 
+    // Save-store slots: the last user's id and whether notifications are on.
+    public const int StoredUserIdSlot = 0;
+    public const int NotificationsSlot = 11;
+
+    public const string EmptyIdText = "UserManager: no user id to sign in with";
+    public const string PushTokenFailedText = "UserManager: the server did not take the device token of length ";
+    public const string RegistrationIdFailedText = "UserManager: the server did not take the registration id of length ";
+    public const string NoUserForTokenText = "UserManager: the device token came before a sign-in; the game server does not get it";
+    public const string LogInEvent = "user_logged_in";
+    public const string BalanceParameter = "balance";
+    public const string JourneyRewardEvent = "journey_reward";
+    public const string JourneyRewardParameter = "reward";
+    public const string JourneyRewardPrefix = "coins_";
+    // Below the count of a first journey step of kind 0 a local reward is granted.
+    public const int LocalRewardCountLimit = 5;
+
+    static UserInformation currentUser;
+    static event Action<UserInformation> UserChanged;
+    static event Action<int> BalanceChanged;
+    static event Action<RankData> JourneyProgressed;
+    static event Action<RankData> JourneyCompleted;
+    static event Action<bool> JourneyRewardTaken;
+
+    // The manager's own handlers come first, so every later handler sees the new profile.
+    static UserManager()
+    {
+        UserChanged += OnUserChanged;
+        BalanceChanged += OnBalanceChanged;
+    }
+
     // The current user's profile; null before sign-in.
-    public static UserInformation CurrentUser { get; set; }
+    public static UserInformation CurrentUser
+    {
+        get { return currentUser; }
+        set { currentUser = value; }
+    }
+
+    public static void AddUserChanged(Action<UserInformation> handler) { UserChanged += handler; }
+    public static void RemoveUserChanged(Action<UserInformation> handler) { UserChanged -= handler; }
+    public static void AddBalanceChanged(Action<int> handler) { BalanceChanged += handler; }
+    public static void RemoveBalanceChanged(Action<int> handler) { BalanceChanged -= handler; }
+    public static void AddJourneyProgressed(Action<RankData> handler) { JourneyProgressed += handler; }
+    public static void RemoveJourneyProgressed(Action<RankData> handler) { JourneyProgressed -= handler; }
+    public static void AddJourneyCompleted(Action<RankData> handler) { JourneyCompleted += handler; }
+    public static void RemoveJourneyCompleted(Action<RankData> handler) { JourneyCompleted -= handler; }
+    public static void AddJourneyRewardTaken(Action<bool> handler) { JourneyRewardTaken += handler; }
+    public static void RemoveJourneyRewardTaken(Action<bool> handler) { JourneyRewardTaken -= handler; }
+
+    public static void RaiseUserChanged(UserInformation user)
+    {
+        GameUtils.InvokeIfSet(UserChanged, user);
+    }
+
+    public static void RaiseBalanceChanged(int balance)
+    {
+        GameUtils.InvokeIfSet(BalanceChanged, balance);
+    }
+
+    static void OnUserChanged(UserInformation user)
+    {
+        currentUser = user;
+        FlurryPlugin.SetUserID(user.Id);
+        RegisterForNotifications();
+        StoredUserId = user.Id;
+        ChangeBalance(0);
+    }
+
+    static void OnBalanceChanged(int balance)
+    {
+        if (currentUser != null)
+            currentUser.coins = balance;
+    }
+
+    // Announces the balance plus the delta; 0 announces it again.
+    public static void ChangeBalance(int delta)
+    {
+        RaiseBalanceChanged(currentUser.coins + delta);
+    }
+
+    public static int BalanceAfter(int cost)
+    {
+        return currentUser.coins - cost;
+    }
+
+    public static bool CanAfford(int cost, out int remaining)
+    {
+        remaining = BalanceAfter(cost);
+        return remaining >= 0;
+    }
+
+    public static bool CanAfford(int cost)
+    {
+        return BalanceAfter(cost) >= 0;
+    }
+
+    // The first of the player's characters whose data is of that character.
+    public static CharacterInformation FindCharacter(CharacterType id)
+    {
+        return currentUser.characters.Find(c => c.characterData != null && c.characterData.Type == id);
+    }
+
+    // Written and saved at once.
+    public static string StoredUserId
+    {
+        get { return GameSave.GetString(StoredUserIdSlot); }
+        set
+        {
+            GameSave.SetString(StoredUserIdSlot, value ?? string.Empty);
+            GameSave.Save();
+        }
+    }
+
+    public static bool NotificationsEnabled
+    {
+        get { return GameSave.GetBool(NotificationsSlot); }
+    }
+
+    public static void EnableNotifications()
+    {
+        GameSave.SetBool(NotificationsSlot, true);
+        GameSave.Save();
+        RegisterForNotifications();
+    }
+
+    // An empty id answers at once (in this call) with the failure of code 199, without a request.
+    public static void LogIn(string userId, Action<DownloadResult, List<Challenge>, UserInformation> callback)
+    {
+        if (string.IsNullOrEmpty(userId))
+        {
+            Debug.LogError(EmptyIdText);
+            GameUtils.InvokeIfSet(callback, new DownloadResult(DownloadResult.Failed), new List<Challenge>(), (UserInformation)null);
+            return;
+        }
+        DataParser.RequestLogIn(userId, (result, answer) =>
+        {
+            if (result == DownloadResult.Success)
+            {
+                RaiseUserChanged(answer.User);
+                CharacterSelection.RaiseSelectionConfirmed(answer.Character);
+                ChallengeManager.ApplyServerChallenges(answer.Challenges, null, false);
+                ActiveMissions.RaiseMissionsChanged(answer.Missions);
+                FlurryPlugin.LogEvent(LogInEvent, new Dictionary<string, string>
+                {
+                    { BalanceParameter, AnalyticsEvents.BucketLabel(currentUser.coins) },
+                });
+            }
+            GameUtils.InvokeIfSet(callback, result, answer.Challenges, answer.User);
+        });
+    }
+
+    public static void RefreshUser(Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestUser(ProfileAnswer(callback, true));
+    }
+
+    public static void SendProfileValues(int first, int second, Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestProfileValues(first, second, ProfileAnswer(callback, false));
+    }
+
+    public static void SendProfileMap(Dictionary<string, object> map, Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestProfileMap(map, ProfileAnswer(callback, true));
+    }
+
+    public static void SendProfileValue(object value, Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestProfileValue(value, ProfileAnswer(callback, true));
+    }
+
+    public static void SendProfileOption(object value, Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestProfileOption(value, ProfileAnswer(callback, true));
+    }
+
+    public static void SendProfileSetting(object value, Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestProfileSetting(value, ProfileAnswer(callback, true));
+    }
+
+    public static void SendProfileCommand(Action<DownloadResult, UserInformation> callback)
+    {
+        DataParser.RequestProfileCommand(ProfileAnswer(callback, true));
+    }
+
+    // On success: the new profile, the balance announced again (unless skipped), the selected character.
+    static Action<DownloadResult, UserInformation, CharacterInformation> ProfileAnswer(
+        Action<DownloadResult, UserInformation> callback, bool announceBalance)
+    {
+        return (result, user, character) =>
+        {
+            if (result == DownloadResult.Success)
+            {
+                RaiseUserChanged(user);
+                if (announceBalance)
+                    ChangeBalance(0);
+                CharacterSelection.RaiseSelectionConfirmed(character);
+            }
+            GameUtils.InvokeIfSet(callback, result, user);
+        };
+    }
+
+    public static void AddToBalance(int amount, Action<DownloadResult> callback)
+    {
+        DataParser.RequestBalanceChange(amount, result =>
+        {
+            if (result == DownloadResult.Success)
+                ChangeBalance(amount);
+            GameUtils.InvokeIfSet(callback, result);
+        });
+    }
+
+    public static void IncrementStep(Action<DownloadResult> callback)
+    {
+        DataParser.RequestStepIncrement(currentUser.progressLevel, (result, counter) =>
+        {
+            if (result == DownloadResult.Success)
+                currentUser.progressLevel = counter;
+            GameUtils.InvokeIfSet(callback, result);
+        });
+    }
+
+    // The step limit: the game data's rewards by step (none before the game data).
+    public static int StepLimit
+    {
+        get { return CharacterDatabase.Rewards != null ? CharacterDatabase.Rewards.Count : 0; }
+    }
+
+    // One request after another while the counter is below the limit + 1; the callback once, with the last
+    // result.
+    public static void IncrementStepUntilDone(Action<DownloadResult> callback)
+    {
+        IncrementStep(result =>
+        {
+            if (result == DownloadResult.Success && currentUser.progressLevel < StepLimit + 1)
+                IncrementStepUntilDone(callback);
+            else
+                GameUtils.InvokeIfSet(callback, result);
+        });
+    }
+
+    public const int LocalRewardSource = 1;
+    public const int ServerRewardSource = 2;
+
+    // Source 1 answers from the journey at once; source 2 asks the server; other sources do nothing.
+    public static void GetJourneyReward(int source, Action<DownloadResult, IJourneyReward> callback)
+    {
+        if (source == LocalRewardSource)
+        {
+            RankData journey = currentUser.rank;
+            journey.ConsumePendingStep();
+            RankData.Entry first = journey.FirstEntry;
+            bool granted = (first.Kind == 0 && first.Count < LocalRewardCountLimit) || (first.Kind == 1 && first.Count == 0);
+            StepJourneyReward reward = new StepJourneyReward(journey.RewardAmount, granted, first.Kind == 0);
+            if (granted)
+            {
+                UserInformation user = currentUser;
+                reward.Completion = () => GameUtils.InvokeIfSet(JourneyRewardTaken, user.IsProgressBelowLimit());
+            }
+            GameUtils.InvokeIfSet(callback, new DownloadResult(DownloadResult.Success), (IJourneyReward)reward);
+        }
+        else if (source == ServerRewardSource)
+        {
+            DataParser.RequestJourneyReward((result, reward) =>
+            {
+                if (result == DownloadResult.Success)
+                {
+                    JourneyAmountReward amount = reward as JourneyAmountReward;
+                    if (amount != null)
+                    {
+                        amount.Completion = () => ChangeBalance(amount.Amount);
+                        FlurryPlugin.LogEvent(JourneyRewardEvent, new Dictionary<string, string>
+                        {
+                            { JourneyRewardParameter, JourneyRewardPrefix + amount.Amount.ToString(CultureInfo.InvariantCulture) },
+                        });
+                    }
+                    currentUser.rank.ConsumePendingStep();
+                }
+                GameUtils.InvokeIfSet(callback, result, reward);
+            });
+        }
+    }
+
+    // 1: a milestone, 2: the journey's end (completed, then progressed), 0: nothing.
+    public static void AdvanceJourney(int steps)
+    {
+        RankData journey = currentUser.rank;
+        int reached = journey.AddPoints(steps);
+        if (reached == 2)
+            GameUtils.InvokeIfSet(JourneyCompleted, journey);
+        if (reached == 1 || reached == 2)
+            GameUtils.InvokeIfSet(JourneyProgressed, journey);
+    }
+
+    // Nothing on the desktop and editor platforms or while notifications are off; the service is made and
+    // registered once.
+    public static void RegisterForNotifications()
+    {
+        int platform = Application.platform;
+        if (platform == 0 || platform == 1 || platform == 2 || platform == 7 || !NotificationsEnabled)
+            return;
+        if (!ServerRegistration.IsEnabled && !ServerRegistration.IsBusy)
+            ServerRegistration.SetEnabled(true);
+        if (Notifications.Instance == null)
+            Notifications.Initialize(true).Register(OnDeviceToken);
+    }
+
+    // The token to the game server, then the registration id when the service has one; the token also goes
+    // to the registration service, which waits for a request under way and then synchronises. The token is
+    // an address for pushes: only its length is logged.
+    static void OnDeviceToken(string token)
+    {
+        // The token may come before anyone signed in: the game server then has no user path for it.
+        if (currentUser == null)
+            Debug.LogWarning(NoUserForTokenText);
+        else
+            SendDeviceToken(token);
+        if (ServerRegistration.RegisterUri != null && ServerRegistration.UnregisterUri != null)
+            ServerRegistration.SetEnabledAndSync(ServerRegistration.IsEnabled, token);
+    }
+
+    static void SendDeviceToken(string token)
+    {
+        DataParser.RequestRegisterPushToken(token, result =>
+        {
+            if (result != DownloadResult.Success)
+                Debug.LogError(PushTokenFailedText + (token ?? string.Empty).Length.ToString(CultureInfo.InvariantCulture));
+            string id = Notifications.Instance.RegistrationId;
+            if (!string.IsNullOrEmpty(id))
+            {
+                DataParser.RequestRegisterRegistrationId(id, idResult =>
+                {
+                    if (idResult != DownloadResult.Success)
+                        Debug.LogError(RegistrationIdFailedText + id.Length.ToString(CultureInfo.InvariantCulture));
+                });
+            }
+        });
+    }
+
+    // A journey reward: an optional completion that Claim runs once.
+    public class IJourneyReward
+    {
+        public Action Completion;
+
+        public void Claim()
+        {
+            Action completion = Completion;
+            Completion = null;
+            GameUtils.InvokeIfSet(completion);
+        }
+    }
+
+    // A reward of coins, as the server answers it.
+    public class JourneyAmountReward : IJourneyReward
+    {
+        public int Amount;
+
+        public JourneyAmountReward(int amount)
+        {
+            Amount = amount;
+        }
+    }
+
+    // A reward of the local journey state.
+    public class StepJourneyReward : IJourneyReward
+    {
+        public int Amount;
+        public bool Granted;
+        public bool FirstKind;
+
+        public StepJourneyReward(int amount, bool granted, bool firstKind)
+        {
+            Amount = amount;
+            Granted = granted;
+            FirstKind = firstKind;
+        }
+    }
 }
 
 // The extended tutorial's state.
@@ -15,4 +398,26 @@ public class ExtendedTutorialManager
 {
     // The ids of the tutorial steps the player has done, as the profile gives them.
     public static List<int> TutorialProgress;
+}
+
+// The character the player confirmed in the selection.
+public static class CharacterSelection
+{
+    public static event Action<CharacterInformation> SelectionConfirmed;
+
+    public static void RaiseSelectionConfirmed(CharacterInformation character)
+    {
+        GameUtils.InvokeIfSet(SelectionConfirmed, character);
+    }
+}
+
+// The player's active missions as the server last sent them.
+public static class ActiveMissions
+{
+    public static event Action<List<ActiveMission>> MissionsChanged;
+
+    public static void RaiseMissionsChanged(List<ActiveMission> missions)
+    {
+        GameUtils.InvokeIfSet(MissionsChanged, missions);
+    }
 }

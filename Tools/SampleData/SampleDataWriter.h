@@ -61,7 +61,8 @@ namespace SampleData
         // The service settings file's lines, in order; empty values by default.
         std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
             { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" },
-            { "RemoteSettingsAddress", "" }, { "RegistrationRegisterAddress", "" }, { "RegistrationUnregisterAddress", "" } };
+            { "RemoteSettingsAddress", "" }, { "RegistrationRegisterAddress", "" }, { "RegistrationUnregisterAddress", "" },
+            { "GameServerAddress", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

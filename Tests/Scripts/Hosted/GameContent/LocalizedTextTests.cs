@@ -80,7 +80,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             // A number is no member name, even one of a defined id.
             Assert.Throws<ArgumentException>(() => LocalizedText.Get("87"));
             Assert.Throws<NullReferenceException>(() => LocalizedText.Get(TextId.None));
-            Assert.Throws<IndexOutOfRangeException>(() => LocalizedText.Get((TextId)303));
+            Assert.Throws<IndexOutOfRangeException>(() => LocalizedText.Get((TextId)325));
 
             object[][] cases =
             {

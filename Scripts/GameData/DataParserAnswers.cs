@@ -1,0 +1,63 @@
+using System;
+using NerraEngine;
+
+// The answer handlers of the server calls: a successful answer's text is parsed (on a worker, or on the main
+// thread for the few calls that write static tables); whatever the parse raises is logged and turns the
+// result into a failure; the caller's delivery then runs once on the main thread.
+public static partial class DataParser
+{
+    public const string ParseFailedText = "DataParser: the answer could not be read: ";
+
+    // The result as it came, or a fresh failure when the parse of a successful answer raised. A result
+    // other than success leaves the text unread.
+    public static DownloadResult ParseAnswer(string text, DownloadResult result, Action<object> parse)
+    {
+        if (result != DownloadResult.Success)
+            return result;
+        try
+        {
+            parse(JsonCodec.Deserialize(text));
+            return result;
+        }
+        catch (Exception e)
+        {
+            Debug.LogError(ParseFailedText + e.Message);
+            return new DownloadResult(DownloadResult.Failed);
+        }
+    }
+
+    // An answer handler that parses on a pool thread and queues the delivery on the main thread (delay 0,
+    // engine time). The worker catches everything at its top: the pool drops what escapes, and the caller
+    // would wait for ever.
+    // The character table is built here, on the main thread, before the worker reads it: building it loads
+    // materials, which only the main thread may do.
+    public static DownloadResultCallback InBackground(Action<object> parse, Action<DownloadResult> deliver)
+    {
+        return (text, result) =>
+        {
+            CharacterDatabase.Get();
+            ThreadPooling.RunInBackground(() => ParseAndQueue(text, result, parse, deliver));
+        };
+    }
+
+    static void ParseAndQueue(string text, DownloadResult result, Action<object> parse, Action<DownloadResult> deliver)
+    {
+        DownloadResult outcome;
+        try
+        {
+            outcome = ParseAnswer(text, result, parse);
+        }
+        catch (Exception e)
+        {
+            Debug.LogError(ParseFailedText + e.Message);
+            outcome = new DownloadResult(DownloadResult.Failed);
+        }
+        ThreadPooling.Enqueue(() => deliver(outcome), 0.0f, true);
+    }
+
+    // The same on the main thread, delivered at once.
+    public static DownloadResultCallback OnMainThread(Action<object> parse, Action<DownloadResult> deliver)
+    {
+        return (text, result) => deliver(ParseAnswer(text, result, parse));
+    }
+}

@@ -1,0 +1,568 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Reflection;
+using System.Text;
+using System.Threading;
+using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.GameContent;
+using Nerra.Tests.Scripts.Hosted.GameData;
+using NerraEngine;
+using NUnit.Framework;
+using Vintar.Common;
+using Vintar.HTTP;
+using Vintar.Plugins.Flurry;
+using Vintar.Plugins.Notifications;
+
+namespace Nerra.Tests.Scripts.Hosted.Social
+{
+    // A game-server stand-in on 127.0.0.1 answering the user manager's calls by method and path.
+    internal sealed class GameServerStandIn : IDisposable
+    {
+        public readonly ScriptedServer Server;
+        // Requests answered with a failure: "METHOD /path" and the ordinal of that kind from 1.
+        public readonly HashSet<string> Failing = new HashSet<string>();
+        readonly Dictionary<string, int> seen = new Dictionary<string, int>();
+
+        public GameServerStandIn()
+        {
+            Server = new ScriptedServer((n, request) => ScriptedServer.Reply(Answer(request)));
+            DataParser.ServerUrl = "http://127.0.0.1:" + Server.Port + "/";
+        }
+
+        string Answer(string request)
+        {
+            string line = request.Substring(0, request.IndexOf(' ', request.IndexOf(' ') + 1));
+            int count;
+            lock (seen)
+            {
+                seen.TryGetValue(line, out count);
+                seen[line] = ++count;
+            }
+            if (Failing.Contains(line) || Failing.Contains(line + " " + count))
+                return Reply("500 Internal Server Error", "{\"code\": 1, \"message\": \"no\"}");
+            if (line == "POST /login" || line == "GET /users/u-1" || line.StartsWith("PUT /users/u-1/profile"))
+                return Reply("200 OK", ServerAnswers.Text("user"));
+            if (line == "GET /users/u-1/journey-reward")
+                return Reply("200 OK", ServerAnswers.Text("journey"));
+            return Reply("200 OK", "");
+        }
+
+        static string Reply(string status, string body)
+        {
+            int length = Encoding.UTF8.GetByteCount(body);
+            return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " + length + "\r\n\r\n" + body;
+        }
+
+        // "METHOD /path" per request, in arrival order.
+        public string[] Lines
+        {
+            get { return Server.Requests.Select(r => r.Substring(0, r.IndexOf(' ', r.IndexOf(' ') + 1))).ToArray(); }
+        }
+
+        public void Dispose()
+        {
+            Server.Dispose();
+            DataParser.ServerUrl = string.Empty;
+        }
+    }
+
+    // The user manager against the stand-in, with the analytics stand-in recording.
+    [TestFixture]
+    public class UserManagerTests
+    {
+        GameDataSnapshot snapshot;
+        UserInformation user;
+        List<int> tutorial;
+        float timeout;
+        string storedId;
+        readonly List<Action> unsubscribe = new List<Action>();
+
+        static void ForgetAnalytics()
+        {
+            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+        }
+
+        [SetUp]
+        public void SetUp()
+        {
+            snapshot = new GameDataSnapshot();
+            DataParser.ParseGameData(ServerAnswers.Object("game-data"));
+            user = UserManager.CurrentUser;
+            tutorial = ExtendedTutorialManager.TutorialProgress;
+            storedId = UserManager.StoredUserId;
+            timeout = CoroutineJobs.DefaultTimeout;
+            CoroutineJobs.DefaultTimeout = 0;
+            GameSave.SetBool(UserManager.NotificationsSlot, false);
+            TestAds.Reset();
+            ForgetAnalytics();
+            FlurryPlugin.Init("key", false, "");
+            HostBackoff.Reset("127.0.0.1");
+            Notifications.Instance = null;
+            foreach (string key in new[] { ServerRegistration.ValueKey, ServerRegistration.PendingUnregisterKey,
+                                           ServerRegistration.LastRegistrationKey, ServerRegistration.EnabledKey })
+                PlayerPrefs.DeleteKey(key);
+        }
+
+        [TearDown]
+        public void TearDown()
+        {
+            foreach (Action action in unsubscribe)
+                action();
+            unsubscribe.Clear();
+            snapshot.Dispose();
+            UserManager.CurrentUser = user;
+            ExtendedTutorialManager.TutorialProgress = tutorial;
+            UserManager.StoredUserId = storedId;
+            GameSave.SetBool(UserManager.NotificationsSlot, false);
+            GameSave.Save();
+            CoroutineJobs.DefaultTimeout = timeout;
+            Notifications.Instance = null;
+            TestAds.Reset();
+            ForgetAnalytics();
+        }
+
+        // A profile of that balance and counter with one fighter.
+        static UserInformation Profile(int coins, int counter)
+        {
+            CharacterInformation fighter = new CharacterInformation();
+            fighter.id = "c-9";
+            fighter.characterData = CharacterDatabase.Get()[CharacterType.Fighter3];
+            return new UserInformation("u-1", "Kai", "", coins, new List<CharacterInformation> { fighter },
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), counter, new List<int>(), false);
+        }
+
+        static void Until(Func<bool> done, string what)
+        {
+            for (int i = 0; i < 6000 && !done(); ++i)
+            {
+                TestHost.DrivenFrameLoop(1, 0.001f);
+                if (!done())
+                    Thread.Sleep(5);
+            }
+            TestHost.DrivenFrameLoop(3, 0.001f);
+            Assert.That(done(), Is.True, what);
+        }
+
+        void OnUserChanged(Action<UserInformation> handler)
+        {
+            UserManager.AddUserChanged(handler);
+            unsubscribe.Add(() => UserManager.RemoveUserChanged(handler));
+        }
+
+        void OnBalance(Action<int> handler)
+        {
+            UserManager.AddBalanceChanged(handler);
+            unsubscribe.Add(() => UserManager.RemoveBalanceChanged(handler));
+        }
+
+        [Test]
+        public void ALogInPublishesTheProfileBeforeTheScreensAndReportsIt()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            {
+                List<string> seen = new List<string>();
+                OnUserChanged(u => seen.Add("user " + u.Id + " current " + (UserManager.CurrentUser == u)));
+                OnBalance(b => seen.Add("balance " + b));
+                Action<CharacterInformation> selected = c => seen.Add("selected " + c.id);
+                CharacterSelection.SelectionConfirmed += selected;
+                unsubscribe.Add(() => CharacterSelection.SelectionConfirmed -= selected);
+                Action<List<ActiveMission>> missions = m => seen.Add("missions " + m.Count);
+                ActiveMissions.MissionsChanged += missions;
+                unsubscribe.Add(() => ActiveMissions.MissionsChanged -= missions);
+
+                int calls = 0;
+                DownloadResult answered = null;
+                List<Challenge> challenges = null;
+                UserInformation profile = null;
+                UserManager.LogIn("u-1", (r, c, u) => { ++calls; answered = r; challenges = c; profile = u; });
+                Until(() => calls > 0, "the log-in answer");
+                Assert.That(calls, Is.EqualTo(1));
+                Assert.That(answered == DownloadResult.Success, answered.ToString());
+                Assert.That(profile, Is.SameAs(UserManager.CurrentUser));
+                Assert.That(profile.Id, Is.EqualTo("u-1"));
+                Assert.That(challenges.Select(c => c.Id).ToArray(), Is.EqualTo(new[] { "ch-1", "ch-2", "" }));
+                Assert.That(ChallengeManager.Challenges, Is.SameAs(challenges));
+                Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user u-1 current True", "selected c-2", "missions 1" }));
+                Assert.That(UserManager.StoredUserId, Is.EqualTo("u-1"));
+                Assert.That(server.Lines, Is.EqualTo(new[] { "POST /login" }));
+                Assert.That(server.Server.Requests[0], Is.StringEnding("{\"userId\":\"u-1\"}"));
+                string[] record = TestAds.AnalyticsRecord();
+                Assert.That(record, Has.Member("user u-1"));
+                Assert.That(record, Has.Member("event " + UserManager.LogInEvent + " {balance: 50-100}"));
+            }
+        }
+
+        [Test]
+        public void AnEmptyIdAnswersTheFailureAtOnceWithoutARequest()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            {
+                foreach (string id in new[] { "", null })
+                {
+                    List<string> answers = new List<string>();
+                    TestHost.BeginLogCapture();
+                    UserManager.LogIn(id, (r, c, u) => answers.Add((int)r.MessageTextId + " " + c.Count + " " + (u == null)));
+                    string[] log = TestHost.EndLogCapture();
+                    Assert.That(answers, Is.EqualTo(new[] { "199 0 True" }));
+                    Assert.That(log, Is.EqualTo(new[] { UserManager.EmptyIdText }));
+                }
+                TestHost.DrivenFrameLoop(20, 0.01f);
+                Thread.Sleep(100);
+                Assert.That(server.Lines, Is.Empty);
+            }
+        }
+
+        // A server that answers what no game server would: the log-in fails cleanly and nothing changes.
+        static IEnumerable<TestCaseData> HostileAnswers()
+        {
+            yield return new TestCaseData("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{\"userId\"", "ServerFailedMessage")
+                .SetName("a cut JSON body");
+            yield return new TestCaseData("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n[]", "ServerFailedMessage")
+                .SetName("a list for the profile");
+            yield return new TestCaseData("HTTP/1.1 200 OK\r\nContent-Length: 23\r\n\r\n{\"userId\": 5, \"x\": [1]}",
+                "ServerFailedMessage").SetName("a profile of the wrong keys");
+            yield return new TestCaseData("\u0000\u0001garbage\r\n\r\n", "NoResponseMessage").SetName("no HTTP at all");
+            yield return new TestCaseData("HTTP/1.1 200 OK\r\nContent-Length: 99999\r\n\r\nshort", "NoResponseMessage")
+                .SetName("a body shorter than its length");
+        }
+
+        [TestCaseSource("HostileAnswers")]
+        public void AHostileServerFailsTheLogInAndChangesNothing(string reply, string expected)
+        {
+            using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(reply)))
+            {
+                DataParser.ServerUrl = "http://127.0.0.1:" + server.Port + "/";
+                try
+                {
+                    UserInformation before = Profile(5, 0);
+                    UserManager.CurrentUser = before;
+                    List<string> events = new List<string>();
+                    OnUserChanged(u => events.Add("user"));
+                    OnBalance(b => events.Add("balance"));
+                    List<string> answers = new List<string>();
+                    TestHost.BeginLogCapture();
+                    UserManager.LogIn("u-1", (r, c, u) => answers.Add(r + " " + c.Count + " " + (u == null)));
+                    Until(() => answers.Count > 0, "the answer");
+                    TestHost.EndLogCapture();
+                    Assert.That(answers, Is.EqualTo(new[] { expected + " 0 True" }));
+                    Assert.That(events, Is.Empty);
+                    Assert.That(UserManager.CurrentUser, Is.SameAs(before));
+                }
+                finally
+                {
+                    DataParser.ServerUrl = string.Empty;
+                }
+            }
+        }
+
+        [TestCase("")]
+        [TestCase("http://example.invalid/")]
+        [TestCase("ftp://127.0.0.1/")]
+        public void WithoutAnAcceptedServerAddressNothingIsSent(string address)
+        {
+            DataParser.ServerUrl = address;
+            UserManager.CurrentUser = Profile(5, 0);
+            List<DownloadResult> answers = new List<DownloadResult>();
+            TestHost.BeginLogCapture();
+            UserManager.AddToBalance(5, answers.Add);
+            Assert.That(answers, Is.Empty, "not within the call");
+            TestHost.DrivenFrameLoop(2, 0.01f);
+            string[] log = TestHost.EndLogCapture();
+            DataParser.ServerUrl = string.Empty;
+            Assert.That(answers.Count, Is.EqualTo(1));
+            Assert.That(answers[0] == DownloadResult.NoResponse, Is.True);
+            Assert.That(UserManager.CurrentUser.coins, Is.EqualTo(5));
+            Assert.That(log.Count(l => l.StartsWith(DataParser.NoServerText)), Is.EqualTo(1));
+        }
+
+        [Test]
+        public void TheBalanceIsAnnouncedAndAffordability()
+        {
+            UserManager.CurrentUser = Profile(100, 0);
+            List<int> announced = new List<int>();
+            OnBalance(announced.Add);
+            UserManager.ChangeBalance(-30);
+            Assert.That(announced, Is.EqualTo(new[] { 70 }));
+            Assert.That(UserManager.CurrentUser.coins, Is.EqualTo(70));
+            UserManager.CurrentUser.coins = 100;
+            int remaining;
+            Assert.That(UserManager.CanAfford(150, out remaining), Is.False);
+            Assert.That(remaining, Is.EqualTo(-50));
+            Assert.That(UserManager.CanAfford(100), Is.True);
+            Assert.That(UserManager.BalanceAfter(40), Is.EqualTo(60));
+            Assert.That(UserManager.FindCharacter(CharacterType.Fighter3).id, Is.EqualTo("c-9"));
+            Assert.That(UserManager.FindCharacter(CharacterType.Fighter4), Is.Null);
+        }
+
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AddingToTheBalanceChangesItOnlyOnSuccess(bool fails)
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            {
+                if (fails)
+                    server.Failing.Add("POST /users/u-1/coins");
+                UserManager.CurrentUser = Profile(100, 0);
+                List<int> announced = new List<int>();
+                OnBalance(announced.Add);
+                List<DownloadResult> answers = new List<DownloadResult>();
+                UserManager.AddToBalance(25, answers.Add);
+                Until(() => answers.Count > 0, "the answer");
+                Assert.That(answers.Count, Is.EqualTo(1));
+                Assert.That(answers[0] == (fails ? DownloadResult.Failed : DownloadResult.Success), answers[0].ToString());
+                Assert.That(announced, Is.EqualTo(fails ? new int[0] : new[] { 125 }));
+                Assert.That(UserManager.CurrentUser.coins, Is.EqualTo(fails ? 100 : 125));
+                Assert.That(server.Server.Requests.Single(), Is.StringEnding("\r\n\r\n25"));
+            }
+        }
+
+        [TestCase(0, 3, 4, "ResultSuccess")]
+        [TestCase(2, 2, 2, "ServerFailedMessage")]
+        public void StepsAreCountedUpToTheLimitOneRequestEach(int failing, int requests, int counter, string result)
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            {
+                if (failing > 0)
+                    server.Failing.Add("POST /users/u-1/progress " + failing);
+                CharacterDatabase.Rewards = new Dictionary<int, RewardData>
+                {
+                    { 1, new RewardData(0, 0, 0) }, { 2, new RewardData(0, 0, 0) }, { 3, new RewardData(0, 0, 0) },
+                };
+                UserManager.CurrentUser = Profile(0, 1);
+                List<DownloadResult> answers = new List<DownloadResult>();
+                UserManager.IncrementStepUntilDone(answers.Add);
+                Until(() => answers.Count > 0, "the answer");
+                TestHost.DrivenFrameLoop(20, 0.01f);
+                Assert.That(answers.Select(a => a.ToString()).ToArray(), Is.EqualTo(new[] { result }));
+                Assert.That(server.Lines.Length, Is.EqualTo(requests));
+                Assert.That(UserManager.CurrentUser.progressLevel, Is.EqualTo(counter));
+            }
+        }
+
+        [Test]
+        public void ARefreshPublishesTheProfileTheBalanceAndTheSelectionAndAFailureNothing()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            {
+                UserManager.CurrentUser = Profile(7, 0);
+                List<string> seen = new List<string>();
+                OnUserChanged(u => seen.Add("user"));
+                OnBalance(b => seen.Add("balance " + b));
+                Action<CharacterInformation> selected = c => seen.Add("selected " + c.id);
+                CharacterSelection.SelectionConfirmed += selected;
+                unsubscribe.Add(() => CharacterSelection.SelectionConfirmed -= selected);
+                List<DownloadResult> answers = new List<DownloadResult>();
+                UserManager.RefreshUser((r, u) => answers.Add(r));
+                Until(() => answers.Count > 0, "the refresh");
+                // The manager's own handler announces the balance before the screens' handlers run; the refresh
+                // announces it once more.
+                Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user", "balance 100", "selected c-2" }));
+                seen.Clear();
+                UserManager.SendProfileValues(1, 2, (r, u) => answers.Add(r));
+                Until(() => answers.Count > 1, "the profile values");
+                Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user", "selected c-2" }));
+                seen.Clear();
+                UserInformation current = UserManager.CurrentUser;
+                server.Failing.Add("GET /users/u-1");
+                UserManager.RefreshUser((r, u) => answers.Add(r));
+                Until(() => answers.Count > 2, "the failed refresh");
+                Assert.That(answers[2] == DownloadResult.Failed, Is.True);
+                Assert.That(seen, Is.Empty);
+                Assert.That(UserManager.CurrentUser, Is.SameAs(current));
+                Assert.That(server.Server.Requests[1], Is.StringEnding("{\"first\":1,\"second\":2}"));
+            }
+        }
+
+        [TestCase(0, 4, true)]
+        [TestCase(0, 5, false)]
+        [TestCase(1, 0, true)]
+        [TestCase(1, 1, false)]
+        [TestCase(2, 0, false)]
+        public void ALocalJourneyRewardIsGrantedByItsFirstEntry(int kind, int count, bool granted)
+        {
+            UserManager.CurrentUser = Profile(0, 0);
+            RankData journey = UserManager.CurrentUser.rank;
+            journey.FirstEntry = new RankData.Entry(kind, count);
+            journey.RewardAmount = 40;
+            journey.pendingSteps = 1;
+            List<bool> taken = new List<bool>();
+            Action<bool> handler = taken.Add;
+            UserManager.AddJourneyRewardTaken(handler);
+            unsubscribe.Add(() => UserManager.RemoveJourneyRewardTaken(handler));
+            List<string> answers = new List<string>();
+            UserManager.IJourneyReward reward = null;
+            UserManager.GetJourneyReward(1, (r, w) => { answers.Add(r.ToString()); reward = w; });
+            Assert.That(answers, Is.EqualTo(new[] { "ResultSuccess" }), "at once");
+            UserManager.StepJourneyReward step = (UserManager.StepJourneyReward)reward;
+            Assert.That(new object[] { step.Amount, step.Granted, step.FirstKind }, Is.EqualTo(new object[] { 40, granted, kind == 0 }));
+            Assert.That(journey.pendingSteps, Is.EqualTo(0));
+            reward.Claim();
+            reward.Claim();
+            Assert.That(taken.Count, Is.EqualTo(granted ? 1 : 0));
+            UserManager.GetJourneyReward(1, (r, w) => { });
+            Assert.That(journey.pendingSteps, Is.EqualTo(0), "never below 0");
+            UserManager.GetJourneyReward(3, (r, w) => answers.Add("source 3"));
+            Assert.That(answers.Count, Is.EqualTo(1));
+        }
+
+        [Test]
+        public void AServerJourneyRewardPaysItsAmountOnceWhenClaimed()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            {
+                UserManager.CurrentUser = Profile(10, 0);
+                UserManager.CurrentUser.rank.pendingSteps = 2;
+                List<int> announced = new List<int>();
+                OnBalance(announced.Add);
+                UserManager.IJourneyReward reward = null;
+                int calls = 0;
+                UserManager.GetJourneyReward(2, (r, w) => { ++calls; reward = w; });
+                Until(() => calls > 0, "the reward");
+                Assert.That(((UserManager.JourneyAmountReward)reward).Amount, Is.EqualTo(50));
+                Assert.That(UserManager.CurrentUser.rank.pendingSteps, Is.EqualTo(1));
+                Assert.That(announced, Is.Empty, "paid on the claim");
+                reward.Claim();
+                reward.Claim();
+                Assert.That(announced, Is.EqualTo(new[] { 60 }));
+                Assert.That(TestAds.AnalyticsRecord(), Has.Member("event " + UserManager.JourneyRewardEvent + " {reward: coins_50}"));
+            }
+        }
+
+        [Test]
+        public void AJourneyThatCompletesRaisesCompletedThenProgressed()
+        {
+            UserManager.CurrentUser = Profile(0, 0);
+            List<string> seen = new List<string>();
+            Action<RankData> progressed = j => seen.Add("progressed " + j.points);
+            Action<RankData> completed = j => seen.Add("completed " + j.points);
+            UserManager.AddJourneyProgressed(progressed);
+            UserManager.AddJourneyCompleted(completed);
+            unsubscribe.Add(() => UserManager.RemoveJourneyProgressed(progressed));
+            unsubscribe.Add(() => UserManager.RemoveJourneyCompleted(completed));
+            UserManager.CurrentUser.rank.points = 90;
+            UserManager.AdvanceJourney(20);
+            Assert.That(seen, Is.EqualTo(new[] { "completed 110", "progressed 110" }));
+            seen.Clear();
+            UserManager.AdvanceJourney(1);
+            Assert.That(seen, Is.Empty, "within a step");
+        }
+
+        static byte[] Token = { 0x0f, 0xa0, 0x12, 0xff };
+
+        [Test]
+        public void EnabledNotificationsSendTheTokenToTheServerAndTheRegistration()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            using (ScriptedServer registration = new ScriptedServer((n, r) =>
+                       ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")))
+            {
+                ServerRegistration.Configure(new Uri("http://127.0.0.1:" + registration.Port + "/register"),
+                    new Uri("http://127.0.0.1:" + registration.Port + "/unregister"));
+                UserManager.CurrentUser = Profile(0, 0);
+                UserManager.EnableNotifications();
+                Assert.That(GameSave.GetBool(UserManager.NotificationsSlot), Is.True);
+                Assert.That(Notifications.Instance, Is.Not.Null);
+                TestHost.DrivenFrameLoop(2, 0.01f);
+                TestShell.AnswerRegistration(Token, null);
+                Until(() => server.Lines.Length > 0 && registration.Requests.Length > 0, "both registrations");
+                Until(() => !ServerRegistration.IsBusy, "the registration's end");
+                Assert.That(server.Lines, Is.EqualTo(new[] { "POST /users/u-1/push-token" }), "no registration-id request");
+                Assert.That(server.Server.Requests[0], Is.StringEnding("\"0FA012FF\""));
+                Assert.That(registration.Requests.Single(), Is.StringStarting("POST /register"));
+                Assert.That(registration.Requests.Single(), Is.StringContaining("0FA012FF"));
+                UserManager.RegisterForNotifications();
+                Assert.That(Notifications.Instance, Is.Not.Null);
+                Assert.Throws<InvalidOperationException>(() => Notifications.Initialize(true));
+            }
+        }
+
+        [Test]
+        public void ATokenBeforeTheSignInGoesOnlyToTheRegistration()
+        {
+            using (GameServerStandIn server = new GameServerStandIn())
+            using (ScriptedServer registration = new ScriptedServer((n, r) =>
+                       ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")))
+            {
+                ServerRegistration.Configure(new Uri("http://127.0.0.1:" + registration.Port + "/register"),
+                    new Uri("http://127.0.0.1:" + registration.Port + "/unregister"));
+                UserManager.CurrentUser = null;
+                UserManager.EnableNotifications();
+                TestHost.DrivenFrameLoop(2, 0.01f);
+                TestHost.BeginLogCapture();
+                TestShell.AnswerRegistration(Token, null);
+                Until(() => registration.Requests.Length > 0 && !ServerRegistration.IsBusy, "the registration");
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(log, Has.Member(UserManager.NoUserForTokenText));
+                Assert.That(server.Lines, Is.Empty);
+                Assert.That(registration.Requests.Single(), Is.StringContaining("0FA012FF"));
+            }
+        }
+
+        [TestCase(7, true)]
+        [TestCase(8, false)]
+        public void NoServiceIsMadeOnTheDesktopOrWhileNotificationsAreOff(int platform, bool enabled)
+        {
+            TestAds.SetPlatform(platform);
+            UserManager.CurrentUser = Profile(0, 0);
+            if (enabled)
+                UserManager.EnableNotifications();
+            else
+                UserManager.RegisterForNotifications();
+            Assert.That(Notifications.Instance, Is.Null);
+        }
+
+        [Test]
+        public void ATokenWaitEndsEmptyOnAnErrorOrAfterTenSeconds()
+        {
+            List<string> tokens = new List<string>();
+            INotificationService service = Notifications.Initialize(true);
+            service.Register(tokens.Add);
+            TestShell.AnswerRegistration(null, "no network");
+            TestHost.DrivenFrameLoop(2, 0.01f);
+            Assert.That(tokens, Is.EqualTo(new[] { "" }));
+            Assert.That(service.RegistrationId, Is.Empty);
+            service.Register(tokens.Add);
+            TestHost.DrivenFrameLoop(2, 0.01f);
+            Assert.That(tokens.Count, Is.EqualTo(1), "still waiting");
+            // Frames of the host's clock: 9.5 s still waiting, past 10 s answered empty.
+            TestHost.DrivenFrameLoop(19, 0.5f);
+            Assert.That(tokens.Count, Is.EqualTo(1), "within 10 s");
+            TestHost.DrivenFrameLoop(3, 0.5f);
+            Assert.That(tokens, Is.EqualTo(new[] { "", "" }));
+        }
+    }
+
+    // The stored id as a later run of the game finds it: the log-in runs here, a second host reads the file.
+    [TestFixture, Category("OwnHost")]
+    public class UserManagerStoredIdTests
+    {
+        [Test]
+        public void TheSignedInIdIsThereForTheNextRun()
+        {
+            GameDataSnapshot snapshot = new GameDataSnapshot();
+            try
+            {
+                DataParser.ParseGameData(ServerAnswers.Object("game-data"));
+                using (GameServerStandIn server = new GameServerStandIn())
+                {
+                    UserManager.StoredUserId = "someone-else";
+                    int calls = 0;
+                    UserManager.LogIn("u-1", (r, c, u) => ++calls);
+                    for (int i = 0; i < 6000 && calls == 0; ++i)
+                    {
+                        TestHost.DrivenFrameLoop(1, 0.001f);
+                        Thread.Sleep(5);
+                    }
+                    Assert.That(calls, Is.EqualTo(1));
+                }
+                ChildRun run = ChildRun.Start("load", Environment.GetEnvironmentVariable("XDG_DATA_HOME"));
+                Assert.That(run.Values["UserId"], Is.EqualTo("u-1"));
+            }
+            finally
+            {
+                snapshot.Dispose();
+            }
+        }
+    }
+}
