@@ -106,6 +106,13 @@ bool TextFormatter::Prepare()
     return m_BaseLineHeight <= m_Settings.maxHeight;
 }
 
+void TextFormatter::UseIndexStorage(int material, uint16_t* storage, size_t capacity)
+{
+    dynamic_array<uint16_t>& indices = m_Indices[material];
+    indices.assign_external(storage, capacity);
+    indices.clear();
+}
+
 bool TextFormatter::Run(bool requireFirstLine)
 {
     if (!Prepare() && requireFirstLine)

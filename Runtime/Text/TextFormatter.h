@@ -65,6 +65,8 @@ public:
     // Parses the markup, counts materials, caches the glyphs and sizes the outputs; true when one line of the
     // base height fits the max height.
     bool Prepare();
+    // After Prepare: the material's index list uses the caller's storage while it holds (6 indices a glyph).
+    void UseIndexStorage(int material, uint16_t* storage, size_t capacity);
     // Lays out every character; false when the text did not fit the height (what was placed stays valid).
     bool Layout();
     // Prepare, then Layout, unless the first line does not fit and the caller requires it.
