@@ -86,6 +86,8 @@ public:
     const dynamic_array<float>& GetLineHeights() const { return m_LineHeights; }
     const dynamic_array<TextFormatChange>& GetFormatChanges() const { return m_Changes; }
     float GetBaseLineHeight() const { return m_BaseLineHeight; }
+    // The height of the line being laid out when the layout stopped.
+    float GetCurrentLineHeight() const { return m_LineHeight; }
     int GetBasePixelSize() const { return m_BasePixelSize; }
 
 private:
