@@ -5,13 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Runtime/Text/TextBenchFont.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
@@ -20,32 +19,6 @@
 
 namespace
 {
-    Font& SharedFont()
-    {
-        static Font* font = [] {
-            EnsureBenchGameObjectModel();
-            Font::InitializeClass();
-            Texture2D* texture = static_cast<Texture2D*>(ProduceObjectOfClass<Texture2D>(kMemTexture, 0));
-            texture->AssignNewInstanceID();
-            texture->Reset();
-            Font* made = static_cast<Font*>(ProduceObjectOfClass<Font>(kMemFont, 0));
-            made->AssignNewInstanceID();
-            made->Reset();
-            made->SetConvertCase(Font::kDynamicFont);
-            made->SetFontSize(16);
-            made->SetLineSpacing(19.0f);
-            made->SetAscent(15.0f);
-            made->SetTexture(texture);
-            made->GetFontNames().push_back("DejaVu Sans");
-            std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            made->GetFontData().assign(bytes.begin(), bytes.end());
-            made->AwakeAfterLoad(3);
-            return made;
-        }();
-        return *font;
-    }
-
     std::vector<uint16_t> Text()
     {
         std::vector<uint16_t> text;
@@ -63,7 +36,7 @@ namespace
     void BM_CachedTextLookupAgainstGenerating(benchmark::State& state)
     {
         NerraBench::GetES2Device();
-        Font& font = SharedFont();
+        Font& font = NerraBench::SharedDynamicFont();
         const std::vector<uint16_t> text = Text();
         TextMeshGenerator::Flush();
         Lookup(font, text);
@@ -86,7 +59,7 @@ namespace
             state.SkipWithError("no OpenGL ES context");
             return;
         }
-        Font& font = SharedFont();
+        Font& font = NerraBench::SharedDynamicFont();
         const std::vector<uint16_t> text = Text();
         TextMeshGenerator::Flush();
         TextMeshGenerator* generator = Lookup(font, text);

@@ -20,6 +20,7 @@
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Text/BuiltinFontTestSupport.h"
 #include "Tests/Runtime/Text/FreeTypeReference.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -67,25 +68,15 @@ namespace
             ASSERT_TRUE(device->created);
             Font::InitializeClass();
             PlayerFrameCounter = 1;
-            const std::string path = folder.Join("nerra default resources");
-            {
-                SampleData::FileBuilder resources(*manager, "Library/nerra default resources");
-                std::string error;
-                ASSERT_TRUE(SampleData::AddBuiltinFont(resources, SampleData::Options(), error)) << error;
-                ASSERT_TRUE(resources.Write(path, error)) << error;
-            }
-            manager->SetPathRemap("Library/nerra default resources", path);
-            GetBuiltinResources().Clear();
-            RegisterBuiltinResources(GetBuiltinResources());
+            ASSERT_EQ(NerraTest::RegisterSampleBuiltinResources(*manager, folder), "");
             font = static_cast<Font*>(GetBuiltinResources().GetResource(ClassID::Font, "Arial.ttf"));
             ASSERT_NE(font, nullptr);
             ASSERT_TRUE(font->IsDynamic());
         }
         void TearDown() override
         {
-            if (font != nullptr)
-                Track(font);
-            GetBuiltinResources().Clear();
+            NerraTest::DeleteSampleBuiltinResources();
+            font = nullptr;
             bitmapFonts.clear();
             Font::CleanupClass();
             PlayerFrameCounter = 0;
@@ -150,7 +141,6 @@ namespace
         }
 
         std::unique_ptr<NerraTest::TextureDeviceFixture> device;
-        TemporaryFolder folder;
         Font* font = nullptr;
         std::vector<NerraTest::ObjectPtr<Font>> bitmapFonts;
     };

@@ -29,6 +29,7 @@
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
+#include "Tests/Runtime/Text/BuiltinFontTestSupport.h"
 #include "Tests/Runtime/Text/FreeTypeReference.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -68,15 +69,7 @@ namespace
             Font::InitializeClass();
             PlayerFrameCounter = 1;
             TextMeshGenerator::Flush();
-            const std::string path = folder.Join("nerra default resources");
-            {
-                SampleData::FileBuilder resources(*manager, "Library/nerra default resources");
-                ASSERT_TRUE(SampleData::AddBuiltinFont(resources, SampleData::Options(), error)) << error;
-                ASSERT_TRUE(resources.Write(path, error)) << error;
-            }
-            manager->SetPathRemap("Library/nerra default resources", path);
-            GetBuiltinResources().Clear();
-            RegisterBuiltinResources(GetBuiltinResources());
+            ASSERT_EQ(NerraTest::RegisterSampleBuiltinResources(*manager, folder), "");
             font = TextMeshGenerator::GetDefaultFont();
             ASSERT_NE(font, nullptr);
             ASSERT_EQ(font, GetBuiltinResources().GetResource(ClassID::Font, "Arial.ttf"));
@@ -84,12 +77,8 @@ namespace
         void TearDown() override
         {
             TextMeshGenerator::Flush();
-            if (font != nullptr)
-            {
-                Track(font->GetMaterial());
-                Track(font);
-            }
-            GetBuiltinResources().Clear();
+            NerraTest::DeleteSampleBuiltinResources();
+            font = nullptr;
             bitmapFonts.clear();
             Font::CleanupClass();
             PlayerFrameCounter = 0;
@@ -133,7 +122,6 @@ namespace
         ScopedEnvironment cacheHome{ "XDG_CACHE_HOME", home.Join("cache") };
         Nerra::HeadlessGLContext context;
         std::unique_ptr<Nerra::GfxDevice> device;
-        TemporaryFolder folder;
         Font* font = nullptr;
         std::vector<NerraTest::ObjectPtr<Font>> bitmapFonts;
     };
