@@ -352,6 +352,33 @@ TEST_F(TextLayoutTest, MarkupIsLaidOutAsInvisibleTagsOrAsTextWhenInvalid)
     }
 }
 
+TEST_F(TextLayoutTest, ACutQuadHidesTheRestAndADroppedWordTakesItsIndicesAlong)
+{
+    TextLayoutSettings settings = Settings(16);
+    settings.richText = true;
+    {
+        // The quad's attributes run to the end of the text: its characters stay empty quads up to the end.
+        const std::unique_ptr<Laid> laid = LayOut(Units("a<quad x=1"), settings);
+        const TextFormatter& f = *laid->formatter;
+        ASSERT_EQ(f.GetFormatChanges().size(), 2u);
+        ASSERT_EQ(f.GetVertexCount(), 11 * 4);
+        EXPECT_EQ(f.GetIndices(0).size(), 6u) << "only a is drawn";
+        for (int i = 1; i <= 10; ++i)
+            for (int corner = 1; corner < 4; ++corner)
+                EXPECT_EQ(laid->Vertex(i, corner).position, laid->Vertex(i, 0).position) << i;
+    }
+    // A second line that does not fit the height: its word's vertices are dropped, and its indices with them.
+    settings.maxWidth = Glyph('w', 16).advance * 2.0f + 1.0f;
+    settings.maxHeight = BaseLineHeight(16) * 1.5f;
+    const std::unique_ptr<Laid> laid = LayOut(Units("ww ww"), settings);
+    const TextFormatter& f = *laid->formatter;
+    EXPECT_FALSE(laid->laidOut);
+    EXPECT_EQ(f.GetVertexCount(), 3 * 4);
+    EXPECT_EQ(f.GetIndices(0).size(), 2u * 6);
+    for (uint16_t index : f.GetIndices(0))
+        EXPECT_LT(int(index), f.GetVertexCount());
+}
+
 TEST_F(TextLayoutTest, ALargerSizeRaisesItsLine)
 {
     TextLayoutSettings settings = Settings(16);
