@@ -562,6 +562,4 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern float Internal_GetCursorFlashSpeed();
     }
-
-    public sealed class TextGenerator { }
 }

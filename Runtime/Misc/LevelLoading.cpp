@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -196,6 +197,7 @@ void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIn
 void UnloadPreviousLevel()
 {
     const double start = GetTimeSinceStartup();
+    TextMeshGenerator::Flush();
     std::vector<int> ids;
     Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
     std::vector<int> doomed;

@@ -49,6 +49,7 @@
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
@@ -346,6 +347,8 @@ void CleanupEngine()
     ReleaseAllTempRenderTextures();
     Prismal::ForgetGrabTextures();
     DestroyTempRenderTexturePool();
+    // The cached text meshes go before the world deletes every object.
+    TextMeshGenerator::Flush();
     DestroyWorld();
     CleanupGUIManager();
     CleanupMessageRegistry();

@@ -32,6 +32,7 @@
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Player/Hooks/PlayerFrameCounter.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
 
 using namespace Nerra;
@@ -220,6 +221,7 @@ int PlayerLoop()
     // Renderers not seen last frame hear "OnBecameInvisible".
     CullingSceneFrameStart();
 
+    TextMeshGenerator::GarbageCollect();
     Hook(hooks.canvasUpdate);
 
     if (playing && input)

@@ -17,15 +17,6 @@
 
 using namespace Nerra;
 
-Mesh* CreateMeshObject(MemoryLabel label, int awakeMode)
-{
-    Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(label, kCreateObjectDefault));
-    mesh->AssignNewInstanceID();
-    mesh->Reset();
-    mesh->AwakeAfterLoad(awakeMode);
-    return mesh;
-}
-
 namespace
 {
     NERRA_BINDING_CONVERSIONS(Mesh, Mesh)

@@ -1,10 +1,4 @@
 #pragma once
-// Meshes made from code.
+// Meshes made from code: CreateMeshObject lives with the meshes.
 
-#include "Runtime/Allocator/MemoryLabels.h"
-
-class Mesh;
-
-// A new mesh as a script's constructor makes one, without a managed object: allocated, given an instance id,
-// reset and woken with the load mode.
-Mesh* CreateMeshObject(MemoryLabel label, int awakeMode);
+#include "Runtime/Meshes/MeshCreation.h"

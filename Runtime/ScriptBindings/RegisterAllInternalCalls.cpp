@@ -11,6 +11,7 @@
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 
 extern const InternalCallTable kFontBindings;
+extern const InternalCallTable kTextGeneratorBindings;
 extern const InternalCallTable kGUILayerBindings;
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationEventBindings;
@@ -121,6 +122,7 @@ namespace
 
     const InternalCallTable* const kTables[] = {
         &kFontBindings,
+        &kTextGeneratorBindings,
         &kGUILayerBindings,
         &kGUIBindings,
         &kGUIUtilityBindings,

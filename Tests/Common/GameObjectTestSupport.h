@@ -118,6 +118,10 @@ namespace NerraTest
             &RecordingComponent::OnMessage, 0);
         // A camera sends it to its game object once its render loop has drawn.
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnPostRender, &RecordingComponent::OnMessage, 0);
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnRectTransformDimensionsChange,
+            &RecordingComponent::OnMessage, 0);
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnRectTransformRemoved,
+            &RecordingComponent::OnMessage, 0);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
                  &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
             RegisterMessageHandler(RecordingComponent::kClassID, *message, &RecordingComponent::OnMessage,

@@ -3,45 +3,20 @@
 // "render_over_ours" is the rendering time over ours: the cache's gain.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Runtime/Text/TextBenchFont.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-    Font& SharedFont()
-    {
-        static Font* font = [] {
-            EnsureBenchGameObjectModel();
-            Font::InitializeClass();
-            Texture2D* texture = static_cast<Texture2D*>(ProduceObjectOfClass<Texture2D>(kMemTexture, 0));
-            texture->AssignNewInstanceID();
-            texture->Reset();
-            Font* made = static_cast<Font*>(ProduceObjectOfClass<Font>(kMemFont, 0));
-            made->AssignNewInstanceID();
-            made->Reset();
-            made->SetConvertCase(Font::kDynamicFont);
-            made->SetFontSize(16);
-            made->SetTexture(texture);
-            made->GetFontNames().push_back("DejaVu Sans");
-            std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            made->GetFontData().assign(bytes.begin(), bytes.end());
-            made->AwakeAfterLoad(3);
-            return made;
-        }();
-        return *font;
-    }
-
     void BM_RequestCachedGlyphsAgainstRendering(benchmark::State& state)
     {
-        Font& font = SharedFont();
+        Font& font = NerraBench::SharedDynamicFont();
         std::vector<uint16_t> text;
         for (int i = 0; i < 200; ++i)
             text.push_back(uint16_t(33 + (i * 7) % 94));

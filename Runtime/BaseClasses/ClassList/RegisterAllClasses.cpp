@@ -71,6 +71,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Audio/AudioManager.h"
 
@@ -193,6 +194,8 @@ namespace
         { ClassID::Sprite, &ProduceObjectOfClass<Sprite>, int(sizeof(Sprite)), nullptr, nullptr, nullptr },
         { ClassID::SpriteRenderer, &ProduceObjectOfClass<SpriteRenderer>, int(sizeof(SpriteRenderer)),
             &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
+        { ClassID::RectTransform, &ProduceObjectOfClass<UI::RectTransform>, int(sizeof(UI::RectTransform)),
+            &UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass },
 
         // 3D physics: the manager starts and stops the kit.
         { ClassID::PhysicsManager, &ProduceObjectOfClass<PhysicsManager>, int(sizeof(PhysicsManager)),

@@ -18,6 +18,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -27,6 +28,8 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
@@ -258,6 +261,50 @@ namespace
         GetPlayerLoopPhases().behaviourUpdate = &TraceUpdate;
         EXPECT_EQ(1, PlayerLoop());
         EXPECT_EQ(1u, capture.Count(LogType_Error));
+    }
+
+    // Frames collect the cached text meshes right before the canvas update: an entry lives through the fifth
+    // frame after its last use; one made only for measuring dies once the frame count reaches 6.
+    TEST_F(PlayerLoopTest, CachedTextMeshesLiveFiveFramesAfterTheirLastUse)
+    {
+        TextMeshGenerator::Flush();
+        NerraTest::ObjectPtr<Font> font = NerraTest::MakeObject<Font>();
+        font->Reset();
+        font->SetFontSize(10);
+        font->SetLineSpacing(12.0f);
+        CharacterInfo glyph;
+        glyph.index = 'a';
+        glyph.vert = Rectf(0, 0, 5, -10);
+        glyph.width = 5.0f;
+        font->GetCharacterRects().push_back(glyph);
+        font->RebuildGlyphTables();
+        const uint16_t drawn = 'a', measured = 'b';
+        const auto get = [&](const uint16_t* text) {
+            return TextMeshGenerator::Get(text, 1, font.get(), 0, 3, 0.0f, 16.0f, 1.0f, false, true,
+                ColorRGBA32(255, 255, 255, 255), 0, 0);
+        };
+        const auto frameTo = [&](int frame) {
+            while (m_Time->GetFrameCount() < frame)
+                PlayerLoop();
+            ASSERT_EQ(m_Time->GetFrameCount(), frame);
+        };
+        frameTo(2);
+        get(&measured);
+        TextMeshGenerator* entry = get(&drawn);
+        frameTo(5);
+        EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 2u);
+        EXPECT_EQ(get(&drawn), entry);
+        EXPECT_EQ(entry->GetLastUsedFrame(), 5);
+        frameTo(6);
+        ASSERT_EQ(TextMeshGenerator::GetCacheSize(), 1u) << "the measuring entry is gone";
+        frameTo(10);
+        Nerra::ChannelBindings channels;
+        entry->Render(channels);
+        EXPECT_EQ(entry->GetLastUsedFrame(), 10);
+        frameTo(15);
+        EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 1u) << "drawn in frame 10, still cached in frame 15";
+        frameTo(16);
+        EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 0u);
     }
 
     TEST_F(PlayerLoopTest, PauseNotifiesActiveGameObjectsExceptForTheSilentState)

@@ -23,6 +23,7 @@
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Text/BuiltinFontTestSupport.h"
 #include "Tests/Runtime/Text/FreeTypeReference.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -375,16 +376,7 @@ namespace
         void SetUp() override
         {
             FontFacesTest::SetUp();
-            const std::string path = folder.Join("nerra default resources");
-            {
-                SampleData::FileBuilder resources(*manager, "Library/nerra default resources");
-                std::string error;
-                ASSERT_TRUE(SampleData::AddBuiltinFont(resources, SampleData::Options(), error)) << error;
-                ASSERT_TRUE(resources.Write(path, error)) << error;
-            }
-            manager->SetPathRemap("Library/nerra default resources", path);
-            GetBuiltinResources().Clear();
-            RegisterBuiltinResources(GetBuiltinResources());
+            ASSERT_EQ(NerraTest::RegisterSampleBuiltinResources(*manager, folder), "");
         }
         void TearDown() override
         {
