@@ -305,6 +305,60 @@ namespace NerraEngine
             INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
         }
 
+        // The cursor's colour in its blink: the skin's cursor colour during the first half of every period counted
+        // from the last input, transparent in the second; always shown without blinking.
+        static Color CursorColor(GUISettings settings)
+        {
+            double speed = settings.cursorFlashSpeed;
+            if (speed == 0)
+                return settings.cursorColor;
+            double phase = ((Time.realtimeSinceStartup - (double)Internal_GetCursorFlashOffset()) % speed) / speed;
+            return phase < 0.5 ? settings.cursorColor : new Color(0, 0, 0, 0);
+        }
+
+        static GUISettings CurrentSettings()
+        {
+            GUISkin skin = GUISkin.current;
+            return skin != null && skin.settings != null ? skin.settings : s_DefaultSettings;
+        }
+
+        static readonly GUISettings s_DefaultSettings = new GUISettings();
+
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int characterIndex)
+        {
+            Event current = Event.current;
+            if (current == null || current.type != EventType.Repaint)
+                return;
+            Color cursorColor = CursorColor(CurrentSettings());
+            INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, characterIndex, ref cursorColor);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+            int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        internal void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+            int lastSelectedCharacter, bool drawSelectionAsComposition)
+        {
+            GUISettings settings = CurrentSettings();
+            Event current = Event.current;
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = CursorColor(settings);
+            arguments.selectionColor = settings.selectionColor;
+            arguments.isHover = current != null && position.Contains(current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
         public override string ToString()
         {
             return string.Format("GUIStyle '{0}'", name);

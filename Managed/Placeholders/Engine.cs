@@ -381,6 +381,25 @@ namespace NerraEngine
             return true;
         }
 
+        internal static int s_SkinMode;
+
+        // The built-in skin.
+        internal static GUISkin GetDefaultSkin()
+        {
+            return Internal_GetDefaultSkin(s_SkinMode) as GUISkin;
+        }
+
+        // A built-in skin slot: only slot 0 is filled.
+        internal static GUISkin GetBuiltinSkin(int skin)
+        {
+            return Internal_GetBuiltinSkin(skin) as GUISkin;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object Internal_GetDefaultSkin(int skinMode);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object Internal_GetBuiltinSkin(int skin);
+
         public static int hotControl
         {
             get { return Internal_GetHotControl(); }
@@ -546,21 +565,6 @@ namespace NerraEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void InitializeGUIClipTexture();
-    }
-
-    // The part of the GUI settings the engine answers for.
-    public sealed class GUISettings
-    {
-        private float m_CursorFlashSpeed = -1.0f;
-
-        // The blink period of the text cursor: the field when it is 0 or more, else the platform's.
-        public float cursorFlashSpeed
-        {
-            get { return m_CursorFlashSpeed >= 0.0f ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern float Internal_GetCursorFlashSpeed();
     }
 
     public sealed class TextGenerator { }

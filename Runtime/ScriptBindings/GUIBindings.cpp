@@ -235,6 +235,19 @@ namespace
 
     float GUISettings_Internal_GetCursorFlashSpeed() { return 2.0f; }
 
+    // The wrapper already bound to the built-in skin of the slot: a script object gets its wrapper when its
+    // script is instantiated, so none is made here.
+    MonoObject* GUIUtility_Internal_GetBuiltinSkin(int index)
+    {
+        Object* skin = GetBuiltinSkin(index);
+        return skin != nullptr ? skin->GetManagedWrapper() : nullptr;
+    }
+
+    MonoObject* GUIUtility_Internal_GetDefaultSkin(int)
+    {
+        return GUIUtility_Internal_GetBuiltinSkin(0);
+    }
+
     const InternalCallEntry kGUIClipCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
         NERRA_INTERNAL_CALL("NerraEngine.GUIClip::Pop", GUIClip_Pop),
@@ -280,6 +293,8 @@ namespace
 
     const InternalCallEntry kGUIUtilityCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::GetControlID", GUIUtility_GetControlID),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetBuiltinSkin", GUIUtility_Internal_GetBuiltinSkin),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
             GUIUtility_GetNextControlID2),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::GetPermanentControlID", GUIUtility_GetPermanentControlID),

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextMesh.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -147,6 +149,14 @@ namespace
         }
     }
 
+    // A mouse down noted by the GUI manager as the frame's queued events are: the cursor blinks from now.
+    void GUIStyle_RecordInputNow()
+    {
+        InputEvent event;
+        event.type = kGUIMouseDown;
+        GetGUIManager().RecordInputEventTime(event);
+    }
+
     const InternalCallEntry kGUIStyleCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::SetBackground", GUIStyle_SetBackground),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::SetOffset", GUIStyle_SetOffset),
@@ -159,6 +169,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::FontMetrics", GUIStyle_FontMetrics),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::GlyphMetrics", GUIStyle_GlyphMetrics),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::StateTextColor", GUIStyle_StateTextColor),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::RecordInputNow", GUIStyle_RecordInputNow),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::SetFontLineSpacing", GUIStyle_SetFontLineSpacing),
     };
     NERRA_INTERNAL_CALL_TABLE(kGUIStyleTable, kGUIStyleCalls);

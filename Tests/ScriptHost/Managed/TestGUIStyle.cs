@@ -36,6 +36,9 @@ namespace Nerra.Tests.Host
         // The text colour of the native style state at the address.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void StateTextColor(IntPtr state, out Color color);
+        // The GUI manager notes an input event now, as for the frame's queued mouse and key downs.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RecordInputNow();
         // A font's line spacing and size as its asset holds them.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetFontLineSpacing(Font font, float spacing, int size);

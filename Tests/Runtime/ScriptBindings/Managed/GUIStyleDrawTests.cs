@@ -431,6 +431,53 @@ namespace Nerra.Tests.ScriptBindings
             }
         }
 
+        // The built-in skin's text field with keyboard focus over "abc": its focused background nine-sliced from
+        // the skin's texels (a flat colour inside a border two texels wide at half brightness), the selection bar
+        // or the cursor, then the glyphs.
+        [Test]
+        public void TheSkinsTextFieldDrawsItsSelectionAndCursorUnderTheText()
+        {
+            GUISkin skin = (GUISkin)Hidden.Call(typeof(GUIUtility), null, "GetDefaultSkin");
+            Assert.IsNotNull(skin);
+            GUIStyle field = skin.textField;
+            Color32 inner = new Color32(35, 40, 60, 255), ring = new Color32(17, 20, 30, 255);
+            Rect rect = new Rect(20, 20, 100, 30);
+            const int id = 4242;
+            float[] pen = new float[4];
+            pen[0] = 23;
+            for (int i = 0; i < 3; ++i)
+            {
+                int left, top;
+                float advance;
+                TestGUIStyle.GlyphMetrics(font, "abc"[i], 16, out left, out top, out advance);
+                pen[i + 1] = pen[i] + advance;
+            }
+            int line = (int)Measure("abc", 16).height;
+            foreach (bool selection in new[] { true, false })
+            {
+                TestGUIStyle.RecordInputNow();
+                Color32[] pixels = Repaint(0, 0, () =>
+                {
+                    // The pass moves the kept keyboard control in: the focus is given inside it.
+                    GUIUtility.keyboardControl = id;
+                    if (selection)
+                        field.DrawWithTextSelection(rect, new GUIContent("abc"), id, 1, 2);
+                    else
+                        field.DrawWithTextSelection(rect, new GUIContent("abc"), id, 2, 2);
+                });
+                Expected expected = new Expected();
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 100; ++x)
+                        expected.pixels[(20 + y) * Width + 20 + x] = x < 2 || y < 2 || x >= 98 || y >= 28 ? ring : inner;
+                if (selection)
+                    expected.Fill((int)pen[1], 23, (int)(pen[2] - pen[1]) + 1, line, new Color32(128, 128, 255, 255), 1);
+                else
+                    expected.Fill((int)pen[2], 23, 1, line, new Color32(255, 255, 255, 255), 1);
+                Glyphs(expected, "abc", 16, 23, 23, new Color32(255, 255, 255, 255));
+                AssertImage(expected, pixels, selection ? "selection" : "cursor");
+            }
+        }
+
         static void DrawSelection(GUIStyle style, Rect rect, GUIContent content, int first, int last, bool focus)
         {
             object arguments = Activator.CreateInstance(typeof(GUIStyle).Assembly.GetType("NerraEngine.Internal_DrawWithTextSelectionArguments"));
