@@ -478,6 +478,43 @@ namespace Nerra.Tests.ScriptBindings
             }
         }
 
+        // The built-in skin's button through GUI.Button: normal, then held (its active texture), then released
+        // inside, which clicks exactly once.
+        [Test]
+        public void TheBuiltinSkinsButtonDrawsItsStatesAndClicksOnce()
+        {
+            Rect rect = new Rect(20, 20, 160, 40);
+            int clicks = 0;
+            Action button = () => { if (GUI.Button(rect, "Go")) ++clicks; };
+            TextPlacement text = Measure("Go", 16);
+            float X = (float)Math.Floor(26 + 0.5f * (148 - text.width) + 0.5f);
+            float Y = (float)Math.Floor(23 + 0.5f * (34 - text.height) + 0.5f);
+            float lineLeft = (float)Math.Floor(X + text.width * 0.5f + 0.5f) - (float)Math.Floor(text.width * 0.5f + 0.5f);
+            var states = new[]
+            {
+                new { press = false, inner = new Color32(90, 90, 105, 255), ring = new Color32(45, 45, 52, 255), text = new Color32(230, 230, 230, 255) },
+                new { press = true, inner = new Color32(40, 90, 160, 255), ring = new Color32(20, 45, 80, 255), text = new Color32(255, 255, 255, 255) },
+            };
+            foreach (var state in states)
+            {
+                if (state.press)
+                    Pass(0, 100, 40, button);
+                // Normal with the pointer away; held with it over the button.
+                Color32[] pixels = state.press ? Repaint(100, 40, button) : Repaint(0, 0, button);
+                Expected expected = new Expected();
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 160; ++x)
+                        expected.pixels[(20 + y) * Width + 20 + x] = x < 2 || y < 2 || x >= 158 || y >= 38 ? state.ring : state.inner;
+                Glyphs(expected, "Go", 16, lineLeft, Y, state.text);
+                AssertImage(expected, pixels, state.press ? "held" : "normal");
+            }
+            Assert.AreEqual(0, clicks, "no click while held");
+            Pass(1, 100, 40, button);
+            Assert.AreEqual(1, clicks, "the release inside clicks once");
+            Repaint(100, 40, button);
+            Assert.AreEqual(1, clicks);
+        }
+
         static void DrawSelection(GUIStyle style, Rect rect, GUIContent content, int first, int last, bool focus)
         {
             object arguments = Activator.CreateInstance(typeof(GUIStyle).Assembly.GetType("NerraEngine.Internal_DrawWithTextSelectionArguments"));
