@@ -515,6 +515,35 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(1, clicks);
         }
 
+        // Input a script can hand over by mistake: a text past the vertex limit, rectangles of NaN, negative and
+        // huge sizes, cursor indices outside the text, word wrap into no width.
+        [Test]
+        public void HostileSizesAndIndicesDrawAndMeasureWithoutHarm()
+        {
+            GUIStyle style = ButtonStyle(false);
+            TestGUIStyle.SetLayout(style, 4, true, 1, 0);
+            string longText = new string('x', 20000);
+            Vector2 size = Vector2.zero;
+            int index = -1;
+            Vector2 cursor = Vector2.zero;
+            Repaint(0, 0, () =>
+            {
+                foreach (Rect rect in new[] { new Rect(float.NaN, 0, 10, 10), new Rect(0, 0, -50, -50),
+                             new Rect(0, 0, 1e9f, 1e9f), new Rect(10, 10, 0, 0) })
+                {
+                    style.Draw(rect, new GUIContent("OK"), false, false, false, false);
+                    DrawSelection(style, rect, new GUIContent("OK"), -5, 999, true);
+                }
+                style.Draw(new Rect(0, 0, 100, 40), new GUIContent(longText), false, false, false, false);
+                size = style.CalcSize(new GUIContent(longText));
+                index = style.GetCursorStringIndex(new Rect(0, 0, 100, 40), new GUIContent("OK"), new Vector2(1e9f, -1e9f));
+                cursor = style.GetCursorPixelPosition(new Rect(0, 0, 100, 40), new GUIContent("OK"), 999);
+            });
+            Assert.Greater(size.y, 0);
+            Assert.That(index, Is.InRange(0, 2));
+            Assert.IsFalse(float.IsNaN(cursor.x));
+        }
+
         static void DrawSelection(GUIStyle style, Rect rect, GUIContent content, int first, int last, bool focus)
         {
             object arguments = Activator.CreateInstance(typeof(GUIStyle).Assembly.GetType("NerraEngine.Internal_DrawWithTextSelectionArguments"));
