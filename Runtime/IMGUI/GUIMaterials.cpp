@@ -22,6 +22,7 @@ namespace
     PPtr<Nerra::Material> s_BlitMaterial;
     PPtr<Nerra::Material> s_ClipMaterial;
     PPtr<Nerra::Material> s_ClipTextMaterial;
+    int s_BuiltinSkinIDs[3] = { 0, 0, 0 };
 
     void FillBorder(uint8_t* texel, int x, int y, int width, int height)
     {
@@ -78,4 +79,16 @@ Nerra::Material* GetGUIClipMaterial()
 Nerra::Material* GetGUIClipTextMaterial()
 {
     return GetMaterial(s_ClipTextMaterial, "Internal-GUITextureClipText.shader");
+}
+
+Object* GetBuiltinSkin(int index)
+{
+    if (InstanceIDToObject(s_BuiltinSkinIDs[0]) == nullptr)
+    {
+        Object* skin = GetBuiltinResources().GetResource(ClassID::MonoBehaviour, "GameSkin/GameSkin.guiskin");
+        s_BuiltinSkinIDs[0] = skin != nullptr ? skin->GetInstanceID() : 0;
+    }
+    if (index < 0 || index > 2 || s_BuiltinSkinIDs[index] == 0)
+        return nullptr;
+    return InstanceIDToObject(s_BuiltinSkinIDs[index]);
 }

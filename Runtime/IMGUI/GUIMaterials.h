@@ -2,6 +2,7 @@
 // What every GUI draw shares: the 16 x 16 clip texture the clip shaders sample through the clip texture
 // matrix, and the blit, clip and clip-text materials. Made on first use, hidden, kept for the run.
 
+class Object;
 class Texture2D;
 namespace Nerra
 {
@@ -16,3 +17,9 @@ Texture2D* InitializeGUIClipTexture();
 Nerra::Material* GetGUIBlitMaterial();
 Nerra::Material* GetGUIClipMaterial();
 Nerra::Material* GetGUIClipTextMaterial();
+
+// The built-in skins: three slots, of which only slot 0 is filled, with the built-in script object
+// "GameSkin/GameSkin.guiskin" (looked up again while it is not alive). Null for an empty slot, a skin that is
+// gone and an index outside 0 to 2.
+Object* GetBuiltinSkin(int index);
+inline Object* GetDefaultSkin() { return GetBuiltinSkin(0); }

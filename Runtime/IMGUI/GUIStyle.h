@@ -59,11 +59,25 @@ struct GUIStyleState
 };
 
 class Font;
+class GUIState;
+class GUITextMesh;
+class Texture;
+
+// Where CalcContentRects places the image and the text, and the space both take.
+struct GUIContentRects
+{
+    Rectf image;
+    Rectf text;
+    float totalWidth = 0.0f;
+    float totalHeight = 0.0f;
+};
 
 class GUIStyle
 {
 public:
     enum { kStateCount = 8 };
+    enum { kNormal = 0, kHover, kActive, kFocused, kOnNormal, kOnHover, kOnActive, kOnFocused };
+    enum ImagePosition { kImageLeft = 0, kImageAbove = 1, kImageOnly = 2, kTextOnly = 3 };
 
     std::string m_Name;
     GUIStyleState m_States[kStateCount];
@@ -84,12 +98,43 @@ public:
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+    // Not serialized: the scroll of a text field's content.
+    Vector2f clipOffset;
 
-    // Draws the content in the state the flags choose. Text and images are not drawn yet.
+    // The own font while it resolves, else the default GUI font.
+    Font* GetCurrentFont() const;
+    // The rectangle less the padding.
+    Rectf GetContentRect(const Rectf& position) const;
+    // The state drawn: only states whose background resolves count.
+    const GUIStyleState& GetStyleState(bool hover, bool active, bool on, bool keyboardFocus, const GUIState& state) const;
+
+    // Background and content in the state the flags choose; edges snapped, nothing outside the clip's rows.
     void Draw(const Rectf& position, GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus);
     // Hover, active and keyboard focus from the GUI state for control id: marks the mouse used when it
     // is over the control and takes the content's tooltip, then draws.
     void DrawWithControlID(const Rectf& position, GUIContent& content, int id, bool on);
+    // A text field's drawing: the background, the composition underline, the selection or the cursor, then
+    // the content. first and last are character indices.
+    void DrawWithTextSelection(const Rectf& position, GUIContent& content, bool hover, bool active, bool on,
+        bool keyboardFocus, bool composition, int first, int last, const ColorRGBAf& cursorColor,
+        const ColorRGBAf& selectionColor);
+    // A 1 x line-height bar at the cursor of the index; only while the GUI is enabled.
+    void DrawCursor(const Rectf& position, GUIContent& content, int index, const ColorRGBAf& cursorColor);
+
+    Vector2f GetCursorPixelPosition(const Rectf& position, GUIContent& content, int index);
+    int GetCursorStringIndex(const Rectf& position, GUIContent& content, const Vector2f& point);
+    Vector2f CalcSize(GUIContent& content);
+    float CalcHeight(GUIContent& content, float width);
+    void CalcMinMaxWidth(GUIContent& content, float& minWidth, float& maxWidth);
+    float GetLineHeight() const;
+
+    // The laid-out content text for drawing (the colour given) and for measuring (the normal text colour).
+    // Null for an image-only style with word wrap, or without a font.
+    GUITextMesh* GetGenerator(const Rectf& contentRect, GUIContent& content, ColorRGBA32 color);
+    GUITextMesh* GetMetricsGenerator(const Rectf& contentRect, GUIContent& content);
+
+    static GUIContentRects CalcContentRects(const Rectf& contentRect, float imageWidth, float imageHeight,
+        float textWidth, float textHeight, int imagePosition, int alignment, const Vector2f& contentOffset);
 
     // The font of styles without one: the font given, or with null the built-in "Arial.ttf" (none when it is
     // missing).
@@ -99,6 +144,16 @@ public:
     // The built-in font, looked up again when it is gone; null (logged) when there is none.
     static Font* LoadDefaultFont();
 
+private:
+    void DrawBackground(const Rectf& position, const GUIStyleState& state) const;
+    void DrawContent(const Rectf& position, GUIContent& content, const GUIStyleState& state);
+    void DrawTextWithClip(const Rectf& textRect, GUITextMesh& text, const ColorRGBAf& color) const;
+    // Selection, cursor and underline bars of the white texture.
+    void DrawBar(const Rectf& rect, const ColorRGBAf& color) const;
+    float WrapWidth(const Rectf& contentRect, Texture* image) const;
+    ColorRGBAf MetricsColor() const;
+
+public:
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

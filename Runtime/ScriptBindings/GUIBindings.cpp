@@ -14,6 +14,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/ScriptBindings/GUIContentBindings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -87,34 +88,37 @@ namespace
         return offset < 0 ? nullptr : *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
     }
 
-    // The shared temporary content made of a managed GUIContent, valid during the calling internal call.
-    // Null logs "GUIContent is null. Use GUIContent.none." and gives empty content.
-    GUIContent& MonoGUIContentToTempNative(MonoObject* content)
+}
+
+GUIContent& MonoGUIContentToTempNative(MonoObject* content)
+{
+    static GUIContent temporary;
+    static ContentLayout layout;
+    temporary.text.Borrow(nullptr, 0);
+    temporary.tooltip.Borrow(nullptr, 0);
+    temporary.image = 0;
+    if (content == nullptr)
     {
-        static GUIContent temporary;
-        static ContentLayout layout;
-        temporary.text.Borrow(nullptr, 0);
-        temporary.tooltip.Borrow(nullptr, 0);
-        temporary.image = 0;
-        if (content == nullptr)
-        {
-            WarningString("GUIContent is null. Use GUIContent.none.");
-            return temporary;
-        }
-        MonoClass* klass = mono_object_get_class(content);
-        if (klass != layout.klass)
-        {
-            layout.klass = klass;
-            layout.text = FieldOffset(klass, "m_Text");
-            layout.image = FieldOffset(klass, "m_Image");
-            layout.tooltip = FieldOffset(klass, "m_Tooltip");
-        }
-        BorrowScriptingString(temporary.text, ReadField<MonoString*>(content, layout.text));
-        BorrowScriptingString(temporary.tooltip, ReadField<MonoString*>(content, layout.tooltip));
-        temporary.image = ManagedWrapperGetInstanceID(ReadField<MonoObject*>(content, layout.image));
+        WarningString("GUIContent is null. Use GUIContent.none.");
         return temporary;
     }
+    MonoClass* klass = mono_object_get_class(content);
+    if (klass != layout.klass)
+    {
+        layout.klass = klass;
+        layout.text = FieldOffset(klass, "m_Text");
+        layout.image = FieldOffset(klass, "m_Image");
+        layout.tooltip = FieldOffset(klass, "m_Tooltip");
+    }
+    BorrowScriptingString(temporary.text, ReadField<MonoString*>(content, layout.text));
+    BorrowScriptingString(temporary.tooltip, ReadField<MonoString*>(content, layout.tooltip));
+    temporary.image = ManagedWrapperGetInstanceID(ReadField<MonoObject*>(content, layout.image));
+    return temporary;
+}
 
+
+namespace
+{
     MonoString* TooltipString(const UTF16String* tooltip)
     {
         return tooltip != nullptr ? UTF16StringToScripting(*tooltip) : nullptr;
@@ -144,18 +148,31 @@ namespace
     void GUIUtility_UpdateUndoName() {}
     void GUIUtility_Internal_ExitGUI() {}
 
-    void GUI_DoLabel(const Rectf* position, MonoObject* content, GUIStyle* style)
+    // The style addresses come from managed code: 0 draws nothing, any other must be a live style.
+    bool ControlStyle(void* address, GUIStyle*& style)
     {
-        DoLabel(*position, MonoGUIContentToTempNative(content), style);
+        style = address != nullptr ? LiveGUIStyleOrRaise(address) : nullptr;
+        return address == nullptr || style != nullptr;
     }
 
-    MonoBoolean GUI_DoButton(const Rectf* position, MonoObject* content, GUIStyle* style)
+    void GUI_DoLabel(const Rectf* position, MonoObject* content, void* address)
     {
-        return DoButton(*position, MonoGUIContentToTempNative(content), style);
+        GUIStyle* style = nullptr;
+        if (ControlStyle(address, style))
+            DoLabel(*position, MonoGUIContentToTempNative(content), style);
     }
 
-    MonoBoolean GUI_DoToggle(const Rectf* position, int id, MonoBoolean value, MonoObject* content, GUIStyle* style)
+    MonoBoolean GUI_DoButton(const Rectf* position, MonoObject* content, void* address)
     {
+        GUIStyle* style = nullptr;
+        return ControlStyle(address, style) && DoButton(*position, MonoGUIContentToTempNative(content), style);
+    }
+
+    MonoBoolean GUI_DoToggle(const Rectf* position, int id, MonoBoolean value, MonoObject* content, void* address)
+    {
+        GUIStyle* style = nullptr;
+        if (!ControlStyle(address, style))
+            return value;
         return DoToggle(*position, id, value != 0, MonoGUIContentToTempNative(content), style);
     }
 
@@ -218,6 +235,19 @@ namespace
 
     float GUISettings_Internal_GetCursorFlashSpeed() { return 2.0f; }
 
+    // The wrapper already bound to the built-in skin of the slot: a script object gets its wrapper when its
+    // script is instantiated, so none is made here.
+    MonoObject* GUIUtility_Internal_GetBuiltinSkin(int index)
+    {
+        Object* skin = GetBuiltinSkin(index);
+        return skin != nullptr ? skin->GetManagedWrapper() : nullptr;
+    }
+
+    MonoObject* GUIUtility_Internal_GetDefaultSkin(int)
+    {
+        return GUIUtility_Internal_GetBuiltinSkin(0);
+    }
+
     const InternalCallEntry kGUIClipCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
         NERRA_INTERNAL_CALL("NerraEngine.GUIClip::Pop", GUIClip_Pop),
@@ -263,6 +293,8 @@ namespace
 
     const InternalCallEntry kGUIUtilityCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::GetControlID", GUIUtility_GetControlID),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin),
+        NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::Internal_GetBuiltinSkin", GUIUtility_Internal_GetBuiltinSkin),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
             GUIUtility_GetNextControlID2),
         NERRA_INTERNAL_CALL("NerraEngine.GUIUtility::GetPermanentControlID", GUIUtility_GetPermanentControlID),

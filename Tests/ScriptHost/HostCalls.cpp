@@ -907,5 +907,6 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterSkinningHostCalls();
     RegisterImmediateHostCalls();
     RegisterTextHostCalls();
+    RegisterGUIStyleHostCalls();
     RegisterPhysicsHostCalls();
 }

@@ -36,6 +36,9 @@ void RegisterRenderingHostCalls();
 // The built-in font, the text cache's flushes, the glyph texture's limit and the host's own glyphs.
 void RegisterTextHostCalls();
 
+// The native fields of a managed GUI style, the frame's draw count and the GUI text cache's generations.
+void RegisterGUIStyleHostCalls();
+
 // Blend shapes on meshes, skinned renderers made visible, and the bindings' property paths.
 void RegisterSkinningHostCalls();
 

@@ -38,6 +38,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
@@ -703,6 +706,166 @@ namespace SampleData
         return texture;
     }
 
+
+    namespace
+    {
+        struct SkinTexture
+        {
+            int local;
+            const char* name;
+            uint8_t r, g, b;
+        };
+
+        // One flat colour per state, each with a border two texels wide at half its brightness.
+        const SkinTexture kSkinTextures[] = {
+            { 11001, "GameSkin/box.png", 70, 70, 80 },
+            { 11002, "GameSkin/button active.png", 40, 90, 160 },
+            { 11003, "GameSkin/button hover.png", 110, 110, 130 },
+            { 11004, "GameSkin/button on hover.png", 90, 140, 200 },
+            { 11005, "GameSkin/button on.png", 60, 110, 180 },
+            { 11006, "GameSkin/button.png", 90, 90, 105 },
+            { 11007, "GameSkin/horizontal scrollbar thumb.png", 150, 150, 160 },
+            { 11008, "GameSkin/horizontal scrollbar.png", 50, 50, 55 },
+            { 11009, "GameSkin/horizontalslider.png", 50, 50, 60 },
+            { 11010, "GameSkin/slider thumb active.png", 60, 120, 200 },
+            { 11011, "GameSkin/slider thumb.png", 160, 160, 170 },
+            { 11012, "GameSkin/slidert humb hover.png", 190, 190, 200 },
+            { 11013, "GameSkin/toggle active.png", 40, 90, 160 },
+            { 11014, "GameSkin/toggle hover.png", 120, 120, 140 },
+            { 11015, "GameSkin/toggle on hover.png", 100, 160, 220 },
+            { 11016, "GameSkin/toggle on.png", 70, 130, 200 },
+            { 11017, "GameSkin/toggle on active.png", 50, 100, 170 },
+            { 11018, "GameSkin/toggle.png", 95, 95, 110 },
+            { 11019, "GameSkin/vertical scrollbar thumb.png", 150, 150, 160 },
+            { 11020, "GameSkin/vertical scrollbar.png", 50, 50, 55 },
+            { 11021, "GameSkin/verticalslider.png", 50, 50, 60 },
+            { 11022, "GameSkin/window on.png", 60, 60, 75 },
+            { 11023, "GameSkin/window.png", 45, 45, 55 },
+            { 11024, "GameSkin/textfield.png", 30, 30, 35 },
+            { 11025, "GameSkin/textfield on.png", 35, 40, 60 },
+            { 11026, "GameSkin/textfield hover.png", 45, 45, 50 },
+        };
+
+        Texture2D* MakeSkinTexture(FileBuilder& file, const SkinTexture& entry)
+        {
+            constexpr int kSize = 16;
+            Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, entry.local));
+            if (!texture->InitTexture(kSize, kSize, kTexFormatRGBA32, 0, 1, 0))
+                return nullptr;
+            texture->SetName(entry.name);
+            uint8_t* texels = texture->GetRawImageData();
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    const bool border = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+                    uint8_t* texel = texels + 4 * (y * kSize + x);
+                    texel[0] = border ? uint8_t(entry.r / 2) : entry.r;
+                    texel[1] = border ? uint8_t(entry.g / 2) : entry.g;
+                    texel[2] = border ? uint8_t(entry.b / 2) : entry.b;
+                    texel[3] = 255;
+                }
+            texture->SetFilterMode(0);
+            texture->SetWrapMode(1);
+            return texture;
+        }
+
+        // The look of one of the skin's styles: its state backgrounds (local identifiers, 0 none), offsets,
+        // alignment and text colour.
+        struct SkinStyle
+        {
+            const char* field;
+            int backgrounds[8];
+            int border, paddingX, paddingY;
+            int alignment;
+            bool wordWrap;
+            int clipping;
+        };
+
+        // In the skin's field order.
+        const SkinStyle kSkinStyles[] = {
+            { "m_box", { 11001 }, 4, 4, 4, 1, false, 0 },
+            { "m_button", { 11006, 11003, 11002, 0, 11005, 11004, 11002, 0 }, 4, 6, 3, 4, false, 0 },
+            { "m_toggle", { 11018, 11014, 11013, 0, 11016, 11015, 11017, 0 }, 4, 6, 3, 3, false, 0 },
+            { "m_label", { 0 }, 0, 3, 3, 0, true, 0 },
+            { "m_textField", { 11024, 11026, 0, 11025, 11025, 0, 0, 0 }, 3, 3, 3, 0, false, 1 },
+            { "m_textArea", { 11024, 11026, 0, 11025, 11025, 0, 0, 0 }, 3, 3, 3, 0, true, 1 },
+            { "m_window", { 11023, 0, 0, 0, 11022, 0, 0, 0 }, 8, 8, 8, 1, false, 0 },
+            { "m_horizontalSlider", { 11009 }, 3, 0, 0, 0, false, 0 },
+            { "m_horizontalSliderThumb", { 11011, 11012, 11010 }, 4, 6, 6, 0, false, 0 },
+            { "m_verticalSlider", { 11021 }, 3, 0, 0, 0, false, 0 },
+            { "m_verticalSliderThumb", { 11011, 11012, 11010 }, 4, 6, 6, 0, false, 0 },
+            { "m_horizontalScrollbar", { 11008 }, 3, 0, 0, 0, false, 0 },
+            { "m_horizontalScrollbarThumb", { 11007 }, 4, 6, 3, 0, false, 0 },
+            { "m_horizontalScrollbarLeftButton", { 0 }, 0, 0, 0, 0, false, 0 },
+            { "m_horizontalScrollbarRightButton", { 0 }, 0, 0, 0, 0, false, 0 },
+            { "m_verticalScrollbar", { 11020 }, 3, 0, 0, 0, false, 0 },
+            { "m_verticalScrollbarThumb", { 11019 }, 4, 3, 6, 0, false, 0 },
+            { "m_verticalScrollbarUpButton", { 0 }, 0, 0, 0, 0, false, 0 },
+            { "m_verticalScrollbarDownButton", { 0 }, 0, 0, 0, 0, false, 0 },
+            { "m_ScrollView", { 0 }, 0, 0, 0, 0, false, 0 },
+        };
+    }
+
+    bool AddBuiltinSkin(FileBuilder& resources, std::string& error)
+    {
+        std::map<int, int> textureIDs;
+        for (const SkinTexture& entry : kSkinTextures)
+        {
+            Texture2D* texture = MakeSkinTexture(resources, entry);
+            if (texture == nullptr)
+            {
+                error = std::string("cannot make the skin texture ") + entry.name;
+                return false;
+            }
+            textureIDs[entry.local] = texture->GetInstanceID();
+        }
+        MonoScript* script = static_cast<MonoScript*>(resources.Make(ClassID::MonoScript, kBuiltinSkinScriptLocal));
+        script->SetName("GUISkin");
+        script->Init(std::string(), "GUISkin", "NerraEngine", "NerraEngine.dll", false);
+        MonoBehaviour* skin = static_cast<MonoBehaviour*>(resources.Make(ClassID::MonoBehaviour, kBuiltinSkinLocal));
+        SetConsolePrintHook(&DropConsolePrint);
+        skin->SetScript(PPtr<MonoScript>(script));
+        SetConsolePrintHook(nullptr);
+        skin->SetName("GameSkin");
+
+        std::vector<GUIStyle> styles;
+        for (const SkinStyle& entry : kSkinStyles)
+        {
+            GUIStyle style;
+            for (int i = 0; i < GUIStyle::kStateCount; ++i)
+            {
+                if (entry.backgrounds[i] != 0)
+                    style.m_States[i].background.instanceID = textureIDs[entry.backgrounds[i]];
+                style.m_States[i].textColor = i == GUIStyle::kNormal ? ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f)
+                                                                     : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+            }
+            style.m_Border = RectOffset{ entry.border, entry.border, entry.border, entry.border };
+            style.m_Padding = RectOffset{ entry.paddingX, entry.paddingX, entry.paddingY, entry.paddingY };
+            style.m_Alignment = entry.alignment;
+            style.m_WordWrap = entry.wordWrap;
+            style.m_TextClipping = entry.clipping;
+            styles.push_back(style);
+        }
+        // The fields of the "GUISkin" script in its order, as the script-field serializer writes them.
+        resources.ExtendBody(*skin, [styles](BinaryWriteTransfer& transfer) {
+            BinaryWriteTransferPPtr(0, transfer);   // m_Font: the default font
+            for (size_t i = 0; i < styles.size(); ++i)
+            {
+                GUIStyle style = styles[i];
+                transfer.Transfer(style, kSkinStyles[i].field);
+            }
+            int32_t customCount = 0;
+            transfer.Transfer(customCount, "size");
+            ColorRGBAf cursor(1.0f, 1.0f, 1.0f, 1.0f);
+            float flashSpeed = -1.0f;
+            ColorRGBAf selection(0.5f, 0.5f, 1.0f, 1.0f);
+            transfer.Transfer(cursor, "m_CursorColor");
+            transfer.Transfer(flashSpeed, "m_CursorFlashSpeed");
+            transfer.Transfer(selection, "m_SelectionColor");
+        });
+        return true;
+    }
+
     FileBuilder::FileBuilder(PersistentManager& manager, const std::string& name) : m_Manager(manager), m_Name(name) {}
 
     FileBuilder::~FileBuilder()
@@ -736,6 +899,11 @@ namespace SampleData
         return object;
     }
 
+    void FileBuilder::ExtendBody(Object& object, std::function<void(BinaryWriteTransfer&)> after)
+    {
+        m_Extensions[object.GetInstanceID()] = std::move(after);
+    }
+
     Nerra::GameObject* FileBuilder::MakeGameObject(const char* name, Transform* parent)
     {
         Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(Make(ClassID::GameObject));
@@ -753,7 +921,13 @@ namespace SampleData
         SerializedFileWriter writer;
         writer.BeginReferences(m_Manager, m_Name);
         for (size_t i = 0; i < m_Objects.size(); ++i)
-            writer.AddObject(m_Locals[i], *m_Objects[i]);
+        {
+            auto extension = m_Extensions.find(m_Objects[i]->GetInstanceID());
+            if (extension != m_Extensions.end())
+                writer.AddObject(m_Locals[i], *m_Objects[i], extension->second);
+            else
+                writer.AddObject(m_Locals[i], *m_Objects[i]);
+        }
         writer.EndReferences();
         if (!writer.WriteToFile(path))
         {
@@ -868,7 +1042,7 @@ namespace SampleData
                                               kGUIClipTextShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITextureBlit.shader", kGUIBlitShaderLocal,
                                               error) != nullptr;
-            written = written && AddBuiltinFont(resources, options, error);
+            written = written && AddBuiltinFont(resources, options, error) && AddBuiltinSkin(resources, error);
             if (written && AddSoftDisc(resources) == nullptr)
             {
                 error = "cannot make the soft disc texture";

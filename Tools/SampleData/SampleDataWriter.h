@@ -3,10 +3,13 @@
 // shader and level 0 (its root animates its child "Fighter" with a looping clip), "sharedassets0.assets" with a compressed sample mesh, "nerra default resources"
 // with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+class BinaryWriteTransfer;
 class Object;
 class PersistentManager;
 class Texture2D;
@@ -81,12 +84,15 @@ namespace SampleData
         Nerra::GameObject* MakeGameObject(const char* name, Transform* parent);
         bool Write(const std::string& path, std::string& error);
         const std::vector<Object*>& GetObjects() const { return m_Objects; }
+        // Fields written after the object's own.
+        void ExtendBody(Object& object, std::function<void(BinaryWriteTransfer&)> after);
 
     private:
         PersistentManager& m_Manager;
         std::string m_Name;
         std::vector<Object*> m_Objects;
         std::vector<int> m_Locals;
+        std::map<int, std::function<void(BinaryWriteTransfer&)>> m_Extensions;
     };
 
     // Sets up the object model of this process for writing (once).
@@ -108,6 +114,11 @@ namespace SampleData
     constexpr int kFontTextureLocal = 10103;
     constexpr const char* kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error);
+    // The built-in skin "GameSkin/GameSkin.guiskin" (a script object of the engine's "GUISkin" script, its
+    // script at 12001) and its textures 11001 to 11026: flat colours with a darker border.
+    constexpr int kBuiltinSkinLocal = 11000;
+    constexpr int kBuiltinSkinScriptLocal = 12001;
+    bool AddBuiltinSkin(FileBuilder& resources, std::string& error);
 
     // Adds the soft disc to a built-in resource file at its local identifier; null when it cannot be made.
     Texture2D* AddSoftDisc(FileBuilder& file);

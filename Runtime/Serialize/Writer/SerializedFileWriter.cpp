@@ -89,6 +89,12 @@ void SerializedFileWriter::Insert(ObjectRecord&& record)
 
 void SerializedFileWriter::AddObject(int32_t pathID, Object& object, uint32_t flags)
 {
+    AddObject(pathID, object, nullptr, flags);
+}
+
+void SerializedFileWriter::AddObject(int32_t pathID, Object& object,
+    const std::function<void(BinaryWriteTransfer&)>& after, uint32_t flags)
+{
     ObjectRecord record;
     record.pathID = pathID;
     record.classID = int16_t(object.GetClassID());
@@ -99,7 +105,11 @@ void SerializedFileWriter::AddObject(int32_t pathID, Object& object, uint32_t fl
         m_Manager->PushActiveNameSpace(m_FileIndex);
     }
     WriteToBufferWith(record.data, flags | kReferencesInFileForm,
-        [&](BinaryWriteTransfer& transfer) { object.VirtualTransferWrite(transfer); });
+        [&](BinaryWriteTransfer& transfer) {
+            object.VirtualTransferWrite(transfer);
+            if (after)
+                after(transfer);
+        });
     if (m_Manager != nullptr)
     {
         m_Manager->PopActiveNameSpace();

@@ -4,12 +4,14 @@
 // be written in either byte order, in any format version the reader accepts.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
+class BinaryWriteTransfer;
 class Object;
 class PersistentManager;
 
@@ -49,6 +51,10 @@ public:
 
     // Writes the object's fields (flags | references in file form) as the body of pathID.
     void AddObject(int32_t pathID, Object& object, uint32_t flags = 0);
+    // The same, with more fields written after the object's own (a script object's fields, written without
+    // a script runtime).
+    void AddObject(int32_t pathID, Object& object, const std::function<void(BinaryWriteTransfer&)>& after,
+        uint32_t flags = 0);
     // A body given as bytes.
     void AddObjectData(int32_t pathID, int classID, const void* data, size_t size, int typeID = -1,
         bool destroyed = false);

@@ -14,12 +14,13 @@ attribute vec4 _glesVertex;
 attribute vec4 _glesColor;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
 uniform highp vec4 _MainTex_ST;
 uniform highp mat4 _GUIClipTextureMatrix;
 varying lowp vec4 tint;
 varying mediump vec2 uv;
 varying highp vec2 clipUV;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy; }
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy; }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
@@ -36,12 +37,13 @@ in vec4 _glesVertex;
 in vec4 _glesColor;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
 uniform highp vec4 _MainTex_ST;
 uniform highp mat4 _GUIClipTextureMatrix;
 out lowp vec4 tint;
 out mediump vec2 uv;
 out highp vec2 clipUV;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy; }
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy; }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;

@@ -21,6 +21,7 @@
 #include <mono/jit/jit.h>
 
 #include "Runtime/Files/File.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
@@ -147,6 +148,71 @@ namespace
         ASSERT_NE(std::string::npos, notice) << result.output;
         EXPECT_LT(second, notice);
         EXPECT_EQ(std::string::npos, result.output.find("QuitOnSecondUpdate: Update 3")) << result.output;
+    }
+
+    // A script's OnGUI in the player draws with the built-in skin: the button's flat texels with their two-pixel
+    // darker frame (90, 90, 105 and half that), the label's text in its normal colour (0.9) over the sky (255, 0,
+    // 51). Nothing presses the button, so the label keeps its text and no press is logged.
+    TEST(PlayerStartup, AScriptsOnGUIDrawsALabelAndAButtonWithTheBuiltinSkin)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "OnGuiHello";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("OnGuiHello: first repaint with skin GameSkin")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("OnGuiHello: pressed")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("xdg/Nerra/gui.png"), rgba, width, height, error)) << error << result.output;
+        ASSERT_EQ(640, width);
+        ASSERT_EQ(1136, height);
+        const auto near = [&](int x, int y, int r, int g, int b) {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+        };
+        const struct
+        {
+            int x, y, r, g, b;
+            const char* what;
+        } points[] = {
+            { 10, 50, 45, 45, 52, "button frame, top left" },
+            { 11, 51, 45, 45, 52, "button frame, second pixel" },
+            { 12, 52, 90, 90, 105, "button inside the frame" },
+            { 20, 60, 90, 90, 105, "button face" },
+            { 129, 89, 45, 45, 52, "button frame, bottom right" },
+            { 9, 49, 255, 0, 51, "sky left of and above the button" },
+            { 130, 90, 241, 240, 90, "the sample's panel right of and below the button" },
+            { 300, 30, 255, 0, 51, "sky right of the label's text" },
+        };
+        for (const auto& p : points)
+            EXPECT_TRUE(near(p.x, p.y, p.r, p.g, p.b)) << p.what << " at (" << p.x << ", " << p.y << ")";
+
+        // The label's text: fully covered glyph pixels in the text colour within its first 60 pixels, none after.
+        int textPixels = 0, beyond = 0;
+        for (int y = 10; y < 40; ++y)
+            for (int x = 10; x < 210; ++x)
+                if (near(x, y, 230, 230, 230))
+                    ++(x < 70 ? textPixels : beyond);
+        EXPECT_GT(textPixels, 10);
+        EXPECT_EQ(0, beyond);
+        // The button's caption is drawn in white-ish text over its face.
+        int caption = 0;
+        for (int y = 52; y < 88; ++y)
+            for (int x = 12; x < 128; ++x)
+                if (near(x, y, 230, 230, 230))
+                    ++caption;
+        EXPECT_GT(caption, 10);
     }
 
     // A user runs a script of their own in the sample scene with the tool's options alone; an option the
