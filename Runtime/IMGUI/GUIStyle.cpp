@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/GUITextMesh.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -202,11 +202,11 @@ float GUIStyle::WrapWidth(const Rectf& contentRect, Texture* image) const
     return width;
 }
 
-GUITextMesh* GUIStyle::GetGenerator(const Rectf& contentRect, GUIContent& content, ColorRGBA32 color)
+TextMeshGenerator* GUIStyle::GetGenerator(const Rectf& contentRect, GUIContent& content, ColorRGBA32 color)
 {
     if (m_WordWrap && m_ImagePosition == kImageOnly)
         return nullptr;
-    return GUITextMesh::Get(content.text, GetCurrentFont(), m_Alignment, 3, WrapWidth(contentRect, ContentImage(content)),
+    return TextMeshGenerator::Get(content.text.text, content.text.length, GetCurrentFont(), m_Alignment, 3, WrapWidth(contentRect, ContentImage(content)),
         float(kTabSize), 1.0f, m_RichText, true, color, m_FontSize, m_FontStyle);
 }
 
@@ -219,7 +219,7 @@ ColorRGBAf GUIStyle::MetricsColor() const
     return color;
 }
 
-GUITextMesh* GUIStyle::GetMetricsGenerator(const Rectf& contentRect, GUIContent& content)
+TextMeshGenerator* GUIStyle::GetMetricsGenerator(const Rectf& contentRect, GUIContent& content)
 {
     return GetGenerator(contentRect, content, ToColorRGBA32(MetricsColor()));
 }
@@ -296,7 +296,7 @@ void GUIStyle::DrawContent(const Rectf& position, GUIContent& content, const GUI
     float tw = 0.0f, th = 0.0f;
     if (m_ImagePosition != kImageOnly && !content.text.IsEmpty())
     {
-        if (GUITextMesh* text = GetGenerator(contentRect, content, textBytes))
+        if (TextMeshGenerator* text = GetGenerator(contentRect, content, textBytes))
         {
             tw = text->GetTextRect().width;
             th = text->GetTextRect().height;
@@ -327,7 +327,7 @@ void GUIStyle::DrawContent(const Rectf& position, GUIContent& content, const GUI
     if (rects.text.width > 0.0f)
     {
         // Fetched again: a glyph texture rebuild while the image was measured would have dropped it.
-        if (GUITextMesh* text = GetGenerator(contentRect, content, textBytes))
+        if (TextMeshGenerator* text = GetGenerator(contentRect, content, textBytes))
             DrawTextWithClip(rects.text, *text, textColor);
     }
     if (rects.image.width > 0.0f && image != nullptr)
@@ -336,7 +336,7 @@ void GUIStyle::DrawContent(const Rectf& position, GUIContent& content, const GUI
         SetClipRect(top);
 }
 
-void GUIStyle::DrawTextWithClip(const Rectf& textRect, GUITextMesh& text, const ColorRGBAf& color) const
+void GUIStyle::DrawTextWithClip(const Rectf& textRect, TextMeshGenerator& text, const ColorRGBAf& color) const
 {
     Nerra::Material* material = GetGUIClipTextMaterial();
     Font* font = text.GetFont();
@@ -462,7 +462,7 @@ void GUIStyle::DrawCursor(const Rectf& position, GUIContent& content, int index,
 Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, GUIContent& content, int index)
 {
     const Rectf contentRect = GetContentRect(position);
-    GUITextMesh* text = GetMetricsGenerator(contentRect, content);
+    TextMeshGenerator* text = GetMetricsGenerator(contentRect, content);
     if (text == nullptr)
         return Vector2f(0.0f, 0.0f);
     const Vector2f p = text->GetCursorPosition(contentRect, index);
@@ -472,7 +472,7 @@ Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, GUIContent& con
 int GUIStyle::GetCursorStringIndex(const Rectf& position, GUIContent& content, const Vector2f& point)
 {
     const Rectf contentRect = GetContentRect(position);
-    GUITextMesh* text = GetMetricsGenerator(contentRect, content);
+    TextMeshGenerator* text = GetMetricsGenerator(contentRect, content);
     if (text == nullptr)
         return 0;
     const Vector2f local(point.x - m_ContentOffset.x - clipOffset.x, point.y - m_ContentOffset.y - clipOffset.y);
@@ -488,7 +488,7 @@ Vector2f GUIStyle::CalcSize(GUIContent& content)
     float tw = 0.0f, th = 0.0f;
     const bool hasText = !content.text.IsEmpty() && m_ImagePosition != kImageOnly;
     if (hasText)
-        if (GUITextMesh* text = GetMetricsGenerator(Rectf(0, 0, 0, 0), content))
+        if (TextMeshGenerator* text = GetMetricsGenerator(Rectf(0, 0, 0, 0), content))
         {
             tw = text->GetTextRect().width;
             th = text->GetTextRect().height;
@@ -516,7 +516,7 @@ float GUIStyle::CalcHeight(GUIContent& content, float width)
         return m_FixedHeight;
     float th = 0.0f;
     if (!content.text.IsEmpty() && m_ImagePosition != kImageOnly)
-        if (GUITextMesh* text = GetMetricsGenerator(Rectf(0, 0, width, 1000), content))
+        if (TextMeshGenerator* text = GetMetricsGenerator(Rectf(0, 0, width, 1000), content))
             th = text->GetTextRect().height;
     Texture* image = m_ImagePosition != kTextOnly ? ContentImage(content) : nullptr;
     const float ih = image != nullptr ? float(image->GetDataHeight()) : 0.0f;
@@ -542,7 +542,7 @@ void GUIStyle::CalcMinMaxWidth(GUIContent& content, float& minWidth, float& maxW
     if (!content.text.IsEmpty())
     {
         Font* own = PPtr<Font>(m_Font.instanceID);
-        if (GUITextMesh* text = GUITextMesh::Get(content.text, GetCurrentFont(), m_Alignment, 3, 0.0f,
+        if (TextMeshGenerator* text = TextMeshGenerator::Get(content.text.text, content.text.length, GetCurrentFont(), m_Alignment, 3, 0.0f,
                 float(kTabSize), 1.0f, m_RichText, true, ColorRGBA32(255, 255, 255, 255),
                 own != nullptr ? m_FontSize : 0, own != nullptr ? m_FontStyle : 0))
             w = text->GetTextRect().width;

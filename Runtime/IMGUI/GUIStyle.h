@@ -60,7 +60,7 @@ struct GUIStyleState
 
 class Font;
 class GUIState;
-class GUITextMesh;
+class TextMeshGenerator;
 class Texture;
 
 // Where CalcContentRects places the image and the text, and the space both take.
@@ -130,8 +130,8 @@ public:
 
     // The laid-out content text for drawing (the colour given) and for measuring (the normal text colour).
     // Null for an image-only style with word wrap, or without a font.
-    GUITextMesh* GetGenerator(const Rectf& contentRect, GUIContent& content, ColorRGBA32 color);
-    GUITextMesh* GetMetricsGenerator(const Rectf& contentRect, GUIContent& content);
+    TextMeshGenerator* GetGenerator(const Rectf& contentRect, GUIContent& content, ColorRGBA32 color);
+    TextMeshGenerator* GetMetricsGenerator(const Rectf& contentRect, GUIContent& content);
 
     static GUIContentRects CalcContentRects(const Rectf& contentRect, float imageWidth, float imageHeight,
         float textWidth, float textHeight, int imagePosition, int alignment, const Vector2f& contentOffset);
@@ -147,7 +147,7 @@ public:
 private:
     void DrawBackground(const Rectf& position, const GUIStyleState& state) const;
     void DrawContent(const Rectf& position, GUIContent& content, const GUIStyleState& state);
-    void DrawTextWithClip(const Rectf& textRect, GUITextMesh& text, const ColorRGBAf& color) const;
+    void DrawTextWithClip(const Rectf& textRect, TextMeshGenerator& text, const ColorRGBAf& color) const;
     // Selection, cursor and underline bars of the white texture.
     void DrawBar(const Rectf& rect, const ColorRGBAf& color) const;
     float WrapWidth(const Rectf& contentRect, Texture* image) const;

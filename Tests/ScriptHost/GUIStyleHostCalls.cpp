@@ -11,7 +11,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/IMGUI/GUITextMesh.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Text/Font.h"
@@ -76,9 +76,9 @@ namespace
         return Nerra::IsGfxDevice() ? Nerra::GetGfxDevice().GetFrameStats().GetDrawStats().calls : 0;
     }
 
-    int64_t GUIStyle_TextGenerations()
+    int64_t GUIStyle_CachedTexts()
     {
-        return int64_t(GUITextMesh::GetGenerationCount());
+        return int64_t(TextMeshGenerator::GetCacheSize());
     }
 
     // The style's default-font answer as the engine sees it.
@@ -164,7 +164,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::SetFixedSize", GUIStyle_SetFixedSize),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::SetFont", GUIStyle_SetFont),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::DrawCalls", GUIStyle_DrawCalls),
-        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::TextGenerations", GUIStyle_TextGenerations),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::CachedTexts", GUIStyle_CachedTexts),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::DefaultFont", GUIStyle_DefaultFont),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::FontMetrics", GUIStyle_FontMetrics),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGUIStyle::GlyphMetrics", GUIStyle_GlyphMetrics),

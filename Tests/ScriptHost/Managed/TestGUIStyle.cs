@@ -23,7 +23,7 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int DrawCalls();
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern long TextGenerations();
+        public static extern long CachedTexts();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Font DefaultFont();
         // The font asset's ascent, line spacing and size.

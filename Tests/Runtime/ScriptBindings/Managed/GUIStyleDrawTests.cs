@@ -656,13 +656,13 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(70, max);
             TestGUIStyle.SetFixedSize(style, 0, 0);
 
-            // Measured twice in a frame: laid out once.
+            // Measured twice in a frame: one cached layout.
             GUIContent content = new GUIContent("measured twice " + Guid.NewGuid());
-            long before = TestGUIStyle.TextGenerations();
+            long before = TestGUIStyle.CachedTexts();
             style.CalcSize(content);
             style.CalcHeight(content, 0);
             style.CalcSize(content);
-            Assert.AreEqual(before + 1, TestGUIStyle.TextGenerations());
+            Assert.AreEqual(before + 1, TestGUIStyle.CachedTexts());
         }
     }
 
