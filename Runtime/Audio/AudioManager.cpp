@@ -1,8 +1,10 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -132,10 +134,16 @@ bool AudioManager::ReportKitResult(FMOD::Result code, const char* prefix)
 {
     if (code == FMOD::kOk)
         return true;
+    SetLastError(code);
+    ErrorString(std::string(prefix) + FMOD::ResultText(code));
+    return false;
+}
+
+void AudioManager::SetLastError(FMOD::Result code)
+{
+    std::lock_guard<std::mutex> hold(m_ErrorMutex);
     m_LastErrorString = FMOD::ResultText(code);
     m_LastErrorCode = code;
-    ErrorString(std::string(prefix) + m_LastErrorString);
-    return false;
 }
 
 bool AudioManager::InitializeKit()
@@ -259,13 +267,22 @@ void AudioManager::ShutdownKit()
         m_Groups[group] = nullptr;
     }
     m_MasterGroup = nullptr;
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReleaseSounds();
     m_System->close();
 }
 
 void AudioManager::ReloadKit()
 {
     ShutdownKit();
-    InitializeKit();
+    if (!InitializeKit())
+        return;
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->Reload();
 }
 
 void AudioManager::SetPause(bool paused)
@@ -419,8 +436,7 @@ FMOD::Sound* AudioManager::CreateSound(const char* nameOrData, FMOD::CreateSound
     }
     if (result != FMOD::kOk)
     {
-        m_LastErrorString = FMOD::ResultText(result);
-        m_LastErrorCode = result;
+        SetLastError(result);
         return nullptr;
     }
     sound->setMode(FMOD::FMOD_LOOP_OFF);
@@ -434,8 +450,7 @@ bool AudioManager::PlaySoundPaused(FMOD::Sound* sound, bool paused, FMOD::Channe
     const FMOD::Result result = m_System->playSound(sound, paused || m_IsPaused, &outChannel);
     if (result != FMOD::kOk)
     {
-        m_LastErrorString = FMOD::ResultText(result);
-        m_LastErrorCode = result;
+        SetLastError(result);
         return false;
     }
     return true;

@@ -96,6 +96,9 @@ extern const InternalCallTable kPhysics2DBindings;
 extern const InternalCallTable kCollider2DBindings;
 extern const InternalCallTable kBoxCollider2DBindings;
 
+// Audio clips.
+extern const InternalCallTable kAudioClipBindings;
+
 // Animators.
 extern const InternalCallTable kAnimationInfoBindings;
 extern const InternalCallTable kAnimatorBindings;
@@ -133,6 +136,8 @@ namespace
         &kAnimationBindings,
         &kAnimationStateBindings,
         &kGameObjectAnimationBindings,
+
+        &kAudioClipBindings,
 
         &kPhysics2DBindings,
         &kCollider2DBindings,

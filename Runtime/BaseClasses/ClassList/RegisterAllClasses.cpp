@@ -73,6 +73,7 @@
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioClip.h"
 
 namespace
 {
@@ -238,6 +239,7 @@ namespace
         { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
         // The audio manager starts and stops the sound kit.
         { ClassID::AudioManager, &ProduceObjectOfClass<AudioManager>, int(sizeof(AudioManager)), nullptr, nullptr, nullptr },
+        { ClassID::AudioClip, &ProduceObjectOfClass<AudioClip>, int(sizeof(AudioClip)), nullptr, nullptr, nullptr },
 
         // Navigation
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
