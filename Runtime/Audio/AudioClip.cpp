@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Log.h"
@@ -313,8 +314,11 @@ void AudioClip::ReleaseSounds()
 
 void AudioClip::TellFormerSource(const Instance& instance) const
 {
-    // Sources drop a channel of theirs that ended here once they exist.
-    (void)instance;
+    if (instance.sourceInstanceID == 0)
+        return;
+    Object* object = Object::FindLoadedObject(instance.sourceInstanceID);
+    if (object != nullptr && object->IsDerivedFromClassID(ClassID::AudioSource))
+        static_cast<AudioSource*>(object)->ChannelFinished(instance.channel);
 }
 
 FMOD::Channel AudioClip::CreateChannel(AudioSource* source)
@@ -324,6 +328,7 @@ FMOD::Channel AudioClip::CreateChannel(AudioSource* source)
     if (manager == nullptr)
         return channel;
     const bool stream = (GetSoundMode() & FMOD::FMOD_CREATESTREAM) != 0;
+    const int sourceID = source != nullptr ? static_cast<Object*>(source)->GetInstanceID() : 0;
     bool made = false;
     if (!stream)
     {
@@ -349,7 +354,7 @@ FMOD::Channel AudioClip::CreateChannel(AudioSource* source)
             TellFormerSource(instance);
             made = manager->PlaySoundPaused(instance.sound, true, channel);
             instance.channel = made ? channel : FMOD::Channel();
-            instance.source = made ? source : nullptr;
+            instance.sourceInstanceID = made ? sourceID : 0;
             break;
         }
         if (!made)
@@ -361,7 +366,7 @@ FMOD::Channel AudioClip::CreateChannel(AudioSource* source)
                 m_Sound = instance.sound;
                 made = manager->PlaySoundPaused(instance.sound, true, channel);
                 instance.channel = channel;
-                instance.source = made ? source : nullptr;
+                instance.sourceInstanceID = made ? sourceID : 0;
                 m_Instances.push_back(instance);
             }
         }

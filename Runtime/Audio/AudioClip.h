@@ -109,7 +109,7 @@ private:
     {
         FMOD::Sound* sound = nullptr;
         FMOD::Channel channel;
-        AudioSource* source = nullptr;  // who plays it; sources leave the instance when destroyed
+        int sourceInstanceID = 0;  // who played it last (looked up, as it may be gone)
     };
 
     bool HasStreamPath() const { return !m_StreamedResource.path.empty(); }

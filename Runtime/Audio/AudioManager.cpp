@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -256,7 +257,11 @@ void AudioManager::ShutdownKit()
 {
     if (m_System == nullptr)
         return;
-    // Sources, listeners, zones and clips let go of their kit objects here once they exist.
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->Cleanup();
+    // Listeners and zones let go of their kit objects here once they exist.
     const Group releaseOrder[kGroupCount] = {
         kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume,
     };
@@ -283,6 +288,10 @@ void AudioManager::ReloadKit()
     Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->Reload();
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->AwakeAfterLoad(0);
 }
 
 void AudioManager::SetPause(bool paused)
@@ -297,10 +306,38 @@ void AudioManager::SetPause(bool paused)
     m_System->getDSPClock(&high, &low);
     const uint64_t now = (uint64_t(high) << 32) | low;
     if (paused)
+    {
         m_PauseMoment = now;
-    else
-        m_PausedSamples += now - m_PauseMoment;
-    // The sources in the playing and paused lists pause and resume here once they exist.
+        for (AudioSource* source : SourcesOf(m_Sources))
+        {
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                MoveSourceToList(source->GetManagerNode(), true);
+            }
+            source->PauseOneShots();
+        }
+        return;
+    }
+    const uint64_t elapsed = now - m_PauseMoment;
+    m_PausedSamples += elapsed;
+    for (AudioSource* source : SourcesOf(m_PausedSources))
+    {
+        source->Play(0);
+        if (source->HasScheduledStart() || source->HasScheduledEnd())
+            source->ShiftScheduledTimes(elapsed);
+    }
+    for (AudioSource* source : SourcesOf(m_Sources))
+        source->SyncOneShotPause();
+}
+
+std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
+{
+    // Taken first: the walk moves sources between the lists.
+    std::vector<AudioSource*> sources;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        sources.push_back(static_cast<const ListNode<AudioSource>*>(node)->GetData());
+    return sources;
 }
 
 uint64_t AudioManager::ScheduledStartSample(double startValue, uint64_t now, int outputRate) const
@@ -316,10 +353,21 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
-    // The scheduled starts are taken in insertion order, then the list is empty; listeners, playing sources
-    // and zones run their per-frame hooks here once they exist.
+    unsigned int high = 0;
+    unsigned int low = 0;
+    m_System->getDSPClock(&high, &low);
+    const uint64_t now = (uint64_t(high) << 32) | low;
+    int rate = FMOD::kOutputRate;
+    m_System->getSoftwareFormat(&rate, nullptr, nullptr);
     while (m_ScheduledSources.IsInList())
-        m_ScheduledSources.GetNext()->RemoveFromList();
+    {
+        ScheduledSource* entry = static_cast<ScheduledSource*>(m_ScheduledSources.GetNext());
+        entry->RemoveFromList();
+        entry->GetData()->SetScheduledStart(ScheduledStartSample(entry->time, now, rate));
+    }
+    // Listeners and zones run their per-frame hooks here once they exist.
+    for (AudioSource* source : SourcesOf(m_Sources))
+        source->Update();
     m_System->update();
 }
 
@@ -327,7 +375,9 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    // Listeners, then the playing sources, run their fixed-step hooks here once they exist.
+    // Listeners run their fixed-step hooks first once they exist.
+    for (AudioSource* source : SourcesOf(m_Sources))
+        source->FixedUpdate();
 }
 
 void AudioManager::SetListenerVolume(float volume)

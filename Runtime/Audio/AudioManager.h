@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Kits/SoundKit/SoundKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -119,6 +120,7 @@ public:
 private:
     void ReleaseSystem();
     void SetLastError(FMOD::Result code);
+    static std::vector<AudioSource*> SourcesOf(const ListElement& list);
 
     float m_Volume;
     float m_RolloffScale;

@@ -1,7 +1,12 @@
-// NerraEngine.AudioClip: clips made by scripts, their lengths and their samples as float arrays.
+// NerraEngine.AudioClip and NerraEngine.AudioSource: clips made by scripts with their samples as float arrays,
+// and the sources that play them.
+
+#include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -110,3 +115,136 @@ namespace
 }
 
 NERRA_INTERNAL_CALL_TABLE(kAudioClipBindings, kClipCalls);
+
+// NerraEngine.AudioSource: playing, pausing and stopping, the volume, pitch and time, the clip.
+
+namespace
+{
+    NERRA_BINDING_CONVERSIONS(AudioSource, AudioSource)
+
+    float AudioSource_get_volume(MonoObject* self)
+    {
+        AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self);
+        return source != nullptr ? source->GetVolume() : 0.0f;
+    }
+
+    void AudioSource_set_volume(MonoObject* self, float volume)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->SetVolume(volume);
+    }
+
+    void AudioSource_set_pitch(MonoObject* self, float pitch)
+    {
+        if (std::isinf(pitch) || std::isnan(pitch))
+        {
+            AudioSource* source = ManagedWrapperToAudioSource(self);
+            WarningStringObject(std::isinf(pitch) ? "Attempt to set pitch to infinite value from script ignored!"
+                                                  : "Attempt to set pitch to NaN value from script ignored!",
+                source != nullptr ? source->GetInstanceID() : 0);
+            return;
+        }
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->SetPitch(pitch);
+    }
+
+    float AudioSource_get_time(MonoObject* self)
+    {
+        AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self);
+        return source != nullptr ? source->GetTime() : 0.0f;
+    }
+
+    void AudioSource_set_time(MonoObject* self, float seconds)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->SetTime(seconds);
+    }
+
+    MonoObject* AudioSource_get_clip(MonoObject* self)
+    {
+        AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self);
+        return source != nullptr ? GetOrCreateManagedWrapper(source->GetClip()) : nullptr;
+    }
+
+    void AudioSource_set_clip(MonoObject* self, MonoObject* clip)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->SetClip(ManagedWrapperToAudioClip(clip));
+    }
+
+    void AudioSource_Play(MonoObject* self, uint64_t delaySamples)
+    {
+        if (delaySamples != 0)
+        {
+            AudioSource* source = ManagedWrapperToAudioSource(self);
+            WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+                source != nullptr ? source->GetInstanceID() : 0);
+        }
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->Play(-(double(delaySamples) * (1.0 / 44100.0)));
+    }
+
+    void AudioSource_PlayDelayed(MonoObject* self, float delay)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->Play(-double(delay < 0 ? 0.0f : delay));
+    }
+
+    void AudioSource_Stop(MonoObject* self)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->Stop(true);
+    }
+
+    void AudioSource_INTERNAL_CALL_Pause(MonoObject* self)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->Pause();
+    }
+
+    bool AudioSource_get_isPlaying(MonoObject* self)
+    {
+        AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self);
+        return source != nullptr && source->IsPlaying();
+    }
+
+    void AudioSource_PlayOneShot(MonoObject* self, MonoObject* clipObject, float volumeScale)
+    {
+        AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self);
+        AudioClip* clip = ManagedWrapperToAudioClip(clipObject);
+        if (source != nullptr && clip != nullptr)
+            source->PlayOneShot(*clip, volumeScale);
+    }
+
+    void AudioSource_set_loop(MonoObject* self, bool loop)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->SetLoop(loop);
+    }
+
+    void AudioSource_set_playOnAwake(MonoObject* self, bool playOnAwake)
+    {
+        if (AudioSource* source = ManagedWrapperToAudioSourceOrRaise(self))
+            source->SetPlayOnAwake(playOnAwake);
+    }
+
+    const InternalCallEntry kSourceCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::get_volume", AudioSource_get_volume),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::set_volume", AudioSource_set_volume),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::set_pitch", AudioSource_set_pitch),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::get_time", AudioSource_get_time),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::set_time", AudioSource_set_time),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::get_clip", AudioSource_get_clip),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::set_clip", AudioSource_set_clip),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::Play", AudioSource_Play),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::PlayDelayed", AudioSource_PlayDelayed),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::Stop", AudioSource_Stop),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::INTERNAL_CALL_Pause", AudioSource_INTERNAL_CALL_Pause),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::get_isPlaying", AudioSource_get_isPlaying),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::PlayOneShot", AudioSource_PlayOneShot),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::set_loop", AudioSource_set_loop),
+        NERRA_INTERNAL_CALL("NerraEngine.AudioSource::set_playOnAwake", AudioSource_set_playOnAwake),
+    };
+}
+
+NERRA_INTERNAL_CALL_TABLE(kAudioSourceBindings, kSourceCalls);

@@ -98,6 +98,7 @@ extern const InternalCallTable kBoxCollider2DBindings;
 
 // Audio clips.
 extern const InternalCallTable kAudioClipBindings;
+extern const InternalCallTable kAudioSourceBindings;
 
 // Animators.
 extern const InternalCallTable kAnimationInfoBindings;
@@ -138,6 +139,7 @@ namespace
         &kGameObjectAnimationBindings,
 
         &kAudioClipBindings,
+        &kAudioSourceBindings,
 
         &kPhysics2DBindings,
         &kCollider2DBindings,

@@ -74,6 +74,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 
 namespace
 {
@@ -240,6 +241,9 @@ namespace
         // The audio manager starts and stops the sound kit.
         { ClassID::AudioManager, &ProduceObjectOfClass<AudioManager>, int(sizeof(AudioManager)), nullptr, nullptr, nullptr },
         { ClassID::AudioClip, &ProduceObjectOfClass<AudioClip>, int(sizeof(AudioClip)), nullptr, nullptr, nullptr },
+        { ClassID::AudioBehaviour, &AbstractClassFactory, int(sizeof(AudioBehaviour)), nullptr, nullptr, nullptr },
+        { ClassID::AudioSource, &ProduceObjectOfClass<AudioSource>, int(sizeof(AudioSource)),
+            &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass },
 
         // Navigation
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
