@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -72,11 +73,6 @@ namespace
         return result;
     }
 
-    // Mixer thread. The distance gain of a custom-rolloff channel; the sources give it theirs once they exist.
-    float DistanceRolloff(FMOD::Channel*, float)
-    {
-        return 1.0f;
-    }
 }
 
 AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording)
@@ -174,7 +170,7 @@ bool AudioManager::InitializeKit()
         return fail();
     if (!ReportKitResult(m_System->setCallback(&DeviceChanged), "FMOD failed to setup system callbacks ... "))
         return fail();
-    if (!ReportKitResult(m_System->set3DRolloffCallback(&DistanceRolloff), "FMOD failed to setup channel callbacks ... "))
+    if (!ReportKitResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return fail();
 
     const char* const groupsFailed = "FMOD failed to setup channel groups ... ";
@@ -261,7 +257,9 @@ void AudioManager::ShutdownKit()
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->Cleanup();
-    // Listeners and zones let go of their kit objects here once they exist.
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->Cleanup();
+    // Reverb zones let go of their kit objects here once they exist.
     const Group releaseOrder[kGroupCount] = {
         kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume,
     };
@@ -292,6 +290,8 @@ void AudioManager::ReloadKit()
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->AwakeAfterLoad(0);
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->ApplyFilters();
 }
 
 void AudioManager::SetPause(bool paused)
@@ -331,6 +331,14 @@ void AudioManager::SetPause(bool paused)
         source->SyncOneShotPause();
 }
 
+std::vector<AudioListener*> AudioManager::ListenersOf(const ListElement& list)
+{
+    std::vector<AudioListener*> listeners;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        listeners.push_back(static_cast<const ListNode<AudioListener>*>(node)->GetData());
+    return listeners;
+}
+
 std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
 {
     // Taken first: the walk moves sources between the lists.
@@ -365,9 +373,11 @@ void AudioManager::Update()
         entry->RemoveFromList();
         entry->GetData()->SetScheduledStart(ScheduledStartSample(entry->time, now, rate));
     }
-    // Listeners and zones run their per-frame hooks here once they exist.
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->Update();
     for (AudioSource* source : SourcesOf(m_Sources))
         source->Update();
+    // Reverb zones run their per-frame hooks here once they exist.
     m_System->update();
 }
 
@@ -375,7 +385,8 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    // Listeners run their fixed-step hooks first once they exist.
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->FixedUpdate();
     for (AudioSource* source : SourcesOf(m_Sources))
         source->FixedUpdate();
 }

@@ -104,6 +104,8 @@ public:
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume) { m_Volume = volume; }
     float GetRolloffScale() const { return m_RolloffScale; }
+    // Read by the mixer thread's rolloff; reaches the kit at the next wake-up.
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     int GetSpeakerMode() const { return m_SpeakerMode; }
     // Takes effect at the next wake-up, which restarts the kit when the mode changed.
@@ -121,6 +123,7 @@ private:
     void ReleaseSystem();
     void SetLastError(FMOD::Result code);
     static std::vector<AudioSource*> SourcesOf(const ListElement& list);
+    static std::vector<AudioListener*> ListenersOf(const ListElement& list);
 
     float m_Volume;
     float m_RolloffScale;

@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Math/Rotation.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -28,6 +32,12 @@ namespace
         out.y = v.y;
         out.z = v.z;
         return out;
+    }
+
+    Vector3f UnitOrZero(const Vector3f& v)
+    {
+        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return length > 1e-5f ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0, 0, 0);
     }
 
     bool HasExponentAllOnes(float value)
@@ -385,15 +395,85 @@ FMOD::Result AudioSource::Update3DAttributes(FMOD::Channel& channel)
 {
     bool playing = false;
     FMOD::Result result = channel.isPlaying(&playing);
-    if (result != FMOD::kOk)
+    if (result == FMOD::kErrInvalidHandle)
         return result;
     const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransformPtr() : nullptr;
-    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    if (transform == nullptr)
+        return FMOD::kErrInvalidHandle;
+    const Vector3f position = transform->GetPosition();
+    Vector3f velocity = AudioVelocityFromPositions(position, m_LastPosition);
+    if (Nerra::Component* body = GetGameObject().GetComponentDerived(ClassID::Rigidbody))
+        if (IPhysics* physics = GetIPhysics())
+            velocity = physics->GetRigidbodyVelocity(*static_cast<Rigidbody*>(body));
+    const Vector3f cone = UnitOrZero(QuaternionToEuler(transform->GetRotation()));
+    const FMOD::Vector kitCone = ToKit(cone);
+    channel.set3DConeOrientation(&kitCone);
     const FMOD::Vector kitPosition = ToKit(position);
-    const FMOD::Vector velocity;
-    result = channel.set3DAttributes(&kitPosition, &velocity);
+    const FMOD::Vector kitVelocity = ToKit(velocity);
+    result = channel.set3DAttributes(&kitPosition, &kitVelocity);
+
+    AudioManager* manager = GetAudioManagerPtr();
+    if (const AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr)
+    {
+        const Vector3f d = position - listener->GetLastPosition();
+        const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float t = m_MaxDistance > 0 ? distance / m_MaxDistance : 0.0f;
+        channel.set3DPanLevel(CurveValueAt(m_PanLevelCurve, t));
+        if (GetClip() != nullptr)
+            channel.set3DSpread(CurveValueAt(m_SpreadCurve, t) * 360.0f);
+        // The low-pass filter's distance cutoff joins here once effect filters exist.
+    }
     m_LastPosition = position;
     return result;
+}
+
+float AudioSource::CurveValueAt(const AnimationCurve& curve, float t)
+{
+    if (curve.GetKeyCount() == 0)
+        return 0.0f;
+    if (curve.GetKeyCount() == 1)
+        return curve.GetKey(0).value;
+    const std::pair<float, float> range = curve.GetRange();
+    AnimationCurve::Cache cache;
+    return curve.Evaluate(std::clamp(t, range.first, range.second), cache);
+}
+
+float AudioSource::GetRolloffGain(float distance) const
+{
+    const float minDistance = m_MinDistance;
+    const float maxDistance = m_MaxDistance;
+    float gain = 1.0f;
+    switch (m_RolloffMode)
+    {
+        case kRolloffLogarithmic:
+        {
+            const AudioManager* manager = GetAudioManagerPtr();
+            const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
+            if (distance > minDistance && scale != 1.0f)
+                distance = minDistance + scale * (distance - minDistance);
+            gain = minDistance / std::max(distance, 1e-6f);
+            break;
+        }
+        case kRolloffLinear:
+            gain = maxDistance - minDistance > 0 ? (maxDistance - distance) / (maxDistance - minDistance) : 1.0f;
+            break;
+        case kRolloffCustom:
+            if (maxDistance > 0)
+            {
+                // A cache of its own: the mixer thread must not write the curve's.
+                AnimationCurve::Cache cache;
+                gain = m_RolloffCurve.Evaluate(distance / maxDistance, cache);
+            }
+            break;
+        default: break;
+    }
+    return std::clamp(gain, 0.0f, 1.0f);
+}
+
+float AudioSource::RolloffCallback(FMOD::Channel* channel, float distance)
+{
+    AudioSource* source = channel != nullptr ? GetAudioSourceFromChannel(*channel) : nullptr;
+    return source != nullptr ? source->GetRolloffGain(distance) : 0.0f;
 }
 
 void AudioSource::Play(double time)
@@ -731,7 +811,6 @@ void AudioSource::AwakeAfterLoad(int awakeMode)
 
 void AudioSource::AddToManager()
 {
-    m_VelocityUpdateMode = 0;
     if (m_PlayOnAwake && IsWorldPlaying() && !IsPlaying() && IsActiveAndEnabled())
         Play(0);
 }

@@ -122,8 +122,16 @@ public:
     void PauseOneShots();
     void SyncOneShotPause();
     void UpdateChannels();
-    // The channel's 3D refresh: the object's position.
+    // The channel's 3D refresh: position, velocity, cone, and against the first listener pan level and spread;
+    // kErrInvalidHandle when the channel is gone.
     FMOD::Result Update3DAttributes(FMOD::Channel& channel);
+    // The distance gain by the rolloff mode, in 0..1. Runs on the mixer thread: it reads the settings without
+    // a lock and evaluates the curve with a cache of its own.
+    float GetRolloffGain(float distance) const;
+    // The kit's rolloff callback: the gain of the channel's source, 0 without one.
+    static float RolloffCallback(FMOD::Channel* channel, float distance);
+    // A single key's value, else the curve at t clamped into its key range.
+    static float CurveValueAt(const AnimationCurve& curve, float t);
 
     // The source a channel of it carries in its user data; null for none.
     static AudioSource* GetAudioSourceFromChannel(FMOD::Channel& channel);

@@ -248,3 +248,21 @@ namespace
 }
 
 NERRA_INTERNAL_CALL_TABLE(kAudioSourceBindings, kSourceCalls);
+
+// NerraEngine.AudioListener: the listener volume, kept by the audio manager.
+
+namespace
+{
+    void AudioListener_set_volume(float volume)
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        if (manager != nullptr && manager->GetSystem() != nullptr)
+            manager->SetListenerVolume(volume);
+    }
+
+    const InternalCallEntry kListenerCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.AudioListener::set_volume", AudioListener_set_volume),
+    };
+}
+
+NERRA_INTERNAL_CALL_TABLE(kAudioListenerBindings, kListenerCalls);

@@ -98,6 +98,7 @@ extern const InternalCallTable kBoxCollider2DBindings;
 
 // Audio clips.
 extern const InternalCallTable kAudioClipBindings;
+extern const InternalCallTable kAudioListenerBindings;
 extern const InternalCallTable kAudioSourceBindings;
 
 // Animators.
@@ -139,6 +140,7 @@ namespace
         &kGameObjectAnimationBindings,
 
         &kAudioClipBindings,
+        &kAudioListenerBindings,
         &kAudioSourceBindings,
 
         &kPhysics2DBindings,

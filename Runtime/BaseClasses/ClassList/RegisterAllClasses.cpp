@@ -75,6 +75,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioListener.h"
 
 namespace
 {
@@ -244,6 +245,8 @@ namespace
         { ClassID::AudioBehaviour, &AbstractClassFactory, int(sizeof(AudioBehaviour)), nullptr, nullptr, nullptr },
         { ClassID::AudioSource, &ProduceObjectOfClass<AudioSource>, int(sizeof(AudioSource)),
             &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass },
+        { ClassID::AudioListener, &ProduceObjectOfClass<AudioListener>, int(sizeof(AudioListener)),
+            &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass },
 
         // Navigation
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
