@@ -100,5 +100,35 @@ namespace Nerra.Tests.ScriptBindings
             source.loop = true;
             source.playOnAwake = false;
         }
+
+        [Test]
+        public void PlayingThreeDimensionalSourcesDestroyedWhileTheMixerRuns()
+        {
+            AudioClip spatial = AudioClip.Create("spatial", 4410, 1, 44100, true, false);
+            try
+            {
+                new GameObject("ear").AddComponent<AudioListener>();
+                AudioListener.volume = 0.25f;
+                for (int i = 0; i < 100; ++i)
+                {
+                    GameObject speaker = new GameObject("speaker " + i);
+                    speaker.transform.position = new Vector3(i % 7, 0, 3);
+                    AudioSource played = speaker.AddComponent<AudioSource>();
+                    played.clip = spatial;
+                    played.Play();
+                    Assert.IsTrue(played.isPlaying, i.ToString());
+                    if (i % 10 == 0)
+                        System.Threading.Thread.Sleep(2);
+                    NerraEngine.Object.DestroyImmediate(speaker);
+                }
+                AudioListener.volume = 1.0f;
+            }
+            finally
+            {
+                foreach (NerraEngine.Object ear in TestHost.LoadedObjectsOfClass("AudioListener"))
+                    NerraEngine.Object.DestroyImmediate(((AudioListener)ear).gameObject);
+                NerraEngine.Object.DestroyImmediate(spatial);
+            }
+        }
     }
 }
