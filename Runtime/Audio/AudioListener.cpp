@@ -9,24 +9,6 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
-namespace
-{
-    FMOD::Vector ToKit(const Vector3f& v)
-    {
-        FMOD::Vector out;
-        out.x = v.x;
-        out.y = v.y;
-        out.z = v.z;
-        return out;
-    }
-
-    Vector3f UnitOrZero(const Vector3f& v)
-    {
-        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        return length > 1e-5f ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0, 0, 0);
-    }
-}
-
 Vector3f AudioVelocityFromPositions(const Vector3f& position, const Vector3f& last)
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -37,7 +19,6 @@ Vector3f AudioVelocityFromPositions(const Vector3f& position, const Vector3f& la
 AudioListener::AudioListener(MemoryLabel label)
     : AudioBehaviour(label)
     , m_LastPosition(0, 0, 0)
-    , m_VelocityUpdateMode(0)
     , m_Node(this)
 {
 }
@@ -61,20 +42,18 @@ void AudioListener::OnDidAddComponent(MessageData&)
 
 int AudioListener::GetVelocityUpdateMode()
 {
-    if (m_VelocityUpdateMode == 0 && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = AudioManager::GetVelocityUpdateMode(GetGameObject());
-    return m_VelocityUpdateMode;
+    return m_VelocityUpdateMode.Get(GetGameObjectPtr());
 }
 
 void AudioListener::Update()
 {
-    if (GetVelocityUpdateMode() == 2)
+    if (m_VelocityUpdateMode.RunsInFrame(GetGameObjectPtr()))
         DoUpdate();
 }
 
 void AudioListener::FixedUpdate()
 {
-    if (GetVelocityUpdateMode() == 1)
+    if (m_VelocityUpdateMode.RunsInFixedStep(GetGameObjectPtr()))
         DoUpdate();
 }
 
@@ -88,7 +67,7 @@ void AudioListener::DoUpdate()
     const Vector3f velocity = AudioVelocityFromPositions(position, m_LastPosition);
     const Vector3f forward = UnitOrZero(transform->TransformDirection(Vector3f(0, 0, 1)));
     const Vector3f up = UnitOrZero(transform->TransformDirection(Vector3f(0, 1, 0)));
-    manager->UpdateListenerAttributes(ToKit(position), ToKit(velocity), ToKit(forward), ToKit(up));
+    manager->UpdateListenerAttributes(ToKitVector(position), ToKitVector(velocity), ToKitVector(forward), ToKitVector(up));
     m_LastPosition = position;
 }
 

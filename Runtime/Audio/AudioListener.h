@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioSpatial.h"
 #include "Runtime/Math/Vector3.h"
 
 struct MessageData;
@@ -39,9 +40,6 @@ public:
 
 private:
     Vector3f m_LastPosition;
-    int m_VelocityUpdateMode;
+    VelocityUpdateMode m_VelocityUpdateMode;
     ListNode<AudioListener> m_Node;
 };
-
-// (position - last) x the inverse delta time of the step being run; 1 when there is no time manager.
-Vector3f AudioVelocityFromPositions(const Vector3f& position, const Vector3f& last);

@@ -25,21 +25,6 @@ namespace
             ErrorString(FMOD::ResultText(result));
     }
 
-    FMOD::Vector ToKit(const Vector3f& v)
-    {
-        FMOD::Vector out;
-        out.x = v.x;
-        out.y = v.y;
-        out.z = v.z;
-        return out;
-    }
-
-    Vector3f UnitOrZero(const Vector3f& v)
-    {
-        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        return length > 1e-5f ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0, 0, 0);
-    }
-
     bool HasExponentAllOnes(float value)
     {
         uint32_t bits;
@@ -92,7 +77,6 @@ AudioSource::AudioSource(MemoryLabel label)
     , m_Paused(true)
     , m_SamplePosition(0)
     , m_LastPosition(0, 0, 0)
-    , m_VelocityUpdateMode(0)
     , m_Node(this)
     , m_ScheduledNode(this)
 {
@@ -326,14 +310,17 @@ void AudioSource::SetPriority(int priority)
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = std::max(distance, 0.0f);
-    m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    for (OneShot* shot : m_OneShots)
-        shot->channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    ApplyDistances();
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = std::max(distance, m_MinDistance);
+    ApplyDistances();
+}
+
+void AudioSource::ApplyDistances()
+{
     m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
     for (OneShot* shot : m_OneShots)
         shot->channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
@@ -406,10 +393,10 @@ FMOD::Result AudioSource::Update3DAttributes(FMOD::Channel& channel)
         if (IPhysics* physics = GetIPhysics())
             velocity = physics->GetRigidbodyVelocity(*static_cast<Rigidbody*>(body));
     const Vector3f cone = UnitOrZero(QuaternionToEuler(transform->GetRotation()));
-    const FMOD::Vector kitCone = ToKit(cone);
+    const FMOD::Vector kitCone = ToKitVector(cone);
     channel.set3DConeOrientation(&kitCone);
-    const FMOD::Vector kitPosition = ToKit(position);
-    const FMOD::Vector kitVelocity = ToKit(velocity);
+    const FMOD::Vector kitPosition = ToKitVector(position);
+    const FMOD::Vector kitVelocity = ToKitVector(velocity);
     result = channel.set3DAttributes(&kitPosition, &kitVelocity);
 
     AudioManager* manager = GetAudioManagerPtr();
@@ -560,7 +547,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     shot->channel.setUserData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(shot) | 1u));
     LogKitError(shot->channel.setChannelGroup(m_DryGroup));
     const Transform* transform = GetGameObject().GetTransformPtr();
-    const FMOD::Vector position = ToKit(transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0));
+    const FMOD::Vector position = ToKitVector(transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0));
     shot->channel.set3DAttributes(&position, nullptr);
     m_OneShots.push_back(shot);
     ApplySettings();
@@ -749,20 +736,18 @@ void AudioSource::UpdateChannels()
 
 int AudioSource::GetVelocityUpdateMode()
 {
-    if (m_VelocityUpdateMode == 0 && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = AudioManager::GetVelocityUpdateMode(GetGameObject());
-    return m_VelocityUpdateMode;
+    return m_VelocityUpdateMode.Get(GetGameObjectPtr());
 }
 
 void AudioSource::Update()
 {
-    if (GetVelocityUpdateMode() == 2)
+    if (m_VelocityUpdateMode.RunsInFrame(GetGameObjectPtr()))
         UpdateChannels();
 }
 
 void AudioSource::FixedUpdate()
 {
-    if (GetVelocityUpdateMode() == 1)
+    if (m_VelocityUpdateMode.RunsInFixedStep(GetGameObjectPtr()))
         UpdateChannels();
 }
 

@@ -11,6 +11,7 @@
 
 #include "Kits/SoundKit/SoundKit.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSpatial.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -165,6 +166,7 @@ public:
 private:
     bool IsActiveAndEnabled() const;
     bool ShouldBePaused() const;
+    void ApplyDistances();
     void ForgetChannels();
     void DetachFiltersAndLeaveLists();
     FMOD::ChannelGroup* TargetGroup() const;
@@ -203,7 +205,7 @@ private:
     bool m_Paused;
     uint32_t m_SamplePosition;
     Vector3f m_LastPosition;
-    int m_VelocityUpdateMode;
+    VelocityUpdateMode m_VelocityUpdateMode;
     ListNode<AudioSource> m_Node;
     ScheduledSource m_ScheduledNode;
 };
