@@ -458,3 +458,25 @@ TEST_F(AudioClipTest, ClipsFromAFilePlayTheirSamples)
     // Write, read, write: the same bytes.
     EXPECT_EQ(before, bodies(*loaded[2], *loaded[3]));
 }
+
+TEST_F(AudioClipTest, ADamagedFileLeavesTheClipWithoutASound)
+{
+    const Bytes cases[] = {
+        Bytes{ 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E' },  // no chunks
+        Bytes(64, 0xAB),                                              // no format at all
+    };
+    for (const Bytes& bytes : cases)
+    {
+        AudioClip* clip = NewClip();
+        clip->SetName("broken");
+        EXPECT_FALSE(clip->InitFromMemory(bytes.data(), bytes.size(), false, false, 0, false, 20, 0));
+        EXPECT_EQ(nullptr, clip->GetSound());
+        EXPECT_NE(0, audio->GetLastErrorCode()) << "the kit's failure is the manager's last one";
+        EXPECT_EQ(bytes.size(), clip->GetAudioData().size()) << "nothing was handed to the kit";
+        EXPECT_TRUE(clip->CreateChannel(nullptr) == FMOD::Channel());
+        EXPECT_EQ(0u, clip->GetSampleCount());
+        std::vector<float> out(4, 9.0f);
+        clip->GetData(out.data(), 4, 0);
+        EXPECT_EQ(9.0f, out[0]);
+    }
+}
