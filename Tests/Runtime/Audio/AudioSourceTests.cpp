@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
@@ -314,6 +315,24 @@ TEST_F(AudioSourceTest, DisabledSourcesAndAudioDoNotPlay)
     }
     EXPECT_TRUE(source->GetMainChannel() == FMOD::Channel());
     EXPECT_TRUE(source->GetOneShots().empty());
+
+    // The project's "disable audio" setting, as loaded: an active source makes no channel either.
+    dynamic_array<uint8_t> settings(kMemTempAlloc);
+    WriteObjectToBuffer(*audio, settings);
+    ASSERT_EQ(0, settings[settings.size() - 4]) << "m_DisableAudio, then the alignment";
+    settings[settings.size() - 4] = 1;
+    ReadObjectFromBuffer(*audio, settings);
+    ASSERT_TRUE(audio->IsAudioDisabled());
+    source->GetGameObject().Activate();
+    {
+        LogCapture log;
+        source->Play();
+        source->PlayOneShot(*clip, 1.0f);
+        EXPECT_EQ(0u, log.Count());
+    }
+    EXPECT_TRUE(source->GetMainChannel() == FMOD::Channel());
+    EXPECT_TRUE(source->GetOneShots().empty());
+    EXPECT_FALSE(source->IsInManagerList());
 }
 
 TEST_F(AudioSourceTest, ChannelsStolenOrEndedAreDropped)
