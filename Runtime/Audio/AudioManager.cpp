@@ -1,8 +1,12 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -69,11 +73,6 @@ namespace
         return result;
     }
 
-    // Mixer thread. The distance gain of a custom-rolloff channel; the sources give it theirs once they exist.
-    float DistanceRolloff(FMOD::Channel*, float)
-    {
-        return 1.0f;
-    }
 }
 
 AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording)
@@ -132,10 +131,16 @@ bool AudioManager::ReportKitResult(FMOD::Result code, const char* prefix)
 {
     if (code == FMOD::kOk)
         return true;
+    SetLastError(code);
+    ErrorString(std::string(prefix) + FMOD::ResultText(code));
+    return false;
+}
+
+void AudioManager::SetLastError(FMOD::Result code)
+{
+    std::lock_guard<std::mutex> hold(m_ErrorMutex);
     m_LastErrorString = FMOD::ResultText(code);
     m_LastErrorCode = code;
-    ErrorString(std::string(prefix) + m_LastErrorString);
-    return false;
 }
 
 bool AudioManager::InitializeKit()
@@ -165,7 +170,7 @@ bool AudioManager::InitializeKit()
         return fail();
     if (!ReportKitResult(m_System->setCallback(&DeviceChanged), "FMOD failed to setup system callbacks ... "))
         return fail();
-    if (!ReportKitResult(m_System->set3DRolloffCallback(&DistanceRolloff), "FMOD failed to setup channel callbacks ... "))
+    if (!ReportKitResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return fail();
 
     const char* const groupsFailed = "FMOD failed to setup channel groups ... ";
@@ -248,7 +253,13 @@ void AudioManager::ShutdownKit()
 {
     if (m_System == nullptr)
         return;
-    // Sources, listeners, zones and clips let go of their kit objects here once they exist.
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->Cleanup();
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->Cleanup();
+    // Reverb zones let go of their kit objects here once they exist.
     const Group releaseOrder[kGroupCount] = {
         kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume,
     };
@@ -259,13 +270,28 @@ void AudioManager::ShutdownKit()
         m_Groups[group] = nullptr;
     }
     m_MasterGroup = nullptr;
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReleaseSounds();
     m_System->close();
 }
 
 void AudioManager::ReloadKit()
 {
     ShutdownKit();
-    InitializeKit();
+    if (!InitializeKit())
+        return;
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->Reload();
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->AwakeAfterLoad(0);
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->ApplyFilters();
 }
 
 void AudioManager::SetPause(bool paused)
@@ -280,10 +306,46 @@ void AudioManager::SetPause(bool paused)
     m_System->getDSPClock(&high, &low);
     const uint64_t now = (uint64_t(high) << 32) | low;
     if (paused)
+    {
         m_PauseMoment = now;
-    else
-        m_PausedSamples += now - m_PauseMoment;
-    // The sources in the playing and paused lists pause and resume here once they exist.
+        for (AudioSource* source : SourcesOf(m_Sources))
+        {
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                MoveSourceToList(source->GetManagerNode(), true);
+            }
+            source->PauseOneShots();
+        }
+        return;
+    }
+    const uint64_t elapsed = now - m_PauseMoment;
+    m_PausedSamples += elapsed;
+    for (AudioSource* source : SourcesOf(m_PausedSources))
+    {
+        source->Play(0);
+        if (source->HasScheduledStart() || source->HasScheduledEnd())
+            source->ShiftScheduledTimes(elapsed);
+    }
+    for (AudioSource* source : SourcesOf(m_Sources))
+        source->SyncOneShotPause();
+}
+
+std::vector<AudioListener*> AudioManager::ListenersOf(const ListElement& list)
+{
+    std::vector<AudioListener*> listeners;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        listeners.push_back(static_cast<const ListNode<AudioListener>*>(node)->GetData());
+    return listeners;
+}
+
+std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
+{
+    // Taken first: the walk moves sources between the lists.
+    std::vector<AudioSource*> sources;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        sources.push_back(static_cast<const ListNode<AudioSource>*>(node)->GetData());
+    return sources;
 }
 
 uint64_t AudioManager::ScheduledStartSample(double startValue, uint64_t now, int outputRate) const
@@ -299,10 +361,23 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
-    // The scheduled starts are taken in insertion order, then the list is empty; listeners, playing sources
-    // and zones run their per-frame hooks here once they exist.
+    unsigned int high = 0;
+    unsigned int low = 0;
+    m_System->getDSPClock(&high, &low);
+    const uint64_t now = (uint64_t(high) << 32) | low;
+    int rate = FMOD::kOutputRate;
+    m_System->getSoftwareFormat(&rate, nullptr, nullptr);
     while (m_ScheduledSources.IsInList())
-        m_ScheduledSources.GetNext()->RemoveFromList();
+    {
+        ScheduledSource* entry = static_cast<ScheduledSource*>(m_ScheduledSources.GetNext());
+        entry->RemoveFromList();
+        entry->GetData()->SetScheduledStart(ScheduledStartSample(entry->time, now, rate));
+    }
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->Update();
+    for (AudioSource* source : SourcesOf(m_Sources))
+        source->Update();
+    // Reverb zones run their per-frame hooks here once they exist.
     m_System->update();
 }
 
@@ -310,7 +385,10 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    // Listeners, then the playing sources, run their fixed-step hooks here once they exist.
+    for (AudioListener* listener : ListenersOf(m_Listeners))
+        listener->FixedUpdate();
+    for (AudioSource* source : SourcesOf(m_Sources))
+        source->FixedUpdate();
 }
 
 void AudioManager::SetListenerVolume(float volume)
@@ -419,8 +497,7 @@ FMOD::Sound* AudioManager::CreateSound(const char* nameOrData, FMOD::CreateSound
     }
     if (result != FMOD::kOk)
     {
-        m_LastErrorString = FMOD::ResultText(result);
-        m_LastErrorCode = result;
+        SetLastError(result);
         return nullptr;
     }
     sound->setMode(FMOD::FMOD_LOOP_OFF);
@@ -434,8 +511,7 @@ bool AudioManager::PlaySoundPaused(FMOD::Sound* sound, bool paused, FMOD::Channe
     const FMOD::Result result = m_System->playSound(sound, paused || m_IsPaused, &outChannel);
     if (result != FMOD::kOk)
     {
-        m_LastErrorString = FMOD::ResultText(result);
-        m_LastErrorCode = result;
+        SetLastError(result);
         return false;
     }
     return true;

@@ -2,10 +2,14 @@
 // The audio global manager: owns the sound kit's system, starts and restarts it from the project's audio
 // settings, builds the four channel groups every sound plays into, keeps the lists of live sources,
 // listeners, reverb zones and scheduled starts, pauses all sound against the kit's output clock and runs the
-// per-frame and fixed-step audio updates. All of it runs on the main thread.
+// per-frame and fixed-step audio updates. All of it runs on the main thread, except CreateSound, which a
+// clip's PostLoadPrepare also calls on the loading thread (the kit takes calls from any thread); the last
+// failure it may set is guarded.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Kits/SoundKit/SoundKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -83,8 +87,16 @@ public:
     bool IsPaused() const { return m_IsPaused; }
     float GetListenerVolume() const { return m_ListenerVolume; }
     uint64_t GetPausedSamples() const { return m_PausedSamples; }
-    const std::string& GetLastErrorString() const { return m_LastErrorString; }
-    int GetLastErrorCode() const { return m_LastErrorCode; }
+    std::string GetLastErrorString() const
+    {
+        std::lock_guard<std::mutex> hold(m_ErrorMutex);
+        return m_LastErrorString;
+    }
+    int GetLastErrorCode() const
+    {
+        std::lock_guard<std::mutex> hold(m_ErrorMutex);
+        return m_LastErrorCode;
+    }
     int GetStartedSpeakerMode() const { return m_StartedSpeakerMode; }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
 
@@ -92,6 +104,8 @@ public:
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume) { m_Volume = volume; }
     float GetRolloffScale() const { return m_RolloffScale; }
+    // Read by the mixer thread's rolloff; reaches the kit at the next wake-up.
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     int GetSpeakerMode() const { return m_SpeakerMode; }
     // Takes effect at the next wake-up, which restarts the kit when the mode changed.
@@ -107,6 +121,9 @@ public:
 
 private:
     void ReleaseSystem();
+    void SetLastError(FMOD::Result code);
+    static std::vector<AudioSource*> SourcesOf(const ListElement& list);
+    static std::vector<AudioListener*> ListenersOf(const ListElement& list);
 
     float m_Volume;
     float m_RolloffScale;
@@ -130,6 +147,7 @@ private:
     int m_StartedSpeakerMode;
     unsigned int m_DriverCaps;
     int m_DriverSpeakerMode;
+    mutable std::mutex m_ErrorMutex;
     std::string m_LastErrorString;
     int m_LastErrorCode;
     uint64_t m_PausedSamples;

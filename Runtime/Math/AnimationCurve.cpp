@@ -347,10 +347,10 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
 }
 
 template<class T>
-T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
+T AnimationCurveTpl<T>::EvaluateWithoutCache(float t, const Cache& hint) const
 {
     float wrapped = WrapTime(t);
-    std::pair<int, int> keys = FindIndex(m_Cache, wrapped);
+    std::pair<int, int> keys = FindIndex(hint, wrapped);
     const KeyframeType& lhs = m_Curve[keys.first];
     const KeyframeType& rhs = m_Curve[keys.second];
 
@@ -381,7 +381,7 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
 }
 
 template<class T>
-T AnimationCurveTpl<T>::EvaluateUncachedSegment(float t) const
+T AnimationCurveTpl<T>::EvaluateUncachedSegment(float t, Cache& cache) const
 {
     const int n = GetKeyCount();
     if (n == 0)
@@ -393,9 +393,9 @@ T AnimationCurveTpl<T>::EvaluateUncachedSegment(float t) const
     const float last = m_Curve[n - 1].time;
     if (t >= first && t < last)
     {
-        std::pair<int, int> keys = FindIndex(m_Cache, t);
-        CalculateCacheData(m_Cache, keys.first, keys.second, 0.0f);
-        return m_Cache.EvaluatePolynomial(t);
+        std::pair<int, int> keys = FindIndex(cache, t);
+        CalculateCacheData(cache, keys.first, keys.second, 0.0f);
+        return cache.EvaluatePolynomial(t);
     }
 
     const int mode = t < first ? m_PreInfinity : m_PostInfinity;
@@ -404,22 +404,22 @@ T AnimationCurveTpl<T>::EvaluateUncachedSegment(float t) const
         // The constant is answered directly so that an infinite t gives the key value, not NaN.
         int index = t < first ? 0 : n - 1;
         if (t < first)
-            SetConstantCache(m_Cache, index, t - 1000.0f, first);
+            SetConstantCache(cache, index, t - 1000.0f, first);
         else
-            SetConstantCache(m_Cache, index, last, kInfinity);
+            SetConstantCache(cache, index, last, kInfinity);
         return m_Curve[index].value;
     }
     if (mode == kInternalRepeat)
     {
         const float range = last - first;
         if (range == 0.0f)
-            return EvaluateWithoutCache(t);
+            return EvaluateWithoutCache(t, cache);
         float wrapped = first + (t - first) - range * std::floor((t - first) / range);
-        std::pair<int, int> keys = FindIndex(m_Cache, wrapped);
-        CalculateCacheData(m_Cache, keys.first, keys.second, t - wrapped);
-        return m_Cache.EvaluatePolynomial(t);
+        std::pair<int, int> keys = FindIndex(cache, wrapped);
+        CalculateCacheData(cache, keys.first, keys.second, t - wrapped);
+        return cache.EvaluatePolynomial(t);
     }
-    return EvaluateWithoutCache(t);
+    return EvaluateWithoutCache(t, cache);
 }
 
 template<class T>

@@ -97,6 +97,14 @@ public:
             return m_Cache.EvaluatePolynomial(t);
         return EvaluateUncachedSegment(t);
     }
+    // With the wrap modes, keeping the segment in the caller's cache: the curve itself is only read, so
+    // another thread may evaluate it while its owner does.
+    T Evaluate(float t, Cache& cache) const
+    {
+        if (cache.Contains(t))
+            return cache.EvaluatePolynomial(t);
+        return EvaluateUncachedSegment(t, cache);
+    }
     // Clamps outside the key range whatever the wrap modes; needs at least one key.
     T EvaluateClamp(float t) const
     {
@@ -193,9 +201,10 @@ public:
     }
 
 private:
-    T EvaluateUncachedSegment(float t) const;
+    T EvaluateUncachedSegment(float t) const { return EvaluateUncachedSegment(t, m_Cache); }
+    T EvaluateUncachedSegment(float t, Cache& cache) const;
     T EvaluateClampUncachedSegment(float t) const;
-    T EvaluateWithoutCache(float t) const;
+    T EvaluateWithoutCache(float t, const Cache& hint) const;
     void CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const;
     void SetConstantCache(Cache& cache, int index, float time, float timeEnd) const;
     int UpperBound(float t) const;

@@ -97,6 +97,11 @@ extern const InternalCallTable kPhysics2DBindings;
 extern const InternalCallTable kCollider2DBindings;
 extern const InternalCallTable kBoxCollider2DBindings;
 
+// Audio clips.
+extern const InternalCallTable kAudioClipBindings;
+extern const InternalCallTable kAudioListenerBindings;
+extern const InternalCallTable kAudioSourceBindings;
+
 // Animators.
 extern const InternalCallTable kAnimationInfoBindings;
 extern const InternalCallTable kAnimatorBindings;
@@ -135,6 +140,10 @@ namespace
         &kAnimationBindings,
         &kAnimationStateBindings,
         &kGameObjectAnimationBindings,
+
+        &kAudioClipBindings,
+        &kAudioListenerBindings,
+        &kAudioSourceBindings,
 
         &kPhysics2DBindings,
         &kCollider2DBindings,

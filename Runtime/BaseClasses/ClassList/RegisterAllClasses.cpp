@@ -74,6 +74,9 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioListener.h"
 
 namespace
 {
@@ -241,6 +244,12 @@ namespace
         { ClassID::Font, &ProduceObjectOfClass<Font>, int(sizeof(Font)), &Font::InitializeClass, nullptr, &Font::CleanupClass },
         // The audio manager starts and stops the sound kit.
         { ClassID::AudioManager, &ProduceObjectOfClass<AudioManager>, int(sizeof(AudioManager)), nullptr, nullptr, nullptr },
+        { ClassID::AudioClip, &ProduceObjectOfClass<AudioClip>, int(sizeof(AudioClip)), nullptr, nullptr, nullptr },
+        { ClassID::AudioBehaviour, &AbstractClassFactory, int(sizeof(AudioBehaviour)), nullptr, nullptr, nullptr },
+        { ClassID::AudioSource, &ProduceObjectOfClass<AudioSource>, int(sizeof(AudioSource)),
+            &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass },
+        { ClassID::AudioListener, &ProduceObjectOfClass<AudioListener>, int(sizeof(AudioListener)),
+            &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass },
 
         // Navigation
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,

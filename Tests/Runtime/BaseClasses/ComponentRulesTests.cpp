@@ -105,8 +105,8 @@ TEST_F(ComponentRulesTest, RequirementsArePlannedFirstAndAbstractOnesListTheirCo
     // A filter needs an AudioBehaviour, which is abstract: the message names its concrete classes.
     const std::string error = Refusal(*go, "AudioLowPassFilter");
     EXPECT_EQ(error, "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'Filter' first.");
-    // Any derived component meets the requirement.
-    AddStandIn(*go, "AudioSource");
+    // Any derived component meets the requirement (a real source: its class has its own message handlers).
+    ASSERT_NE(AddComponentUnchecked(*go, ClassID::AudioSource, nullptr, nullptr), nullptr);
     EXPECT_EQ(Plan(*go, "AudioLowPassFilter"), std::vector<int>{ Object::FindClassIDByName("AudioLowPassFilter") });
     // The conflict sets come from the base classes' rules.
     Nerra::GameObject* joint = Make("Joint");

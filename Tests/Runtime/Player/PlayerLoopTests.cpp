@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,8 +11,10 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
@@ -387,6 +390,74 @@ namespace
         g_Now = 0.05;
         PlayerLoop();
 
+        SetManagerInContext(ManagerContext::kAudioManager, before);
+        DeleteObject(manager);
+        FMOD::InstallCaptureDevice(nullptr);
+    }
+
+    // Over real frames a playing source is silenced by the player's pause and resumed in place; one that was
+    // stopped stays out of the resume.
+    TEST_F(PlayerLoopTest, ThePlayersPauseSilencesPlayingSourcesAndResumesThemInPlace)
+    {
+        const FMOD::CaptureDevice::Driver drivers[] = { { "Capture", FMOD::kSpeakerStereo } };
+        FMOD::CaptureDevice capture(drivers, 1);
+        FMOD::InstallCaptureDevice(&capture);
+        InitializeAudioModule();
+        GameManager* before = GetManagerFromContext(ManagerContext::kAudioManager);
+        AudioManager* manager = NerraTest::NewObject<AudioManager>(kMemManager);
+        manager->SetDSPBufferSize(64);
+        manager->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, manager->GetSystem());
+        SetManagerInContext(ManagerContext::kAudioManager, manager);
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+
+        AudioClip* clip = NerraTest::NewObject<AudioClip>();
+        ASSERT_TRUE(clip->InitFromScript("level", 44100, 1, 44100, false, false));
+        const std::vector<float> level(44100, 0.5f);
+        clip->SetData(level.data(), 44100, 0);
+        AudioSource* sources[2] = {};
+        std::vector<Nerra::GameObject*> objects;
+        for (AudioSource*& source : sources)
+        {
+            objects.push_back(PlayerTest::NewRecordedGameObject("speaker"));
+            objects.back()->SetActive(false);
+            source = static_cast<AudioSource*>(
+                AddComponentUnchecked(*objects.back(), ClassID::AudioSource, nullptr, nullptr));
+            source->SetClip(clip);
+            objects.back()->SetActive(true);  // plays on awake
+            ASSERT_TRUE(source->IsPlaying());
+        }
+        sources[1]->Stop(true);
+
+        PlayerLoop();
+        capture.Clear();
+        ASSERT_EQ(FMOD::kOk, capture.Advance(2));
+        EXPECT_NEAR(0.5f * std::cos(3.14159265f / 4), capture.Samples()[2 * 70], 1e-6f);
+        const FMOD::Channel channel = sources[0]->GetMainChannel();
+
+        SetPlayerPauseState(2);
+        PlayerLoop();
+        EXPECT_FALSE(sources[0]->IsPlaying());
+        capture.Clear();
+        ASSERT_EQ(FMOD::kOk, capture.Advance(2));
+        EXPECT_EQ(0.0f, capture.Samples()[2 * 70]) << "silenced";
+        SetPlayerPauseState(0);
+        g_Now = 0.05;
+        PlayerLoop();
+        EXPECT_TRUE(sources[0]->IsPlaying());
+        EXPECT_TRUE(sources[0]->GetMainChannel() == channel) << "resumed in place";
+        EXPECT_FALSE(sources[1]->IsPlaying());
+        EXPECT_FALSE(sources[1]->IsInManagerList());
+        capture.Clear();
+        ASSERT_EQ(FMOD::kOk, capture.Advance(1));
+        EXPECT_NEAR(0.5f * std::cos(3.14159265f / 4), capture.Samples()[2 * 10], 1e-6f);
+
+        for (Nerra::GameObject* object : objects)
+            DestroyObjectChecked(object);
+        DeleteObject(clip);
+        SetIsWorldPlaying(wasPlaying);
         SetManagerInContext(ManagerContext::kAudioManager, before);
         DeleteObject(manager);
         FMOD::InstallCaptureDevice(nullptr);
