@@ -280,17 +280,6 @@ void Physics2DManager::EndKinematicPairs(Predicate ends)
     }
 }
 
-void Physics2DManager::ResetNonFinitePose(b2Body& body)
-{
-    body.SetTransform(b2Vec2(0, 0), 0);
-    if (body.GetType() != b2_staticBody)
-    {
-        body.SetLinearVelocity(b2Vec2(0, 0));
-        body.SetAngularVelocity(0);
-    }
-    // The joints attached to the body are made again by their components; there are none yet.
-}
-
 void Physics2DManager::FixedUpdate()
 {
     TimeManager* time = GetTimeManagerPtr();
@@ -305,13 +294,9 @@ void Physics2DManager::FixedUpdate()
         if (!BodyActive(rigidbody))
             continue;
         if (rigidbody.m_Interpolate == Rigidbody2D::kNoInterpolation)
-        {
             rigidbody.m_HasHistory = 0;
-            continue;
-        }
-        rigidbody.m_PreviousPosition = rigidbody.GetPosition();
-        rigidbody.m_PreviousRotation = rigidbody.GetRotation();
-        rigidbody.m_HasHistory = 1;
+        else
+            rigidbody.RecordHistory();
     }
 
     // 2. The step.
@@ -336,17 +321,7 @@ void Physics2DManager::FixedUpdate()
             if (!BodyActive(rigidbody))
                 continue;
             b2Body& body = *rigidbody.m_Body;
-            if (rigidbody.m_AngularVelocityPending)
-            {
-                rigidbody.m_AngularVelocityPending = 0;
-                if (body.GetType() != b2_staticBody)
-                {
-                    if (rigidbody.m_PendingAngularVelocity != 0)
-                        body.SetAwake(true);
-                    body.SetAngularVelocity(rigidbody.m_PendingAngularVelocity);
-                    body.SetAngularDamping(rigidbody.m_AngularDrag);
-                }
-            }
+            rigidbody.EndRotationMove();
             if (m_RebuildInterpolationList && rigidbody.m_Interpolate != Rigidbody2D::kNoInterpolation)
                 rigidbody.m_InterpolationNode.InsertBefore(m_InterpolationList);
             if (!body.IsAwake())
@@ -355,7 +330,7 @@ void Physics2DManager::FixedUpdate()
             float angle = body.GetAngle();
             if (!IsFiniteBits(origin.x) || !IsFiniteBits(origin.y) || !IsFiniteBits(angle))
             {
-                ResetNonFinitePose(body);
+                rigidbody.ResetNonFinitePose();
                 origin = body.GetPosition();
                 angle = body.GetAngle();
             }

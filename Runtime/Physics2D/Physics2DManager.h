@@ -121,7 +121,6 @@ private:
     void UpdateSensorContacts();
     void UpdateKinematicPairs();
     void UpdateSleeping(float deltaTime);
-    void ResetNonFinitePose(b2Body& body);
     // Ends (and forgets) the kinematic sensor pairs for which ends(pair) holds.
     template<class Predicate>
     void EndKinematicPairs(Predicate ends);

@@ -61,6 +61,7 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -211,6 +212,8 @@ namespace
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),
             &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass },
+        { ClassID::Rigidbody2D, &ProduceObjectOfClass<Rigidbody2D>, int(sizeof(Rigidbody2D)),
+            &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass },
         { ClassID::PhysicsMaterial2D, &ProduceObjectOfClass<PhysicsMaterial2D>, int(sizeof(PhysicsMaterial2D)),
             nullptr, nullptr, nullptr },
         { ClassID::Collider2D, &AbstractClassFactory, int(sizeof(Collider2D)), &Collider2D::InitializeClass, nullptr,
