@@ -172,6 +172,7 @@ void Rigidbody2D::DestroyBody()
         else
             collider->DestroyFixtures(false);
     }
+    GetCollisionListener2D().RemoveRigidbody(this);
     DestroyBodyJoints2D(*m_Body);
     world->DestroyBody(m_Body);
     m_Body = nullptr;

@@ -908,4 +908,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterImmediateHostCalls();
     RegisterTextHostCalls();
     RegisterPhysicsHostCalls();
+    RegisterPhysics2DHostCalls();
 }
