@@ -6,7 +6,7 @@ namespace NerraEngine
     // The base of the 2D colliders: a shape of the 2D world on the nearest 2D rigidbody up the hierarchy, or on
     // the world's static ground.
     [StructLayout(LayoutKind.Sequential)]
-    public class Collider2D : Behaviour
+    public class Collider2D : Component
     {
         // A trigger reports overlaps instead of colliding.
         public extern bool isTrigger

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/ContactFilter2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
@@ -423,11 +424,21 @@ void Physics2DManager::StepWorld(float deltaTime, int velocityIterations, int po
     if (world == nullptr)
         return;
     LimitVelocities(deltaTime);
+    UpdateJointSprings();
     world->Step(deltaTime, velocityIterations, positionIterations);
     ++m_Generation;
     UpdateSensorContacts();
     UpdateKinematicPairs();
     UpdateSleeping(deltaTime);
+}
+
+void Physics2DManager::UpdateJointSprings()
+{
+    // Box2D 2.4.1 takes a spring's stiffness and damping; a frequency-based one follows the bodies' masses as
+    // they are at each step.
+    for (b2Joint* joint = s_State.world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (Joint2D* component = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
+            component->UpdateSpring();
 }
 
 void Physics2DManager::LimitVelocities(float deltaTime)

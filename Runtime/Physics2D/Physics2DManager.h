@@ -118,6 +118,7 @@ private:
     };
 
     void LimitVelocities(float deltaTime);
+    void UpdateJointSprings();
     void UpdateSensorContacts();
     void UpdateKinematicPairs();
     void UpdateSleeping(float deltaTime);

@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -20,7 +21,6 @@
 #include "Runtime/Transform/Transform.h"
 #include "box2d/b2_body.h"
 #include "box2d/b2_fixture.h"
-#include "box2d/b2_joint.h"
 #include "box2d/b2_world.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(Rigidbody2D, "Rigidbody2D")
@@ -45,27 +45,6 @@ namespace
 
     float ZAngle(const Quaternionf& rotation) { return QuaternionToEuler(rotation).z; }
 
-    template<class Action>
-    void ForEachJoint(b2Body& body, Action action)
-    {
-        std::vector<Joint2D*> joints;
-        for (b2JointEdge* edge = body.GetJointList(); edge != nullptr; edge = edge->next)
-            if (Joint2D* joint = reinterpret_cast<Joint2D*>(edge->joint->GetUserData().pointer))
-                if (std::find(joints.begin(), joints.end(), joint) == joints.end())
-                    joints.push_back(joint);
-        for (Joint2D* joint : joints)
-            action(*joint);
-    }
-}
-
-void ReCreateBodyJoints2D(b2Body& body)
-{
-    ForEachJoint(body, [](Joint2D& joint) { joint.ReCreate(); });
-}
-
-void DestroyBodyJoints2D(b2Body& body)
-{
-    ForEachJoint(body, [](Joint2D& joint) { joint.Destroy(false); });
 }
 
 void Rigidbody2D::InitializeClass()
@@ -270,6 +249,11 @@ void Rigidbody2D::ApplyMassRule(b2Body& body)
         centralInertia = 1;
     // Box2D takes the inertia about the body origin.
     result.I = rigidbody->m_FixedAngle ? 0.0f : centralInertia + result.mass * b2Dot(centre, centre);
+    // Box2D takes the centre's share off again and aborts unless something positive is left: far from the
+    // origin the float sum can lose the central inertia.
+    if (!rigidbody->m_FixedAngle && std::isfinite(result.I))
+        while (result.I - result.mass * b2Dot(centre, centre) <= 0)
+            result.I = std::nextafter(result.I, FLT_MAX);
     body.SetMassData(&result);
 }
 

@@ -1,6 +1,7 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -12,6 +13,14 @@
 namespace
 {
     NERRA_BINDING_CONVERSIONS(Rigidbody2D, Rigidbody2D)
+    NERRA_BINDING_CONVERSIONS(Collider2D, Collider2D)
+
+    // The managed collider has no enabled flag yet.
+    void Physics2D_SetColliderEnabled(MonoObject* collider, MonoBoolean enabled)
+    {
+        if (Collider2D* native = ManagedWrapperToCollider2DOrRaise(collider))
+            native->SetEnabled(enabled != 0);
+    }
 
     b2Body* BodyOf(MonoObject* rigidbody)
     {
@@ -83,6 +92,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::INTERNAL_SetVelocity", Physics2D_SetVelocity),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::INTERNAL_GetVelocity", Physics2D_GetVelocity),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::SetKinematic", Physics2D_SetKinematic),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::SetColliderEnabled", Physics2D_SetColliderEnabled),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::SetAwake", Physics2D_SetAwake),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::IsSleeping", Physics2D_IsSleeping),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics2D::INTERNAL_SetGravity", Physics2D_SetGravity),

@@ -33,6 +33,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
+#include "Tests/Runtime/Player/Physics2DFrameTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 #include "box2d/b2_body.h"
@@ -41,88 +42,9 @@
 
 namespace
 {
-    constexpr float kStep = 0.02f;
-    constexpr float kGravity = 9.81f;
-    constexpr float kDegrees = 0.017453292f;
-
-    // The module's hooks as its start-up installs them (other tests of this program replace them), the step
-    // counted.
-    int g_Steps = 0;
-    void g_EngineStep() { GetIPhysics2D()->FixedUpdate(); }
-    void CountedStep()
+    using namespace Physics2DFrame;
+    class Rigidbody2DFrameTest : public Physics2DFrameTest
     {
-        ++g_Steps;
-        g_EngineStep();
-    }
-    void EngineInterpolate() { GetIPhysics2D()->Interpolate(); }
-
-    class Rigidbody2DFrameTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            PlayerTest::EnsureEngine();
-            InitializePhysics2D();
-            saved = GetPlayerLoopHooks();
-            GetPlayerLoopHooks().physics2DStep = &CountedStep;
-            GetPlayerLoopHooks().physics2DInterpolate = &EngineInterpolate;
-            g_Steps = 0;
-            time = PlayerTest::ReplaceTimeManager();
-            time->SetCaptureFramerate(50);
-            GetPhysics2DWorld()->SetGravity(b2Vec2(0, -kGravity));
-        }
-        void TearDown() override
-        {
-            // Through the engine's destruction, which takes the bodies and fixtures out of the world.
-            for (int id : roots)
-                if (auto* gameObject = static_cast<Nerra::GameObject*>(Object::FindLoadedObject(id)))
-                    DestroyGameObjectHierarchy(*gameObject);
-            GetCollisionListener2D().Clear();
-            GetPlayerLoopHooks() = saved;
-            SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-            DeleteObject(time);
-        }
-
-        Nerra::GameObject& Object(const char* name, const Vector3f& position, Nerra::GameObject* parent = nullptr)
-        {
-            Nerra::GameObject* gameObject = NerraTest::NewGameObject(name);
-            if (parent != nullptr)
-                NerraTest::TransformOf(*gameObject).SetParent(parent->GetTransformPtr());
-            else
-                roots.push_back(gameObject->GetInstanceID());
-            NerraTest::TransformOf(*gameObject).SetPosition(position);
-            return *gameObject;
-        }
-        template<class T>
-        T& Add(Nerra::GameObject& gameObject)
-        {
-            return *static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
-        }
-        // A box collider of the size, then a rigidbody: the rigidbody's creation moves the fixture onto its body.
-        Rigidbody2D& Crate(const char* name, const Vector3f& position, const Vector2f& size = Vector2f(1, 1))
-        {
-            Nerra::GameObject& gameObject = Object(name, position);
-            Add<BoxCollider2D>(gameObject).SetSize(size);
-            return Add<Rigidbody2D>(gameObject);
-        }
-        void Floor(float top, float width = 40)
-        {
-            Nerra::GameObject& floor = Object("Floor", Vector3f(0, top - 0.5f, 0));
-            Add<BoxCollider2D>(floor).SetSize(Vector2f(width, 1));
-        }
-        void Frames(int count)
-        {
-            for (int i = 0; i < count; ++i)
-                PlayerLoop();
-        }
-        static Transform& TransformOf(Nerra::Component& component)
-        {
-            return *component.GetGameObject().GetTransformPtr();
-        }
-
-        TimeManager* time = nullptr;
-        PlayerLoopHooks saved;
-        std::vector<int> roots;
     };
 }
 

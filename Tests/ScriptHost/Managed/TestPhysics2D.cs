@@ -21,6 +21,9 @@ namespace Nerra.Tests.Host
         public static extern void SetKinematic(Rigidbody2D body, bool kinematic);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetColliderEnabled(Collider2D collider, bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetAwake(Rigidbody2D body, bool awake);
 
         [MethodImpl(MethodImplOptions.InternalCall)]

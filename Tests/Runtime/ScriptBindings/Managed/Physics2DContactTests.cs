@@ -189,7 +189,7 @@ namespace Nerra.Tests.ScriptBindings
             Floor();
             Rigidbody2D crate = Crate("crate", new Vector3(0f, 0.52f, 0f));
             Frames(5);
-            crate.GetComponent<BoxCollider2D>().enabled = false;
+            TestPhysics2D.SetColliderEnabled(crate.GetComponent<BoxCollider2D>(), false);
             ContactLog2D.Log.Clear();
             Frames(5);
             CollectionAssert.IsEmpty(ContactLog2D.Log);
