@@ -569,6 +569,7 @@ TEST_F(Rigidbody2DLevelTest, ALoadedRigidbodyMakesItsBodyFromTheFileAndStartsAsl
         rigidbody->m_SleepingMode = Rigidbody2D::kStartAsleep;
         rigidbody->m_LinearDrag = 0.5f;
         rigidbody->m_CollisionDetection = 1;
+        rigidbody->m_Interpolate = 7; // out of range in the file
         crate->AttachComponentSilently(*rigidbody);
         std::string error;
         ASSERT_TRUE(level.Write(m_Folder.Join("bodies2d"), error)) << error;
@@ -581,6 +582,7 @@ TEST_F(Rigidbody2DLevelTest, ALoadedRigidbodyMakesItsBodyFromTheFileAndStartsAsl
     b2Body* body = rigidbody->GetBody();
     ASSERT_NE(body, nullptr);
     EXPECT_FLOAT_EQ(body->GetMass(), 3);
+    EXPECT_EQ(rigidbody->m_Interpolate, 0) << "clamped on load";
     EXPECT_EQ(body->GetLinearDamping(), 0.5f);
     EXPECT_TRUE(body->IsBullet());
     EXPECT_TRUE(rigidbody->IsSleeping());
