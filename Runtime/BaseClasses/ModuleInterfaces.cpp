@@ -16,6 +16,7 @@ namespace
     IPhysics2D* s_Physics2D = nullptr;
     IAnimationStateNetworkProvider* s_AnimationStateNetworkProvider = nullptr;
     ActiveColorSpaceQuery s_ActiveColorSpaceQuery = nullptr;
+    Collision2DFactory s_Collision2DFactory = nullptr;
 }
 
 IAnimation* GetIAnimation() { return s_Animation; }
@@ -35,6 +36,9 @@ void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module)
 {
     s_AnimationStateNetworkProvider = module;
 }
+
+void SetCollision2DFactory(Collision2DFactory factory) { s_Collision2DFactory = factory; }
+Collision2DFactory GetCollision2DFactory() { return s_Collision2DFactory; }
 
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query)
 {

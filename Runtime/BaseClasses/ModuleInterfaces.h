@@ -167,6 +167,11 @@ IPhysics2D* GetIPhysics2D();
 void SetIPhysics2D(IPhysics2D* module);
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
 void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
+// The managed Collision2D of a 2D collision record, for a script's 2D collision method; installed with the
+// 2D module's script bindings, null before.
+typedef MonoObject* (*Collision2DFactory)(const void* record);
+void SetCollision2DFactory(Collision2DFactory factory);
+Collision2DFactory GetCollision2DFactory();
 
 // -1 when no player settings are loaded; else 1 linear, 0 gamma.
 int GetActiveColorSpace();

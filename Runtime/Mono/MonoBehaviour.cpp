@@ -598,9 +598,11 @@ void MonoBehaviour::DispatchEngineMessage(int messageID, MessageData& data)
             break;
         }
         case MessageIdentifier::kCollision2DParameter:
-            // The 2D physics module has no managed collision yet.
-            invocation.AddObject(nullptr);
+        {
+            const Collision2DFactory factory = GetCollision2DFactory();
+            invocation.AddObject(factory && data.data ? factory(reinterpret_cast<const void*>(data.data)) : nullptr);
             break;
+        }
         default:
             invocation.AddObject(GetOrCreateManagedWrapper(reinterpret_cast<Object*>(data.data)));
             break;

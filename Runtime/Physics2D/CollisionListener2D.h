@@ -1,6 +1,7 @@
 #pragma once
-// Receives the 2D world's contacts during a step and keeps one record per pair of colliders; the step's
-// follow-up turns the records' changes into the contact messages.
+// Receives the 2D world's contacts during a step and keeps one record per pair of colliders; after the step
+// it turns the records' changes into the trigger and collision messages of the colliders' and rigidbodies'
+// game objects.
 //
 // Every begin and end reaches the fixture-pair entries, whether it comes from a world contact or from the
 // module's own pairs (sensor contacts tested again after the step; sensor pairs of kinematic bodies with
@@ -10,10 +11,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+#include "Runtime/Math/Vector2.h"
 #include "box2d/b2_world_callbacks.h"
 
 class b2Fixture;
+class Collider2D;
+class Rigidbody2D;
+
+// One pair of colliders in contact, and the payload of its collision messages.
+struct CollisionRecord2D
+{
+    Rigidbody2D* rigidbodyA = nullptr;
+    Rigidbody2D* rigidbodyB = nullptr;
+    Collider2D* colliderA = nullptr;
+    Collider2D* colliderB = nullptr;
+    int pointCount = 0;
+    int touchingCount = 0;
+    // From A towards B.
+    Vector2f normal = Vector2f(0, 0);
+    Vector2f points[2] = { Vector2f(0, 0), Vector2f(0, 0) };
+    float separations[2] = { 0, 0 };
+    // B's body's velocity less A's at contact point 0.
+    Vector2f relativeVelocity = Vector2f(0, 0);
+    int state = 0;
+    // 1 while delivered to A's side.
+    uint8_t flip = 0;
+    uint8_t isTrigger = 0;
+    // An enter or stay was queued.
+    uint8_t reported = 0;
+};
 
 class CollisionListener2D : public b2ContactListener
 {
@@ -26,16 +54,13 @@ public:
         kStateStaying = 3,
         kStateExitPending = 4,
     };
-    struct PairRecord
-    {
-        int touchingCount = 0;
-        int state = kStateNone;
-    };
+    typedef CollisionRecord2D PairRecord;
 
     ~CollisionListener2D() override {}
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
-    // Gives every live contact the world's restitution threshold.
+    // Gives the contact the world's restitution threshold and fills its pair's points, normal and relative
+    // velocity.
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
 
@@ -53,26 +78,30 @@ public:
     void ForgetFixture(b2Fixture* fixture);
 
     // Before a collider's fixtures are destroyed: its live records take the state (exit pending when the
-    // rebuilt fixtures may continue the touch, none to drop the record without an exit).
-    void MarkColliderContacts(const void* collider, int state);
-    // Forgets every record of the collider.
-    void RemoveCollider(const void* collider);
+    // rebuilt fixtures may continue the touch, none to drop the record without an exit); its queued records
+    // are neutralised.
+    void MarkColliderContacts(const Collider2D* collider, int state);
+    // Forgets every record of the collider; its queued records are neutralised.
+    void RemoveCollider(const Collider2D* collider);
+    // Forgets every record of the rigidbody; its queued records are neutralised.
+    void RemoveRigidbody(const Rigidbody2D* rigidbody);
 
-    // Delivers the step's changes: entered pairs stay, exited (or exit-pending) pairs are forgotten.
+    // Delivers the step's messages.
     void ReportContacts();
     // Forgets every record (the world went away).
     void Clear();
 
-    // The record of the pair of the two fixtures' owners (their colliders; the fixtures themselves when
-    // they have none), in either order; null when there is none.
-    const PairRecord* FindPair(const b2Fixture* fixtureA, const b2Fixture* fixtureB) const;
+    // The record of the pair of the two fixtures' colliders (the fixtures themselves when they have none), in
+    // either order; null when there is none.
+    const CollisionRecord2D* FindPair(const b2Fixture* fixtureA, const b2Fixture* fixtureB) const;
     size_t GetPairCount() const { return m_Pairs.size(); }
 
 private:
+    // The two owners' ids, the smaller first: a collider's instance id, else the fixture's address.
     struct PairKey
     {
-        uintptr_t first;
-        uintptr_t second;
+        int64_t first;
+        int64_t second;
         bool operator==(const PairKey& other) const { return first == other.first && second == other.second; }
     };
     struct SensorKey
@@ -89,7 +118,10 @@ private:
     };
     struct KeyHash
     {
-        size_t operator()(const PairKey& key) const { return std::hash<uintptr_t>()(key.first * 31 + key.second); }
+        size_t operator()(const PairKey& key) const
+        {
+            return std::hash<uint64_t>()(uint64_t(key.first) * 1000003u + uint64_t(key.second));
+        }
         size_t operator()(const SensorKey& key) const
         {
             return std::hash<uintptr_t>()(reinterpret_cast<uintptr_t>(key.fixtureA) * 31 +
@@ -104,8 +136,13 @@ private:
     // Ends (and forgets) the reported sensor touches for which ends(key, generation seen) holds.
     template<class Predicate>
     void EndSensorTouches(Predicate ends);
+    // Erases the map records and neutralises the queued ones for which holds(record) is true.
+    template<class Predicate>
+    void RemoveRecords(Predicate holds);
+    void Deliver(CollisionRecord2D& record, bool stopOnDelete);
 
-    std::unordered_map<PairKey, PairRecord, KeyHash> m_Pairs;
+    std::unordered_map<PairKey, CollisionRecord2D, KeyHash> m_Pairs;
+    std::vector<CollisionRecord2D> m_Pending;
     // The sensor contacts reported touching, with the generation in which they were last seen.
     std::unordered_map<SensorKey, uint32_t, KeyHash> m_SensorTouching;
 };

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/ContactFilter2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
@@ -280,17 +281,6 @@ void Physics2DManager::EndKinematicPairs(Predicate ends)
     }
 }
 
-void Physics2DManager::ResetNonFinitePose(b2Body& body)
-{
-    body.SetTransform(b2Vec2(0, 0), 0);
-    if (body.GetType() != b2_staticBody)
-    {
-        body.SetLinearVelocity(b2Vec2(0, 0));
-        body.SetAngularVelocity(0);
-    }
-    // The joints attached to the body are made again by their components; there are none yet.
-}
-
 void Physics2DManager::FixedUpdate()
 {
     TimeManager* time = GetTimeManagerPtr();
@@ -305,13 +295,9 @@ void Physics2DManager::FixedUpdate()
         if (!BodyActive(rigidbody))
             continue;
         if (rigidbody.m_Interpolate == Rigidbody2D::kNoInterpolation)
-        {
             rigidbody.m_HasHistory = 0;
-            continue;
-        }
-        rigidbody.m_PreviousPosition = rigidbody.GetPosition();
-        rigidbody.m_PreviousRotation = rigidbody.GetRotation();
-        rigidbody.m_HasHistory = 1;
+        else
+            rigidbody.RecordHistory();
     }
 
     // 2. The step.
@@ -336,17 +322,7 @@ void Physics2DManager::FixedUpdate()
             if (!BodyActive(rigidbody))
                 continue;
             b2Body& body = *rigidbody.m_Body;
-            if (rigidbody.m_AngularVelocityPending)
-            {
-                rigidbody.m_AngularVelocityPending = 0;
-                if (body.GetType() != b2_staticBody)
-                {
-                    if (rigidbody.m_PendingAngularVelocity != 0)
-                        body.SetAwake(true);
-                    body.SetAngularVelocity(rigidbody.m_PendingAngularVelocity);
-                    body.SetAngularDamping(rigidbody.m_AngularDrag);
-                }
-            }
+            rigidbody.EndRotationMove();
             if (m_RebuildInterpolationList && rigidbody.m_Interpolate != Rigidbody2D::kNoInterpolation)
                 rigidbody.m_InterpolationNode.InsertBefore(m_InterpolationList);
             if (!body.IsAwake())
@@ -355,7 +331,7 @@ void Physics2DManager::FixedUpdate()
             float angle = body.GetAngle();
             if (!IsFiniteBits(origin.x) || !IsFiniteBits(origin.y) || !IsFiniteBits(angle))
             {
-                ResetNonFinitePose(body);
+                rigidbody.ResetNonFinitePose();
                 origin = body.GetPosition();
                 angle = body.GetAngle();
             }
@@ -448,11 +424,21 @@ void Physics2DManager::StepWorld(float deltaTime, int velocityIterations, int po
     if (world == nullptr)
         return;
     LimitVelocities(deltaTime);
+    UpdateJointSprings();
     world->Step(deltaTime, velocityIterations, positionIterations);
     ++m_Generation;
     UpdateSensorContacts();
     UpdateKinematicPairs();
     UpdateSleeping(deltaTime);
+}
+
+void Physics2DManager::UpdateJointSprings()
+{
+    // Box2D 2.4.1 takes a spring's stiffness and damping; a frequency-based one follows the bodies' masses as
+    // they are at each step.
+    for (b2Joint* joint = s_State.world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (Joint2D* component = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
+            component->UpdateSpring();
 }
 
 void Physics2DManager::LimitVelocities(float deltaTime)

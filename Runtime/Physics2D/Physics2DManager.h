@@ -118,10 +118,10 @@ private:
     };
 
     void LimitVelocities(float deltaTime);
+    void UpdateJointSprings();
     void UpdateSensorContacts();
     void UpdateKinematicPairs();
     void UpdateSleeping(float deltaTime);
-    void ResetNonFinitePose(b2Body& body);
     // Ends (and forgets) the kinematic sensor pairs for which ends(pair) holds.
     template<class Predicate>
     void EndKinematicPairs(Predicate ends);

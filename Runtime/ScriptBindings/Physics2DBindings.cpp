@@ -1,13 +1,20 @@
 // NerraEngine.Physics2D, NerraEngine.Collider2D and NerraEngine.BoxCollider2D: the 2D ray and point queries
-// and the colliders' trigger flag, attached rigidbody and box shape.
+// and the colliders' trigger flag, attached rigidbody and box shape; the managed Collision2D of the 2D
+// collision messages.
 
 #include <cstddef>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
@@ -89,6 +96,70 @@ namespace
         if (BoxCollider2D* box = ManagedWrapperToBoxCollider2DOrRaise(self); box != nullptr && value != nullptr)
             box->SetSize(*value);
     }
+
+    // The fields of the managed Collision2D, looked up once per class.
+    struct Collision2DLayout
+    {
+        MonoClass* klass = nullptr;
+        MonoClassField* rigidbody = nullptr;
+        MonoClassField* collider = nullptr;
+        MonoClassField* contacts = nullptr;
+        MonoClassField* relativeVelocity = nullptr;
+    };
+
+    // The receiver sees the other side: on side A (flip set) B's rigidbody and collider, the normal and the
+    // relative velocity turned round; on side B A's, as stored.
+    MonoObject* CreateCollision2D(const void* data)
+    {
+        const CollisionRecord2D& record = *static_cast<const CollisionRecord2D*>(data);
+        const CommonScriptingClasses& classes = GetMonoManager().GetCommonClasses();
+        static Collision2DLayout layout;
+        if (classes.collision2D == nullptr || classes.contactPoint2D == nullptr)
+            return nullptr;
+        if (layout.klass != classes.collision2D)
+        {
+            layout.klass = classes.collision2D;
+            layout.rigidbody = mono_class_get_field_from_name(layout.klass, "m_Rigidbody");
+            layout.collider = mono_class_get_field_from_name(layout.klass, "m_Collider");
+            layout.contacts = mono_class_get_field_from_name(layout.klass, "m_Contacts");
+            layout.relativeVelocity = mono_class_get_field_from_name(layout.klass, "m_RelativeVelocity");
+        }
+        const bool sideA = record.flip != 0;
+        Rigidbody2D* rigidbody = sideA ? record.rigidbodyB : record.rigidbodyA;
+        Collider2D* collider = sideA ? record.colliderB : record.colliderA;
+        Collider2D* other = sideA ? record.colliderA : record.colliderB;
+        const float sign = sideA ? -1.0f : 1.0f;
+        const Vector2f normal(sign * record.normal.x, sign * record.normal.y);
+        Vector2f relativeVelocity(sign * record.relativeVelocity.x, sign * record.relativeVelocity.y);
+
+        MonoObject* managedCollider = GetOrCreateManagedWrapper(collider);
+        MonoObject* managedOther = GetOrCreateManagedWrapper(other);
+        const int count = record.pointCount < 0 ? 0 : (record.pointCount > 2 ? 2 : record.pointCount);
+        MonoArray* contacts = CreateScriptingArray(classes.contactPoint2D, count);
+        for (int i = 0; i < count; ++i)
+        {
+            ScriptRecords::ContactPoint2D& contact = GetScriptingArrayElement<ScriptRecords::ContactPoint2D>(contacts, i);
+            contact.point = record.points[i];
+            contact.normal = normal;
+            contact.collider = managedCollider;
+            contact.otherCollider = managedOther;
+        }
+        MonoObject* collision = InstantiateScriptingObject(layout.klass);
+        if (collision == nullptr)
+            return nullptr;
+        if (layout.rigidbody != nullptr)
+            mono_field_set_value(collision, layout.rigidbody, GetOrCreateManagedWrapper(rigidbody));
+        if (layout.collider != nullptr)
+            mono_field_set_value(collision, layout.collider, managedCollider);
+        if (layout.contacts != nullptr)
+            mono_field_set_value(collision, layout.contacts, contacts);
+        if (layout.relativeVelocity != nullptr)
+            mono_field_set_value(collision, layout.relativeVelocity, &relativeVelocity);
+        return collision;
+    }
+
+    // The script host finds the factory from the program's start.
+    [[maybe_unused]] const bool s_Collision2DFactoryInstalled = (SetCollision2DFactory(&CreateCollision2D), true);
 
     const InternalCallEntry kPhysics2DCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",

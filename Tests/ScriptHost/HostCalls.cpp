@@ -909,4 +909,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterTextHostCalls();
     RegisterGUIStyleHostCalls();
     RegisterPhysicsHostCalls();
+    RegisterPhysics2DHostCalls();
 }

@@ -51,5 +51,7 @@ namespace Nerra
 Nerra::GfxDevice* CreateHostGLESDevice(int majorVersion);
 // The 3D physics settings' trigger flag and the hit record's hidden fields.
 void RegisterPhysicsHostCalls();
+// The 2D bodies' velocities, types and sleep; the 2D settings' delete flag and layer matrix.
+void RegisterPhysics2DHostCalls();
 // The device matrices and stacks, the skybox and the compute-buffer notes.
 void RegisterImmediateHostCalls();

@@ -61,6 +61,8 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -217,6 +219,20 @@ namespace
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),
             &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass },
+        { ClassID::Rigidbody2D, &ProduceObjectOfClass<Rigidbody2D>, int(sizeof(Rigidbody2D)),
+            &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass },
+        { ClassID::Joint2D, &AbstractClassFactory, int(sizeof(Joint2D)), nullptr, nullptr, nullptr },
+        { ClassID::AnchoredJoint2D, &AbstractClassFactory, int(sizeof(AnchoredJoint2D)), nullptr, nullptr, nullptr },
+        { ClassID::SpringJoint2D, &ProduceObjectOfClass<SpringJoint2D>, int(sizeof(SpringJoint2D)), nullptr, nullptr,
+            nullptr },
+        { ClassID::DistanceJoint2D, &ProduceObjectOfClass<DistanceJoint2D>, int(sizeof(DistanceJoint2D)), nullptr,
+            nullptr, nullptr },
+        { ClassID::HingeJoint2D, &ProduceObjectOfClass<HingeJoint2D>, int(sizeof(HingeJoint2D)), nullptr, nullptr,
+            nullptr },
+        { ClassID::SliderJoint2D, &ProduceObjectOfClass<SliderJoint2D>, int(sizeof(SliderJoint2D)), nullptr, nullptr,
+            nullptr },
+        { ClassID::WheelJoint2D, &ProduceObjectOfClass<WheelJoint2D>, int(sizeof(WheelJoint2D)), nullptr, nullptr,
+            nullptr },
         { ClassID::PhysicsMaterial2D, &ProduceObjectOfClass<PhysicsMaterial2D>, int(sizeof(PhysicsMaterial2D)),
             nullptr, nullptr, nullptr },
         { ClassID::Collider2D, &AbstractClassFactory, int(sizeof(Collider2D)), &Collider2D::InitializeClass, nullptr,
