@@ -56,8 +56,9 @@ namespace UI
 
     void RectTransform::InitializeClass()
     {
-        RegisterMessageHandler(kClassID, Messages::kOnTransformChanged,
-            &MemberMessageHandler<RectTransform, &RectTransform::OnTransformChanged>, 0);
+        if (HasMessageRegistry())
+            RegisterMessageHandler(kClassID, Messages::kOnTransformChanged,
+                &MemberMessageHandler<RectTransform, &RectTransform::OnTransformChanged>, 0);
         RectTransformReparentHooks hooks;
         hooks.recordState = &RecordState;
         hooks.restoreState = &RestoreState;
