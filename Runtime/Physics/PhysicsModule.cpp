@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
+#include "Runtime/BaseClasses/RigidbodyState.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Physics/CapsuleCollider.h"
@@ -11,9 +12,23 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 
-void PhysicsModule::SetRigidbodyState(Rigidbody&, const RigidbodyState&) {}
-void PhysicsModule::GetRigidbodyState(Rigidbody&, RigidbodyState&) {}
-Vector3f PhysicsModule::GetRigidbodyVelocity(Rigidbody&) { return Vector3f(0, 0, 0); }
+void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& state)
+{
+    body.SetPosition(state.position);
+    body.SetRotation(state.rotation);
+    body.SetVelocity(state.velocity);
+    body.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(Rigidbody& body, RigidbodyState& outState)
+{
+    outState.position = body.GetPosition();
+    outState.rotation = body.GetRotation();
+    outState.velocity = body.GetVelocity();
+    outState.angularVelocity = body.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidbodyVelocity(Rigidbody& body) { return body.GetVelocity(); }
 
 Vector3f PhysicsModule::GetGravity()
 {

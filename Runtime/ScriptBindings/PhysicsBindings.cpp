@@ -1,5 +1,5 @@
-// NerraEngine.Physics, NerraEngine.Collider and NerraEngine.BoxCollider: the script ray casts over the main
-// scene, a collider's own ray test, and the collider and box settings.
+// NerraEngine.Physics, NerraEngine.Rigidbody, NerraEngine.Collider and NerraEngine.BoxCollider: the script ray
+// casts over the main scene, the body setters, a collider's own ray test, and the collider and box settings.
 
 #include <cstddef>
 
@@ -33,6 +33,7 @@ namespace
     // A direction of this length or shorter is no direction.
     constexpr float kMinimumDirectionLength = 0.00001f;
 
+    NERRA_BINDING_CONVERSIONS(Rigidbody, Rigidbody)
     NERRA_BINDING_CONVERSIONS(Collider, Collider)
     NERRA_BINDING_CONVERSIONS(BoxCollider, BoxCollider)
 
@@ -89,6 +90,30 @@ namespace
             CopyHit(copies[i], GetOrCreateManagedWrapper(copies[i].collider),
                 GetScriptingArrayElement<ManagedHit>(array, int(i)));
         return array;
+    }
+
+    void Rigidbody_INTERNAL_set_velocity(MonoObject* self, const Vector3f* value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetVelocity(*value);
+    }
+
+    void Rigidbody_INTERNAL_set_angularVelocity(MonoObject* self, const Vector3f* value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetAngularVelocity(*value);
+    }
+
+    void Rigidbody_set_useGravity(MonoObject* self, MonoBoolean value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetUseGravity(value != 0);
+    }
+
+    void Rigidbody_set_isKinematic(MonoObject* self, MonoBoolean value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetIsKinematic(value != 0);
     }
 
     MonoBoolean Collider_get_enabled(MonoObject* self)
@@ -159,6 +184,13 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_CALL_RaycastAll", Physics_INTERNAL_CALL_RaycastAll),
     };
 
+    const InternalCallEntry kRigidbodyCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::INTERNAL_set_velocity", Rigidbody_INTERNAL_set_velocity),
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::INTERNAL_set_angularVelocity", Rigidbody_INTERNAL_set_angularVelocity),
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::set_useGravity", Rigidbody_set_useGravity),
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::set_isKinematic", Rigidbody_set_isKinematic),
+    };
+
     const InternalCallEntry kColliderCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.Collider::get_enabled", Collider_get_enabled),
         NERRA_INTERNAL_CALL("NerraEngine.Collider::set_enabled", Collider_set_enabled),
@@ -176,5 +208,6 @@ namespace
 }
 
 NERRA_INTERNAL_CALL_TABLE(kPhysicsBindings, kPhysicsCalls);
+NERRA_INTERNAL_CALL_TABLE(kRigidbodyBindings, kRigidbodyCalls);
 NERRA_INTERNAL_CALL_TABLE(kColliderBindings, kColliderCalls);
 NERRA_INTERNAL_CALL_TABLE(kBoxColliderBindings, kBoxColliderCalls);

@@ -65,6 +65,7 @@ extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 extern const InternalCallTable kPhysicsBindings;
+extern const InternalCallTable kRigidbodyBindings;
 extern const InternalCallTable kColliderBindings;
 extern const InternalCallTable kBoxColliderBindings;
 
@@ -138,6 +139,7 @@ namespace
         &kCollider2DBindings,
         &kBoxCollider2DBindings,
         &kPhysicsBindings,
+        &kRigidbodyBindings,
         &kColliderBindings,
         &kBoxColliderBindings,
 
