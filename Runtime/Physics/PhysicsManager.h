@@ -47,7 +47,8 @@ public:
     // Read by colliders when they make or change a trigger shape.
     void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     bool GetTransformFeed() const { return m_TransformFeed; }
-    void SetTransformFeed(bool feed) { m_TransformFeed = feed; }
+    // Turns the collider classes' handling of transform changes off or on, and the feed flag with it.
+    void SetTransformMessagesEnabled(bool enabled);
     // The heads of the bodies' depth lists and of the interpolation list.
     ListElement& GetDepthList(int depth) { return m_DepthLists[depth]; }
     ListElement& GetInterpolationList() { return m_InterpolationList; }

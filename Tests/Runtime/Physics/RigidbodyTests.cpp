@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/RigidbodyState.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -596,4 +597,124 @@ TEST_P(RigidbodyTest, TheTypeTreesCarryTheVersionTheFieldsAndTheirFlags)
     EXPECT_EQ(names, (std::vector<std::string>{ "m_GameObject", "m_Enabled", "m_Force", "m_RelativeForce", "m_Torque",
                          "m_RelativeTorque" }));
     DeleteObject(force);
+}
+
+// ---- Fixed step and write-back -------------------------------------------------------------------------
+
+namespace
+{
+    size_t TransformMessages(const NerraTest::RecordingComponent& recorder)
+    {
+        size_t count = 0;
+        for (const NerraTest::ComponentEvent& e : NerraTest::ComponentEvents())
+            count += e.instanceID == recorder.GetInstanceID() && e.kind == NerraTest::ComponentEvent::kMessage;
+        return count;
+    }
+}
+
+TEST_P(RigidbodyTest, AFallingBoxIsWrittenBackEachStepUntilItRestsOnTheFloorAndSleeps)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    Nerra::GameObject* floor = Make("Floor");
+    NerraTest::TransformOf(*floor).SetPosition(Vector3f(0, -0.5f, 0));
+    NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(10, 1, 10));
+    Add<BoxCollider>(*floor);
+    Nerra::GameObject* crate = Make("Crate");
+    NerraTest::TransformOf(*crate).SetPosition(Vector3f(0, 3, 0));
+    Add<BoxCollider>(*crate);
+    Rigidbody* body = Add<Rigidbody>(*crate);
+    Transform& transform = NerraTest::TransformOf(*crate);
+
+    const float g = 9.81f, dt = 0.02f;
+    for (int n = 1; n <= 20; ++n)
+    {
+        GetPlayerLoopHooks().physicsSimulate();
+        EXPECT_NEAR(transform.GetPosition().y, 3 - g * dt * dt * float(n * (n + 1)) / 2, 1e-3f) << n;
+    }
+    int steps = 0;
+    while (!body->IsSleeping() && steps < 1000)
+    {
+        GetPlayerLoopHooks().physicsSimulate();
+        ++steps;
+    }
+    ASSERT_TRUE(body->IsSleeping());
+    // Resting shapes overlap by the skin width (0.01).
+    EXPECT_NEAR(transform.GetPosition().y, 0.5f - GetPhysicsSDK()->getParameter(NX_SKIN_WIDTH), 0.002f);
+
+    NerraTest::RecordingComponent* recorder = NerraTest::AddRecorder(*crate);
+    NerraTest::ComponentEvents().clear();
+    GetPlayerLoopHooks().physicsSimulate();
+    EXPECT_EQ(TransformMessages(*recorder), 0u) << "a sleeping body is not written back";
+}
+
+TEST_P(RigidbodyTest, ThreeNestedAwakeBodiesEachShowTheirOwnPoseAndAKinematicOneIsNotWrittenBack)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    Nerra::GameObject* grand = Make("Grand");
+    Rigidbody* a = Add<Rigidbody>(*grand);
+    Nerra::GameObject* parent = Child("Parent", *grand);
+    Rigidbody* b = Add<Rigidbody>(*parent);
+    Nerra::GameObject* child = Child("Child", *parent);
+    Rigidbody* c = Add<Rigidbody>(*child);
+    a->SetUseGravity(false);
+    b->SetUseGravity(false);
+    c->SetUseGravity(false);
+    a->SetVelocity(Vector3f(1, 0, 0));
+    b->SetVelocity(Vector3f(0, 2, 0));
+    c->SetVelocity(Vector3f(0, 0, -3));
+    for (int i = 0; i < 5; ++i)
+        GetPlayerLoopHooks().physicsSimulate();
+    ExpectVec(NerraTest::TransformOf(*grand).GetPosition(), Vector3f(0.1f, 0, 0), 1e-4f);
+    ExpectVec(NerraTest::TransformOf(*parent).GetPosition(), Vector3f(0, 0.2f, 0), 1e-4f);
+    ExpectVec(NerraTest::TransformOf(*child).GetPosition(), Vector3f(0, 0, -0.3f), 1e-4f);
+
+    // A kinematic body driven by its transform stays where the transform puts it.
+    Nerra::GameObject* held = Make("Held");
+    Rigidbody* kinematic = Add<Rigidbody>(*held);
+    kinematic->SetIsKinematic(true);
+    NerraTest::TransformOf(*held).SetPosition(Vector3f(5, 5, 5));
+    GetPlayerLoopHooks().physicsSimulate();
+    EXPECT_TRUE(kinematic->GetKinematicMoved());
+    ExpectVec(NerraTest::TransformOf(*held).GetPosition(), Vector3f(5, 5, 5));
+}
+
+TEST_P(RigidbodyTest, InterpolationBlendsByTheStepFractionAndExtrapolationRunsAhead)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    time->ResetTime();
+    Nerra::GameObject* a = Make("Blended");
+    Rigidbody* blended = Add<Rigidbody>(*a);
+    Nerra::GameObject* b = Make("Ahead");
+    NerraTest::TransformOf(*b).SetPosition(Vector3f(0, 10, 0));
+    Rigidbody* ahead = Add<Rigidbody>(*b);
+    for (Rigidbody* body : { blended, ahead })
+    {
+        body->SetUseGravity(false);
+        body->SetVelocity(Vector3f(1, 0, 0));
+    }
+    blended->SetInterpolation(Rigidbody::kInterpolate);
+    ahead->SetInterpolation(Rigidbody::kExtrapolate);
+    ASSERT_TRUE(time->StepFixedTime());
+    GetPlayerLoopHooks().physicsSimulate();
+    // The frame clock 0.005 s past the fixed clock: t = 0.25.
+    time->SetTime(time->GetFixedTime() + 0.005);
+    GetPlayerLoopHooks().physicsInterpolate();
+    const float previous = 0.0f, current = 0.02f;
+    EXPECT_NEAR(NerraTest::TransformOf(*a).GetPosition().x, 0.25f * current + 0.75f * previous, 1e-4f);
+    EXPECT_NEAR(NerraTest::TransformOf(*b).GetPosition().x, current + 1 * 0.005f, 1e-4f);
+
+    // A script-moved body is not interpolated before the next step.
+    blended->SetPosition(Vector3f(7, 0, 0));
+    NerraTest::TransformOf(*a).SetPosition(Vector3f(7, 0, 0));
+    GetPlayerLoopHooks().physicsInterpolate();
+    EXPECT_NEAR(NerraTest::TransformOf(*a).GetPosition().x, 7, 1e-5f);
 }
