@@ -510,6 +510,7 @@ void PhysicsManager::FixedUpdate()
         }
     }
     manager->SetTransformMessagesEnabled(true);
+    ProcessPhysicsReports();
 }
 
 void PhysicsManager::SimulateZeroTime()
@@ -521,6 +522,7 @@ void PhysicsManager::SimulateZeroTime()
     scene->flushCaches();
     scene->flushStream();
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    ProcessPhysicsReports();
 }
 
 void PhysicsManager::ResetInterpolatedPoses()

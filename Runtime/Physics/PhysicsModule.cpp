@@ -10,6 +10,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& state)
@@ -45,7 +46,11 @@ void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float he
     if (auto* capsule = dynamic_cast<CapsuleCollider*>(reinterpret_cast<Nerra::Component*>(&collider)))
         capsule->SetHeight(height);
 }
-MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord&) { return nullptr; }
+MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord& record)
+{
+    ManagedCollisionFactory factory = GetManagedCollisionFactory();
+    return factory != nullptr ? factory(record) : nullptr;
+}
 int PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial().GetInstanceID(); }
 int PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
 bool PhysicsModule::CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) { return false; }

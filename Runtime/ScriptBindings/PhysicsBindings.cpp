@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Geometry/Ray.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
@@ -177,6 +180,47 @@ namespace
         if (BoxCollider* box = ManagedWrapperToBoxColliderOrRaise(self))
             box->SetSize(*value);
     }
+
+    // The managed collision of one side of a record: the other side's body, collider and velocity less this
+    // side's, and the contacts with this side's collider first and the normal pointing away from the other.
+    MonoObject* CreateCollision(const CollisionRecord& record)
+    {
+        MonoClass* collisionClass = GetMonoManager().GetCommonClasses().collision;
+        if (collisionClass == nullptr)
+            return nullptr;
+        const int other = record.flipped ? 0 : 1;
+        MonoObject* collision = mono_object_new(mono_domain_get(), collisionClass);
+        const Vector3f relative = record.flipped ? record.relativeVelocity : -record.relativeVelocity;
+        MonoArray* contacts = CreateScriptingArray(GetMonoManager().GetCommonClasses().contactPoint,
+            int(record.contacts.size()));
+        for (size_t i = 0; i < record.contacts.size(); ++i)
+        {
+            const ContactPointRecord& from = record.contacts[i];
+            ScriptRecords::ContactPoint& to = GetScriptingArrayElement<ScriptRecords::ContactPoint>(contacts, int(i));
+            to.point = from.point;
+            to.normal = record.flipped ? -from.normal : from.normal;
+            StoreReference(&to.firstCollider, GetOrCreateManagedWrapper(record.flipped ? from.second : from.first));
+            StoreReference(&to.secondCollider, GetOrCreateManagedWrapper(record.flipped ? from.first : from.second));
+        }
+        MonoObject* body = GetOrCreateManagedWrapper(record.bodies[other]);
+        MonoObject* collider = GetOrCreateManagedWrapper(record.colliders[other]);
+        const struct
+        {
+            const char* name;
+            void* value;
+        } fields[] = { { "m_RelativeVelocity", const_cast<Vector3f*>(&relative) }, { "m_Rigidbody", body },
+            { "m_Collider", collider }, { "m_Contacts", contacts } };
+        for (const auto& field : fields)
+            if (MonoClassField* f = mono_class_get_field_from_name(collisionClass, field.name))
+                mono_field_set_value(collision, f, field.value);
+        return collision;
+    }
+
+    struct CollisionFactoryInstaller
+    {
+        CollisionFactoryInstaller() { SetManagedCollisionFactory(&CreateCollision); }
+    };
+    const CollisionFactoryInstaller s_CollisionFactoryInstaller;
 
     const InternalCallEntry kPhysicsCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
