@@ -171,6 +171,37 @@ namespace Nerra.Tests.ScriptBindings
                 Frame(TouchPhase.Began, kX, kY));
         }
 
+        static System.Action<int, int> Dispatcher()
+        {
+            return (System.Action<int, int>)System.Delegate.CreateDelegate(typeof(System.Action<int, int>),
+                typeof(Camera).Assembly.GetType("NerraEngine.SendMouseEvents").GetMethod("DoSendMouseEvents",
+                    System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static));
+        }
+
+        [Test]
+        public void AMouseTheGUIUsedExitsThePreviousTargetAndDragsThenReleasesAPendingPress()
+        {
+            Cube("Pressed", new Vector3(-400, 0, 0));
+            Frame(TouchPhase.Began, kX, kY);
+            System.Action<int, int> dispatch = Dispatcher();
+            // Held: the press gets its drag, the hover ends.
+            MouseMessageProbe.log.Clear();
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Stationary, kX, kY, clock += 0.02, 1);
+            dispatch(1, 1);
+            CollectionAssert.AreEqual(new[] { "Pressed OnMouseDrag", "Pressed OnMouseExit" }, MouseMessageProbe.log);
+            // Released while the GUI has the mouse: only the up, not as a button.
+            MouseMessageProbe.log.Clear();
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Ended, kX, kY, clock += 0.02, 1);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            MouseMessageProbe.log.Clear();
+            TestHost.ShellTouchFrame();
+            Frame(TouchPhase.Began, kX, kY);
+            MouseMessageProbe.log.Clear();
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Ended, kX, kY, clock += 0.02, 1);
+            dispatch(1, 1);
+            CollectionAssert.AreEqual(new[] { "Pressed OnMouseUp", "Pressed OnMouseExit" }, MouseMessageProbe.log);
+        }
+
         [Test]
         public void ASteadyHoverAllocatesNoManagedMemory()
         {
@@ -180,9 +211,7 @@ namespace Nerra.Tests.ScriptBindings
             Frame(TouchPhase.Began, kX, kY);
             Frame(TouchPhase.Stationary, kX, kY);
             // The engine's own call, without the rest of the frame; the probe's log is cleared and has room.
-            var dispatch = (System.Action<int, int>)System.Delegate.CreateDelegate(typeof(System.Action<int, int>),
-                typeof(Camera).Assembly.GetType("NerraEngine.SendMouseEvents").GetMethod("DoSendMouseEvents",
-                    System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static));
+            System.Action<int, int> dispatch = Dispatcher();
             dispatch(0, 1);
             MouseHoverCounter.overs = 0;
             long before = System.GC.GetTotalMemory(false);
