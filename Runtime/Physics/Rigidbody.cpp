@@ -461,36 +461,33 @@ Quaternionf Rigidbody::GetRotation() const
     return Quaternionf(q.x, q.y, q.z, q.w);
 }
 
-void Rigidbody::SetPosition(const Vector3f& position)
+// Kinematic: set, then moved to the same place; dynamic: set, an interpolated body counting as teleported.
+template<class KitValue>
+void Rigidbody::Place(const KitValue& value, void (NxActor::*set)(const KitValue&),
+    void (NxActor::*move)(const KitValue&))
 {
     if (m_Actor == nullptr)
         return;
     if (m_Actor->readBodyFlag(NX_BF_KINEMATIC))
     {
-        m_Actor->setGlobalPosition(ToKit(position));
-        m_Actor->moveGlobalPosition(ToKit(position));
+        (m_Actor->*set)(value);
+        (m_Actor->*move)(value);
         m_KinematicMoved = false;
         return;
     }
     if (m_InterpolationNode != nullptr)
         m_InterpolationNode->teleported = 1;
-    m_Actor->setGlobalPosition(ToKit(position));
+    (m_Actor->*set)(value);
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    Place(ToKit(position), &NxActor::setGlobalPosition, &NxActor::moveGlobalPosition);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
-    if (m_Actor == nullptr)
-        return;
-    if (m_Actor->readBodyFlag(NX_BF_KINEMATIC))
-    {
-        m_Actor->setGlobalOrientationQuat(ToKit(rotation));
-        m_Actor->moveGlobalOrientationQuat(ToKit(rotation));
-        m_KinematicMoved = false;
-        return;
-    }
-    if (m_InterpolationNode != nullptr)
-        m_InterpolationNode->teleported = 1;
-    m_Actor->setGlobalOrientationQuat(ToKit(rotation));
+    Place(ToKit(rotation), &NxActor::setGlobalOrientationQuat, &NxActor::moveGlobalOrientationQuat);
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)

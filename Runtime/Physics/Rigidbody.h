@@ -126,6 +126,8 @@ private:
     void UpdateDepthList();
     void DeleteInterpolationNode();
     void SetKinematicFlag(bool kinematic);
+    template<class KitValue>
+    void Place(const KitValue& value, void (NxActor::*set)(const KitValue&), void (NxActor::*move)(const KitValue&));
 
     ListNode<Rigidbody> m_DepthNode;
     NxActor* m_Actor = nullptr;

@@ -271,7 +271,8 @@ int PlayerLoop()
     const bool hadTextFocus = input && input->GetTextFieldInput();
     GetGUIManager().SendQueuedEvents();
     if (playing && hooks.sendMouseEvents != nullptr)
-        if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->usesOnMouseEvents)
+        if (const auto* build = dynamic_cast<const BuildSettings*>(GetManagerFromContext(ManagerContext::kBuildSettings));
+            build != nullptr && build->usesOnMouseEvents)
             hooks.sendMouseEvents(GetGUIManager().GetMouseUsed() ? 1 : 0, 1);
 
     Hook(hooks.crowdUpdate);

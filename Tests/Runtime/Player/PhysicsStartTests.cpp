@@ -311,6 +311,8 @@ TEST_F(PhysicsStartTest, ALoadedBodyBuildsItsActorFromItsStoredSettingsWithItsCh
     auto* box = static_cast<BoxCollider*>(
         PlayerTest::FindGameObject("PhysicsLevelPart")->GetComponentExact(ClassID::BoxCollider));
     EXPECT_EQ(box->GetAttachedRigidbody(), body);
+    // The next tests count the main scene's actors.
+    DestroyGameObjectHierarchy(*root);
 }
 
 TEST_F(PhysicsStartTest, ALoadedLevelMakesItsCollidersShapes)
