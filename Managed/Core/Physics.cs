@@ -52,6 +52,36 @@ namespace NerraEngine
             float distance, int layerMask);
     }
 
+    // A simulated 3D body.
+    public class Rigidbody : Component
+    {
+        public Vector3 velocity
+        {
+            set { INTERNAL_set_velocity(ref value); }
+        }
+
+        public Vector3 angularVelocity
+        {
+            set { INTERNAL_set_angularVelocity(ref value); }
+        }
+
+        public extern bool useGravity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool isKinematic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_velocity(ref Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_angularVelocity(ref Vector3 value);
+    }
+
     // The base of the 3D colliders.
     [StructLayout(LayoutKind.Sequential)]
     public class Collider : Component

@@ -1,7 +1,6 @@
 namespace NerraEngine
 {
     // The component classes the typed getters answer with; their subsystems fill them.
-    public class Rigidbody : Component { }
     public sealed class Rigidbody2D : Component { }
     public sealed class ConstantForce : Behaviour { }
     public class GUIElement : Behaviour { }

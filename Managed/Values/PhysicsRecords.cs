@@ -52,6 +52,36 @@ namespace NerraEngine
         }
     }
 
+    // What a 3D collision message hands a script: the other side's body and collider, the other side's velocity
+    // less the receiver's, and the contact points. The engine fills the fields in this order.
+    public class Collision
+    {
+        private Vector3 m_RelativeVelocity;
+        private Rigidbody m_Rigidbody;
+        private Collider m_Collider;
+        private ContactPoint[] m_Contacts;
+
+        public Vector3 relativeVelocity
+        {
+            get { return m_RelativeVelocity; }
+        }
+
+        public Rigidbody rigidbody
+        {
+            get { return m_Rigidbody; }
+        }
+
+        public Collider collider
+        {
+            get { return m_Collider; }
+        }
+
+        public ContactPoint[] contacts
+        {
+            get { return m_Contacts; }
+        }
+    }
+
     // One contact of a collision; the engine negates the normal in the copy for the other object.
     public struct ContactPoint
     {

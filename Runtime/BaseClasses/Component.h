@@ -27,6 +27,8 @@ namespace Nerra
         kHasCollisionEnterExit = 0x2,
         kTransformChangedListener = 0x8,
         kHasWillRenderObject = 0x10,
+        // Wants "OnDidVelocityChange" from the physics write-back.
+        kHasDidVelocityChange = 0x20,
         kHasAnimatorMove = 0x40,
         kHasAnimatorIK = 0x80,
         kHasCollision2D = 0x100,

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 
 #include "Runtime/Mono/AnimationEventCall.h"
 #include "Runtime/Mono/ScriptBehaviourHooks.h"
@@ -633,6 +634,24 @@ namespace
     }
 }
 
+namespace
+{
+    // The managed dispatcher of the mouse messages; an exception it raises is logged and the frame goes on.
+    void SendMouseEventsToScripts(int mouseUsed, int skipRenderTextureCameras)
+    {
+        if (!IsMonoManagerAvailable())
+            return;
+        ScriptingMethod* method = GetMonoManager().GetCommonClasses().doSendMouseEvents;
+        if (method == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.AddInt(mouseUsed);
+        invocation.AddInt(skipRenderTextureCameras);
+        invocation.logException = true;
+        invocation.Invoke();
+    }
+}
+
 void MonoBehaviour::InitializeClass()
 {
     if (HasMessageRegistry())
@@ -643,6 +662,7 @@ void MonoBehaviour::InitializeClass()
     RegisterMonoBehaviourPropertyBinding();
     InstallScriptBehaviourHooks();
     InstallAnimationEventCall();
+    GetPlayerLoopHooks().sendMouseEvents = &SendMouseEventsToScripts;
 }
 
 void MonoBehaviour::CleanupClass()
@@ -650,5 +670,6 @@ void MonoBehaviour::CleanupClass()
     SetScriptExecutionOrderQuery(nullptr);
     UnregisterMonoBehaviourPropertyBinding();
     RemoveScriptBehaviourHooks();
+    GetPlayerLoopHooks().sendMouseEvents = nullptr;
     RemoveAnimationEventCall();
 }

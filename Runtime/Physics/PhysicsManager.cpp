@@ -6,7 +6,10 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -16,6 +19,8 @@
 #include "Runtime/Physics/PhysicsKitFactory.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializationRenames.h"
@@ -417,8 +422,53 @@ void PhysicsManager::RecreateSceneIfEmpty()
         manager->AwakeAfterLoad(0);
 }
 
+void PhysicsManager::SetTransformMessagesEnabled(bool enabled)
+{
+    if (HasMessageRegistry())
+        for (int classID : m_ColliderClasses)
+            GetMessageHandler().SetMessageSupported(classID, Messages::kOnTransformChanged.messageID, enabled);
+    m_TransformFeed = enabled;
+}
+
+namespace
+{
+    Vector3f FromKit(const NxVec3& v) { return Vector3f(v.x, v.y, v.z); }
+    Quaternionf FromKit(const NxQuat& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+
+    Transform* BodyTransform(const Rigidbody& body)
+    {
+        Nerra::GameObject* gameObject = body.GetGameObjectPtr();
+        return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    }
+
+    template<class Visit>
+    void ForEachInterpolated(PhysicsManager& manager, Visit visit)
+    {
+        ListElement& head = manager.GetInterpolationList();
+        for (ListElement* e = head.GetNext(); e != &head;)
+        {
+            ListElement* next = e->GetNext();
+            visit(*static_cast<RigidbodyInterpolationNode*>(e));
+            e = next;
+        }
+    }
+}
+
 void PhysicsManager::FixedUpdate()
 {
+    if (s_Physics.sdk == nullptr)
+        return;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr)
+        ForEachInterpolated(*manager, [](RigidbodyInterpolationNode& node) {
+            node.teleported = 0;
+            NxActor* actor = node.body->GetActor();
+            if (node.body->GetInterpolation() == Rigidbody::kInterpolate && actor != nullptr)
+            {
+                node.position = FromKit(actor->getGlobalPosition());
+                node.rotation = FromKit(actor->getGlobalOrientationQuat());
+            }
+        });
     if (s_Physics.inactiveScene)
         s_Physics.inactiveScene->flushCaches();
     NxScene* scene = s_Physics.mainScene;
@@ -430,6 +480,37 @@ void PhysicsManager::FixedUpdate()
     scene->simulate(time->GetFixedDeltaTime());
     scene->flushStream();
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    if (manager == nullptr)
+        return;
+
+    // Parents before children, so a child body's own pose is written last.
+    manager->SetTransformMessagesEnabled(false);
+    for (int depth = 0; depth < kDepthListCount; ++depth)
+    {
+        ListElement& head = manager->GetDepthList(depth);
+        for (ListElement* e = head.GetNext(); e != &head;)
+        {
+            ListElement* next = e->GetNext();
+            Rigidbody& body = *static_cast<ListNode<Rigidbody>*>(e)->GetData();
+            NxActor* actor = body.GetActor();
+            Transform* transform = BodyTransform(body);
+            if (actor != nullptr && transform != nullptr && !actor->isSleeping() && !body.GetKinematicMoved())
+            {
+                transform->SetPositionAndRotation(FromKit(actor->getGlobalPosition()),
+                    FromKit(actor->getGlobalOrientationQuat()));
+                Nerra::GameObject& gameObject = body.GetGameObject();
+                if ((gameObject.GetMessageMask() & Nerra::kHasDidVelocityChange) != 0)
+                {
+                    Vector3f velocity = FromKit(actor->getLinearVelocity());
+                    MessageData data(Messages::kOnDidVelocityChange.parameterClassID, reinterpret_cast<intptr_t>(&velocity));
+                    gameObject.SendMessage(Messages::kOnDidVelocityChange, data);
+                }
+            }
+            e = next;
+        }
+    }
+    manager->SetTransformMessagesEnabled(true);
+    ProcessPhysicsReports();
 }
 
 void PhysicsManager::SimulateZeroTime()
@@ -441,11 +522,75 @@ void PhysicsManager::SimulateZeroTime()
     scene->flushCaches();
     scene->flushStream();
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    ProcessPhysicsReports();
 }
 
-// No body interpolates yet: the interpolation list is empty.
-void PhysicsManager::ResetInterpolatedPoses() {}
-void PhysicsManager::Interpolate() {}
+void PhysicsManager::ResetInterpolatedPoses()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return;
+    ForEachInterpolated(*manager, [](RigidbodyInterpolationNode& node) {
+        NxActor* actor = node.body->GetActor();
+        Transform* transform = BodyTransform(*node.body);
+        if (actor != nullptr && transform != nullptr && !actor->isSleeping())
+            transform->SetPositionAndRotation(FromKit(actor->getGlobalPosition()), FromKit(actor->getGlobalOrientationQuat()));
+    });
+}
+
+void PhysicsManager::Interpolate()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    TimeManager* time = GetTimeManagerPtr();
+    if (manager == nullptr || time == nullptr || manager->GetInterpolationList().GetNext() == &manager->GetInterpolationList())
+        return;
+    manager->SetTransformMessagesEnabled(false);
+    const bool registry = HasMessageRegistry();
+    if (registry)
+        GetMessageHandler().SetMessageSupported(ClassID::Rigidbody, Messages::kOnTransformChanged.messageID, false);
+    const float elapsed = float(time->GetDynamicTime().currentTime) - float(time->GetFixedTime());
+    const float step = time->GetFixedDeltaTime();
+    float t = step > 0 ? elapsed / step : 0.0f;
+    t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
+    ForEachInterpolated(*manager, [elapsed, t](RigidbodyInterpolationNode& node) {
+        NxActor* actor = node.body->GetActor();
+        Transform* transform = BodyTransform(*node.body);
+        if (node.teleported != 0 || actor == nullptr || transform == nullptr || actor->isSleeping())
+            return;
+        const Vector3f current = FromKit(actor->getGlobalPosition());
+        const Quaternionf currentRotation = FromKit(actor->getGlobalOrientationQuat());
+        Vector3f position;
+        Quaternionf rotation;
+        if (node.body->GetInterpolation() == Rigidbody::kInterpolate)
+        {
+            position = current * t + node.position * (1 - t);
+            rotation = QuaternionSlerp(node.rotation, currentRotation, t);
+        }
+        else if (node.body->GetInterpolation() == Rigidbody::kExtrapolate)
+        {
+            position = current + FromKit(actor->getLinearVelocity()) * elapsed;
+            const Vector3f omega = FromKit(actor->getAngularVelocity());
+            const float w = Magnitude(omega);
+            Quaternionf delta(0, 0, 0, 1);
+            if (w > 1e-5f)
+            {
+                const float h = elapsed * w * 0.5f;
+                const Vector3f axis = omega * (std::sin(h) / w);
+                delta = Quaternionf(axis.x, axis.y, axis.z, std::cos(h));
+                const float length = Magnitude(delta);
+                delta = length >= 1e-5f ? delta / length : Quaternionf(0, 0, 0, 1);
+            }
+            rotation = delta * currentRotation;
+        }
+        else
+            return;
+        transform->SetPositionAndRotation(position, rotation);
+    });
+    manager->SetTransformMessagesEnabled(true);
+    if (registry)
+        GetMessageHandler().SetMessageSupported(ClassID::Rigidbody, Messages::kOnTransformChanged.messageID, true);
+}
+
 // No skinned cloth exists yet.
 void PhysicsManager::UpdateCloth() {}
 

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class Collider;
 struct Ray;
@@ -23,6 +24,8 @@ public:
     static constexpr int kLayerCount = 32;
     static constexpr int kMinSolverIterations = 1;
     static constexpr int kMaxSolverIterations = 100;
+    // Bodies are kept by hierarchy depth; the last list takes every deeper one.
+    static constexpr int kDepthListCount = 64;
 
     explicit PhysicsManager(MemoryLabel label);
     ~PhysicsManager() override;
@@ -44,6 +47,11 @@ public:
     // Read by colliders when they make or change a trigger shape.
     void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     bool GetTransformFeed() const { return m_TransformFeed; }
+    // Turns the collider classes' handling of transform changes off or on, and the feed flag with it.
+    void SetTransformMessagesEnabled(bool enabled);
+    // The heads of the bodies' depth lists and of the interpolation list.
+    ListElement& GetDepthList(int depth) { return m_DepthLists[depth]; }
+    ListElement& GetInterpolationList() { return m_InterpolationList; }
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     const PPtr<PhysicMaterial>& GetDefaultMaterialReference() const { return m_DefaultMaterial; }
@@ -95,6 +103,8 @@ private:
     std::vector<int> m_ColliderClasses;
     float m_SmoothedFrameTime;
     std::vector<uint32_t> m_LayerCollisionMatrix;
+    ListElement m_DepthLists[kDepthListCount];
+    ListElement m_InterpolationList;
 };
 
 // The kit handles; null before start-up, after a failed start-up and after clean-up.

@@ -4,16 +4,32 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
+#include "Runtime/BaseClasses/RigidbodyState.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 
-void PhysicsModule::SetRigidbodyState(Rigidbody&, const RigidbodyState&) {}
-void PhysicsModule::GetRigidbodyState(Rigidbody&, RigidbodyState&) {}
-Vector3f PhysicsModule::GetRigidbodyVelocity(Rigidbody&) { return Vector3f(0, 0, 0); }
+void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& state)
+{
+    body.SetPosition(state.position);
+    body.SetRotation(state.rotation);
+    body.SetVelocity(state.velocity);
+    body.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(Rigidbody& body, RigidbodyState& outState)
+{
+    outState.position = body.GetPosition();
+    outState.rotation = body.GetRotation();
+    outState.velocity = body.GetVelocity();
+    outState.angularVelocity = body.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidbodyVelocity(Rigidbody& body) { return body.GetVelocity(); }
 
 Vector3f PhysicsModule::GetGravity()
 {
@@ -30,7 +46,11 @@ void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float he
     if (auto* capsule = dynamic_cast<CapsuleCollider*>(reinterpret_cast<Nerra::Component*>(&collider)))
         capsule->SetHeight(height);
 }
-MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord&) { return nullptr; }
+MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord& record)
+{
+    ManagedCollisionFactory factory = GetManagedCollisionFactory();
+    return factory != nullptr ? factory(record) : nullptr;
+}
 int PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial().GetInstanceID(); }
 int PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
 bool PhysicsModule::CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) { return false; }

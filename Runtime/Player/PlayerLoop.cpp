@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
@@ -271,6 +272,10 @@ int PlayerLoop()
 
     const bool hadTextFocus = input && input->GetTextFieldInput();
     GetGUIManager().SendQueuedEvents();
+    if (playing && hooks.sendMouseEvents != nullptr)
+        if (const auto* build = dynamic_cast<const BuildSettings*>(GetManagerFromContext(ManagerContext::kBuildSettings));
+            build != nullptr && build->usesOnMouseEvents)
+            hooks.sendMouseEvents(GetGUIManager().GetMouseUsed() ? 1 : 0, 1);
 
     Hook(hooks.crowdUpdate);
 

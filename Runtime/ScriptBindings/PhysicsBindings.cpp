@@ -1,8 +1,10 @@
-// NerraEngine.Physics, NerraEngine.Collider and NerraEngine.BoxCollider: the script ray casts over the main
-// scene, a collider's own ray test, and the collider and box settings.
+// NerraEngine.Physics, NerraEngine.Rigidbody, NerraEngine.Collider and NerraEngine.BoxCollider: the script ray
+// casts over the main scene, the body setters, a collider's own ray test, and the collider and box settings.
 
 #include <cstddef>
 
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Geometry/Ray.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
@@ -33,6 +36,7 @@ namespace
     // A direction of this length or shorter is no direction.
     constexpr float kMinimumDirectionLength = 0.00001f;
 
+    NERRA_BINDING_CONVERSIONS(Rigidbody, Rigidbody)
     NERRA_BINDING_CONVERSIONS(Collider, Collider)
     NERRA_BINDING_CONVERSIONS(BoxCollider, BoxCollider)
 
@@ -89,6 +93,30 @@ namespace
             CopyHit(copies[i], GetOrCreateManagedWrapper(copies[i].collider),
                 GetScriptingArrayElement<ManagedHit>(array, int(i)));
         return array;
+    }
+
+    void Rigidbody_INTERNAL_set_velocity(MonoObject* self, const Vector3f* value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetVelocity(*value);
+    }
+
+    void Rigidbody_INTERNAL_set_angularVelocity(MonoObject* self, const Vector3f* value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetAngularVelocity(*value);
+    }
+
+    void Rigidbody_set_useGravity(MonoObject* self, MonoBoolean value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetUseGravity(value != 0);
+    }
+
+    void Rigidbody_set_isKinematic(MonoObject* self, MonoBoolean value)
+    {
+        if (Rigidbody* body = ManagedWrapperToRigidbodyOrRaise(self))
+            body->SetIsKinematic(value != 0);
     }
 
     MonoBoolean Collider_get_enabled(MonoObject* self)
@@ -153,10 +181,58 @@ namespace
             box->SetSize(*value);
     }
 
+    // The managed collision of one side of a record: the other side's body, collider and velocity less this
+    // side's, and the contacts with this side's collider first and the normal pointing away from the other.
+    MonoObject* CreateCollision(const CollisionRecord& record)
+    {
+        MonoClass* collisionClass = GetMonoManager().GetCommonClasses().collision;
+        if (collisionClass == nullptr)
+            return nullptr;
+        const int other = record.flipped ? 0 : 1;
+        MonoObject* collision = mono_object_new(mono_domain_get(), collisionClass);
+        const Vector3f relative = record.flipped ? record.relativeVelocity : -record.relativeVelocity;
+        MonoArray* contacts = CreateScriptingArray(GetMonoManager().GetCommonClasses().contactPoint,
+            int(record.contacts.size()));
+        for (size_t i = 0; i < record.contacts.size(); ++i)
+        {
+            const ContactPointRecord& from = record.contacts[i];
+            ScriptRecords::ContactPoint& to = GetScriptingArrayElement<ScriptRecords::ContactPoint>(contacts, int(i));
+            to.point = from.point;
+            to.normal = record.flipped ? -from.normal : from.normal;
+            StoreReference(&to.firstCollider, GetOrCreateManagedWrapper(record.flipped ? from.second : from.first));
+            StoreReference(&to.secondCollider, GetOrCreateManagedWrapper(record.flipped ? from.first : from.second));
+        }
+        MonoObject* body = GetOrCreateManagedWrapper(record.bodies[other]);
+        MonoObject* collider = GetOrCreateManagedWrapper(record.colliders[other]);
+        const struct
+        {
+            const char* name;
+            void* value;
+        } fields[] = { { "m_RelativeVelocity", const_cast<Vector3f*>(&relative) }, { "m_Rigidbody", body },
+            { "m_Collider", collider }, { "m_Contacts", contacts } };
+        for (const auto& field : fields)
+            if (MonoClassField* f = mono_class_get_field_from_name(collisionClass, field.name))
+                mono_field_set_value(collision, f, field.value);
+        return collision;
+    }
+
+    struct CollisionFactoryInstaller
+    {
+        CollisionFactoryInstaller() { SetManagedCollisionFactory(&CreateCollision); }
+    };
+    const CollisionFactoryInstaller s_CollisionFactoryInstaller;
+
     const InternalCallEntry kPhysicsCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
         NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_CALL_Internal_Raycast", Physics_INTERNAL_CALL_Internal_Raycast),
         NERRA_INTERNAL_CALL("NerraEngine.Physics::INTERNAL_CALL_RaycastAll", Physics_INTERNAL_CALL_RaycastAll),
+    };
+
+    const InternalCallEntry kRigidbodyCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::INTERNAL_set_velocity", Rigidbody_INTERNAL_set_velocity),
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::INTERNAL_set_angularVelocity", Rigidbody_INTERNAL_set_angularVelocity),
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::set_useGravity", Rigidbody_set_useGravity),
+        NERRA_INTERNAL_CALL("NerraEngine.Rigidbody::set_isKinematic", Rigidbody_set_isKinematic),
     };
 
     const InternalCallEntry kColliderCalls[] = {
@@ -176,5 +252,6 @@ namespace
 }
 
 NERRA_INTERNAL_CALL_TABLE(kPhysicsBindings, kPhysicsCalls);
+NERRA_INTERNAL_CALL_TABLE(kRigidbodyBindings, kRigidbodyCalls);
 NERRA_INTERNAL_CALL_TABLE(kColliderBindings, kColliderCalls);
 NERRA_INTERNAL_CALL_TABLE(kBoxColliderBindings, kBoxColliderCalls);

@@ -66,6 +66,7 @@ extern const InternalCallTable kMeshBindings;
 extern const InternalCallTable kRenderSettingsBindings;
 extern const InternalCallTable kLightBindings;
 extern const InternalCallTable kPhysicsBindings;
+extern const InternalCallTable kRigidbodyBindings;
 extern const InternalCallTable kColliderBindings;
 extern const InternalCallTable kBoxColliderBindings;
 
@@ -149,6 +150,7 @@ namespace
         &kCollider2DBindings,
         &kBoxCollider2DBindings,
         &kPhysicsBindings,
+        &kRigidbodyBindings,
         &kColliderBindings,
         &kBoxColliderBindings,
 

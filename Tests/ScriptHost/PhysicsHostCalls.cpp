@@ -1,6 +1,11 @@
 #include "Tests/ScriptHost/HostCalls.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/BaseClasses/RigidbodyState.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
 
@@ -26,7 +31,36 @@ namespace
         return hit->distance;
     }
 
+    // The body's state as the physics module reads it from the actor; false without an actor.
+    MonoBoolean Physics_GetRigidbodyState(MonoObject* body, Vector3f* position, Quaternionf* rotation,
+        Vector3f* velocity, Vector3f* angularVelocity)
+    {
+        Rigidbody* native = ManagedWrapperTo<Rigidbody>(body);
+        IPhysics* physics = GetIPhysics();
+        if (native == nullptr || native->GetActor() == nullptr || physics == nullptr)
+            return 0;
+        RigidbodyState state;
+        physics->GetRigidbodyState(*native, state);
+        *position = state.position;
+        *rotation = state.rotation;
+        *velocity = state.velocity;
+        *angularVelocity = state.angularVelocity;
+        return 1;
+    }
+
+    // The actor's body flags (1 gravity off, 128 kinematic); -1 without an actor.
+    int Physics_GetRigidbodyFlags(MonoObject* body)
+    {
+        Rigidbody* native = ManagedWrapperTo<Rigidbody>(body);
+        NxActor* actor = native != nullptr ? native->GetActor() : nullptr;
+        if (actor == nullptr)
+            return -1;
+        return (actor->readBodyFlag(NX_BF_DISABLE_GRAVITY) ? 1 : 0) | (actor->readBodyFlag(NX_BF_KINEMATIC) ? 128 : 0);
+    }
+
     const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRigidbodyState", Physics_GetRigidbodyState),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRigidbodyFlags", Physics_GetRigidbodyFlags),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SetRaycastsHitTriggers", Physics_SetRaycastsHitTriggers),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRaycastsHitTriggers", Physics_GetRaycastsHitTriggers),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::HitNormalAndDistance", Physics_HitNormalAndDistance),

@@ -28,6 +28,8 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
@@ -433,6 +435,14 @@ namespace SampleData
             auto* capsule = static_cast<CapsuleCollider*>(file.Make(ClassID::CapsuleCollider));
             capsule->SetHeight(2);
             pillar->AttachComponentSilently(*capsule);
+            Nerra::GameObject* spinner = file.MakeGameObject(kSampleSpinnerObject, nullptr);
+            spinner->GetTransformPtr()->SetPosition(Vector3f(60.0f, 5.0f, 8.0f));
+            auto* body = static_cast<Rigidbody*>(file.Make(ClassID::Rigidbody));
+            body->SetStoredSettings(2.0f, false, false);
+            spinner->AttachComponentSilently(*body);
+            auto* spin = static_cast<ConstantForce*>(file.Make(ClassID::ConstantForce));
+            spin->m_Torque = Vector3f(0, 0.5f, 0);
+            spinner->AttachComponentSilently(*spin);
             const struct
             {
                 const char* name;

@@ -164,6 +164,8 @@ namespace SampleData
     // The cube has a box collider; beside it, game objects with a sphere and a capsule collider only.
     constexpr const char* kSampleBallObject = "Ball";
     constexpr const char* kSamplePillarObject = "Pillar";
+    // Far beside them, a body of mass 2 without gravity that its constant force turns about y.
+    constexpr const char* kSampleSpinnerObject = "Spinner";
     // Two box colliders without renderers on the camera's line of sight: a 1 m box whose near face is 29.5 m
     // ahead of the camera and a 2 m box behind it.
     constexpr const char* kSampleNearBoxObject = "NearBox";

@@ -55,6 +55,8 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -215,6 +217,10 @@ namespace
             nullptr },
         { ClassID::CapsuleCollider, &ProduceObjectOfClass<CapsuleCollider>, int(sizeof(CapsuleCollider)), nullptr,
             nullptr, nullptr },
+        { ClassID::Rigidbody, &ProduceObjectOfClass<Rigidbody>, int(sizeof(Rigidbody)), &Rigidbody::InitializeClass,
+            nullptr, &Rigidbody::CleanupClass },
+        { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,
+            nullptr },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

@@ -22,5 +22,8 @@ struct PlayerLoopHooks
     Hook canvasBeforeRender = nullptr;
     Hook canvasOverlay = nullptr;
     Hook canvasUpdate = nullptr;
+    // The script runtime's mouse-event dispatch: whether the GUI used the mouse, whether to skip cameras that
+    // draw into textures.
+    void (*sendMouseEvents)(int mouseUsed, int skipRenderTextureCameras) = nullptr;
 };
 PlayerLoopHooks& GetPlayerLoopHooks();

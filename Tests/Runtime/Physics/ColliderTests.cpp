@@ -583,7 +583,7 @@ TEST_F(ColliderTest, ACollidersShapeJoinsTheNearestBodyWithItsPoseRelativeToItWi
     ASSERT_NE(own->GetShape(), nullptr);
     EXPECT_EQ(own->GetAttachedRigidbody(), body);
     EXPECT_EQ(own->GetShape()->getActor().userData, body);
-    EXPECT_NE(FindCall("createActor dynamic", from), "");
+    EXPECT_EQ(CountCalls("createActor", from), 0u) << "the body made its actor when it was added";
     EXPECT_EQ(FindCall("actor.createShape", from).find("pos=(0,0,0)") != std::string::npos, true);
     EXPECT_EQ(FindCall("actor.updateMassFromShapes", from), "actor.updateMassFromShapes 0 1");
     ExpectVec(Fake(*own).dims, NxVec3(1, 1, 1));
@@ -639,7 +639,7 @@ TEST_F(ColliderTest, ReparentingMovesAShapeBetweenABodyAndItsOwnStaticActor)
     NerraTest::TransformOf(*loose).SetParent(&NerraTest::TransformOf(*holder));
     ASSERT_NE(box->GetShape(), nullptr);
     EXPECT_EQ(box->GetAttachedRigidbody(), body) << "moved into the body's actor";
-    EXPECT_EQ(Main().actors.size(), staticActors) << "its static actor went, the body's came";
+    EXPECT_EQ(Main().actors.size(), staticActors - 1) << "its static actor went into the body's";
 
     NerraTest::TransformOf(*loose).SetParent(nullptr);
     ASSERT_NE(box->GetShape(), nullptr);

@@ -21,6 +21,7 @@
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -209,14 +210,18 @@ TEST_F(PhysicsStartTest, TheSampleDataHoldsThePhysicsManagerInItsMainData)
     ASSERT_TRUE(PlayerTest::WriteSampleDataWithTool(data, output)) << output;
     std::vector<PersistentManager::FileObject> objects;
     ASSERT_TRUE(GetPersistentManager().GetFileObjects(data + "/mainData", objects));
-    int managers = 0, boxes = 0, spheres = 0, capsules = 0;
+    int managers = 0, boxes = 0, spheres = 0, capsules = 0, bodies = 0, forces = 0;
     for (const PersistentManager::FileObject& object : objects)
     {
         managers += object.classID == ClassID::PhysicsManager;
         boxes += object.classID == ClassID::BoxCollider;
         spheres += object.classID == ClassID::SphereCollider;
         capsules += object.classID == ClassID::CapsuleCollider;
+        bodies += object.classID == ClassID::Rigidbody;
+        forces += object.classID == ClassID::ConstantForce;
     }
+    EXPECT_EQ(bodies, 1);
+    EXPECT_EQ(forces, 1);
     EXPECT_EQ(managers, 1);
     EXPECT_EQ(boxes, 3);
     EXPECT_EQ(spheres, 1);
@@ -273,6 +278,41 @@ TEST_F(PhysicsStartTest, AStaticColliderOnAKeptGameObjectSurvivesALevelLoad)
     EXPECT_TRUE(box->Raycast(Ray{ Vector3f(0, 0, 0), Vector3f(0, 0, 1) }, INFINITY, hit));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
     DestroyObjectChecked(kept);
+}
+
+TEST_F(PhysicsStartTest, ALoadedBodyBuildsItsActorFromItsStoredSettingsWithItsChildsShape)
+{
+    {
+        SampleData::FileBuilder level(GetPersistentManager(), "physics5");
+        Nerra::GameObject* root = level.MakeGameObject("PhysicsLevelBody", nullptr);
+        root->GetTransformPtr()->SetPosition(Vector3f(0, 40, 0));
+        auto* body = static_cast<Rigidbody*>(level.Make(ClassID::Rigidbody));
+        body->SetStoredSettings(2.5f, false, true);
+        root->AttachComponentSilently(*body);
+        Nerra::GameObject* part = level.MakeGameObject("PhysicsLevelPart", root->GetTransformPtr());
+        part->GetTransformPtr()->SetLocalPosition(Vector3f(0, 1, 0));
+        part->AttachComponentSilently(*static_cast<Nerra::Component*>(level.Make(ClassID::BoxCollider)));
+        std::string error;
+        ASSERT_TRUE(level.Write(m_Folder.Join("physics5"), error)) << error;
+    }
+    ASSERT_TRUE(LoadLevelFilesNow("physics5", "", 1, kLevelLoadSingle));
+    Nerra::GameObject* root = PlayerTest::FindGameObject("PhysicsLevelBody");
+    ASSERT_NE(root, nullptr);
+    auto* body = static_cast<Rigidbody*>(root->GetComponentExact(ClassID::Rigidbody));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->GetActor(), nullptr);
+    EXPECT_EQ(&body->GetActor()->getScene(), GetDynamicsScene());
+    EXPECT_TRUE(body->GetActor()->readBodyFlag(NX_BF_KINEMATIC));
+    EXPECT_TRUE(body->GetActor()->readBodyFlag(NX_BF_DISABLE_GRAVITY));
+    EXPECT_FLOAT_EQ(body->GetMass(), 2.5f);
+    EXPECT_EQ(body->GetActor()->getNbShapes(), 1u);
+    const NxVec3 at = body->GetActor()->getGlobalPosition();
+    EXPECT_EQ(at, NxVec3(0, 40, 0));
+    auto* box = static_cast<BoxCollider*>(
+        PlayerTest::FindGameObject("PhysicsLevelPart")->GetComponentExact(ClassID::BoxCollider));
+    EXPECT_EQ(box->GetAttachedRigidbody(), body);
+    // The next tests count the main scene's actors.
+    DestroyGameObjectHierarchy(*root);
 }
 
 TEST_F(PhysicsStartTest, ALoadedLevelMakesItsCollidersShapes)
