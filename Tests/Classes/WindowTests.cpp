@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Classes/Nerra/GlesHelper.h"
 #include "Tests/Common/SettingsTestSupport.h"
+#include "Tests/Common/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,11 @@
 
 #include <GLES2/gl2.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <vector>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,91 +38,14 @@ namespace
         return true;
     }();
 
-    std::string FindXvfb()
-    {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "/usr/bin:/bin";
-        size_t start = 0;
-        while (start <= dirs.size())
-        {
-            const size_t end = dirs.find(':', start);
-            const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            const std::string candidate = (dir.empty() ? "." : dir) + "/Xvfb";
-            if (access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        return std::string();
-    }
-
-    bool Exists(const std::string& path)
-    {
-        struct stat info;
-        return stat(path.c_str(), &info) == 0;
-    }
-
-    // A private X server for the test, stopped when the test ends.
-    class VirtualDisplay
-    {
-    public:
-        bool Start(const std::string& program)
-        {
-            int number = 90 + static_cast<int>(getpid() % 400);
-            while (Exists("/tmp/.X11-unix/X" + std::to_string(number)) || Exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                ++number;
-            m_Name = ":" + std::to_string(number);
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                // The server goes with the test, also when the test dies.
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                execl(program.c_str(), program.c_str(), m_Name.c_str(), "-screen", "0", "320x480x24", "-nolisten",
-                      "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (m_Pid < 0)
-                return false;
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            for (int i = 0; i < 400 && !Exists(socket); ++i)
-            {
-                int status = 0;
-                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-                {
-                    m_Pid = -1;
-                    return false;
-                }
-                usleep(25000);
-            }
-            return Exists(socket);
-        }
-
-        ~VirtualDisplay()
-        {
-            if (m_Pid > 0)
-            {
-                kill(m_Pid, SIGTERM);
-                int status = 0;
-                waitpid(m_Pid, &status, 0);
-            }
-        }
-
-        const std::string& Name() const { return m_Name; }
-
-    private:
-        pid_t m_Pid = -1;
-        std::string m_Name;
-    };
-
     // One X server for every window test of this process: the GL driver keeps state of the first server it
     // talked to, so each test reuses it. Skips the test when there is no Xvfb.
-    VirtualDisplay* SharedDisplay()
+    NerraTest::VirtualDisplay* SharedDisplay()
     {
-        static VirtualDisplay display;
+        static NerraTest::VirtualDisplay display;
         static const bool started = [] {
-            const std::string xvfb = FindXvfb();
-            return !xvfb.empty() && display.Start(xvfb);
+            const std::string xvfb = NerraTest::FindXvfb();
+            return !xvfb.empty() && display.Start(xvfb, "320x480x24");
         }();
         if (!started)
             return nullptr;
@@ -210,7 +131,9 @@ namespace
 
 TEST(Window, OpensAnSDLWindowAndPresentsFramesToIt)
 {
-    VirtualDisplay* display = SharedDisplay();
+    NerraTest::VirtualDisplay* display = SharedDisplay();
+    if (display == nullptr && NerraTest::DisplayRequired())
+        FAIL() << "no Xvfb could be started, and CI=true needs one";
     if (display == nullptr)
         GTEST_SKIP() << "no Xvfb could be started";
 
@@ -249,7 +172,9 @@ TEST(Window, OpensAnSDLWindowAndPresentsFramesToIt)
 // triangle's slanted edge reaches the window with coverage shades between black and white.
 TEST(Window, FourSamplesOfTheQualityLevelResolveIntoTheWindow)
 {
-    VirtualDisplay* display = SharedDisplay();
+    NerraTest::VirtualDisplay* display = SharedDisplay();
+    if (display == nullptr && NerraTest::DisplayRequired())
+        FAIL() << "no Xvfb could be started, and CI=true needs one";
     if (display == nullptr)
         GTEST_SKIP() << "no Xvfb could be started";
 

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
 
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
@@ -24,9 +26,14 @@
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/LoopbackHttpServer.h"
+#include "Tests/Common/VirtualDisplay.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 #include "Tools/SampleData/SampleDataWriter.h"
+
+// Last: Xlib defines macros such as None and Bool.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -213,6 +220,185 @@ namespace
                 if (near(x, y, 230, 230, 230))
                     ++caption;
         EXPECT_GT(caption, 10);
+    }
+
+    // The player's top-level window of the size on the display, or 0.
+    Window FindPlayerWindow(Display* display, int width, int height)
+    {
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+            return 0;
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                attributes.width == width && attributes.height == height)
+                found = children[i];
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    // The file's text once it holds the text or the seconds have passed (read at least once).
+    std::string WaitForText(const std::string& path, const std::string& text, int seconds)
+    {
+        std::string content;
+        for (int i = 0;; ++i)
+        {
+            std::ifstream in(path);
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (content.find(text) != std::string::npos || i >= seconds * 20)
+                break;
+            usleep(50000);
+        }
+        return content;
+    }
+
+    // A windowed player under a private X server, clicked through XTest at the button's centre: SDL's
+    // mouse-as-touch path reaches the script's OnGUI, which logs one press, draws its new label and stores a
+    // screenshot whose label and button match a headless picture of the same script started with that label.
+    TEST(PlayerStartup, AClickOnAWindowedPlayersGUIButtonPressesItOnce)
+    {
+        const std::string xvfb = NerraTest::FindXvfb();
+        NerraTest::VirtualDisplay display;
+        const bool started = !xvfb.empty() && display.Start(xvfb, "800x1200x24");
+        if (!started && NerraTest::DisplayRequired())
+            FAIL() << "no Xvfb could be started, and CI=true needs one";
+        if (!started)
+            GTEST_SKIP() << "no Xvfb could be started";
+
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "OnGuiClick";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        const std::string player = std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder;
+
+        std::vector<uint8_t> reference;
+        int width = 0, height = 0;
+        {
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("reference").c_str());
+            NerraTest::ScopedEnvironment label("NERRA_TEST_GUI_LABEL", "Pressed");
+            const ProcessResult result = RunProcess(player + " --frames 100", true);
+            ASSERT_EQ(0, result.status) << result.output;
+            ASSERT_TRUE(ReadPNGFile(bundle.Join("reference/Nerra/gui-click.png"), reference, width, height, error))
+                << error << result.output;
+        }
+        ASSERT_EQ(640, width);
+        ASSERT_EQ(1136, height);
+
+        const std::string log = bundle.Join("windowed.log");
+        pid_t pid = -1;
+        {
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("windowed").c_str());
+            NerraTest::ScopedEnvironment x("DISPLAY", display.Name());
+            NerraTest::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+            const std::string command = player + " --window --frames 20000 > " + log + " 2>&1";
+            pid = fork();
+            if (pid == 0)
+            {
+                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+        }
+        ASSERT_GT(pid, 0);
+        const auto stop = [&] {
+            kill(pid, SIGTERM);
+            int ignored = 0;
+            waitpid(pid, &ignored, 0);
+        };
+        std::string output = WaitForText(log, "OnGuiClick: drawn", 60);
+        if (output.find("OnGuiClick: drawn") == std::string::npos)
+        {
+            stop();
+            FAIL() << "the windowed player drew no GUI: " << output;
+        }
+
+        Display* x = XOpenDisplay(display.Name().c_str());
+        ASSERT_NE(x, nullptr);
+        int xtestEvent = 0, xtestError = 0, major = 0, minor = 0;
+        Window window = 0;
+        if (XTestQueryExtension(x, &xtestEvent, &xtestError, &major, &minor))
+            for (int i = 0; i < 100 && window == 0; ++i, usleep(50000))
+                window = FindPlayerWindow(x, 640, 1136);
+        if (window == 0)
+        {
+            XCloseDisplay(x);
+            stop();
+            FAIL() << "no XTest, or no 640 x 1136 player window on the display";
+        }
+        // Where the window's origin lies on the screen: the click aims at the button's centre inside it.
+        int originX = 0, originY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &originX, &originY, &child);
+        XTestFakeMotionEvent(x, -1, originX + 70, originY + 70, CurrentTime);
+        XFlush(x);
+        usleep(100000);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XFlush(x);
+        usleep(150000);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XFlush(x);
+        XCloseDisplay(x);
+
+        int status = -1;
+        for (int i = 0; i < 1200; ++i, usleep(50000))
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                break;
+            }
+        if (pid > 0)
+        {
+            stop();
+            FAIL() << "the windowed player did not quit after the click: " << WaitForText(log, "", 0);
+        }
+        output = WaitForText(log, "", 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        const size_t first = output.find("OnGuiClick: pressed");
+        ASSERT_NE(std::string::npos, first) << output;
+        EXPECT_EQ(std::string::npos, output.find("OnGuiClick: pressed", first + 1)) << output;
+
+        std::vector<uint8_t> clicked;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("windowed/Nerra/gui-click.png"), clicked, width, height, error))
+            << error << output;
+        ASSERT_EQ(640, width);
+        ASSERT_EQ(1136, height);
+        const auto pixel = [&](const std::vector<uint8_t>& rgba, int px, int py) {
+            return &rgba[(size_t(py) * size_t(width) + size_t(px)) * 4];
+        };
+        // The skin's button texels: the darker 2-pixel frame and the face, released again.
+        const struct
+        {
+            int x, y, r, g, b;
+        } button[] = { { 10, 50, 45, 45, 52 }, { 12, 52, 90, 90, 105 }, { 129, 89, 45, 45, 52 } };
+        for (const auto& b : button)
+        {
+            const uint8_t* p = pixel(clicked, b.x, b.y);
+            EXPECT_TRUE(std::abs(p[0] - b.r) <= 2 && std::abs(p[1] - b.g) <= 2 && std::abs(p[2] - b.b) <= 2)
+                << "button at (" << b.x << ", " << b.y << ")";
+        }
+        // The label and the button as the headless player draws them with the new label.
+        int differing = 0;
+        for (int py = 10; py < 90; ++py)
+            for (int px = 10; px < 210; ++px)
+            {
+                if (py >= 40 && py < 50)
+                    continue;
+                if (py >= 50 && px >= 130)
+                    break;
+                const uint8_t* a = pixel(clicked, px, py);
+                const uint8_t* b = pixel(reference, px, py);
+                if (std::abs(a[0] - b[0]) > 2 || std::abs(a[1] - b[1]) > 2 || std::abs(a[2] - b[2]) > 2)
+                    ++differing;
+            }
+        EXPECT_EQ(0, differing);
     }
 
     // A user runs a script of their own in the sample scene with the tool's options alone; an option the
