@@ -25,6 +25,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
@@ -781,6 +782,17 @@ namespace
         Nerra::ShellPause(paused != 0);
     }
 
+    // Whether the player loop's mouse step runs, as the build settings say; the value before.
+    MonoBoolean Host_UseOnMouseEvents(MonoBoolean uses)
+    {
+        BuildSettings* settings = GetBuildSettings();
+        if (settings == nullptr)
+            return 0;
+        const bool before = settings->usesOnMouseEvents;
+        settings->usesOnMouseEvents = uses != 0;
+        return before;
+    }
+
     int Host_PlayerPause()
     {
         return Nerra::GetPlayerPause();
@@ -819,6 +831,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DropRenderSettings", Host_DropRenderSettings),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GlobalFogMode", Host_GlobalFogMode),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellPause", Host_ShellPause),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::UseOnMouseEvents", Host_UseOnMouseEvents),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::HideFlagsOf", Host_HideFlagsOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetWorldPlaying", Host_SetWorldPlaying),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PlayerPause", Host_PlayerPause),

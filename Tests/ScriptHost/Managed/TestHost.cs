@@ -174,6 +174,9 @@ namespace Nerra.Tests.Host
         // The shell's pause, as the system's notifications set it; the player's pause state (0 running).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ShellPause(bool paused);
+        // Whether the player loop sends mouse events (the build settings' flag); the value before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool UseOnMouseEvents(bool uses);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PlayerPause();

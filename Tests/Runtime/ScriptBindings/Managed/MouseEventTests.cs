@@ -171,6 +171,105 @@ namespace Nerra.Tests.ScriptBindings
                 Frame(TouchPhase.Began, kX, kY));
         }
 
+        Camera Eye() { return made[0].GetComponent<Camera>(); }
+
+        static readonly string[] kPressed = { "OnMouseDown", "OnMouseEnter", "OnMouseOver" };
+
+        static List<string> Named(string name, params string[] messages)
+        {
+            List<string> lines = new List<string>();
+            foreach (string message in messages)
+                lines.Add(name + " " + message);
+            return lines;
+        }
+
+        GameObject Flat(string name, Vector3 position)
+        {
+            GameObject flat = Make(name, position);
+            flat.AddComponent<BoxCollider2D>();
+            flat.AddComponent<MouseMessageProbe>();
+            return flat;
+        }
+
+        [Test]
+        public void A2DColliderGetsItsMessagesThroughThe2DSlotAfterThe3DSlot()
+        {
+            Flat("Flat", new Vector3(-400, 0, 0));
+            Cube("Solid", new Vector3(-400, 0, 2));
+            List<string> expected = Named("Solid", kPressed);
+            expected.AddRange(Named("Flat", kPressed));
+            CollectionAssert.AreEqual(expected, Frame(TouchPhase.Began, kX, kY));
+            List<string> release = Frame(TouchPhase.Ended, kX, kY);
+            CollectionAssert.IsSubsetOf(Named("Flat", "OnMouseUpAsButton", "OnMouseUp"), release);
+        }
+
+        // A second camera over the same pixels, later in the list and looking away from the objects: one that
+        // clears (skybox or solid colour) empties the 3D and 2D slots it found nothing for, one that does not
+        // keeps the first camera's hits.
+        [TestCase(CameraClearFlags.Skybox, false)]
+        [TestCase(CameraClearFlags.SolidColor, false)]
+        [TestCase(CameraClearFlags.Depth, true)]
+        [TestCase(CameraClearFlags.Nothing, true)]
+        public void ALaterCameraThatHitsNothingEmptiesTheSlotsOnlyWhenItClears(CameraClearFlags flags, bool kept)
+        {
+            Cube("Solid", new Vector3(-400, 0, 2));
+            Flat("Flat", new Vector3(-400, 0, 0));
+            GameObject away = Make("Away camera", new Vector3(-400, 0, -10));
+            away.transform.rotation = Quaternion.Euler(0, 180, 0);
+            Camera later = away.AddComponent<Camera>();
+            later.depth = Eye().depth + 1;
+            later.clearFlags = flags;
+            List<string> expected = new List<string>();
+            if (kept)
+            {
+                expected.AddRange(Named("Solid", kPressed));
+                expected.AddRange(Named("Flat", kPressed));
+            }
+            CollectionAssert.AreEqual(expected, Frame(TouchPhase.Began, kX, kY));
+        }
+
+        // Looking along x the ray's z is nearly 0: the cast has no limit and reaches a cube far past the far
+        // plane; looking along z it ends just past the far plane.
+        [TestCase(90f, true)]
+        [TestCase(0f, false)]
+        public void ARayWithNearlyNoDepthIsCastWithoutALimit(float yaw, bool hit)
+        {
+            Camera eye = Eye();
+            eye.transform.rotation = Quaternion.Euler(0, yaw, 0);
+            eye.farClipPlane = 100;
+            GameObject far = Cube("Far", eye.transform.position + eye.transform.forward * 3000);
+            far.transform.localScale = new Vector3(50, 50, 50);
+            CollectionAssert.AreEqual(hit ? Named("Far", kPressed) : new List<string>(), Frame(TouchPhase.Began, kX, kY));
+        }
+
+        [Test]
+        public void ACameraWithEventMaskZeroSendsNothingToColliders()
+        {
+            Cube("Solid", new Vector3(-400, 0, 2));
+            Flat("Flat", new Vector3(-400, 0, 0));
+            Eye().eventMask = 0;
+            CollectionAssert.IsEmpty(Frame(TouchPhase.Began, kX, kY));
+            CollectionAssert.IsEmpty(Frame(TouchPhase.Ended, kX, kY));
+        }
+
+        [Test]
+        public void WithoutMouseEventsInTheBuildSettingsTheFrameSendsNothing()
+        {
+            Cube("Solid", new Vector3(-400, 0, 0));
+            bool before = TestHost.UseOnMouseEvents(false);
+            try
+            {
+                Assert.IsTrue(before, "the host's build settings use mouse events");
+                CollectionAssert.IsEmpty(Frame(TouchPhase.Began, kX, kY));
+                CollectionAssert.IsEmpty(Frame(TouchPhase.Ended, kX, kY));
+            }
+            finally
+            {
+                TestHost.UseOnMouseEvents(before);
+            }
+            CollectionAssert.AreEqual(Named("Solid", kPressed), Frame(TouchPhase.Began, kX, kY));
+        }
+
         static System.Action<int, int> Dispatcher()
         {
             return (System.Action<int, int>)System.Delegate.CreateDelegate(typeof(System.Action<int, int>),
