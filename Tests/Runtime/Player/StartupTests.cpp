@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,26 +223,6 @@ namespace
         EXPECT_GT(caption, 10);
     }
 
-    // The player's top-level window of the size on the display, or 0.
-    Window FindPlayerWindow(Display* display, int width, int height)
-    {
-        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-            return 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-                attributes.width == width && attributes.height == height)
-                found = children[i];
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
-
     // The file's text once it holds the text or the seconds have passed (read at least once).
     std::string WaitForText(const std::string& path, const std::string& text, int seconds)
     {
@@ -257,18 +238,147 @@ namespace
         return content;
     }
 
+    // A player with --window on a private X server, its output in a log file, driven by XTest pointer
+    // events at points of its 640 x 1136 window.
+    class WindowedPlayer
+    {
+    public:
+        ~WindowedPlayer()
+        {
+            if (m_X != nullptr)
+                XCloseDisplay(m_X);
+            if (m_Pid > 0)
+            {
+                kill(m_Pid, SIGTERM);
+                int ignored = 0;
+                waitpid(m_Pid, &ignored, 0);
+            }
+        }
+
+        // Empty when the server runs; otherwise why the test cannot go on (skip unless CI needs it).
+        std::string StartDisplay()
+        {
+            const std::string xvfb = NerraTest::FindXvfb();
+            return !xvfb.empty() && m_Display.Start(xvfb, "800x1200x24") ? std::string() : "no Xvfb could be started";
+        }
+
+        // Starts the player and waits for the line in its output and for its window; false with the output.
+        bool Launch(const std::string& player, const std::string& xdg, const std::string& log, const std::string& line,
+            std::string& output)
+        {
+            m_Log = log;
+            {
+                NerraTest::ScopedEnvironment data("XDG_DATA_HOME", xdg.c_str());
+                NerraTest::ScopedEnvironment x("DISPLAY", m_Display.Name());
+                NerraTest::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+                const std::string command = player + " --window --frames 20000 > " + log + " 2>&1";
+                m_Pid = fork();
+                if (m_Pid == 0)
+                {
+                    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+                    _exit(127);
+                }
+            }
+            output = WaitForText(log, line, 60);
+            if (m_Pid <= 0 || output.find(line) == std::string::npos)
+                return false;
+            m_X = XOpenDisplay(m_Display.Name().c_str());
+            int event = 0, error = 0, major = 0, minor = 0;
+            if (m_X == nullptr || !XTestQueryExtension(m_X, &event, &error, &major, &minor))
+                return false;
+            Window window = 0;
+            for (int i = 0; i < 100 && window == 0; ++i, usleep(50000))
+                window = FindWindow(640, 1136);
+            if (window == 0)
+                return false;
+            // Where the window's origin lies on the screen: the points are inside the window.
+            Window child = 0;
+            XTranslateCoordinates(m_X, window, DefaultRootWindow(m_X), 0, 0, &m_OriginX, &m_OriginY, &child);
+            return true;
+        }
+
+        void Move(int x, int y) { XTestFakeMotionEvent(m_X, -1, m_OriginX + x, m_OriginY + y, CurrentTime), Settle(100); }
+        void Press() { XTestFakeButtonEvent(m_X, 1, True, CurrentTime), Settle(150); }
+        void Release() { XTestFakeButtonEvent(m_X, 1, False, CurrentTime), Settle(150); }
+
+        // Waits until the output holds the line the times (at most 60 s); false when it did not.
+        bool WaitForLine(const std::string& line, int times)
+        {
+            const std::string whole = line + "\n";
+            for (int i = 0; i < 1200; ++i, usleep(50000))
+            {
+                const std::string output = WaitForText(m_Log, "", 0);
+                int count = 0;
+                for (size_t at = output.find(whole); at != std::string::npos; at = output.find(whole, at + 1))
+                    count += at == 0 || output[at - 1] == '\n';
+                if (count >= times)
+                    return true;
+            }
+            return false;
+        }
+
+        // Waits for the player's own exit; false when it had to be stopped. The output after.
+        bool WaitForExit(int& status, std::string& output)
+        {
+            for (int i = 0; i < 1200 && m_Pid > 0; ++i, usleep(50000))
+                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+                    m_Pid = -1;
+            const bool exited = m_Pid <= 0;
+            if (!exited)
+            {
+                kill(m_Pid, SIGTERM);
+                waitpid(m_Pid, &status, 0);
+                m_Pid = -1;
+            }
+            output = WaitForText(m_Log, "", 0);
+            return exited;
+        }
+
+    private:
+        void Settle(int milliseconds)
+        {
+            XFlush(m_X);
+            usleep(milliseconds * 1000);
+        }
+
+        // The top-level window of the size on the display, or 0.
+        Window FindWindow(int width, int height)
+        {
+            Window root = DefaultRootWindow(m_X), parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            Window found = 0;
+            if (XQueryTree(m_X, root, &root, &parent, &children, &count) == 0)
+                return 0;
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(m_X, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                    attributes.width == width && attributes.height == height)
+                    found = children[i];
+            }
+            if (children != nullptr)
+                XFree(children);
+            return found;
+        }
+
+        NerraTest::VirtualDisplay m_Display;
+        pid_t m_Pid = -1;
+        Display* m_X = nullptr;
+        int m_OriginX = 0, m_OriginY = 0;
+        std::string m_Log;
+    };
+
     // A windowed player under a private X server, clicked through XTest at the button's centre: SDL's
     // mouse-as-touch path reaches the script's OnGUI, which logs one press, draws its new label and stores a
     // screenshot whose label and button match a headless picture of the same script started with that label.
     TEST(PlayerStartup, AClickOnAWindowedPlayersGUIButtonPressesItOnce)
     {
-        const std::string xvfb = NerraTest::FindXvfb();
-        NerraTest::VirtualDisplay display;
-        const bool started = !xvfb.empty() && display.Start(xvfb, "800x1200x24");
-        if (!started && NerraTest::DisplayRequired())
-            FAIL() << "no Xvfb could be started, and CI=true needs one";
-        if (!started)
-            GTEST_SKIP() << "no Xvfb could be started";
+        WindowedPlayer windowed;
+        const std::string missing = windowed.StartDisplay();
+        if (!missing.empty() && NerraTest::DisplayRequired())
+            FAIL() << missing << ", and CI=true needs one";
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
 
         NerraTest::TemporaryFolder bundle;
         SampleData::Options options;
@@ -293,73 +403,14 @@ namespace
         ASSERT_EQ(640, width);
         ASSERT_EQ(1136, height);
 
-        const std::string log = bundle.Join("windowed.log");
-        pid_t pid = -1;
-        {
-            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("windowed").c_str());
-            NerraTest::ScopedEnvironment x("DISPLAY", display.Name());
-            NerraTest::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
-            const std::string command = player + " --window --frames 20000 > " + log + " 2>&1";
-            pid = fork();
-            if (pid == 0)
-            {
-                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-                _exit(127);
-            }
-        }
-        ASSERT_GT(pid, 0);
-        const auto stop = [&] {
-            kill(pid, SIGTERM);
-            int ignored = 0;
-            waitpid(pid, &ignored, 0);
-        };
-        std::string output = WaitForText(log, "OnGuiClick: drawn", 60);
-        if (output.find("OnGuiClick: drawn") == std::string::npos)
-        {
-            stop();
-            FAIL() << "the windowed player drew no GUI: " << output;
-        }
-
-        Display* x = XOpenDisplay(display.Name().c_str());
-        ASSERT_NE(x, nullptr);
-        int xtestEvent = 0, xtestError = 0, major = 0, minor = 0;
-        Window window = 0;
-        if (XTestQueryExtension(x, &xtestEvent, &xtestError, &major, &minor))
-            for (int i = 0; i < 100 && window == 0; ++i, usleep(50000))
-                window = FindPlayerWindow(x, 640, 1136);
-        if (window == 0)
-        {
-            XCloseDisplay(x);
-            stop();
-            FAIL() << "no XTest, or no 640 x 1136 player window on the display";
-        }
-        // Where the window's origin lies on the screen: the click aims at the button's centre inside it.
-        int originX = 0, originY = 0;
-        Window child = 0;
-        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &originX, &originY, &child);
-        XTestFakeMotionEvent(x, -1, originX + 70, originY + 70, CurrentTime);
-        XFlush(x);
-        usleep(100000);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XFlush(x);
-        usleep(150000);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XFlush(x);
-        XCloseDisplay(x);
-
+        std::string output;
+        ASSERT_TRUE(windowed.Launch(player, bundle.Join("windowed"), bundle.Join("windowed.log"), "OnGuiClick: drawn", output))
+            << "no GUI drawn, no XTest or no 640 x 1136 player window: " << output;
+        windowed.Move(70, 70);
+        windowed.Press();
+        windowed.Release();
         int status = -1;
-        for (int i = 0; i < 1200; ++i, usleep(50000))
-            if (waitpid(pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                break;
-            }
-        if (pid > 0)
-        {
-            stop();
-            FAIL() << "the windowed player did not quit after the click: " << WaitForText(log, "", 0);
-        }
-        output = WaitForText(log, "", 0);
+        ASSERT_TRUE(windowed.WaitForExit(status, output)) << "the player did not quit after the click: " << output;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
         const size_t first = output.find("OnGuiClick: pressed");
         ASSERT_NE(std::string::npos, first) << output;
@@ -399,6 +450,95 @@ namespace
                     ++differing;
             }
         EXPECT_EQ(0, differing);
+    }
+
+    // The messages the mouse scene's logger logged for the object, in order, space-separated.
+    std::string MouseMessages(const std::string& output, const std::string& name)
+    {
+        std::string messages;
+        const std::string prefix = "Mouse: " + name + " ";
+        for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+        {
+            if (at > 0 && output[at - 1] != '\n')
+                continue;
+            const size_t end = output.find('\n', at);
+            messages += (messages.empty() ? "" : " ") + output.substr(at + prefix.size(), end - at - prefix.size());
+        }
+        return messages;
+    }
+
+    // Where the mouse scene put the object in the window.
+    bool MouseScenePoint(const std::string& output, const std::string& name, int& x, int& y)
+    {
+        const size_t at = output.find("MouseScene: " + name + " at ");
+        return at != std::string::npos &&
+               std::sscanf(output.c_str() + at + 12 + name.size() + 4, "%d %d", &x, &y) == 2;
+    }
+
+    // Clicks and drags of the windowed player's mouse reach the colliders under it as the seven messages, a
+    // 3D cube through the 3D slot and a flat box through the 2D slot; a cube on layer 2 gets nothing.
+    TEST(PlayerStartup, AWindowedPlayersMouseSendsTheMouseMessagesToTheCollidersUnderIt)
+    {
+        WindowedPlayer windowed;
+        const std::string missing = windowed.StartDisplay();
+        if (!missing.empty() && NerraTest::DisplayRequired())
+            FAIL() << missing << ", and CI=true needs one";
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "MouseScene";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        std::string output;
+        ASSERT_TRUE(windowed.Launch(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder, bundle.Join("xdg"),
+            bundle.Join("mouse.log"), "MouseScene: ready", output))
+            << "no scene, no XTest or no 640 x 1136 player window: " << output;
+        int cubeX = 0, cubeY = 0, ignoredX = 0, ignoredY = 0, flatX = 0, flatY = 0;
+        ASSERT_TRUE(MouseScenePoint(output, "Cube", cubeX, cubeY) && MouseScenePoint(output, "Ignored", ignoredX, ignoredY) &&
+                    MouseScenePoint(output, "Flat", flatX, flatY))
+            << output;
+
+        // A click on the cube, held until it drags; then a press on it lifted over empty space. Each step waits
+        // for the frame that shows it, however slowly the player runs.
+        windowed.Move(cubeX, cubeY);
+        windowed.Press();
+        ASSERT_TRUE(windowed.WaitForLine("Mouse: Cube OnMouseDrag", 2)) << WaitForText(bundle.Join("mouse.log"), "", 0);
+        windowed.Release();
+        ASSERT_TRUE(windowed.WaitForLine("Mouse: Cube OnMouseUp", 1));
+        windowed.Press();
+        ASSERT_TRUE(windowed.WaitForLine("Mouse: Cube OnMouseDown", 2));
+        windowed.Move(cubeX, 5);
+        ASSERT_TRUE(windowed.WaitForLine("Mouse: Cube OnMouseExit", 1));
+        windowed.Release();
+        ASSERT_TRUE(windowed.WaitForLine("Mouse: Cube OnMouseUp", 2));
+        // A click on the ignored cube, then one on the flat box: its press comes after the ignored click's frames.
+        windowed.Move(ignoredX, ignoredY);
+        windowed.Press();
+        windowed.Release();
+        windowed.Move(flatX, flatY);
+        windowed.Press();
+        ASSERT_TRUE(windowed.WaitForLine("Mouse: Flat OnMouseDown", 1));
+        windowed.Release();
+        int status = -1;
+        ASSERT_TRUE(windowed.WaitForExit(status, output)) << "the scene did not quit after the flat box's click: " << output;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+        const std::string cube = MouseMessages(output, "Cube");
+        const std::regex clickThenLift(
+            "OnMouseDown OnMouseEnter OnMouseOver( OnMouseDrag OnMouseOver)* OnMouseUpAsButton OnMouseUp( OnMouseOver)*"
+            "( OnMouseExit OnMouseDown OnMouseEnter| OnMouseDown) OnMouseOver( OnMouseDrag OnMouseOver)*"
+            " OnMouseDrag OnMouseExit( OnMouseDrag)* OnMouseUp");
+        EXPECT_TRUE(std::regex_match(cube, clickThenLift)) << cube;
+        EXPECT_NE(std::string::npos, cube.find("OnMouseDrag OnMouseOver")) << "held frames drag: " << cube;
+        EXPECT_EQ("", MouseMessages(output, "Ignored"));
+        const std::string flat = MouseMessages(output, "Flat");
+        const std::regex flatClick("OnMouseDown OnMouseEnter OnMouseOver( OnMouseDrag OnMouseOver)* OnMouseUpAsButton OnMouseUp.*");
+        EXPECT_TRUE(std::regex_match(flat, flatClick)) << flat;
     }
 
     // A user runs a script of their own in the sample scene with the tool's options alone; an option the
