@@ -1,0 +1,96 @@
+using System;
+
+namespace NerraEngine
+{
+    // Controls that take their rectangles from the automatic layout, groups, free areas and the hints scripts
+    // pass to them. Every call must come in the same order in each event of a pass.
+    public class GUILayout
+    {
+        public static void Label(string text, params GUILayoutHint[] options)
+        {
+            GUIContent content = GUIContent.Borrow(text);
+            GUIStyle style = GUI.skin.label;
+            GUI.Label(GUILayoutUtility.ReserveRect(content, style, options), content, style);
+        }
+
+        public static bool Button(string text, params GUILayoutHint[] options)
+        {
+            return Button(GUIContent.Borrow(text), options);
+        }
+
+        public static bool Button(GUIContent content, params GUILayoutHint[] options)
+        {
+            GUIStyle style = GUI.skin.button;
+            return GUI.Button(GUILayoutUtility.ReserveRect(content, style, options), content, style);
+        }
+
+        public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] options)
+        {
+            GUIStyle style = GUI.skin.toggle;
+            return GUI.Toggle(GUILayoutUtility.ReserveRect(content, style, options), value, content, style);
+        }
+
+        public static void BeginHorizontal(params GUILayoutHint[] options)
+        {
+            BeginHorizontal(GUIContent.none, GUIStyle.none, options);
+        }
+
+        // A box behind the group only for a style or content of its own.
+        static void BeginHorizontal(GUIContent content, GUIStyle style, GUILayoutHint[] options)
+        {
+            GUILayoutItemGroup group = GUILayoutUtility.OpenGroup(style, options, typeof(GUILayoutItemGroup));
+            group.isVertical = false;
+            if (!ReferenceEquals(style, GUIStyle.none) || !ReferenceEquals(content, GUIContent.none))
+                GUI.Box(group.rect, content, style);
+        }
+
+        public static void EndHorizontal()
+        {
+            GUILayoutUtility.CloseGroup();
+        }
+
+        // A group of its own at a fixed screen rectangle, its children placed from its origin.
+        public static void BeginArea(Rect screenRect)
+        {
+            GUIUtility.CheckOnGUI();
+            GUILayoutItemGroup group = GUILayoutUtility.OpenArea(GUIStyle.none, typeof(GUILayoutItemGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                group.originAtZero = true;
+                group.minWidth = group.maxWidth = screenRect.width;
+                group.minHeight = group.maxHeight = screenRect.height;
+                group.rect = Rect.FromEdges(screenRect.x, screenRect.y, group.rect.xMax, group.rect.yMax);
+            }
+            GUI.BeginGroup(group.rect, GUIContent.none, GUIStyle.none);
+        }
+
+        // In a used event the area's group stays open until the next layout event clears the stack.
+        public static void EndArea()
+        {
+            GUIUtility.CheckOnGUI();
+            if (Event.current.type != EventType.Used)
+                GUILayoutUtility.CloseGroup();
+            GUI.EndGroup();
+        }
+
+        public static GUILayoutHint Width(float width)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.FixedWidth, width);
+        }
+
+        public static GUILayoutHint Height(float height)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.FixedHeight, height);
+        }
+
+        public static GUILayoutHint MinHeight(float minHeight)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.MinHeight, minHeight);
+        }
+
+        public static GUILayoutHint StretchWidth(bool expand)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.StretchWidth, expand ? 1 : 0);
+        }
+    }
+}
