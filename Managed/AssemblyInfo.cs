@@ -2,5 +2,5 @@ using System.Reflection;
 
 [assembly: AssemblyTitle("NerraEngine")]
 [assembly: AssemblyProduct("Nerra")]
-// The layout tests build item trees of the engine's own layout classes.
-[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("GUILayoutTests")]
+// The immediate-mode GUI tests build layout trees and slider handlers of the engine's own classes.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("ImmediateGUITests")]

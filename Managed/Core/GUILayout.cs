@@ -73,6 +73,37 @@ namespace NerraEngine
             GUI.EndGroup();
         }
 
+        // A scroll view that takes the space the layout gives it; its view is the size of what it holds.
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, params GUILayoutHint[] options)
+        {
+            GUIUtility.CheckOnGUI();
+            GUISkin skin = GUI.skin;
+            GUIStyle horizontalScrollbar = skin.horizontalScrollbar, verticalScrollbar = skin.verticalScrollbar;
+            GUIStyle background = skin.scrollView;
+            GUIScrollItemGroup group =
+                (GUIScrollItemGroup)GUILayoutUtility.OpenGroup(background, null, typeof(GUIScrollItemGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                group.originAtZero = true;
+                group.isVertical = true;
+                group.stretchWidth = 1;
+                group.stretchHeight = 1;
+                group.horizontalScrollbarStyle = horizontalScrollbar;
+                group.verticalScrollbarStyle = verticalScrollbar;
+                group.showHorizontalScrollbar = false;
+                group.showVerticalScrollbar = false;
+                group.ApplyHints(options);
+            }
+            return GUI.BeginScrollView(group.rect, scrollPosition, new Rect(0, 0, group.clientWidth, group.clientHeight),
+                false, false, horizontalScrollbar, verticalScrollbar, background);
+        }
+
+        public static void EndScrollView()
+        {
+            GUILayoutUtility.CloseGroup();
+            GUI.EndScrollView(true);
+        }
+
         public static GUILayoutHint Width(float width)
         {
             return new GUILayoutHint(GUILayoutHintKind.FixedWidth, width);

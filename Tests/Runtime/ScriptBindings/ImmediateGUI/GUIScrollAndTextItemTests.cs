@@ -3,7 +3,7 @@ using Nerra.Tests.Host;
 using NerraEngine;
 using NUnit.Framework;
 
-namespace Nerra.Tests.GUILayouts
+namespace Nerra.Tests.ImmediateGUI
 {
     // The scroll view's group (its capped size, its bars and the client size it reports) and word-wrapped text,
     // whose height follows the width it was placed at.

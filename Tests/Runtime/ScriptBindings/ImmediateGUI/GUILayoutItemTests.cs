@@ -4,7 +4,7 @@ using Nerra.Tests.Host;
 using NerraEngine;
 using NUnit.Framework;
 
-namespace Nerra.Tests.GUILayouts
+namespace Nerra.Tests.ImmediateGUI
 {
     // Item trees measured and placed by the layout passes, with styles whose offsets, fixed sizes and stretch
     // flags the tests set.

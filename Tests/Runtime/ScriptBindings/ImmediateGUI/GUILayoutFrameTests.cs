@@ -4,20 +4,8 @@ using Nerra.Tests.Host;
 using NerraEngine;
 using NUnit.Framework;
 
-namespace Nerra.Tests.GUILayouts
+namespace Nerra.Tests.ImmediateGUI
 {
-    // Runs the test's handler in its OnGUI.
-    public class GUILayoutProbe : MonoBehaviour
-    {
-        public static Action onGUI;
-
-        void OnGUI()
-        {
-            if (onGUI != null)
-                onGUI();
-        }
-    }
-
     // The layout controls in the GUI passes of real player-loop frames: every frame lays the probe's calls out in
     // its layout event and hands the rectangles back in the repaint.
     [TestFixture]
@@ -356,53 +344,18 @@ namespace Nerra.Tests.GUILayouts
             Assert.AreEqual(6, top.margin.left, "the style's margin, through its setter");
         }
 
-        // One frame's repaint of the handler into a render texture; the pixels, top row first.
-        Color32[] Drawn(Action draw)
-        {
-            const int width = 200, height = 100;
-            RenderTexture target = new RenderTexture(width, height, 0);
-            Texture2D read = new Texture2D(width, height);
-            made.Add(target);
-            made.Add(read);
-            bool drawn = false;
-            GUILayoutProbe.onGUI = () =>
-            {
-                if (!Repainting)
-                {
-                    draw();
-                    return;
-                }
-                RenderTexture.active = target;
-                GL.Clear(true, true, new Color(0, 0, 0, 1));
-                GUIClip.Push(new Rect(0, 0, width, height), Vector2.zero, Vector2.zero, false);
-                draw();
-                GUIClip.Pop();
-                read.ReadPixels(new Rect(0, 0, width, height), 0, 0, false);
-                read.Apply();
-                RenderTexture.active = null;
-                drawn = true;
-            };
-            Frame();
-            Assert.IsTrue(drawn);
-            Color32[] pixels = new Color32[width * height];
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    pixels[y * width + x] = read.GetPixel(x, height - 1 - y);
-            return pixels;
-        }
-
         [Test]
         public void ALaidOutButtonIsClickedInItsRectangleAndDrawsAsTheButtonAtThatRectangle()
         {
             Rect laidOut = new Rect();
-            Color32[] layoutPixels = Drawn(() =>
+            Color32[] layoutPixels = GUIFrames.Drawn(200, 100, made, () =>
             {
                 GUILayout.Button("Press", GUILayout.Width(120), GUILayout.Height(80));
                 if (Repainting)
                     laidOut = Last();
             });
             Assert.AreEqual(new Rect(0, 0, 120, 80), laidOut);
-            Color32[] plainPixels = Drawn(() => GUI.Button(laidOut, "Press", GUI.skin.button));
+            Color32[] plainPixels = GUIFrames.Drawn(200, 100, made, () => GUI.Button(laidOut, "Press", GUI.skin.button));
             int lit = 0;
             for (int i = 0; i < plainPixels.Length; ++i)
             {
