@@ -30,18 +30,11 @@ namespace NerraEngine
             return GUI.Toggle(GUILayoutUtility.ReserveRect(content, style, options), value, content, style);
         }
 
+        // A row of its own; with the empty style and content it draws no box behind it.
         public static void BeginHorizontal(params GUILayoutHint[] options)
         {
-            BeginHorizontal(GUIContent.none, GUIStyle.none, options);
-        }
-
-        // A box behind the group only for a style or content of its own.
-        static void BeginHorizontal(GUIContent content, GUIStyle style, GUILayoutHint[] options)
-        {
-            GUILayoutItemGroup group = GUILayoutUtility.OpenGroup(style, options, typeof(GUILayoutItemGroup));
+            GUILayoutItemGroup group = GUILayoutUtility.OpenGroup(GUIStyle.none, options, typeof(GUILayoutItemGroup));
             group.isVertical = false;
-            if (!ReferenceEquals(style, GUIStyle.none) || !ReferenceEquals(content, GUIContent.none))
-                GUI.Box(group.rect, content, style);
         }
 
         public static void EndHorizontal()

@@ -389,5 +389,33 @@ namespace Nerra.Tests.ImmediateGUI
             Frame();
             Assert.AreEqual(1, clicks);
         }
+
+        [Test]
+        public void ALaidOutToggleFlipsOnATapInsideItsRectangle()
+        {
+            bool on = false;
+            Rect toggle = new Rect();
+            GUILayoutProbe.onGUI = () =>
+            {
+                GUILayout.Label("Above", GUILayout.Height(40));
+                on = GUILayout.Toggle(on, new GUIContent("Sound"), GUILayout.Width(100), GUILayout.Height(40));
+                if (Repainting)
+                    toggle = Last();
+            };
+            Frame();
+            Assert.AreEqual(new Rect(0, 40, 100, 40), toggle, "under the label");
+            // (10, 30) points is (20, 60) pixels: inside the toggle.
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Began, 10, 30, 3.0, 1);
+            Frame();
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Ended, 10, 30, 3.1, 1);
+            Frame();
+            Assert.IsTrue(on);
+            // (10, 10) points is on the label: no flip.
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Began, 10, 10, 4.0, 1);
+            Frame();
+            TestHost.ShellTouchEvent(0, (int)TouchPhase.Ended, 10, 10, 4.1, 1);
+            Frame();
+            Assert.IsTrue(on);
+        }
     }
 }

@@ -180,6 +180,33 @@ namespace Nerra.Tests.ImmediateGUI
             Assert.IsFalse(used);
             Assert.AreEqual(0, GUIUtility.hotControl);
             Assert.AreEqual(5f, In(7, 100, 10, Slider(5, 0, 5, 5, trough, thumb)));
+
+            // With backgrounds: a full range draws trough and thumb, an empty one the trough alone.
+            Texture2D texture = new Texture2D(4, 4);
+            try
+            {
+                TestGUIStyle.SetBackground(trough, 0, texture);
+                TestGUIStyle.SetBackground(thumb, 0, texture);
+                int full = -1, empty = -1;
+                In(7, 500, 500, () =>
+                {
+                    if (Event.current.type != EventType.Repaint)
+                        return 0;
+                    int before = TestGUIStyle.DrawCalls();
+                    Slider(50, 0, 0, 100, trough, thumb)();
+                    int between = TestGUIStyle.DrawCalls();
+                    Slider(5, 0, 5, 5, trough, thumb)();
+                    full = between - before;
+                    empty = TestGUIStyle.DrawCalls() - between;
+                    return 0;
+                });
+                Assert.Greater(empty, 0);
+                Assert.AreEqual(2 * empty, full);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(texture);
+            }
         }
 
         [Test]
