@@ -271,9 +271,19 @@ namespace NerraEngine
             return ReferenceEquals(item.style, spacer);
         }
 
-        bool HasOwnMarginNone(bool crossHinted)
+        // One axis of an item or an offset: x for widths and left/right, else heights and top/bottom.
+        static float MinOf(GUILayoutItem item, bool x) { return x ? item.minWidth : item.minHeight; }
+        static float MaxOf(GUILayoutItem item, bool x) { return x ? item.maxWidth : item.maxHeight; }
+        static int StretchOf(GUILayoutItem item, bool x) { return x ? item.stretchWidth : item.stretchHeight; }
+        static int Lead(RectOffset offset, bool x) { return x ? offset.left : offset.top; }
+        static int Trail(RectOffset offset, bool x) { return x ? offset.right : offset.bottom; }
+
+        static void Place(GUILayoutItem item, bool x, float position, float length)
         {
-            return ReferenceEquals(style, GUIStyle.none) && !crossHinted;
+            if (x)
+                item.PlaceHorizontally(position, length);
+            else
+                item.PlaceVertically(position, length);
         }
 
         public override void MeasureWidth()
@@ -283,95 +293,9 @@ namespace NerraEngine
                 minWidth = maxWidth = style.padding.horizontal;
                 return;
             }
-            GUIStyle spacer = GUILayoutUtility.spacerStyle;
-            contentMinWidth = contentMaxWidth = 0;
-            stretchItemsX = 0;
-            int left = 0, right = 0;
             foreach (GUILayoutItem child in items)
                 child.MeasureWidth();
-            if (!isVertical)
-            {
-                int lastRight = 0;
-                bool first = true;
-                foreach (GUILayoutItem child in items)
-                {
-                    if (IsSpacer(child, spacer))
-                    {
-                        contentMinWidth += child.minWidth;
-                        contentMaxWidth += child.maxWidth;
-                        stretchItemsX += child.stretchWidth;
-                        continue;
-                    }
-                    RectOffset m = child.margin;
-                    int gap = first ? 0 : Mathf.Max(lastRight, m.left);
-                    contentMinWidth += child.minWidth + spacing + gap;
-                    contentMaxWidth += child.maxWidth + spacing + gap;
-                    lastRight = m.right;
-                    stretchItemsX += child.stretchWidth;
-                    first = false;
-                }
-                contentMinWidth -= spacing;
-                contentMaxWidth -= spacing;
-                left = items[0].margin.left;
-                right = lastRight;
-            }
-            else
-            {
-                bool first = true;
-                foreach (GUILayoutItem child in items)
-                {
-                    if (!IsSpacer(child, spacer))
-                    {
-                        RectOffset m = child.margin;
-                        if (first)
-                        {
-                            left = m.left;
-                            right = m.right;
-                            first = false;
-                        }
-                        else
-                        {
-                            left = Mathf.Min(m.left, left);
-                            right = Mathf.Min(m.right, right);
-                        }
-                        contentMinWidth = Mathf.Max(contentMinWidth, child.minWidth + m.horizontal);
-                        contentMaxWidth = Mathf.Max(contentMaxWidth, child.maxWidth + m.horizontal);
-                    }
-                    stretchItemsX += child.stretchWidth;
-                }
-                contentMinWidth -= left + right;
-                contentMaxWidth -= left + right;
-            }
-
-            float padLeft = 0, padRight = 0;
-            if (HasOwnMarginNone(heightHinted))
-            {
-                margin.left = left;
-                margin.right = right;
-            }
-            else
-            {
-                RectOffset padding = style.padding;
-                padLeft = Mathf.Max(padding.left, left);
-                padRight = Mathf.Max(padding.right, right);
-            }
-            minWidth = Mathf.Max(minWidth, contentMinWidth + padLeft + padRight);
-            if (maxWidth == 0)
-            {
-                stretchWidth += stretchItemsX + (style.stretchWidth ? 1 : 0);
-                maxWidth = contentMaxWidth + padLeft + padRight;
-            }
-            else
-            {
-                stretchWidth = 0;
-            }
-            maxWidth = Mathf.Max(maxWidth, minWidth);
-            float fixedWidth = style.fixedWidth;
-            if (fixedWidth != 0)
-            {
-                maxWidth = minWidth = fixedWidth;
-                stretchWidth = 0;
-            }
+            MeasureAxis(true);
         }
 
         public override void MeasureHeight()
@@ -381,40 +305,48 @@ namespace NerraEngine
                 minHeight = maxHeight = style.padding.vertical;
                 return;
             }
-            GUIStyle spacer = GUILayoutUtility.spacerStyle;
-            contentMinHeight = contentMaxHeight = 0;
-            stretchItemsY = 0;
-            int top = 0, bottom = 0;
             foreach (GUILayoutItem child in items)
                 child.MeasureHeight();
-            if (isVertical)
+            MeasureAxis(false);
+        }
+
+        // The children's combined sizes along the axis, then this group's own.
+        void MeasureAxis(bool x)
+        {
+            GUIStyle spacer = GUILayoutUtility.spacerStyle;
+            float contentMin = 0, contentMax = 0;
+            int stretchItems = 0, lead = 0, trail = 0;
+            if (isVertical != x)
             {
-                int lastBottom = 0;
+                // Stacked along the axis: sizes, gaps of the larger facing margin and the spacing add up.
+                int lastTrail = 0;
                 bool first = true;
                 foreach (GUILayoutItem child in items)
                 {
                     if (IsSpacer(child, spacer))
                     {
-                        contentMinHeight += child.minHeight;
-                        contentMaxHeight += child.maxHeight;
-                        stretchItemsY += child.stretchHeight;
+                        contentMin += MinOf(child, x);
+                        contentMax += MaxOf(child, x);
+                        stretchItems += StretchOf(child, x);
                         continue;
                     }
                     RectOffset m = child.margin;
-                    int gap = first ? 0 : Mathf.Max(lastBottom, m.top);
-                    contentMinHeight += child.minHeight + spacing + gap;
-                    contentMaxHeight += child.maxHeight + spacing + gap;
-                    lastBottom = m.bottom;
-                    stretchItemsY += child.stretchHeight;
+                    int gap = first ? 0 : Mathf.Max(lastTrail, Lead(m, x));
+                    contentMin += MinOf(child, x) + spacing + gap;
+                    contentMax += MaxOf(child, x) + spacing + gap;
+                    lastTrail = Trail(m, x);
+                    stretchItems += StretchOf(child, x);
                     first = false;
                 }
-                contentMinHeight -= spacing;
-                contentMaxHeight -= spacing;
-                top = items[0].margin.top;
-                bottom = lastBottom;
+                contentMin -= spacing;
+                contentMax -= spacing;
+                lead = Lead(items[0].margin, x);
+                trail = lastTrail;
             }
             else
             {
+                // Side by side across the axis: the largest child and the smallest margins. Widths count the
+                // children's margins and then take the smallest out again; heights leave margins out.
                 bool first = true;
                 foreach (GUILayoutItem child in items)
                 {
@@ -423,193 +355,175 @@ namespace NerraEngine
                         RectOffset m = child.margin;
                         if (first)
                         {
-                            top = m.top;
-                            bottom = m.bottom;
+                            lead = Lead(m, x);
+                            trail = Trail(m, x);
                             first = false;
                         }
                         else
                         {
-                            top = Mathf.Min(m.top, top);
-                            bottom = Mathf.Min(m.bottom, bottom);
+                            lead = Mathf.Min(Lead(m, x), lead);
+                            trail = Mathf.Min(Trail(m, x), trail);
                         }
-                        contentMinHeight = Mathf.Max(contentMinHeight, child.minHeight);
-                        contentMaxHeight = Mathf.Max(contentMaxHeight, child.maxHeight);
+                        int outer = x ? m.horizontal : 0;
+                        contentMin = Mathf.Max(contentMin, MinOf(child, x) + outer);
+                        contentMax = Mathf.Max(contentMax, MaxOf(child, x) + outer);
                     }
-                    stretchItemsY += child.stretchHeight;
+                    stretchItems += StretchOf(child, x);
+                }
+                if (x)
+                {
+                    contentMin -= lead + trail;
+                    contentMax -= lead + trail;
                 }
             }
 
-            float padTop = 0, padBottom = 0;
-            if (HasOwnMarginNone(widthHinted))
+            // The width measure asks about height hints and the height measure about width hints.
+            float padLead = 0, padTrail = 0;
+            if (ReferenceEquals(style, GUIStyle.none) && !(x ? heightHinted : widthHinted))
             {
-                margin.top = top;
-                margin.bottom = bottom;
+                if (x)
+                {
+                    margin.left = lead;
+                    margin.right = trail;
+                }
+                else
+                {
+                    margin.top = lead;
+                    margin.bottom = trail;
+                }
             }
             else
             {
                 RectOffset padding = style.padding;
-                padTop = Mathf.Max(padding.top, top);
-                padBottom = Mathf.Max(padding.bottom, bottom);
+                padLead = Mathf.Max(Lead(padding, x), lead);
+                padTrail = Mathf.Max(Trail(padding, x), trail);
             }
-            minHeight = Mathf.Max(minHeight, contentMinHeight + padTop + padBottom);
-            if (maxHeight == 0)
+            float min = Mathf.Max(MinOf(this, x), contentMin + padLead + padTrail);
+            float max = MaxOf(this, x);
+            int stretch = StretchOf(this, x);
+            if (max == 0)
             {
-                stretchHeight += stretchItemsY + (style.stretchHeight ? 1 : 0);
-                maxHeight = contentMaxHeight + padTop + padBottom;
+                stretch += stretchItems + ((x ? style.stretchWidth : style.stretchHeight) ? 1 : 0);
+                max = contentMax + padLead + padTrail;
             }
             else
             {
-                stretchHeight = 0;
+                stretch = 0;
             }
-            maxHeight = Mathf.Max(maxHeight, minHeight);
-            float fixedHeight = style.fixedHeight;
-            if (fixedHeight != 0)
+            max = Mathf.Max(max, min);
+            float fixedSize = x ? style.fixedWidth : style.fixedHeight;
+            if (fixedSize != 0)
             {
-                maxHeight = minHeight = fixedHeight;
-                stretchHeight = 0;
+                max = min = fixedSize;
+                stretch = 0;
+            }
+            if (x)
+            {
+                contentMinWidth = contentMin;
+                contentMaxWidth = contentMax;
+                stretchItemsX = stretchItems;
+                minWidth = min;
+                maxWidth = max;
+                stretchWidth = stretch;
+            }
+            else
+            {
+                contentMinHeight = contentMin;
+                contentMaxHeight = contentMax;
+                stretchItemsY = stretchItems;
+                minHeight = min;
+                maxHeight = max;
+                stretchHeight = stretch;
             }
         }
 
         public override void PlaceHorizontally(float x, float width)
         {
             base.PlaceHorizontally(x, width);
-            if (items.Count == 0)
-                return;
-            if (originAtZero)
-                x = 0;
-            bool styled = !ReferenceEquals(style, GUIStyle.none);
-            GUIStyle spacer = GUILayoutUtility.spacerStyle;
-            if (!isVertical)
-            {
-                if (styled)
-                {
-                    RectOffset padding = style.padding;
-                    int padLeft = Mathf.Max(padding.left, items[0].margin.left);
-                    int padRight = Mathf.Max(padding.right, items[items.Count - 1].margin.right);
-                    x += padLeft;
-                    width -= padLeft + padRight;
-                }
-                // The content sums hold the spacings already, so stretched items fall short by them.
-                float available = width - spacing * (items.Count - 1);
-                float t = 0;
-                if (contentMinWidth != contentMaxWidth)
-                    t = Mathf.Clamp((available - contentMinWidth) / (contentMaxWidth - contentMinWidth), 0, 1);
-                float extraPerWeight = 0;
-                if (available > contentMaxWidth && stretchItemsX > 0)
-                    extraPerWeight = (available - contentMaxWidth) / stretchItemsX;
-                int lastRight = 0;
-                bool first = true;
-                foreach (GUILayoutItem child in items)
-                {
-                    float childWidth = Mathf.Lerp(child.minWidth, child.maxWidth, t) + extraPerWeight * child.stretchWidth;
-                    if (!IsSpacer(child, spacer))
-                    {
-                        RectOffset m = child.margin;
-                        x += Mathf.Max(lastRight, first ? 0 : m.left);
-                        lastRight = m.right;
-                        first = false;
-                    }
-                    child.PlaceHorizontally(Mathf.Round(x), Mathf.Round(childWidth));
-                    x += childWidth + spacing;
-                }
-            }
-            else if (!styled)
-            {
-                float start = x - margin.left;
-                float full = width + margin.horizontal;
-                foreach (GUILayoutItem child in items)
-                {
-                    RectOffset m = child.margin;
-                    float childWidth = full - m.horizontal;
-                    if (child.stretchWidth == 0)
-                        childWidth = Mathf.Clamp(childWidth, child.minWidth, child.maxWidth);
-                    child.PlaceHorizontally(start + m.left, childWidth);
-                }
-            }
-            else
-            {
-                RectOffset padding = style.padding;
-                foreach (GUILayoutItem child in items)
-                {
-                    RectOffset m = child.margin;
-                    int l = Mathf.Max(m.left, padding.left);
-                    int r = Mathf.Max(m.right, padding.right);
-                    float childWidth = width - r - l;
-                    if (child.stretchWidth == 0)
-                        childWidth = Mathf.Clamp(childWidth, child.minWidth, child.maxWidth);
-                    child.PlaceHorizontally(x + l, childWidth);
-                }
-            }
+            PlaceAxis(true, x, width);
         }
 
         public override void PlaceVertically(float y, float height)
         {
             base.PlaceVertically(y, height);
+            PlaceAxis(false, y, height);
+        }
+
+        // The children along the axis from position (or from 0 for a group whose children live in their own
+        // translated space).
+        void PlaceAxis(bool x, float position, float length)
+        {
             if (items.Count == 0)
                 return;
             if (originAtZero)
-                y = 0;
+                position = 0;
             bool styled = !ReferenceEquals(style, GUIStyle.none);
-            GUIStyle spacer = GUILayoutUtility.spacerStyle;
-            if (isVertical)
+            if (isVertical != x)
             {
+                // With the empty style the outer margins went to the parent: nothing is taken off.
                 if (styled)
                 {
                     RectOffset padding = style.padding;
-                    int padTop = Mathf.Max(padding.top, items[0].margin.top);
-                    int padBottom = Mathf.Max(padding.bottom, items[items.Count - 1].margin.bottom);
-                    y += padTop;
-                    height -= padTop + padBottom;
+                    int padLead = Mathf.Max(Lead(padding, x), Lead(items[0].margin, x));
+                    int padTrail = Mathf.Max(Trail(padding, x), Trail(items[items.Count - 1].margin, x));
+                    position += padLead;
+                    length -= padLead + padTrail;
                 }
-                float available = height - spacing * (items.Count - 1);
+                // The content sums hold the spacings already, so stretched items fall short by them.
+                float contentMin = x ? contentMinWidth : contentMinHeight;
+                float contentMax = x ? contentMaxWidth : contentMaxHeight;
+                int stretchItems = x ? stretchItemsX : stretchItemsY;
+                float available = length - spacing * (items.Count - 1);
                 float t = 0;
-                if (contentMinHeight != contentMaxHeight)
-                    t = Mathf.Clamp((available - contentMinHeight) / (contentMaxHeight - contentMinHeight), 0, 1);
+                if (contentMin != contentMax)
+                    t = Mathf.Clamp((available - contentMin) / (contentMax - contentMin), 0, 1);
                 float extraPerWeight = 0;
-                if (available > contentMaxHeight && stretchItemsY > 0)
-                    extraPerWeight = (available - contentMaxHeight) / stretchItemsY;
-                int lastBottom = 0;
+                if (available > contentMax && stretchItems > 0)
+                    extraPerWeight = (available - contentMax) / stretchItems;
+                GUIStyle spacer = GUILayoutUtility.spacerStyle;
+                int lastTrail = 0;
                 bool first = true;
                 foreach (GUILayoutItem child in items)
                 {
-                    float childHeight = Mathf.Lerp(child.minHeight, child.maxHeight, t) +
-                        extraPerWeight * child.stretchHeight;
+                    float childLength = Mathf.Lerp(MinOf(child, x), MaxOf(child, x), t) + extraPerWeight * StretchOf(child, x);
                     if (!IsSpacer(child, spacer))
                     {
                         RectOffset m = child.margin;
-                        y += Mathf.Max(lastBottom, first ? 0 : m.top);
-                        lastBottom = m.bottom;
+                        position += Mathf.Max(lastTrail, first ? 0 : Lead(m, x));
+                        lastTrail = Trail(m, x);
                         first = false;
                     }
-                    child.PlaceVertically(Mathf.Round(y), Mathf.Round(childHeight));
-                    y += childHeight + spacing;
+                    Place(child, x, Mathf.Round(position), Mathf.Round(childLength));
+                    position += childLength + spacing;
                 }
             }
             else if (!styled)
             {
-                float start = y - margin.top;
-                float full = height + margin.vertical;
+                // Across, within this group's own margin; not rounded.
+                float start = position - Lead(margin, x);
+                float full = length + Lead(margin, x) + Trail(margin, x);
                 foreach (GUILayoutItem child in items)
                 {
                     RectOffset m = child.margin;
-                    float childHeight = full - m.vertical;
-                    if (child.stretchHeight == 0)
-                        childHeight = Mathf.Clamp(childHeight, child.minHeight, child.maxHeight);
-                    child.PlaceVertically(start + m.top, childHeight);
+                    float childLength = full - Lead(m, x) - Trail(m, x);
+                    if (StretchOf(child, x) == 0)
+                        childLength = Mathf.Clamp(childLength, MinOf(child, x), MaxOf(child, x));
+                    Place(child, x, start + Lead(m, x), childLength);
                 }
             }
             else
             {
+                // Across, inside the larger of each child's margin and the padding; not rounded.
                 RectOffset padding = style.padding;
                 foreach (GUILayoutItem child in items)
                 {
                     RectOffset m = child.margin;
-                    int top = Mathf.Max(m.top, padding.top);
-                    int bottom = Mathf.Max(m.bottom, padding.bottom);
-                    float childHeight = height - bottom - top;
-                    if (child.stretchHeight == 0)
-                        childHeight = Mathf.Clamp(childHeight, child.minHeight, child.maxHeight);
-                    child.PlaceVertically(y + top, childHeight);
+                    int lead = Mathf.Max(Lead(m, x), Lead(padding, x));
+                    int trail = Mathf.Max(Trail(m, x), Trail(padding, x));
+                    float childLength = length - trail - lead;
+                    if (StretchOf(child, x) == 0)
+                        childLength = Mathf.Clamp(childLength, MinOf(child, x), MaxOf(child, x));
+                    Place(child, x, position + lead, childLength);
                 }
             }
         }
@@ -657,6 +571,20 @@ namespace NerraEngine
             return bar != null ? bar.fixedHeight + bar.margin.top : 0;
         }
 
+        // No minimum above 32 unless a hint set one; a hinted maximum holds and ends the stretch.
+        static void KeepScrollable(ref float min, ref float max, ref int stretch, float hintedMin, float hintedMax)
+        {
+            if (min > kMinimumScrollSize)
+                min = kMinimumScrollSize;
+            if (hintedMin != 0)
+                min = hintedMin;
+            if (hintedMax != 0)
+            {
+                max = hintedMax;
+                stretch = 0;
+            }
+        }
+
         public override void MeasureWidth()
         {
             float hintedMin = minWidth, hintedMax = maxWidth;
@@ -669,17 +597,7 @@ namespace NerraEngine
             measuredMinWidth = minWidth;
             measuredMaxWidth = maxWidth;
             if (canScrollHorizontally)
-            {
-                if (minWidth > kMinimumScrollSize)
-                    minWidth = kMinimumScrollSize;
-                if (hintedMin != 0)
-                    minWidth = hintedMin;
-                if (hintedMax != 0)
-                {
-                    maxWidth = hintedMax;
-                    stretchWidth = 0;
-                }
-            }
+                KeepScrollable(ref minWidth, ref maxWidth, ref stretchWidth, hintedMin, hintedMax);
         }
 
         public override void PlaceHorizontally(float x, float width)
@@ -728,17 +646,7 @@ namespace NerraEngine
                 maxHeight += bar;
             }
             if (canScrollVertically)
-            {
-                if (minHeight > kMinimumScrollSize)
-                    minHeight = kMinimumScrollSize;
-                if (hintedMin != 0)
-                    minHeight = hintedMin;
-                if (hintedMax != 0)
-                {
-                    maxHeight = hintedMax;
-                    stretchHeight = 0;
-                }
-            }
+                KeepScrollable(ref minHeight, ref maxHeight, ref stretchHeight, hintedMin, hintedMax);
         }
 
         public override void PlaceVertically(float y, float height)
