@@ -2,12 +2,18 @@ using System;
 
 namespace NerraEngine
 {
-    // The clock the managed API reads: local date and time.
+    // The clock the managed API reads: local date and time. Tests put a driven clock in its place.
     public static class DateTimeSource
     {
+        internal static Func<DateTime> clock;
+
         public static DateTime now
         {
-            get { return DateTime.Now; }
+            get
+            {
+                Func<DateTime> replaced = clock;
+                return replaced != null ? replaced() : DateTime.Now;
+            }
         }
     }
 }

@@ -35,44 +35,6 @@ namespace NerraEngine
         }
     }
 
-    // The least layout: a cache of groups per owner, laid out by nothing yet.
-    internal sealed class GUILayoutUtility
-    {
-        internal sealed class LayoutCache
-        {
-            internal readonly Stack<object> layoutGroups = new Stack<object>();
-            internal readonly List<object> topLevel = new List<object>();
-        }
-
-        static readonly Dictionary<int, LayoutCache> s_StoredLayouts = new Dictionary<int, LayoutCache>();
-        internal static LayoutCache current = new LayoutCache();
-
-        internal static LayoutCache SelectCache(int instanceID, bool isWindow)
-        {
-            LayoutCache cache;
-            if (!s_StoredLayouts.TryGetValue(instanceID, out cache))
-            {
-                cache = new LayoutCache();
-                s_StoredLayouts[instanceID] = cache;
-            }
-            current = cache;
-            return cache;
-        }
-
-        internal static void BeginLayout(int instanceID)
-        {
-            LayoutCache cache = SelectCache(instanceID, false);
-            if (Event.current != null && Event.current.type == EventType.Layout)
-            {
-                cache.topLevel.Clear();
-                cache.layoutGroups.Clear();
-            }
-        }
-
-        internal static void LayoutScreen() { }
-        internal static void LayoutFullScreen() { }
-    }
-
     public class GUIUtility
     {
         // The skin mode of the current pass and the object whose GUI handler runs.

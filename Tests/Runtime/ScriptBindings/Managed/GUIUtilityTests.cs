@@ -86,7 +86,10 @@ namespace Nerra.Tests.ScriptBindings
             });
             Assert.IsNotNull(owner);
             Assert.AreNotSame(owner, other);
-            Assert.AreSame(owner, after, "the owner's cache is current again");
+            // Selection copies the cache's groups into the one current cache.
+            FieldInfo top = owner.GetType().GetField("topLevel", Any);
+            Assert.AreSame(top.GetValue(owner), top.GetValue(after), "the owner's cache is current again");
+            Assert.AreNotSame(top.GetValue(other), top.GetValue(after));
 
             var abort = new AbortGUIException();
             Assert.IsFalse((bool)Call(typeof(GUIUtility), "EndGUIFromException", new object[] { null }));

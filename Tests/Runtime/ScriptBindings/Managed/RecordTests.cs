@@ -20,8 +20,10 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void TheComparisonCoversEveryRecordOfTheEngineAssembly()
         {
+            // The slider's per-call worker is a value type that never crosses to native code.
+            string[] managedOnly = { "NerraEngine.SliderHandler" };
             List<string> records = typeof(Vector3).Assembly.GetTypes()
-                .Where(t => t.IsValueType && !t.IsEnum && !t.Name.StartsWith("<"))
+                .Where(t => t.IsValueType && !t.IsEnum && !t.Name.StartsWith("<") && !managedOnly.Contains(t.FullName))
                 .Select(t => t.FullName.Replace('+', '/'))
                 .OrderBy(n => n, StringComparer.Ordinal).ToList();
             List<string> compared = TestHost.ComparedRecordNames().OrderBy(n => n, StringComparer.Ordinal).ToList();

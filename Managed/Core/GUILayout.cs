@@ -1,0 +1,120 @@
+using System;
+
+namespace NerraEngine
+{
+    // Controls that take their rectangles from the automatic layout, groups, free areas and the hints scripts
+    // pass to them. Every call must come in the same order in each event of a pass.
+    public class GUILayout
+    {
+        public static void Label(string text, params GUILayoutHint[] options)
+        {
+            GUIContent content = GUIContent.Borrow(text);
+            GUIStyle style = GUI.skin.label;
+            GUI.Label(GUILayoutUtility.ReserveRect(content, style, options), content, style);
+        }
+
+        public static bool Button(string text, params GUILayoutHint[] options)
+        {
+            return Button(GUIContent.Borrow(text), options);
+        }
+
+        public static bool Button(GUIContent content, params GUILayoutHint[] options)
+        {
+            GUIStyle style = GUI.skin.button;
+            return GUI.Button(GUILayoutUtility.ReserveRect(content, style, options), content, style);
+        }
+
+        public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] options)
+        {
+            GUIStyle style = GUI.skin.toggle;
+            return GUI.Toggle(GUILayoutUtility.ReserveRect(content, style, options), value, content, style);
+        }
+
+        // A row of its own; with the empty style and content it draws no box behind it.
+        public static void BeginHorizontal(params GUILayoutHint[] options)
+        {
+            GUILayoutItemGroup group = GUILayoutUtility.OpenGroup(GUIStyle.none, options, typeof(GUILayoutItemGroup));
+            group.isVertical = false;
+        }
+
+        public static void EndHorizontal()
+        {
+            GUILayoutUtility.CloseGroup();
+        }
+
+        // A group of its own at a fixed screen rectangle, its children placed from its origin.
+        public static void BeginArea(Rect screenRect)
+        {
+            GUIUtility.CheckOnGUI();
+            GUILayoutItemGroup group = GUILayoutUtility.OpenArea(GUIStyle.none, typeof(GUILayoutItemGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                group.originAtZero = true;
+                group.minWidth = group.maxWidth = screenRect.width;
+                group.minHeight = group.maxHeight = screenRect.height;
+                group.rect = Rect.FromEdges(screenRect.x, screenRect.y, group.rect.xMax, group.rect.yMax);
+            }
+            GUI.BeginGroup(group.rect, GUIContent.none, GUIStyle.none);
+        }
+
+        // In a used event the area's group stays open until the next layout event clears the stack.
+        public static void EndArea()
+        {
+            GUIUtility.CheckOnGUI();
+            if (Event.current.type != EventType.Used)
+                GUILayoutUtility.CloseGroup();
+            GUI.EndGroup();
+        }
+
+        // A scroll view that takes the space the layout gives it; its view is the size of what it holds.
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, params GUILayoutHint[] options)
+        {
+            GUIUtility.CheckOnGUI();
+            GUISkin skin = GUI.skin;
+            GUIStyle horizontalScrollbar = skin.horizontalScrollbar, verticalScrollbar = skin.verticalScrollbar;
+            GUIStyle background = skin.scrollView;
+            GUIScrollItemGroup group =
+                (GUIScrollItemGroup)GUILayoutUtility.OpenGroup(background, null, typeof(GUIScrollItemGroup));
+            if (Event.current.type == EventType.Layout)
+            {
+                group.originAtZero = true;
+                group.isVertical = true;
+                group.stretchWidth = 1;
+                group.stretchHeight = 1;
+                group.horizontalScrollbarStyle = horizontalScrollbar;
+                group.verticalScrollbarStyle = verticalScrollbar;
+                group.showHorizontalScrollbar = false;
+                group.showVerticalScrollbar = false;
+                group.ApplyHints(options);
+            }
+            return GUI.BeginScrollView(group.rect, scrollPosition, new Rect(0, 0, group.clientWidth, group.clientHeight),
+                false, false, horizontalScrollbar, verticalScrollbar, background);
+        }
+
+        public static void EndScrollView()
+        {
+            GUILayoutUtility.CloseGroup();
+            GUI.EndScrollView(true);
+        }
+
+        public static GUILayoutHint Width(float width)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.FixedWidth, width);
+        }
+
+        public static GUILayoutHint Height(float height)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.FixedHeight, height);
+        }
+
+        public static GUILayoutHint MinHeight(float minHeight)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.MinHeight, minHeight);
+        }
+
+        public static GUILayoutHint StretchWidth(bool expand)
+        {
+            return new GUILayoutHint(GUILayoutHintKind.StretchWidth, expand ? 1 : 0);
+        }
+    }
+}
