@@ -11,7 +11,7 @@ namespace NerraEngine
         ScaleToFit = 2,
     }
 
-    public class GUI
+    public partial class GUI
     {
         // Shared by the controls, in this order.
         static float s_ScrollStepSize = 10f;
