@@ -220,7 +220,8 @@ namespace NerraEngine
                     bool isHover = selected == hover && (on || hot == id) && (hot == id || hot == 0);
                     selectedStyle.Draw(rects[selected], contents[selected], isHover, hot == id, true, false);
                 }
-                if (hover >= 0)
+                // A null content draws as empty (the engine logs it) and has no tooltip.
+                if (hover >= 0 && contents[hover] != null)
                     tooltip = contents[hover].tooltip;
             }
             finally

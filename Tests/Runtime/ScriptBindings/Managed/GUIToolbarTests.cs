@@ -338,6 +338,30 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual("tip 2", tip);
             TestHost.GUIEvent(7, 5, 5, 0);
             Assert.AreEqual("", tip);
+
+            // A null content under the mouse draws empty, with the engine's error, and leaves the tooltip.
+            Exception raised = null;
+            GUIProbe.onGUI = probe =>
+            {
+                if (Event.current.type != EventType.Repaint)
+                    return;
+                GUI.tooltip = "";
+                try
+                {
+                    GUI.Toolbar(Bar, 0, new GUIContent[] { null, new GUIContent("b", "tip b") }, baseStyle);
+                }
+                catch (Exception e)
+                {
+                    raised = e;
+                }
+                tip = GUI.tooltip;
+            };
+            TestHost.BeginLogCapture();
+            TestHost.GUIEvent(7, 20, 20, 0);
+            string[] logged = TestHost.EndLogCapture();
+            Assert.IsNull(raised);
+            Assert.AreEqual("", tip);
+            CollectionAssert.Contains(logged, "GUIContent is null. Use GUIContent.none.");
         }
     }
 }

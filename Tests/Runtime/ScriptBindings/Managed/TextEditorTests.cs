@@ -116,6 +116,22 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(typeof(byte), Enum.GetUnderlyingType(typeof(TextEditor.ClickSnapMode)));
         }
 
+        // The UI toolkit's use, outside any GUI pass: a fresh editor reads and writes the copy buffer.
+        [Test]
+        public void AFreshEditorCopiesAndPastesOutsideAGUIPass()
+        {
+            GUIUtility.systemCopyBuffer = "from the buffer";
+            TextEditor reader = new TextEditor();
+            Assert.IsTrue(reader.PasteClipboard());
+            Assert.AreEqual("from the buffer", reader.textContent.text);
+
+            TextEditor writer = new TextEditor();
+            writer.textContent = new GUIContent("to the buffer");
+            writer.GainFocus();
+            writer.CopySelection();
+            Assert.AreEqual("to the buffer", GUIUtility.systemCopyBuffer);
+        }
+
         [Test]
         public void CharactersFallIntoSpaceWordAndSymbolClasses()
         {
