@@ -44,6 +44,8 @@ namespace Nerra.Tests.ScriptBindings
             GUIUtility.keyboardControl = 0;
             GUIUtility.hotControl = 0;
             GUIUtility.systemCopyBuffer = "";
+            // The last touched field's id lasts for the run: the other fixtures see the start value.
+            Hidden.Set(typeof(GUI), "keyboardTextFieldId", -1);
             TestHost.ShellTouchFrame();
             TestHost.ShellTouchFrame();
         }
