@@ -15,6 +15,7 @@ namespace Nerra.Tests.ScriptBindings
         protected static readonly Rect Field = new Rect(10, 20, 200, 100);
         GameObject holder;
         protected GUIStyle area;
+        protected readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
 
         [SetUp]
         public void MakeProbe()
@@ -34,6 +35,10 @@ namespace Nerra.Tests.ScriptBindings
             GUIUtility.systemCopyBuffer = "";
             TestInput.Reset();
             NerraEngine.Object.DestroyImmediate(holder);
+            foreach (NerraEngine.Object thing in made)
+                if (thing != null)
+                    NerraEngine.Object.DestroyImmediate(thing);
+            made.Clear();
         }
 
         // The action in one repaint pass; what it raises is raised here.
@@ -624,31 +629,78 @@ namespace Nerra.Tests.ScriptBindings
         {
             InGUI(() =>
             {
+                // A style of the test's own: the offsets it changes are nobody else's.
+                GUIStyle style = new GUIStyle();
+                TestGUIStyle.SetOffset(style, 2, 3, 3, 3, 3);
                 foreach (string composition in new[] { "", "XY" })
                 {
                     TestInput.SetCompositionString(composition);
                     TextEditor editor = Editor("kept", 2, 2);
+                    editor.textStyle = style;
                     editor.scroll = new Vector2(7, 5);
                     Vector2 offset = new Vector2(1, 2);
-                    area.contentOffset = offset;
-                    Vector2 before = area.GetCursorPixelPosition(Field, editor.textContent, 1);
+                    style.contentOffset = offset;
+                    Vector2 before = style.GetCursorPixelPosition(Field, editor.textContent, 1);
                     editor.DrawText("abcdefgh");
                     Assert.AreEqual("kept", editor.textContent.text, composition);
-                    Assert.AreEqual(offset, area.contentOffset, composition);
+                    Assert.AreEqual(offset, style.contentOffset, composition);
                     // The clip offset moves every pixel position: back at zero, they are as before.
-                    Assert.AreEqual(before, area.GetCursorPixelPosition(Field, editor.textContent, 1), composition);
+                    Assert.AreEqual(before, style.GetCursorPixelPosition(Field, editor.textContent, 1), composition);
                     // The composition's cursor lies after it, below the line, less the scroll.
                     string shown = composition.Length == 0 ? "abcdefgh" : "abXYcdefgh";
-                    area.contentOffset = offset;
-                    Vector2 pixel = area.GetCursorPixelPosition(new Rect(0, 0, Field.width, Field.height),
+                    style.contentOffset = offset;
+                    Vector2 pixel = style.GetCursorPixelPosition(new Rect(0, 0, Field.width, Field.height),
                         new GUIContent(shown), 2 + composition.Length);
                     Assert.AreEqual(pixel, editor.cursorPixel, composition);
-                    Vector2 expected = pixel + new Vector2(Field.x, Field.y + area.lineHeight) - editor.scroll;
+                    Vector2 expected = pixel + new Vector2(Field.x, Field.y + style.lineHeight) - editor.scroll;
                     Assert.AreEqual(expected, TestInput.GetCompositionCursorPos(), composition);
-                    area.contentOffset = Vector2.zero;
                 }
                 TestInput.SetCompositionString("");
             });
+        }
+
+        // Drawn with a plain white style at (10, 10): the text moves left by the scroll, and a composition
+        // stands between the cursor and the rest of the text.
+        [Test]
+        public void DrawTextShowsTheScrolledTextAndTheCompositionInPlace()
+        {
+            GUIStyle plain = new GUIStyle();
+            TestGUIStyle.SetLayout(plain, 0, false, 0, 0);
+            plain.normal.textColor = Color.white;
+            TextEditor editor = new TextEditor();
+            editor.textStyle = plain;
+            editor.rect = new Rect(10, 10, 180, 40);
+            editor.controlId = EditorId;
+            editor.cursorIndex = editor.anchorIndex = 2;
+
+            editor.scroll = new Vector2(6, 0);
+            Color32[] pixels = GUIReadback.Repaint(made, 0, 0, null, () => editor.DrawText("abcdefgh"));
+            Assert.AreEqual(0, GUIReadback.Differing(GUIReadback.Glyphs("abcdefgh", 4, 10), pixels), "scrolled by 6");
+            Assert.Greater(GUIReadback.Differing(GUIReadback.Glyphs("abcdefgh", 10, 10), pixels), 20, "not in place");
+
+            // The composition's glyphs and its mark lie between the pen positions of its ends; beside them the
+            // text is the spliced one.
+            editor.scroll = Vector2.zero;
+            TestInput.SetCompositionString("XY");
+            pixels = GUIReadback.Repaint(made, 0, 0, null, () => editor.DrawText("abcdefgh"));
+            TestInput.SetCompositionString("");
+            Color32[] spliced = GUIReadback.Glyphs("abXYcdefgh", 10, 10);
+            float from = plain.GetCursorPixelPosition(editor.rect, new GUIContent("abXYcdefgh"), 2).x;
+            float to = plain.GetCursorPixelPosition(editor.rect, new GUIContent("abXYcdefgh"), 4).x;
+            int outside = 0, wrong = 0;
+            for (int i = 0; i < pixels.Length; ++i)
+            {
+                int x = i % GUIReadback.Width;
+                if (x >= from - 1 && x <= to + 1)
+                    continue;
+                ++outside;
+                Color32 e = spliced[i], a = pixels[i];
+                if (Math.Abs(e.r - a.r) > 2 || Math.Abs(e.g - a.g) > 2 || Math.Abs(e.b - a.b) > 2)
+                    ++wrong;
+            }
+            Assert.Greater(outside, 1000);
+            Assert.AreEqual(0, wrong, "the text around the composition");
+            Assert.AreEqual("", editor.textContent.text, "the caller's text is back");
         }
     }
 }
