@@ -101,7 +101,8 @@ namespace NerraEngine
         {
             if (password == null)
                 return string.Empty;
-            EventType type = Event.current.type;
+            Event current = Event.current;
+            EventType type = current != null ? current.type : EventType.Ignore;
             if (type == EventType.Repaint || type == EventType.MouseDown)
                 return string.Empty.PadRight(password.Length, maskChar);
             return password;
