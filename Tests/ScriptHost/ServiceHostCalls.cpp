@@ -128,6 +128,19 @@ namespace
         Nerra::SystemKeyboard::shared().typeText(ScriptingStringToCpp(text));
     }
 
+    // "multiline|secure|keyboard type|autocorrection type|appearance|text" of the view the system keyboard types
+    // into; null when the keyboard does not show.
+    MonoString* Shell_KeyboardView()
+    {
+        const Nerra::UITextInputView* view = Nerra::SystemKeyboard::shared().firstResponder();
+        if (view == nullptr)
+            return nullptr;
+        return StdStringToScriptingString(std::string(view->isMultiline() ? "1" : "0") + "|" +
+                                          (view->secureTextEntry ? "1" : "0") + "|" + std::to_string(view->keyboardType) +
+                                          "|" + std::to_string(view->autocorrectionType) + "|" +
+                                          std::to_string(view->keyboardAppearance) + "|" + view->text);
+    }
+
     // 0 Done, 1 Cancel; false when no keyboard shows that item.
     MonoBoolean Shell_KeyboardTap(int item)
     {
@@ -199,6 +212,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::RunLoopOnce", Shell_RunLoopOnce),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardType", Shell_KeyboardType),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardTap", Shell_KeyboardTap),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardView", Shell_KeyboardView),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::PlayingMovie", Shell_PlayingMovie),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::StopMovie", Shell_StopMovie),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ReceiveRemoteNotification", Shell_ReceiveRemoteNotification),

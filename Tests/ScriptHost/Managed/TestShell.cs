@@ -34,6 +34,11 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void KeyboardType(string text);
 
+        // "multiline|secure|keyboard type|autocorrection type|appearance|text" of the view the system keyboard
+        // types into (autocorrection type 0 on, 1 off); null when it does not show.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string KeyboardView();
+
         // 0 Done, 1 Cancel.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool KeyboardTap(int item);

@@ -13,7 +13,7 @@ namespace Nerra.Tests.ScriptBindings
     [TestFixture]
     public class GUIStyleDrawTests
     {
-        const int Width = 200, Height = 100;
+        const int Width = GUIReadback.Width, Height = GUIReadback.Height;
         static readonly Color32 Clear = new Color32(0, 0, 0, 255);
         // The background's regions: corners, the four edges and the centre, each a flat colour.
         static readonly Color32 Corner = new Color32(255, 0, 0, 255);
@@ -105,41 +105,18 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         // One GUI event of the type at the mouse position; a repaint draws into the target, cleared first,
-        // inside a clip over the whole target. The pixels, top row first.
+        // inside a clip over the whole target, and answers the pixels, top row first.
         Color32[] Pass(int type, float mx, float my, Action draw)
         {
-            RenderTexture target = new RenderTexture(Width, Height, 0);
-            made.Add(target);
-            Texture2D read = new Texture2D(Width, Height);
-            made.Add(read);
-            bool drawn = false;
+            if (type == 7)
+                return GUIReadback.Repaint(made, mx, my, null, draw);
             GUIProbe.onGUI = probe =>
             {
                 if (Event.current.type != EventType.Repaint)
-                {
-                    if (type != 7)
-                        draw();
-                    return;
-                }
-                drawn = true;
-                RenderTexture.active = target;
-                GL.Clear(true, true, new Color(0, 0, 0, 1));
-                GUIClip.Push(new Rect(0, 0, Width, Height), Vector2.zero, Vector2.zero, false);
-                draw();
-                GUIClip.Pop();
-                read.ReadPixels(new Rect(0, 0, Width, Height), 0, 0, false);
-                read.Apply();
-                RenderTexture.active = null;
+                    draw();
             };
             TestHost.GUIEvent(type, mx, my, 0);
-            if (type != 7)
-                return null;
-            Assert.IsTrue(drawn);
-            Color32[] pixels = new Color32[Width * Height];
-            for (int y = 0; y < Height; ++y)
-                for (int x = 0; x < Width; ++x)
-                    pixels[y * Width + x] = read.GetPixel(x, Height - 1 - y);
-            return pixels;
+            return null;
         }
 
         Color32[] Repaint(float mx, float my, Action draw)
