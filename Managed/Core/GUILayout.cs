@@ -24,6 +24,23 @@ namespace NerraEngine
             return GUI.Button(GUILayoutUtility.ReserveRect(content, style, options), content, style);
         }
 
+        // A single-line touch text field in a reserved rectangle. While it has the keyboard, the rectangle is
+        // measured with the input method's pending composition after the text; the edited text is returned.
+        public static string TextField(string text, int maxLength, params GUILayoutHint[] options)
+        {
+            int id = GUIUtility.GetControlID(FocusType.Keyboard);
+            GUIContent content = GUIContent.Borrow(text);
+            bool focused = GUIUtility.keyboardControl == id;
+            if (focused)
+                content.text = (text ?? string.Empty) + (Input.compositionString ?? string.Empty);
+            GUIStyle style = GUI.skin.textField;
+            Rect rect = GUILayoutUtility.ReserveRect(content, style, options);
+            if (focused)
+                content.text = text ?? string.Empty;
+            GUI.TextFieldCore(rect, id, content, false, maxLength, style, null, '\0');
+            return content.text;
+        }
+
         public static bool Toggle(bool value, GUIContent content, params GUILayoutHint[] options)
         {
             GUIStyle style = GUI.skin.toggle;

@@ -390,6 +390,49 @@ namespace Nerra.Tests.ImmediateGUI
             Assert.AreEqual(1, clicks);
         }
 
+        // The layout text field reserves its rectangle from its text and the skin's text-field style; a tap inside
+        // it opens a single-line keyboard whose typing comes back from the call, cut to the limit.
+        [Test]
+        public void ALaidOutTextFieldEditsThroughTheKeyboardWithinItsLimit()
+        {
+            string value = "Ken";
+            Rect field = new Rect();
+            GUILayoutProbe.onGUI = () =>
+            {
+                value = GUILayout.TextField(value, 6);
+                if (Repainting)
+                    field = Last();
+            };
+            try
+            {
+                Frame();
+                Vector2 size = GUIUtility.GetDefaultSkin().textField.CalcSize(new GUIContent("Ken"));
+                Assert.AreEqual(size.y, field.height, 0.01f);
+                Assert.Greater(field.width, 0);
+                Assert.IsNull(TestShell.KeyboardView());
+                // View points are half the GUI's pixels.
+                float x = (field.x + 4) / 2, y = (field.y + field.height / 2) / 2;
+                TestHost.ShellTouchEvent(0, (int)TouchPhase.Began, x, y, 5.0, 1);
+                Frame();
+                TestHost.ShellTouchEvent(0, (int)TouchPhase.Ended, x, y, 5.1, 1);
+                Frame();
+                TestShell.RunLoopOnce();
+                Assert.AreEqual("0|0|0|0|0|Ken", TestShell.KeyboardView(), "one line, not secure");
+                TestShell.KeyboardType(" Masters");
+                Frame();
+                Frame();
+                Assert.AreEqual("Ken Ma", value);
+            }
+            finally
+            {
+                if (TestShell.KeyboardView() != null)
+                    TestShell.KeyboardTap(0);
+                GUIUtility.keyboardControl = 0;
+                // The last touched field's id lasts for the run: the other tests see the start value.
+                GUI.keyboardTextFieldId = -1;
+            }
+        }
+
         [Test]
         public void ALaidOutToggleFlipsOnATapInsideItsRectangle()
         {
