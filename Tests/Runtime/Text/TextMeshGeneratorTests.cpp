@@ -330,3 +330,14 @@ TEST_P(TextMeshGeneratorTest, AGlyphTextureRebuildEmptiesTheCache)
     ASSERT_EQ(TextMeshGenerator::GetCacheSize(), 1u) << "only the entry made after the rebuild";
     EXPECT_EQ(Get("@", white, 0, 3, nullptr, 90), big);
 }
+
+// An entry keeps its font by reference: once the font is gone it answers the built-in default instead.
+TEST_P(TextMeshGeneratorTest, AnEntryWhoseFontIsGoneAnswersTheDefaultFont)
+{
+    Font& bitmap = MakeBitmapFont();
+    TextMeshGenerator* entry = Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 3, &bitmap);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetFont(), &bitmap);
+    bitmapFonts.clear();
+    EXPECT_EQ(entry->GetFont(), font);
+}
