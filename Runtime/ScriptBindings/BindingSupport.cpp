@@ -17,10 +17,11 @@ namespace
 {
     std::mutex s_LiveRecordsMutex;
 
+    // Never destroyed: records still live when the process ends stay reachable from it.
     std::unordered_map<const void*, const void*>& LiveRecords()
     {
-        static std::unordered_map<const void*, const void*> records;
-        return records;
+        static auto* records = new std::unordered_map<const void*, const void*>();
+        return *records;
     }
 
     // A few kinds have deleters; a fixed table, as it outlives every allocator.
@@ -29,7 +30,7 @@ namespace
         const void* kind;
         void (*deleter)(void*);
     };
-    RecordDeleter s_Deleters[8];
+    RecordDeleter s_Deleters[16];
     size_t s_DeleterCount = 0;
 
     void (*FindDeleter(const void* kind))(void*)

@@ -22,21 +22,6 @@ Native* HandleObjectToNativeOrRaise(MonoObject* handle, const char* message = "G
     return native;
 }
 
-// The constructor and release calls of a handle object that owns its record. Release accepts a
-// released handle and runs on the finaliser thread too: the address is taken atomically, so the
-// record is freed once.
-template<class Native>
-void CreateHandleObjectRecord(MonoObject* handle)
-{
-    if (handle != nullptr)
-        SetHandleObjectAddress(handle, new Native());
-}
-
-template<class Native>
-void ReleaseHandleObjectRecord(MonoObject* handle)
-{
-    delete static_cast<Native*>(TakeHandleObjectAddress(handle));
-}
 
 // Records that managed code may hand back by address are registered while they live, under a kind
 // (the address of a tag of the record's type), so that a forged or stale address is refused. O(1);
@@ -49,6 +34,41 @@ bool IsLiveRecord(const void* record, const void* kind);
 void SetLiveRecordDeleter(const void* kind, void (*deleter)(void* record));
 // Called once the runtime has stopped: every record of a kind with a deleter is freed and forgotten.
 void ReleaseLiveRecordsAtShutdown();
+
+// The constructor and release calls of a handle object that owns its record. Release accepts a
+// released handle and runs on the finaliser thread too: the address is taken atomically, so the
+// record is freed once. Records made here are registered live, so that those whose wrappers are
+// never finalised (held by statics when the runtime stops) are freed at shutdown.
+template<class Native>
+struct HandleObjectRecordKind
+{
+    static inline const char tag = 0;
+    static void Delete(void* record) { delete static_cast<Native*>(record); }
+};
+
+template<class Native>
+void CreateHandleObjectRecord(MonoObject* handle)
+{
+    if (handle == nullptr)
+        return;
+    static const bool deleterSet =
+        (SetLiveRecordDeleter(&HandleObjectRecordKind<Native>::tag, &HandleObjectRecordKind<Native>::Delete), true);
+    (void)deleterSet;
+    Native* record = new Native();
+    RegisterLiveRecord(record, &HandleObjectRecordKind<Native>::tag);
+    SetHandleObjectAddress(handle, record);
+}
+
+// Also for records a binding made itself (those are not registered).
+template<class Native>
+void ReleaseHandleObjectRecord(MonoObject* handle)
+{
+    Native* record = static_cast<Native*>(TakeHandleObjectAddress(handle));
+    if (record == nullptr)
+        return;
+    UnregisterLiveRecord(record, &HandleObjectRecordKind<Native>::tag);
+    delete record;
+}
 
 // New arrays of the exact length in the current domain, filled element by element: bytes
 // (System.Byte), strings (System.String) and the managed objects of engine objects, typed by the
