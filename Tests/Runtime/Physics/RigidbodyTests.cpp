@@ -20,6 +20,7 @@
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -877,4 +878,55 @@ TEST_P(RigidbodyTest, AFrameBehindTheFixedClockShowsThePreviousPoseOrRunsBack)
     const Quaternionf shown = NerraTest::TransformOf(*b).GetRotation();
     EXPECT_NEAR(2 * std::atan2(shown.y, shown.w), 2 * std::atan2(turned.y, turned.w) - 0.01f, 1e-4f);
     EXPECT_NEAR(2 * std::atan2(turned.y, turned.w), 0.04f, 1e-4f);
+}
+
+TEST_P(RigidbodyTest, OngoingTouchesAreReportedOnlyWhenOneSideHasAStayMethod)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    const uint32_t enter = Nerra::kHasCollisionEnterExit, stay = Nerra::kHasCollisionStay;
+    const struct
+    {
+        uint32_t floor, box;
+        bool reported, stays;
+    } cases[] = {
+        { 0, 0, false, false },
+        { enter, 0, true, false },
+        { 0, enter, true, false },
+        { enter, stay, true, true },
+        { stay, 0, true, true },
+        { stay | enter, enter, true, true },
+    };
+    float x = 0;
+    for (const auto& c : cases)
+    {
+        x += 20;
+        Nerra::GameObject* floor = Make("Floor");
+        NerraTest::TransformOf(*floor).SetPosition(Vector3f(x, -0.5f, 0));
+        NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(4, 1, 4));
+        Add<BoxCollider>(*floor);
+        NerraTest::RecordingComponent* floorScript = NerraTest::NewObject<NerraTest::RecordingComponent>();
+        floorScript->supportedMessages = c.floor;
+        floor->AttachComponent(*floorScript);
+        Nerra::GameObject* box = Make("Box");
+        NerraTest::TransformOf(*box).SetPosition(Vector3f(x, 0.6f, 0));
+        Add<BoxCollider>(*box);
+        Add<Rigidbody>(*box);
+        NerraTest::RecordingComponent* boxScript = NerraTest::NewObject<NerraTest::RecordingComponent>();
+        boxScript->supportedMessages = c.box;
+        box->AttachComponent(*boxScript);
+
+        std::vector<CollisionRecord>& records = GetPhysicsReports()->contact.records;
+        records.clear();
+        int events = 0;
+        for (int i = 0; i < 20; ++i)
+            Step(0.02f);
+        for (const CollisionRecord& record : records)
+            events |= record.events;
+        records.clear();
+        const std::string label = std::to_string(c.floor) + "/" + std::to_string(c.box);
+        EXPECT_EQ(events != 0, c.reported) << label;
+        EXPECT_EQ((events & NX_NOTIFY_ON_START_TOUCH) != 0, c.reported) << label;
+        EXPECT_EQ((events & NX_NOTIFY_ON_TOUCH) != 0, c.stays) << label;
+    }
 }
