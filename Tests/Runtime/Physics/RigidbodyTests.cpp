@@ -930,3 +930,53 @@ TEST_P(RigidbodyTest, OngoingTouchesAreReportedOnlyWhenOneSideHasAStayMethod)
         EXPECT_EQ((events & NX_NOTIFY_ON_TOUCH) != 0, c.stays) << label;
     }
 }
+
+TEST_P(RigidbodyTest, AContactRecordTakesTheDynamicSidesVelocityAndANullColliderForADeletedShape)
+{
+    Nerra::GameObject* ball = Make("Ball");
+    SphereCollider* sphere = Add<SphereCollider>(*ball);
+    Rigidbody* body = Add<Rigidbody>(*ball);
+    body->SetVelocity(Vector3f(1, 2, 3));
+    Nerra::GameObject* floor = Make("Floor");
+    NerraTest::TransformOf(*floor).SetPosition(Vector3f(0, -5, 0));
+    BoxCollider* box = Add<BoxCollider>(*floor);
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    ASSERT_NE(box->GetShape(), nullptr);
+
+    // Two shape pairs: the second names the sphere and a shape deleted since.
+    std::vector<NxU32> stream;
+    NxContactStreamWriter<std::vector<NxU32>> writer(stream);
+    writer.beginPair(box->GetShape(), sphere->GetShape(), 0);
+    writer.beginPatch(NxVec3(0, 1, 0));
+    writer.addPoint(NxVec3(0, -0.5f, 0), 0);
+    writer.addPoint(NxVec3(0.1f, -0.5f, 0), -0.01f);
+    writer.beginPair(sphere->GetShape(), nullptr, NX_CONTACT_SHAPE1_DELETED);
+    writer.beginPatch(NxVec3(0, 0, -1));
+    writer.addPoint(NxVec3(0, 0, 0.5f), 0);
+    NxContactPair pair;
+    pair.actors[0] = &box->GetShape()->getActor();
+    pair.actors[1] = body->GetActor();
+    pair.stream = stream.data();
+
+    std::vector<CollisionRecord>& records = GetPhysicsReports()->contact.records;
+    records.clear();
+    GetPhysicsReports()->contact.onContactNotify(pair, NX_NOTIFY_ON_END_TOUCH);
+    ASSERT_EQ(records.size(), 1u);
+    const CollisionRecord& record = records[0];
+    EXPECT_EQ(record.events, int(NX_NOTIFY_ON_END_TOUCH));
+    EXPECT_EQ(record.bodies[0], nullptr);
+    EXPECT_EQ(record.bodies[1], body);
+    EXPECT_EQ(record.colliders[0], box);
+    EXPECT_EQ(record.colliders[1], sphere);
+    // V0 - V1 with the static side's velocity as 0.
+    ExpectVec(record.relativeVelocity, Vector3f(-1, -2, -3));
+    ASSERT_EQ(record.contacts.size(), 3u);
+    EXPECT_EQ(record.contacts[0].first, box);
+    EXPECT_EQ(record.contacts[0].second, sphere);
+    ExpectVec(record.contacts[1].point, Vector3f(0.1f, -0.5f, 0));
+    ExpectVec(record.contacts[1].normal, Vector3f(0, 1, 0));
+    EXPECT_EQ(record.contacts[2].first, sphere);
+    EXPECT_EQ(record.contacts[2].second, nullptr);
+    ExpectVec(record.contacts[2].normal, Vector3f(0, 0, -1));
+    records.clear();
+}
