@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics/ErrorStream.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializationRenames.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(PhysicsManager, "PhysicsManager")
@@ -33,6 +35,15 @@ namespace
     // The character controllers' manager; its issue gives it content.
     struct CharacterControllerManager
     {
+    };
+
+    // What one cloth job steps: its scene by the smoothed frame time s, with gravity scaled by k.
+    struct ClothJob
+    {
+        NxScene* scene;
+        float s;
+        float k;
+        Vector3f gravity;
     };
 
     // The process-wide physics state.
@@ -46,6 +57,10 @@ namespace
         CharacterControllerManager* controllers = nullptr;
         PhysicsModule* module = nullptr;
         PhysXRaycast* raycast = nullptr;
+        // The cloth stage of the frame: one job entry per slot, the group, the skinning started for it.
+        std::vector<ClothJob> clothJobs;
+        JobGroupID clothGroup = -1;
+        dynamic_array<SkinnedMeshRenderer*> skinning;
     };
 
     PhysicsState s_Physics;
@@ -197,6 +212,7 @@ void CreatePhysicsScene()
         return;
     ApplyMainTiming(*scene);
     s_Physics.clothScenes.assign(size_t(ClothSceneSlotCount(GetProcessorCount())), nullptr);
+    s_Physics.clothJobs.assign(s_Physics.clothScenes.size(), ClothJob{});
     for (NxActorGroup i = 0; i < NX_NUM_ACTOR_GROUPS; ++i)
         for (NxActorGroup j = 0; j < NX_NUM_ACTOR_GROUPS; ++j)
             scene->setActorGroupPairFlags(i, j, kActorGroupFlags[i] | kActorGroupFlags[j]);
@@ -483,11 +499,18 @@ void PhysicsManager::FixedUpdate()
     if (manager == nullptr)
         return;
 
-    // Parents before children, so a child body's own pose is written last.
     manager->SetTransformMessagesEnabled(false);
+    manager->WriteBackBodies();
+    manager->SetTransformMessagesEnabled(true);
+    ProcessPhysicsReports();
+}
+
+void PhysicsManager::WriteBackBodies()
+{
+    // Parents before children, so a child body's own pose is written last.
     for (int depth = 0; depth < kDepthListCount; ++depth)
     {
-        ListElement& head = manager->GetDepthList(depth);
+        ListElement& head = GetDepthList(depth);
         for (ListElement* e = head.GetNext(); e != &head;)
         {
             ListElement* next = e->GetNext();
@@ -509,8 +532,6 @@ void PhysicsManager::FixedUpdate()
             e = next;
         }
     }
-    manager->SetTransformMessagesEnabled(true);
-    ProcessPhysicsReports();
 }
 
 void PhysicsManager::SimulateZeroTime()
@@ -591,8 +612,78 @@ void PhysicsManager::Interpolate()
         GetMessageHandler().SetMessageSupported(ClassID::Rigidbody, Messages::kOnTransformChanged.messageID, true);
 }
 
-// No skinned cloth exists yet.
-void PhysicsManager::UpdateCloth() {}
+void PhysicsManager::UpdateCloth()
+{
+    StartClothScenes();
+    FinishClothScenes();
+}
+
+namespace
+{
+    // One cloth scene on a worker: gravity scaled to the ratio of the fixed step to the smoothed frame time,
+    // then a step of that time. (The cloths' own external accelerations and results join with the cloth
+    // components.)
+    intptr_t StepClothScene(void* userData)
+    {
+        const ClothJob& job = *static_cast<const ClothJob*>(userData);
+        const Vector3f gravity = job.gravity * job.k;
+        job.scene->setGravity(NxVec3(gravity.x, gravity.y, gravity.z));
+        job.scene->simulate(job.s);
+        job.scene->flushStream();
+        job.scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        return 0;
+    }
+}
+
+void PhysicsManager::StartClothScenes()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    TimeManager* time = GetTimeManagerPtr();
+    if (manager == nullptr || time == nullptr)
+        return;
+    const float delta = time->GetDeltaTime();
+    float& smoothed = manager->m_SmoothedFrameTime;
+    smoothed = smoothed == 0 ? delta : 0.01f * delta + 0.99f * smoothed;
+    if (s_Physics.sdk == nullptr || s_Physics.clothScenes.empty())
+        return;
+
+    // Fresh skinned vertices for the skinned cloths before their scenes step.
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &s_Physics.skinning);
+
+    JobScheduler* scheduler = GetJobScheduler();
+    s_Physics.clothGroup = scheduler != nullptr ? scheduler->CreateGroup(int(s_Physics.clothScenes.size())) : -1;
+    const float k = smoothed > 0 ? time->GetFixedDeltaTime() / smoothed : 0.0f;
+    for (size_t slot = 0; slot < s_Physics.clothScenes.size(); ++slot)
+    {
+        NxScene*& scene = s_Physics.clothScenes[slot];
+        if (scene == nullptr)
+            continue;
+        if (scene->getNbCloths() == 0)
+        {
+            s_Physics.sdk->releaseScene(*scene);
+            scene = nullptr;
+            continue;
+        }
+        ClothJob& job = s_Physics.clothJobs[slot];
+        job = ClothJob{ scene, smoothed, k, manager->GetGravity() };
+        // Without a scheduler or a free group the scene steps here and now.
+        if (s_Physics.clothGroup < 0 || !scheduler->AddJob(s_Physics.clothGroup, &StepClothScene, &job))
+            StepClothScene(&job);
+    }
+}
+
+void PhysicsManager::FinishClothScenes()
+{
+    if (s_Physics.clothGroup >= 0)
+    {
+        if (JobScheduler* scheduler = GetJobScheduler())
+            scheduler->WaitGroup(s_Physics.clothGroup);
+        s_Physics.clothGroup = -1;
+    }
+    if (!s_Physics.skinning.empty())
+        SkinnedMeshRenderer::CopyCPUSkinToBuffers(s_Physics.skinning);
+    s_Physics.skinning.clear();
+}
 
 namespace
 {

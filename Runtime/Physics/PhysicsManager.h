@@ -86,12 +86,24 @@ public:
     // A record from the kit's hit; the collider from the shape's user data.
     static void FillRaycastHit(const NxRaycastHit& hit, RaycastHit& outHit);
 
+    // The fixed step's write-back: every awake body of the depth lists that was not moved as a kinematic one
+    // gets its actor's pose, parents first, and "OnDidVelocityChange" when its game object asks for it. The
+    // fixed step runs it with the colliders' transform handling off.
+    void WriteBackBodies();
+
     // The player loop's physics hooks.
     static void FixedUpdate();
     static void SimulateZeroTime();
     static void ResetInterpolatedPoses();
     static void Interpolate();
+    // The cloth stage: StartClothScenes, then at once FinishClothScenes.
     static void UpdateCloth();
+    // Smooths the frame time, starts the skinning for the skinned cloths, releases the cloth scenes left
+    // without cloth and steps each other one in a job of the frame's group.
+    static void StartClothScenes();
+    // Waits for the cloth jobs and finishes the skinning they started.
+    static void FinishClothScenes();
+    float GetSmoothedFrameTime() const { return m_SmoothedFrameTime; }
 
 private:
     Vector3f m_Gravity;

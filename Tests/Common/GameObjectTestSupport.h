@@ -81,6 +81,8 @@ namespace NerraTest
                 name);
             if (self.onPostRender && messageID == Messages::kOnPostRender.messageID)
                 self.onPostRender(self);
+            if (self.onMessage)
+                self.onMessage(self, messageID, data);
             if (self.removeSelfOnMessage && messageID == Messages::kOnDidModifyMesh.messageID)
             {
                 Nerra::GameObject& owner = self.GetGameObject();
@@ -93,6 +95,8 @@ namespace NerraTest
         void (*onDeactivate)(RecordingComponent&) = nullptr;
         // Called with each "OnPostRender" it takes, after recording it.
         void (*onPostRender)(RecordingComponent&) = nullptr;
+        // Called with every message it takes, after recording it.
+        void (*onMessage)(RecordingComponent&, int messageID, MessageData& data) = nullptr;
     };
 
     // The object model, the message registry with the recording component's handlers and the built tables,
@@ -122,6 +126,9 @@ namespace NerraTest
             &RecordingComponent::OnMessage, 0);
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnRectTransformRemoved,
             &RecordingComponent::OnMessage, 0);
+        // A body's write-back sends it with the linear velocity to objects whose mask has bit 0x20.
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidVelocityChange,
+            &RecordingComponent::OnMessage, Messages::kOnDidVelocityChange.parameterClassID);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
                  &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
             RegisterMessageHandler(RecordingComponent::kClassID, *message, &RecordingComponent::OnMessage,

@@ -443,6 +443,18 @@ namespace SampleData
             auto* spin = static_cast<ConstantForce*>(file.Make(ClassID::ConstantForce));
             spin->m_Torque = Vector3f(0, 0.5f, 0);
             spinner->AttachComponentSilently(*spin);
+            Nerra::GameObject* dropFloor = file.MakeGameObject(kSampleDropFloorObject, nullptr);
+            dropFloor->GetTransformPtr()->SetPosition(Vector3f(80.0f, -0.5f, 8.0f));
+            dropFloor->GetTransformPtr()->SetLocalScale(Vector3f(4.0f, 1.0f, 4.0f));
+            dropFloor->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::BoxCollider)));
+            AddScript(file, *dropFloor, kSampleContactScriptClass, "Assembly-CSharp.dll");
+            Nerra::GameObject* dropBall = file.MakeGameObject(kSampleDropBallObject, nullptr);
+            dropBall->GetTransformPtr()->SetPosition(Vector3f(80.0f, 3.0f, 8.0f));
+            dropBall->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::SphereCollider)));
+            auto* dropBody = static_cast<Rigidbody*>(file.Make(ClassID::Rigidbody));
+            dropBody->SetStoredSettings(1.0f, true, false);
+            dropBall->AttachComponentSilently(*dropBody);
+            AddScript(file, *dropBall, kSampleContactScriptClass, "Assembly-CSharp.dll");
             const struct
             {
                 const char* name;

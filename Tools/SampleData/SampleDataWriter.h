@@ -166,6 +166,11 @@ namespace SampleData
     constexpr const char* kSamplePillarObject = "Pillar";
     // Far beside them, a body of mass 2 without gravity that its constant force turns about y.
     constexpr const char* kSampleSpinnerObject = "Spinner";
+    // Farther beside them, a sphere of radius 0.5 with a body, its centre 3 m above the top of a static floor
+    // box (top at y = 0); both carry the script that logs each "OnCollisionEnter" with its fixed step.
+    constexpr const char* kSampleDropFloorObject = "DropFloor";
+    constexpr const char* kSampleDropBallObject = "DropBall";
+    constexpr const char* kSampleContactScriptClass = "SampleContactLogger";
     // Two box colliders without renderers on the camera's line of sight: a 1 m box whose near face is 29.5 m
     // ahead of the camera and a 2 m box behind it.
     constexpr const char* kSampleNearBoxObject = "NearBox";

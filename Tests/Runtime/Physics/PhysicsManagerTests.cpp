@@ -2,6 +2,8 @@
 // settings transfers and their kit parameters, scene replacement after a level, materials.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -635,6 +637,52 @@ TEST_F(PhysicsManagerTest, ClothScenesFillEmptySlotsFirstWithTheMainScenesSetUp)
     // A scene without cloth is answered at once.
     EXPECT_EQ(PickClothScene(), first);
     EXPECT_EQ(kit->SceneCount(), 3);
+}
+
+TEST_F(PhysicsManagerTest, TheClothStageStepsScenesWithClothByTheSmoothedFrameTimeAndReleasesTheRest)
+{
+    Start();
+    manager = std::make_unique<ScopedPhysicsManager>();
+    (*manager)->Reset();
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    time->ResetTime();
+    time->SetTime(time->GetDynamicTime().currentTime + 0.04);
+    ASSERT_NEAR(time->GetDeltaTime(), 0.04f, 1e-6f);
+    ASSERT_NE(PickClothScene(), nullptr);
+    Scene(3)->clothCount = 1;
+
+    // The first frame's delta as it stands: k = 0.02 / 0.04.
+    size_t before = kit->calls.size();
+    GetPlayerLoopHooks().clothUpdate();
+    EXPECT_FLOAT_EQ((*manager)->GetSmoothedFrameTime(), 0.04f);
+    EXPECT_EQ(CallsAfter(before), (std::vector<std::string>{ "scene3.setGravity (0,-4.905,0)", "scene3.simulate 0.04",
+                                      "scene3.flushStream", "scene3.fetchResults 1 1" }));
+
+    // Then a hundredth of each new delta: 0.01 * 0.02 + 0.99 * 0.04 = 0.0398.
+    time->SetTime(time->GetDynamicTime().currentTime + 0.02);
+    ASSERT_NEAR(time->GetDeltaTime(), 0.02f, 1e-6f);
+    before = kit->calls.size();
+    GetPlayerLoopHooks().clothUpdate();
+    const float s = 0.01f * 0.02f + 0.99f * 0.04f;
+    EXPECT_FLOAT_EQ((*manager)->GetSmoothedFrameTime(), s);
+    const std::vector<std::string> calls = CallsAfter(before);
+    ASSERT_EQ(calls.size(), 4u);
+    float gravity = 0, stepped = 0;
+    ASSERT_EQ(std::sscanf(calls[0].c_str(), "scene3.setGravity (0,%f,0)", &gravity), 1) << calls[0];
+    ASSERT_EQ(std::sscanf(calls[1].c_str(), "scene3.simulate %f", &stepped), 1) << calls[1];
+    EXPECT_NEAR(gravity, -9.81f * 0.02f / s, 1e-3f);
+    EXPECT_NEAR(stepped, s, 1e-5f);
+
+    // A scene whose last cloth went is released at the next stage, and its slot is taken again.
+    Scene(3)->clothCount = 0;
+    before = kit->calls.size();
+    GetPlayerLoopHooks().clothUpdate();
+    EXPECT_EQ(CallsAfter(before), std::vector<std::string>{ "releaseScene id=3" });
+    EXPECT_EQ(GetClothSceneSlots()[0], nullptr);
+    NxScene* again = PickClothScene();
+    EXPECT_EQ(again, Scene(4));
+    EXPECT_EQ(GetClothSceneSlots()[0], again);
 }
 
 TEST(PhysicsClothSlots, OneBelowTwoProcessorsElseFourPerProcessorUpToThirtyTwo)

@@ -2,6 +2,7 @@
 // the colliders do when a body comes and goes, the settings table, root motion, transfers and the pushes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -717,4 +720,263 @@ TEST_P(RigidbodyTest, InterpolationBlendsByTheStepFractionAndExtrapolationRunsAh
     NerraTest::TransformOf(*a).SetPosition(Vector3f(7, 0, 0));
     GetPlayerLoopHooks().physicsInterpolate();
     EXPECT_NEAR(NerraTest::TransformOf(*a).GetPosition().x, 7, 1e-5f);
+}
+
+TEST_P(RigidbodyTest, ABouncySphereLeavesTheFloorAtHalfItsSpeedAndRisesByWhatThatSpeedCarries)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    auto material = NerraTest::MakeObject<PhysicMaterial>();
+    material->Reset();
+    material->bounciness = 0.5f;
+    material->AwakeAfterLoad(0);
+    const PPtr<PhysicMaterial> bouncy(material->GetInstanceID());
+    Nerra::GameObject* floor = Make("Floor");
+    NerraTest::TransformOf(*floor).SetPosition(Vector3f(0, -0.5f, 0));
+    NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(10, 1, 10));
+    Add<BoxCollider>(*floor)->SetMaterial(bouncy);
+    Nerra::GameObject* ball = Make("Ball");
+    Transform& transform = NerraTest::TransformOf(*ball);
+    transform.SetPosition(Vector3f(0, 3, 0));
+    Add<SphereCollider>(*ball)->SetMaterial(bouncy);
+    Rigidbody* body = Add<Rigidbody>(*ball);
+
+    // Down to the step that turns the fall.
+    float before = 0;
+    int steps = 0;
+    while (body->GetVelocity().y <= 0 && steps < 200)
+    {
+        before = body->GetVelocity().y;
+        GetPlayerLoopHooks().physicsSimulate();
+        ++steps;
+    }
+    ASSERT_LT(steps, 200) << "the sphere never bounced";
+    const float up = body->GetVelocity().y;
+    EXPECT_NEAR(up, 0.5f * -before, 0.04f * 0.5f * -before);
+    EXPECT_GT(-before, 6.5f) << "the fall from 3 reaches the floor at about 7 m/s";
+
+    // Up to the top of the rise.
+    const float start = transform.GetPosition().y;
+    float top = start;
+    while (body->GetVelocity().y > 0 && steps < 400)
+    {
+        GetPlayerLoopHooks().physicsSimulate();
+        top = std::max(top, transform.GetPosition().y);
+        ++steps;
+    }
+    // The stepped path rises by v^2 / 2g less half a step at v (each step moves by its end velocity).
+    const float g = 9.81f, dt = 0.02f;
+    const float rise = up * up / (2 * g) - up * dt / 2;
+    EXPECT_NEAR(top - start, rise, 0.02f * rise);
+}
+
+TEST_P(RigidbodyTest, ASleepingChildBodyIsCarriedByItsMovingParent)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    Nerra::GameObject* parent = Make("Parent");
+    Rigidbody* mover = Add<Rigidbody>(*parent);
+    Nerra::GameObject* child = Child("Child", *parent);
+    NerraTest::TransformOf(*child).SetLocalPosition(Vector3f(0, 0, 4));
+    Rigidbody* sleeper = Add<Rigidbody>(*child);
+    mover->SetUseGravity(false);
+    sleeper->SetUseGravity(false);
+    mover->SetVelocity(Vector3f(1, 0, 0));
+    sleeper->GetActor()->putToSleep();
+    // One step: the parent's write-back moves the child's transform, and the sleeping child's actor is set
+    // from it.
+    GetPlayerLoopHooks().physicsSimulate();
+    ExpectVec(NerraTest::TransformOf(*parent).GetPosition(), Vector3f(0.02f, 0, 0), 1e-5f);
+    ExpectVec(NerraTest::TransformOf(*child).GetPosition(), Vector3f(0.02f, 0, 4), 1e-5f);
+    const NxVec3 actor = sleeper->GetActor()->getGlobalPosition();
+    ExpectVec(Vector3f(actor.x, actor.y, actor.z), Vector3f(0.02f, 0, 4), 1e-5f);
+    ExpectVec(sleeper->GetVelocity(), Vector3f(0, 0, 0));
+}
+
+namespace
+{
+    std::vector<Vector3f>& ReceivedVelocities()
+    {
+        static std::vector<Vector3f> velocities;
+        return velocities;
+    }
+
+    void RecordVelocity(NerraTest::RecordingComponent&, int messageID, MessageData& data)
+    {
+        if (messageID == Messages::kOnDidVelocityChange.messageID)
+            ReceivedVelocities().push_back(*reinterpret_cast<const Vector3f*>(data.data));
+    }
+}
+
+TEST_P(RigidbodyTest, AnObjectThatAsksForVelocityChangesGetsOnePerStepWhileItsBodyIsAwake)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    // A component that wants velocity changes (as a navigation obstacle does) on a falling body, and one
+    // that does not on another.
+    Nerra::GameObject* asking = Make("Asking");
+    Add<SphereCollider>(*asking);
+    Rigidbody* body = Add<Rigidbody>(*asking);
+    NerraTest::RecordingComponent* listener = NerraTest::NewObject<NerraTest::RecordingComponent>();
+    listener->supportedMessages = Nerra::kHasDidVelocityChange;
+    listener->onMessage = &RecordVelocity;
+    asking->AttachComponent(*listener);
+    Nerra::GameObject* quiet = Make("Quiet");
+    NerraTest::TransformOf(*quiet).SetPosition(Vector3f(10, 0, 0));
+    Add<SphereCollider>(*quiet);
+    Add<Rigidbody>(*quiet);
+    NerraTest::RecordingComponent* deaf = NerraTest::AddRecorder(*quiet);
+    deaf->onMessage = &RecordVelocity;
+    ReceivedVelocities().clear();
+
+    for (int n = 1; n <= 3; ++n)
+    {
+        GetPlayerLoopHooks().physicsSimulate();
+        ASSERT_EQ(ReceivedVelocities().size(), size_t(n));
+        ExpectVec(ReceivedVelocities().back(), Vector3f(0, -9.81f * 0.02f * float(n), 0), 1e-4f);
+    }
+    body->GetActor()->putToSleep();
+    GetPlayerLoopHooks().physicsSimulate();
+    EXPECT_EQ(ReceivedVelocities().size(), 3u) << "a sleeping body is not written back";
+}
+
+TEST_P(RigidbodyTest, AFrameBehindTheFixedClockShowsThePreviousPoseOrRunsBack)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    time->ResetTime();
+    Nerra::GameObject* a = Make("Blended");
+    Rigidbody* blended = Add<Rigidbody>(*a);
+    Nerra::GameObject* b = Make("Ahead");
+    Rigidbody* ahead = Add<Rigidbody>(*b);
+    for (Rigidbody* body : { blended, ahead })
+    {
+        body->SetUseGravity(false);
+        body->SetVelocity(Vector3f(1, 0, 0));
+        body->SetAngularVelocity(Vector3f(0, 2, 0));
+    }
+    blended->SetInterpolation(Rigidbody::kInterpolate);
+    ahead->SetInterpolation(Rigidbody::kExtrapolate);
+    ASSERT_TRUE(time->StepFixedTime());
+    GetPlayerLoopHooks().physicsSimulate();
+    const Quaternionf turned = blended->GetRotation();
+    time->SetTime(time->GetFixedTime() - 0.005);
+    GetPlayerLoopHooks().physicsInterpolate();
+    // t = 0: the pose before the step.
+    ExpectVec(NerraTest::TransformOf(*a).GetPosition(), Vector3f(0, 0, 0), 1e-5f);
+    EXPECT_NEAR(NerraTest::TransformOf(*a).GetRotation().w, 1, 1e-5f);
+    // Back along the velocities by 0.005 s: 0.02 - 0.005 across, and the turn of 0.04 rad less 0.01.
+    ExpectVec(NerraTest::TransformOf(*b).GetPosition(), Vector3f(0.015f, 0, 0), 1e-4f);
+    const Quaternionf shown = NerraTest::TransformOf(*b).GetRotation();
+    EXPECT_NEAR(2 * std::atan2(shown.y, shown.w), 2 * std::atan2(turned.y, turned.w) - 0.01f, 1e-4f);
+    EXPECT_NEAR(2 * std::atan2(turned.y, turned.w), 0.04f, 1e-4f);
+}
+
+TEST_P(RigidbodyTest, OngoingTouchesAreReportedOnlyWhenOneSideHasAStayMethod)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    const uint32_t enter = Nerra::kHasCollisionEnterExit, stay = Nerra::kHasCollisionStay;
+    const struct
+    {
+        uint32_t floor, box;
+        bool reported, stays;
+    } cases[] = {
+        { 0, 0, false, false },
+        { enter, 0, true, false },
+        { 0, enter, true, false },
+        { enter, stay, true, true },
+        { stay, 0, true, true },
+        { stay | enter, enter, true, true },
+    };
+    float x = 0;
+    for (const auto& c : cases)
+    {
+        x += 20;
+        Nerra::GameObject* floor = Make("Floor");
+        NerraTest::TransformOf(*floor).SetPosition(Vector3f(x, -0.5f, 0));
+        NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(4, 1, 4));
+        Add<BoxCollider>(*floor);
+        NerraTest::RecordingComponent* floorScript = NerraTest::NewObject<NerraTest::RecordingComponent>();
+        floorScript->supportedMessages = c.floor;
+        floor->AttachComponent(*floorScript);
+        Nerra::GameObject* box = Make("Box");
+        NerraTest::TransformOf(*box).SetPosition(Vector3f(x, 0.6f, 0));
+        Add<BoxCollider>(*box);
+        Add<Rigidbody>(*box);
+        NerraTest::RecordingComponent* boxScript = NerraTest::NewObject<NerraTest::RecordingComponent>();
+        boxScript->supportedMessages = c.box;
+        box->AttachComponent(*boxScript);
+
+        std::vector<CollisionRecord>& records = GetPhysicsReports()->contact.records;
+        records.clear();
+        int events = 0;
+        for (int i = 0; i < 20; ++i)
+            Step(0.02f);
+        for (const CollisionRecord& record : records)
+            events |= record.events;
+        records.clear();
+        const std::string label = std::to_string(c.floor) + "/" + std::to_string(c.box);
+        EXPECT_EQ(events != 0, c.reported) << label;
+        EXPECT_EQ((events & NX_NOTIFY_ON_START_TOUCH) != 0, c.reported) << label;
+        EXPECT_EQ((events & NX_NOTIFY_ON_TOUCH) != 0, c.stays) << label;
+    }
+}
+
+TEST_P(RigidbodyTest, AContactRecordTakesTheDynamicSidesVelocityAndANullColliderForADeletedShape)
+{
+    Nerra::GameObject* ball = Make("Ball");
+    SphereCollider* sphere = Add<SphereCollider>(*ball);
+    Rigidbody* body = Add<Rigidbody>(*ball);
+    body->SetVelocity(Vector3f(1, 2, 3));
+    Nerra::GameObject* floor = Make("Floor");
+    NerraTest::TransformOf(*floor).SetPosition(Vector3f(0, -5, 0));
+    BoxCollider* box = Add<BoxCollider>(*floor);
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    ASSERT_NE(box->GetShape(), nullptr);
+
+    // Two shape pairs: the second names the sphere and a shape deleted since.
+    std::vector<NxU32> stream;
+    NxContactStreamWriter<std::vector<NxU32>> writer(stream);
+    writer.beginPair(box->GetShape(), sphere->GetShape(), 0);
+    writer.beginPatch(NxVec3(0, 1, 0));
+    writer.addPoint(NxVec3(0, -0.5f, 0), 0);
+    writer.addPoint(NxVec3(0.1f, -0.5f, 0), -0.01f);
+    writer.beginPair(sphere->GetShape(), nullptr, NX_CONTACT_SHAPE1_DELETED);
+    writer.beginPatch(NxVec3(0, 0, -1));
+    writer.addPoint(NxVec3(0, 0, 0.5f), 0);
+    NxContactPair pair;
+    pair.actors[0] = &box->GetShape()->getActor();
+    pair.actors[1] = body->GetActor();
+    pair.stream = stream.data();
+
+    std::vector<CollisionRecord>& records = GetPhysicsReports()->contact.records;
+    records.clear();
+    GetPhysicsReports()->contact.onContactNotify(pair, NX_NOTIFY_ON_END_TOUCH);
+    ASSERT_EQ(records.size(), 1u);
+    const CollisionRecord& record = records[0];
+    EXPECT_EQ(record.events, int(NX_NOTIFY_ON_END_TOUCH));
+    EXPECT_EQ(record.bodies[0], nullptr);
+    EXPECT_EQ(record.bodies[1], body);
+    EXPECT_EQ(record.colliders[0], box);
+    EXPECT_EQ(record.colliders[1], sphere);
+    // V0 - V1 with the static side's velocity as 0.
+    ExpectVec(record.relativeVelocity, Vector3f(-1, -2, -3));
+    ASSERT_EQ(record.contacts.size(), 3u);
+    EXPECT_EQ(record.contacts[0].first, box);
+    EXPECT_EQ(record.contacts[0].second, sphere);
+    ExpectVec(record.contacts[1].point, Vector3f(0.1f, -0.5f, 0));
+    ExpectVec(record.contacts[1].normal, Vector3f(0, 1, 0));
+    EXPECT_EQ(record.contacts[2].first, sphere);
+    EXPECT_EQ(record.contacts[2].second, nullptr);
+    ExpectVec(record.contacts[2].normal, Vector3f(0, 0, -1));
+    records.clear();
 }

@@ -220,11 +220,13 @@ TEST_F(PhysicsStartTest, TheSampleDataHoldsThePhysicsManagerInItsMainData)
         bodies += object.classID == ClassID::Rigidbody;
         forces += object.classID == ClassID::ConstantForce;
     }
-    EXPECT_EQ(bodies, 1);
+    // The spinner and the dropped ball have bodies; the drop's floor is the fourth box and its ball the second
+    // sphere.
+    EXPECT_EQ(bodies, 2);
     EXPECT_EQ(forces, 1);
     EXPECT_EQ(managers, 1);
-    EXPECT_EQ(boxes, 3);
-    EXPECT_EQ(spheres, 1);
+    EXPECT_EQ(boxes, 4);
+    EXPECT_EQ(spheres, 2);
     EXPECT_EQ(capsules, 1);
 }
 

@@ -1024,6 +1024,38 @@ namespace
         EXPECT_GT(steps.back().z, 1.5f);
     }
 
+    // The sample level's drop: the ball's and the floor's scripts each log "OnCollisionEnter" once, naming the
+    // other side's collider and whether it has a body, in the step after the one whose hand-computed fall
+    // brings the ball within the skin width of the floor (the kit finds a touch from the poses a step starts
+    // with).
+    TEST(PlayerStartup, TheSampleDropTellsTheBallAndTheFloorOnceInTheStepItLands)
+    {
+        const ProcessResult result = RunSampleFrames("", 150);
+        EXPECT_EQ(0, result.status) << result.output;
+        const float g = 9.81f, dt = 0.02f, top = 3.0f, radius = 0.5f, skin = 0.01f;
+        int reached = 1;
+        while (top - g * dt * dt * float(reached * (reached + 1)) / 2 > radius + skin)
+            ++reached;
+        const std::string landed = " step=" + std::to_string(reached + 1) + "\n";
+        const std::string lines[] = {
+            std::string("SampleContactLogger: ") + SampleData::kSampleDropBallObject + " OnCollisionEnter " +
+                SampleData::kSampleDropFloorObject + " rigidbody=null" + landed,
+            std::string("SampleContactLogger: ") + SampleData::kSampleDropFloorObject + " OnCollisionEnter " +
+                SampleData::kSampleDropBallObject + " rigidbody=body" + landed,
+        };
+        for (const std::string& line : lines)
+        {
+            const size_t at = result.output.find(line);
+            ASSERT_NE(std::string::npos, at) << line << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find(line, at + 1)) << "twice: " << line;
+        }
+        size_t enters = 0;
+        for (size_t at = result.output.find(" OnCollisionEnter "); at != std::string::npos;
+             at = result.output.find(" OnCollisionEnter ", at + 1))
+            ++enters;
+        EXPECT_EQ(2u, enters) << result.output;
+    }
+
     // The sample clip's events, at 0, 0.5 and 1 of each loop of its second, reach the level's script in
     // that order, loop after loop.
     TEST(PlayerStartup, TheSampleClipsEventsFireInOrderEveryLoop)

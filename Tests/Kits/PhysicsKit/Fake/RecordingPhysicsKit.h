@@ -217,7 +217,7 @@ namespace NerraTest
         NxU32 getNbStaticShapes() const override;
         NxU32 getNbDynamicShapes() const override;
         NxU32 getNbJoints() const override;
-        NxU32 getNbCloths() const override { return 0; }
+        NxU32 getNbCloths() const override { return clothCount; }
         void setUserTriggerReport(NxUserTriggerReport* report) override;
         NxUserTriggerReport* getUserTriggerReport() const override { return triggerReport; }
         void setUserContactReport(NxUserContactReport* report) override;
@@ -237,6 +237,8 @@ namespace NerraTest
 
         void Record(const std::string& call) const;
 
+        // What getNbCloths answers; tests set it.
+        NxU32 clothCount = 0;
         FakeSDK& sdk;
         int id;  // the order of creation, from 1
         NxSceneDesc desc;
