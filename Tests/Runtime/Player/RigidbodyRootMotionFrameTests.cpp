@@ -16,6 +16,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -39,6 +40,16 @@ namespace
             (*physics)->Reset();
             (*physics)->AwakeAfterLoad(0);
             g_Now = 0.0;
+            // The Animator's and the physics module's hooks as their start-ups install them (other tests of
+            // this program replace them).
+            saved = GetPlayerLoopHooks();
+            AnimatorManager::Destroy();
+            AnimatorManager::Create();
+            PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+            hooks.physicsPreStep = &PhysicsManager::ResetInterpolatedPoses;
+            hooks.physicsSimulate = &PhysicsManager::FixedUpdate;
+            hooks.physicsZeroStep = &PhysicsManager::SimulateZeroTime;
+            hooks.physicsInterpolate = &PhysicsManager::Interpolate;
             TimeManager::SetRealTimeFunction(&FakeNow);
             time = PlayerTest::ReplaceTimeManager();
             ASSERT_TRUE(SampleAnimators::FillGenericAvatar(*avatar));
@@ -54,6 +65,7 @@ namespace
                 root->Deactivate();
                 DestroyGameObjectHierarchy(*root);
             }
+            GetPlayerLoopHooks() = saved;
             SetManagerInContext(ManagerContext::kTimeManager, nullptr);
             DeleteObject(time);
             TimeManager::SetRealTimeFunction(nullptr);
@@ -94,6 +106,7 @@ namespace
 
         using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
         std::unique_ptr<ScopedPhysicsManager> physics;
+        PlayerLoopHooks saved;
         TimeManager* time = nullptr;
         Nerra::GameObject* root = nullptr;
         NerraTest::ObjectPtr<Avatar> avatar = NerraTest::MakeObject<Avatar>();
