@@ -5,7 +5,9 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -120,6 +122,15 @@ void AudioManager::ReleaseSystem()
 {
     if (m_System == nullptr)
         return;
+    // Filter DSPs and zone reverbs belong to the system: let go of them while it is live.
+    std::vector<Object*> owners;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioFilter, &owners, false);
+    for (Object* filter : owners)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    owners.clear();
+    Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &owners, false);
+    for (Object* zone : owners)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     m_System->release();
     m_System = nullptr;
     m_MasterGroup = nullptr;
@@ -259,7 +270,10 @@ void AudioManager::ShutdownKit()
         static_cast<AudioSource*>(source)->Cleanup();
     for (AudioListener* listener : ListenersOf(m_Listeners))
         listener->Cleanup();
-    // Reverb zones let go of their kit objects here once they exist.
+    std::vector<Object*> zones;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &zones, false);
+    for (Object* zone : zones)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     const Group releaseOrder[kGroupCount] = {
         kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume,
     };
@@ -292,6 +306,8 @@ void AudioManager::ReloadKit()
         static_cast<AudioSource*>(source)->AwakeAfterLoad(0);
     for (AudioListener* listener : ListenersOf(m_Listeners))
         listener->ApplyFilters();
+    for (AudioReverbZone* zone : ZonesOf(m_ReverbZones))
+        zone->Activate();
 }
 
 void AudioManager::SetPause(bool paused)
@@ -339,6 +355,14 @@ std::vector<AudioListener*> AudioManager::ListenersOf(const ListElement& list)
     return listeners;
 }
 
+std::vector<AudioReverbZone*> AudioManager::ZonesOf(const ListElement& list)
+{
+    std::vector<AudioReverbZone*> zones;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        zones.push_back(static_cast<const ListNode<AudioReverbZone>*>(node)->GetData());
+    return zones;
+}
+
 std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
 {
     // Taken first: the walk moves sources between the lists.
@@ -377,7 +401,8 @@ void AudioManager::Update()
         listener->Update();
     for (AudioSource* source : SourcesOf(m_Sources))
         source->Update();
-    // Reverb zones run their per-frame hooks here once they exist.
+    for (AudioReverbZone* zone : ZonesOf(m_ReverbZones))
+        zone->Update();
     m_System->update();
 }
 

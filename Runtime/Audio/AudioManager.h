@@ -124,6 +124,7 @@ private:
     void SetLastError(FMOD::Result code);
     static std::vector<AudioSource*> SourcesOf(const ListElement& list);
     static std::vector<AudioListener*> ListenersOf(const ListElement& list);
+    static std::vector<AudioReverbZone*> ZonesOf(const ListElement& list);
 
     float m_Volume;
     float m_RolloffScale;

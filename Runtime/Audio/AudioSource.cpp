@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Math/Rotation.h"
@@ -215,11 +216,10 @@ void AudioSource::SetupGroups()
         LogKitError(m_WetGroup->addGroup(m_DryGroup));
         LogKitError(target->addGroup(m_WetGroup));
     }
-    std::vector<FMOD::DSP*> filters;
-    if (CollectFilterDSPs(filters, true))
-        for (FMOD::DSP* dsp : filters)
-            if (dsp != m_OutputDSP)
-                LogKitError(dsp->setActive(!m_BypassEffects));
+    ForEachEffectFilter(GetGameObjectPtr(), [this](AudioFilter& filter) {
+        if (FMOD::DSP* dsp = filter.GetDSP())
+            LogKitError(dsp->setActive(!m_BypassEffects));
+    });
     FMOD::ReverbChannelProperties reverb;
     reverb.room = m_BypassReverbZones ? -10000 : 0;
     m_Channel.setReverbProperties(&reverb);
@@ -229,8 +229,11 @@ void AudioSource::SetupGroups()
 
 bool AudioSource::CollectFilterDSPs(std::vector<FMOD::DSP*>& list, bool)
 {
-    // Effect and script filters give their DSPs here once they exist.
     list.clear();
+    ForEachEffectFilter(GetGameObjectPtr(), [&list](AudioFilter& filter) {
+        if (FMOD::DSP* dsp = filter.GetDSP())
+            list.push_back(dsp);
+    });
     return !list.empty();
 }
 
@@ -408,7 +411,13 @@ FMOD::Result AudioSource::Update3DAttributes(FMOD::Channel& channel)
         channel.set3DPanLevel(CurveValueAt(m_PanLevelCurve, t));
         if (GetClip() != nullptr)
             channel.set3DSpread(CurveValueAt(m_SpreadCurve, t) * 360.0f);
-        // The low-pass filter's distance cutoff joins here once effect filters exist.
+        Nerra::Component* lowPass = GetGameObject().GetComponentDerived(ClassID::AudioLowPassFilter);
+        if (AudioLowPassFilter* filter = static_cast<AudioLowPassFilter*>(lowPass);
+            filter != nullptr && filter->GetLevelCurve().GetKeyCount() > 1)
+        {
+            filter->SetCutoffFrequency(22000.0f - 21990.0f * CurveValueAt(filter->GetLevelCurve(), t));
+            filter->Update();
+        }
     }
     m_LastPosition = position;
     return result;
@@ -779,6 +788,7 @@ void AudioSource::ReleaseGroups()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    ForEachEffectFilter(GetGameObjectPtr(), [](AudioFilter& filter) { filter.ReleaseDSP(); });
     ReleaseGroups();
 }
 
