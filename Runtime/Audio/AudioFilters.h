@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 
 class AudioFilter : public Behaviour
 {
@@ -57,6 +58,29 @@ void ForEachEffectFilter(Nerra::GameObject* object, Visit visit)
         Nerra::Component* component = object->GetComponentPtrAtIndex(i);
         if (component != nullptr && component->IsDerivedFromClassID(ClassID::AudioFilter))
             visit(*static_cast<AudioFilter*>(component));
+    }
+}
+
+// Calls visit (FMOD::DSP*) for the DSP of each effect filter (made on demand) and script filter (made on demand
+// when `createScriptDSPs`, else only an existing one) of the game object, in component order.
+template<class Visit>
+void ForEachFilterDSP(Nerra::GameObject* object, bool createScriptDSPs, Visit visit)
+{
+    if (object == nullptr)
+        return;
+    const ScriptingHost* host = GetScriptingHost();
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        Nerra::Component* component = object->GetComponentPtrAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        if (component == nullptr)
+            continue;
+        if (component->IsDerivedFromClassID(ClassID::AudioFilter))
+            dsp = static_cast<AudioFilter*>(component)->GetDSP();
+        else if (host != nullptr && component->IsDerivedFromClassID(ClassID::MonoBehaviour))
+            dsp = static_cast<FMOD::DSP*>(host->behaviourAudioFilterDSP(*component, createScriptDSPs));
+        if (dsp != nullptr)
+            visit(dsp);
     }
 }
 

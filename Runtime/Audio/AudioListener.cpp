@@ -88,12 +88,9 @@ void AudioListener::ApplyFilters()
     FMOD::ChannelGroup* group = manager != nullptr ? manager->GetChannelGroup(AudioManager::kGroupFXIgnoreVolume) : nullptr;
     if (group == nullptr)
         return;
-    ForEachEffectFilter(GetGameObjectPtr(), [group](AudioFilter& filter) {
-        if (FMOD::DSP* dsp = filter.GetDSP())
-        {
-            LogKitError(dsp->remove());
-            LogKitError(group->addDSP(dsp));
-        }
+    ForEachFilterDSP(GetGameObjectPtr(), true, [group](FMOD::DSP* dsp) {
+        LogKitError(dsp->remove());
+        LogKitError(group->addDSP(dsp));
     });
 }
 

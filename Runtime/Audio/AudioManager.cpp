@@ -1,10 +1,12 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -14,6 +16,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/Log.h"
@@ -263,7 +266,10 @@ void AudioManager::AwakeAfterLoad(int awakeMode)
 void AudioManager::ShutdownKit()
 {
     if (m_System == nullptr)
+    {
+        DropScriptBuffers();
         return;
+    }
     std::vector<Object*> sources;
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
@@ -289,6 +295,62 @@ void AudioManager::ShutdownKit()
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReleaseSounds();
     m_System->close();
+    DropScriptBuffers();
+}
+
+AudioManager::ScriptBuffers* AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers.filter != nullptr)
+        return &m_ScriptBuffers;
+    const ScriptingHost* host = GetScriptingHost();
+    if (host == nullptr || m_System == nullptr)
+        return nullptr;
+    unsigned int blockLength = 0;
+    int blocks = 0;
+    int outputChannels = 0;
+    int inputChannels = 0;
+    if (m_System->getDSPBufferSize(&blockLength, &blocks) != FMOD::kOk ||
+        m_System->getSoftwareFormat(nullptr, &outputChannels, &inputChannels) != FMOD::kOk)
+        return nullptr;
+    const size_t filterLength = size_t(blockLength) * size_t(std::max(std::max(outputChannels, inputChannels), 1));
+    MonoArray* pcm = host->newFloatArray(std::max(kPCMBufferLength, ScriptingHost::kMinimumResizedFloats));
+    MonoArray* filter = host->newFloatArray(std::max(filterLength, ScriptingHost::kMinimumResizedFloats));
+    if (pcm == nullptr || filter == nullptr)
+        return nullptr;
+    m_ScriptBuffers.pcmHandle = host->newPinnedHandle(reinterpret_cast<MonoObject*>(pcm));
+    m_ScriptBuffers.filterHandle = host->newPinnedHandle(reinterpret_cast<MonoObject*>(filter));
+    m_ScriptBuffers.pcm = pcm;
+    m_ScriptBuffers.pcmLength = kPCMBufferLength;
+    m_ScriptBuffers.filterLength = filterLength;
+    m_ScriptBuffers.filter = filter;
+    return &m_ScriptBuffers;
+}
+
+void AudioManager::DropScriptBuffers()
+{
+    const ScriptingHost* host = GetScriptingHost();
+    if (host != nullptr && m_ScriptBuffers.filter != nullptr)
+    {
+        host->freeHandle(m_ScriptBuffers.pcmHandle);
+        host->freeHandle(m_ScriptBuffers.filterHandle);
+    }
+    m_ScriptBuffers = ScriptBuffers();
+}
+
+MonoArray* AudioManager::GetPCMBuffer(size_t n)
+{
+    if (m_ScriptBuffers.pcm == nullptr)
+        return nullptr;
+    GetScriptingHost()->setArrayLength(m_ScriptBuffers.pcm, std::min(n, m_ScriptBuffers.pcmLength));
+    return m_ScriptBuffers.pcm;
+}
+
+MonoArray* AudioManager::GetFilterBuffer(size_t n)
+{
+    if (m_ScriptBuffers.filter == nullptr)
+        return nullptr;
+    GetScriptingHost()->setArrayLength(m_ScriptBuffers.filter, std::min(n, m_ScriptBuffers.filterLength));
+    return m_ScriptBuffers.filter;
 }
 
 void AudioManager::ReloadKit()
@@ -300,6 +362,18 @@ void AudioManager::ReloadKit()
     Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->Reload();
+    if (const ScriptingHost* host = GetScriptingHost())
+    {
+        std::vector<Object*> behaviours;
+        Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
+        for (Object* behaviour : behaviours)
+            if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(
+                    static_cast<FMOD::DSP*>(host->behaviourAudioFilterDSP(*behaviour, false))))
+                filter->GetDSPIfCreated()->setBypass(!static_cast<Behaviour*>(behaviour)->GetEnabled());
+        // Made again here: the mixer thread never makes them.
+        if (!behaviours.empty())
+            GetScriptBuffers();
+    }
     std::vector<Object*> sources;
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -227,13 +228,10 @@ void AudioSource::SetupGroups()
         shot->channel.setReverbProperties(&reverb);
 }
 
-bool AudioSource::CollectFilterDSPs(std::vector<FMOD::DSP*>& list, bool)
+bool AudioSource::CollectFilterDSPs(std::vector<FMOD::DSP*>& list, bool create)
 {
     list.clear();
-    ForEachEffectFilter(GetGameObjectPtr(), [&list](AudioFilter& filter) {
-        if (FMOD::DSP* dsp = filter.GetDSP())
-            list.push_back(dsp);
-    });
+    ForEachFilterDSP(GetGameObjectPtr(), create, [&list](FMOD::DSP* dsp) { list.push_back(dsp); });
     return !list.empty();
 }
 
@@ -511,9 +509,20 @@ void AudioSource::Play(double time)
     {
         std::vector<FMOD::DSP*> filters;
         if (CollectFilterDSPs(filters, true))
-            WarningString(FormatString("Only custom filters can be played. Please add a custom filter or an "
-                                       "audioclip to the audiosource (%s).",
-                GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        {
+            if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(filters.front()))
+            {
+                m_OutputDSP = filters.front();
+                script->SetPlayingSource(this);
+                LogKitError(m_OutputDSP->remove());
+                LogKitError(manager->GetSystem()->playDSP(m_OutputDSP, true, &m_Channel));
+                LogKitError(m_Channel.setMode(FMOD::FMOD_3D));
+            }
+            else
+                WarningString(FormatString("Only custom filters can be played. Please add a custom filter or an "
+                                           "audioclip to the audiosource (%s).",
+                    GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        }
     }
     if (m_Channel == FMOD::Channel())
         return;
@@ -590,14 +599,20 @@ void AudioSource::Stop(bool stopOneShots)
         }
         m_OneShots.clear();
     }
-    if (m_OutputDSP != nullptr)
-    {
-        LogKitError(m_OutputDSP->remove());
-        m_OutputDSP = nullptr;
-    }
+    ReleaseOutputDSP();
     if (!m_OneShots.empty())
         return;
     DetachFiltersAndLeaveLists();
+}
+
+void AudioSource::ReleaseOutputDSP()
+{
+    if (m_OutputDSP == nullptr)
+        return;
+    LogKitError(m_OutputDSP->remove());
+    if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(m_OutputDSP))
+        script->SetPlayingSource(nullptr);
+    m_OutputDSP = nullptr;
 }
 
 void AudioSource::ChannelFinished(const FMOD::Channel& channel)
@@ -608,11 +623,7 @@ void AudioSource::ChannelFinished(const FMOD::Channel& channel)
         m_HasScheduledEnd = false;
         m_Channel.stop();
         m_Channel = FMOD::Channel();
-        if (m_OutputDSP != nullptr)
-        {
-            LogKitError(m_OutputDSP->remove());
-            m_OutputDSP = nullptr;
-        }
+        ReleaseOutputDSP();
     }
     else
     {
@@ -789,6 +800,11 @@ void AudioSource::Cleanup()
 {
     Stop(true);
     ForEachEffectFilter(GetGameObjectPtr(), [](AudioFilter& filter) { filter.ReleaseDSP(); });
+    std::vector<FMOD::DSP*> filters;
+    CollectFilterDSPs(filters, false);
+    for (FMOD::DSP* dsp : filters)
+        if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(dsp))
+            script->ReleaseDSP();
     ReleaseGroups();
 }
 
