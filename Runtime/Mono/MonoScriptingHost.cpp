@@ -205,6 +205,35 @@ namespace
             *word = uintptr_t(length);
     }
 
+    // Calls a method of the clip's managed object with one argument; false when it threw.
+    template<class AddArgument>
+    bool CallClip(Object& clip, ScriptingMethod* CommonScriptingClasses::*slot, AddArgument add)
+    {
+        ScriptingMethod* method = IsMonoManagerAvailable() ? GetMonoManager().GetCommonClasses().*slot : nullptr;
+        MonoObject* wrapper = method != nullptr ? GetOrCreateManagedWrapper(&clip) : nullptr;
+        if (wrapper == nullptr)
+            return true;
+        ScriptingInvocation invocation(method);
+        invocation.object = wrapper;
+        invocation.logContextInstanceID = clip.GetInstanceID();
+        invocation.logException = true;
+        add(invocation);
+        invocation.Invoke();
+        return invocation.exception == nullptr;
+    }
+
+    bool CallClipReader(Object& clip, MonoArray* samples)
+    {
+        return CallClip(clip, &CommonScriptingClasses::audioClipInvokePCMReaderCallback,
+            [samples](ScriptingInvocation& invocation) { invocation.AddArray(samples); });
+    }
+
+    bool CallClipSetPosition(Object& clip, int position)
+    {
+        return CallClip(clip, &CommonScriptingClasses::audioClipInvokePCMSetPositionCallback,
+            [position](ScriptingInvocation& invocation) { invocation.AddInt(position); });
+    }
+
     constexpr ScriptingHost kMonoScriptingHost = {
         &ScriptingGCHandleNewPinned,
         &ScriptingGCHandleFree,
@@ -239,6 +268,8 @@ namespace
         &NewFloatArray,
         &FloatArrayData,
         &SetArrayLength,
+        &CallClipReader,
+        &CallClipSetPosition,
     };
 
     const ClassCode kHostClassCode[] = {

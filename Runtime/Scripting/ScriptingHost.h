@@ -91,6 +91,10 @@ struct ScriptingHost
     MonoArray* (*newFloatArray)(size_t length);
     float* (*floatArrayData)(MonoArray* array);
     void (*setArrayLength)(MonoArray* array, size_t length);
+    // A script-made clip's managed reader and set-position callbacks (its managed object is made when it has
+    // none); false when the call threw (the exception is logged).
+    bool (*callClipReader)(Object& clip, MonoArray* samples);
+    bool (*callClipSetPosition)(Object& clip, int position);
 };
 
 namespace ScriptingHostDetail

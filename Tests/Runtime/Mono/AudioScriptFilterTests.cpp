@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -14,7 +15,9 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/ScriptBehaviourTestSupport.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
@@ -49,6 +52,38 @@ namespace
 
     const float kCentre = float(std::cos(kPi / 4));
 
+    struct FeederRecord
+    {
+        std::mutex lock;
+        std::vector<int> reads;
+        std::set<std::thread::id> threads;
+        std::vector<int> positions;
+    };
+    FeederRecord& Feeder()
+    {
+        static FeederRecord record;
+        return record;
+    }
+    void FeederRead(int length)
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        Feeder().reads.push_back(length);
+        Feeder().threads.insert(std::this_thread::get_id());
+    }
+    void FeederPosition(int position)
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        Feeder().positions.push_back(position);
+        Feeder().threads.insert(std::this_thread::get_id());
+    }
+    void ClearFeeder()
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        Feeder().reads.clear();
+        Feeder().threads.clear();
+        Feeder().positions.clear();
+    }
+
     // Script filters over a manager mixing into capture, with the engine's audio module installed.
     class AudioScriptFilterTest : public ::testing::Test, public AudioFixture
     {
@@ -57,6 +92,9 @@ namespace
         {
             ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
             mono_add_internal_call("Nerra.Tests.AudioProbe::Called", reinterpret_cast<const void*>(&ProbeCalled));
+            mono_add_internal_call("Nerra.Tests.ClipFeeder::Read", reinterpret_cast<const void*>(&FeederRead));
+            mono_add_internal_call("Nerra.Tests.ClipFeeder::Position", reinterpret_cast<const void*>(&FeederPosition));
+            ClearFeeder();
             saved = GetIAudio();
             SetIAudio(nullptr);
             InitializeAudioModule();
@@ -76,6 +114,9 @@ namespace
                 if (Object* gameObject = Object::FindLoadedObject(id))
                     NerraTest::DestroyGameObjectNow(*static_cast<Nerra::GameObject*>(gameObject));
             DeleteObject(clip);
+            for (int id : fed)
+                if (Object* made = Object::FindLoadedObject(id))
+                    DeleteObject(made);
             StopAudio();
             SetIsWorldPlaying(wasPlaying);
             SetIAudio(saved);
@@ -117,6 +158,25 @@ namespace
             return left;
         }
 
+        // A clip made by a static method of the test scripts' ClipFeeder.
+        AudioClip* Feed(const char* method, int frames, bool stream = false)
+        {
+            MonoClass* feeder = NerraTest::TestScriptClass("ClipFeeder");
+            MonoMethod* make = feeder != nullptr ? mono_class_get_method_from_name(feeder, method, -1) : nullptr;
+            EXPECT_NE(nullptr, make) << method;
+            if (make == nullptr)
+                return nullptr;
+            void* arguments[2] = { &frames, &stream };
+            MonoObject* exception = nullptr;
+            MonoObject* made = mono_runtime_invoke(make, nullptr, arguments, &exception);
+            EXPECT_EQ(nullptr, exception);
+            AudioClip* clip = made != nullptr ? static_cast<AudioClip*>(ManagedWrapperToObjectOfClass(made, ClassID::AudioClip)) : nullptr;
+            if (clip != nullptr)
+                fed.push_back(clip->GetInstanceID());
+            return clip;
+        }
+
+        std::vector<int> fed;
         IAudio* saved = nullptr;
         bool wasPlaying = false;
         AudioClip* clip = nullptr;
@@ -262,4 +322,89 @@ TEST_F(AudioScriptFilterTest, DestroyingAnEnabledFilterWhileTheMixerRunsIsSafe)
         capture->Clear();
         ResetProbe();
     }
+}
+
+TEST_F(AudioScriptFilterTest, AStreamedScriptClipPlaysWhatItsReaderWritesOnAKitThread)
+{
+    AudioClip* fedClip = Feed("Fed", 44100, true);
+    ASSERT_NE(nullptr, fedClip);
+    Nerra::GameObject& object = Make("speaker");
+    AudioSource* source = AddSource(object, false);
+    source->SetClip(fedClip);
+    object.Activate();
+    source->Play();
+    const std::vector<float> left = CaptureLeft(40);
+    size_t first = 0;
+    while (first < left.size() && left[first] == 0.0f)
+        ++first;
+    ASSERT_LT(first + 2000, left.size());
+    for (size_t n = first; n < left.size(); ++n)
+        ASSERT_FLOAT_EQ(kCentre * float((n - first) % 1000 + 1) / 4000.0f, left[n]) << n;
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        ASSERT_FALSE(Feeder().reads.empty());
+        for (int length : Feeder().reads)
+            EXPECT_LE(length, 4096);
+        EXPECT_EQ(0u, Feeder().threads.count(std::this_thread::get_id())) << "not the main thread";
+        EXPECT_EQ(0u, Feeder().threads.count(capture->MixerThread())) << "not the mixer";
+    }
+
+    // Setting the time reaches the set-position callback with the position in samples.
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        Feeder().positions.clear();
+    }
+    source->SetTime(0.5f);
+    const auto moved = [] {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        return std::find(Feeder().positions.begin(), Feeder().positions.end(), 22050) != Feeder().positions.end();
+    };
+    for (int wait = 0; wait < 200 && !moved(); ++wait)
+        capture->Advance(1);
+    EXPECT_TRUE(moved());
+}
+
+TEST_F(AudioScriptFilterTest, ASampleClipIsReadAtCreationAndLongReadsComeInPartsOfTheBuffer)
+{
+    AudioClip* fedClip = Feed("Fed", 8192, false);
+    ASSERT_NE(nullptr, fedClip);
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        int floats = 0;
+        for (int length : Feeder().reads)
+            floats += length;
+        EXPECT_EQ(8192, floats) << "filled once at creation";
+        EXPECT_EQ(0u, Feeder().threads.count(std::this_thread::get_id()));
+    }
+    std::vector<float> stored(8192);
+    fedClip->GetData(stored.data(), 8192, 0);
+    for (size_t k = 0; k < stored.size(); ++k)
+        ASSERT_FLOAT_EQ(float(k % 1000 + 1) / 4000.0f, stored[k]) << k;
+
+    // A read of 8192 floats from a kit thread reaches the reader as two calls of 4096.
+    ClearFeeder();
+    std::vector<float> read(8192, 9.0f);
+    std::thread([&] {
+        AudioClip::PCMReadCallback(fedClip->GetSound(), read.data(), unsigned(read.size() * sizeof(float)));
+    }).join();
+    {
+        std::lock_guard<std::mutex> hold(Feeder().lock);
+        EXPECT_EQ((std::vector<int>{ 4096, 4096 }), Feeder().reads);
+    }
+    for (size_t k = 0; k < read.size(); ++k)
+        ASSERT_FLOAT_EQ(float((8192 + k) % 1000 + 1) / 4000.0f, read[k]) << k;
+
+    // A clip without a reader after one whose reader filled the shared buffer: silence, not its samples.
+    ClearFeeder();
+    AudioClip* constant = Feed("Constant", 4096);
+    ASSERT_NE(nullptr, constant);
+    AudioClip* plain = Feed("Plain", 4096);
+    ASSERT_NE(nullptr, plain);
+    std::vector<float> level(4096);
+    constant->GetData(level.data(), 4096, 0);
+    EXPECT_EQ(0.5f, level[4095]);
+    std::vector<float> silent(4096, 9.0f);
+    plain->GetData(silent.data(), 4096, 0);
+    for (float v : silent)
+        ASSERT_EQ(0.0f, v);
 }

@@ -46,3 +46,55 @@ namespace Nerra.Tests
         }
     }
 }
+
+namespace Nerra.Tests
+{
+    // Script-fed clips: the reader writes a ramp that is never 0 ((k mod 1000) + 1) / 4000, k counting the
+    // frames it produced; every read and set-position reaches the native side.
+    public static class ClipFeeder
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Read(int length);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Position(int position);
+
+        static long frame;
+
+        static void OnRead(float[] data)
+        {
+            Read(data.Length);
+            for (int i = 0; i < data.Length; ++i, ++frame)
+                data[i] = ((frame % 1000) + 1) / 4000.0f;
+        }
+
+        static void OnPosition(int position)
+        {
+            Position(position);
+            frame = position;
+        }
+
+        static void OnReadConstant(float[] data)
+        {
+            Read(data.Length);
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.5f;
+        }
+
+        public static AudioClip Fed(int frames, bool stream)
+        {
+            frame = 0;
+            return AudioClip.Create("fed", frames, 1, 44100, false, stream, OnRead, OnPosition);
+        }
+
+        public static AudioClip Constant(int frames)
+        {
+            return AudioClip.Create("constant", frames, 1, 44100, false, false, OnReadConstant);
+        }
+
+        public static AudioClip Plain(int frames)
+        {
+            return AudioClip.Create("plain", frames, 1, 44100, false, false);
+        }
+    }
+}
