@@ -80,6 +80,24 @@ namespace
 
 }
 
+namespace
+{
+    // Calls visit (AudioCustomFilter&) for each script behaviour's filter that has a DSP.
+    template<class Visit>
+    void ForEachScriptFilter(Visit visit)
+    {
+        const ScriptingHost* host = GetScriptingHost();
+        if (host == nullptr)
+            return;
+        std::vector<Object*> behaviours;
+        Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
+        for (Object* behaviour : behaviours)
+            if (AudioCustomFilter* filter =
+                    AudioCustomFilter::FromDSP(static_cast<FMOD::DSP*>(host->behaviourAudioFilterDSP(*behaviour, false))))
+                visit(*filter);
+    }
+}
+
 AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording)
 {
     AudioSessionRecord record;
@@ -134,6 +152,7 @@ void AudioManager::ReleaseSystem()
     Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &owners, false);
     for (Object* zone : owners)
         static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    ForEachScriptFilter([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
     m_System->release();
     m_System = nullptr;
     m_MasterGroup = nullptr;
@@ -362,18 +381,10 @@ void AudioManager::ReloadKit()
     Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->Reload();
-    if (const ScriptingHost* host = GetScriptingHost())
-    {
-        std::vector<Object*> behaviours;
-        Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
-        for (Object* behaviour : behaviours)
-            if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(
-                    static_cast<FMOD::DSP*>(host->behaviourAudioFilterDSP(*behaviour, false))))
-                filter->GetDSPIfCreated()->setBypass(!static_cast<Behaviour*>(behaviour)->GetEnabled());
-        // Made again here: the mixer thread never makes them.
-        if (!behaviours.empty())
-            GetScriptBuffers();
-    }
+    ForEachScriptFilter(
+        [](AudioCustomFilter& filter) { filter.GetDSPIfCreated()->setBypass(!filter.GetBehaviour().GetEnabled()); });
+    // Made again here, with a script host: the kit's threads never make them.
+    GetScriptBuffers();
     std::vector<Object*> sources;
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)

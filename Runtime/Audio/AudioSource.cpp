@@ -87,8 +87,10 @@ AudioSource::AudioSource(MemoryLabel label)
 
 AudioSource::~AudioSource()
 {
-    // Channels stop before the groups go, so no kit callback reads this source afterwards.
+    // Channels stop before the groups go, so no kit callback reads this source afterwards; a script filter it
+    // plays forgets it.
     ForgetChannels();
+    ReleaseOutputDSP();
     ReleaseGroups();
     m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();

@@ -218,6 +218,15 @@ TEST_F(AudioScriptFilterTest, AScriptFilterOnASourceRunsOnTheMixerThreadUntilDis
     halving->SetEnabled(true);
     for (float v : CaptureLeft(4))
         ASSERT_FLOAT_EQ(0.25f * kCentre, v);
+
+    // A kit restart releases the filter's DSP with the source's clean-up; the one made again is not bypassed.
+    audio->ReloadKit();
+    const std::vector<float> level(44100, 0.5f);
+    clip->SetData(level.data(), 44100, 0);
+    source->Play();
+    for (float v : CaptureLeft(4))
+        ASSERT_FLOAT_EQ(0.25f * kCentre, v);
+    EXPECT_NE(nullptr, halving->GetAudioFilterDSPIfCreated());
 }
 
 TEST_F(AudioScriptFilterTest, AScriptFilterOnTheListenerActsOnFXSourcesOnly)
@@ -296,6 +305,13 @@ TEST_F(AudioScriptFilterTest, ASourceWithoutAClipPlaysItsScriptFilterIn3D)
     ASSERT_TRUE(source->IsPlaying());
     NerraTest::DestroyComponentNow(*sine);
     EXPECT_FALSE(source->IsPlaying());
+
+    // The other way round: the source goes first, the filter it played no longer points at it.
+    MonoBehaviour* again = NerraTest::AddScript(object, "SineFilter");
+    source->Play();
+    ASSERT_TRUE(source->IsPlaying());
+    NerraTest::DestroyComponentNow(*source);
+    NerraTest::DestroyComponentNow(*again);
 }
 
 TEST_F(AudioScriptFilterTest, DestroyingAnEnabledFilterWhileTheMixerRunsIsSafe)
