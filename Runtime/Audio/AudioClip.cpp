@@ -7,6 +7,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Log.h"
@@ -145,6 +146,7 @@ AudioClip::AudioClip(MemoryLabel label)
     , m_ScriptCreated(false)
     , m_ScriptLength(0)
     , m_ScriptStreamed(true)
+    , m_ScriptDomain(nullptr)
     , m_FromDownload(false)
     , m_Realtime(false)
 {
@@ -213,7 +215,11 @@ FMOD::CreateSoundInfo AudioClip::FillSoundInfo() const
     info.channels = m_Channels;
     info.userData = const_cast<AudioClip*>(this);
     if (m_ScriptCreated)
+    {
         info.length = unsigned(uint64_t(std::max(m_Channels, 0)) * uint64_t(std::max(m_ScriptLength, 0)) * 4u);
+        info.pcmReadCallback = &PCMReadCallback;
+        info.pcmSetPosCallback = &PCMSetPositionCallback;
+    }
     else if (HasStreamPath())
     {
         info.length = m_StreamedResource.size;
@@ -524,10 +530,82 @@ bool AudioClip::InitFromScript(const char* name, int lengthSamples, int channels
     m_Format = FMOD::kFormatPcmFloat;
     m_BitsPerSample = 32;
     SetName(name != nullptr ? name : "");
+    SetupScriptCallbacks();
     m_Sound = CreateSound();
     if (m_Sound != nullptr)
         m_LoadState = kLoaded;
     return true;
+}
+
+void AudioClip::SetupScriptCallbacks()
+{
+    const ScriptingHost* host = GetScriptingHost();
+    m_ScriptDomain = host != nullptr ? host->attachedDomain() : nullptr;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetScriptBuffers();
+}
+
+namespace
+{
+    AudioClip* ClipOfSound(FMOD::Sound* sound)
+    {
+        void* data = nullptr;
+        if (sound == nullptr || sound->getUserData(&data) != FMOD::kOk)
+            return nullptr;
+        return static_cast<AudioClip*>(data);
+    }
+
+    struct PCMRead
+    {
+        AudioClip* clip;
+        float* out;
+        size_t floats;
+    };
+}
+
+FMOD::Result AudioClip::PCMReadCallback(FMOD::Sound* sound, void* data, unsigned int byteLength)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    const ScriptingHost* host = GetScriptingHost();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (clip == nullptr || data == nullptr || host == nullptr || manager == nullptr ||
+        manager->GetScriptBuffersIfMade() == nullptr)
+        return FMOD::kOk;
+    PCMRead call{ clip, static_cast<float*>(data), byteLength / 4u };
+    host->runManagedCode(clip->m_ScriptDomain,
+        [](void* context) {
+            PCMRead& read = *static_cast<PCMRead*>(context);
+            const ScriptingHost& scripts = *GetScriptingHost();
+            AudioManager& audio = GetAudioManager();
+            // Longer reads reach the reader in parts of the buffer's size.
+            for (size_t done = 0; done < read.floats; done += AudioManager::kPCMBufferLength)
+            {
+                const size_t count = std::min(AudioManager::kPCMBufferLength, read.floats - done);
+                MonoArray* array = audio.GetPCMBuffer(count);
+                float* samples = scripts.floatArrayData(array);
+                std::memset(samples, 0, count * sizeof(float));
+                if (scripts.callClipReader(*read.clip, array))
+                    std::memcpy(read.out + done, samples, count * sizeof(float));
+            }
+        },
+        &call);
+    return FMOD::kOk;
+}
+
+FMOD::Result AudioClip::PCMSetPositionCallback(FMOD::Sound* sound, int, unsigned int position, FMOD::TimeUnit)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    const ScriptingHost* host = GetScriptingHost();
+    if (clip == nullptr || host == nullptr)
+        return FMOD::kOk;
+    std::pair<AudioClip*, int> call{ clip, int(position) };
+    host->runManagedCode(clip->m_ScriptDomain,
+        [](void* context) {
+            auto& set = *static_cast<std::pair<AudioClip*, int>*>(context);
+            GetScriptingHost()->callClipSetPosition(*set.first, set.second);
+        },
+        &call);
+    return FMOD::kOk;
 }
 
 bool AudioClip::InitFromMemory(const uint8_t* bytes, size_t size, bool is3D, bool useHardware, int loadType,

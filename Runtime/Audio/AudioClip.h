@@ -14,6 +14,7 @@
 #include "Kits/SoundKit/SoundKit.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -70,6 +71,15 @@ public:
         bool fromDownload, int type, int format);
 
     static int GetAudioTypeFromExtension(const std::string& extension);
+
+    // A script-made clip's kit callbacks run its managed reader and set-position delegates: remembers the
+    // calling thread's script domain and makes the script buffers (main thread).
+    void SetupScriptCallbacks();
+    // Stream thread: fills byteLength bytes of floats from the reader in parts of the PCM buffer, zeroed first,
+    // so a clip without a reader plays silence; a thrown exception leaves `data` as it is.
+    static FMOD::Result PCMReadCallback(FMOD::Sound* sound, void* data, unsigned int byteLength);
+    static FMOD::Result PCMSetPositionCallback(FMOD::Sound* sound, int subsound, unsigned int position,
+        FMOD::TimeUnit unit);
 
     FMOD::Mode GetSoundMode() const;
     FMOD::CreateSoundInfo FillSoundInfo() const;
@@ -135,6 +145,7 @@ private:
     bool m_ScriptCreated;
     int m_ScriptLength;
     bool m_ScriptStreamed;
+    MonoDomain* m_ScriptDomain;
     bool m_FromDownload;
     bool m_Realtime;
     std::vector<Instance> m_Instances;

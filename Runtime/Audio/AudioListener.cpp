@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Log.h"
 
 Vector3f AudioVelocityFromPositions(const Vector3f& position, const Vector3f& last)
 {
@@ -71,14 +73,30 @@ void AudioListener::DoUpdate()
     m_LastPosition = position;
 }
 
+namespace
+{
+    void LogKitError(FMOD::Result result)
+    {
+        if (result != FMOD::kOk)
+            ErrorString(FMOD::ResultText(result));
+    }
+}
+
 void AudioListener::ApplyFilters()
 {
-    // The object's effect and script filters join "FX_IgnoreVol" here once they exist.
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::ChannelGroup* group = manager != nullptr ? manager->GetChannelGroup(AudioManager::kGroupFXIgnoreVolume) : nullptr;
+    if (group == nullptr)
+        return;
+    ForEachFilterDSP(GetGameObjectPtr(), true, [group](FMOD::DSP* dsp) {
+        LogKitError(dsp->remove());
+        LogKitError(group->addDSP(dsp));
+    });
 }
 
 void AudioListener::Cleanup()
 {
-    // The object's effect filters release their DSPs here once they exist.
+    ForEachEffectFilter(GetGameObjectPtr(), [](AudioFilter& filter) { filter.ReleaseDSP(); });
 }
 
 void AudioListener::AddToManager()

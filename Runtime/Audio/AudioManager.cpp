@@ -1,17 +1,22 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/Log.h"
@@ -75,6 +80,24 @@ namespace
 
 }
 
+namespace
+{
+    // Calls visit (AudioCustomFilter&) for each script behaviour's filter that has a DSP.
+    template<class Visit>
+    void ForEachScriptFilter(Visit visit)
+    {
+        const ScriptingHost* host = GetScriptingHost();
+        if (host == nullptr)
+            return;
+        std::vector<Object*> behaviours;
+        Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
+        for (Object* behaviour : behaviours)
+            if (AudioCustomFilter* filter =
+                    AudioCustomFilter::FromDSP(static_cast<FMOD::DSP*>(host->behaviourAudioFilterDSP(*behaviour, false))))
+                visit(*filter);
+    }
+}
+
 AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording)
 {
     AudioSessionRecord record;
@@ -120,6 +143,16 @@ void AudioManager::ReleaseSystem()
 {
     if (m_System == nullptr)
         return;
+    // Filter DSPs and zone reverbs belong to the system: let go of them while it is live.
+    std::vector<Object*> owners;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioFilter, &owners, false);
+    for (Object* filter : owners)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    owners.clear();
+    Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &owners, false);
+    for (Object* zone : owners)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    ForEachScriptFilter([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
     m_System->release();
     m_System = nullptr;
     m_MasterGroup = nullptr;
@@ -252,14 +285,20 @@ void AudioManager::AwakeAfterLoad(int awakeMode)
 void AudioManager::ShutdownKit()
 {
     if (m_System == nullptr)
+    {
+        DropScriptBuffers();
         return;
+    }
     std::vector<Object*> sources;
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->Cleanup();
     for (AudioListener* listener : ListenersOf(m_Listeners))
         listener->Cleanup();
-    // Reverb zones let go of their kit objects here once they exist.
+    std::vector<Object*> zones;
+    Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &zones, false);
+    for (Object* zone : zones)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     const Group releaseOrder[kGroupCount] = {
         kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume,
     };
@@ -275,6 +314,62 @@ void AudioManager::ShutdownKit()
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReleaseSounds();
     m_System->close();
+    DropScriptBuffers();
+}
+
+AudioManager::ScriptBuffers* AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers.filter != nullptr)
+        return &m_ScriptBuffers;
+    const ScriptingHost* host = GetScriptingHost();
+    if (host == nullptr || m_System == nullptr)
+        return nullptr;
+    unsigned int blockLength = 0;
+    int blocks = 0;
+    int outputChannels = 0;
+    int inputChannels = 0;
+    if (m_System->getDSPBufferSize(&blockLength, &blocks) != FMOD::kOk ||
+        m_System->getSoftwareFormat(nullptr, &outputChannels, &inputChannels) != FMOD::kOk)
+        return nullptr;
+    const size_t filterLength = size_t(blockLength) * size_t(std::max(std::max(outputChannels, inputChannels), 1));
+    MonoArray* pcm = host->newFloatArray(std::max(kPCMBufferLength, ScriptingHost::kMinimumResizedFloats));
+    MonoArray* filter = host->newFloatArray(std::max(filterLength, ScriptingHost::kMinimumResizedFloats));
+    if (pcm == nullptr || filter == nullptr)
+        return nullptr;
+    m_ScriptBuffers.pcmHandle = host->newPinnedHandle(reinterpret_cast<MonoObject*>(pcm));
+    m_ScriptBuffers.filterHandle = host->newPinnedHandle(reinterpret_cast<MonoObject*>(filter));
+    m_ScriptBuffers.pcm = pcm;
+    m_ScriptBuffers.pcmLength = kPCMBufferLength;
+    m_ScriptBuffers.filterLength = filterLength;
+    m_ScriptBuffers.filter = filter;
+    return &m_ScriptBuffers;
+}
+
+void AudioManager::DropScriptBuffers()
+{
+    const ScriptingHost* host = GetScriptingHost();
+    if (host != nullptr && m_ScriptBuffers.filter != nullptr)
+    {
+        host->freeHandle(m_ScriptBuffers.pcmHandle);
+        host->freeHandle(m_ScriptBuffers.filterHandle);
+    }
+    m_ScriptBuffers = ScriptBuffers();
+}
+
+MonoArray* AudioManager::GetPCMBuffer(size_t n)
+{
+    if (m_ScriptBuffers.pcm == nullptr)
+        return nullptr;
+    GetScriptingHost()->setArrayLength(m_ScriptBuffers.pcm, std::min(n, m_ScriptBuffers.pcmLength));
+    return m_ScriptBuffers.pcm;
+}
+
+MonoArray* AudioManager::GetFilterBuffer(size_t n)
+{
+    if (m_ScriptBuffers.filter == nullptr)
+        return nullptr;
+    GetScriptingHost()->setArrayLength(m_ScriptBuffers.filter, std::min(n, m_ScriptBuffers.filterLength));
+    return m_ScriptBuffers.filter;
 }
 
 void AudioManager::ReloadKit()
@@ -286,12 +381,18 @@ void AudioManager::ReloadKit()
     Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->Reload();
+    ForEachScriptFilter(
+        [](AudioCustomFilter& filter) { filter.GetDSPIfCreated()->setBypass(!filter.GetBehaviour().GetEnabled()); });
+    // Made again here, with a script host: the kit's threads never make them.
+    GetScriptBuffers();
     std::vector<Object*> sources;
     Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->AwakeAfterLoad(0);
     for (AudioListener* listener : ListenersOf(m_Listeners))
         listener->ApplyFilters();
+    for (AudioReverbZone* zone : ZonesOf(m_ReverbZones))
+        zone->Activate();
 }
 
 void AudioManager::SetPause(bool paused)
@@ -339,6 +440,14 @@ std::vector<AudioListener*> AudioManager::ListenersOf(const ListElement& list)
     return listeners;
 }
 
+std::vector<AudioReverbZone*> AudioManager::ZonesOf(const ListElement& list)
+{
+    std::vector<AudioReverbZone*> zones;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        zones.push_back(static_cast<const ListNode<AudioReverbZone>*>(node)->GetData());
+    return zones;
+}
+
 std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
 {
     // Taken first: the walk moves sources between the lists.
@@ -377,7 +486,8 @@ void AudioManager::Update()
         listener->Update();
     for (AudioSource* source : SourcesOf(m_Sources))
         source->Update();
-    // Reverb zones run their per-frame hooks here once they exist.
+    for (AudioReverbZone* zone : ZonesOf(m_ReverbZones))
+        zone->Update();
     m_System->update();
 }
 

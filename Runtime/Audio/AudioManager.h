@@ -13,6 +13,7 @@
 
 #include "Kits/SoundKit/SoundKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class AudioSource;
@@ -81,6 +82,26 @@ public:
     // The absolute output-clock sample a scheduled start value stands for, with the kit's output rate.
     uint64_t ScheduledStartSample(double startValue, uint64_t now, int outputRate) const;
 
+    // The managed float arrays that carry samples to scripts, pinned for their life: the PCM buffer (4096
+    // floats) and the filter buffer (DSP buffer length x the most channels of output or input). Their
+    // lengths are the sizes they serve; the arrays are made larger and their visible length changes.
+    struct ScriptBuffers
+    {
+        MonoArray* pcm = nullptr;
+        MonoArray* filter = nullptr;
+        int pcmHandle = 0;
+        int filterHandle = 0;
+        size_t pcmLength = 0;
+        size_t filterLength = 0;
+    };
+    static constexpr size_t kPCMBufferLength = 4096;
+    // Made on the first call (main thread; null without a script host or a kit); dropped by ShutdownKit.
+    ScriptBuffers* GetScriptBuffers();
+    ScriptBuffers* GetScriptBuffersIfMade() { return m_ScriptBuffers.filter != nullptr ? &m_ScriptBuffers : nullptr; }
+    // The buffer with its visible length set to n (at most its size); allocates nothing. Kit threads.
+    MonoArray* GetPCMBuffer(size_t n);
+    MonoArray* GetFilterBuffer(size_t n);
+
     FMOD::System* GetSystem() const { return m_System; }
     FMOD::ChannelGroup* GetChannelGroup(Group group) const { return m_Groups[group]; }
     FMOD::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
@@ -124,6 +145,8 @@ private:
     void SetLastError(FMOD::Result code);
     static std::vector<AudioSource*> SourcesOf(const ListElement& list);
     static std::vector<AudioListener*> ListenersOf(const ListElement& list);
+    static std::vector<AudioReverbZone*> ZonesOf(const ListElement& list);
+    void DropScriptBuffers();
 
     float m_Volume;
     float m_RolloffScale;
@@ -152,6 +175,7 @@ private:
     int m_LastErrorCode;
     uint64_t m_PausedSamples;
     uint64_t m_PauseMoment;
+    ScriptBuffers m_ScriptBuffers;
 };
 
 template<class TransferFunction>

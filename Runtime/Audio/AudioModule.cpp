@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Textures/Video/BaseVideoTexture.h"
 
@@ -25,6 +26,32 @@ void AudioModule::AudioManagerPostLoad(int awakeMode)
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AwakeAfterLoad(awakeMode);
+}
+
+void* AudioModule::GetCustomFilterDSP(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetOrCreateDSP() : nullptr;
+}
+
+void* AudioModule::CreateAudioCustomFilter(Behaviour* behaviour)
+{
+    return behaviour != nullptr ? new AudioCustomFilter(*behaviour) : nullptr;
+}
+
+void AudioModule::DestroyAudioCustomFilter(void* filter)
+{
+    delete static_cast<AudioCustomFilter*>(filter);
+}
+
+void* AudioModule::GetCustomFilterDSPIfCreated(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSPIfCreated() : nullptr;
+}
+
+void AudioModule::SetDSPBypass(void* dsp, bool bypass)
+{
+    if (dsp != nullptr)
+        static_cast<FMOD::DSP*>(dsp)->setBypass(bypass);
 }
 
 void AudioModule::StopVideoTextures()

@@ -1,7 +1,8 @@
 #pragma once
 // The audio module behind IAudio: the pause, the fixed-step and per-frame updates and the post-load wake-up
 // reach the audio manager; the video-texture operations the player loop, level loading and shutdown run
-// through it. The clip, filter and DSP operations answer none until the sound components exist.
+// through it; script behaviours make and drop their script filters through it. The download and movie clip
+// operations answer none.
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 
@@ -17,11 +18,13 @@ public:
     AudioClip* CreateAudioClipFromStream(void*, bool, bool, int) override { return nullptr; }
     AudioClip* CreateAudioClipForMovie(void*) override { return nullptr; }
     bool IsSupportedAudioFile(const char*) override { return false; }
-    void* GetCustomFilterDSP(void*) override { return nullptr; }
-    void* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
-    void DestroyAudioCustomFilter(void*) override {}
-    void* GetCustomFilterDSPIfCreated(void*) override { return nullptr; }
-    void SetDSPBypass(void*, bool) override {}
+    // Script filters: `filter` is an AudioCustomFilter, `dsp` a kit DSP.
+    void* GetCustomFilterDSP(void* filter) override;
+    void* CreateAudioCustomFilter(Behaviour* behaviour) override;
+    void DestroyAudioCustomFilter(void* filter) override;
+    void* GetCustomFilterDSPIfCreated(void* filter) override;
+    // The DSP stays connected where it is.
+    void SetDSPBypass(void* dsp, bool bypass) override;
     void AudioManagerPostLoad(int awakeMode) override;
 };
 

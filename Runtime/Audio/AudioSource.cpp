@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Math/Rotation.h"
@@ -85,8 +87,10 @@ AudioSource::AudioSource(MemoryLabel label)
 
 AudioSource::~AudioSource()
 {
-    // Channels stop before the groups go, so no kit callback reads this source afterwards.
+    // Channels stop before the groups go, so no kit callback reads this source afterwards; a script filter it
+    // plays forgets it.
     ForgetChannels();
+    ReleaseOutputDSP();
     ReleaseGroups();
     m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
@@ -215,11 +219,10 @@ void AudioSource::SetupGroups()
         LogKitError(m_WetGroup->addGroup(m_DryGroup));
         LogKitError(target->addGroup(m_WetGroup));
     }
-    std::vector<FMOD::DSP*> filters;
-    if (CollectFilterDSPs(filters, true))
-        for (FMOD::DSP* dsp : filters)
-            if (dsp != m_OutputDSP)
-                LogKitError(dsp->setActive(!m_BypassEffects));
+    ForEachEffectFilter(GetGameObjectPtr(), [this](AudioFilter& filter) {
+        if (FMOD::DSP* dsp = filter.GetDSP())
+            LogKitError(dsp->setActive(!m_BypassEffects));
+    });
     FMOD::ReverbChannelProperties reverb;
     reverb.room = m_BypassReverbZones ? -10000 : 0;
     m_Channel.setReverbProperties(&reverb);
@@ -227,10 +230,10 @@ void AudioSource::SetupGroups()
         shot->channel.setReverbProperties(&reverb);
 }
 
-bool AudioSource::CollectFilterDSPs(std::vector<FMOD::DSP*>& list, bool)
+bool AudioSource::CollectFilterDSPs(std::vector<FMOD::DSP*>& list, bool create)
 {
-    // Effect and script filters give their DSPs here once they exist.
     list.clear();
+    ForEachFilterDSP(GetGameObjectPtr(), create, [&list](FMOD::DSP* dsp) { list.push_back(dsp); });
     return !list.empty();
 }
 
@@ -408,7 +411,13 @@ FMOD::Result AudioSource::Update3DAttributes(FMOD::Channel& channel)
         channel.set3DPanLevel(CurveValueAt(m_PanLevelCurve, t));
         if (GetClip() != nullptr)
             channel.set3DSpread(CurveValueAt(m_SpreadCurve, t) * 360.0f);
-        // The low-pass filter's distance cutoff joins here once effect filters exist.
+        Nerra::Component* lowPass = GetGameObject().GetComponentDerived(ClassID::AudioLowPassFilter);
+        if (AudioLowPassFilter* filter = static_cast<AudioLowPassFilter*>(lowPass);
+            filter != nullptr && filter->GetLevelCurve().GetKeyCount() > 1)
+        {
+            filter->SetCutoffFrequency(22000.0f - 21990.0f * CurveValueAt(filter->GetLevelCurve(), t));
+            filter->Update();
+        }
     }
     m_LastPosition = position;
     return result;
@@ -502,9 +511,20 @@ void AudioSource::Play(double time)
     {
         std::vector<FMOD::DSP*> filters;
         if (CollectFilterDSPs(filters, true))
-            WarningString(FormatString("Only custom filters can be played. Please add a custom filter or an "
-                                       "audioclip to the audiosource (%s).",
-                GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        {
+            if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(filters.front()))
+            {
+                m_OutputDSP = filters.front();
+                script->SetPlayingSource(this);
+                LogKitError(m_OutputDSP->remove());
+                LogKitError(manager->GetSystem()->playDSP(m_OutputDSP, true, &m_Channel));
+                LogKitError(m_Channel.setMode(FMOD::FMOD_3D));
+            }
+            else
+                WarningString(FormatString("Only custom filters can be played. Please add a custom filter or an "
+                                           "audioclip to the audiosource (%s).",
+                    GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        }
     }
     if (m_Channel == FMOD::Channel())
         return;
@@ -581,14 +601,20 @@ void AudioSource::Stop(bool stopOneShots)
         }
         m_OneShots.clear();
     }
-    if (m_OutputDSP != nullptr)
-    {
-        LogKitError(m_OutputDSP->remove());
-        m_OutputDSP = nullptr;
-    }
+    ReleaseOutputDSP();
     if (!m_OneShots.empty())
         return;
     DetachFiltersAndLeaveLists();
+}
+
+void AudioSource::ReleaseOutputDSP()
+{
+    if (m_OutputDSP == nullptr)
+        return;
+    LogKitError(m_OutputDSP->remove());
+    if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(m_OutputDSP))
+        script->SetPlayingSource(nullptr);
+    m_OutputDSP = nullptr;
 }
 
 void AudioSource::ChannelFinished(const FMOD::Channel& channel)
@@ -599,11 +625,7 @@ void AudioSource::ChannelFinished(const FMOD::Channel& channel)
         m_HasScheduledEnd = false;
         m_Channel.stop();
         m_Channel = FMOD::Channel();
-        if (m_OutputDSP != nullptr)
-        {
-            LogKitError(m_OutputDSP->remove());
-            m_OutputDSP = nullptr;
-        }
+        ReleaseOutputDSP();
     }
     else
     {
@@ -779,6 +801,12 @@ void AudioSource::ReleaseGroups()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    ForEachEffectFilter(GetGameObjectPtr(), [](AudioFilter& filter) { filter.ReleaseDSP(); });
+    std::vector<FMOD::DSP*> filters;
+    CollectFilterDSPs(filters, false);
+    for (FMOD::DSP* dsp : filters)
+        if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(dsp))
+            script->ReleaseDSP();
     ReleaseGroups();
 }
 

@@ -169,6 +169,8 @@ private:
     void ApplyDistances();
     void ForgetChannels();
     void DetachFiltersAndLeaveLists();
+    // Detaches the script filter played as the signal and tells it no source plays it.
+    void ReleaseOutputDSP();
     FMOD::ChannelGroup* TargetGroup() const;
 
     PPtr<AudioClip> m_AudioClip;

@@ -15,6 +15,7 @@ class Object;
 class Rigidbody;
 class SkinnedCloth;
 class MonoBehaviour;
+class Behaviour;
 class CapsuleCollider;
 class MemoryStream;
 // The animation runtime's skeleton pose (node transforms, local or global).
@@ -68,7 +69,8 @@ public:
     virtual AudioClip* CreateAudioClipForMovie(void* stream) = 0;
     virtual bool IsSupportedAudioFile(const char* path) = 0;
     virtual void* GetCustomFilterDSP(void* filter) = 0;
-    virtual void* CreateAudioCustomFilter(MonoBehaviour* behaviour) = 0;
+    // The script behaviour (a MonoBehaviour) as its Behaviour base: the audio module sits below the script host.
+    virtual void* CreateAudioCustomFilter(Behaviour* behaviour) = 0;
     virtual void DestroyAudioCustomFilter(void* filter) = 0;
     virtual void* GetCustomFilterDSPIfCreated(void* filter) = 0;
     virtual void SetDSPBypass(void* dsp, bool bypass) = 0;

@@ -1,6 +1,8 @@
 // The engine's script host over the embedded runtime, installed when an executable links this library
 // (the link options of nerra_runtime_mono keep this file in), with the code of the host's own classes.
 
+#include <cstdint>
+
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -20,6 +22,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Scripting/ScriptingHost.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -140,6 +143,97 @@ namespace
         invocation.Invoke();
     }
 
+    void* BehaviourAudioFilterDSP(Object& behaviour, bool create)
+    {
+        MonoBehaviour& script = static_cast<MonoBehaviour&>(behaviour);
+        return create ? script.GetOrCreateAudioFilterDSP() : script.GetAudioFilterDSPIfCreated();
+    }
+
+    bool CallOnAudioFilterRead(Object& behaviour, MonoArray* samples, int channels)
+    {
+        MonoBehaviour& script = static_cast<MonoBehaviour&>(behaviour);
+        MonoObject* instance = script.GetInstance();
+        ScriptingMethod* method = script.GetMethod(kAudioFilterRead);
+        if (instance == nullptr || method == nullptr)
+            return false;
+        ScriptingInvocation invocation(method);
+        invocation.object = instance;
+        invocation.logContextInstanceID = script.GetInstanceID();
+        invocation.logException = true;
+        invocation.AddArray(samples);
+        invocation.AddInt(channels);
+        invocation.Invoke();
+        return invocation.exception == nullptr;
+    }
+
+    bool RunManagedCode(MonoDomain* domain, void (*body)(void* context), void* context)
+    {
+        if (Thread::CurrentThreadIsMainThread())
+        {
+            body(context);
+            return true;
+        }
+        if (domain == nullptr || AttachCurrentThreadToScripting(domain) == nullptr)
+            return false;
+        {
+            ScopedManagedCodeOffMainThread managedCode;
+            body(context);
+        }
+        DetachCurrentThreadFromScripting();
+        return true;
+    }
+
+    MonoArray* NewFloatArray(size_t length)
+    {
+        MonoDomain* domain = mono_domain_get();
+        return domain != nullptr ? mono_array_new(domain, mono_get_single_class(), uintptr_t(length)) : nullptr;
+    }
+
+    float* FloatArrayData(MonoArray* array)
+    {
+        return reinterpret_cast<float*>(mono_array_addr_with_size(array, int(sizeof(float)), 0));
+    }
+
+    // The runtime keeps an array's length in the word just before its first element and offers no setter:
+    // the word is changed in place, only while it holds the length the runtime reports. The caller keeps the
+    // length within what the array was made with, and makes arrays too large for the nursery, whose walk
+    // would read the changed length as the object's size.
+    void SetArrayLength(MonoArray* array, size_t length)
+    {
+        uintptr_t* word = reinterpret_cast<uintptr_t*>(FloatArrayData(array)) - 1;
+        if (*word == uintptr_t(mono_array_length(array)))
+            *word = uintptr_t(length);
+    }
+
+    // Calls a method of the clip's managed object with one argument; false when it threw.
+    template<class AddArgument>
+    bool CallClip(Object& clip, ScriptingMethod* CommonScriptingClasses::*slot, AddArgument add)
+    {
+        ScriptingMethod* method = IsMonoManagerAvailable() ? GetMonoManager().GetCommonClasses().*slot : nullptr;
+        MonoObject* wrapper = method != nullptr ? GetOrCreateManagedWrapper(&clip) : nullptr;
+        if (wrapper == nullptr)
+            return true;
+        ScriptingInvocation invocation(method);
+        invocation.object = wrapper;
+        invocation.logContextInstanceID = clip.GetInstanceID();
+        invocation.logException = true;
+        add(invocation);
+        invocation.Invoke();
+        return invocation.exception == nullptr;
+    }
+
+    bool CallClipReader(Object& clip, MonoArray* samples)
+    {
+        return CallClip(clip, &CommonScriptingClasses::audioClipInvokePCMReaderCallback,
+            [samples](ScriptingInvocation& invocation) { invocation.AddArray(samples); });
+    }
+
+    bool CallClipSetPosition(Object& clip, int position)
+    {
+        return CallClip(clip, &CommonScriptingClasses::audioClipInvokePCMSetPositionCallback,
+            [position](ScriptingInvocation& invocation) { invocation.AddInt(position); });
+    }
+
     constexpr ScriptingHost kMonoScriptingHost = {
         &ScriptingGCHandleNewPinned,
         &ScriptingGCHandleFree,
@@ -168,6 +262,14 @@ namespace
         &BehaviourGUIState,
         &MakeMasterEventCurrent,
         &FontTextureRebuilt,
+        &BehaviourAudioFilterDSP,
+        &CallOnAudioFilterRead,
+        &RunManagedCode,
+        &NewFloatArray,
+        &FloatArrayData,
+        &SetArrayLength,
+        &CallClipReader,
+        &CallClipSetPosition,
     };
 
     const ClassCode kHostClassCode[] = {

@@ -17,6 +17,8 @@ namespace Nerra
 
 struct ScriptingHost
 {
+    static constexpr size_t kMinimumResizedFloats = 2048;
+
     // Handles that keep managed objects alive (0 none), and the wrappers' pointers back to native
     // objects.
     int (*newPinnedHandle)(MonoObject* object);
@@ -72,6 +74,27 @@ struct ScriptingHost
     // A font rebuilt its glyph texture: its managed object (made if needed) runs its rebuild callback; a
     // script exception is logged.
     void (*fontTextureRebuilt)(Object& font);
+
+    // Script filters. A behaviour's audio filter DSP: made on demand when `create` (only for a script with
+    // "OnAudioFilterRead" on an active object), else only one already made; null for none.
+    void* (*behaviourAudioFilterDSP)(Object& behaviour, bool create);
+    // Calls the behaviour's "OnAudioFilterRead" (samples, channels); false when none ran or it threw (the
+    // exception is logged).
+    bool (*callOnAudioFilterRead)(Object& behaviour, MonoArray* samples, int channels);
+    // Runs body (context) as managed code: off the main thread the calling thread is attached with the domain
+    // for the call and an unused-asset walk waits for it. False, without running it, when the attach table is
+    // full.
+    bool (*runManagedCode)(MonoDomain* domain, void (*body)(void* context), void* context);
+    // A managed System.Single array of `length` elements, its first element, and its visible length set to
+    // `length` (at most the length it was made with; nothing is allocated). Arrays whose length changes are
+    // made of at least kMinimumResizedFloats elements.
+    MonoArray* (*newFloatArray)(size_t length);
+    float* (*floatArrayData)(MonoArray* array);
+    void (*setArrayLength)(MonoArray* array, size_t length);
+    // A script-made clip's managed reader and set-position callbacks (its managed object is made when it has
+    // none); false when the call threw (the exception is logged).
+    bool (*callClipReader)(Object& clip, MonoArray* samples);
+    bool (*callClipSetPosition)(Object& clip, int position);
 };
 
 namespace ScriptingHostDetail

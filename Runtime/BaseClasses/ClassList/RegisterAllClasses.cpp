@@ -81,6 +81,8 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioFilters.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 
 namespace
 {
@@ -272,6 +274,21 @@ namespace
             &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass },
         { ClassID::AudioListener, &ProduceObjectOfClass<AudioListener>, int(sizeof(AudioListener)),
             &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass },
+        { ClassID::AudioFilter, &AbstractClassFactory, int(sizeof(AudioFilter)), nullptr, nullptr, nullptr },
+        { ClassID::AudioLowPassFilter, &ProduceObjectOfClass<AudioLowPassFilter>, int(sizeof(AudioLowPassFilter)),
+            nullptr, nullptr, nullptr },
+        { ClassID::AudioHighPassFilter, &ProduceObjectOfClass<AudioHighPassFilter>, int(sizeof(AudioHighPassFilter)),
+            nullptr, nullptr, nullptr },
+        { ClassID::AudioEchoFilter, &ProduceObjectOfClass<AudioEchoFilter>, int(sizeof(AudioEchoFilter)), nullptr,
+            nullptr, nullptr },
+        { ClassID::AudioDistortionFilter, &ProduceObjectOfClass<AudioDistortionFilter>,
+            int(sizeof(AudioDistortionFilter)), nullptr, nullptr, nullptr },
+        { ClassID::AudioChorusFilter, &ProduceObjectOfClass<AudioChorusFilter>, int(sizeof(AudioChorusFilter)),
+            nullptr, nullptr, nullptr },
+        { ClassID::AudioReverbFilter, &ProduceObjectOfClass<AudioReverbFilter>, int(sizeof(AudioReverbFilter)),
+            nullptr, nullptr, nullptr },
+        { ClassID::AudioReverbZone, &ProduceObjectOfClass<AudioReverbZone>, int(sizeof(AudioReverbZone)), nullptr,
+            nullptr, nullptr },
 
         // Navigation
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,

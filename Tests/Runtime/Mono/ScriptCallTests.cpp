@@ -394,7 +394,7 @@ namespace
         AudioClip* CreateAudioClipForMovie(void*) override { return nullptr; }
         bool IsSupportedAudioFile(const char*) override { return false; }
         void* GetCustomFilterDSP(void* filter) override { return filter; }
-        void* CreateAudioCustomFilter(MonoBehaviour*) override { return &filters[created++]; }
+        void* CreateAudioCustomFilter(Behaviour*) override { return &filters[created++]; }
         void DestroyAudioCustomFilter(void*) override { ++destroyed; }
         void* GetCustomFilterDSPIfCreated(void* filter) override { return filter; }
         void SetDSPBypass(void* dsp, bool bypass) override { bypasses.push_back({ dsp, bypass }); }

@@ -12,6 +12,8 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/AdBanner.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilters.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -358,20 +360,40 @@ namespace
         Nerra::SetShellEngineCalls(Nerra::ShellEngineCalls());
     }
 
+    // The engine's audio module over a manager, in its context slot, mixing into a capture device in 64-frame
+    // blocks; the slot's former manager comes back at the end.
+    struct CapturedAudio
+    {
+        CapturedAudio() : capture(kDrivers, 1)
+        {
+            FMOD::InstallCaptureDevice(&capture);
+            InitializeAudioModule();
+            before = GetManagerFromContext(ManagerContext::kAudioManager);
+            manager = NerraTest::NewObject<AudioManager>(kMemManager);
+            manager->SetDSPBufferSize(64);
+            manager->AwakeAfterLoad(0);
+            SetManagerInContext(ManagerContext::kAudioManager, manager);
+        }
+        ~CapturedAudio()
+        {
+            SetManagerInContext(ManagerContext::kAudioManager, before);
+            DeleteObject(manager);
+            FMOD::InstallCaptureDevice(nullptr);
+        }
+        static constexpr FMOD::CaptureDevice::Driver kDrivers[1] = { { "Capture", FMOD::kSpeakerStereo } };
+        FMOD::CaptureDevice capture;
+        GameManager* before = nullptr;
+        AudioManager* manager = nullptr;
+    };
+
     // The engine's module over a manager mixing into capture: the player's pause states reach its pause.
     TEST_F(PlayerLoopTest, ThePlayersPauseStatesPauseTheAudioAgainstTheOutputClock)
     {
-        const FMOD::CaptureDevice::Driver drivers[] = { { "Capture", FMOD::kSpeakerStereo } };
-        FMOD::CaptureDevice capture(drivers, 1);
-        FMOD::InstallCaptureDevice(&capture);
-        InitializeAudioModule();
+        CapturedAudio audio;
+        FMOD::CaptureDevice& capture = audio.capture;
+        AudioManager* manager = audio.manager;
         ASSERT_NE(nullptr, dynamic_cast<AudioModule*>(GetIAudio()));
-        GameManager* before = GetManagerFromContext(ManagerContext::kAudioManager);
-        AudioManager* manager = NerraTest::NewObject<AudioManager>(kMemManager);
-        manager->SetDSPBufferSize(64);
-        manager->AwakeAfterLoad(0);
         ASSERT_NE(nullptr, manager->GetSystem());
-        SetManagerInContext(ManagerContext::kAudioManager, manager);
         SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
 
         PlayerLoop();
@@ -389,26 +411,16 @@ namespace
         EXPECT_EQ(5u * 64u, manager->GetPausedSamples());
         g_Now = 0.05;
         PlayerLoop();
-
-        SetManagerInContext(ManagerContext::kAudioManager, before);
-        DeleteObject(manager);
-        FMOD::InstallCaptureDevice(nullptr);
     }
 
     // Over real frames a playing source is silenced by the player's pause and resumed in place; one that was
     // stopped stays out of the resume.
     TEST_F(PlayerLoopTest, ThePlayersPauseSilencesPlayingSourcesAndResumesThemInPlace)
     {
-        const FMOD::CaptureDevice::Driver drivers[] = { { "Capture", FMOD::kSpeakerStereo } };
-        FMOD::CaptureDevice capture(drivers, 1);
-        FMOD::InstallCaptureDevice(&capture);
-        InitializeAudioModule();
-        GameManager* before = GetManagerFromContext(ManagerContext::kAudioManager);
-        AudioManager* manager = NerraTest::NewObject<AudioManager>(kMemManager);
-        manager->SetDSPBufferSize(64);
-        manager->AwakeAfterLoad(0);
+        CapturedAudio audio;
+        FMOD::CaptureDevice& capture = audio.capture;
+        AudioManager* manager = audio.manager;
         ASSERT_NE(nullptr, manager->GetSystem());
-        SetManagerInContext(ManagerContext::kAudioManager, manager);
         SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
         const bool wasPlaying = IsWorldPlaying();
         SetIsWorldPlaying(true);
@@ -458,9 +470,67 @@ namespace
             DestroyObjectChecked(object);
         DeleteObject(clip);
         SetIsWorldPlaying(wasPlaying);
-        SetManagerInContext(ManagerContext::kAudioManager, before);
-        DeleteObject(manager);
-        FMOD::InstallCaptureDevice(nullptr);
+    }
+
+    // Over real frames the low-pass level curve follows the source's distance from the listener: near the
+    // listener a 4000 Hz tone passes, at the max distance the cutoff is 10 Hz and the tone is gone.
+    TEST_F(PlayerLoopTest, ALowPassCurveFollowsTheSourceOverFrames)
+    {
+        CapturedAudio audio;
+        FMOD::CaptureDevice& capture = audio.capture;
+        AudioManager* manager = audio.manager;
+        ASSERT_NE(nullptr, manager->GetSystem());
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+
+        AudioClip* clip = NerraTest::NewObject<AudioClip>();
+        ASSERT_TRUE(clip->InitFromScript("tone", 44100, 1, 44100, true, false));
+        std::vector<float> tone;
+        for (int n = 0; n < 44100; ++n)
+            tone.push_back(0.5f * float(std::sin(2 * 3.14159265358979 * 4000 * n / 44100.0)));
+        clip->SetData(tone.data(), 44100, 0);
+        Nerra::GameObject* camera = PlayerTest::NewRecordedGameObject("camera");
+        AddComponentUnchecked(*camera, ClassID::AudioListener, nullptr, nullptr);
+        Nerra::GameObject* speaker = PlayerTest::NewRecordedGameObject("speaker");
+        speaker->SetActive(false);
+        speaker->GetTransformPtr()->SetPosition(Vector3f(0, 0, 0.5f));
+        AudioSource* source =
+            static_cast<AudioSource*>(AddComponentUnchecked(*speaker, ClassID::AudioSource, nullptr, nullptr));
+        source->SetClip(clip);
+        source->SetLoop(true);
+        source->SetMaxDistance(10);
+        AudioLowPassFilter* filter = static_cast<AudioLowPassFilter*>(
+            AddComponentUnchecked(*speaker, ClassID::AudioLowPassFilter, nullptr, nullptr));
+        const Keyframe keys[2] = { Keyframe(0, 0), Keyframe(1, 1) };
+        filter->GetLevelCurve().Assign(keys, keys + 2);
+        speaker->SetActive(true);  // plays on awake
+        ASSERT_TRUE(source->IsPlaying());
+
+        const auto peak = [&capture] {
+            capture.Clear();
+            // The 10 Hz filter's state from before the change takes about 20000 frames to die away.
+            EXPECT_EQ(FMOD::kOk, capture.Advance(400));
+            float most = 0;
+            for (size_t n = 22000; n < capture.Frames(); ++n)
+                most = std::max(most, std::fabs(capture.Samples()[2 * n]));
+            return most;
+        };
+        PlayerLoop();
+        EXPECT_FLOAT_EQ(22000.0f - 21990.0f * filter->GetLevelCurve().Evaluate(0.05f), filter->GetCutoffFrequency())
+            << "at 0.5 of the max distance 10";
+        const float near = peak();
+        EXPECT_GT(near, 0.3f);
+        speaker->GetTransformPtr()->SetPosition(Vector3f(0, 0, 10));
+        g_Now = 0.05;
+        PlayerLoop();
+        EXPECT_EQ(10.0f, filter->GetCutoffFrequency());
+        EXPECT_LT(peak(), 1e-4f * near);
+
+        DestroyObjectChecked(speaker);
+        DestroyObjectChecked(camera);
+        DeleteObject(clip);
+        SetIsWorldPlaying(wasPlaying);
     }
 
     TEST_F(PlayerLoopTest, AfterAPauseTheNextFrameAdvancesOneFixedStep)
