@@ -1,0 +1,95 @@
+#pragma once
+// A Detour mesh and query over a container baked from the baker's text form or description.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Navigation/Detour/DetourNavMeshQuery.h"
+#include "Tools/NavMeshBaker/NavMeshBaker.h"
+
+namespace NerraTest
+{
+    class BakedMesh
+    {
+    public:
+        explicit BakedMesh(const std::string& text, int searchNodes = 2048)
+        {
+            NavMeshBaker::Description description;
+            std::string error;
+            EXPECT_TRUE(NavMeshBaker::Parse(text, description, error)) << error;
+            Build(description, searchNodes);
+        }
+        explicit BakedMesh(const NavMeshBaker::Description& description, int searchNodes = 2048)
+        {
+            Build(description, searchNodes);
+        }
+        ~BakedMesh()
+        {
+            dtFreeNavMeshQuery(query);
+            dtFreeNavMesh(mesh);
+        }
+        BakedMesh(const BakedMesh&) = delete;
+        BakedMesh& operator=(const BakedMesh&) = delete;
+
+        // The polygon under the point (within 0.1 up and down), 0 when none.
+        dtPolyRef PolyAt(float x, float y, float z) const
+        {
+            const float center[3] = {x, y, z};
+            const float extents[3] = {0.01f, 0.1f, 0.01f};
+            dtPolyRef ref = 0;
+            query->findNearestPoly(center, extents, &filter, &ref, nullptr);
+            return ref;
+        }
+        // The reference of polygon index in the tile of slot tileSlot.
+        dtPolyRef Poly(int tileSlot, int index) const
+        {
+            return mesh->getPolyRefBase(mesh->getTile(tileSlot)) | dtPolyRef(index);
+        }
+
+        dtNavMesh* mesh = nullptr;
+        dtNavMeshQuery* query = nullptr;
+        dtQueryFilter filter;
+
+    private:
+        void Build(const NavMeshBaker::Description& description, int searchNodes)
+        {
+            std::vector<uint8_t> container;
+            std::string error;
+            ASSERT_TRUE(NavMeshBaker::BakeContainer(description, container, error)) << error;
+            mesh = dtAllocNavMesh();
+            ASSERT_TRUE(dtStatusSucceed(mesh->init(container.data(), container.size())));
+            query = dtAllocNavMeshQuery();
+            ASSERT_TRUE(dtStatusSucceed(query->init(mesh, searchNodes)));
+        }
+    };
+
+    // Three 10 x 10 tiles along x of 1 x 1 quads, with a wall across the middle tile at x 15..16 that leaves a
+    // gap only in the top row: a search from the left tile to the right one expands well over 100 nodes.
+    inline NavMeshBaker::Description ThreeTileMaze()
+    {
+        NavMeshBaker::Description d;
+        d.origin = Vector3f(0, 0, 0);
+        d.tileWidth = 10;
+        d.tileHeight = 10;
+        for (int t = 0; t < 3; ++t)
+        {
+            NavMeshBaker::Tile tile;
+            tile.x = t;
+            tile.y = 0;
+            for (int z = 0; z < 10; ++z)
+                for (int x = t * 10; x < t * 10 + 10; ++x)
+                {
+                    if (x == 15 && z < 9)
+                        continue;
+                    NavMeshBaker::Polygon p;
+                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 1)),
+                                Vector3f(float(x + 1), 0, float(z + 1)), Vector3f(float(x + 1), 0, float(z))};
+                    tile.polygons.push_back(p);
+                }
+            d.tiles.push_back(tile);
+        }
+        return d;
+    }
+}
