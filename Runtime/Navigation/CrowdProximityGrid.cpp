@@ -9,13 +9,14 @@ namespace
 {
     const uint16_t kEnd = 0xffff;
 
-    // Clamped so that no float converts out of range (NaN counts as 0).
+    // Clamped to the 16 bits an item stores, so that no float converts out of range and far cells do not
+    // alias near ones (NaN counts as 0).
     int Cell(float coordinate, float inverseSize)
     {
         const float c = std::floor(coordinate * inverseSize);
         if (!(c == c))
             return 0;
-        return c < -1073741824.0f ? -1073741824 : (c > 1073741824.0f ? 1073741824 : int(c));
+        return c < -32768.0f ? -32768 : (c > 32767.0f ? 32767 : int(c));
     }
 }
 

@@ -23,6 +23,7 @@ public:
     void AddItem(uint16_t id, float minX, float minZ, float maxX, float maxZ);
     // The ids in the cells of the bounds (clamped to what was inserted), at most maxIds, each once; one cell's
     // chain is reported as it stands. Direction bit 0 visits x from high to low, bit 1 z from high to low.
+    // The work grows with the cells of the clamped box: the crowd's boxes span at most two cells per axis.
     int QueryItems(float minX, float minZ, float maxX, float maxZ, uint16_t* ids, int maxIds,
                    int directionFlags) const;
 
