@@ -3,6 +3,48 @@
 
 #include "Runtime/Navigation/Detour/DetourNavMesh.h"
 
+// Logging and timing hooks handed to Detour work; the base does nothing. The timer calls run only while the
+// timer switch is on.
+class dtContext
+{
+public:
+    explicit dtContext(bool state = true) : m_logEnabled(state), m_timerEnabled(state) {}
+    virtual ~dtContext() {}
+
+    void startTimer(int label)
+    {
+        if (m_timerEnabled)
+            doStartTimer(label);
+    }
+    void stopTimer(int label)
+    {
+        if (m_timerEnabled)
+            doStopTimer(label);
+    }
+    int getAccumulatedTime(int label) const { return m_timerEnabled ? doGetAccumulatedTime(label) : -1; }
+    void enableTimer(bool state) { m_timerEnabled = state; }
+
+protected:
+    virtual void doResetLog() {}
+    virtual void doLog(int category, const char* message, int length)
+    {
+        (void)category;
+        (void)message;
+        (void)length;
+    }
+    virtual void doResetTimers() {}
+    virtual void doStartTimer(int label) { (void)label; }
+    virtual void doStopTimer(int label) { (void)label; }
+    virtual int doGetAccumulatedTime(int label) const
+    {
+        (void)label;
+        return -1;
+    }
+
+    bool m_logEnabled;
+    bool m_timerEnabled;
+};
+
 // 32 layer costs and an include mask over the polygons' layer bits.
 class dtQueryFilter
 {

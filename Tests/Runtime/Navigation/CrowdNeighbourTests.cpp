@@ -53,7 +53,7 @@ namespace
                 Insert(uint16_t(agentBodies.size() + i), o.position, o.velocity, o.radius);
             }
             context = {nullptr, &grid, nullptr, agents.data(), obstacles.data(), active.data(),
-                       activeObstacles.data(), int(active.size()), int(activeObstacles.size())};
+                       activeObstacles.data(), int(active.size()), int(activeObstacles.size()), nullptr};
         }
 
         void Insert(uint16_t id, const float* p, const float* v, float r)

@@ -92,4 +92,30 @@ namespace NerraTest
         }
         return d;
     }
+
+    // Three tiles of 1 x 1 quads with every fifth column closed but for one row, at the top and the bottom in
+    // turn: the way across winds up and down.
+    inline NavMeshBaker::Description SerpentineMaze()
+    {
+        NavMeshBaker::Description d;
+        d.tileWidth = 10;
+        d.tileHeight = 10;
+        for (int t = 0; t < 3; ++t)
+        {
+            NavMeshBaker::Tile tile;
+            tile.x = t;
+            for (int z = 0; z < 10; ++z)
+                for (int x = t * 10; x < t * 10 + 10; ++x)
+                {
+                    if (x % 5 == 4 && x < 29 && ((x / 5) % 2 == 0 ? z < 9 : z > 0))
+                        continue;
+                    NavMeshBaker::Polygon p;
+                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 1)),
+                                Vector3f(float(x + 1), 0, float(z + 1)), Vector3f(float(x + 1), 0, float(z))};
+                    tile.polygons.push_back(p);
+                }
+            d.tiles.push_back(tile);
+        }
+        return d;
+    }
 }
