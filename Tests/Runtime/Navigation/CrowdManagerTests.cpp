@@ -357,3 +357,94 @@ TEST(CrowdManager, JobSlicesGiveTheSameCrowdAsOneSliceAndAllocateNothing)
     EXPECT_EQ(std::memcmp(sliced.state.data(), single.state.data(), sizeof(float) * sliced.state.size()), 0);
     EXPECT_EQ(sliced.paths, single.paths);
 }
+
+TEST(CrowdManager, TwoAgentsOnOneSpotArePushedApartAlongTheirDesiredVelocitiesPerpendicular)
+{
+    Crowd c(Floor());
+    const int a = c.Add(11, 0, 11), b = c.Add(11, 0, 11);
+    ASSERT_TRUE(c.Request(a, 39, 11));
+    ASSERT_TRUE(c.Request(b, 39, 11));
+    c.crowd.Update(1.0f / 30.0f, nullptr);
+    const CrowdAgent* first = c.crowd.GetAgent(a);
+    const CrowdAgent* second = c.crowd.GetAgent(b);
+    ASSERT_FLOAT_EQ(first->desiredVelocity[0], 3.5f);
+    // First iteration: 0.01 × (desired z, −desired x) for the lower slot, the opposite for the higher one,
+    // 0.07 apart; then three overlap pushes of (1 − d) × 0.5 × 0.7 each way.
+    float d = 0.01f * 3.5f * 2;
+    for (int i = 0; i < 3; ++i)
+        d += 2 * (1 - d) * 0.5f * 0.7f;
+    EXPECT_NEAR(first->position[2], 11 - d / 2, 1e-4f);
+    EXPECT_NEAR(second->position[2], 11 + d / 2, 1e-4f);
+    EXPECT_EQ(first->position[0], 11.0f);
+    EXPECT_EQ(second->position[0], 11.0f);
+}
+
+TEST(CrowdManager, TheProfilerTimesTwoStagesOnlyWithItsTimerSwitchOn)
+{
+    struct Recording : CrowdProfiler
+    {
+        void doStartTimer(int label) override { calls.push_back(label); }
+        void doStopTimer(int label) override { calls.push_back(-label); }
+        std::vector<int> calls;
+    };
+    Crowd c(Floor());
+    c.Add(5, 0, 5);
+    Recording profiler;
+    EXPECT_EQ(profiler.getAccumulatedTime(6), -1);
+    c.crowd.Update(0.02f, &profiler);
+    EXPECT_EQ(profiler.calls, (std::vector<int>{6, -6, 4, -4}));
+    profiler.calls.clear();
+    profiler.enableTimer(false);
+    c.crowd.Update(0.02f, &profiler);
+    EXPECT_TRUE(profiler.calls.empty());
+}
+
+TEST(CrowdManager, ParametersLayerCostsStopsAndResets)
+{
+    Crowd c(Floor());
+    const int a = c.Add(5, 0, 5);
+    ASSERT_TRUE(c.Request(a, 30, 15));
+    c.crowd.Update(0.1f, nullptr);
+    ASSERT_GT(c.crowd.GetAgent(a)->corridor.GetPathCount(), 1);
+    EXPECT_FALSE(c.crowd.GetAgent(a)->corridor.IsStale());
+    // A new layer mask marks the path stale.
+    CrowdAgentParams p = Params();
+    p.layerMask = 1;
+    c.crowd.UpdateAgentParameters(a, p);
+    EXPECT_TRUE(c.crowd.GetAgent(a)->corridor.IsStale());
+    EXPECT_EQ(c.crowd.GetAgentFilter(a)->getIncludeFlags(), 1u);
+    // Layer costs: at most 32, none for a count below 1.
+    std::vector<float> costs(40, 2.0f);
+    c.crowd.SetAgentLayerCosts(a, costs.data(), 0);
+    EXPECT_EQ(c.crowd.GetAgentFilter(a)->getAreaCost(0), 1.0f);
+    c.crowd.SetAgentLayerCosts(a, costs.data(), 40);
+    EXPECT_EQ(c.crowd.GetAgentFilter(a)->getAreaCost(31), 2.0f);
+    // A stopped agent wants no speed.
+    c.crowd.StopAgent(a);
+    c.crowd.Update(0.1f, nullptr);
+    EXPECT_EQ(c.crowd.GetAgent(a)->desiredSpeed, 0.0f);
+    c.crowd.ResumeAgent(a);
+    c.crowd.Update(0.1f, nullptr);
+    EXPECT_EQ(c.crowd.GetAgent(a)->desiredSpeed, 3.5f);
+    // Reset: idle, one polygon, no distance known.
+    c.crowd.ResetMoveTarget(a);
+    EXPECT_EQ(c.crowd.GetAgent(a)->state, kCrowdAgentIdle);
+    EXPECT_EQ(c.crowd.GetAgent(a)->corridor.GetPathCount(), 1);
+    EXPECT_EQ(c.crowd.GetAgent(a)->remainingDistance, -1.0f);
+    // An idle agent moved by hand takes its corridor along.
+    const float there[3] = {7, 0, 5};
+    c.crowd.SetAgentPosition(a, there);
+    EXPECT_EQ(c.crowd.GetAgent(a)->corridor.GetPos()[0], 7.0f);
+    EXPECT_EQ(c.crowd.GetAgent(a)->corridor.GetFirstPoly(), c.baked.PolyAt(7, 0, 5));
+    // Resync after the mesh changed: on the nearest polygon, stale and partial.
+    EXPECT_TRUE(c.crowd.ResyncAgent(a));
+    EXPECT_TRUE(c.crowd.GetAgent(a)->corridor.IsStale());
+    EXPECT_TRUE(c.crowd.GetAgent(a)->corridor.IsPartial());
+    // Invalid handles are refused quietly.
+    EXPECT_FALSE(c.crowd.RequestMoveTarget(-1, 0, there));
+    EXPECT_FALSE(c.crowd.RequestMoveTarget(99, 0, there));
+    int bad = 99;
+    c.crowd.RemoveAgent(bad);
+    EXPECT_EQ(bad, 99);
+    EXPECT_EQ(c.crowd.GetAgentFilter(99), nullptr);
+}
