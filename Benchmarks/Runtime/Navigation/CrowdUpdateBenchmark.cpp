@@ -25,14 +25,7 @@ namespace
         {
             NavMeshBaker::Tile tile;
             tile.x = t;
-            for (int z = 0; z < 30; z += 2)
-                for (int x = t * 20; x < t * 20 + 20; x += 2)
-                {
-                    NavMeshBaker::Polygon p;
-                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 2)),
-                                Vector3f(float(x + 2), 0, float(z + 2)), Vector3f(float(x + 2), 0, float(z))};
-                    tile.polygons.push_back(p);
-                }
+            NavMeshBaker::AddQuadGrid(tile, t * 20, 0, t * 20 + 20, 30, 2);
             d.tiles.push_back(tile);
         }
         std::vector<uint8_t> container;

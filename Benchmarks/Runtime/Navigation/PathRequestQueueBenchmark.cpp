@@ -26,16 +26,9 @@ namespace
         {
             NavMeshBaker::Tile tile;
             tile.x = t;
-            for (int z = 0; z < 10; ++z)
-                for (int x = t * 10; x < t * 10 + 10; ++x)
-                {
-                    if (x % 5 == 4 && x < 29 && ((x / 5) % 2 == 0 ? z < 9 : z > 0))
-                        continue;
-                    NavMeshBaker::Polygon p;
-                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 1)),
-                                Vector3f(float(x + 1), 0, float(z + 1)), Vector3f(float(x + 1), 0, float(z))};
-                    tile.polygons.push_back(p);
-                }
+            NavMeshBaker::AddQuadGrid(tile, t * 10, 0, t * 10 + 10, 10, 1, 0.0f, [](int x, int z) {
+                return !(x % 5 == 4 && x < 29 && ((x / 5) % 2 == 0 ? z < 9 : z > 0));
+            });
             d.tiles.push_back(tile);
         }
         return d;

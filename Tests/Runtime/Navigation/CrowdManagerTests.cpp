@@ -24,28 +24,13 @@ namespace
         {
             NavMeshBaker::Tile tile;
             tile.x = t;
-            for (int z = 0; z < 20; z += 2)
-                for (int x = t * 20; x < t * 20 + 20; x += 2)
-                {
-                    NavMeshBaker::Polygon p;
-                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 2)),
-                                Vector3f(float(x + 2), 0, float(z + 2)), Vector3f(float(x + 2), 0, float(z))};
-                    tile.polygons.push_back(p);
-                }
+            NavMeshBaker::AddQuadGrid(tile, t * 20, 0, t * 20 + 20, 20, 2);
             d.tiles.push_back(tile);
         }
         return d;
     }
 
-    // Two floors split by a gap at x 8..12, crossed by one link at z 5.
-    const char* const kLinkedGap =
-        "grid 0 0 0 10 10\n"
-        "agent 2 0.5 0.5\n"
-        "tile 0 0\n"
-        "poly 0  0 0 0  0 0 10  8 0 10  8 0 0\n"
-        "link 7 0 5  13 0 5  radius 1\n"
-        "tile 1 0\n"
-        "poly 0  12 0 0  12 0 10  20 0 10  20 0 0\n";
+    const char* const kLinkedGap = NerraTest::kLinkedGapMesh;
 
     CrowdAgentParams Params(unsigned char flags = kCrowdObstacleAvoidance | kCrowdAutoTraverseOffMeshLink,
                             int priority = 50)

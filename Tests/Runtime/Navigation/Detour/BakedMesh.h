@@ -11,6 +11,16 @@
 
 namespace NerraTest
 {
+    // Two floors of two tiles with a gap between x 8 and 12 bridged at z 5 by a link both ways.
+    inline const char* const kLinkedGapMesh =
+        "grid 0 0 0 10 10\n"
+        "agent 2 0.5 0.5\n"
+        "tile 0 0\n"
+        "poly 0  0 0 0  0 0 10  8 0 10  8 0 0\n"
+        "link 7 0 5  13 0 5  radius 1\n"
+        "tile 1 0\n"
+        "poly 0  12 0 0  12 0 10  20 0 10  20 0 0\n";
+
     class BakedMesh
     {
     public:
@@ -70,24 +80,12 @@ namespace NerraTest
     inline NavMeshBaker::Description ThreeTileMaze()
     {
         NavMeshBaker::Description d;
-        d.origin = Vector3f(0, 0, 0);
-        d.tileWidth = 10;
-        d.tileHeight = 10;
         for (int t = 0; t < 3; ++t)
         {
             NavMeshBaker::Tile tile;
             tile.x = t;
-            tile.y = 0;
-            for (int z = 0; z < 10; ++z)
-                for (int x = t * 10; x < t * 10 + 10; ++x)
-                {
-                    if (x == 15 && z < 9)
-                        continue;
-                    NavMeshBaker::Polygon p;
-                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 1)),
-                                Vector3f(float(x + 1), 0, float(z + 1)), Vector3f(float(x + 1), 0, float(z))};
-                    tile.polygons.push_back(p);
-                }
+            NavMeshBaker::AddQuadGrid(tile, t * 10, 0, t * 10 + 10, 10, 1, 0.0f,
+                                      [](int x, int z) { return !(x == 15 && z < 9); });
             d.tiles.push_back(tile);
         }
         return d;
@@ -98,22 +96,13 @@ namespace NerraTest
     inline NavMeshBaker::Description SerpentineMaze()
     {
         NavMeshBaker::Description d;
-        d.tileWidth = 10;
-        d.tileHeight = 10;
         for (int t = 0; t < 3; ++t)
         {
             NavMeshBaker::Tile tile;
             tile.x = t;
-            for (int z = 0; z < 10; ++z)
-                for (int x = t * 10; x < t * 10 + 10; ++x)
-                {
-                    if (x % 5 == 4 && x < 29 && ((x / 5) % 2 == 0 ? z < 9 : z > 0))
-                        continue;
-                    NavMeshBaker::Polygon p;
-                    p.points = {Vector3f(float(x), 0, float(z)), Vector3f(float(x), 0, float(z + 1)),
-                                Vector3f(float(x + 1), 0, float(z + 1)), Vector3f(float(x + 1), 0, float(z))};
-                    tile.polygons.push_back(p);
-                }
+            NavMeshBaker::AddQuadGrid(tile, t * 10, 0, t * 10 + 10, 10, 1, 0.0f, [](int x, int z) {
+                return !(x % 5 == 4 && x < 29 && ((x / 5) % 2 == 0 ? z < 9 : z > 0));
+            });
             d.tiles.push_back(tile);
         }
         return d;

@@ -29,15 +29,7 @@ namespace
         "poly 0  20 0 0  20 0 10  30 0 10  30 0 0\n"
         "poly 0  34 0 0  34 0 10  40 0 10  40 0 0\n";
 
-    // Two floors of two tiles with a gap between x 8 and 12 bridged by a link.
-    const char* const kLinkedGap =
-        "grid 0 0 0 10 10\n"
-        "agent 2 0.5 0.5\n"
-        "tile 0 0\n"
-        "poly 0  0 0 0  0 0 10  8 0 10  8 0 0\n"
-        "link 7 0 5  13 0 5  radius 1\n"
-        "tile 1 0\n"
-        "poly 0  12 0 0  12 0 10  20 0 10  20 0 0\n";
+    const char* const kLinkedGap = NerraTest::kLinkedGapMesh;
 
     std::vector<dtPolyRef> Search(dtNavMeshQuery& query, dtPolyRef start, dtPolyRef end, const float* a,
                                   const float* b, const dtQueryFilter& filter, dtStatus* status = nullptr,
