@@ -433,3 +433,59 @@ TEST(CrowdManager, ParametersLayerCostsStopsAndResets)
     EXPECT_EQ(bad, 99);
     EXPECT_EQ(c.crowd.GetAgentFilter(99), nullptr);
 }
+
+TEST(CrowdManager, HeadOnInACorridorAndTheHighestPriorityKeepsItsCourse)
+{
+    NavMeshBaker::Description corridor;
+    corridor.tileWidth = 40;
+    corridor.tileHeight = 4;
+    NavMeshBaker::Tile tile;
+    NavMeshBaker::AddQuadGrid(tile, 0, 0, 40, 4, 2);
+    corridor.tiles.push_back(tile);
+    Crowd c(corridor);
+    const CrowdAgentParams braking = Params(kCrowdObstacleAvoidance | kCrowdAutoBraking);
+    const int a = c.Add(2, 0, 2, braking), b = c.Add(38, 0, 2, braking);
+    ASSERT_TRUE(c.Request(a, 38, 2));
+    ASSERT_TRUE(c.Request(b, 2, 2));
+    for (int frame = 0; frame < 450; ++frame)
+        c.crowd.Update(1.0f / 30.0f, nullptr);
+    EXPECT_NEAR(c.crowd.GetAgent(a)->position[0], 38.0f, 0.05f);
+    EXPECT_NEAR(c.crowd.GetAgent(b)->position[0], 2.0f, 0.05f);
+
+    // Side by side toward the same end: the priority-99 agent's desired velocity has no separation in it, the
+    // other's does.
+    Crowd f(corridor);
+    const int vip = f.Add(2, 0, 1.5f, Params(kCrowdObstacleAvoidance, 99));
+    const int other = f.Add(2, 0, 2.5f, Params(kCrowdObstacleAvoidance, 50));
+    ASSERT_TRUE(f.Request(vip, 38, 1.5f));
+    ASSERT_TRUE(f.Request(other, 38, 2.5f));
+    f.crowd.Update(1.0f / 30.0f, nullptr);
+    f.crowd.Update(1.0f / 30.0f, nullptr);
+    EXPECT_EQ(f.crowd.GetAgent(vip)->desiredVelocity[2], 0.0f);
+    EXPECT_GT(f.crowd.GetAgent(other)->desiredVelocity[2], 0.0f);
+}
+
+TEST(CrowdManager, TheHeightHookReachesTheSharedAndTheJobQueries)
+{
+    struct Raised : dtHeightQuery
+    {
+        dtStatus getHeight(const dtMeshTile*, const dtPoly*, const float*, float* h) const override
+        {
+            *h = 0.25f;
+            return DT_SUCCESS;
+        }
+    } raised;
+    Crowd c(Floor());
+    const int a = c.Add(5, 0, 5);
+    c.crowd.SetHeightQuery(&raised);
+    ASSERT_TRUE(c.Request(a, 30, 5));
+    for (int frame = 0; frame < 3; ++frame)
+        c.crowd.Update(1.0f / 30.0f, nullptr);
+    // Phase 8 moves the corridor with a per-job query: its heights come from the hook.
+    EXPECT_EQ(c.crowd.GetAgent(a)->position[1], 0.25f);
+    float h = 0;
+    EXPECT_EQ(c.crowd.GetNavMeshQuery()->getPolyHeight(c.baked.PolyAt(5, 0, 5), c.crowd.GetAgent(a)->position, &h),
+              DT_SUCCESS);
+    EXPECT_EQ(h, 0.25f);
+    EXPECT_EQ(c.crowd.GetPathQueue().GetQuery()->getHeightQuery(), &raised);
+}
