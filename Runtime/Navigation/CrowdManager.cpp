@@ -1535,9 +1535,26 @@ void CrowdManager::MoveOffMesh(float deltaTime)
     }
 }
 
+bool CrowdManager::BindJobQueries()
+{
+    // The per-job queries are shared by every crowd: another crowd may have bound them to its mesh or freed them.
+    const dtNavMesh* mesh = m_NavQuery->getAttachedNavMesh();
+    for (dtNavMeshQuery*& query : s_JobQueries)
+    {
+        if (query == nullptr)
+            query = dtAllocNavMeshQuery();
+        if (query == nullptr)
+            return false;
+        if (query->getAttachedNavMesh() != mesh && dtStatusFailed(query->init(mesh, 0)))
+            return false;
+        query->setHeightQuery(m_NavQuery->getHeightQuery());
+    }
+    return true;
+}
+
 void CrowdManager::Update(float deltaTime, CrowdProfiler* profiler)
 {
-    if (m_NavQuery == nullptr || !PrepareUpdate(deltaTime, profiler))
+    if (m_NavQuery == nullptr || !BindJobQueries() || !PrepareUpdate(deltaTime, profiler))
         return;
 
     s_Context = {m_AvoidanceParams, m_Grid, m_Filters, m_Agents, m_Obstacles, m_ActiveAgents, m_ActiveObstacles,

@@ -242,6 +242,7 @@ private:
     CrowdMoveRequest* FindOrAddMoveRequest(int handle);
     bool ValidHandle(int handle) const { return handle >= 0 && handle < m_AgentCapacity && m_Agents[handle].active; }
 
+    bool BindJobQueries();
     bool PrepareUpdate(float deltaTime, CrowdProfiler* profiler);
     void UpdateMoveRequests();
     void OptimizeTopology(float deltaTime);

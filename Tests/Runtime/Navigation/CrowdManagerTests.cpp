@@ -489,3 +489,25 @@ TEST(CrowdManager, TheHeightHookReachesTheSharedAndTheJobQueries)
     EXPECT_EQ(h, 0.25f);
     EXPECT_EQ(c.crowd.GetPathQueue().GetQuery()->getHeightQuery(), &raised);
 }
+
+TEST(CrowdManager, TwoCrowdsShareTheJobQueriesSafely)
+{
+    // The per-job queries are process-wide: a second crowd binds them to its mesh and its purge frees them;
+    // the first crowd's next update takes them back.
+    Crowd first(Floor());
+    const int a = first.Add(5, 0, 5);
+    ASSERT_TRUE(first.Request(a, 30, 5));
+    first.crowd.Update(1.0f / 30.0f, nullptr);
+    {
+        Crowd second(kLinkedGap);
+        const int b = second.Add(2, 0, 5);
+        ASSERT_TRUE(second.Request(b, 18, 5));
+        second.crowd.Update(1.0f / 30.0f, nullptr);
+        first.crowd.Update(1.0f / 30.0f, nullptr);
+        second.crowd.Update(1.0f / 30.0f, nullptr);
+    }
+    for (int frame = 0; frame < 30; ++frame)
+        first.crowd.Update(1.0f / 30.0f, nullptr);
+    EXPECT_TRUE(first.crowd.GetAgent(a)->corridor.IsValid());
+    EXPECT_GT(first.crowd.GetAgent(a)->position[0], 7.0f);
+}
