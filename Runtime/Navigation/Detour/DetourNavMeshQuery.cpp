@@ -485,14 +485,14 @@ namespace
         return true;
     }
 
-    // A piece of a polygon edge, as fractions from the edge's first vertex to its second, with the polygon
+    // A span of a polygon edge, as fractions from the edge's first vertex to its second, with the polygon
     // beyond it (0 for a wall).
-    struct EdgePiece
+    struct EdgeSpan
     {
         float t0, t1;
         dtPolyRef ref;
     };
-    const int kMaxEdgePieces = 2 * 8 + 1;
+    const int kMaxEdgeSpans = 2 * 8 + 1;
 
     // The linked part of a border link as fractions from va to vb.
     void BorderLinkRange(const dtLink& link, const float* va, const float* vb, float& t0, float& t1)
@@ -511,8 +511,8 @@ namespace
         }
     }
 
-    // The pieces of edge j: an internal edge is one piece, a border edge its portals and the gaps between.
-    int EdgePieces(const dtMeshTile* tile, const dtPoly* poly, int j, EdgePiece* out)
+    // The spans of edge j: an internal edge is one span, a border edge its portals and the gaps between.
+    int EdgeSpans(const dtMeshTile* tile, const dtPoly* poly, int j, EdgeSpan* out)
     {
         const unsigned short nei = poly->neis[j];
         if ((nei & DT_EXT_LINK) == 0)
@@ -530,23 +530,23 @@ namespace
         }
         const float* va = &tile->verts[poly->verts[j] * 3];
         const float* vb = &tile->verts[poly->verts[(j + 1) % poly->vertCount] * 3];
-        EdgePiece portals[8];
+        EdgeSpan portals[8];
         int n = 0;
         for (uint32_t i = poly->firstLink; i != DT_NULL_LINK && n < 8; i = tile->links[i].next)
         {
             const dtLink& link = tile->links[i];
             if (link.edge != j || link.side == 0xff || link.ref == 0)
                 continue;
-            EdgePiece piece;
-            BorderLinkRange(link, va, vb, piece.t0, piece.t1);
-            piece.ref = link.ref;
+            EdgeSpan span;
+            BorderLinkRange(link, va, vb, span.t0, span.t1);
+            span.ref = link.ref;
             int at = n++;
-            while (at > 0 && portals[at - 1].t0 > piece.t0)
+            while (at > 0 && portals[at - 1].t0 > span.t0)
             {
                 portals[at] = portals[at - 1];
                 --at;
             }
-            portals[at] = piece;
+            portals[at] = span;
         }
         int count = 0;
         float at = 0.0f;
@@ -1060,22 +1060,22 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
         }
         for (int j = 0; j < n; ++j)
         {
-            EdgePiece pieces[kMaxEdgePieces];
-            const int pieceCount = EdgePieces(tile, poly, j, pieces);
+            EdgeSpan spans[kMaxEdgeSpans];
+            const int spanCount = EdgeSpans(tile, poly, j, spans);
             const float* va = &verts[j * 3];
             const float* vb = &verts[((j + 1) % n) * 3];
-            for (int k = 0; k < pieceCount; ++k)
+            for (int k = 0; k < spanCount; ++k)
             {
                 float a[3], b[3];
-                Lerp3(a, va, vb, pieces[k].t0);
-                Lerp3(b, va, vb, pieces[k].t1);
+                Lerp3(a, va, vb, spans[k].t0);
+                Lerp3(b, va, vb, spans[k].t1);
                 bool passable = false;
-                if (pieces[k].ref != 0)
+                if (spans[k].ref != 0)
                 {
                     const dtMeshTile* nt;
                     const dtPoly* np;
-                    passable = dtStatusSucceed(m_nav->getTileAndPolyByRef(pieces[k].ref, &nt, &np)) &&
-                               filter->passFilter(pieces[k].ref, nt, np);
+                    passable = dtStatusSucceed(m_nav->getTileAndPolyByRef(spans[k].ref, &nt, &np)) &&
+                               filter->passFilter(spans[k].ref, nt, np);
                 }
                 float t;
                 if (!passable)
@@ -1091,10 +1091,10 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
                 }
                 bool seen = false;
                 for (int s = 0; s < stepCount && !seen; ++s)
-                    seen = steps[s].ref == pieces[k].ref;
+                    seen = steps[s].ref == spans[k].ref;
                 if (seen || stepCount >= kMaxSteps || DistPtSegSqr2D(searchPos, a, b, t) > searchRadiusSqr)
                     continue;
-                steps[stepCount++] = {pieces[k].ref, current};
+                steps[stepCount++] = {spans[k].ref, current};
             }
         }
     }
@@ -1193,18 +1193,18 @@ dtStatus dtNavMeshQuery::raycastImpl(dtPolyRef startRef, const float* startPos, 
         Lerp3(hit, startPos, endPos, tmax);
         float s;
         DistPtSegSqr2D(hit, va, vb, s);
-        EdgePiece pieces[kMaxEdgePieces];
-        const int pieceCount = EdgePieces(tile, poly, segMax, pieces);
+        EdgeSpan spans[kMaxEdgeSpans];
+        const int spanCount = EdgeSpans(tile, poly, segMax, spans);
         dtPolyRef next = 0;
-        for (int k = 0; k < pieceCount && next == 0; ++k)
+        for (int k = 0; k < spanCount && next == 0; ++k)
         {
-            if (pieces[k].ref == 0 || s < pieces[k].t0 - 1e-4f || s > pieces[k].t1 + 1e-4f)
+            if (spans[k].ref == 0 || s < spans[k].t0 - 1e-4f || s > spans[k].t1 + 1e-4f)
                 continue;
             const dtMeshTile* nt;
             const dtPoly* np;
-            if (dtStatusSucceed(m_nav->getTileAndPolyByRef(pieces[k].ref, &nt, &np)) &&
-                filter->passFilter(pieces[k].ref, nt, np))
-                next = pieces[k].ref;
+            if (dtStatusSucceed(m_nav->getTileAndPolyByRef(spans[k].ref, &nt, &np)) &&
+                filter->passFilter(spans[k].ref, nt, np))
+                next = spans[k].ref;
         }
         addCost(entryT, tmax, tile, poly);
         if (next == 0)
@@ -1327,19 +1327,19 @@ dtStatus dtNavMeshQuery::getPolyWallSegments(dtPolyRef ref, float* segmentVerts,
     const int n = PolyVerts(tile, poly, verts);
     for (int j = 0; j < n; ++j)
     {
-        EdgePiece pieces[kMaxEdgePieces];
-        const int pieceCount = EdgePieces(tile, poly, j, pieces);
-        for (int k = 0; k < pieceCount; ++k)
+        EdgeSpan spans[kMaxEdgeSpans];
+        const int spanCount = EdgeSpans(tile, poly, j, spans);
+        for (int k = 0; k < spanCount; ++k)
         {
             if (count >= maxSegments)
             {
                 *segmentCount = count;
                 return DT_SUCCESS;
             }
-            Lerp3(&segmentVerts[count * 6], &verts[j * 3], &verts[((j + 1) % n) * 3], pieces[k].t0);
-            Lerp3(&segmentVerts[count * 6 + 3], &verts[j * 3], &verts[((j + 1) % n) * 3], pieces[k].t1);
+            Lerp3(&segmentVerts[count * 6], &verts[j * 3], &verts[((j + 1) % n) * 3], spans[k].t0);
+            Lerp3(&segmentVerts[count * 6 + 3], &verts[j * 3], &verts[((j + 1) % n) * 3], spans[k].t1);
             if (segmentRefs)
-                segmentRefs[count] = pieces[k].ref;
+                segmentRefs[count] = spans[k].ref;
             ++count;
         }
     }
