@@ -397,4 +397,20 @@ namespace NavMeshBaker
         }
         return true;
     }
+
+    void AddQuadGrid(Tile& tile, int x0, int z0, int x1, int z1, int cell, float y, bool (*keep)(int x, int z))
+    {
+        if (cell <= 0)
+            return;
+        for (int z = z0; z + cell <= z1; z += cell)
+            for (int x = x0; x + cell <= x1; x += cell)
+            {
+                if (keep != nullptr && !keep(x, z))
+                    continue;
+                Polygon p;
+                p.points = {Vector3f(float(x), y, float(z)), Vector3f(float(x), y, float(z + cell)),
+                            Vector3f(float(x + cell), y, float(z + cell)), Vector3f(float(x + cell), y, float(z))};
+                tile.polygons.push_back(p);
+            }
+    }
 }

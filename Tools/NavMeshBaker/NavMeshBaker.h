@@ -60,6 +60,10 @@ namespace NavMeshBaker
     // The data container; false with the error for non-convex polygons, more than 6 vertices or vertices
     // outside their tile.
     bool BakeContainer(const Description& description, std::vector<uint8_t>& container, std::string& error);
+    // Adds square polygons of the cell size at height y over x0..x1 and z0..z1 (in whole cells), leaving out
+    // the cells whose corner (x, z) keep refuses.
+    void AddQuadGrid(Tile& tile, int x0, int z0, int x1, int z1, int cell, float y = 0.0f,
+                     bool (*keep)(int x, int z) = nullptr);
     // Fills the asset's mesh data and heightmaps.
     bool BakeInto(const Description& description, NavMesh& mesh, std::string& error);
 }

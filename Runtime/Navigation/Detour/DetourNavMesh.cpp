@@ -247,7 +247,7 @@ void dtFindNearestPolyQuery::process(const dtMeshTile*, dtPolyRef* refs, const d
 }
 
 dtNavMesh::dtNavMesh()
-    : m_params(), m_maxTiles(0), m_saltBits(0), m_tileBits(0), m_polyBits(0), m_tiles(nullptr)
+    : m_params(), m_maxTiles(0), m_saltBits(0), m_tileBits(0), m_polyBits(0), m_tiles(nullptr), m_changeCounter(1)
 {
 }
 
@@ -403,6 +403,50 @@ bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
     const dtMeshTile* tile;
     const dtPoly* poly;
     return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
+}
+
+dtStatus dtNavMesh::getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef polyRef, float* startPos,
+                                                      float* endPos) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (dtStatusFailed(getTileAndPolyByRef(polyRef, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    // The connection's links name the ground polygon at each end (edge 0 the start, 1 the end).
+    int entered = -1;
+    for (uint32_t i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+    {
+        if (tile->links[i].ref == prevRef)
+        {
+            entered = tile->links[i].edge;
+            break;
+        }
+    }
+    if (entered != 0 && entered != 1)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    const float* a = &tile->verts[poly->verts[entered] * 3];
+    const float* b = &tile->verts[poly->verts[1 - entered] * 3];
+    std::memcpy(startPos, a, sizeof(float) * 3);
+    std::memcpy(endPos, b, sizeof(float) * 3);
+    return DT_SUCCESS;
+}
+
+bool dtNavMesh::arePolysLinked(dtPolyRef from, dtPolyRef to) const
+{
+    const dtMeshTile* fromTile;
+    const dtPoly* fromPoly;
+    const dtMeshTile* toTile;
+    const dtPoly* toPoly;
+    if (dtStatusFailed(getTileAndPolyByRef(from, &fromTile, &fromPoly)) ||
+        dtStatusFailed(getTileAndPolyByRef(to, &toTile, &toPoly)))
+        return false;
+    if (fromPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION && toPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+        return true;
+    for (uint32_t i = fromPoly->firstLink; i != DT_NULL_LINK; i = fromTile->links[i].next)
+        if (fromTile->links[i].ref == to)
+            return true;
+    return false;
 }
 
 dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result)

@@ -19,6 +19,8 @@ static const dtStatus DT_OUT_OF_MEMORY = 1u << 2;
 static const dtStatus DT_INVALID_PARAM = 1u << 3;
 static const dtStatus DT_PARTIAL_RESULT = 1u << 6;
 
+inline bool dtStatusInProgress(dtStatus status) { return (status & DT_IN_PROGRESS) != 0; }
+
 inline bool dtStatusSucceed(dtStatus status) { return (status & DT_SUCCESS) != 0; }
 inline bool dtStatusFailed(dtStatus status) { return (status & DT_FAILURE) != 0; }
 inline bool dtStatusDetail(dtStatus status, dtStatus detail) { return (status & detail) != 0; }
@@ -215,6 +217,22 @@ public:
     bool isValidPolyRef(dtPolyRef ref) const;
     dtPolyRef getPolyRefBase(const dtMeshTile* tile) const;
 
+    // The end points of an off-mesh connection in travel order when entered from prevRef: the end whose
+    // ground polygon is prevRef comes first. Fails when polyRef is no connection or prevRef is not linked to it.
+    dtStatus getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef polyRef, float* startPos,
+                                               float* endPos) const;
+    // Whether the mesh still links from to the next polygon to; ordinary polygons answer true, a step onto or
+    // off an off-mesh connection needs the link between the two.
+    bool arePolysLinked(dtPolyRef from, dtPolyRef to) const;
+
+    // Changes whenever off-mesh connections or their costs change; never 0.
+    uint32_t getChangeCounter() const { return m_changeCounter; }
+    void incrementChangeCounter()
+    {
+        if (++m_changeCounter == 0)
+            m_changeCounter = 1;
+    }
+
     // Polygons of the tile whose bounds overlap the box, handed to the callback.
     void queryPolygonsInTile(const dtMeshTile* tile, const float* qmin, const float* qmax,
                              dtQueryCallback& callback) const;
@@ -241,6 +259,7 @@ private:
     uint32_t m_tileBits;
     uint32_t m_polyBits;
     dtMeshTile* m_tiles;
+    uint32_t m_changeCounter;
 };
 
 // The tile and polygon bits of a reference for the maximum tile and polygon counts.
