@@ -56,11 +56,11 @@ struct ParticleSystemRuntimeState
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
     float maxScriptParticleSize = 0.0f;
     float time = 0.0f;
-    const SubEmitterTemplate* birthSubEmitters = nullptr;
+    SubEmitterTemplate* birthSubEmitters = nullptr;
     int32_t birthSubEmitterCount = 0;
-    const SubEmitterTemplate* collisionSubEmitters = nullptr;
+    SubEmitterTemplate* collisionSubEmitters = nullptr;
     int32_t collisionSubEmitterCount = 0;
-    const SubEmitterTemplate* deathSubEmitters = nullptr;
+    SubEmitterTemplate* deathSubEmitters = nullptr;
     int32_t deathSubEmitterCount = 0;
     PendingSubEmission* pendingSubEmissions = nullptr;
     int32_t pendingSubEmissionCount = 0;

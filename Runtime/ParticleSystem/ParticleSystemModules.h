@@ -326,6 +326,19 @@ public:
     PPtr<ParticleSystem> subEmitterDeath;
     PPtr<ParticleSystem> subEmitterDeath1;
 
+    // The kind's references that resolve to a live system; 0 for an unknown kind.
+    int GetSubEmitterCount(int kind) const;
+    // The kind's resolved systems, first then second, into out; answers how many (0 to 2).
+    int GetBirthSubEmitters(ParticleSystem** out) const;
+    int GetCollisionSubEmitters(ParticleSystem** out) const;
+    int GetDeathSubEmitters(ParticleSystem** out) const;
+    int GetSubEmitters(int kind, ParticleSystem** out) const;
+    // Six entries: zeroed, then the resolved birth, collision and death systems; answers how many.
+    int GetAllSubEmitters(ParticleSystem** out) const;
+    // The birth triggers of particles [from, to) after a step of dt, one per birth template of the frame.
+    void UpdateBirth(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer, size_t from, size_t to, float dt) const;
+
     static const char* GetTypeString() { return "SubModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
