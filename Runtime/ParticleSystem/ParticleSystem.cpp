@@ -74,6 +74,7 @@ ParticleSystem::~ParticleSystem()
     SyncJobs();
     RemoveFromUpdateList();
     FreeSubEmitterTemplates();
+    ExternalForcesModule::ReleaseWindZones(*m_State);
 }
 
 void ParticleSystem::InitializeClass()

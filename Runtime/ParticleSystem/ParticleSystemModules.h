@@ -118,6 +118,15 @@ public:
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
 
+    // The step's animated velocity of particles [from, to).
+    void Update(const ParticleUpdateContext& context) const;
+    // Closed form for every particle of the buffer at its age: displacement and animated velocity.
+    void UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer) const;
+    // The displacement range over a life of duration seconds; a world-space range is brought into the
+    // space of matrix (the emitter's local-to-world without scale).
+    void CalculateProceduralBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix, float duration) const;
+
     static const char* GetTypeString() { return "VelocityModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -142,6 +151,14 @@ public:
 
     ForceModule() { random.Seed(0); }
 
+    // Accelerates the velocity of particles [from, to) over the step; randomizePerFrame draws from the
+    // module's own generator, three values per particle in particle order.
+    void Update(const ParticleUpdateContext& context);
+    // Closed form for every particle of the buffer at its age: displacement and velocity change.
+    void UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer) const;
+    void CalculateProceduralBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix, float duration) const;
+
     static const char* GetTypeString() { return "ForceModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -162,6 +179,12 @@ class ExternalForcesModule : public ParticleSystemModule
 public:
     float multiplier = 1.0f;
 
+    // The frame's records of the wind sources, in list order (main thread).
+    static void PrepareWindZones(ParticleSystemRuntimeState& state);
+    static void ReleaseWindZones(ParticleSystemRuntimeState& state);
+    // The wind's push on the velocity of particles [from, to) over the step.
+    void Update(const ParticleUpdateContext& context) const;
+
     static const char* GetTypeString() { return "ExternalForcesModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -180,6 +203,9 @@ public:
     bool inWorldSpace = false;
     bool separateAxis = false;
     float dampen = 1.0f;
+
+    // Limits the velocity plus animated velocity of particles [from, to), changing the velocity only.
+    void Update(const ParticleUpdateContext& context) const;
 
     void Validate()
     {

@@ -122,6 +122,9 @@ void ParticleSystem::StepLoop(ParticleBuffer& buffer, size_t fromIndex, float st
         state.accumulatedTime -= step;
         // What a parent's sub-emitter wrote meanwhile joins the simulated particles.
         AppendSecondaryParticles(buffer);
+        // The wind finds its spherical sources by the bounds.
+        if (m_ExternalForcesModule->GetEnabled() && state.accumulatedTime >= step)
+            UpdateBounds(buffer);
     }
 }
 
@@ -138,9 +141,18 @@ void ParticleSystem::AppendSecondaryParticles(ParticleBuffer& buffer)
 
 void ParticleSystem::UpdateModulesIncremental(ParticleBuffer& buffer, size_t from, size_t to, float step)
 {
-    // The rotation, velocity, force, wind, velocity-limit and rotation-by-speed modules join here, in that
-    // order, as they are built; until then they count as disabled.
-    m_InitialModule.Update({ *m_MainSettings, *m_State, buffer, from, to, step });
+    // The rotation and rotation-by-speed modules join here, first and last, once built; until then they
+    // count as disabled.
+    const ParticleUpdateContext context = { *m_MainSettings, *m_State, buffer, from, to, step };
+    m_InitialModule.Update(context);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(context);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(context);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(context);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(context);
 }
 
 void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, float step)

@@ -150,7 +150,9 @@ void ParticleSystem::PreUpdate(float dt, bool fixedStep)
         state.pendingSubEmissionCapacity = capacity;
         state.pendingSubEmissionCount = 0;
     }
-    // The collision and wind snapshots join here with their modules.
+    // The collision snapshot joins here with its module.
+    if (m_ExternalForcesModule->GetEnabled())
+        ExternalForcesModule::PrepareWindZones(state);
 }
 
 void ParticleSystem::AssignRaycastBudgets()
@@ -248,7 +250,8 @@ void ParticleSystem::EndUpdate()
     FreeSubEmitterTemplates();
     // Triggers outside the frame's jobs go straight to the children again.
     state.threaded = 0;
-    // The collision and wind modules end their frame here once built.
+    // The collision module ends its frame here once built.
+    ExternalForcesModule::ReleaseWindZones(state);
     AppendSecondaryParticles(m_Particles);
     // The particle renderer takes the box from the bounds once it exists.
 }

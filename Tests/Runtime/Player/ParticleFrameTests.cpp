@@ -20,29 +20,13 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
+#include "Tests/Runtime/Player/ParticleFrameTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
-    double g_Now = 0.0;
-    double FakeNow() { return g_Now; }
-
-    void SetScalar(MinMaxCurve& curve, float value)
-    {
-        curve.scalar = value;
-        curve.BuildPolynomials();
-    }
-
-    ParticleSystemParticle Record(const Vector3f& position, float lifetime)
-    {
-        ParticleSystemParticle p = {};
-        p.position = position;
-        p.size = 1.0f;
-        p.lifetime = lifetime;
-        p.startLifetime = lifetime;
-        return p;
-    }
+    using namespace ParticleFrame;
 
     // Counts its updates and notes whether the particle jobs were still pending when it ran.
     class CountingEmitter : public LegacyParticleEmitter
@@ -60,76 +44,6 @@ namespace
         float lastDelta = 0.0f;
         bool sawJobsPending = false;
         LegacyEmitterNode* leaveOnUpdate = nullptr;
-    };
-
-    class ParticleFrameTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            PlayerTest::EnsureEngine();
-            hadScheduler = GetJobScheduler() != nullptr;
-            g_Now = 0.0;
-            TimeManager::SetRealTimeFunction(&FakeNow);
-            time = PlayerTest::ReplaceTimeManager();
-            time->SetCaptureFramerate(50);
-            savedQuality = GetQualitySettings();
-            quality = static_cast<QualitySettings*>(
-                Object::Produce(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-            quality->Reset();
-            SetManagerInContext(ManagerContext::kQualitySettings, quality);
-        }
-        void TearDown() override
-        {
-            for (Nerra::GameObject* gameObject : objects)
-                DestroyObjectChecked(gameObject);
-            objects.clear();
-            UseScheduler(hadScheduler ? -1 : 0);
-            SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
-            DeleteObject(quality);
-            SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-            DeleteObject(time);
-            TimeManager::SetRealTimeFunction(nullptr);
-        }
-
-        // workers < 0: the processor count's; 0: no scheduler, every job runs where it is added.
-        static void UseScheduler(int workers)
-        {
-            DestroyJobScheduler();
-            if (workers != 0)
-                CreateJobScheduler(workers);
-        }
-
-        ParticleSystem& NewSystem(uint32_t seed, const Vector3f& position = Vector3f(0, 0, 0))
-        {
-            Nerra::GameObject* gameObject = PlayerTest::NewRecordedGameObject("particles");
-            objects.push_back(gameObject);
-            gameObject->GetTransformPtr()->SetPosition(position);
-            NerraTest::LogCapture log;
-            std::string error;
-            ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentByName(*gameObject, "ParticleSystem", &error));
-            EXPECT_NE(system, nullptr) << error;
-            system->GetMainSettings().randomSeed = seed;
-            system->AwakeAfterLoad(4);
-            return *system;
-        }
-
-        void Frames(int count)
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                g_Now += 0.02;
-                PlayerLoop();
-            }
-        }
-
-        static bool Listed(const ParticleSystem& system) { return system.GetUpdateListIndex() >= 0; }
-
-        TimeManager* time = nullptr;
-        QualitySettings* quality = nullptr;
-        QualitySettings* savedQuality = nullptr;
-        std::vector<Nerra::GameObject*> objects;
-        bool hadScheduler = false;
     };
 
     // Every array of a buffer as bytes, in a fixed order.
@@ -159,7 +73,7 @@ TEST_F(ParticleFrameTest, FiftySystemsOnFourWorkersEndAsOnTheMainThreadAlone)
 {
     auto run = [this](int workers) {
         UseScheduler(workers);
-        g_Now = 0.0;
+        Now() = 0.0;
         time->ResetTime();
         time->SetCaptureFramerate(50);
         std::vector<ParticleSystem*> systems;
@@ -352,7 +266,7 @@ TEST_F(ParticleFrameTest, CollidingSystemsShareTheQualityLevelsRaycastBudget)
     std::vector<int> castingFrames;
     for (int frame = 1; frame <= 20; ++frame)
     {
-        g_Now += 0.02;
+        Now() += 0.02;
         time->Update();
         ParticleSystem::BeginUpdateAll();
         if (low.GetJobRaycastBudget() > 0)
@@ -378,7 +292,7 @@ TEST_F(ParticleFrameTest, TheLegacyListVisitsEveryEmitterAndLetsOneLeaveDuringIt
         }
         // The first takes itself out; the walk had read its successor already.
         emitters[0].leaveOnUpdate = &nodes[0];
-        g_Now += 0.02;
+        Now() += 0.02;
         time->Update();
         UpdateLegacyParticleEmitters();
         UpdateLegacyParticleEmitters();
@@ -429,7 +343,7 @@ TEST_F(ParticleLevelLoadTest, ASingleLoadRunsOneParticleFrameForTheLoadedSystems
     LegacyEmitterNode node;
     node.emitter = &emitter;
     GetLegacyEmitterList().PushBack(node);
-    g_Now += 0.02;
+    Now() += 0.02;
     time->Update();
     {
         NerraTest::LogCapture log;
