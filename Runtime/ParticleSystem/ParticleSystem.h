@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
+#include "Runtime/ParticleSystem/ParticleRenderData.h"
 #include "Runtime/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
@@ -117,9 +118,9 @@ public:
     void FlushPendingSubEmissions();
     // Whether the closed-form simulation runs this system; it does not exist yet.
     bool IsProcedural() const { return false; }
-    // The renderer's colour and size for particles [from, to): the particles' own, then the look modules'.
-    void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, float* sizes, size_t from,
-        size_t to) const;
+    // The renderer's colour, size and texture-sheet frame for particles [from, to): the particles' own
+    // colour and size, then the look modules'; the frames are zeroed while the sheet module is off.
+    void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ParticleRenderData& out, size_t from, size_t to) const;
 
     // Whether the stored modules allow the closed-form simulation.
     bool ComputeSupportsProcedural() const;

@@ -24,10 +24,16 @@ inline void ClampCurveScalarAtLeast(MinMaxCurve& curve, float min)
     curve.BuildPolynomials();
 }
 
+// The speed range's fraction of particle i's speed (velocity plus animated velocity), clamped to 0..1.
+float GetSpeedFraction(const ParticleBuffer& buffer, size_t i, const Vector2f& range);
+
 class SizeModule : public ParticleSystemModule
 {
 public:
     MinMaxCurve curve;
+
+    // sizes[i] times the curve at the particle's age, never below 0, for particles [from, to).
+    void UpdateNonIncremental(const ParticleBuffer& buffer, float* sizes, size_t from, size_t to) const;
 
     static const char* GetTypeString() { return "SizeModule"; }
     template<class TransferFunction>
@@ -43,6 +49,11 @@ class RotationModule : public ParticleSystemModule
 public:
     MinMaxCurve curve;
 
+    // Adds the curve at each particle's age to its rotational speed; nothing without that array.
+    void Update(const ParticleUpdateContext& context) const;
+    // Closed form: every particle's rotation grows by its turn from birth to its age.
+    void UpdateProcedural(const ParticleSystemRuntimeState& state, ParticleBuffer& buffer) const;
+
     static const char* GetTypeString() { return "RotationModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -56,6 +67,9 @@ class ColorModule : public ParticleSystemModule
 {
 public:
     MinMaxGradient gradient;
+
+    // colors[i] multiplied channel by channel by the gradient at the particle's age.
+    void UpdateNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t from, size_t to) const;
 
     static const char* GetTypeString() { return "ColorModule"; }
     template<class TransferFunction>
@@ -77,6 +91,9 @@ public:
     int32_t rowIndex = 0;
     float cycles = 1.0f;
     bool randomRow = true;
+
+    // The particle's place on the sheet, a fraction of all tiles in reading order, for particles [from, to).
+    void UpdateNonIncremental(const ParticleBuffer& buffer, float* frames, size_t from, size_t to) const;
 
     void GetNumTiles(int& outX, int& outY) const
     {
@@ -237,6 +254,8 @@ public:
     MinMaxCurve curve;
     Vector2f range = Vector2f(0.0f, 1.0f);
 
+    void UpdateNonIncremental(const ParticleBuffer& buffer, float* sizes, size_t from, size_t to) const;
+
     // The lower end is pushed down.
     void Validate() { range.x = std::min(range.x, range.y - 0.001f); }
 
@@ -256,6 +275,8 @@ public:
     MinMaxCurve curve;
     Vector2f range = Vector2f(0.0f, 1.0f);
 
+    void Update(const ParticleUpdateContext& context) const;
+
     // The upper end is pushed up.
     void Validate() { range.y = std::max(range.y, range.x + 0.001f); }
 
@@ -274,6 +295,8 @@ class ColorBySpeedModule : public ParticleSystemModule
 public:
     MinMaxGradient gradient;
     Vector2f range = Vector2f(0.0f, 1.0f);
+
+    void UpdateNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t from, size_t to) const;
 
     // The lower end is pushed down.
     void Validate() { range.x = std::min(range.x, range.y - 0.001f); }

@@ -141,10 +141,10 @@ void ParticleSystem::AppendSecondaryParticles(ParticleBuffer& buffer)
 
 void ParticleSystem::UpdateModulesIncremental(ParticleBuffer& buffer, size_t from, size_t to, float step)
 {
-    // The rotation and rotation-by-speed modules join here, first and last, once built; until then they
-    // count as disabled.
     const ParticleUpdateContext context = { *m_MainSettings, *m_State, buffer, from, to, step };
     m_InitialModule.Update(context);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(context);
     if (m_VelocityModule->GetEnabled())
         m_VelocityModule->Update(context);
     if (m_ForceModule->GetEnabled())
@@ -153,6 +153,8 @@ void ParticleSystem::UpdateModulesIncremental(ParticleBuffer& buffer, size_t fro
         m_ExternalForcesModule->Update(context);
     if (m_ClampVelocityModule->GetEnabled())
         m_ClampVelocityModule->Update(context);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(context);
 }
 
 void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, float step)
@@ -290,12 +292,27 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& buffer)
     state.boundsMax = boxMax + grow;
 }
 
-void ParticleSystem::UpdateModulesNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, float* sizes,
-    size_t from, size_t to) const
+void ParticleSystem::UpdateModulesNonIncremental(const ParticleBuffer& buffer, ParticleRenderData& out, size_t from,
+    size_t to) const
 {
-    // The colour, size and texture-sheet modules act on the copies once built.
-    std::copy(buffer.color.begin() + from, buffer.color.begin() + to, colors + from);
-    std::copy(buffer.size.begin() + from, buffer.size.begin() + to, sizes + from);
+    std::copy(buffer.color.begin() + from, buffer.color.begin() + to, out.colors + from);
+    std::copy(buffer.size.begin() + from, buffer.size.begin() + to, out.sizes + from);
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->UpdateNonIncremental(buffer, out.colors, from, to);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->UpdateNonIncremental(buffer, out.colors, from, to);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->UpdateNonIncremental(buffer, out.sizes, from, to);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->UpdateNonIncremental(buffer, out.sizes, from, to);
+    if (!m_UVModule->GetEnabled())
+    {
+        if (out.frames != nullptr)
+            std::fill(out.frames + from, out.frames + std::min(to, out.capacity), 0.0f);
+        return;
+    }
+    out.ReserveFrames(to);
+    m_UVModule->UpdateNonIncremental(buffer, out.frames, from, to);
 }
 
 void ParticleSystem::KeepPlayingForEmitted()
