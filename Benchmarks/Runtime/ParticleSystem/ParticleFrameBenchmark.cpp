@@ -13,9 +13,13 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
+    // The systems ask for a renderer this program cannot make; the console stays quiet meanwhile.
+    int Silent(int, const char*, va_list) { return 0; }
+
     using NerraBench::Seconds;
 
     const int kSystems = 200;
@@ -43,6 +47,7 @@ namespace
             time->ResetTime();
             time->SetCaptureFramerate(60);
             SetIsWorldPlaying(true);
+            SetConsolePrintHook(&Silent);
             for (int i = 0; i < kSystems; ++i)
             {
                 Nerra::GameObject* gameObject = NewBenchGameObject("Particles", nullptr);
@@ -62,6 +67,7 @@ namespace
                 roots.push_back(gameObject);
                 systems.push_back(system);
             }
+            SetConsolePrintHook(nullptr);
             // Full buffers before anything is measured.
             Frame();
         }
