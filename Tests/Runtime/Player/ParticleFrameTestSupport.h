@@ -57,9 +57,11 @@ namespace ParticleFrame
             time = PlayerTest::ReplaceTimeManager();
             time->SetCaptureFramerate(50);
             savedQuality = GetQualitySettings();
+            savedQualityID = savedQuality != nullptr ? savedQuality->GetInstanceID() : 0;
             quality = static_cast<QualitySettings*>(
                 Object::Produce(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
             quality->Reset();
+            qualityID = quality->GetInstanceID();
             SetManagerInContext(ManagerContext::kQualitySettings, quality);
         }
         void TearDown() override
@@ -68,8 +70,11 @@ namespace ParticleFrame
                 DestroyObjectChecked(gameObject);
             objects.clear();
             UseScheduler(hadScheduler ? -1 : 0);
-            SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
-            DeleteObject(quality);
+            // A level load may have unloaded managers it found unused: only live ones go back or go.
+            const bool savedAlive = savedQuality != nullptr && Object::FindLoadedObject(savedQualityID) == savedQuality;
+            SetManagerInContext(ManagerContext::kQualitySettings, savedAlive ? savedQuality : nullptr);
+            if (Object::FindLoadedObject(qualityID) == quality)
+                DeleteObject(quality);
             SetManagerInContext(ManagerContext::kTimeManager, nullptr);
             DeleteObject(time);
             TimeManager::SetRealTimeFunction(nullptr);
@@ -111,6 +116,8 @@ namespace ParticleFrame
         TimeManager* time = nullptr;
         QualitySettings* quality = nullptr;
         QualitySettings* savedQuality = nullptr;
+        int savedQualityID = 0;
+        int qualityID = 0;
         std::vector<Nerra::GameObject*> objects;
         bool hadScheduler = false;
     };
