@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -340,27 +341,16 @@ TEST(ParticleLookModules, StoredValuesAreClampedOnRead)
 
 namespace
 {
-    class ParticleLookSystemTest : public ::testing::Test
+    class ParticleLookSystemTest : public ParticleTest::SystemTest
     {
     protected:
-        static void SetUpTestSuite() { NerraTest::EnsureGameObjectModel(); }
-        void SetUp() override { SetIsWorldPlaying(true); }
-        void TearDown() override { owned.DeleteAll(); }
-
+        // Emits nothing by itself.
         ParticleSystem& NewSystem()
         {
-            Nerra::GameObject* gameObject = owned.Add(NerraTest::NewGameObject("particles"));
-            NerraTest::LogCapture log;
-            std::string error;
-            ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentByName(*gameObject, "ParticleSystem", &error));
-            EXPECT_NE(system, nullptr) << error;
-            system->GetMainSettings().randomSeed = 5;
-            system->AwakeAfterLoad(4);
-            system->GetEmissionModule().SetEnabled(false);
-            return *system;
+            ParticleSystem& system = SystemTest::NewSystem(5);
+            system.GetEmissionModule().SetEnabled(false);
+            return system;
         }
-
-        NerraTest::OwnedGameObjects owned;
     };
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,9 @@
 
 namespace
 {
-    class ParticleSubEmitterTest : public ::testing::Test
+    class ParticleSubEmitterTest : public ParticleTest::SystemTest
     {
     protected:
-        static void SetUpTestSuite() { NerraTest::EnsureGameObjectModel(); }
-        void SetUp() override { SetIsWorldPlaying(true); }
-        void TearDown() override { owned.DeleteAll(); }
-
-        ParticleSystem& NewSystem(uint32_t seed, const Vector3f& position = Vector3f(0, 0, 0))
-        {
-            Nerra::GameObject* gameObject = owned.Add(NerraTest::NewGameObject("particles"));
-            gameObject->GetTransformPtr()->SetPosition(position);
-            NerraTest::LogCapture log;
-            std::string error;
-            ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentByName(*gameObject, "ParticleSystem", &error));
-            EXPECT_NE(system, nullptr) << error;
-            system->GetMainSettings().randomSeed = seed;
-            system->AwakeAfterLoad(4);
-            return *system;
-        }
-
         // A child that emits only its one burst of count at time 0, straight along its frame at speed 1.
         ParticleSystem& NewBurstChild(uint16_t count)
         {
@@ -54,8 +38,6 @@ namespace
             curve.scalar = value;
             curve.BuildPolynomials();
         }
-
-        NerraTest::OwnedGameObjects owned;
     };
 
     ParticleSystemParticle Record(const Vector3f& position, const Vector3f& velocity, float lifetime)
