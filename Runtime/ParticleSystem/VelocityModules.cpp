@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Runtime/ParticleSystem/CurveIntegrals.h"
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
@@ -48,6 +49,19 @@ namespace
         boxMin = centre - turned;
         boxMax = centre + turned;
     }
+
+    // The box of three ranges (one per axis) times scale, in matrix's space when asked.
+    void RangeBox(const std::pair<float, float> (&ranges)[3], float scale, bool intoMatrixSpace,
+        const Matrix4x4f& matrix, Vector3f& outMin, Vector3f& outMax)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            outMin[axis] = ranges[axis].first * scale;
+            outMax[axis] = ranges[axis].second * scale;
+        }
+        if (intoMatrixSpace)
+            BoxIntoMatrixSpace(outMin, outMax, matrix);
+    }
 }
 
 void VelocityModule::Update(const ParticleUpdateContext& context) const
@@ -92,15 +106,8 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings
 void VelocityModule::CalculateProceduralBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix,
     float duration) const
 {
-    const MinMaxCurve* curves[3] = { &x, &y, &z };
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const std::pair<float, float> range = curves[axis]->GetIntegralRange();
-        outMin[axis] = range.first * duration;
-        outMax[axis] = range.second * duration;
-    }
-    if (inWorldSpace)
-        BoxIntoMatrixSpace(outMin, outMax, matrix);
+    const std::pair<float, float> ranges[3] = { x.GetIntegralRange(), y.GetIntegralRange(), z.GetIntegralRange() };
+    RangeBox(ranges, duration, inWorldSpace, matrix, outMin, outMax);
 }
 
 void ForceModule::Update(const ParticleUpdateContext& context)
@@ -157,16 +164,9 @@ void ForceModule::UpdateProcedural(const ParticleSystemMainSettings& settings, c
 void ForceModule::CalculateProceduralBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix,
     float duration) const
 {
-    const MinMaxCurve* curves[3] = { &x, &y, &z };
-    const float squared = duration * duration;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const std::pair<float, float> range = curves[axis]->GetDoubleIntegralRange();
-        outMin[axis] = range.first * squared;
-        outMax[axis] = range.second * squared;
-    }
-    if (inWorldSpace)
-        BoxIntoMatrixSpace(outMin, outMax, matrix);
+    const std::pair<float, float> ranges[3] = { x.GetDoubleIntegralRange(), y.GetDoubleIntegralRange(),
+        z.GetDoubleIntegralRange() };
+    RangeBox(ranges, duration * duration, inWorldSpace, matrix, outMin, outMax);
 }
 
 void ClampVelocityModule::Update(const ParticleUpdateContext& context) const

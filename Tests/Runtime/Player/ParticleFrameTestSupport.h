@@ -18,6 +18,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 
 namespace ParticleFrame
@@ -93,13 +94,7 @@ namespace ParticleFrame
             Nerra::GameObject* gameObject = PlayerTest::NewRecordedGameObject("particles");
             objects.push_back(gameObject);
             gameObject->GetTransformPtr()->SetPosition(position);
-            NerraTest::LogCapture log;
-            std::string error;
-            ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentByName(*gameObject, "ParticleSystem", &error));
-            EXPECT_NE(system, nullptr) << error;
-            system->GetMainSettings().randomSeed = seed;
-            system->AwakeAfterLoad(4);
-            return *system;
+            return ParticleTest::AddSystem(*gameObject, seed);
         }
 
         void Frames(int count)
