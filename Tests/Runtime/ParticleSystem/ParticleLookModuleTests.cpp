@@ -296,6 +296,47 @@ TEST(ParticleLookModules, TheSheetFrameFollowsTheCurveOverItsCycles)
         EXPECT_TRUE(std::fabs(frame - 0.125f) < 1e-5f || std::fabs(frame - 0.625f) < 1e-5f) << frame;
 }
 
+TEST(ParticleLookModules, EdgeValuesKeepAgesAndFramesInsideTheSheet)
+{
+    // A start lifetime of 0 or below counts as the end of life, not 0 / 0.
+    ParticleBuffer buffer;
+    Fill(buffer, { 0.0f, 0.0f, 0.0f });
+    buffer.startLifetime[0] = 0.0f;
+    buffer.lifetime[0] = 0.0f;
+    buffer.startLifetime[1] = -2.0f;
+    EXPECT_EQ(buffer.GetNormalizedAge(0), 1.0f);
+    EXPECT_EQ(buffer.GetNormalizedAge(1), 1.0f);
+    UVModule uv;
+    uv.animationType = 0;
+    SetCurve(uv.frameOverTime, 1.0f, { Key(0.0f, 0.0f, 1.0f), Key(1.0f, 0.5f, 0.5f) });
+    float frames[3] = { -1.0f, -1.0f, -1.0f };
+    uv.UpdateNonIncremental(buffer, frames, 0, 3);
+    EXPECT_NEAR(frames[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(frames[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(frames[2], 0.0f, 1e-5f);
+
+    // A random row drawn as exactly 1 is the last row, not the one below the sheet.
+    const uint32_t topSeed = 148879u;
+    ASSERT_EQ(Random01(topSeed + 0xAF502044u), 1.0f);
+    buffer.startLifetime[0] = buffer.startLifetime[1] = 1.0f;
+    buffer.randomSeed[0] = topSeed;
+    uv.animationType = 1;
+    uv.tilesX = 4;
+    uv.tilesY = 2;
+    uv.randomRow = true;
+    SetScalar(uv.frameOverTime, 0.25f);
+    uv.UpdateNonIncremental(buffer, frames, 0, 1);
+    EXPECT_NEAR(frames[0], 0.625f, 1e-5f);
+
+    // Sheets whose tile count passes the integers: one row of 65536 x 65536 is 2^-16 of the sheet.
+    uv.tilesX = 65536;
+    uv.tilesY = 65536;
+    uv.randomRow = false;
+    uv.rowIndex = 0;
+    uv.UpdateNonIncremental(buffer, frames, 0, 1);
+    EXPECT_EQ(frames[0], 0.25f / 65536.0f);
+}
+
 TEST(ParticleLookModules, StoredValuesAreClampedOnRead)
 {
     ColorBySpeedModule color;
