@@ -145,7 +145,8 @@ namespace
         if (width == 0)
             width = 1;
         int64_t f = ((int64_t)(time - t0) * 65536) / width;
-        weight = (int)(f / 256);
+        // Keys out of order (a damaged file) give any quotient: the blend stays between the two keys.
+        weight = (int)std::clamp<int64_t>(f / 256, 0, 256);
         return i;
     }
 

@@ -19,6 +19,9 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/ParticleSystem/LegacyParticleEmitters.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -94,6 +97,11 @@ namespace
             Nerra::GetGfxDevice().InvalidateState();
         if (const ScriptingHost* host = GetScriptingHost())
             host->collectGarbage();
+        // One particle frame for what the level brought.
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+        UpdateLegacyParticleEmitters();
+        PrepareRenderersForRender();
         RunPhysicsAwakeAndDelayedCalls();
     }
 

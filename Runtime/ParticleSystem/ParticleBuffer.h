@@ -49,6 +49,11 @@ struct ParticleBuffer
     ParticleBuffer& operator=(const ParticleBuffer&) = delete;
 
     size_t GetParticleCount() const { return position.size(); }
+    // How far particle i is through its life, 0 to 1; 1 for a particle born without one.
+    float GetNormalizedAge(size_t i) const
+    {
+        return startLifetime[i] > 0.0f ? (startLifetime[i] - lifetime[i]) / startLifetime[i] : 1.0f;
+    }
 
     // Every present array to n elements; growth is to exactly n, new elements are uninitialised.
     void Resize(size_t n);

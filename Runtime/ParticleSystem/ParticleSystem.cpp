@@ -70,7 +70,11 @@ ParticleSystem::ParticleSystem(MemoryLabel label)
 
 ParticleSystem::~ParticleSystem()
 {
+    // No job may still be simulating this system.
+    SyncJobs();
     RemoveFromUpdateList();
+    FreeSubEmitterTemplates();
+    ExternalForcesModule::ReleaseWindZones(*m_State);
 }
 
 void ParticleSystem::InitializeClass()
@@ -265,9 +269,8 @@ void ParticleSystem::Clear(bool finishUpdate)
     }
     if (finishUpdate)
     {
-        // No particles: a box of no size at the origin.
-        m_State->boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
-        m_State->boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+        UpdateBounds(m_Particles);
+        EndUpdate();
     }
 }
 

@@ -11,9 +11,11 @@
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
+#include "Runtime/ParticleSystem/ParticleRenderData.h"
 #include "Runtime/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/SubEmitters.h"
 
 struct MessageData;
 struct ParticleSystemParticle;
@@ -38,8 +40,21 @@ public:
     void OnDidModifyMeshDelete(MessageData& data);
     void OnDidModifyMesh(MessageData& data);
 
-    // Waits for the particle simulation jobs still running; there are none yet.
-    static void SyncJobs() {}
+    // The frame's two halves, called by the player loop: every listed system prepared here and simulated on
+    // a worker job; the jobs waited for and every system finished on the main thread, then pruned.
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    // Waits for the frame's jobs still running and finishes every listed system; nothing when none is
+    // pending. Every script operation calls it first.
+    static void SyncJobs();
+    // Shares the quality level's collision ray-cast budget among the listed systems that collide.
+    static void AssignRaycastBudgets();
+    // Main-thread preparation of one system for a frame of dt seconds.
+    void PreUpdate(float dt, bool fixedStep);
+    // The job of one system (user data): its frame on the main buffer.
+    static intptr_t UpdateJob(void* system);
+    // Main-thread end of one system's frame: deferred sub-emissions, templates freed, secondary merged.
+    void EndUpdate();
 
     // Life cycle.
     void Play(bool allowPrewarm = true);
@@ -83,13 +98,29 @@ public:
     static float GetStepSize(bool fixedStep, float dt);
     // The box of the particles grown by their largest size; a box of no size at the origin without any.
     void UpdateBounds(const ParticleBuffer& buffer);
-    // The last particle moves into slot index.
+    // The death sub-emitters fire at the particle, then the last particle moves into slot index.
     void KillParticle(ParticleBuffer& buffer, size_t index);
+
+    // Sub-emitters. The frame's copies of the children's emission settings, each child marked as fed by
+    // this system; answers how many.
+    int BuildSubEmitterTemplates();
+    void FreeSubEmitterTemplates();
+    // At least the sub-emitter events a frame of dt can produce; sizes the pending buffer of a job.
+    uint32_t EstimateSubEmitterEvents(float dt, bool fixedStep);
+    // A child's particles at particle index of buffer: recorded when the parent runs as a job (dropped
+    // when the record buffer is full), else emitted into the child's secondary buffer at once.
+    static void TriggerSubEmitter(EmissionState emission, const SubEmitterTemplate& subEmitter,
+        const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state, const ParticleBuffer& buffer,
+        int kind, int templateIndex, size_t index, float fromTime, float step, float duration);
+    // The record's particles in the child, oriented along the record's velocity.
+    static void EmitSubEmitterParticles(ParticleSystem& child, const PendingSubEmission& record, bool intoSecondary);
+    // The recorded emissions into the children that still exist.
+    void FlushPendingSubEmissions();
     // Whether the closed-form simulation runs this system; it does not exist yet.
     bool IsProcedural() const { return false; }
-    // The renderer's colour and size for particles [from, to): the particles' own, then the look modules'.
-    void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, float* sizes, size_t from,
-        size_t to) const;
+    // The renderer's colour, size and texture-sheet frame for particles [from, to): the particles' own
+    // colour and size, then the look modules'; the frames are zeroed while the sheet module is off.
+    void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ParticleRenderData& out, size_t from, size_t to) const;
 
     // Whether the stored modules allow the closed-form simulation.
     bool ComputeSupportsProcedural() const;
@@ -130,6 +161,7 @@ public:
     SubModule& GetSubModule() { return *m_SubModule; }
 
     float GetJobDeltaTime() const { return m_JobDeltaTime; }
+    int32_t GetJobRaycastBudget() const { return m_JobRaycastBudget; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -144,8 +176,10 @@ private:
     void Integrate(ParticleBuffer& buffer, size_t fromIndex, float step);
     void EmitInStep(ParticleBuffer& buffer, float time, float step, uint32_t rateCount, uint32_t count,
         uint32_t stepsRemaining);
-    void StartParticles(ParticleBuffer& buffer, const Matrix4x4f& matrix, size_t first, float step, float time,
-        uint32_t rateCount, uint32_t stepsRemaining);
+    void StartParticles(ParticleBuffer& buffer, EmissionState emission, const Vector3f& emitterVelocity,
+        const Matrix4x4f& matrix, size_t first, float step, float time, uint32_t rateCount, uint32_t stepsRemaining);
+    // The secondary buffer appended to buffer and emptied.
+    void AppendSecondaryParticles(ParticleBuffer& buffer);
     uint32_t CountEmission(uint32_t& rateCount, float from, float to, float dt);
 
     // The clamps and module validations that follow every transfer.

@@ -32,6 +32,17 @@ struct PendingEmission
     uint32_t count;
 };
 
+// One wind source as a system sees it for a frame: world position and direction (the source's local z
+// axis with scale), mode (0 directional, 1 spherical, others ignored), reach and pulsed strength.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f direction;
+    int32_t mode;
+    float radius;
+    float strength;
+};
+
 struct ParticleSystemRuntimeState
 {
     float accumulatedTime = 0.0f;
@@ -56,16 +67,18 @@ struct ParticleSystemRuntimeState
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
     float maxScriptParticleSize = 0.0f;
     float time = 0.0f;
-    const SubEmitterTemplate* birthSubEmitters = nullptr;
+    SubEmitterTemplate* birthSubEmitters = nullptr;
     int32_t birthSubEmitterCount = 0;
-    const SubEmitterTemplate* collisionSubEmitters = nullptr;
+    SubEmitterTemplate* collisionSubEmitters = nullptr;
     int32_t collisionSubEmitterCount = 0;
-    const SubEmitterTemplate* deathSubEmitters = nullptr;
+    SubEmitterTemplate* deathSubEmitters = nullptr;
     int32_t deathSubEmitterCount = 0;
     PendingSubEmission* pendingSubEmissions = nullptr;
     int32_t pendingSubEmissionCount = 0;
     int32_t pendingSubEmissionCapacity = 0;
     dynamic_array<PendingEmission> pendingEmissions;
+    WindZoneRecord* windZones = nullptr;
+    int32_t windZoneCount = 0;
     float emissionInterval = 0.0f;
     float emissionAccumulator = 0.0f;
 };

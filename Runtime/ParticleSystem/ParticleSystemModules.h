@@ -24,10 +24,16 @@ inline void ClampCurveScalarAtLeast(MinMaxCurve& curve, float min)
     curve.BuildPolynomials();
 }
 
+// The speed range's fraction of particle i's speed (velocity plus animated velocity), clamped to 0..1.
+float GetSpeedFraction(const ParticleBuffer& buffer, size_t i, const Vector2f& range);
+
 class SizeModule : public ParticleSystemModule
 {
 public:
     MinMaxCurve curve;
+
+    // sizes[i] times the curve at the particle's age, never below 0, for particles [from, to).
+    void UpdateNonIncremental(const ParticleBuffer& buffer, float* sizes, size_t from, size_t to) const;
 
     static const char* GetTypeString() { return "SizeModule"; }
     template<class TransferFunction>
@@ -43,6 +49,11 @@ class RotationModule : public ParticleSystemModule
 public:
     MinMaxCurve curve;
 
+    // Adds the curve at each particle's age to its rotational speed; nothing without that array.
+    void Update(const ParticleUpdateContext& context) const;
+    // Closed form: every particle's rotation grows by its turn from birth to its age.
+    void UpdateProcedural(const ParticleSystemRuntimeState& state, ParticleBuffer& buffer) const;
+
     static const char* GetTypeString() { return "RotationModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -56,6 +67,9 @@ class ColorModule : public ParticleSystemModule
 {
 public:
     MinMaxGradient gradient;
+
+    // colors[i] multiplied channel by channel by the gradient at the particle's age.
+    void UpdateNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t from, size_t to) const;
 
     static const char* GetTypeString() { return "ColorModule"; }
     template<class TransferFunction>
@@ -77,6 +91,9 @@ public:
     int32_t rowIndex = 0;
     float cycles = 1.0f;
     bool randomRow = true;
+
+    // The particle's place on the sheet, a fraction of all tiles in reading order, for particles [from, to).
+    void UpdateNonIncremental(const ParticleBuffer& buffer, float* frames, size_t from, size_t to) const;
 
     void GetNumTiles(int& outX, int& outY) const
     {
@@ -118,6 +135,15 @@ public:
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
 
+    // The step's animated velocity of particles [from, to).
+    void Update(const ParticleUpdateContext& context) const;
+    // Closed form for every particle of the buffer at its age: displacement and animated velocity.
+    void UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer) const;
+    // The displacement range over a life of duration seconds; a world-space range is brought into the
+    // space of matrix (the emitter's local-to-world without scale).
+    void CalculateProceduralBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix, float duration) const;
+
     static const char* GetTypeString() { return "VelocityModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -142,6 +168,14 @@ public:
 
     ForceModule() { random.Seed(0); }
 
+    // Accelerates the velocity of particles [from, to) over the step; randomizePerFrame draws from the
+    // module's own generator, three values per particle in particle order.
+    void Update(const ParticleUpdateContext& context);
+    // Closed form for every particle of the buffer at its age: displacement and velocity change.
+    void UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer) const;
+    void CalculateProceduralBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix, float duration) const;
+
     static const char* GetTypeString() { return "ForceModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -162,6 +196,12 @@ class ExternalForcesModule : public ParticleSystemModule
 public:
     float multiplier = 1.0f;
 
+    // The frame's records of the wind sources, in list order (main thread).
+    static void PrepareWindZones(ParticleSystemRuntimeState& state);
+    static void ReleaseWindZones(ParticleSystemRuntimeState& state);
+    // The wind's push on the velocity of particles [from, to) over the step.
+    void Update(const ParticleUpdateContext& context) const;
+
     static const char* GetTypeString() { return "ExternalForcesModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -180,6 +220,9 @@ public:
     bool inWorldSpace = false;
     bool separateAxis = false;
     float dampen = 1.0f;
+
+    // Limits the velocity plus animated velocity of particles [from, to), changing the velocity only.
+    void Update(const ParticleUpdateContext& context) const;
 
     void Validate()
     {
@@ -211,6 +254,8 @@ public:
     MinMaxCurve curve;
     Vector2f range = Vector2f(0.0f, 1.0f);
 
+    void UpdateNonIncremental(const ParticleBuffer& buffer, float* sizes, size_t from, size_t to) const;
+
     // The lower end is pushed down.
     void Validate() { range.x = std::min(range.x, range.y - 0.001f); }
 
@@ -230,6 +275,8 @@ public:
     MinMaxCurve curve;
     Vector2f range = Vector2f(0.0f, 1.0f);
 
+    void Update(const ParticleUpdateContext& context) const;
+
     // The upper end is pushed up.
     void Validate() { range.y = std::max(range.y, range.x + 0.001f); }
 
@@ -248,6 +295,8 @@ class ColorBySpeedModule : public ParticleSystemModule
 public:
     MinMaxGradient gradient;
     Vector2f range = Vector2f(0.0f, 1.0f);
+
+    void UpdateNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t from, size_t to) const;
 
     // The lower end is pushed down.
     void Validate() { range.x = std::min(range.x, range.y - 0.001f); }
@@ -325,6 +374,19 @@ public:
     PPtr<ParticleSystem> subEmitterCollision1;
     PPtr<ParticleSystem> subEmitterDeath;
     PPtr<ParticleSystem> subEmitterDeath1;
+
+    // The kind's references that resolve to a live system; 0 for an unknown kind.
+    int GetSubEmitterCount(int kind) const;
+    // The kind's resolved systems, first then second, into out; answers how many (0 to 2).
+    int GetBirthSubEmitters(ParticleSystem** out) const;
+    int GetCollisionSubEmitters(ParticleSystem** out) const;
+    int GetDeathSubEmitters(ParticleSystem** out) const;
+    int GetSubEmitters(int kind, ParticleSystem** out) const;
+    // Six entries: zeroed, then the resolved birth, collision and death systems; answers how many.
+    int GetAllSubEmitters(ParticleSystem** out) const;
+    // The birth triggers of particles [from, to) after a step of dt, one per birth template of the frame.
+    void UpdateBirth(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer, size_t from, size_t to, float dt) const;
 
     static const char* GetTypeString() { return "SubModule"; }
     template<class TransferFunction>

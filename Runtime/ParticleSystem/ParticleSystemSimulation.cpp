@@ -20,6 +20,7 @@ namespace
     // A frame never runs more steps than this: a playback speed from data can scale a frame to any length,
     // which would otherwise hang the frame (and a float time that large no longer shrinks by a step).
     const int64_t kMaxStepsPerFrame = 10000;
+    const float kDeathTriggerStep = 0.0001f;
 }
 
 float ParticleSystem::GetStepSize(bool fixedStep, float dt)
@@ -72,6 +73,8 @@ void ParticleSystem::AdvanceTime(float step)
     const ParticleSystemMainSettings& settings = *m_MainSettings;
     ParticleSystemRuntimeState& state = *m_State;
     state.time += step;
+    for (int32_t i = 0; i < state.pendingSubEmissionCount; ++i)
+        state.pendingSubEmissions[i].age += step;
     if (settings.looping && state.time > settings.lengthInSec)
     {
         state.time -= settings.lengthInSec;
@@ -118,34 +121,62 @@ void ParticleSystem::StepLoop(ParticleBuffer& buffer, size_t fromIndex, float st
         }
         state.accumulatedTime -= step;
         // What a parent's sub-emitter wrote meanwhile joins the simulated particles.
-        const size_t secondary = m_SecondaryParticles.GetParticleCount();
-        if (secondary != 0 && &buffer != &m_SecondaryParticles)
-        {
-            const size_t at = buffer.GetParticleCount();
-            buffer.Resize(at + secondary);
-            buffer.Append(m_SecondaryParticles, at, buffer.usesAxisOfRotation != 0, buffer.numEmitAccumulators != 0);
-            m_SecondaryParticles.Resize(0);
-        }
+        AppendSecondaryParticles(buffer);
+        // The wind finds its spherical sources by the bounds.
+        if (m_ExternalForcesModule->GetEnabled() && state.accumulatedTime >= step)
+            UpdateBounds(buffer);
     }
+}
+
+void ParticleSystem::AppendSecondaryParticles(ParticleBuffer& buffer)
+{
+    const size_t secondary = m_SecondaryParticles.GetParticleCount();
+    if (secondary == 0 || &buffer == &m_SecondaryParticles)
+        return;
+    const size_t at = buffer.GetParticleCount();
+    buffer.Resize(at + secondary);
+    buffer.Append(m_SecondaryParticles, at, buffer.usesAxisOfRotation != 0, buffer.numEmitAccumulators != 0);
+    m_SecondaryParticles.Resize(0);
 }
 
 void ParticleSystem::UpdateModulesIncremental(ParticleBuffer& buffer, size_t from, size_t to, float step)
 {
-    // The rotation, velocity, force, wind, velocity-limit and rotation-by-speed modules join here, in that
-    // order, as they are built; until then they count as disabled.
-    m_InitialModule.Update({ *m_MainSettings, *m_State, buffer, from, to, step });
+    const ParticleUpdateContext context = { *m_MainSettings, *m_State, buffer, from, to, step };
+    m_InitialModule.Update(context);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(context);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(context);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(context);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(context);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(context);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(context);
 }
 
 void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, float step)
 {
     UpdateModulesIncremental(buffer, fromIndex, buffer.GetParticleCount(), step);
     Integrate(buffer, fromIndex, step);
-    // The sub-emitter and collision modules follow here once built.
+    // The post-simulation family; the collision module follows the births once built.
+    if (m_SubModule->GetEnabled())
+        m_SubModule->UpdateBirth(*m_MainSettings, *m_State, buffer, fromIndex, buffer.GetParticleCount(), step);
 }
 
 void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index)
 {
-    // Death sub-emitters are triggered here once the sub-emitter hand-off exists.
+    ParticleSystemRuntimeState& state = *m_State;
+    for (int32_t i = 0; i < state.deathSubEmitterCount; ++i)
+    {
+        // A fresh emission state over a negligible interval: the bursts at time 0 and almost none of the rate.
+        float interval = 0.0f;
+        float accumulator = 0.0f;
+        TriggerSubEmitter({ interval, accumulator }, state.deathSubEmitters[i], *m_MainSettings, state, buffer,
+            SubModule::kDeath, i, index, 0.0f, kDeathTriggerStep, 1.0f);
+    }
     const size_t last = buffer.GetParticleCount() - 1;
     if (index != last)
         buffer.CopyParticle(index, last);
@@ -180,12 +211,14 @@ void ParticleSystem::EmitInStep(ParticleBuffer& buffer, float time, float step, 
     const size_t newCount = std::min(cap, oldCount + size_t(count));
     buffer.Resize(newCount);
     const size_t first = std::min(newCount, oldCount);
-    const Matrix4x4f matrix = m_MainSettings->moveWithTransform ? Matrix4x4f::Identity() : m_State->localToWorld;
-    StartParticles(buffer, matrix, first, step, time, rateCount, stepsRemaining);
+    ParticleSystemRuntimeState& state = *m_State;
+    const Matrix4x4f matrix = m_MainSettings->moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    StartParticles(buffer, { state.emissionInterval, state.emissionAccumulator }, state.emitterVelocity, matrix, first,
+        step, time, rateCount, stepsRemaining);
 }
 
-void ParticleSystem::StartParticles(ParticleBuffer& buffer, const Matrix4x4f& matrix, size_t first, float step,
-    float time, uint32_t rateCount, uint32_t stepsRemaining)
+void ParticleSystem::StartParticles(ParticleBuffer& buffer, EmissionState emission, const Vector3f& emitterVelocity,
+    const Matrix4x4f& matrix, size_t first, float step, float time, uint32_t rateCount, uint32_t stepsRemaining)
 {
     const ParticleSystemMainSettings& settings = *m_MainSettings;
     ParticleSystemRuntimeState& state = *m_State;
@@ -196,7 +229,7 @@ void ParticleSystem::StartParticles(ParticleBuffer& buffer, const Matrix4x4f& ma
         m_ShapeModule.Start(state, buffer, matrix, first);
 
     const float t = time / settings.lengthInSec;
-    const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
     for (size_t i = first; i < buffer.GetParticleCount(); ++i)
     {
         const float speed = m_InitialModule.startSpeed.Evaluate(t, Random01(buffer.randomSeed[i] + kStartSpeedRandomOffset));
@@ -208,10 +241,10 @@ void ParticleSystem::StartParticles(ParticleBuffer& buffer, const Matrix4x4f& ma
         const size_t k = i - first;
         float f = 0.0f;
         if (k < rateCount)
-            f = std::clamp((float(k) + state.emissionAccumulator) * state.emissionInterval, 0.0f, 1.0f);
+            f = std::clamp((float(k) + emission.emissionAccumulator) * emission.emissionInterval, 0.0f, 1.0f);
         const float age = f * step;
         UpdateModulesIncremental(buffer, i, i + 1, age);
-        buffer.position[i] -= state.emitterVelocity * ((f + float(stepsRemaining)) * step);
+        buffer.position[i] -= emitterVelocity * ((f + float(stepsRemaining)) * step);
         buffer.lifetime[i] -= age;
         if (buffer.lifetime[i] < 0.0f)
         {
@@ -221,6 +254,8 @@ void ParticleSystem::StartParticles(ParticleBuffer& buffer, const Matrix4x4f& ma
         buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * age;
         if (buffer.usesRotationalSpeed)
             buffer.rotation[i] += buffer.rotationalSpeed[i] * age;
+        if (m_SubModule->GetEnabled())
+            m_SubModule->UpdateBirth(settings, state, buffer, i, i + 1, age);
         ++i;
     }
 }
@@ -257,12 +292,27 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& buffer)
     state.boundsMax = boxMax + grow;
 }
 
-void ParticleSystem::UpdateModulesNonIncremental(const ParticleBuffer& buffer, ColorRGBA32* colors, float* sizes,
-    size_t from, size_t to) const
+void ParticleSystem::UpdateModulesNonIncremental(const ParticleBuffer& buffer, ParticleRenderData& out, size_t from,
+    size_t to) const
 {
-    // The colour, size and texture-sheet modules act on the copies once built.
-    std::copy(buffer.color.begin() + from, buffer.color.begin() + to, colors + from);
-    std::copy(buffer.size.begin() + from, buffer.size.begin() + to, sizes + from);
+    std::copy(buffer.color.begin() + from, buffer.color.begin() + to, out.colors + from);
+    std::copy(buffer.size.begin() + from, buffer.size.begin() + to, out.sizes + from);
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->UpdateNonIncremental(buffer, out.colors, from, to);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->UpdateNonIncremental(buffer, out.colors, from, to);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->UpdateNonIncremental(buffer, out.sizes, from, to);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->UpdateNonIncremental(buffer, out.sizes, from, to);
+    if (!m_UVModule->GetEnabled())
+    {
+        if (out.frames != nullptr)
+            std::fill(out.frames + from, out.frames + std::min(to, out.capacity), 0.0f);
+        return;
+    }
+    out.ReserveFrames(to);
+    m_UVModule->UpdateNonIncremental(buffer, out.frames, from, to);
 }
 
 void ParticleSystem::KeepPlayingForEmitted()

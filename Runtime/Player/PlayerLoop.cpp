@@ -21,6 +21,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SendMessageQueue.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/ParticleSystem/LegacyParticleEmitters.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Platform/ShellDelegate.h"
 #include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
@@ -295,6 +297,9 @@ int PlayerLoop()
     if (playing)
         UpdateNetworkManagers();
 
+    // Particle systems start their frame's jobs; those still running overlap LateUpdate and the audio.
+    ParticleSystem::BeginUpdateAll();
+
     {
         PhaseTimer timer(timings.behaviourUpdate);
         Phase(phases.lateBehaviourUpdate);
@@ -304,8 +309,12 @@ int PlayerLoop()
     if (IAudio* audio = GetIAudio())
         audio->Update();
 
+    UpdateLegacyParticleEmitters();
+
     if (playing && DeviceValid())
         Hook(hooks.clothUpdate);
+
+    ParticleSystem::EndUpdateAll();
 
     // Renderers enabled, moved or made this frame join the culling scene before anything renders.
     PrepareRenderersForRender();

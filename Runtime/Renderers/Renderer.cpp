@@ -31,6 +31,7 @@ namespace
     }
 
     Nerra::GameObject* g_IdentityObject = nullptr;
+    int g_IdentityInstanceID = 0;
 }
 
 Renderer::Renderer(uint8_t type, MemoryLabel label)
@@ -77,6 +78,9 @@ void Renderer::CleanupClass()
 
 Transform* Renderer::GetIdentityTransform()
 {
+    // A single level load destroys every game object it does not keep, this one too: made again then.
+    if (g_IdentityObject != nullptr && Object::FindLoadedObject(g_IdentityInstanceID) != g_IdentityObject)
+        g_IdentityObject = nullptr;
     if (g_IdentityObject == nullptr)
     {
         Nerra::GameObject* gameObject = static_cast<Nerra::GameObject*>(
@@ -88,6 +92,7 @@ Transform* Renderer::GetIdentityTransform()
         gameObject->GetTransformPtr()->AwakeAfterLoad(kAwakeFromCode);
         gameObject->SetHideFlags(kIdentityHideFlags);
         g_IdentityObject = gameObject;
+        g_IdentityInstanceID = gameObject->GetInstanceID();
     }
     return g_IdentityObject->GetTransformPtr();
 }

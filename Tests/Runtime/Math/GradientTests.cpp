@@ -1,7 +1,9 @@
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -155,5 +157,29 @@ TEST(Gradient, ToOptimized)
         {
             EXPECT_EQ(o.reciprocals[i], 16777216u / (kTimes[i] - kTimes[i - 1]) + 1u) << i;
         }
+    }
+}
+
+TEST(Gradient, KeysOutOfOrderFromAFileBlendOnlyBetweenTheirColours)
+{
+    const GradientColorKey colors[3] = { ColorKey(1, 0, 0, 0.0f), ColorKey(0, 1, 0, 0.5f), ColorKey(0, 0, 1, 1.0f) };
+    const GradientAlphaKey alphas[2] = { { 1.0f, 0.0f }, { 0.0f, 1.0f } };
+    Gradient written;
+    written.SetKeys(colors, 3, alphas, 2);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteDataToBuffer(written, bytes));
+    // Eight keys of four bytes, then eight colour times and eight alpha times of two bytes each.
+    ASSERT_GE(bytes.size(), 66u);
+    const uint16_t colorTimes[3] = { 60000, 0, 1 };
+    const uint16_t alphaTimes[2] = { 50000, 10 };
+    std::memcpy(bytes.data() + 32, colorTimes, sizeof(colorTimes));
+    std::memcpy(bytes.data() + 48, alphaTimes, sizeof(alphaTimes));
+    Gradient read;
+    ASSERT_TRUE(ReadDataFromBuffer(read, bytes));
+    for (float t : { 0.0f, 0.001f, 0.2f, 0.5f, 0.7f, 0.95f, 1.0f })
+    {
+        const ColorRGBA32 c = read.Evaluate(t);
+        // Each channel lies between the keys' own values.
+        EXPECT_LE(int(c.r) + int(c.g) + int(c.b), 255) << t;
     }
 }

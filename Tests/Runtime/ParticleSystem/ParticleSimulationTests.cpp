@@ -6,6 +6,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,10 @@
 
 namespace
 {
-    class ParticleSimulationTest : public ::testing::Test
+    class ParticleSimulationTest : public ParticleTest::SystemTest
     {
     protected:
-        static void SetUpTestSuite() { NerraTest::EnsureGameObjectModel(); }
-        void SetUp() override { SetIsWorldPlaying(true); }
-        void TearDown() override { owned.DeleteAll(); }
-
-        // A playing system of the given seed with an empty buffer; the renderer it asks for is refused.
-        ParticleSystem& NewSystem(uint32_t seed)
-        {
-            Nerra::GameObject* gameObject = owned.Add(NerraTest::NewGameObject("particles"));
-            NerraTest::LogCapture log;
-            std::string error;
-            ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentByName(*gameObject, "ParticleSystem", &error));
-            EXPECT_NE(system, nullptr) << error;
-            system->GetMainSettings().randomSeed = seed;
-            system->AwakeAfterLoad(4);
-            return *system;
-        }
-
         void Frame(ParticleSystem& system, float dt) { system.Update(system.GetParticles(), dt, false); }
-
-        NerraTest::OwnedGameObjects owned;
     };
 
     void SetScalar(MinMaxCurve& curve, float value)

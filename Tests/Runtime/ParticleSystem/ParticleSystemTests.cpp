@@ -915,6 +915,11 @@ TEST_F(ParticleSystemTest, DamagedStoredSystemsReadWithoutHarmAndStillRun)
 {
     ParticleSystem& source = NewSystem();
     source.GetEmissionModule().burstCount = 4;
+    // Children a damaged copy may still name.
+    ParticleSystem& child = NewSystem();
+    child.GetInitialModule().maxNumParticles = 64;
+    source.GetSubModule().subEmitterBirth = &child;
+    source.GetSubModule().subEmitterDeath = &child;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToBuffer(source, bytes);
     std::mt19937 random(77);
@@ -946,7 +951,22 @@ TEST_F(ParticleSystemTest, DamagedStoredSystemsReadWithoutHarmAndStillRun)
         read.AwakeAfterLoad(4);
         read.Play();
         for (int frame = 0; frame < 3; ++frame)
+        {
+            // A frame as the jobs run it, with what the renderer asks for afterwards.
+            read.GetState().threaded = frame % 2;
+            read.PreUpdate(0.05f, false);
             read.Update(read.GetParticles(), 0.05f, false);
+            read.EndUpdate();
+            const size_t count = read.GetParticleCount();
+            std::vector<ColorRGBA32> colors(count + 1);
+            std::vector<float> sizes(count + 1);
+            ParticleRenderData out;
+            out.colors = colors.data();
+            out.sizes = sizes.data();
+            out.capacity = count;
+            read.UpdateModulesNonIncremental(read.GetParticles(), out, 0, count);
+        }
         EXPECT_LE(read.GetParticleCount(), 64u);
+        EXPECT_LE(child.GetParticleCount(), 64u);
     }
 }

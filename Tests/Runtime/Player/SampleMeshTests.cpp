@@ -259,7 +259,9 @@ TEST_F(SampleMeshTest, AStageShowingTheSampleMeshIsRegisteredAfterThePlayersFirs
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->GetCachedMesh(), nullptr);
     EXPECT_STREQ(renderer->GetCachedMesh()->GetName(), SampleData::kSampleMeshName);
-    EXPECT_EQ(renderer->GetSceneHandle(), -1);
+    // The load's closing renderer update has registered it already.
+    EXPECT_NE(renderer->GetSceneHandle(), -1);
+    EXPECT_FALSE(renderer->IsInUpdateList());
     PlayerLoop();
     EXPECT_NE(renderer->GetSceneHandle(), -1);
     EXPECT_FALSE(renderer->IsInUpdateList());

@@ -271,6 +271,21 @@ TEST_F(RendererTest, StaticallyBatchedRenderersDrawInTheirRootOrTheIdentitySpace
     ExpectBox(renderer.GetWorldAABB(), Vector3f(0, -2, 0), Vector3f(1, 1, 1), "batch root");
 }
 
+TEST_F(RendererTest, TheIdentitySpaceIsMadeAgainAfterALevelUnloadDestroyedIt)
+{
+    // A single level load destroys every game object it does not keep, the hidden identity object too.
+    Transform* first = Renderer::GetIdentityTransform();
+    const int firstID = first->GetGameObject().GetInstanceID();
+    DestroyObjectChecked(&first->GetGameObject());
+    ASSERT_EQ(Object::FindLoadedObject(firstID), nullptr);
+    Transform* again = Renderer::GetIdentityTransform();
+    ASSERT_NE(Object::FindLoadedObject(again->GetGameObject().GetInstanceID()), nullptr);
+    EXPECT_NE(again->GetGameObject().GetInstanceID(), firstID);
+    EXPECT_EQ(again->GetGameObject().GetHideFlags(), 13u);
+    NerraTest::ObjectPtr<BoxRenderer> loose = NerraTest::MakeObject<BoxRenderer>();
+    ExpectBox(loose->GetWorldAABB(), Vector3f(0, 0, 0), Vector3f(1, 1, 1), "made again");
+}
+
 TEST_F(RendererTest, ARendererOnNoGameObjectHasItsBoundsInTheIdentitySpace)
 {
     NerraTest::ObjectPtr<BoxRenderer> loose = NerraTest::MakeObject<BoxRenderer>();

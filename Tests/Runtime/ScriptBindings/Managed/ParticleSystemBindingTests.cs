@@ -1,11 +1,32 @@
 using System;
 using System.Reflection;
+using System.Collections.Generic;
 using NerraEngine;
+using Nerra.Tests.Host;
 using NUnit.Framework;
 using Object = NerraEngine.Object;
 
 namespace Nerra.Tests.ScriptBindings
 {
+    // Reads the system on its object in LateUpdate, while the frame's particle jobs may still run.
+    public class LateParticleReader : MonoBehaviour
+    {
+        public List<int> Counts = new List<int>();
+        public List<bool> Playing = new List<bool>();
+        public ParticleSystem.Particle[] Last = new ParticleSystem.Particle[0];
+
+        void LateUpdate()
+        {
+            ParticleSystem system = GetComponent<ParticleSystem>();
+            Playing.Add(system.isPlaying);
+            ParticleSystem.Particle[] all = new ParticleSystem.Particle[1000];
+            int count = system.GetParticles(all);
+            Counts.Add(count);
+            Last = new ParticleSystem.Particle[count];
+            Array.Copy(all, Last, count);
+        }
+    }
+
     [TestFixture]
     public class ParticleSystemBindingTests
     {
@@ -190,6 +211,30 @@ namespace Nerra.Tests.ScriptBindings
             Assert.Throws<NullReferenceException>(() => system.IsAlive());
             Assert.Throws<NullReferenceException>(() => system.Emit(1));
             Assert.Throws<NullReferenceException>(() => { bool playing = system.isPlaying; });
+        }
+
+        [Test]
+        public void LateUpdateSeesTheParticlesOfTheFinishedFrame()
+        {
+            ParticleSystem system = AddSystem(root);
+            system.emissionRate = 100f;
+            system.Play();
+            LateParticleReader reader = root.AddComponent<LateParticleReader>();
+            int previous = 0;
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                TestHost.DrivenFrameLoop(1, 0.05f);
+                ParticleSystem.Particle[] after = new ParticleSystem.Particle[1000];
+                int count = system.GetParticles(after);
+                Assert.AreEqual(frame + 1, reader.Counts.Count);
+                // This frame's emission is in what LateUpdate read, and nothing moved afterwards.
+                Assert.AreEqual(count, reader.Counts[frame], "frame " + frame);
+                Assert.Greater(count, previous, "frame " + frame);
+                Assert.IsTrue(reader.Playing[frame]);
+                for (int i = 0; i < count; ++i)
+                    Assert.AreEqual(after[i].position, reader.Last[i].position, "frame " + frame + " particle " + i);
+                previous = count;
+            }
         }
     }
 }
