@@ -38,6 +38,11 @@ namespace
         int texture;
     };
 
+    struct Box
+    {
+        float left, bottom, right, top;
+    };
+
     struct Batch
     {
         int vertexTotal;
@@ -105,18 +110,33 @@ namespace UI
 
     bool BatchedMesh::Overlaps(const Rectf& a, const Rectf& b)
     {
-        return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+        return a.x + a.width >= b.x && b.x + b.width >= a.x && a.y + a.height >= b.y && b.y + b.height >= a.y;
     }
 
     void BatchedMesh::SortItems(const CanvasItem* items, int count, CanvasItem* out)
     {
         TemporaryArray<SortKey, kStackKeys> keys(count);
+        // The rectangles' edges side by side: the quadratic pass reads nothing else.
+        TemporaryArray<Box, kStackKeys> boxes(count);
         for (int i = 0; i < count; ++i)
         {
+            const Rectf& r = items[i].screenRect;
+            boxes[i] = Box{ r.x, r.y, r.x + r.width, r.y + r.height };
+        }
+        TemporaryArray<int, kStackKeys> depths(count);
+        for (int i = 0; i < count; ++i)
+        {
+            const Box b = boxes[i];
             int depth = 0;
+            // Without branches: most pairs of a canvas do not overlap, in no predictable pattern.
             for (int j = 0; j < i; ++j)
-                if (Overlaps(items[j].screenRect, items[i].screenRect))
-                    depth = std::max(depth, keys[j].depth + 1);
+            {
+                const Box& a = boxes[j];
+                const int overlaps = int(a.right >= b.left) & int(b.right >= a.left) & int(a.top >= b.bottom) &
+                    int(b.top >= a.bottom);
+                depth = std::max(depth, (depths[j] + 1) & -overlaps);
+            }
+            depths[i] = depth;
             keys[i] = SortKey{ depth, i, items[i].material, items[i].texture };
         }
         // The index last keeps equal keys in hierarchy order, so that a build is reproducible.
@@ -223,11 +243,18 @@ namespace UI
                 batch.vertexTotal = 0;
         }
 
+        // The boxes as the vertices are baked: the mesh's, and each batch's over its own vertex range.
+        Vector3f meshMin(INFINITY, INFINITY, INFINITY), meshMax(-INFINITY, -INFINITY, -INFINITY);
+        dynamic_array<AABB> batchBoxes(kMemTempAlloc);
+        batchBoxes.resize_initialized(batches.size(), AABB::zero);
         uint32_t written = 0;
-        for (const Batch& batch : batches)
+        for (size_t batchIndex = 0; batchIndex < batches.size(); ++batchIndex)
         {
+            const Batch& batch = batches[batchIndex];
             if (!batch.drawable)
                 continue;
+            Vector3f batchMin(INFINITY, INFINITY, INFINITY), batchMax(-INFINITY, -INFINITY, -INFINITY);
+            const uint32_t batchFirst = written;
             int left = batch.vertexTotal;
             for (int k = 0; k < batch.itemCount && left > 0; ++k)
             {
@@ -250,6 +277,9 @@ namespace UI
                 UIVertex* baked = reinterpret_cast<UIVertex*>(out);
                 for (int v = 0; v < n; ++v)
                 {
+                    const Vector3f& p = baked[v].position;
+                    batchMin = Vector3f(std::min(batchMin.x, p.x), std::min(batchMin.y, p.y), std::min(batchMin.z, p.z));
+                    batchMax = Vector3f(std::max(batchMax.x, p.x), std::max(batchMax.y, p.y), std::max(batchMax.z, p.z));
                     ColorRGBA32& c = baked[v].color;
                     c.r = Scale(c.r, item.color.r);
                     c.g = Scale(c.g, item.color.g);
@@ -276,6 +306,25 @@ namespace UI
                     }
                 }
                 written += uint32_t(n);
+            }
+            meshMin = Vector3f(std::min(meshMin.x, batchMin.x), std::min(meshMin.y, batchMin.y), std::min(meshMin.z, batchMin.z));
+            meshMax = Vector3f(std::max(meshMax.x, batchMax.x), std::max(meshMax.y, batchMax.y), std::max(meshMax.z, batchMax.z));
+            // Only whole quads are indexed.
+            const uint32_t indexed = (written - batchFirst) / 4 * 4;
+            if (indexed > 0)
+            {
+                if (indexed != written - batchFirst)
+                {
+                    const UIVertex* baked = reinterpret_cast<const UIVertex*>(vertexOut) + batchFirst;
+                    batchMin = batchMax = baked[0].position;
+                    for (uint32_t v = 1; v < indexed; ++v)
+                    {
+                        const Vector3f& p = baked[v].position;
+                        batchMin = Vector3f(std::min(batchMin.x, p.x), std::min(batchMin.y, p.y), std::min(batchMin.z, p.z));
+                        batchMax = Vector3f(std::max(batchMax.x, p.x), std::max(batchMax.y, p.y), std::max(batchMax.z, p.z));
+                    }
+                }
+                batchBoxes[batchIndex] = AABB((batchMin + batchMax) * 0.5f, (batchMax - batchMin) * 0.5f);
             }
         }
 
@@ -310,7 +359,10 @@ namespace UI
             }
             firstByte += subMesh.indexCount * uint32_t(sizeof(uint16_t));
         }
-        m_Mesh->RecalculateBounds();
+        // The bounds a recalculation would give, from the boxes taken while baking.
+        for (size_t b = 0; b < batches.size(); ++b)
+            subMeshes[b].localAABB = batchBoxes[b];
+        m_Mesh->SetLocalAABB(written > 0 ? AABB((meshMin + meshMax) * 0.5f, (meshMax - meshMin) * 0.5f) : AABB::zero);
         m_Mesh->SetChannelsDirty(m_Mesh->GetAvailableChannels(), true);
 
         static const int kMainTex = InternPropertyName("_MainTex");

@@ -1,7 +1,9 @@
 #pragma once
-// The root of a UI hierarchy: it keeps one canvas item per registered UI renderer (the renderers write
-// their changes straight into their items), the registrations that point at those items, the two dirty
-// flags (the batch must be rebuilt; the renderers must be gathered again) and the world-to-canvas matrix.
+// The root of a UI hierarchy: it gathers the UI renderers below it in hierarchy order into canvas items
+// (the renderers then write their changes straight into their items), handles masks and nested canvases,
+// batches the items into one mesh and draws it: an overlay canvas over the screen after the cameras, a
+// camera canvas queued into every camera's render. A root overlay canvas's rect transform covers the
+// screen. Main thread only.
 
 #include <cstdint>
 
@@ -44,6 +46,7 @@ namespace UI
         ~Canvas() override;
         int GetClassID() const override { return kClassID; }
         void AwakeAfterLoad(int awakeMode) override;
+        void CheckConsistency() override;
         void AddToManager() override;
         void RemoveFromManager() override;
 
@@ -52,6 +55,22 @@ namespace UI
 
         // Every record still listed here is released; no items, no slots.
         void DetachAllRenderers();
+
+        // A root overlay canvas fits its rect transform to the screen; then the nested canvases.
+        void UpdateRect();
+        // Effective alpha, gathering and rebuilding; whether there is a batch to draw.
+        bool Prepare();
+        // The item list rebuilt from the hierarchy: renderers depth first, masks closed after their
+        // descendants, a placeholder where each nested canvas's first renderer is.
+        void Gather();
+        // Draws the batches over the screen (nested canvases at their placeholders).
+        void DrawOverlay();
+        // Queues the batches into every camera's coming render.
+        void QueueForCameras();
+        // Moves the canvas between the root list and its parent canvas's nested list.
+        void UpdateParent();
+        // The orthographic projection of the screen times the canvas transform's local-to-world.
+        Matrix4x4f GetCanvasMatrix() const;
 
         CanvasItem& GetItem(int index) { return m_Items[size_t(index)]; }
         int GetItemCount() const { return int(m_Items.size()); }
@@ -79,8 +98,15 @@ namespace UI
         bool GetNormals() const { return m_Normals; }
         bool GetPositionUVs() const { return m_PositionUVs; }
         bool GetPixelPerfect() const { return m_PixelPerfect; }
+        void SetNormals(bool normals) { m_Normals = normals; }
+        void SetPositionUVs(bool positionUVs) { m_PositionUVs = positionUVs; }
         float GetScaleFactor() const { return m_ScaleFactor; }
         void SetScaleFactor(float factor) { m_ScaleFactor = factor; }
+        float GetSortKey() const { return m_SortKey; }
+        Canvas* GetParentCanvas() const { return m_ParentCanvas; }
+        const dynamic_array<Canvas*>& GetNestedCanvases() const { return m_NestedCanvases; }
+        // m_Alpha times the parent canvases'.
+        float GetEffectiveAlpha() const;
 
         void OnTransformChanged(MessageData& data);
 
@@ -108,6 +134,11 @@ namespace UI
     private:
         friend struct CanvasRendererRegistration;
 
+        void AddPlaceholder(Canvas& nested);
+        void DrawBatches(int& nextNested);
+        void QueueBatches(int& nextNested);
+        void LeaveParentOrRoots();
+
         int m_RenderMode = kRenderCamera;
         PPtr<Camera> m_Camera;
         float m_Alpha = 1.0f;
@@ -119,7 +150,11 @@ namespace UI
         bool m_BatchDirty = true;
         bool m_HierarchyDirty = true;
         BatchedMesh m_BatchedMesh;
+        Canvas* m_ParentCanvas = nullptr;
+        float m_SortKey = 0.0f;
         float m_ScaleFactor = 1.0f;
         bool m_PixelPerfect = true;
+        dynamic_array<Canvas*> m_NestedCanvases{ kMemUI };
+        bool m_InRootList = false;
     };
 }

@@ -250,6 +250,10 @@ TEST_F(BatchedMeshTest, QuadIndicesFillEachBatchsRangeAndPlaceholdersGetNone)
     EXPECT_EQ(mesh.GetSubMesh(2).indexCount, 6u);
     EXPECT_EQ(mesh.GetSubMesh(2).firstVertex, 8u);
     EXPECT_EQ(mesh.GetSubMesh(2).vertexCount, 4u);
+    EXPECT_EQ(mesh.GetSubMesh(2).localAABB.m_Center, Vector3f(22, 2, 0));
+    EXPECT_EQ(mesh.GetSubMesh(2).localAABB.m_Extent, Vector3f(2, 2, 0));
+    EXPECT_EQ(mesh.GetSubMesh(0).localAABB.m_Center, Vector3f(7, 2, 0));
+    EXPECT_EQ(mesh.GetSubMesh(1).localAABB.m_Extent, Vector3f(0, 0, 0));
     const std::vector<uint16_t> want = { 0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8 };
     ASSERT_EQ(mesh.GetTotalIndexCount(), want.size());
     EXPECT_EQ(std::vector<uint16_t>(mesh.GetIndexData(), mesh.GetIndexData() + want.size()), want);
