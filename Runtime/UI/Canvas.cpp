@@ -497,6 +497,9 @@ namespace UI
     {
         if (!m_InRootList && m_ParentCanvas == nullptr)
         {
+            // A root's key is its depth: known before it is placed, so that it goes after equal keys.
+            if (Transform* transform = TransformOf(*this))
+                m_SortKey = transform->GetPosition().z;
             CanvasList::Insert(*this);
             m_InRootList = true;
         }
