@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -351,6 +352,10 @@ namespace UI
                     nested->DrawOverlay();
                 continue;
             }
+            // The whole screen, whatever viewport the last camera left.
+            float width, height;
+            ScreenSize(width, height);
+            SetViewportFromRect(Rectf(0.0f, 0.0f, width, height));
             device.SetProjectionMatrix(GetCanvasMatrix());
             device.SetViewMatrix(Matrix4x4f::Identity().GetPtr());
             device.SetWorldMatrix(Matrix4x4f::Identity().GetPtr());
