@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,18 +36,11 @@
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Common/UnitCube.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 namespace
 {
     constexpr int kSize = 32;
-
-    std::string ReadSourceFile(const char* relative)
-    {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/" + relative, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // An opaque blue through the model-view-projection matrix.
     std::string BlueShaderText()
@@ -106,7 +97,7 @@ namespace
             hooks.canvasOverlay = &DrawCanvasesAndCapture;
             s_Captures = 0;
 
-            m_UIShader = NewShader(ReadSourceFile("Runtime/Shaders/Builtin/UI-Default.shader"));
+            m_UIShader = NewShader(NerraTest::BuiltinShaderSource("UI-Default.shader"));
             m_BlueShader = NewShader(BlueShaderText());
             m_White = NerraTest::NewObject<Texture2D>();
             ASSERT_TRUE(m_White->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));

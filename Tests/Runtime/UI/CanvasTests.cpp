@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
@@ -26,6 +28,7 @@
 #include "Runtime/UI/UIRenderer.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 namespace
 {
@@ -66,7 +69,7 @@ namespace
                 return;
             Material::InitializeClass();
             shader = NerraTest::MakeObject<Shader>();
-            ASSERT_TRUE(shader->SetScriptText(ReadSourceFile("Runtime/Shaders/Builtin/UI-Default.shader")));
+            ASSERT_TRUE(shader->SetScriptText(NerraTest::BuiltinShaderSource("UI-Default.shader")));
             ASSERT_TRUE(shader->IsSupported());
             ASSERT_TRUE(UI::CanvasList::Exists()) << "made by the canvas class's initialisation";
             // Quads without a picture of their own sample white.
@@ -453,4 +456,68 @@ TEST_P(CanvasTest, FramesWithoutAChangeRebuildNothingAndAColourChangeRebuildsOnc
     ExpectPixel(DrawOverlayFrame(), 4, 4, Rgb{ 0, 0, 0 });
     canvas.SetEnabled(true);
     ExpectPixel(DrawOverlayFrame(), 4, 4, Rgb{ 0, 255, 0 });
+}
+
+TEST_P(CanvasTest, TheStoredFormEndsWithAlphaModeCameraAndThreeBytesAndReadsBackTheSame)
+{
+    Nerra::GameObject& root = Element("canvas");
+    Canvas& canvas = AddCanvas(root, Canvas::kRenderCamera);
+    canvas.SetAlpha(0.75f);
+    canvas.SetRenderMode(Canvas::kRenderOverlay);
+    canvas.SetNormals(true);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    WriteObjectToBuffer(canvas, stored);
+    // m_Alpha, m_RenderMode, m_Camera (file id, path id), m_Normals, m_PositionUVs, m_PixelPerfect, alignment.
+    uint8_t tail[20] = {};
+    const float alpha = 0.75f;
+    std::memcpy(tail, &alpha, 4);
+    tail[16] = 1;
+    tail[18] = 1;
+    ASSERT_GE(stored.size(), sizeof(tail));
+    EXPECT_EQ(std::memcmp(stored.data() + stored.size() - sizeof(tail), tail, sizeof(tail)), 0);
+
+    NerraTest::ObjectPtr<Canvas> copy = NerraTest::MakeObject<Canvas>();
+    ReadObjectFromBuffer(*copy, stored);
+    EXPECT_EQ(copy->GetAlpha(), 0.75f);
+    EXPECT_EQ(copy->GetRenderMode(), Canvas::kRenderOverlay);
+    EXPECT_TRUE(copy->GetNormals());
+    EXPECT_FALSE(copy->GetPositionUVs());
+    EXPECT_TRUE(copy->GetPixelPerfect());
+    dynamic_array<uint8_t> again(kMemTempAlloc);
+    WriteObjectToBuffer(*copy, again);
+    ASSERT_EQ(again.size(), stored.size());
+    EXPECT_EQ(std::memcmp(again.data(), stored.data(), stored.size()), 0);
+
+    // A damaged alpha (NaN) reads as it stands and the consistency check makes it 0.
+    const uint32_t nan = 0x7fc00000u;
+    std::memcpy(stored.data() + stored.size() - sizeof(tail), &nan, 4);
+    ReadObjectFromBuffer(canvas, stored);
+    EXPECT_TRUE(std::isnan(canvas.GetAlpha()));
+    canvas.CheckConsistency();
+    EXPECT_EQ(canvas.GetAlpha(), 0.0f);
+}
+
+TEST_P(CanvasTest, DetachingARecordMarksTheCanvasDirtyEvenWhenItIsListedNowhere)
+{
+    Nerra::GameObject& root = Element("canvas");
+    Canvas& canvas = AddCanvas(root);
+    canvas.ClearDirty();
+    UI::CanvasRendererRegistration record;
+    UI::CanvasRendererRegistration::Detach(record, canvas);
+    EXPECT_TRUE(canvas.IsBatchDirty());
+    EXPECT_TRUE(canvas.IsHierarchyDirty());
+    // Attaching grows both lists by doubling from one.
+    UI::CanvasRendererRegistration records[3];
+    for (UI::CanvasRendererRegistration& r : records)
+        UI::CanvasRendererRegistration::Attach(r, canvas);
+    EXPECT_EQ(records[2].index, 2);
+    EXPECT_EQ(canvas.GetItemCapacity(), 4u);
+    UI::CanvasRendererRegistration::Detach(records[1], canvas);
+    EXPECT_EQ(canvas.GetSlot(1), nullptr);
+    EXPECT_EQ(records[1].canvas, nullptr);
+    EXPECT_EQ(records[1].index, -1);
+    canvas.DetachAllRenderers();
+    EXPECT_EQ(records[0].canvas, nullptr);
+    EXPECT_EQ(records[2].index, -1);
+    EXPECT_EQ(canvas.GetItemCount(), 0);
 }

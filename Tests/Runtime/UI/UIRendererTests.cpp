@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "Runtime/UI/UIRenderer.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
+#include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 namespace
 {
@@ -31,14 +30,6 @@ namespace
     using UI::CanvasItem;
     using UI::UIRenderer;
     using UI::UIVertex;
-
-    std::string ReadSourceFile(const char* relative)
-    {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/" + relative, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     class UIRendererTest : public NerraTest::ES2ProgramTest, public ::testing::WithParamInterface<bool>
     {
@@ -52,9 +43,9 @@ namespace
                 return;
             Material::InitializeClass();
             uiShader = NerraTest::MakeObject<Shader>();
-            ASSERT_TRUE(uiShader->SetScriptText(ReadSourceFile("Runtime/Shaders/Builtin/UI-Default.shader")));
+            ASSERT_TRUE(uiShader->SetScriptText(NerraTest::BuiltinShaderSource("UI-Default.shader")));
             spriteShader = NerraTest::MakeObject<Shader>();
-            ASSERT_TRUE(spriteShader->SetScriptText(ReadSourceFile("Runtime/Shaders/Builtin/Sprites-Default.shader")));
+            ASSERT_TRUE(spriteShader->SetScriptText(NerraTest::BuiltinShaderSource("Sprites-Default.shader")));
             material = Material::CreateMaterial(uiShader.get(), 0);
             texture = NerraTest::MakeObject<Texture2D>();
         }
