@@ -254,10 +254,12 @@ namespace Nerra
             GLESCHK(glDeleteRenderbuffers(1, &surface->depthRB));
             surface->depthRB = 0;
         }
-        if (surface->use24bitDepth)
-            surface->depthFormat = g_GLESPackedDepthStencilSupported ? 0x88F0 : 0x81A6;
+        // The UI canvases' masks need a stencil: packed depth-stencil wherever it exists, whatever depth
+        // was asked for.
+        if (g_GLESPackedDepthStencilSupported)
+            surface->depthFormat = 0x88F0;
         else
-            surface->depthFormat = 0x81A5;
+            surface->depthFormat = surface->use24bitDepth ? 0x81A6 : 0x81A5;
         GLESCHK(glGenRenderbuffers(1, &surface->depthRB));
         GLESCHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->depthRB));
         if (g_GLESMultisampleSupported && surface->msaaSamples > 1)
@@ -268,7 +270,7 @@ namespace Nerra
         const uint32_t fb = surface->msaaFB ? surface->msaaFB : surface->targetFB ? surface->targetFB : surface->systemFB;
         GLESCHK(glBindFramebuffer(GL_FRAMEBUFFER, fb));
         GLESCHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
-        if (g_GLESPackedDepthStencilSupported && surface->use24bitDepth)
+        if (surface->depthFormat == 0x88F0)
             GLESCHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                               surface->depthRB));
     }

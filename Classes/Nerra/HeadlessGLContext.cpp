@@ -51,15 +51,19 @@ namespace Nerra
             const EGLint surfaceType = g_Windowed ? (EGL_PBUFFER_BIT | EGL_WINDOW_BIT) : EGL_PBUFFER_BIT;
             // A window's visual usually has no alpha; everything is rendered into framebuffer objects anyway.
             const EGLint alpha = g_Windowed ? 0 : 8;
-            const EGLint attributes[] = {
-                EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, renderable,
-                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, alpha,
-                EGL_DEPTH_SIZE, 24, EGL_NONE};
-            EGLConfig config = nullptr;
-            EGLint count = 0;
-            if (!eglChooseConfig(g_Display, attributes, &config, 1, &count) || count == 0)
-                return nullptr;
-            return config;
+            // A stencil for the UI canvases' masks when the display has one, else none.
+            for (const EGLint stencil : { 8, 0 })
+            {
+                const EGLint attributes[] = {
+                    EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, renderable,
+                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, alpha,
+                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, stencil, EGL_NONE};
+                EGLConfig config = nullptr;
+                EGLint count = 0;
+                if (eglChooseConfig(g_Display, attributes, &config, 1, &count) && count > 0)
+                    return config;
+            }
+            return nullptr;
         }
     }
 

@@ -89,6 +89,7 @@ namespace
         "PSP2GXMBuffers",
         "PSP2GXMVertexData",
         "WinRTTLS",
+        "UI",
     };
 }
 

@@ -99,7 +99,8 @@ enum : int32_t
     kMemPSP2GXMBuffersId = 83,
     kMemPSP2GXMVertexDataId = 84,
     kMemWinRTTLSId = 85,
-    kMemLabelCount = 86
+    kMemUIId = 86,
+    kMemLabelCount = 87
 };
 
 inline constexpr MemoryLabel kMemDefault{kMemDefaultId};
@@ -188,6 +189,7 @@ inline constexpr MemoryLabel kMemPS3DelayedRelease{kMemPS3DelayedReleaseId};
 inline constexpr MemoryLabel kMemPSP2GXMBuffers{kMemPSP2GXMBuffersId};
 inline constexpr MemoryLabel kMemPSP2GXMVertexData{kMemPSP2GXMVertexDataId};
 inline constexpr MemoryLabel kMemWinRTTLS{kMemWinRTTLSId};
+inline constexpr MemoryLabel kMemUI{kMemUIId};
 
-// The label's name ("Custom" for ids outside 0..85).
+// The label's name ("Custom" for ids outside 0..86).
 const char* GetMemoryLabelName(MemoryLabel label);

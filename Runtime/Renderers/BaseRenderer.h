@@ -99,6 +99,8 @@ public:
     void ApplyCustomProperties(Nerra::Material& material, const Shader& shader, int passListIndex) const;
 
     int32_t GetSortingKey() const { return m_SortingKey; }
+    // Sorting order in the high 16 bits, sorting layer in the low 16.
+    void SetSortingKey(int32_t key) { m_SortingKey = key; }
 
 protected:
     Vector4f m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);

@@ -1097,6 +1097,7 @@ namespace SampleData
                         kPrePassCollectShadowsShaderLocal },
                     { "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur", kShadowBlurShaderLocal },
                     { "Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated", kShadowBlurRotatedShaderLocal },
+                    { "UI-Default.shader", "UI/Default", kUIShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

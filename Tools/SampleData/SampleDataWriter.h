@@ -152,6 +152,8 @@ namespace SampleData
     constexpr int kGUIClipShaderLocal = 9000;
     constexpr int kGUIClipTextShaderLocal = 9001;
     constexpr int kGUIBlitShaderLocal = 9003;
+    // The UI canvases' shader: "_MainTex" times the vertex colour, with the canvas depth test and stencil.
+    constexpr int kUIShaderLocal = 9004;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";

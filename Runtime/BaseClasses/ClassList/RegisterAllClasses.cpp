@@ -75,7 +75,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/UIRenderer.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -205,6 +207,10 @@ namespace
             &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass },
         { ClassID::RectTransform, &ProduceObjectOfClass<UI::RectTransform>, int(sizeof(UI::RectTransform)),
             &UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass },
+        { ClassID::UIRenderer, &ProduceObjectOfClass<UI::UIRenderer>, int(sizeof(UI::UIRenderer)),
+            &UI::UIRenderer::InitializeClass, nullptr, &UI::UIRenderer::CleanupClass },
+        { ClassID::Canvas, &ProduceObjectOfClass<UI::Canvas>, int(sizeof(UI::Canvas)), &UI::Canvas::InitializeClass,
+            nullptr, &UI::Canvas::CleanupClass },
 
         // 3D physics: the manager starts and stops the kit.
         { ClassID::PhysicsManager, &ProduceObjectOfClass<PhysicsManager>, int(sizeof(PhysicsManager)),

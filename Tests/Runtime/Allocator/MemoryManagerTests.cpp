@@ -81,10 +81,11 @@ TEST(MemoryManager, LabelsAreRoutedToTheirAllocators)
         { kMemBatchedGeometry, "ALLOC_GFX" }, { kMemTexture, "ALLOC_GFX" }, { kMemProfiler, "ALLOC_PROFILER" },
         { kMemMemoryProfiler, "ALLOC_PROFILER" }, { kMemMemoryProfilerString, "ALLOC_PROFILER" },
         { kMemParticles, "ALLOC_DEFAULT" }, { kMemTempOverflow, "ALLOC_DEFAULT" }, { kMemWinRTTLS, "ALLOC_DEFAULT" },
+        { kMemUI, "ALLOC_DEFAULT" },
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.allocator, manager.GetAllocator(c.label)->GetName()) << GetMemoryLabelName(c.label);
-    EXPECT_EQ(nullptr, manager.GetAllocator(MemoryLabel(86)));
+    EXPECT_EQ(nullptr, manager.GetAllocator(MemoryLabel(87)));
 
     const char* listed[] = { "ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER" };
     ASSERT_EQ(5, manager.GetAllocatorCount());
