@@ -3,6 +3,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Utilities/Log.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace
@@ -272,6 +273,10 @@ void CreateJobScheduler(int workerCount)
 {
     if (s_JobScheduler != nullptr)
         return;
+    // Workers must not start or run while the process's statics are destroyed: a scheduler still made
+    // at exit (one made just before it, say) is joined first.
+    static const bool joinedAtExit = (std::atexit(&DestroyJobScheduler), true);
+    (void)joinedAtExit;
     if (workerCount < 0)
         workerCount = JobScheduler::WorkerCountForProcessors(GetProcessorCount());
     void* memory = AllocateMemory(sizeof(JobScheduler), kMemThread, alignof(JobScheduler));

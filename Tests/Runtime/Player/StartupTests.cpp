@@ -44,6 +44,17 @@ namespace
         std::string output;
     };
 
+    // The sample data in the bundle's "Data" with a script class of the player test scripts on level 0's root.
+    SampleData::Options TestScriptOptions(const NerraTest::TemporaryFolder& bundle, const char* scriptClass)
+    {
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = scriptClass;
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        return options;
+    }
+
     // Standard error joins the output when asked.
     ProcessResult RunProcess(const std::string& command, bool withErrors = false)
     {
@@ -138,11 +149,7 @@ namespace
     TEST(PlayerStartup, AScriptsQuitEndsThePlayerWithStatusZeroAfterThatFrame)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "QuitOnSecondUpdate";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "QuitOnSecondUpdate");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
@@ -164,11 +171,7 @@ namespace
     TEST(PlayerStartup, AScriptsOnGUIDrawsALabelAndAButtonWithTheBuiltinSkin)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "OnGuiHello";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "OnGuiHello");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
@@ -381,11 +384,7 @@ namespace
             GTEST_SKIP() << missing;
 
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "OnGuiClick";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "OnGuiClick");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         const std::string player = std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder;
@@ -487,11 +486,7 @@ namespace
             GTEST_SKIP() << missing;
 
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "MouseScene";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "MouseScene");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         std::string output;
@@ -613,11 +608,7 @@ namespace
     TEST(PlayerStartup, AScriptReadsTheStageMeshAsTheFileHoldsIt)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "StageMeshReport";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "StageMeshReport");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         const SampleData::PrimitiveGeometry sphere = SampleData::MakeSphereGeometry();
@@ -640,11 +631,7 @@ namespace
     TEST(PlayerStartup, AScriptReadsTheStageRenderersBoundsWhereItMovedTheStage)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "StageBoundsReport";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "StageBoundsReport");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
@@ -668,11 +655,7 @@ namespace
     TEST(PlayerStartup, AGameThatUsesTheGameCentreKeepsItsMemoryFlatAndExitsWithStatusZero)
     {
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        options.scriptClass = "GameCentreSession";
-        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+        SampleData::Options options = TestScriptOptions(bundle, "GameCentreSession");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
