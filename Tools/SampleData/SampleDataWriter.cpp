@@ -83,23 +83,13 @@ namespace SampleData
 {
     namespace
     {
+        // Every global manager whose class can be made, in slot order.
         std::string ScriptAssemblyName(const Options& options)
         {
             return options.scriptAssembly.empty() ? "Assembly-CSharp.dll"
                                                   : std::filesystem::path(options.scriptAssembly).filename().string();
         }
 
-        // The script manager's assemblies, by slot: the engine, no editor assembly, the game's.
-        std::vector<std::string> ScriptAssemblyNames(const Options& options)
-        {
-            std::vector<std::string> names = { "NerraEngine.dll", "", "Assembly-CSharp-firstpass.dll",
-                "Assembly-CSharp.dll" };
-            if (!options.scriptAssembly.empty())
-                names.push_back(ScriptAssemblyName(options));
-            return names;
-        }
-
-        // Every global manager whose class can be made, in slot order.
         // Answers the name map among them.
         ScriptMapper* AddGlobalManagers(FileBuilder& file, const Options& options)
         {
@@ -128,7 +118,12 @@ namespace SampleData
                 if (classID == ClassID::PlayerSettings)
                     static_cast<PlayerSettings*>(manager)->gpuSkinning = options.gpuSkinning;
                 if (classID == ClassID::MonoManager)
-                    static_cast<MonoManager*>(manager)->GetAssemblyNames() = ScriptAssemblyNames(options);
+                {
+                    std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
+                    names = { "NerraEngine.dll", "", "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll" };
+                    if (!options.scriptAssembly.empty())
+                        names.push_back(ScriptAssemblyName(options));
+                }
             }
             return mapper;
         }
@@ -1042,189 +1037,86 @@ namespace SampleData
             return loaded;
         }
 
-        // The data files of the folder; with startRuntime, over a script runtime this call starts.
-        bool WriteDataFiles(const Options& options, const std::filesystem::path& data, bool startRuntime,
-            std::string& error)
+        // Where the data files are written: in this process when it runs the script runtime already (it starts
+        // once per process and stays), else in a child process that starts its own, leaving this one as it was.
+        // The child's error comes back through a pipe.
+        class WriterProcess
         {
-            PrepareObjectModel();
-            PersistentManager* previous = GetPersistentManagerPtr();
-            PathNamePersistentManager* manager = new PathNamePersistentManager(2);
-            bool written;
+        public:
+            // False when no child could be started.
+            bool Start(std::string& error)
             {
-                FileBuilder shared(*manager, "sharedassets0.assets");
-                FileBuilder main(*manager, "mainData");
-                FileBuilder resources(*manager, "Library/nerra default resources");
-                FileBuilder texts(*manager, kLanguageTextFile);
-                ScriptMapper* mapper = AddGlobalManagers(main, options);
-                GraphicsSettings* graphics = nullptr;
-                ResourceManager* resourceManager = nullptr;
-                MonoManager* scripts = nullptr;
-                Shader* lit = nullptr;
-                for (Object* object : main.GetObjects())
+                if (mono_get_root_domain() != nullptr)
+                    return true;
+                if (pipe(m_Channel) != 0)
                 {
-                    if (object->GetClassID() == ClassID::GraphicsSettings)
-                        graphics = static_cast<GraphicsSettings*>(object);
-                    if (object->GetClassID() == ClassID::ResourceManager)
-                        resourceManager = static_cast<ResourceManager*>(object);
-                    if (object->GetClassID() == ClassID::MonoManager)
-                        scripts = static_cast<MonoManager*>(object);
+                    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+                    return false;
                 }
-                // The behaviours made from here on find their classes through the data's script manager.
-                if (startRuntime)
-                    LoadScriptAssemblies(scripts, std::filesystem::absolute(data));
-                AddLevelObjects(main, options);
-                AddBuiltinMeshes(resources);
-                AddSharedAssets(shared);
-                Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
-                written = diffuse != nullptr &&
-                    MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
-                written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
-                                                  error) != nullptr;
-                written = written && MakeShader(resources, options, "Internal-GUITextureClip.shader", kGUIClipShaderLocal,
-                                                  error) != nullptr;
-                written = written && MakeShader(resources, options, "Internal-GUITextureClipText.shader",
-                                                  kGUIClipTextShaderLocal, error) != nullptr;
-                written = written && MakeShader(resources, options, "Internal-GUITextureBlit.shader", kGUIBlitShaderLocal,
-                                                  error) != nullptr;
-                written = written && AddBuiltinFont(resources, options, error) && AddBuiltinSkin(resources, error);
-                if (written && AddSoftDisc(resources) == nullptr)
+                std::fflush(nullptr);
+                m_Child = fork();
+                if (m_Child < 0)
                 {
-                    error = "cannot make the soft disc texture";
-                    written = false;
+                    error = std::string("cannot start the writer process: ") + std::strerror(errno);
+                    close(m_Channel[0]);
+                    close(m_Channel[1]);
+                    return false;
                 }
-                written = written && AddSpriteMaterial(resources, options, error) &&
-                    AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
-                    AddSampleScene(main, options, error, lit);
-                // The name map names the shaders that scripts can find.
-                if (written && mapper != nullptr)
-                    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
-                // The built-in shaders the engine looks up by name: named in the map and always included.
-                if (written)
+                if (m_Child == 0)
                 {
-                    const struct
-                    {
-                        const char* source;
-                        const char* name;
-                        int local;
-                    } builtins[] = {
-                        { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
-                        { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
-                        { "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals",
-                            kCombineDepthNormalsShaderLocal },
-                        { "Internal-BlitCopy.shader", "Hidden/BlitCopy", kBlitCopyShaderLocal },
-                        { "Internal-Flare.shader", "Hidden/Internal-Flare", kFlareShaderLocal },
-                        { "Internal-Halo.shader", "Hidden/Internal-Halo", kHaloShaderLocal },
-                        { "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", kPrePassLightingShaderLocal },
-                        { "Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows",
-                            kPrePassCollectShadowsShaderLocal },
-                        { "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur", kShadowBlurShaderLocal },
-                        { "Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated", kShadowBlurRotatedShaderLocal },
-                    };
-                    for (const auto& builtin : builtins)
-                    {
-                        Shader* shader = MakeShader(resources, options, builtin.source, builtin.local, error);
-                        written = written && shader != nullptr;
-                        if (shader == nullptr)
-                            break;
-                        if (mapper != nullptr)
-                            mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), builtin.name);
-                        if (graphics != nullptr)
-                            graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(shader));
-                    }
+                    m_InChild = true;
+                    close(m_Channel[0]);
                 }
-                // The image effects' shaders, which scripts find by name.
-                if (written)
-                {
-                    const struct
-                    {
-                        const char* source;
-                        const char* name;
-                    } effects[] = {
-                        { "TextureOverlay.shader", "Hidden/TextureOverlay" },
-                        { "DepthPass.shader", "Hidden/DepthPass" },
-                        { "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
-                        { "AspectOffset.shader", "Hidden/AspectOffset" },
-                        { "FrustumFog.shader", "Hidden/FrustumFog" },
-                        { "OcclusionShading.shader", "Hidden/OcclusionShading" },
-                        { "VelocityBlur.shader", "Hidden/VelocityBlur" },
-                        { "VelocityBlurHighEnd.shader", "Hidden/VelocityBlurHighEnd" },
-                        { "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
-                        { "LightShafts.shader", "Hidden/LightShafts" },
-                        { "LightShaftsBorder.shader", "Hidden/LightShaftsBorder" },
-                        { "GlowBright.shader", "Hidden/GlowBright" },
-                        { "GlowBlur.shader", "Hidden/GlowBlur" },
-                        { "GlowFlare.shader", "Hidden/GlowFlare" },
-                        { "GlowBlend.shader", "Hidden/GlowBlend" },
-                        { "GlowSeparableBlur.shader", "Hidden/GlowSeparableBlur" },
-                        { "GlowAdd.shader", "Hidden/GlowAdd" },
-                        { "GlowBrightMasked.shader", "Hidden/GlowBrightMasked" },
-                        { "GlowVignette.shader", "Hidden/GlowVignette" },
-                        { "ScatterDepthOfField.shader", "Hidden/ScatterDepthOfField" },
-                        { "ScatterBokeh.shader", "Hidden/ScatterBokeh" },
-                        { "LayeredDepthOfField.shader", "Hidden/LayeredDepthOfField" },
-                        { "LayeredDefocus.shader", "Hidden/LayeredDefocus" },
-                        { "LayeredBokeh.shader", "Hidden/LayeredBokeh" },
-                    };
-                    for (const auto& effect : effects)
-                    {
-                        Shader* shader = MakeShaderFrom(main, NERRA_EFFECT_SHADER_DIR, effect.source, 0, error);
-                        written = shader != nullptr;
-                        if (shader == nullptr)
-                            break;
-                        if (mapper != nullptr)
-                            mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
-                    }
-                }
-                if (written)
-                    AddStageRenderer(main, *manager, *diffuse);
-                if (written && resourceManager != nullptr)
-                    written = AddGameResources(texts, *lit, *resourceManager, error) &&
-                        AddLanguageTexts(texts, *resourceManager, error) &&
-                        AddTrustedRoots(texts, *resourceManager, options, error) &&
-                        texts.Write((data / kLanguageTextFile).string(), error);
-                written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
-                    main.Write((data / "mainData").string(), error) &&
-                    resources.Write((data / "nerra default resources").string(), error);
+                else
+                    close(m_Channel[1]);
+                return true;
             }
-            for (size_t i = 0; written && i < options.levels.size(); ++i)
-            {
-                const std::string file = "level" + std::to_string(i);
-                FileBuilder level(*manager, file);
-                level.MakeGameObject(options.levels[i].c_str(), nullptr);
-                written = level.Write((data / file).string(), error);
-            }
-            delete manager;
-            SetPersistentManager(previous);
-            return written;
-        }
+            bool IsParent() const { return m_Child > 0; }
+            bool IsChild() const { return m_InChild; }
 
-        // Writes the data files in a child process that starts the script runtime; the child's error comes
-        // back through a pipe.
-        bool WriteDataFilesInChild(const Options& options, const std::filesystem::path& data, std::string& error)
-        {
-            int channel[2];
-            if (pipe(channel) != 0)
+            // The parent's answer: the child's.
+            bool Wait(const std::filesystem::path& data, std::string& error)
             {
-                error = std::string("cannot make a pipe: ") + std::strerror(errno);
-                return false;
-            }
-            std::fflush(nullptr);
-            const pid_t child = fork();
-            if (child < 0)
-            {
-                error = std::string("cannot start the writer process: ") + std::strerror(errno);
-                close(channel[0]);
-                close(channel[1]);
-                return false;
-            }
-            if (child == 0)
-            {
-                close(channel[0]);
                 std::string childError;
-                const bool written = WriteDataFiles(options, data, true, childError);
-                for (size_t sent = 0; sent < childError.size();)
+                char buffer[512];
+                for (;;)
                 {
-                    const ssize_t part = write(channel[1], childError.data() + sent, childError.size() - sent);
+                    const ssize_t part = read(m_Channel[0], buffer, sizeof(buffer));
+                    if (part < 0 && errno == EINTR)
+                        continue;
+                    if (part <= 0)
+                        break;
+                    childError.append(buffer, size_t(part));
+                }
+                close(m_Channel[0]);
+                int status = 0;
+                pid_t waited;
+                while ((waited = waitpid(m_Child, &status, 0)) < 0 && errno == EINTR)
+                {
+                }
+                if (waited != m_Child)
+                {
+                    error = std::string("cannot wait for the writer process: ") + std::strerror(errno);
+                    return false;
+                }
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    return true;
+                if (WIFSIGNALED(status))
+                    error = "the writer process ended on signal " + std::to_string(WTERMSIG(status)) + " writing " +
+                            data.string();
+                else
+                    error = childError.empty() ? "cannot write " + data.string() : childError;
+                return false;
+            }
+
+            // In the child, sends the error and ends the process; in this process, answers written.
+            bool Finish(bool written, const std::string& error)
+            {
+                if (!m_InChild)
+                    return written;
+                for (size_t sent = 0; !written && sent < error.size();)
+                {
+                    const ssize_t part = write(m_Channel[1], error.data() + sent, error.size() - sent);
                     if (part <= 0)
                         break;
                     sent += size_t(part);
@@ -1232,38 +1124,12 @@ namespace SampleData
                 std::fflush(nullptr);
                 _exit(written ? 0 : 1);
             }
-            close(channel[1]);
-            std::string childError;
-            char buffer[512];
-            for (;;)
-            {
-                const ssize_t part = read(channel[0], buffer, sizeof(buffer));
-                if (part < 0 && errno == EINTR)
-                    continue;
-                if (part <= 0)
-                    break;
-                childError.append(buffer, size_t(part));
-            }
-            close(channel[0]);
-            int status = 0;
-            pid_t waited;
-            while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR)
-            {
-            }
-            if (waited != child)
-            {
-                error = std::string("cannot wait for the writer process: ") + std::strerror(errno);
-                return false;
-            }
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                return true;
-            if (WIFSIGNALED(status))
-                error = "the writer process ended on signal " + std::to_string(WTERMSIG(status)) + " writing " +
-                        data.string();
-            else
-                error = childError.empty() ? "cannot write " + data.string() : childError;
-            return false;
-        }
+
+        private:
+            int m_Channel[2] = { -1, -1 };
+            pid_t m_Child = -1;
+            bool m_InChild = false;
+        };
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
@@ -1319,10 +1185,160 @@ namespace SampleData
             }
         }
 
-        // The script runtime starts once per process and stays: a child process writes the files with its
-        // own, leaving this one as it was.
-        if (mono_get_root_domain() != nullptr)
-            return WriteDataFiles(options, data, false, error);
-        return WriteDataFilesInChild(options, data, error);
+        WriterProcess process;
+        if (!process.Start(error))
+            return false;
+        if (process.IsParent())
+            return process.Wait(data, error);
+        PrepareObjectModel();
+        PersistentManager* previous = GetPersistentManagerPtr();
+        PathNamePersistentManager* manager = new PathNamePersistentManager(2);
+        bool written;
+        {
+            FileBuilder shared(*manager, "sharedassets0.assets");
+            FileBuilder main(*manager, "mainData");
+            FileBuilder resources(*manager, "Library/nerra default resources");
+            FileBuilder texts(*manager, kLanguageTextFile);
+            ScriptMapper* mapper = AddGlobalManagers(main, options);
+            GraphicsSettings* graphics = nullptr;
+            ResourceManager* resourceManager = nullptr;
+            MonoManager* scripts = nullptr;
+            Shader* lit = nullptr;
+            for (Object* object : main.GetObjects())
+            {
+                if (object->GetClassID() == ClassID::GraphicsSettings)
+                    graphics = static_cast<GraphicsSettings*>(object);
+                if (object->GetClassID() == ClassID::ResourceManager)
+                    resourceManager = static_cast<ResourceManager*>(object);
+                if (object->GetClassID() == ClassID::MonoManager)
+                    scripts = static_cast<MonoManager*>(object);
+            }
+            // The behaviours made from here on find their classes through the data's script manager.
+            if (process.IsChild())
+                LoadScriptAssemblies(scripts, fs::absolute(data));
+            AddLevelObjects(main, options);
+            AddBuiltinMeshes(resources);
+            AddSharedAssets(shared);
+            Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
+            written = diffuse != nullptr &&
+                MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
+                                              error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITextureClip.shader", kGUIClipShaderLocal,
+                                              error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITextureClipText.shader",
+                                              kGUIClipTextShaderLocal, error) != nullptr;
+            written = written && MakeShader(resources, options, "Internal-GUITextureBlit.shader", kGUIBlitShaderLocal,
+                                              error) != nullptr;
+            written = written && AddBuiltinFont(resources, options, error) && AddBuiltinSkin(resources, error);
+            if (written && AddSoftDisc(resources) == nullptr)
+            {
+                error = "cannot make the soft disc texture";
+                written = false;
+            }
+            written = written && AddSpriteMaterial(resources, options, error) &&
+                AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
+                AddSampleScene(main, options, error, lit);
+            // The name map names the shaders that scripts can find.
+            if (written && mapper != nullptr)
+                mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
+            // The built-in shaders the engine looks up by name: named in the map and always included.
+            if (written)
+            {
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                    int local;
+                } builtins[] = {
+                    { "Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture", kDepthTextureShaderLocal },
+                    { "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kDepthNormalsShaderLocal },
+                    { "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals",
+                        kCombineDepthNormalsShaderLocal },
+                    { "Internal-BlitCopy.shader", "Hidden/BlitCopy", kBlitCopyShaderLocal },
+                    { "Internal-Flare.shader", "Hidden/Internal-Flare", kFlareShaderLocal },
+                    { "Internal-Halo.shader", "Hidden/Internal-Halo", kHaloShaderLocal },
+                    { "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", kPrePassLightingShaderLocal },
+                    { "Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows",
+                        kPrePassCollectShadowsShaderLocal },
+                    { "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur", kShadowBlurShaderLocal },
+                    { "Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated", kShadowBlurRotatedShaderLocal },
+                };
+                for (const auto& builtin : builtins)
+                {
+                    Shader* shader = MakeShader(resources, options, builtin.source, builtin.local, error);
+                    written = written && shader != nullptr;
+                    if (shader == nullptr)
+                        break;
+                    if (mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), builtin.name);
+                    if (graphics != nullptr)
+                        graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(shader));
+                }
+            }
+            // The image effects' shaders, which scripts find by name.
+            if (written)
+            {
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                } effects[] = {
+                    { "TextureOverlay.shader", "Hidden/TextureOverlay" },
+                    { "DepthPass.shader", "Hidden/DepthPass" },
+                    { "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
+                    { "AspectOffset.shader", "Hidden/AspectOffset" },
+                    { "FrustumFog.shader", "Hidden/FrustumFog" },
+                    { "OcclusionShading.shader", "Hidden/OcclusionShading" },
+                    { "VelocityBlur.shader", "Hidden/VelocityBlur" },
+                    { "VelocityBlurHighEnd.shader", "Hidden/VelocityBlurHighEnd" },
+                    { "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
+                    { "LightShafts.shader", "Hidden/LightShafts" },
+                    { "LightShaftsBorder.shader", "Hidden/LightShaftsBorder" },
+                    { "GlowBright.shader", "Hidden/GlowBright" },
+                    { "GlowBlur.shader", "Hidden/GlowBlur" },
+                    { "GlowFlare.shader", "Hidden/GlowFlare" },
+                    { "GlowBlend.shader", "Hidden/GlowBlend" },
+                    { "GlowSeparableBlur.shader", "Hidden/GlowSeparableBlur" },
+                    { "GlowAdd.shader", "Hidden/GlowAdd" },
+                    { "GlowBrightMasked.shader", "Hidden/GlowBrightMasked" },
+                    { "GlowVignette.shader", "Hidden/GlowVignette" },
+                    { "ScatterDepthOfField.shader", "Hidden/ScatterDepthOfField" },
+                    { "ScatterBokeh.shader", "Hidden/ScatterBokeh" },
+                    { "LayeredDepthOfField.shader", "Hidden/LayeredDepthOfField" },
+                    { "LayeredDefocus.shader", "Hidden/LayeredDefocus" },
+                    { "LayeredBokeh.shader", "Hidden/LayeredBokeh" },
+                };
+                for (const auto& effect : effects)
+                {
+                    Shader* shader = MakeShaderFrom(main, NERRA_EFFECT_SHADER_DIR, effect.source, 0, error);
+                    written = shader != nullptr;
+                    if (shader == nullptr)
+                        break;
+                    if (mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
+                }
+            }
+            if (written)
+                AddStageRenderer(main, *manager, *diffuse);
+            if (written && resourceManager != nullptr)
+                written = AddGameResources(texts, *lit, *resourceManager, error) &&
+                    AddLanguageTexts(texts, *resourceManager, error) &&
+                    AddTrustedRoots(texts, *resourceManager, options, error) &&
+                    texts.Write((data / kLanguageTextFile).string(), error);
+            written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
+                main.Write((data / "mainData").string(), error) &&
+                resources.Write((data / "nerra default resources").string(), error);
+        }
+        for (size_t i = 0; written && i < options.levels.size(); ++i)
+        {
+            const std::string file = "level" + std::to_string(i);
+            FileBuilder level(*manager, file);
+            level.MakeGameObject(options.levels[i].c_str(), nullptr);
+            written = level.Write((data / file).string(), error);
+        }
+        delete manager;
+        SetPersistentManager(previous);
+        return process.Finish(written, error);
     }
 }
