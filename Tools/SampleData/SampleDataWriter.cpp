@@ -292,7 +292,7 @@ namespace SampleData
                 behaviour->SetScript(PPtr<MonoScript>(script));
             else
             {
-                if (IsMonoManagerAvailable())
+                if (IsMonoManagerAvailable() && GetMonoManager().GetAssemblyImage(MonoManager::kEngineAssembly))
                     std::fprintf(stderr, "The script class '%s' is not in %s: its behaviour is written without "
                                          "fields\n",
                         className.c_str(), assembly.c_str());

@@ -570,29 +570,44 @@ namespace
 
     // The tool writes each behaviour with its class's serialized fields at the values of a new instance
     // (initialisers, then the constructor), so the player reads every behaviour within its object and the
-    // script sees those values in Awake. A class the tool's script runtime does not find is written without
-    // fields, and the player loads the file, warning of the missing script only.
+    // script sees those values in Awake. A class the tool's script runtime does not find (a missing class, or
+    // an engine assembly that does not load) is written without fields, and the player loads the file,
+    // warning of the missing script only.
     TEST(PlayerStartup, TheSampleDataToolWritesEachScriptsFieldsAsANewInstanceHoldsThem)
     {
         const struct
         {
             const char* scriptClass;   // null: the sample's own
+            bool brokenEngine;         // the managed folder's engine assembly is not an assembly
             const char* toolSays;      // what the tool prints, or null
-            const char* playerSays;    // what the player logs, or null
+            const char* playerSays;
         } cases[] = {
-            { nullptr, nullptr, "SampleGreeter:" },
-            { "FieldDefaultsReport", nullptr,
+            { nullptr, false, nullptr, "SampleGreeter:" },
+            { "FieldDefaultsReport", false, nullptr,
                 "FieldDefaultsReport: count 12345, label 'kept label', scale 2.5, offset 1.5 -2 4.25, marks 3 7 9, "
                 "picture null, armed True" },
-            { "NoSuchReport", "The script class 'NoSuchReport' is not in PlayerTestScripts.dll: its behaviour is "
-                              "written without fields",
+            { "NoSuchReport", false,
+                "The script class 'NoSuchReport' is not in PlayerTestScripts.dll: its behaviour is written without "
+                "fields",
+                "The referenced script on this Behaviour is missing!" },
+            { nullptr, true, "script behaviours are written without fields",
                 "The referenced script on this Behaviour is missing!" },
         };
-        const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + NerraTest::ManagedDirectory() + "'";
         for (const auto& entry : cases)
         {
-            const std::string name = entry.scriptClass ? entry.scriptClass : "the sample";
+            const std::string name = std::string(entry.scriptClass ? entry.scriptClass : "the sample") +
+                                     (entry.brokenEngine ? " without an engine" : "");
             NerraTest::TemporaryFolder bundle;
+            std::string managed = NerraTest::ManagedDirectory();
+            if (entry.brokenEngine)
+            {
+                managed = bundle.Join("managed");
+                std::filesystem::create_directories(managed);
+                for (const char* assembly : SampleData::kSampleAssemblies)
+                    std::filesystem::copy_file(NerraTest::ManagedDirectory() + "/" + assembly, managed + "/" + assembly);
+                std::ofstream(managed + "/NerraEngine.dll", std::ios::trunc) << "not an assembly";
+            }
+            const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + managed + "'";
             const std::string data = bundle.Join("Data");
             std::string arguments = " --out '" + data + "'";
             if (entry.scriptClass != nullptr)
