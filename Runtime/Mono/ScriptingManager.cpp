@@ -310,7 +310,8 @@ ScriptingManager::ScriptingManager(MemoryLabel label, int, IScriptingTypeProvide
 
 ScriptingManager::~ScriptingManager()
 {
-    // The table's references; caches still held elsewhere stay alive without an entry.
+    // The table's references. A cache still held elsewhere stays alive without an entry and keeps the
+    // table's reference as the nominal one of a cache without a table, so that its last holder frees it.
     std::map<uint32_t, MonoScriptCache*> caches;
     {
         std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
@@ -318,7 +319,7 @@ ScriptingManager::~ScriptingManager()
     }
     for (auto& entry : caches)
     {
-        if (entry.second->references.fetch_sub(1) == 1)
+        if (entry.second->references.load() == 1)
             delete entry.second;
     }
     delete m_TypeRegistry;

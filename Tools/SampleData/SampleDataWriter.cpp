@@ -1,12 +1,21 @@
 #include "Tools/SampleData/SampleDataWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mono/metadata/appdomain.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -24,6 +33,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
@@ -38,6 +48,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -265,19 +276,31 @@ namespace SampleData
             return 0;
         }
 
-        // A script of Assembly-CSharp on a game object.
+        // A script of one of the data's assemblies on a game object. With the script runtime the behaviour
+        // holds a new instance of its class, and its serialized fields are written with the values the
+        // instance's initialisers and constructor gave, as the player reads them. A class the runtime does
+        // not find is written without fields: the player, loading the same assemblies, finds none either.
         void AddScript(FileBuilder& file, Nerra::GameObject& gameObject, const std::string& className,
             const std::string& assembly)
         {
             MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
             script->SetName(className.c_str());
             script->Init(std::string(), className, std::string(), assembly, false);
+            script->Rebuild();
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
-            // Without a script runtime here the behaviour cannot find its class and would warn; the player
-            // finds it.
-            SetConsolePrintHook(&DropConsolePrint);
-            behaviour->SetScript(PPtr<MonoScript>(script));
-            SetConsolePrintHook(nullptr);
+            if (script->GetClass() != nullptr)
+                behaviour->SetScript(PPtr<MonoScript>(script));
+            else
+            {
+                if (IsMonoManagerAvailable() && GetMonoManager().GetAssemblyImage(MonoManager::kEngineAssembly))
+                    std::fprintf(stderr, "The script class '%s' is not in %s: its behaviour is written without "
+                                         "fields\n",
+                        className.c_str(), assembly.c_str());
+                // The behaviour's own warning of a missing class is the player's to give.
+                SetConsolePrintHook(&DropConsolePrint);
+                behaviour->SetScript(PPtr<MonoScript>(script));
+                SetConsolePrintHook(nullptr);
+            }
             gameObject.AttachComponentSilently(*behaviour);
         }
 
@@ -977,6 +1000,150 @@ namespace SampleData
         BuildMessageTables();
     }
 
+    namespace
+    {
+        // Starts the script runtime of this process over the data folder's assemblies and has the data's
+        // script manager load them as the player's does. False when the runtime or the engine assembly does
+        // not load; the behaviours are then written without fields.
+        bool LoadScriptAssemblies(MonoManager* scripts, const std::filesystem::path& data)
+        {
+            const std::string managed = (data / "Managed").string();
+            SetConsolePrintHook(&DropConsolePrint);
+            bool loaded = false;
+            if (scripts != nullptr)
+            {
+                // The runtime's own notice of the profile it picked is the player's to print.
+                std::fflush(nullptr);
+                const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+                int saved[2] = { -1, -1 };
+                for (int stream : { STDOUT_FILENO, STDERR_FILENO })
+                {
+                    saved[stream - STDOUT_FILENO] = quiet >= 0 ? dup(stream) : -1;
+                    if (saved[stream - STDOUT_FILENO] >= 0)
+                        dup2(quiet, stream);
+                }
+                loaded = InitializeMonoRuntime({ managed }, managed);
+                std::fflush(nullptr);
+                for (int stream : { STDOUT_FILENO, STDERR_FILENO })
+                {
+                    if (saved[stream - STDOUT_FILENO] >= 0)
+                    {
+                        dup2(saved[stream - STDOUT_FILENO], stream);
+                        close(saved[stream - STDOUT_FILENO]);
+                    }
+                }
+                if (quiet >= 0)
+                    close(quiet);
+            }
+            if (loaded)
+            {
+                SetBaseFolder(data.string());
+                scripts->AwakeAfterLoad(0);
+                loaded = scripts->GetAssemblyImage(MonoManager::kEngineAssembly) != nullptr;
+            }
+            SetConsolePrintHook(nullptr);
+            if (!loaded)
+                std::fprintf(stderr, "The script runtime did not load the assemblies in %s: script behaviours are "
+                                     "written without fields\n",
+                    managed.c_str());
+            return loaded;
+        }
+
+        // Where the data files are written: in this process when it runs the script runtime already (it starts
+        // once per process and stays), else in a child process that starts its own, leaving this one as it was.
+        // The child's error comes back through a pipe.
+        class WriterProcess
+        {
+        public:
+            // False when no child could be started.
+            bool Start(std::string& error)
+            {
+                if (mono_get_root_domain() != nullptr)
+                    return true;
+                if (pipe(m_Channel) != 0)
+                {
+                    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+                    return false;
+                }
+                std::fflush(nullptr);
+                m_Child = fork();
+                if (m_Child < 0)
+                {
+                    error = std::string("cannot start the writer process: ") + std::strerror(errno);
+                    close(m_Channel[0]);
+                    close(m_Channel[1]);
+                    return false;
+                }
+                if (m_Child == 0)
+                {
+                    m_InChild = true;
+                    close(m_Channel[0]);
+                }
+                else
+                    close(m_Channel[1]);
+                return true;
+            }
+            bool IsParent() const { return m_Child > 0; }
+            bool IsChild() const { return m_InChild; }
+
+            // The parent's answer: the child's.
+            bool Wait(const std::filesystem::path& data, std::string& error)
+            {
+                std::string childError;
+                char buffer[512];
+                for (;;)
+                {
+                    const ssize_t part = read(m_Channel[0], buffer, sizeof(buffer));
+                    if (part < 0 && errno == EINTR)
+                        continue;
+                    if (part <= 0)
+                        break;
+                    childError.append(buffer, size_t(part));
+                }
+                close(m_Channel[0]);
+                int status = 0;
+                pid_t waited;
+                while ((waited = waitpid(m_Child, &status, 0)) < 0 && errno == EINTR)
+                {
+                }
+                if (waited != m_Child)
+                {
+                    error = std::string("cannot wait for the writer process: ") + std::strerror(errno);
+                    return false;
+                }
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    return true;
+                if (WIFSIGNALED(status))
+                    error = "the writer process ended on signal " + std::to_string(WTERMSIG(status)) + " writing " +
+                            data.string();
+                else
+                    error = childError.empty() ? "cannot write " + data.string() : childError;
+                return false;
+            }
+
+            // In the child, sends the error and ends the process; in this process, answers written.
+            bool Finish(bool written, const std::string& error)
+            {
+                if (!m_InChild)
+                    return written;
+                for (size_t sent = 0; !written && sent < error.size();)
+                {
+                    const ssize_t part = write(m_Channel[1], error.data() + sent, error.size() - sent);
+                    if (part <= 0)
+                        break;
+                    sent += size_t(part);
+                }
+                std::fflush(nullptr);
+                _exit(written ? 0 : 1);
+            }
+
+        private:
+            int m_Channel[2] = { -1, -1 };
+            pid_t m_Child = -1;
+            bool m_InChild = false;
+        };
+    }
+
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
         namespace fs = std::filesystem;
@@ -1030,6 +1197,11 @@ namespace SampleData
             }
         }
 
+        WriterProcess process;
+        if (!process.Start(error))
+            return false;
+        if (process.IsParent())
+            return process.Wait(data, error);
         PrepareObjectModel();
         PersistentManager* previous = GetPersistentManagerPtr();
         PathNamePersistentManager* manager = new PathNamePersistentManager(2);
@@ -1042,6 +1214,7 @@ namespace SampleData
             ScriptMapper* mapper = AddGlobalManagers(main, options);
             GraphicsSettings* graphics = nullptr;
             ResourceManager* resourceManager = nullptr;
+            MonoManager* scripts = nullptr;
             Shader* lit = nullptr;
             for (Object* object : main.GetObjects())
             {
@@ -1049,7 +1222,12 @@ namespace SampleData
                     graphics = static_cast<GraphicsSettings*>(object);
                 if (object->GetClassID() == ClassID::ResourceManager)
                     resourceManager = static_cast<ResourceManager*>(object);
+                if (object->GetClassID() == ClassID::MonoManager)
+                    scripts = static_cast<MonoManager*>(object);
             }
+            // The behaviours made from here on find their classes through the data's script manager.
+            if (process.IsChild())
+                LoadScriptAssemblies(scripts, fs::absolute(data));
             AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
             AddSharedAssets(shared);
@@ -1174,6 +1352,6 @@ namespace SampleData
         }
         delete manager;
         SetPersistentManager(previous);
-        return written;
+        return process.Finish(written, error);
     }
 }

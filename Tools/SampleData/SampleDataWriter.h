@@ -221,6 +221,8 @@ namespace SampleData
         { kGearMaterialFolder, "OutfitSela", 0.2f, 0.5f, 0.2f },
     };
 
-    // False with the reason when a file cannot be written.
+    // False with the reason when a file cannot be written. The script behaviours carry their classes'
+    // serialized fields at the values of a new instance: unless this process runs the script runtime already,
+    // a child process starts one over the folder's assemblies and writes the files.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
 }

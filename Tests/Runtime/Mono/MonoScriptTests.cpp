@@ -1,6 +1,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Tests/Common/ScriptBehaviourTestSupport.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,32 @@ TEST(MonoScriptCache, ScriptsOfOneClassShareOneCacheUntilTheLastGoes)
     const uint32_t key = cache->key;
     DeleteObject(second);
     EXPECT_EQ(GetScriptingManager().FindScriptCache(key), nullptr);
+}
+
+// A manager that goes while two holders still share one of its caches: the cache lives on until the last
+// holder gives it back (a holder that frees it early makes the other's release a use after free).
+TEST(MonoScriptCache, HoldersOfACacheOutliveTheManagerThatMadeIt)
+{
+    ASSERT_TRUE(NerraTest::StartScriptBehaviours().started);
+    GameManager* running = GetManagerFromContext(ManagerContext::kMonoManager);
+    MonoClass* klass = NerraTest::TestScriptClass("SharedCacheScript");
+    for (const bool withClass : { true, false })
+    {
+        Object* gone = Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_EQ(GetManagerFromContext(ManagerContext::kMonoManager), gone);
+        MonoScriptCache* first = AcquireMonoScriptCache(withClass ? klass : nullptr, false, nullptr);
+        MonoScriptCache* second = AcquireMonoScriptCache(withClass ? klass : nullptr, false, nullptr);
+        ASSERT_EQ(first, second);
+        // Two holders and the table.
+        EXPECT_EQ(first->references.load(), 3);
+        DeleteObject(gone);
+        EXPECT_EQ(GetManagerFromContext(ManagerContext::kMonoManager), nullptr);
+        first->Release();
+        EXPECT_EQ(second->references.load(), 2) << withClass;
+        EXPECT_EQ(second->klass, withClass ? klass : nullptr);
+        second->Release();
+    }
+    SetManagerInContext(ManagerContext::kMonoManager, running);
 }
 
 TEST(MonoScript, NamesTypesAndRebuildRules)

@@ -563,6 +563,67 @@ namespace
         }
     }
 
+    // The tool writes each behaviour with its class's serialized fields at the values of a new instance
+    // (initialisers, then the constructor), so the player reads every behaviour within its object and the
+    // script sees those values in Awake. A class the tool's script runtime does not find (a missing class, or
+    // an engine assembly that does not load) is written without fields, and the player loads the file,
+    // warning of the missing script only.
+    TEST(PlayerStartup, TheSampleDataToolWritesEachScriptsFieldsAsANewInstanceHoldsThem)
+    {
+        const struct
+        {
+            const char* scriptClass;   // null: the sample's own
+            bool brokenEngine;         // the managed folder's engine assembly is not an assembly
+            const char* toolSays;      // what the tool prints, or null
+            const char* playerSays;
+        } cases[] = {
+            { nullptr, false, nullptr, "SampleGreeter:" },
+            { "FieldDefaultsReport", false, nullptr,
+                "FieldDefaultsReport: count 12345, label 'kept label', scale 2.5, offset 1.5 -2 4.25, marks 3 7 9, "
+                "picture null, armed True" },
+            { "NoSuchReport", false,
+                "The script class 'NoSuchReport' is not in PlayerTestScripts.dll: its behaviour is written without "
+                "fields",
+                "The referenced script on this Behaviour is missing!" },
+            { nullptr, true, "script behaviours are written without fields",
+                "The referenced script on this Behaviour is missing!" },
+        };
+        for (const auto& entry : cases)
+        {
+            const std::string name = std::string(entry.scriptClass ? entry.scriptClass : "the sample") +
+                                     (entry.brokenEngine ? " without an engine" : "");
+            NerraTest::TemporaryFolder bundle;
+            std::string managed = NerraTest::ManagedDirectory();
+            if (entry.brokenEngine)
+            {
+                managed = bundle.Join("managed");
+                std::filesystem::create_directories(managed);
+                for (const char* assembly : SampleData::kSampleAssemblies)
+                    std::filesystem::copy_file(NerraTest::ManagedDirectory() + "/" + assembly, managed + "/" + assembly);
+                std::ofstream(managed + "/NerraEngine.dll", std::ios::trunc) << "not an assembly";
+            }
+            const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + managed + "'";
+            const std::string data = bundle.Join("Data");
+            std::string arguments = " --out '" + data + "'";
+            if (entry.scriptClass != nullptr)
+                arguments += std::string(" --script-class ") + entry.scriptClass + " --script-assembly '" +
+                             NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll'";
+            const ProcessResult written = RunProcess(tool + arguments, true);
+            ASSERT_EQ(0, written.status) << name << "\n" << written.output;
+            if (entry.toolSays != nullptr)
+                EXPECT_NE(std::string::npos, written.output.find(entry.toolSays)) << name << "\n" << written.output;
+            else
+                EXPECT_EQ(std::string::npos, written.output.find("without fields")) << name << "\n" << written.output;
+
+            NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 3", true);
+            EXPECT_EQ(0, result.status) << name << "\n" << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("is corrupted")) << name << "\n" << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("out of bounds")) << name << "\n" << result.output;
+            EXPECT_NE(std::string::npos, result.output.find(entry.playerSays)) << name << "\n" << result.output;
+        }
+    }
+
     // A user ships root certificates for the game's HTTP client: every ".pem" file of the folder, by name, as
     // a text asset of the roots folder; a folder without one is refused with status 1.
     TEST(PlayerStartup, TheSampleDataToolShipsAFolderOfRootCertificates)
