@@ -679,7 +679,9 @@ namespace FMOD
                 bool worked = false;
                 for (Stream* stream = state->streams; stream != nullptr; stream = stream->next)
                 {
-                    if (stream->closing || stream->busy || stream->orphaned || (stream->fillOnce && !stream->openPending))
+                    // A stream whose open failed waits for its closing and is never decoded.
+                    if (stream->closing || stream->busy || stream->orphaned || (stream->fillOnce && !stream->openPending) ||
+                        (!stream->openPending && stream->openResult != kOk))
                         continue;
                     stream->busy = true;
                     hold.unlock();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -397,6 +399,39 @@ TEST_F(SoundKitDecoderTest, TypesThatAreRefused)
     wrongSize.size = 136;
     Sound* sound = nullptr;
     EXPECT_EQ(kErrInvalidParam, system->createSound(wav.data(), FMOD_OPENMEMORY, &wrongSize, &sound));
+}
+
+// Streams whose decoder refuses them, opened from several threads at once: each fails, and the stream thread
+// never decodes one while it waits for its opener to close it.
+TEST_F(SoundKitDecoderTest, StreamsThatFailToOpenAreNeverDecoded)
+{
+    Init();
+    const Bytes junk(64, 0x5a);
+    const Bytes wav = Wav(16, false, 1, 44100, 4000);
+    std::atomic<int> refused{ 0 };
+    std::atomic<int> opened{ 0 };
+    auto open = [&](bool good, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            Sound* sound = nullptr;
+            const Result result = FromMemory(system, good ? wav : junk, &sound, FMOD_CREATESTREAM, good ? kTypeUnknown : kTypeMpeg);
+            if (result == kOk && sound != nullptr)
+            {
+                ++opened;
+                EXPECT_EQ(kOk, sound->release());
+            }
+            else if (sound == nullptr)
+                ++refused;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back(open, false, 150);
+    threads.emplace_back(open, true, 150);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(450, refused.load());
+    EXPECT_EQ(150, opened.load());
 }
 
 TEST_F(SoundKitDecoderTest, APathSoundReadsFromItsFileOffset)
