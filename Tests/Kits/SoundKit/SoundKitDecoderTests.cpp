@@ -425,13 +425,13 @@ TEST_F(SoundKitDecoderTest, StreamsThatFailToOpenAreNeverDecoded)
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 0; t < 3; ++t)
-        threads.emplace_back(open, false, 150);
-    threads.emplace_back(open, true, 150);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(open, false, 100);
+    threads.emplace_back(open, true, 100);
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(450, refused.load());
-    EXPECT_EQ(150, opened.load());
+    EXPECT_EQ(800, refused.load());
+    EXPECT_EQ(100, opened.load());
 }
 
 TEST_F(SoundKitDecoderTest, APathSoundReadsFromItsFileOffset)
