@@ -3,6 +3,7 @@
 #include "Kits/Foundation/URLConnection.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
@@ -92,6 +93,22 @@ namespace NerraTest
             return listener;
         }
 
+        // Starts a server thread and returns once it runs its loop, so the thread's start-up allocations are over
+        // when the test goes on: a test that forks next (the sample data writer does) must not fork while another
+        // thread is inside the allocator, whose lock the child would inherit held.
+        template <class Loop>
+        std::thread StartServing(Loop loop)
+        {
+            std::atomic<bool> running{ false };
+            std::thread thread([&running, loop]() mutable {
+                running.store(true);
+                loop();
+            });
+            while (!running.load())
+                std::this_thread::yield();
+            return thread;
+        }
+
         // The next waiting connection, or -1 when none comes within a short wait (so the caller can check stop).
         int AcceptPending(int listener)
         {
@@ -105,7 +122,7 @@ namespace NerraTest
     LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
     {
         m_Listener = ListenOnLoopback(16, m_Port);
-        m_AcceptThread = std::thread([this] { AcceptLoop(); });
+        m_AcceptThread = StartServing([this] { AcceptLoop(); });
     }
 
     LoopbackHttpServer::~LoopbackHttpServer()
@@ -264,7 +281,7 @@ namespace NerraTest
         m_Context = context;
 
         m_Listener = ListenOnLoopback(4, m_Port);
-        m_Thread = std::thread([this] { Loop(); });
+        m_Thread = StartServing([this] { Loop(); });
     }
 
     LoopbackSelfSignedTlsServer::~LoopbackSelfSignedTlsServer()

@@ -230,7 +230,8 @@ namespace Vintar.HTTP
         {
             if (request.IsSuccess)
                 return;
-            string uri = request.Uri != null ? request.Uri.AbsoluteUri : string.Empty;
+            // The query can carry tokens: the address is logged without it.
+            string uri = request.Uri != null ? request.Uri.GetLeftPart(UriPartial.Path) : string.Empty;
             if (request.Exception != null)
                 LogError(RunFailedText + uri + ExceptionJoin + request.Exception.Message);
             else

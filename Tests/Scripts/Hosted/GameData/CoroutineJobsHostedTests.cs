@@ -294,7 +294,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 try
                 {
                     CoroutineJobs.DefaultTimeout = 10.0f;
-                    HttpRequest request = RequestFactory.Get(At(server, "/never"));
+                    HttpRequest request = RequestFactory.Get(At(server, "/never?token=s3cret"));
                     int calls = 0;
                     bool served = true;
                     TestHost.BeginLogCapture();
@@ -311,8 +311,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                     Assert.That(served, Is.False);
                     Assert.That(request.State, Is.EqualTo(RequestState.TimedOut));
                     Assert.That(request.IsSuccess, Is.False);
-                    Assert.That(log.Count(line => line.Contains(CoroutineJobs.RunFailedText + request.Uri.AbsoluteUri)), Is.EqualTo(1),
+                    string address = request.Uri.GetLeftPart(UriPartial.Path);
+                    Assert.That(log.Count(line => line.Contains(CoroutineJobs.RunFailedText + address)), Is.EqualTo(1),
                                 string.Join("\n", log));
+                    Assert.That(log.Any(line => line.Contains("s3cret")), Is.False, "the query stays out of the log");
                 }
                 finally
                 {
