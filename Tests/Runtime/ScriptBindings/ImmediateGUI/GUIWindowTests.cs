@@ -486,6 +486,37 @@ namespace Nerra.Tests.ImmediateGUI
                 string.Join("\n", logged));
         }
 
+        // A window function that throws is logged once per pass (an ExitGUI is not), leaves no group open, and
+        // the other windows and the behaviour go on.
+        [Test]
+        public void AThrowingWindowFunctionIsLoggedAndLeavesTheClipsBalanced()
+        {
+            int otherRuns = 0, afterRuns = 0;
+            WindowBackProbe.onGUI = () =>
+            {
+                GUI.Window(1, new Rect(10, 10, 50, 50), id =>
+                {
+                    GUI.BeginGroup(new Rect(0, 0, 20, 20));
+                    throw new InvalidOperationException("the window failed");
+                }, "Failing");
+                GUI.Window(2, new Rect(100, 10, 50, 50), id =>
+                {
+                    ++otherRuns;
+                    GUIUtility.ExitGUI();
+                }, "Leaving");
+                ++afterRuns;
+            };
+            TestHost.BeginLogCapture();
+            Frame();
+            string[] logged = TestHost.EndLogCapture();
+            string all = string.Join("\n", logged);
+            int failures = Array.FindAll(logged, line => line.Contains("the window failed")).Length;
+            Assert.AreEqual(2, failures, "the layout and the repaint pass: " + all);
+            Assert.IsNull(Array.Find(logged, line => line.Contains("GUIClip") || line.Contains("AbortGUI")), all);
+            Assert.AreEqual(2, otherRuns);
+            Assert.AreEqual(2, afterRuns);
+        }
+
         // The window's function runs with the window's skin and, in the layout event with forceRect, in a layout
         // fixed to the window's size; the caller's skin is current again afterwards.
         [Test]
