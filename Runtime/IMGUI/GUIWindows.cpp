@@ -127,7 +127,8 @@ namespace
 
         const ScriptingHost* host = GetScriptingHost();
         const int id = window.id;
-        if (host != nullptr && window.callback != 0)
+        // A null function goes to the script side as it is and fails there.
+        if (host != nullptr)
         {
             const bool finished = host->callWindowDelegate(HandleTarget(window.callback), id, HandleTarget(window.skin),
                 window.forceRect ? 1 : 0, window.rect.width, window.rect.height, HandleTarget(window.style));

@@ -504,6 +504,7 @@ namespace Nerra.Tests.ImmediateGUI
                     ++otherRuns;
                     GUIUtility.ExitGUI();
                 }, "Leaving");
+                GUI.Window(3, new Rect(10, 70, 20, 20), null, "No function");
                 ++afterRuns;
             };
             TestHost.BeginLogCapture();
@@ -513,6 +514,8 @@ namespace Nerra.Tests.ImmediateGUI
             int failures = Array.FindAll(logged, line => line.Contains("the window failed")).Length;
             Assert.AreEqual(2, failures, "the layout and the repaint pass: " + all);
             Assert.IsNull(Array.Find(logged, line => line.Contains("GUIClip") || line.Contains("AbortGUI")), all);
+            Assert.AreEqual(2, Array.FindAll(logged, line => line.Contains("NullReferenceException")).Length,
+                "a null window function fails on the script side: " + all);
             Assert.AreEqual(2, otherRuns);
             Assert.AreEqual(2, afterRuns);
         }
