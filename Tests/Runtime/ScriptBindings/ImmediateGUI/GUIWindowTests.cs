@@ -175,6 +175,66 @@ namespace Nerra.Tests.ImmediateGUI
                           Math.Abs(expected.b - actual.b) <= 2, what + ": expected " + expected + " got " + actual);
         }
 
+        // The pixels of the area that differ by more than 2 in a channel from a flat background with a one-line
+        // text of the default font at its own size over it: FreeType's coverage of each glyph blends the text colour
+        // in. The text is centred across the content rectangle and, for middle rows, down it too.
+        static int DifferFromText(Color32[] actual, int[] area, Color32 background, string text, Rect content,
+            bool middle, Color32 colour)
+        {
+            Font font = TestGUIStyle.DefaultFont();
+            float ascent, lineSpacing;
+            int size;
+            TestGUIStyle.FontMetrics(font, out ascent, out lineSpacing, out size);
+            float textWidth = 0;
+            foreach (char c in text)
+            {
+                int left, top;
+                float advance;
+                Assert.IsTrue(TestGUIStyle.GlyphMetrics(font, c, size, out left, out top, out advance));
+                textWidth += advance;
+            }
+            float textHeight = (float)Math.Floor(lineSpacing + 0.5);
+            float x = (float)Math.Floor(content.x + 0.5f * (content.width - textWidth) + 0.5f);
+            float lineTop = middle ? (float)Math.Floor(content.y + 0.5f * (content.height - textHeight) + 0.5f) : content.y;
+            float originX = (float)Math.Floor(x + textWidth * 0.5f + 0.5f);
+            float penX = originX - (float)Math.Floor(textWidth * 0.5f + 0.5f);
+
+            var expected = new Color32[Width * Height];
+            for (int i = 0; i < expected.Length; ++i)
+                expected[i] = background;
+            foreach (char c in text)
+            {
+                int left, top, w, h;
+                float advance;
+                TestGUIStyle.GlyphMetrics(font, c, size, out left, out top, out advance);
+                byte[] coverage = TestText.RenderGlyph(font, c, size, out w, out h);
+                int gx = (int)penX + left, gy = (int)(lineTop - Math.Floor(top - ascent + 0.5));
+                for (int y = 0; y < h; ++y)
+                    for (int xx = 0; xx < w; ++xx)
+                    {
+                        int px = gx + xx, py = gy + y;
+                        if (px < 0 || py < 0 || px >= Width || py >= Height)
+                            continue;
+                        float a = coverage[y * w + xx] / 255f;
+                        Color32 under = expected[py * Width + px];
+                        expected[py * Width + px] = new Color32((byte)Math.Round(under.r + (colour.r - under.r) * a),
+                            (byte)Math.Round(under.g + (colour.g - under.g) * a),
+                            (byte)Math.Round(under.b + (colour.b - under.b) * a), 255);
+                    }
+                penX += advance;
+            }
+            int wrong = 0;
+            // The area as x, y, width, height.
+            for (int y = area[1]; y < area[1] + area[3]; ++y)
+                for (int xx = area[0]; xx < area[0] + area[2]; ++xx)
+                {
+                    Color32 e = expected[y * Width + xx], a = actual[y * Width + xx];
+                    if (Math.Abs(e.r - a.r) > 2 || Math.Abs(e.g - a.g) > 2 || Math.Abs(e.b - a.b) > 2)
+                        ++wrong;
+                }
+            return wrong;
+        }
+
         static readonly Color32 WindowInside = new Color32(45, 45, 55, 255);
         static readonly Color32 WindowEdge = new Color32(22, 22, 27, 255);
         static readonly Color32 FocusedWindowInside = new Color32(60, 60, 75, 255);
@@ -234,6 +294,14 @@ namespace Nerra.Tests.ImmediateGUI
             Assert.Greater(labelLeft, 10, "the label shows left of the window");
             Assert.AreEqual(0, labelUnder, "the window hides the label under it");
             Assert.Greater(title, 10, "the title's glyphs");
+
+            // The title at the top of the window's padding (8) and the button's text in its own (6 across, 3 down),
+            // both in the skin's text colour of 0.9.
+            Color32 text = new Color32(230, 230, 230, 255);
+            Assert.AreEqual(0, DifferFromText(pixels, new[] { 42, 22, 116, 26 }, WindowInside, "Tools",
+                new Rect(48, 28, 104, 54), false, text), "the title against FreeType's coverage");
+            Assert.AreEqual(0, DifferFromText(pixels, new[] { 52, 52, 96, 26 }, ButtonInside, "Go",
+                new Rect(56, 53, 88, 24), true, text), "the button's text against FreeType's coverage");
         }
 
         [Test]
