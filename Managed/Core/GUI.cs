@@ -290,10 +290,6 @@ namespace NerraEngine
         {
             GUIClip.Pop();
         }
-        internal static void CallWindowDelegate(Delegate func, int id, GUIStyle skin, int forceRect, float width,
-            float height, GUIStyle style)
-        {
-        }
 
         public static Color color
         {

@@ -114,6 +114,56 @@ namespace NerraEngine
             GUI.EndScrollView(true);
         }
 
+        // A window whose contents are laid out automatically inside it.
+        public static Rect Window(int id, Rect screenRect, GUI.WindowHandler func, string text,
+            params GUILayoutHint[] options)
+        {
+            GUIContent content = GUIContent.Borrow(text);
+            GUIStyle style = GUI.skin.window;
+            GUIUtility.CheckOnGUI();
+            GUILayoutWindowState state = new GUILayoutWindowState(func, options, style, screenRect);
+            return GUI.Window(id, screenRect, state.DoWindow, content, style);
+        }
+
+        // What one layout window's function needs: the window's top-level group is set up in the layout event and
+        // rewound in the others before the script's function runs.
+        sealed class GUILayoutWindowState
+        {
+            readonly GUI.WindowHandler windowFunction;
+            readonly GUILayoutHint[] hints;
+            readonly GUIStyle style;
+            readonly Rect screenRect;
+
+            internal GUILayoutWindowState(GUI.WindowHandler windowFunction, GUILayoutHint[] hints, GUIStyle style,
+                Rect screenRect)
+            {
+                this.windowFunction = windowFunction;
+                this.hints = hints;
+                this.style = style;
+                this.screenRect = screenRect;
+            }
+
+            internal void DoWindow(int windowID)
+            {
+                GUILayoutItemGroup top = GUILayoutUtility.current.topLevel;
+                if (Event.current.type == EventType.Layout)
+                {
+                    top.originAtZero = true;
+                    top.rect = screenRect;
+                    if (hints != null)
+                        top.ApplyHints(hints);
+                    top.isWindow = true;
+                    top.windowID = windowID;
+                    top.style = style;
+                }
+                else
+                {
+                    top.ResetCursor();
+                }
+                windowFunction(windowID);
+            }
+        }
+
         public static GUILayoutHint Width(float width)
         {
             return new GUILayoutHint(GUILayoutHintKind.FixedWidth, width);

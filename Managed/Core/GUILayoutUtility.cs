@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace NerraEngine
 {
@@ -151,9 +152,20 @@ namespace NerraEngine
             group.ResetCursor();
         }
 
-        // Within the sizes the group had before measuring (an area's are its own width and height).
+        // Within the sizes the group had before measuring (an area's are its own width and height). A layout
+        // window is placed at the window's rectangle within its measured sizes, and the window takes the result.
         internal static void LayoutTopGroup(GUILayoutItemGroup group)
         {
+            if (group.isWindow)
+            {
+                group.MeasureWidth();
+                Rect window = Internal_GetWindowRect(group.windowID);
+                group.PlaceHorizontally(window.x, Mathf.Clamp(window.width, group.minWidth, group.maxWidth));
+                group.MeasureHeight();
+                group.PlaceVertically(window.y, Mathf.Clamp(window.height, group.minHeight, group.maxHeight));
+                Internal_MoveWindow(group.windowID, group.rect);
+                return;
+            }
             float minWidth = group.minWidth, maxWidth = group.maxWidth;
             group.MeasureWidth();
             group.PlaceHorizontally(group.rect.x, Mathf.Clamp(group.maxWidth, minWidth, maxWidth));
@@ -161,6 +173,19 @@ namespace NerraEngine
             group.MeasureHeight();
             group.PlaceVertically(group.rect.y, Mathf.Clamp(group.maxHeight, minHeight, maxHeight));
         }
+
+        // The window's current rectangle; zero when no window has the id.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern Rect Internal_GetWindowRect(int windowID);
+
+        // Moves and resizes the window; it keeps the rectangle through its next declaration.
+        internal static void Internal_MoveWindow(int windowID, Rect r)
+        {
+            INTERNAL_CALL_Internal_MoveWindow(windowID, ref r);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
 
         internal static GUILayoutItemGroup MakeGroup(Type type)
         {

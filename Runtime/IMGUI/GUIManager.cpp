@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -308,22 +309,20 @@ void GUIManager::DoGUIEvent(InputEvent& sourceEvent, bool input)
     if (tabDirection != 0 && !eventUsed && m_Layers != nullptr)
     {
         std::vector<ObjectGUIState*> lists;
-        for (LayerEntry* entry = m_Layers; entry != nullptr; entry = entry->next)
-            if (Behaviour* behaviour = LiveBehaviour(entry->instanceID))
-                if (ObjectGUIState* ids = host->behaviourGUIState(*behaviour))
-                    lists.push_back(ids);
+        if (GUIWindow* focused = FindFocusedWindow())
+            lists.push_back(focused->objectGUIState);
+        else
+            for (LayerEntry* entry = m_Layers; entry != nullptr; entry = entry->next)
+                if (Behaviour* behaviour = LiveBehaviour(entry->instanceID))
+                    if (ObjectGUIState* ids = host->behaviourGUIState(*behaviour))
+                        lists.push_back(ids);
         state.keyboardControl = NextKeyboardControl(lists, tabDirection > 0);
     }
 
-    MoveKeyboardStateOut();
     ReleaseWindowHandles();
+    MoveKeyboardStateOut();
     m_MouseUsed = state.mouseUsed != 0;
 }
-
-void BeginWindows(bool, bool) {}
-void EndWindows(bool) {}
-void RepaintModalWindow() {}
-void ReleaseWindowHandles() {}
 
 void InitGUIManager()
 {

@@ -84,9 +84,3 @@ void CleanupGUIManager();
 // Made on first use when start-up has not made it.
 GUIManager& GetGUIManager();
 GUIManager* GetGUIManagerPtr();
-
-// The window phases of a pass. No window exists yet: each sees none.
-void BeginWindows(bool setupClip, bool ignoreModality);
-void EndWindows(bool ignoreModality);
-void RepaintModalWindow();
-void ReleaseWindowHandles();

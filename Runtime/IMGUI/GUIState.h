@@ -73,26 +73,67 @@ struct NamedControl
     int windowID = -1;
 };
 
-// The windows of the GUI: for now the focused window and the modal one.
-struct GUIWindow
-{
-    int id = 0;
-};
-
-struct GUIWindowState
-{
-    int focusedWindowID = -1;
-    GUIWindow* modalWindow = nullptr;
-    // The window whose function runs; null outside window functions.
-    GUIWindow* currentWindow = nullptr;
-};
-
 // The native form of a managed GUIContent.
 struct GUIContent
 {
     UTF16String text;
     UTF16String tooltip;
     int image = 0;
+};
+
+// One window a script declares; the record lives from its first declaration to the first layout pass
+// that does not declare it.
+struct GUIWindow
+{
+    GUIWindow();
+    ~GUIWindow();
+    GUIWindow(const GUIWindow&) = delete;
+    GUIWindow& operator=(const GUIWindow&) = delete;
+
+    // Frees the script handles taken at the last declaration.
+    void ReleaseHandles();
+
+    int id = 0;
+    // The control ids of the window's function.
+    ObjectGUIState* objectGUIState = nullptr;
+    // In the coordinates of the GUI matrix the window was declared with.
+    Rectf rect;
+    // -1 for a new window, 0..n-1 after every sort (front first).
+    int depth = -1;
+    GUIContent title;
+    bool used = false;
+    // Dragged or moved since the last declaration: the next one keeps this rectangle.
+    bool moved = false;
+    bool forceRect = false;
+    // Pinned script handles to the window function, skin and style (0 none); the native style the script
+    // style holds, valid while its handle is.
+    int callback = 0;
+    int skin = 0;
+    int style = 0;
+    GUIStyle* nativeStyle = nullptr;
+    // The GUI state at declaration, restored while the window runs.
+    ColorRGBAf color{ 1.0f, 1.0f, 1.0f, 1.0f };
+    ColorRGBAf backgroundColor{ 1.0f, 1.0f, 1.0f, 1.0f };
+    ColorRGBAf contentColor{ 1.0f, 1.0f, 1.0f, 1.0f };
+    Matrix4x4f matrix;
+    int enabled = 1;
+};
+
+// The windows of the GUI, carried between passes by the GUI manager.
+struct GUIWindowState
+{
+    GUIWindowState() = default;
+    ~GUIWindowState();
+    GUIWindowState(const GUIWindowState&) = delete;
+    GUIWindowState& operator=(const GUIWindowState&) = delete;
+
+    // Kept sorted by depth, front first; never holds the modal window.
+    std::vector<GUIWindow*> windows;
+    int focusedWindowID = -1;
+    bool needsSort = false;
+    // The window whose function runs; null outside window functions.
+    GUIWindow* currentWindow = nullptr;
+    GUIWindow* modalWindow = nullptr;
 };
 
 class GUIState

@@ -129,6 +129,33 @@ namespace
             ScriptingInvocation(method).Invoke();
     }
 
+    bool CallWindowDelegate(MonoObject* function, int id, MonoObject* skin, int forceRect, float width, float height,
+        MonoObject* style)
+    {
+        ScriptingMethod* method =
+            IsMonoManagerAvailable() ? GetMonoManager().GetCommonClasses().callGUIWindowDelegate : nullptr;
+        if (method == nullptr)
+            return true;
+        ScriptingInvocation invocation(method);
+        invocation.AddObject(function);
+        invocation.AddInt(id);
+        invocation.AddObject(skin);
+        invocation.AddInt(forceRect);
+        invocation.AddFloat(width);
+        invocation.AddFloat(height);
+        invocation.AddObject(style);
+        invocation.logException = false;
+        MonoObject* exception = nullptr;
+        invocation.Invoke(&exception);
+        if (exception == nullptr)
+            return true;
+        void* arguments[] = { exception };
+        MonoObject* handled = CallStaticMethodByClassName("GUIUtility", "EndGUIFromException", arguments);
+        if (!IsBoxedBooleanTrue(handled))
+            LogScriptingException(exception, 0, "");
+        return false;
+    }
+
     void FontTextureRebuilt(Object& font)
     {
         ScriptingMethod* method = IsMonoManagerAvailable()
@@ -261,6 +288,7 @@ namespace
         &BehaviourUsesGUILayout,
         &BehaviourGUIState,
         &MakeMasterEventCurrent,
+        &CallWindowDelegate,
         &FontTextureRebuilt,
         &BehaviourAudioFilterDSP,
         &CallOnAudioFilterRead,

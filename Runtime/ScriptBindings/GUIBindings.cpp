@@ -1,6 +1,6 @@
-// NerraEngine.GUI, NerraEngine.GUIUtility, NerraEngine.GUIClip and NerraEngine.GUISettings: the GUI state a
-// pass reads and writes, control ids, keyboard and hot control, tooltips, named controls, the native label,
-// button and toggle, and the clip stack.
+// NerraEngine.GUI, NerraEngine.GUILayoutUtility, NerraEngine.GUIUtility, NerraEngine.GUIClip and
+// NerraEngine.GUISettings: the GUI state a pass reads and writes, control ids, keyboard and hot control,
+// tooltips, named controls, the native label, button and toggle, the windows and the clip stack.
 
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/ScriptBindings/GUIContentBindings.h"
@@ -248,6 +249,65 @@ namespace
         return GUIUtility_Internal_GetBuiltinSkin(0);
     }
 
+    // Windows. A script style hands over the native style it holds; a style whose native one is gone raises.
+    bool WindowStyle(MonoObject* style, GUIStyle*& native)
+    {
+        native = nullptr;
+        if (style == nullptr)
+            return true;
+        static MonoClass* s_Class = nullptr;
+        static int s_PointerOffset = -1;
+        MonoClass* klass = mono_object_get_class(style);
+        if (klass != s_Class)
+        {
+            s_Class = klass;
+            s_PointerOffset = FieldOffset(klass, "m_Ptr");
+        }
+        if (s_PointerOffset < 0)
+            return true;
+        native = LiveGUIStyleOrRaise(ReadField<void*>(style, s_PointerOffset));
+        return native != nullptr;
+    }
+
+    Rectf GUI_DoWindowCommon(int id, const Rectf* clientRect, MonoObject* function, MonoObject* content,
+        MonoObject* style, MonoObject* skin, bool forceRect, bool modal)
+    {
+        GUIStyle* native = nullptr;
+        if (!WindowStyle(style, native))
+            return *clientRect;
+        return DoWindow(id, *clientRect, function, MonoGUIContentToTempNative(content), native, style, skin, forceRect,
+            modal);
+    }
+
+    Rectf GUI_DoWindow(int id, const Rectf* clientRect, MonoObject* function, MonoObject* content, MonoObject* style,
+        MonoObject* skin, MonoBoolean forceRect)
+    {
+        return GUI_DoWindowCommon(id, clientRect, function, content, style, skin, forceRect != 0, false);
+    }
+
+    Rectf GUI_DoModalWindow(int id, const Rectf* clientRect, MonoObject* function, MonoObject* content,
+        MonoObject* style, MonoObject* skin)
+    {
+        return GUI_DoWindowCommon(id, clientRect, function, content, style, skin, true, true);
+    }
+
+    void GUI_DragWindow(const Rectf* position) { DragWindow(*position); }
+    void GUI_BringWindowToFront(int id) { BringWindowToFront(id); }
+    void GUI_BringWindowToBack(int id) { BringWindowToBack(id); }
+    void GUI_FocusWindow(int id) { FocusWindow(id); }
+    void GUI_UnfocusWindow() { FocusWindow(-1); }
+    void GUI_Internal_BeginWindows() { BeginWindows(false, true); }
+    void GUI_Internal_EndWindows() { EndWindows(true); }
+    Rectf GUILayoutUtility_Internal_GetWindowRect(int id) { return GetWindowRect(id); }
+    void GUILayoutUtility_Internal_MoveWindow(int id, const Rectf* rect) { MoveWindow(id, *rect); }
+
+    const InternalCallEntry kGUILayoutUtilityCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.GUILayoutUtility::Internal_GetWindowRect",
+            GUILayoutUtility_Internal_GetWindowRect),
+        NERRA_INTERNAL_CALL("NerraEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+            GUILayoutUtility_Internal_MoveWindow),
+    };
+
     const InternalCallEntry kGUIClipCalls[] = {
         NERRA_INTERNAL_CALL("NerraEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
         NERRA_INTERNAL_CALL("NerraEngine.GUIClip::Pop", GUIClip_Pop),
@@ -289,6 +349,15 @@ namespace
         NERRA_INTERNAL_CALL("NerraEngine.GUI::InitializeGUIClipTexture", GUI_InitializeGUIClipTexture),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::get_blendMaterial", GUI_get_blendMaterial),
         NERRA_INTERNAL_CALL("NerraEngine.GUI::get_blitMaterial", GUI_get_blitMaterial),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_CALL_DoWindow", GUI_DoWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_CALL_DoModalWindow", GUI_DoModalWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::INTERNAL_CALL_DragWindow", GUI_DragWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::BringWindowToFront", GUI_BringWindowToFront),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::BringWindowToBack", GUI_BringWindowToBack),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::FocusWindow", GUI_FocusWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::UnfocusWindow", GUI_UnfocusWindow),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::Internal_BeginWindows", GUI_Internal_BeginWindows),
+        NERRA_INTERNAL_CALL("NerraEngine.GUI::Internal_EndWindows", GUI_Internal_EndWindows),
     };
 
     const InternalCallEntry kGUIUtilityCalls[] = {
@@ -318,5 +387,6 @@ namespace
 }
 
 NERRA_INTERNAL_CALL_TABLE(kGUIBindings, kGUICalls);
+NERRA_INTERNAL_CALL_TABLE(kGUILayoutUtilityBindings, kGUILayoutUtilityCalls);
 NERRA_INTERNAL_CALL_TABLE(kGUIUtilityBindings, kGUIUtilityCalls);
 NERRA_INTERNAL_CALL_TABLE(kGUIClipBindings, kGUIClipCalls);

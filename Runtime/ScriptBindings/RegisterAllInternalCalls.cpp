@@ -16,6 +16,7 @@ extern const InternalCallTable kGUILayerBindings;
 extern const InternalCallTable kGUIStyleBindings;
 extern const InternalCallTable kAnimationEventBindings;
 extern const InternalCallTable kGUIBindings;
+extern const InternalCallTable kGUILayoutUtilityBindings;
 extern const InternalCallTable kGUIUtilityBindings;
 extern const InternalCallTable kGUIClipBindings;
 extern const InternalCallTable kEventBindings;
@@ -131,6 +132,7 @@ namespace
         &kTextGeneratorBindings,
         &kGUILayerBindings,
         &kGUIBindings,
+        &kGUILayoutUtilityBindings,
         &kGUIUtilityBindings,
         &kGUIClipBindings,
         &kGUIStyleBindings,

@@ -71,6 +71,10 @@ struct ScriptingHost
     ObjectGUIState* (*behaviourGUIState)(Object& behaviour);
     // Makes the script side's master event current; it hands its record back to the GUI state.
     void (*makeMasterEventCurrent)();
+    // Runs a GUI window's function through the script side (function, window id, skin, force-rect flag, width,
+    // height, style); an exception that does not end the GUI on purpose is logged. False when it threw.
+    bool (*callWindowDelegate)(MonoObject* function, int id, MonoObject* skin, int forceRect, float width,
+        float height, MonoObject* style);
     // A font rebuilt its glyph texture: its managed object (made if needed) runs its rebuild callback; a
     // script exception is logged.
     void (*fontTextureRebuilt)(Object& font);

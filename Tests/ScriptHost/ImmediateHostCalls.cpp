@@ -1,6 +1,7 @@
 // The host calls of class Nerra.Tests.Host.TestImmediate: the device's matrices and the script matrix
-// stacks, the render settings' skybox, and what the compute-buffer calls handed the device. The host's
-// devices are the player's ES 2 and ES 3 devices with their compute-buffer slots (no-ops on GLES) noted.
+// stacks, the render settings' skybox, what the compute-buffer calls handed the device, and the GUI windows
+// the GUI manager keeps. The host's devices are the player's ES 2 and ES 3 devices with their compute-buffer
+// slots (no-ops on GLES) noted.
 
 #include <algorithm>
 #include <iterator>
@@ -17,6 +18,8 @@
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES30.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -171,7 +174,35 @@ namespace
         return int(Nerra::ComputeBuffer::GetLiveCount());
     }
 
+    // The GUI windows the manager keeps between passes: the ids front to back, then the modal one's (-1 for
+    // none), and the focused id.
+    const GUIWindowState* KeptWindows()
+    {
+        GUIManager* manager = GetGUIManagerPtr();
+        return manager != nullptr ? manager->GetKeyboardState().windows : nullptr;
+    }
+
+    MonoArray* Immediate_WindowIDs()
+    {
+        const GUIWindowState* windows = KeptWindows();
+        const size_t count = windows != nullptr ? windows->windows.size() : 0;
+        MonoArray* result = mono_array_new(mono_domain_get(), mono_get_int32_class(), uintptr_t(count + 1));
+        for (size_t i = 0; i < count; ++i)
+            mono_array_set(result, int32_t, i, windows->windows[i]->id);
+        mono_array_set(result, int32_t, count,
+            windows != nullptr && windows->modalWindow != nullptr ? windows->modalWindow->id : -1);
+        return result;
+    }
+
+    int Immediate_FocusedWindowID()
+    {
+        const GUIWindowState* windows = KeptWindows();
+        return windows != nullptr ? windows->focusedWindowID : -1;
+    }
+
     const InternalCallEntry kImmediateCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestImmediate::WindowIDs", Immediate_WindowIDs),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestImmediate::FocusedWindowID", Immediate_FocusedWindowID),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestImmediate::GetDeviceMatrix", Immediate_DeviceMatrix),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestImmediate::MatrixStackDepth", Immediate_MatrixStackDepth),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestImmediate::SetSkybox", Immediate_SetSkybox),

@@ -3,8 +3,8 @@ using NerraEngine;
 
 namespace Nerra.Tests.Host
 {
-    // The device's matrices and the script matrix stacks, the render settings' skybox, and what the
-    // compute-buffer calls handed the device.
+    // The device's matrices and the script matrix stacks, the render settings' skybox, what the
+    // compute-buffer calls handed the device, and the GUI windows kept between passes.
     public static class TestImmediate
     {
         public const int World = 0;
@@ -56,5 +56,13 @@ namespace Nerra.Tests.Host
         // The engine's compute-buffer records.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveComputeBufferCount();
+
+        // The GUI windows kept between passes, front to back, then the modal window's id (-1 for none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] WindowIDs();
+
+        // -1 when no window has focus.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int FocusedWindowID();
     }
 }
