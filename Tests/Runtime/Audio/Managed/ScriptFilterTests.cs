@@ -22,6 +22,9 @@ namespace Nerra.Tests.Audio
         public void StartCapture()
         {
             Assert.IsTrue(TestAudio.StartCapture(Block), "the player's audio restarts on the capture device");
+            // The level's own sound (the sample tone) is not part of what these tests hear.
+            foreach (NerraEngine.Object found in NerraEngine.Object.FindObjectsOfType(typeof(AudioSource)))
+                ((AudioSource)found).Stop();
         }
 
         [SetUp]
