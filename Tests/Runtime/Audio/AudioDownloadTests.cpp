@@ -72,6 +72,52 @@ namespace
         return encoded;
     }
 
+    // A two-channel XM module: one instrument of one 32-byte looping 8-bit sine, one note on row 0.
+    Bytes XmModule()
+    {
+        Bytes out;
+        const auto text = [&out](const std::string& value, size_t width) {
+            for (size_t i = 0; i < width; ++i)
+                out.push_back(i < value.size() ? static_cast<unsigned char>(value[i]) : 0);
+        };
+        text("Extended Module: ", 17);
+        text("test tone", 20);
+        out.push_back(0x1A);
+        text("tests", 20);
+        PutLe(out, 0x0104, 2);
+        PutLe(out, 276, 4);
+        for (unsigned v : { 1u, 0u, 2u, 1u, 1u, 1u, 6u, 125u })  // length, restart, channels, patterns, instruments,
+            PutLe(out, v, 2);                                       // linear slides, tempo, BPM
+        out.insert(out.end(), 256, 0);                              // orders
+        Bytes rows = { 0x83, 49, 1, 0x80 };                         // C-4 of instrument 1 on channel 0
+        for (int row = 1; row < 64; ++row)
+            rows.insert(rows.end(), { 0x80, 0x80 });
+        PutLe(out, 9, 4);
+        out.push_back(0);
+        PutLe(out, 64, 2);
+        PutLe(out, rows.size(), 2);
+        out.insert(out.end(), rows.begin(), rows.end());
+        PutLe(out, 263, 4);
+        text("sine", 22);
+        out.push_back(0);
+        PutLe(out, 1, 2);
+        PutLe(out, 40, 4);
+        out.insert(out.end(), 96 + 48 + 48 + 14 + 2 + 22, 0);  // key map, envelopes, their points, fade-out
+        PutLe(out, 32, 4);                                      // length, loop start, loop length in bytes
+        PutLe(out, 0, 4);
+        PutLe(out, 32, 4);
+        out.insert(out.end(), { 64, 0, 1, 128, 0, 0 });        // volume, fine tune, forward loop, pan
+        text("sine", 22);
+        int previous = 0;
+        for (int i = 0; i < 32; ++i)
+        {
+            const int v = int(std::lround(100.0 * std::sin(2.0 * kPi * i / 32.0)));
+            out.push_back(static_cast<unsigned char>(int8_t(v - previous)));
+            previous = v;
+        }
+        return out;
+    }
+
     // The 441 Hz amplitude of 4410 frames from `first` on.
     double Amplitude441(const std::vector<float>& left, size_t first)
     {
@@ -107,10 +153,12 @@ namespace
             ogg = EncodedTone("ogg");
             ASSERT_FALSE(mp3.empty());
             ASSERT_FALSE(ogg.empty());
+            xm = XmModule();
             server = std::make_unique<NerraTest::LoopbackHttpServer>(
                 [this](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& out) {
                     const bool isOgg = request.target.find(".ogg") != std::string::npos;
-                    const Bytes& body = isOgg ? ogg : mp3;
+                    const bool isXm = request.target.find(".xm") != std::string::npos;
+                    const Bytes& body = isOgg ? ogg : isXm ? xm : mp3;
                     out.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\nConnection: close\r\n\r\n");
                     out.Sleep(50);
@@ -198,6 +246,7 @@ namespace
         bool wasPlaying = false;
         Bytes mp3;
         Bytes ogg;
+        Bytes xm;
         std::unique_ptr<NerraTest::LoopbackHttpServer> server;
         std::vector<Nerra::WWW*> requests;
         std::vector<int> clips;
@@ -344,6 +393,25 @@ TEST_F(AudioDownloadTest, AClipDecodedWholeIsReadyOnlyOnceTheDownloadIsDone)
     const std::vector<float> heard = MixUntilHeard(100);
     ASSERT_GE(heard.size(), 5000u);
     EXPECT_NEAR(0.5 * kCentre, Amplitude441(heard, 200), 0.05);
+}
+
+TEST_F(AudioDownloadTest, ATrackerModuleNotPlayedInRealtimePlaysOnceComplete)
+{
+    Nerra::WWW* www = Get("/music/song.xm");
+    AudioClip* clip = Keep(GetIAudio()->CreateAudioClipFromStream(www, false, false, 0));
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(FMOD::kTypeXm, clip->GetType());
+    EXPECT_FALSE(clip->IsReadyToPlay());
+    ASSERT_TRUE(Finish(www));
+    ASSERT_TRUE(clip->IsReadyToPlay());
+    AudioSource* source = Play(clip);
+    ASSERT_TRUE(source->IsPlaying());
+    const std::vector<float> heard = MixUntilHeard(100);
+    ASSERT_GE(heard.size(), 5000u) << "the note sounds";
+    double energy = 0;
+    for (float v : heard)
+        energy += double(v) * v;
+    EXPECT_GT(std::sqrt(energy / double(heard.size())), 0.01);
 }
 
 TEST_F(AudioDownloadTest, DownloadsThatCannotMakeAClipLogTheReasonAndLeaveNoClip)
