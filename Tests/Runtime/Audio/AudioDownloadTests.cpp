@@ -55,8 +55,8 @@ namespace
 
     const float kCentre = float(std::cos(kPi / 4));
 
-    // `tool` ("mp3" or "ogg") encoding of a second of a 441 Hz sine of amplitude 0.5, small enough to arrive in
-    // one piece: 64 kbit/s mono MPEG at 44.1 kHz, or Vorbis at quality 0.
+    // `tool` ("mp3" or "ogg") encoding of a second of a 441 Hz sine of amplitude 0.5, small enough to arrive at
+    // once: 64 kbit/s mono MPEG at 44.1 kHz, or Vorbis at quality 0.
     Bytes EncodedTone(const std::string& tool)
     {
         const std::string source = TempPath("tone.wav");
@@ -158,6 +158,21 @@ namespace
                 [this](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& out) {
                     const bool isOgg = request.target.find(".ogg") != std::string::npos;
                     const bool isXm = request.target.find(".xm") != std::string::npos;
+                    if (request.target.find("/hostile/") == 0)
+                    {
+                        // Noise, a body cut short of its announced length, or a server error page.
+                        if (request.target.find("cut") != std::string::npos)
+                        {
+                            out.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(mp3.size() * 2) +
+                                     "\r\nConnection: close\r\n\r\n");
+                            out.Send(std::string(mp3.begin(), mp3.begin() + long(mp3.size() / 3)));
+                        }
+                        else if (request.target.find("missing") != std::string::npos)
+                            out.Respond(404, "Not Found", "no such song");
+                        else
+                            out.Respond(200, "OK", std::string(3000, '\x5a'));
+                        return;
+                    }
                     const Bytes& body = isOgg ? ogg : isXm ? xm : mp3;
                     out.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\nConnection: close\r\n\r\n");
@@ -412,6 +427,27 @@ TEST_F(AudioDownloadTest, ATrackerModuleNotPlayedInRealtimePlaysOnceComplete)
     for (float v : heard)
         energy += double(v) * v;
     EXPECT_GT(std::sqrt(energy / double(heard.size())), 0.01);
+}
+
+TEST_F(AudioDownloadTest, HostileDownloadsMakeClipsThatStaySilentWithoutHarm)
+{
+    for (const char* path : { "/hostile/noise.mp3", "/hostile/cut.mp3", "/hostile/missing.mp3" })
+        for (bool realtime : { false, true })
+        {
+            SCOPED_TRACE(std::string(path) + (realtime ? " realtime" : " whole"));
+            Nerra::WWW* www = Get(path);
+            AudioClip* clip = Keep(GetIAudio()->CreateAudioClipFromStream(www, false, realtime, 0));
+            ASSERT_NE(nullptr, clip);
+            Finish(www);
+            const bool ready = clip->IsReadyToPlay();
+            AudioSource* source = Play(clip);
+            for (float v : Mix(40))
+                ASSERT_TRUE(std::isfinite(v));
+            if (!ready)
+                EXPECT_FALSE(source->IsPlaying());
+            source->Stop(true);
+            NerraTest::DestroyComponentNow(*source);
+        }
 }
 
 TEST_F(AudioDownloadTest, DownloadsThatCannotMakeAClipLogTheReasonAndLeaveNoClip)
