@@ -90,6 +90,7 @@ namespace Nerra
             _connection->cancel();
             _connection.reset();
         }
+        std::lock_guard<std::mutex> hold(_dataLock);
         _data.clear();
         _data.shrink_to_fit();
         _hasData = false;
@@ -123,14 +124,19 @@ namespace Nerra
     void NerraWWWConnectionDelegate::didReceiveData(Kit::NSURLConnection& connection, const uint8_t* bytes,
                                                     size_t length)
     {
-        if (!_hasData)
+        size_t received = 0;
         {
-            // The announced length is the server's word: reserve at most kMaxInitialReserve and grow with the data.
-            _data.reserve(_estimatedLength ? std::min<size_t>(_estimatedLength, kMaxInitialReserve) : 1024);
-            _hasData = true;
+            std::lock_guard<std::mutex> hold(_dataLock);
+            if (!_hasData)
+            {
+                // The announced length is the server's word: reserve at most kMaxInitialReserve and grow with the data.
+                _data.reserve(_estimatedLength ? std::min<size_t>(_estimatedLength, kMaxInitialReserve) : 1024);
+                _hasData = true;
+            }
+            _data.insert(_data.end(), bytes, bytes + length);
+            received = _data.size();
         }
-        _data.insert(_data.end(), bytes, bytes + length);
-        WWWOnDataProgress(_udata, _data.size(), _estimatedLength);
+        WWWOnDataProgress(_udata, received, _estimatedLength);
         if (shouldAbort)
             connection.cancel();
     }

@@ -5,7 +5,9 @@
 #include "Kits/Foundation/URLConnection.h"
 #include "Runtime/Web/WWW.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,9 @@ namespace Nerra
         const std::string& user() const { return _user; }
         const std::string& password() const { return _password; }
         const std::vector<uint8_t>& data() const { return _data; }
+        // Held while the data grows or is cleared, and by readers on other threads (the sound kit's).
+        void lockData() { _dataLock.lock(); }
+        void unlockData() { _dataLock.unlock(); }
         // The most the data buffer reserves before the data itself arrives.
         static constexpr size_t kMaxInitialReserve = 1 << 20;
         const Kit::NSURLConnectionRef& connection() const { return _connection; }
@@ -86,6 +91,7 @@ namespace Nerra
         unsigned long _estimatedLength = 0;
         int _retryCount = 0;
         std::vector<uint8_t> _data;
+        std::mutex _dataLock;
         bool _hasData = false;
     };
 
@@ -101,8 +107,9 @@ namespace Nerra
         size_t GetSize() override;
         size_t GetPartialSize() override { return GetSize(); }
         double GetETA() override { return done ? 0.0 : eta; }
-        void LockPartialData() override {}
-        void UnlockPartialData() override {}
+        // The received bytes stay where they are while locked: other threads read them between the two.
+        void LockPartialData() override { delegate->lockData(); }
+        void UnlockPartialData() override { delegate->unlockData(); }
         void Cancel() override;
         float GetProgress() override;
         float GetUploadProgress() override { return responseReceived ? 1.0f : static_cast<float>(uploadProgress); }
@@ -135,7 +142,7 @@ namespace Nerra
         double eta = 0;
         double uploadProgress = 0;
         uint32_t expectedLength = 0;
-        bool done = false;
+        std::atomic<bool> done{ false };
         bool responseReceived = false;
     };
 

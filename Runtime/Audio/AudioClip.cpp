@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Web/WWW.h"
 
 namespace
 {
@@ -149,12 +150,83 @@ AudioClip::AudioClip(MemoryLabel label)
     , m_ScriptDomain(nullptr)
     , m_FromDownload(false)
     , m_Realtime(false)
+    , m_DownloadStream(nullptr)
 {
 }
 
 AudioClip::~AudioClip()
 {
     ReleaseSounds();
+    if (m_DownloadStream != nullptr)
+    {
+        m_DownloadStream->streamingAudioClip = nullptr;
+        m_DownloadStream->Release();
+        m_DownloadStream = nullptr;
+    }
+}
+
+namespace
+{
+    // The extension of the URL's path (without query or fragment), as written; empty for none.
+    std::string UrlExtension(const char* url)
+    {
+        std::string path = url != nullptr ? url : "";
+        path = path.substr(0, path.find_first_of("?#"));
+        const size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const size_t dot = name.find_last_of('.');
+        return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    }
+
+    bool IsTrackerType(int type)
+    {
+        return type == FMOD::kTypeIt || type == FMOD::kTypeMod || type == FMOD::kTypeS3m || type == FMOD::kTypeXm;
+    }
+}
+
+bool AudioClip::InitFromDownloadStream(Nerra::WWW* stream, bool realtime, int type)
+{
+    if (stream == nullptr)
+        return false;
+    const char* url = stream->GetUrl();
+    std::string extension = UrlExtension(url);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return char(std::tolower(c)); });
+    if (type == 0)
+        type = GetAudioTypeFromExtension(extension);
+    m_Type = type;
+    if (type == 0)
+    {
+        ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                              url != nullptr ? url : ""),
+            GetInstanceID());
+        return false;
+    }
+    if (realtime && IsTrackerType(type))
+    {
+        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded "
+                          "before they can play.",
+            GetInstanceID());
+        return false;
+    }
+    if (type == FMOD::kTypeOggVorbis)
+    {
+        ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()),
+            GetInstanceID());
+        return false;
+    }
+    stream->Retain();
+    if (m_DownloadStream != nullptr)
+    {
+        m_DownloadStream->streamingAudioClip = nullptr;
+        m_DownloadStream->Release();
+    }
+    m_DownloadStream = stream;
+    stream->streamingAudioClip = this;
+    m_FromDownload = true;
+    m_Realtime = realtime;
+    LoadSound();
+    return true;
 }
 
 void AudioClip::SetAudioData(const uint8_t* bytes, size_t size)
@@ -233,6 +305,14 @@ FMOD::Sound* AudioClip::CreateSound()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return nullptr;
+    if (m_FromDownload)
+    {
+        // A download decoded whole waits for its last byte.
+        if (m_DownloadStream == nullptr || (!m_Realtime && !m_DownloadStream->IsDone()))
+            return nullptr;
+        return manager->CreateSoundFromDownload(m_DownloadStream, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+            m_Realtime);
+    }
     FMOD::CreateSoundInfo info = FillSoundInfo();
     const FMOD::Mode mode = GetSoundMode();
     if (m_ScriptCreated)

@@ -19,6 +19,10 @@
 #include "Runtime/Utilities/Log.h"
 
 class AudioSource;
+namespace Nerra
+{
+    class WWW;
+}
 
 class AudioClip : public NamedObject
 {
@@ -69,6 +73,13 @@ public:
     bool InitFromScript(const char* name, int lengthSamples, int channels, int frequency, bool is3D, bool streamed);
     bool InitFromMemory(const uint8_t* bytes, size_t size, bool is3D, bool useHardware, int loadType,
         bool fromDownload, int type, int format);
+    // A clip of a running download (its URL tells the type when `type` is 0): keeps a reference to the request,
+    // which points back at the clip until the clip goes. False, with the error logged, for a type that cannot
+    // be told, a tracker played in realtime or Ogg Vorbis.
+    bool InitFromDownloadStream(Nerra::WWW* stream, bool realtime, int type);
+    Nerra::WWW* GetDownloadStream() const { return m_DownloadStream; }
+    bool IsFromDownload() const { return m_FromDownload; }
+    bool IsRealtime() const { return m_Realtime; }
 
     static int GetAudioTypeFromExtension(const std::string& extension);
 
@@ -148,6 +159,7 @@ private:
     MonoDomain* m_ScriptDomain;
     bool m_FromDownload;
     bool m_Realtime;
+    Nerra::WWW* m_DownloadStream;
     std::vector<Instance> m_Instances;
 };
 

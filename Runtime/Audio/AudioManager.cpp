@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioDownload.h"
 #include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -605,6 +606,40 @@ FMOD::Sound* AudioManager::CreateSound(const char* nameOrData, FMOD::CreateSound
         info.suggestedType = FMOD::kTypeMpeg;
         result = m_System->createSound(name, mode, &info, &sound);
     }
+    if (result != FMOD::kOk)
+    {
+        SetLastError(result);
+        return nullptr;
+    }
+    sound->setMode(FMOD::FMOD_LOOP_OFF);
+    return sound;
+}
+
+FMOD::Sound* AudioManager::CreateSoundFromDownload(Nerra::WWW* stream, bool is3D, int type, int format,
+    int frequency, int channels, bool realtime)
+{
+    if (m_System == nullptr || stream == nullptr)
+        return nullptr;
+    FMOD::CreateSoundInfo info;
+    info.decodeBufferSize = 16384;
+    info.suggestedType = FMOD::SoundType(type);
+    info.format = FMOD::SoundFormat(format);
+    info.defaultFrequency = frequency;
+    info.channels = channels;
+    info.userData = stream;
+    info.fileOpen = &DownloadOpen;
+    info.fileClose = &DownloadClose;
+    info.fileRead = &DownloadRead;
+    info.fileSeek = &DownloadSeek;
+    FMOD::Mode mode = FMOD::FMOD_3D_CUSTOMROLLOFF | FMOD::FMOD_LOOP_NORMAL | FMOD::FMOD_SOFTWARE |
+        (is3D ? FMOD::FMOD_3D : FMOD::FMOD_2D);
+    mode |= type == FMOD::kTypeMpeg ? FMOD::FMOD_MPEGSEARCH : FMOD::FMOD_IGNORETAGS;
+    if (type == FMOD::kTypeRaw)
+        mode |= FMOD::FMOD_OPENRAW;
+    mode |= realtime ? FMOD::FMOD_CREATESTREAM : FMOD::FMOD_CREATESAMPLE;
+    // The request itself is the name the open callback receives.
+    FMOD::Sound* sound = nullptr;
+    const FMOD::Result result = m_System->createSound(reinterpret_cast<const char*>(stream), mode, &info, &sound);
     if (result != FMOD::kOk)
     {
         SetLastError(result);

@@ -19,7 +19,7 @@
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
-namespace Nerra { class GameObject; }
+namespace Nerra { class GameObject; class WWW; }
 
 // A source waiting in the scheduled-start list with its start value (0 now, S > 0 at S seconds of the
 // pause-free audio clock, -D in D seconds).
@@ -77,6 +77,10 @@ public:
         const FMOD::Vector& forward, const FMOD::Vector& up);
 
     FMOD::Sound* CreateSound(const char* nameOrData, FMOD::CreateSoundInfo& info, FMOD::Mode mode, bool useHardware);
+    // A sound of a running download read through the download callbacks: a stream when realtime, else decoded
+    // whole; null with the last failure set when the kit refuses it.
+    FMOD::Sound* CreateSoundFromDownload(Nerra::WWW* stream, bool is3D, int type, int format, int frequency,
+        int channels, bool realtime);
     // A kit channel of the sound, paused when asked or while the manager is paused; null on failure.
     bool PlaySoundPaused(FMOD::Sound* sound, bool paused, FMOD::Channel& outChannel);
     // The absolute output-clock sample a scheduled start value stands for, with the kit's output rate.

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ScriptLivenessHooks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,16 @@ namespace
     constexpr int kAttachTableSize = 4;
     AttachedThread s_AttachTable[kAttachTableSize];
     Mutex s_AttachMutex;
+    // The most entries in use at once since the last TakeAttachedThreadPeak.
+    size_t s_AttachPeak = 0;
+
+    size_t EntriesInUse()
+    {
+        size_t used = 0;
+        for (const AttachedThread& entry : s_AttachTable)
+            used += entry.count != 0 ? 1 : 0;
+        return used;
+    }
 
     mono_bool PlatformAssemblyCallback(const char* path)
     {
@@ -208,9 +219,19 @@ MonoThread* AttachCurrentThreadToScripting(MonoDomain* domain)
     {
         thread = mono_thread_attach(domain);
         *freeEntry = AttachedThread{ self, thread, 1 };
+        s_AttachPeak = std::max(s_AttachPeak, EntriesInUse());
     }
     s_AttachMutex.Unlock();
     return thread;
+}
+
+size_t TakeAttachedThreadPeak()
+{
+    s_AttachMutex.Lock();
+    const size_t peak = s_AttachPeak;
+    s_AttachPeak = EntriesInUse();
+    s_AttachMutex.Unlock();
+    return peak;
 }
 
 bool DetachCurrentThreadFromScripting()

@@ -1,6 +1,7 @@
 #pragma once
 // Starting and stopping the embedded Mono runtime, and the table of threads attached to it.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ bool IsCurrentThreadAttachedToScripting();
 // The attach table holds four threads. A thread already in it counts one more attach; null when
 // the table is full.
 MonoThread* AttachCurrentThreadToScripting(MonoDomain* domain);
+// The most threads the table held at once since the last call; the count starts again from those in it now.
+size_t TakeAttachedThreadPeak();
 // Undoes one attach; the thread leaves the runtime with its last. False when the thread is not in the table.
 bool DetachCurrentThreadFromScripting();
 

@@ -923,4 +923,5 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterGUIStyleHostCalls();
     RegisterPhysicsHostCalls();
     RegisterPhysics2DHostCalls();
+    RegisterAudioHostCalls();
 }

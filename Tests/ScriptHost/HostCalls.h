@@ -55,3 +55,10 @@ void RegisterPhysicsHostCalls();
 void RegisterPhysics2DHostCalls();
 // The device matrices and stacks, the skybox and the compute-buffer notes.
 void RegisterImmediateHostCalls();
+
+// The player's sound mixed into a capture device, the threads of its callbacks and the attach table's peak.
+void RegisterAudioHostCalls();
+// Counts the managed arrays made off the main thread; only before the script runtime starts.
+void InstallHostArrayCounter();
+// Ends the host's own mixing thread, before the engine stops.
+void StopAudioHostMixing();

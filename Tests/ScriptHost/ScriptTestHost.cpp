@@ -162,6 +162,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // NERRA_SCRIPT_HOST_COUNT_ARRAYS=1: managed arrays made off the main thread are counted for the audio calls.
+    const char* countArrays = std::getenv("NERRA_SCRIPT_HOST_COUNT_ARRAYS");
+    if (countArrays != nullptr && std::strcmp(countArrays, "1") == 0)
+        InstallHostArrayCounter();
+
     // The player's start-up, on an off-screen device.
     Nerra::InitShellProcess();
     Nerra::ShellInitEngineStatics(argc, argv);
@@ -203,6 +208,7 @@ int main(int argc, char** argv)
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
     StopWebHostServer();
+    StopAudioHostMixing();
     // The shell's clean-up, with the host's own shell resources (the device and its context) released
     // where the player releases its own: after the engine, before the static state.
     const Nerra::ShellEngineCalls& engine = Nerra::GetShellEngineCalls();

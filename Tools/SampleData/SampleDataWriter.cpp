@@ -58,6 +58,9 @@
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
@@ -432,6 +435,59 @@ namespace SampleData
         // along +z with a GUI layer and the HUD script, a sun with hard shadows, a textured cube on a ground
         // grid, the sprite moved into view, linear fog, ambient light and the flat-faced skybox, and a
         // quality level that draws shadows into a small map.
+        // The tone as a WAV file: 16-bit mono at 44100 Hz.
+        std::vector<uint8_t> SampleToneWav()
+        {
+            const uint32_t frames = 44100;
+            std::vector<uint8_t> out;
+            const auto put = [&out](uint32_t value, int bytes) {
+                for (int i = 0; i < bytes; ++i)
+                    out.push_back(uint8_t(value >> (8 * i)));
+            };
+            const auto text = [&out](const char* four) { out.insert(out.end(), four, four + 4); };
+            text("RIFF");
+            put(36 + frames * 2, 4);
+            text("WAVE");
+            text("fmt ");
+            put(16, 4);
+            put(1, 2);
+            put(1, 2);
+            put(44100, 4);
+            put(44100 * 2, 4);
+            put(2, 2);
+            put(16, 2);
+            text("data");
+            put(frames * 2, 4);
+            for (uint32_t n = 0; n < frames; ++n)
+            {
+                const double v = kSampleToneAmplitude * std::sin(2.0 * 3.14159265358979323846 * 441.0 * n / 44100.0);
+                put(uint16_t(int16_t(std::lround(v * 32767.0))), 2);
+            }
+            return out;
+        }
+
+        // The camera's listener with its measuring script, and the source of the looping tone beside it.
+        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera)
+        {
+            camera.AttachComponentSilently(*static_cast<AudioListener*>(file.Make(ClassID::AudioListener)));
+            AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
+
+            auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
+            clip->SetName(kSampleToneClip);
+            clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
+            const std::vector<uint8_t> wav = SampleToneWav();
+            clip->SetAudioData(wav.data(), wav.size());
+
+            Nerra::GameObject* speaker = file.MakeGameObject(kSampleSpeakerObject, nullptr);
+            speaker->GetTransformPtr()->SetPosition(camera.GetTransformPtr()->GetPosition());
+            auto* source = static_cast<AudioSource*>(file.Make(ClassID::AudioSource));
+            source->SetClip(clip);
+            source->SetLoop(true);
+            source->SetPlayOnAwake(true);
+            source->SetVolume(kSampleToneVolume);
+            speaker->AttachComponentSilently(*source);
+        }
+
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
             lit = MakeShader(file, options, "Lit.shader", 0, error);
@@ -525,6 +581,7 @@ namespace SampleData
             eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
+            AddSampleSound(file, *eye);
 
             // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -669,4 +670,51 @@ TEST(WWW, BrokenAnswersEndTheRequestWithoutHarm)
         ASSERT_TRUE(request.Wait());
         EXPECT_EQ(c.failed, request.Error() != "(none)") << request.Error();
     }
+}
+
+TEST(WWW, PartialDataReadOnAnotherThreadStaysWholeWhileTheBodyGrows)
+{
+    // 64 chunks of 4 KB without a length (so the buffer grows and moves), each byte seven times its offset: every
+    // copy a reader takes must be a prefix of that.
+    LoopbackHttpServer server([](const HttpRequest&, HttpResponder& out) {
+        out.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        std::string slice(4096, 0);
+        for (int part = 0; part < 64; ++part)
+        {
+            for (size_t i = 0; i < slice.size(); ++i)
+                slice[i] = char((size_t(part) * 4096 + i) * 7);
+            out.Send("1000\r\n" + slice + "\r\n");
+            out.Sleep(1);
+        }
+        out.Send("0\r\n\r\n");
+    });
+    Request request(Get(server.Url("/grow")));
+    std::atomic<bool> reading{ true };
+    std::atomic<int> bad{ 0 };
+    std::atomic<int> reads{ 0 };
+    std::thread reader([&] {
+        std::vector<uint8_t> copy;
+        while (reading.load())
+        {
+            request->LockPartialData();
+            const uint8_t* data = request->GetPartialData();
+            const size_t size = request->GetPartialSize();
+            copy.assign(data, data + size);
+            request->UnlockPartialData();
+            for (size_t i = 0; i < copy.size(); ++i)
+                if (copy[i] != uint8_t(i * 7))
+                {
+                    ++bad;
+                    break;
+                }
+            ++reads;
+        }
+    });
+    const bool done = request.Wait();
+    reading = false;
+    reader.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(262144u, request->GetSize());
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(0, bad.load());
 }

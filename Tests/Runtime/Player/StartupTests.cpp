@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Utilities/CRC32.h"
 
 #include <algorithm>
@@ -1003,6 +1005,26 @@ namespace
         EXPECT_EQ(0.0f, y);
         EXPECT_STREQ("True", playing);
         EXPECT_EQ(std::string::npos, result.output.find("could not be played")) << result.output;
+    }
+
+    // Level 0's sound: the camera's listener script measures the looping tone as the kit mixes it (headless,
+    // to no output): amplitude times volume, panned to the centre by cos(pi / 4) on each channel, a sine's RMS
+    // 1 / sqrt 2 of its peak. The process quits clean.
+    TEST(PlayerStartup, TheSampleListenerHearsTheLoopingToneAtItsLevel)
+    {
+        const ProcessResult result = RunSampleFrames("", 40);
+        EXPECT_EQ(0, result.status) << result.output;
+        const size_t line = result.output.find("SampleEar: rms=");
+        ASSERT_NE(std::string::npos, line) << result.output;
+        double rms = 0;
+        long samples = 0;
+        ASSERT_EQ(2, std::sscanf(result.output.c_str() + line, "SampleEar: rms=%lf samples=%ld", &rms, &samples))
+            << result.output;
+        const double amplitude = std::lround(SampleData::kSampleToneAmplitude * 32767.0) / 32768.0;
+        const double expected = amplitude * SampleData::kSampleToneVolume * std::cos(3.14159265358979323846 / 4) /
+            std::sqrt(2.0);
+        EXPECT_NEAR(expected, rms, 0.01 * expected);
+        EXPECT_GE(samples, 2 * 8820);
     }
 
     // Level 0's walker: its script sets "Walking" after 20 frames, its Animator shows Walk by frame 40,
