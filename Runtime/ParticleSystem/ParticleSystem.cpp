@@ -75,6 +75,7 @@ ParticleSystem::~ParticleSystem()
     RemoveFromUpdateList();
     FreeSubEmitterTemplates();
     ExternalForcesModule::ReleaseWindZones(*m_State);
+    CollisionModule::ReleasePlanes(*m_State);
 }
 
 void ParticleSystem::InitializeClass()

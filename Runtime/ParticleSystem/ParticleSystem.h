@@ -55,6 +55,8 @@ public:
     static intptr_t UpdateJob(void* system);
     // Main-thread end of one system's frame: deferred sub-emissions, templates freed, secondary merged.
     void EndUpdate();
+    // The collision events of the frame to this system's game object and each collider's, once per collider.
+    void SendCollisionMessages();
 
     // Life cycle.
     void Play(bool allowPrewarm = true);

@@ -12,6 +12,7 @@
 struct ParticleBuffer;
 struct SubEmitterTemplate;
 struct PendingSubEmission;
+struct Plane;
 
 struct ParticleSystemMainSettings
 {
@@ -79,6 +80,9 @@ struct ParticleSystemRuntimeState
     dynamic_array<PendingEmission> pendingEmissions;
     WindZoneRecord* windZones = nullptr;
     int32_t windZoneCount = 0;
+    // The collision planes of the frame, in simulation space.
+    Plane* collisionPlanes = nullptr;
+    int32_t collisionPlaneCount = 0;
     float emissionInterval = 0.0f;
     float emissionAccumulator = 0.0f;
 };

@@ -161,9 +161,10 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, f
 {
     UpdateModulesIncremental(buffer, fromIndex, buffer.GetParticleCount(), step);
     Integrate(buffer, fromIndex, step);
-    // The post-simulation family; the collision module follows the births once built.
     if (m_SubModule->GetEnabled())
         m_SubModule->UpdateBirth(*m_MainSettings, *m_State, buffer, fromIndex, buffer.GetParticleCount(), step);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(*this, *m_MainSettings, *m_State, buffer, fromIndex, step, m_JobRaycastBudget > 0);
 }
 
 void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index)
