@@ -241,6 +241,8 @@ private:
     int32_t m_RaycastSkipCountdown = 0;
     int32_t m_JobRaycastBudget = 0;
     int32_t m_UpdateListIndex = -1;
+    // IsProcedural as the frame's preparation found it: a job must not look at the game object's components.
+    bool m_ProceduralInFrame = false;
 };
 
 template<class TransferFunction>

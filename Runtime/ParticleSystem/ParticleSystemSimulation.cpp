@@ -300,7 +300,7 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& buffer)
     }
     Vector3f boxMin = buffer.position[0];
     Vector3f boxMax = buffer.position[0];
-    if (IsProcedural())
+    if (state.threaded ? m_ProceduralInFrame : IsProcedural())
     {
         EstimateProceduralBounds(boxMin, boxMax);
     }

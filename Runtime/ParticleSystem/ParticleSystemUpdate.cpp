@@ -151,6 +151,7 @@ void ParticleSystem::PreUpdate(float dt, bool fixedStep)
         state.pendingSubEmissionCapacity = capacity;
         state.pendingSubEmissionCount = 0;
     }
+    m_ProceduralInFrame = IsProcedural();
     if (m_CollisionModule->GetEnabled())
         m_CollisionModule->PreparePlanes(settings, state);
     if (m_ExternalForcesModule->GetEnabled())

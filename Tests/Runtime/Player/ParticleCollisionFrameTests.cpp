@@ -315,3 +315,33 @@ TEST_F(ParticleCollisionScriptTest, AScriptThatDestroysTheSystemOnTheMessageEnds
     EXPECT_TRUE(Heard(log).empty()) << "nothing is sent for a system that is gone";
     Frames(2);
 }
+
+TEST_F(ParticleCollisionFrameTest, BudgetedRaysHitOnlyStaticCollidersAndAQualityBelowZeroCountsAsZero)
+{
+    quality->GetQualitySettings()[size_t(quality->GetCurrentIndex())].particleRaycastBudget = 1;
+    // A kinematic body's box under one particle, a static box under the other.
+    Nerra::GameObject* body = NewObject("Body", Vector3f(0, -0.5f, 0), 1.0f);
+    Rigidbody* rigidbody =
+        static_cast<Rigidbody*>(ProduceAndAttachComponent(*body, ClassID::Rigidbody, nullptr, nullptr, nullptr));
+    ASSERT_NE(rigidbody, nullptr);
+    rigidbody->SetIsKinematic(true);
+    NewObject("Ground", Vector3f(3, -0.5f, 0), 1.0f);
+    for (int collisionQuality : { 1, -1 })
+    {
+        SCOPED_TRACE(collisionQuality);
+        ParticleSystem& system = NewColliding({ Falling({ 0, 0.5f, 0 }), Falling({ 3, 0.5f, 0 }) }, collisionQuality);
+        system.GetCollisionModule().voxelSize = 0.1f;
+        Frames(20);
+        const ParticleBuffer& buffer = system.GetParticles();
+        ASSERT_EQ(buffer.GetParticleCount(), 2u);
+        // Quality 1: one ray a frame, each particle's probe every other frame, against static shapes only.
+        // Quality -1 is quality 0: a ray for every particle every frame, against every shape.
+        const bool everyShape = collisionQuality < 0;
+        EXPECT_EQ(system.GetJobRaycastBudget(), everyShape ? 2 : 1);
+        EXPECT_EQ(buffer.position[0].y > -0.1f, everyShape) << buffer.position[0].y;
+        EXPECT_GT(buffer.position[1].y, -0.1f) << "the static box holds it";
+        Nerra::GameObject* gameObject = system.GetGameObjectPtr();
+        objects.erase(std::find(objects.begin(), objects.end(), gameObject));
+        DestroyObjectChecked(gameObject);
+    }
+}
