@@ -106,3 +106,41 @@ void InitialModule::Update(const ParticleUpdateContext& context) const
             buffer.rotationalSpeed[i] = 0.0f;
     }
 }
+
+void InitialModule::ApplyPendingEmission(const ParticleSystemMainSettings& settings, ParticleBuffer& buffer,
+    const PendingEmission& record, const Matrix4x4f& matrix)
+{
+    const float t = record.time / settings.lengthInSec;
+    const Vector3f origin = matrix.GetPosition();
+    const Vector3f forward = matrix.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    // Room for all of them at once; the dead are not kept.
+    size_t i = buffer.GetParticleCount();
+    buffer.Resize(i + record.count);
+    for (uint32_t k = 0; k < record.count; ++k)
+    {
+        const uint32_t w = random.Draw();
+        const float r = float(w & 0x7FFFFFu) * (1.0f / 8388607.0f);
+        const uint32_t colorByte = (w >> 15) & 0xFFu;
+        const float lifetime = std::max(0.0f, startLifetime.Evaluate(t, r));
+        const float age = record.age + (k < record.rateCount ? (float(k) + record.accumulator) * record.spacing : 0.0f);
+        if (!(lifetime - age >= 0.0f))
+            continue;
+        buffer.color[i] = startColor.Evaluate(t, colorByte);
+        buffer.size[i] = std::max(0.0f, startSize.Evaluate(t, r));
+        buffer.lifetime[i] = lifetime - age;
+        buffer.startLifetime[i] = lifetime;
+        buffer.rotation[i] = startRotation.Evaluate(t, r);
+        buffer.position[i] = origin;
+        buffer.velocity[i] = forward;
+        buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (buffer.usesRotationalSpeed)
+            buffer.rotationalSpeed[i] = 0.0f;
+        buffer.randomSeed[i] = random.Draw();
+        if (buffer.usesAxisOfRotation)
+            buffer.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int a = 0; a < buffer.numEmitAccumulators; ++a)
+            buffer.emitAccumulator[a][i] = 0.0f;
+        ++i;
+    }
+    buffer.Resize(i);
+}

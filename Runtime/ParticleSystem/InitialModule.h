@@ -37,6 +37,10 @@ public:
     // Particles [firstIndex, count) of buffer, emitted at the system time.
     void Start(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state, ParticleBuffer& buffer,
         const Matrix4x4f& matrix, size_t firstIndex, float time);
+    // Closed form: the record's particles still alive, appended with their start values, aged as the record
+    // says; the generator steps as Start's for every particle, its second step only for those appended.
+    void ApplyPendingEmission(const ParticleSystemMainSettings& settings, ParticleBuffer& buffer,
+        const PendingEmission& record, const Matrix4x4f& matrix);
     // Gravity over the step and the per-step outputs zeroed.
     void Update(const ParticleUpdateContext& context) const;
     // In the simulation space; zero without a physics module.

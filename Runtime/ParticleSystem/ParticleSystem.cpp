@@ -75,6 +75,7 @@ ParticleSystem::~ParticleSystem()
     RemoveFromUpdateList();
     FreeSubEmitterTemplates();
     ExternalForcesModule::ReleaseWindZones(*m_State);
+    CollisionModule::ReleasePlanes(*m_State);
 }
 
 void ParticleSystem::InitializeClass()
@@ -234,8 +235,13 @@ void ParticleSystem::Play(bool allowPrewarm)
         const ParticleSystemMainSettings& settings = *m_MainSettings;
         if (settings.prewarm)
         {
-            // The prewarm simulation comes with the simulation by time; until then the cycle just starts.
-            (void)allowPrewarm;
+            if (allowPrewarm && settings.looping)
+            {
+                Simulate(0.0f, true);
+                // The prewarm leaves the system paused: it plays from there.
+                state.stopEmitting = 0;
+                state.playing = 1;
+            }
         }
         else
         {
@@ -248,7 +254,10 @@ void ParticleSystem::Play(bool allowPrewarm)
         state.emissionAccumulator = 0.0f;
         state.proceduralInvalid = 0;
     }
-    AddToUpdateList();
+    if (state.culled && IsProcedural())
+        Cull();
+    else
+        AddToUpdateList();
 }
 
 void ParticleSystem::Stop()

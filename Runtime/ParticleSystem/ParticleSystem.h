@@ -55,6 +55,8 @@ public:
     static intptr_t UpdateJob(void* system);
     // Main-thread end of one system's frame: deferred sub-emissions, templates freed, secondary merged.
     void EndUpdate();
+    // The collision events of the frame to this system's game object and each collider's, once per collider.
+    void SendCollisionMessages();
 
     // Life cycle.
     void Play(bool allowPrewarm = true);
@@ -93,9 +95,13 @@ public:
     void KeepPlayingForEmitted();
 
     // The simulation of one frame of dt seconds on buffer; fixedStep takes the time manager's fixed step.
-    void Update(ParticleBuffer& buffer, float dt, bool fixedStep);
+    // procedural records the emissions and makes the particles in closed form at the end.
+    void Update(ParticleBuffer& buffer, float dt, bool fixedStep, bool procedural = false);
     // Equal steps of at most 0.03 s of scaled time.
     static float GetStepSize(bool fixedStep, float dt);
+    // The time manager's fixed step and current time; a new manager's 0.02 s and 0 without one.
+    static float GetFixedDeltaTime();
+    static double GetCurrentTime();
     // The box of the particles grown by their largest size; a box of no size at the origin without any.
     void UpdateBounds(const ParticleBuffer& buffer);
     // The death sub-emitters fire at the particle, then the last particle moves into slot index.
@@ -116,8 +122,28 @@ public:
     static void EmitSubEmitterParticles(ParticleSystem& child, const PendingSubEmission& record, bool intoSecondary);
     // The recorded emissions into the children that still exist.
     void FlushPendingSubEmissions();
-    // Whether the closed-form simulation runs this system; it does not exist yet.
-    bool IsProcedural() const { return false; }
+    // Simulation by time on the main thread, in fixed steps, leaving the system paused and out of the update
+    // list. With restart it starts over and simulates only the window whose particles can still live.
+    void Simulate(float t, bool restart);
+    // The window of a simulation by time t: its length, the system time and emission phase it starts
+    // from; false when the system would be dead or the window is beyond float precision (logged).
+    bool ComputePrewarmTime(float& outLength, float t);
+    // The longest chain of start lifetimes through the sub-emitters, from accumulated; a system met again
+    // on the chain is skipped.
+    float GetMaxSubEmitterLifetime(float accumulated) const;
+    // Closed-form mode: an emission of a step recorded, cut to the particle cap; the recorded emissions made
+    // into particles at their ages.
+    void AddPendingEmission(float time, float step, uint32_t rateCount, uint32_t count);
+    void ApplyPendingEmissions(ParticleBuffer& buffer);
+    // The box the particles of a closed-form system can reach over a life, from the settings alone.
+    void EstimateProceduralBounds(Vector3f& outMin, Vector3f& outMax) const;
+    // Whether the closed-form simulation may run this system: not with a stretched renderer, not after
+    // scripts changed its particles or emission.
+    bool IsProcedural() const;
+    // Culling of invisible systems: out of the update list and emptied, caught up in closed form when seen.
+    void Cull();
+    void RendererBecameVisible();
+    void RendererBecameInvisible();
     // The renderer's colour, size and texture-sheet frame for particles [from, to): the particles' own
     // colour and size, then the look modules'; the frames are zeroed while the sheet module is off.
     void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ParticleRenderData& out, size_t from, size_t to) const;
@@ -169,7 +195,8 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 
 private:
-    void StepLoop(ParticleBuffer& buffer, size_t fromIndex, float step);
+    void StepLoop(ParticleBuffer& buffer, size_t fromIndex, float step, bool procedural);
+    float GetMaxSubEmitterLifetime(float accumulated, const ParticleSystem** chain, int depth) const;
     void AdvanceTime(float step);
     void UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, float step);
     void UpdateModulesIncremental(ParticleBuffer& buffer, size_t from, size_t to, float step);
@@ -214,6 +241,8 @@ private:
     int32_t m_RaycastSkipCountdown = 0;
     int32_t m_JobRaycastBudget = 0;
     int32_t m_UpdateListIndex = -1;
+    // IsProcedural as the frame's preparation found it: a job must not look at the game object's components.
+    bool m_ProceduralInFrame = false;
 };
 
 template<class TransferFunction>

@@ -12,6 +12,7 @@
 struct ParticleBuffer;
 struct SubEmitterTemplate;
 struct PendingSubEmission;
+struct Plane;
 
 struct ParticleSystemMainSettings
 {
@@ -28,8 +29,13 @@ struct ParticleSystemMainSettings
 // An emission recorded for the closed-form mode.
 struct PendingEmission
 {
-    float time;
+    float time;         // system time at the end of its step
+    float age;          // time simulated since
+    float accumulator;  // the emission accumulator when recorded
+    float spacing;      // step times the emission interval when recorded
     uint32_t count;
+    uint32_t rateCount;  // the first rateCount came from the rate, the rest from bursts
+    uint32_t reserved;
 };
 
 // One wind source as a system sees it for a frame: world position and direction (the source's local z
@@ -79,6 +85,9 @@ struct ParticleSystemRuntimeState
     dynamic_array<PendingEmission> pendingEmissions;
     WindZoneRecord* windZones = nullptr;
     int32_t windZoneCount = 0;
+    // The collision planes of the frame, in simulation space.
+    Plane* collisionPlanes = nullptr;
+    int32_t collisionPlaneCount = 0;
     float emissionInterval = 0.0f;
     float emissionAccumulator = 0.0f;
 };

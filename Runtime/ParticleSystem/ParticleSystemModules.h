@@ -311,10 +311,22 @@ public:
     }
 };
 
+class CollisionPlaneCache;
+
+// Particles bounce off up to six planes given by transforms, or off the world's colliders found by ray casts,
+// with a cache of hit planes by cell so that a budget of rays serves many particles.
 class CollisionModule : public ParticleSystemModule
 {
 public:
     enum { kMaxPlanes = 6 };
+
+    // What the passes have done since the module was made; read by tests and benchmarks.
+    struct Counters
+    {
+        uint64_t raysCast = 0;
+        uint64_t cacheLookups = 0;
+        uint64_t cacheHits = 0;
+    };
 
     int32_t type = 0;  // 0 planes, else the world's colliders
     float dampen = 0.0f;
@@ -328,7 +340,21 @@ public:
     bool collisionMessages = false;
     PPtr<Transform> planes[kMaxPlanes];
 
-    CollisionModule() { collidesWith.m_Bits = 0xFFFFFFFFu; }
+    CollisionModule();
+    ~CollisionModule() override;
+    CollisionModule(const CollisionModule&) = delete;
+    CollisionModule& operator=(const CollisionModule&) = delete;
+
+    // The frame's plane list from the live plane transforms, in order (main thread).
+    void PreparePlanes(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state) const;
+    static void ReleasePlanes(ParticleSystemRuntimeState& state);
+    // The pass over particles [from, count) after a step of dt. raysAllowed is false for a job that was given
+    // no ray budget this frame: it runs beside scripts and casts no ray.
+    void Update(ParticleSystem& system, const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state,
+        ParticleBuffer& buffer, size_t from, float dt, bool raysAllowed);
+
+    CollisionPlaneCache& GetPlaneCache() { return *m_PlaneCache; }
+    const Counters& GetCounters() const { return m_Counters; }
 
     void Validate()
     {
@@ -360,6 +386,14 @@ public:
         // The stored form has no alignment point after the last field.
         transfer.Transfer(collisionMessages, "collisionMessages");
     }
+
+private:
+    // The pass's per-particle results, rays and hits, kept between frames.
+    struct Scratch;
+
+    CollisionPlaneCache* m_PlaneCache;
+    Scratch* m_Scratch;
+    Counters m_Counters;
 };
 
 // The sub-emitters: two birth, two collision and two death systems.

@@ -21,12 +21,25 @@ namespace
     // which would otherwise hang the frame (and a float time that large no longer shrinks by a step).
     const int64_t kMaxStepsPerFrame = 10000;
     const float kDeathTriggerStep = 0.0001f;
+    const float kDefaultFixedDelta = 0.02f;
+}
+
+float ParticleSystem::GetFixedDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDelta;
+}
+
+double ParticleSystem::GetCurrentTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
 }
 
 float ParticleSystem::GetStepSize(bool fixedStep, float dt)
 {
     if (fixedStep)
-        return GetTimeManager().GetFixedDeltaTime();
+        return GetFixedDeltaTime();
     if (dt <= kMaxStep)
         return dt;
     return dt / std::ceil(dt / kMaxStep);
@@ -42,7 +55,7 @@ uint32_t ParticleSystem::CountEmission(uint32_t& rateCount, float from, float to
         state.emitterVelocity, from, to, dt, m_MainSettings->lengthInSec);
 }
 
-void ParticleSystem::Update(ParticleBuffer& buffer, float dt, bool fixedStep)
+void ParticleSystem::Update(ParticleBuffer& buffer, float dt, bool fixedStep, bool procedural)
 {
     const ParticleSystemMainSettings& settings = *m_MainSettings;
     ParticleSystemRuntimeState& state = *m_State;
@@ -63,7 +76,9 @@ void ParticleSystem::Update(ParticleBuffer& buffer, float dt, bool fixedStep)
             const uint32_t count = CountEmission(rateCount, from, to, scaledDt);
             EmitInStep(buffer, to, scaledDt, rateCount, count, 0);
         }
-        StepLoop(buffer, 0, step);
+        StepLoop(buffer, 0, step, procedural);
+        if (procedural)
+            ApplyPendingEmissions(buffer);
     }
     UpdateBounds(buffer);
 }
@@ -86,7 +101,7 @@ void ParticleSystem::AdvanceTime(float step)
     }
 }
 
-void ParticleSystem::StepLoop(ParticleBuffer& buffer, size_t fromIndex, float step)
+void ParticleSystem::StepLoop(ParticleBuffer& buffer, size_t fromIndex, float step, bool procedural)
 {
     const ParticleSystemMainSettings& settings = *m_MainSettings;
     ParticleSystemRuntimeState& state = *m_State;
@@ -111,19 +126,30 @@ void ParticleSystem::StepLoop(ParticleBuffer& buffer, size_t fromIndex, float st
             state.stopped = 1;
             state.stopEmitting = 1;
         }
-        UpdateParticles(buffer, fromIndex, step);
+        if (procedural)
+        {
+            for (PendingEmission& record : state.pendingEmissions)
+                record.age += step;
+        }
+        else
+        {
+            UpdateParticles(buffer, fromIndex, step);
+        }
         if (m_EmissionModule.type == EmissionModule::kTime && !state.stopEmitting)
         {
             uint32_t rateCount = 0;
             const uint32_t count = CountEmission(rateCount, from, to, step);
             const uint32_t remaining = uint32_t(std::max<int64_t>(0, steps - k));
-            EmitInStep(buffer, to, step, rateCount, count, remaining);
+            if (procedural)
+                AddPendingEmission(to, step, rateCount, count);
+            else
+                EmitInStep(buffer, to, step, rateCount, count, remaining);
         }
         state.accumulatedTime -= step;
         // What a parent's sub-emitter wrote meanwhile joins the simulated particles.
         AppendSecondaryParticles(buffer);
         // The wind finds its spherical sources by the bounds.
-        if (m_ExternalForcesModule->GetEnabled() && state.accumulatedTime >= step)
+        if (!procedural && m_ExternalForcesModule->GetEnabled() && state.accumulatedTime >= step)
             UpdateBounds(buffer);
     }
 }
@@ -161,9 +187,10 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t fromIndex, f
 {
     UpdateModulesIncremental(buffer, fromIndex, buffer.GetParticleCount(), step);
     Integrate(buffer, fromIndex, step);
-    // The post-simulation family; the collision module follows the births once built.
     if (m_SubModule->GetEnabled())
         m_SubModule->UpdateBirth(*m_MainSettings, *m_State, buffer, fromIndex, buffer.GetParticleCount(), step);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(*this, *m_MainSettings, *m_State, buffer, fromIndex, step, m_JobRaycastBudget > 0);
 }
 
 void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index)
@@ -208,7 +235,8 @@ void ParticleSystem::EmitInStep(ParticleBuffer& buffer, float time, float step, 
 {
     const size_t oldCount = buffer.GetParticleCount();
     const size_t cap = size_t(std::max(0, m_InitialModule.maxNumParticles));
-    const size_t newCount = std::min(cap, oldCount + size_t(count));
+    // The cap bounds what is emitted; particles scripts gave beyond it are not cut.
+    const size_t newCount = std::max(oldCount, std::min(cap, oldCount + size_t(count)));
     buffer.Resize(newCount);
     const size_t first = std::min(newCount, oldCount);
     ParticleSystemRuntimeState& state = *m_State;
@@ -272,13 +300,20 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& buffer)
     }
     Vector3f boxMin = buffer.position[0];
     Vector3f boxMax = buffer.position[0];
-    for (size_t i = 1; i < count; ++i)
+    if (state.threaded ? m_ProceduralInFrame : IsProcedural())
     {
-        const Vector3f& p = buffer.position[i];
-        for (int axis = 0; axis < 3; ++axis)
+        EstimateProceduralBounds(boxMin, boxMax);
+    }
+    else
+    {
+        for (size_t i = 1; i < count; ++i)
         {
-            boxMin[axis] = std::min(boxMin[axis], p[axis]);
-            boxMax[axis] = std::max(boxMax[axis], p[axis]);
+            const Vector3f& p = buffer.position[i];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                boxMin[axis] = std::min(boxMin[axis], p[axis]);
+                boxMax[axis] = std::max(boxMax[axis], p[axis]);
+            }
         }
     }
     float margin = m_InitialModule.startSize.GetScalarRange().second * kSizeMargin;

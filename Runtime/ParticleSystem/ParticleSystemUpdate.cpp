@@ -5,6 +5,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -150,7 +151,9 @@ void ParticleSystem::PreUpdate(float dt, bool fixedStep)
         state.pendingSubEmissionCapacity = capacity;
         state.pendingSubEmissionCount = 0;
     }
-    // The collision snapshot joins here with its module.
+    m_ProceduralInFrame = IsProcedural();
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreparePlanes(settings, state);
     if (m_ExternalForcesModule->GetEnabled())
         ExternalForcesModule::PrepareWindZones(state);
 }
@@ -176,7 +179,8 @@ void ParticleSystem::AssignRaycastBudgets()
         if (!needsRays)
             continue;
         const int32_t particles = int32_t(std::min<size_t>(system.GetParticleCount(), INT32_MAX));
-        if (collision.quality == 0)
+        // A quality below 0 counts as 0.
+        if (collision.quality <= 0)
             system.m_JobRaycastBudget = particles;
         else
             ++sharers;
@@ -192,7 +196,7 @@ void ParticleSystem::AssignRaycastBudgets()
         auto isSharer = [](const ParticleSystem& system) {
             const CollisionModule& collision = *system.m_CollisionModule;
             return IsGameObjectActive(system) && collision.GetEnabled() && collision.type == kWorldCollision &&
-                   system.m_RaycastSkipCountdown == 0 && collision.quality != 0;
+                   system.m_RaycastSkipCountdown == 0 && collision.quality > 0;
         };
         for (size_t i = 0; i < count; ++i)
         {
@@ -250,7 +254,7 @@ void ParticleSystem::EndUpdate()
     FreeSubEmitterTemplates();
     // Triggers outside the frame's jobs go straight to the children again.
     state.threaded = 0;
-    // The collision module ends its frame here once built.
+    CollisionModule::ReleasePlanes(state);
     ExternalForcesModule::ReleaseWindZones(state);
     AppendSecondaryParticles(m_Particles);
     // The particle renderer takes the box from the bounds once it exists.
@@ -259,7 +263,18 @@ void ParticleSystem::EndUpdate()
 void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
-    // The collision messages are delivered here once the collision module exists.
+    // By id: a script that hears a collision may destroy systems and change the list.
+    std::vector<int> messaging;
+    for (size_t i = 0; ParticleSystem* system = ListedSystem(i); ++i)
+    {
+        if (system->m_CollisionModule->collisionMessages && IsGameObjectActive(*system))
+            messaging.push_back(system->GetInstanceID());
+    }
+    for (int id : messaging)
+    {
+        if (ParticleSystem* system = dynamic_cast<ParticleSystem*>(Object::FindLoadedObject(id)))
+            system->SendCollisionMessages();
+    }
     for (size_t i = 0; ParticleSystem* system = ListedSystem(i);)
     {
         const ParticleSystemRuntimeState& state = *system->m_State;

@@ -76,6 +76,8 @@ TEST_F(ParticleSimulationTest, ABoxSystemEmitsAtItsRateWhereItsShapeDrewIt)
     shape.boxZ = 2.0f;
     system.AwakeAfterLoad(4);
     ASSERT_TRUE(system.IsPlaying());
+    // The box of the positions: a system the closed form could run gets an estimate instead.
+    system.GetState().supportsProcedural = 0;
     // The shape generator's first three box draws of seed 3: x = 1 - 2a, z = 1 - 2c.
     const float drawnX[3] = { -0.657234f, -0.025849f, 0.640809f };
     const float drawnZ[3] = { 0.085618f, -0.525471f, 0.464579f };
@@ -226,6 +228,14 @@ TEST_F(ParticleSimulationTest, RateParticlesShareTheStepAndTheCapHolds)
     capped.Emit(0);
     capped.Emit(-3);
     EXPECT_EQ(capped.GetParticleCount(), 5u);
+
+    // Script particles beyond the cap stay: the cap bounds only what the system emits itself.
+    std::vector<ParticleSystemParticle> eight(8, Record(5.0f));
+    capped.SetParticles(eight.data(), eight.size());
+    Frame(capped, 0.02f);
+    EXPECT_EQ(capped.GetParticleCount(), 8u);
+    capped.Emit(4);
+    EXPECT_EQ(capped.GetParticleCount(), 8u);
 }
 
 TEST_F(ParticleSimulationTest, ScriptParticlesAreCutToTheirStartLifetimeAndNegativeOnesDie)
