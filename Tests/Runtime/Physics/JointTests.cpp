@@ -1,0 +1,673 @@
+// The 3D joints: the base's frames, descriptor and kit-joint life against the recording kit, the hinge,
+// fixed and spring joints' descriptors, their transfers, and their motion on Bullet through the fixed step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Player/Hooks/PlayerLoopHooks.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Common/SettingsTestSupport.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+
+using NerraTest::LogCapture;
+using NerraTest::RecordingPhysicsKit;
+
+namespace
+{
+    using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
+    using ScopedTimeManager = NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager>;
+
+    constexpr float kPi = 3.1415927f;
+    const char* const kOutOfBounds =
+        "Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.";
+
+    float Radians(float degrees) { return degrees / 360.0f * 2.0f * 3.1415927f; }
+
+    // The kit under test: the recording fake (true) or Bullet.
+    class JointTest : public ::testing::TestWithParam<bool>
+    {
+    protected:
+        void SetUp() override
+        {
+            if (GetParam())
+                kit = std::make_unique<RecordingPhysicsKit>();
+            NerraTest::EnsureGameObjectModel();
+            if (GetPhysicsSDK() == nullptr)
+                InitializePhysics();
+            manager = std::make_unique<ScopedPhysicsManager>();
+            (*manager)->Reset();
+            (*manager)->AwakeAfterLoad(0);
+            time = std::make_unique<ScopedTimeManager>();
+            (*time)->SetFixedDeltaTime(0.02f);
+        }
+        void TearDown() override
+        {
+            objects.DeleteAll();
+            time.reset();
+            manager.reset();
+            CleanupPhysics();
+            kit.reset();
+        }
+        bool Fake() const { return kit != nullptr; }
+        Nerra::GameObject* Make(const char* name, bool active = true)
+        {
+            return objects.Add(NerraTest::NewGameObject(name, active));
+        }
+        template<class T>
+        T* Add(Nerra::GameObject& gameObject)
+        {
+            return static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
+        }
+        // A ball of radius 0.5 and mass 1 with a body, at the position.
+        Nerra::GameObject* Ball(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf(0, 0, 0, 1))
+        {
+            Nerra::GameObject* go = Make(name);
+            NerraTest::TransformOf(*go).SetPositionAndRotation(position, rotation);
+            Add<SphereCollider>(*go);
+            Rigidbody* body = Add<Rigidbody>(*go);
+            body->SetAngularDrag(0);
+            return go;
+        }
+        Rigidbody* BodyOf(Nerra::GameObject& go)
+        {
+            return static_cast<Rigidbody*>(go.GetComponentDerived(ClassID::Rigidbody));
+        }
+        // The fake's joint behind a component; null when it has none.
+        template<class Kind>
+        Kind* FakeOf(const Nerra::Joint& joint)
+        {
+            return dynamic_cast<Kind*>(joint.GetKitJoint());
+        }
+        NerraTest::FakeRevoluteJoint* Revolute(const Nerra::Joint& joint) { return FakeOf<NerraTest::FakeRevoluteJoint>(joint); }
+        NerraTest::FakeDistanceJoint* Distance(const Nerra::Joint& joint) { return FakeOf<NerraTest::FakeDistanceJoint>(joint); }
+        NerraTest::FakeD6Joint* D6(const Nerra::Joint& joint) { return FakeOf<NerraTest::FakeD6Joint>(joint); }
+        NerraTest::FakeScene& MainScene() { return *kit->Scene(2); }
+        static void FixedStep() { GetPlayerLoopHooks().physicsSimulate(); }
+
+        std::unique_ptr<RecordingPhysicsKit> kit;
+        std::unique_ptr<ScopedPhysicsManager> manager;
+        std::unique_ptr<ScopedTimeManager> time;
+        NerraTest::OwnedGameObjects objects;
+    };
+
+    void ExpectVec(const NxVec3& actual, const Vector3f& expected, float tolerance = 1e-5f)
+    {
+        EXPECT_NEAR(actual.x, expected.x, tolerance);
+        EXPECT_NEAR(actual.y, expected.y, tolerance);
+        EXPECT_NEAR(actual.z, expected.z, tolerance);
+    }
+
+    void ExpectVec(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
+    {
+        EXPECT_NEAR(actual.x, expected.x, tolerance);
+        EXPECT_NEAR(actual.y, expected.y, tolerance);
+        EXPECT_NEAR(actual.z, expected.z, tolerance);
+    }
+
+    class FakeJointTest : public JointTest
+    {
+    };
+    class BulletJointTest : public JointTest
+    {
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Kits, FakeJointTest, ::testing::Values(true),
+    [](const ::testing::TestParamInfo<bool>&) { return "Fake"; });
+INSTANTIATE_TEST_SUITE_P(Kits, BulletJointTest, ::testing::Values(false),
+    [](const ::testing::TestParamInfo<bool>&) { return "Bullet"; });
+
+// ---- The base against the recording kit ----------------------------------------------------------------
+
+TEST_P(FakeJointTest, AJointAddedFromCodeAnchorsAtTheTopOfItsBoundsAndTiesItsBodyToTheWorld)
+{
+    Nerra::GameObject* go = Make("Door");
+    Transform& t = NerraTest::TransformOf(*go);
+    t.SetPositionAndRotation(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 0, 1), kPi / 2));
+    t.SetLocalScale(Vector3f(2, 2, 2));
+    NerraTest::ObjectPtr<Mesh> mesh = NerraTest::MakeMesh();
+    const Vector3f corners[2] = { Vector3f(-1, -0.5f, -1), Vector3f(1, 1.5f, 1) };
+    mesh->SetVertices(corners, 2);
+    mesh->RecalculateBounds();
+    Add<MeshFilter>(*go)->SetSharedMesh(mesh.get());
+    Rigidbody* body = Add<Rigidbody>(*go);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+
+    ExpectVec(hinge->GetAnchor(), Vector3f(0, 1.5f, 0));
+    ExpectVec(hinge->GetAxis(), Vector3f(1, 0, 0));
+    EXPECT_TRUE(hinge->GetAutoConfigureConnectedAnchor());
+    auto* joint = Revolute(*hinge);
+    ASSERT_NE(joint, nullptr);
+    const NxRevoluteJointDesc& d = joint->desc;
+    EXPECT_EQ(d.actor[0], body->GetActor());
+    EXPECT_EQ(d.actor[1], nullptr) << "slot 1 is the world";
+    EXPECT_EQ(d.userData, static_cast<Object*>(hinge));
+    // Rotation only: the scaled anchor (0, 3, 0) in the unscaled body frame.
+    ExpectVec(d.localAnchor[0], Vector3f(0, 3, 0));
+    ExpectVec(d.localAxis[0], Vector3f(1, 0, 0));
+    // The normal starts from axis x anchor: (1, 0, 0) x (0, 1.5, 0).
+    ExpectVec(d.localNormal[0], Vector3f(0, 0, 1));
+    // The world anchor: (1, 2, 3) + R (0, 3, 0).
+    ExpectVec(hinge->GetConnectedAnchor(), Vector3f(-2, 2, 3), 1e-5f);
+    ExpectVec(d.localAnchor[1], Vector3f(-2, 2, 3), 1e-5f);
+    ExpectVec(d.localAxis[1], Vector3f(0, 1, 0), 1e-5f);
+    ExpectVec(d.localNormal[1], Vector3f(0, 0, 1), 1e-5f);
+    EXPECT_EQ(d.maxForce, 3.4028235e38f);
+    EXPECT_EQ(d.maxTorque, 3.4028235e38f);
+    EXPECT_EQ(d.jointFlags & NX_JF_COLLISION_ENABLED, 0u);
+    EXPECT_EQ(d.projectionMode, NX_JPM_NONE);
+}
+
+TEST_P(FakeJointTest, TheWorldFrameFallsBackForAZeroAxisAndAnAnchorAlongTheAxis)
+{
+    struct Case
+    {
+        Vector3f axis, anchor;
+        Vector3f expectedAxis;
+        bool expectNormal;
+        Vector3f expectedNormal;
+    };
+    const Case cases[] = {
+        { Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 0, 0), true, Vector3f(0, 1, 0) },
+        { Vector3f(0.001f, 0, 0.001f), Vector3f(0, 0, 0), Vector3f(1, 0, 0), true, Vector3f(0, 1, 0) },
+        { Vector3f(1, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 0, 0), true, Vector3f(0, 1, 0) },
+        { Vector3f(0, 0, 2), Vector3f(0, 0, 5), Vector3f(0, 0, 1), false, Vector3f() },
+        { Vector3f(0, 3, 0), Vector3f(2, 0, 0), Vector3f(0, 1, 0), true, Vector3f(0, 0, -1) },
+    };
+    Nerra::GameObject* go = Ball("Frame", Vector3f(0, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    for (const Case& c : cases)
+    {
+        hinge->SetAnchor(c.anchor);
+        hinge->SetAxis(c.axis);
+        Vector3f anchor, axis, normal;
+        hinge->GetWorldFrame(&anchor, &axis, &normal);
+        ExpectVec(axis, c.expectedAxis);
+        EXPECT_NEAR(Magnitude(normal), 1, 1e-5f);
+        EXPECT_NEAR(Dot(normal, axis), 0, 1e-5f);
+        if (c.expectNormal)
+            ExpectVec(normal, c.expectedNormal);
+        // The live joint took the frames.
+        ExpectVec(Revolute(*hinge)->desc.localAxis[0], c.expectedAxis);
+        ExpectVec(Revolute(*hinge)->desc.localNormal[0], normal);
+    }
+}
+
+TEST_P(FakeJointTest, AConnectedBodyNamingTheOwnBodyIsClearedByTheConsistencyCheck)
+{
+    Nerra::GameObject* go = Ball("Self", Vector3f(0, 0, 0));
+    Nerra::GameObject* other = Ball("Other", Vector3f(3, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetConnectedBody(BodyOf(*go));
+    hinge->CheckConsistency();
+    EXPECT_EQ(hinge->GetConnectedBody(), nullptr);
+    hinge->SetConnectedBody(BodyOf(*other));
+    hinge->CheckConsistency();
+    EXPECT_EQ(hinge->GetConnectedBody(), BodyOf(*other));
+}
+
+TEST_P(FakeJointTest, AConnectedBodysDeactivationRemakesTheJointToTheWorldAndItsReturnRemakesItWithTheBody)
+{
+    Nerra::GameObject* go = Ball("Swing", Vector3f(0, 0, 0));
+    Nerra::GameObject* post = Ball("Post", Vector3f(0, 2, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetConnectedBody(BodyOf(*post));
+    hinge->SetAnchor(Vector3f(0, 1, 0));
+    hinge->Create();
+    NxJoint* first = hinge->GetKitJoint();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Revolute(*hinge)->desc.actor[1], BodyOf(*post)->GetActor());
+    ExpectVec(hinge->GetConnectedAnchor(), Vector3f(0, -1, 0));
+    ExpectVec(Revolute(*hinge)->desc.localAnchor[1], Vector3f(0, -1, 0));
+
+    // Reloading with the same actors keeps the joint.
+    const size_t releases = kit->Count("scene2.releaseJoint");
+    hinge->Create();
+    EXPECT_EQ(kit->Count("scene2.releaseJoint"), releases);
+    EXPECT_EQ(Revolute(*hinge)->loads, 1);
+
+    post->Deactivate(Nerra::kNormalDeactivate);
+    hinge->Create();
+    EXPECT_EQ(kit->Count("scene2.releaseJoint"), releases + 1);
+    ASSERT_NE(Revolute(*hinge), nullptr);
+    EXPECT_EQ(Revolute(*hinge)->desc.actor[1], nullptr);
+    // The world anchor of the connected anchor: the post's transform still places it.
+    ExpectVec(Revolute(*hinge)->desc.localAnchor[1], Vector3f(0, 1, 0));
+
+    post->Activate();
+    hinge->Create();
+    EXPECT_EQ(kit->Count("scene2.releaseJoint"), releases + 2);
+    EXPECT_EQ(Revolute(*hinge)->desc.actor[1], BodyOf(*post)->GetActor());
+}
+
+TEST_P(FakeJointTest, AStoredConnectedAnchorIsUsedUnchangedWithoutAutomaticConfiguration)
+{
+    Nerra::GameObject* go = Ball("Pendulum", Vector3f(0, 0, 0));
+    Nerra::GameObject* post = Ball("Post", Vector3f(5, 0, 0));
+    NerraTest::TransformOf(*post).SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), kPi / 2));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->ReleaseKitJoint();
+    hinge->SetConnectedBody(BodyOf(*post));
+    hinge->SetAutoConfigureConnectedAnchor(false);
+    hinge->SetConnectedAnchor(Vector3f(0, 1, 0));
+    hinge->AwakeAfterLoad(0);
+    ExpectVec(hinge->GetConnectedAnchor(), Vector3f(0, 1, 0));
+    // TP(C, (0, 1, 0)) - Pos(C) in C's rotation: (0, 1, 0).
+    ExpectVec(Revolute(*hinge)->desc.localAnchor[1], Vector3f(0, 1, 0));
+    // The axis (1, 0, 0) in the post's frame, turned a quarter about y.
+    ExpectVec(Revolute(*hinge)->desc.localAxis[1], Vector3f(0, 0, 1), 1e-5f);
+
+    hinge->SetAutoConfigureConnectedAnchor(true);
+    ExpectVec(hinge->GetConnectedAnchor(), Vector3f(0, 0, -5), 1e-5f);
+}
+
+TEST_P(FakeJointTest, BreakLimitsPassUnchangedAndInfinityAsTheLargestFloat)
+{
+    const struct
+    {
+        float force, torque;
+        NxReal kitForce, kitTorque;
+    } cases[] = {
+        { INFINITY, INFINITY, 3.4028235e38f, 3.4028235e38f },
+        { 10, INFINITY, 10, 3.4028235e38f },
+        { 250.5f, 0.75f, 250.5f, 0.75f },
+    };
+    for (const auto& c : cases)
+    {
+        Nerra::GameObject* go = Ball("Breakable", Vector3f(0, 0, 0));
+        Nerra::FixedJoint* joint = Add<Nerra::FixedJoint>(*go);
+        joint->SetBreakForce(c.force);
+        joint->SetBreakTorque(c.torque);
+        joint->Create();
+        EXPECT_EQ(D6(*joint)->desc.maxForce, c.kitForce);
+        EXPECT_EQ(D6(*joint)->desc.maxTorque, c.kitTorque);
+    }
+}
+
+TEST_P(FakeJointTest, CollisionSwitchesOnALiveJointThroughTheReadBackKeepingItsLimits)
+{
+    Nerra::GameObject* go = Ball("Lid", Vector3f(0, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->m_UseLimits = true;
+    hinge->m_Limits.min = -10;
+    hinge->m_Limits.max = 45;
+    hinge->m_UseMotor = true;
+    hinge->m_Motor.force = 3;
+    hinge->Create();
+    NxJoint* live = hinge->GetKitJoint();
+    const size_t creates = kit->Count("scene2.createJoint");
+    hinge->SetEnableCollision(true);
+    EXPECT_TRUE(hinge->GetEnableCollision());
+    EXPECT_EQ(hinge->GetKitJoint(), live);
+    EXPECT_EQ(kit->Count("scene2.createJoint"), creates);
+    const NxRevoluteJointDesc& d = Revolute(*hinge)->desc;
+    EXPECT_EQ(d.jointFlags & NX_JF_COLLISION_ENABLED, 1u);
+    EXPECT_EQ(d.flags, NxU32(NX_RJF_LIMIT_ENABLED | NX_RJF_MOTOR_ENABLED));
+    EXPECT_FLOAT_EQ(d.limit.high.value, Radians(45));
+    EXPECT_EQ(d.motor.maxForce, 3);
+    hinge->SetEnableCollision(false);
+    EXPECT_EQ(Revolute(*hinge)->desc.jointFlags & NX_JF_COLLISION_ENABLED, 0u);
+    EXPECT_EQ(Revolute(*hinge)->desc.jointFlags & NX_JF_VISUALIZATION, NxU32(NX_JF_VISUALIZATION));
+}
+
+TEST_P(FakeJointTest, SettersOnAnInactiveObjectOnlyStoreAndReachNoKit)
+{
+    Nerra::GameObject* go = Ball("Sleeper", Vector3f(0, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    go->Deactivate(Nerra::kNormalDeactivate);
+    EXPECT_EQ(hinge->GetKitJoint(), nullptr) << "deactivation releases the kit joint";
+    const size_t calls = kit->calls.size();
+    hinge->SetAxis(Vector3f(0, 1, 0));
+    hinge->SetAnchor(Vector3f(0, 2, 0));
+    hinge->SetConnectedAnchor(Vector3f(1, 1, 1));
+    hinge->SetAutoConfigureConnectedAnchor(false);
+    hinge->SetEnableCollision(true);
+    EXPECT_EQ(kit->calls.size(), calls);
+    ExpectVec(hinge->GetAxis(), Vector3f(0, 1, 0));
+    ExpectVec(hinge->GetConnectedAnchor(), Vector3f(1, 1, 1));
+    go->Activate();
+    ASSERT_NE(Revolute(*hinge), nullptr);
+    ExpectVec(Revolute(*hinge)->desc.localAnchor[1], Vector3f(1, 1, 1));
+    EXPECT_EQ(Revolute(*hinge)->desc.jointFlags & NX_JF_COLLISION_ENABLED, 1u);
+}
+
+TEST_P(FakeJointTest, AJointWithoutABodyLogsItsObjectAtEachCreationAndCallsNoKit)
+{
+    Nerra::GameObject* go = Make("Bodiless");
+    LogCapture log;
+    const size_t calls = kit->Count("scene2.");
+    Nerra::HingeJoint* hinge = static_cast<Nerra::HingeJoint*>(
+        AddComponentUnchecked(*go, ClassID::HingeJoint, nullptr, nullptr));
+    hinge->Create();
+    // Attaching awakes it once, adding it awakes it again, then the call.
+    const char* const kNeedsBody = "The joint on the game object 'Bodiless' needs a Rigidbody on the same game object.";
+    EXPECT_EQ(log.Count(LogType_Error), 3u);
+    EXPECT_TRUE(log.HasError(kNeedsBody));
+    EXPECT_EQ(kit->Count("scene2."), calls);
+    EXPECT_EQ(hinge->GetKitJoint(), nullptr);
+}
+
+TEST_P(FakeJointTest, WithoutTheKitAJointStaysWithoutAKitJoint)
+{
+    CleanupPhysics();
+    kit->failCreateSDK = true;
+    InitializePhysics();
+    ASSERT_EQ(GetDynamicsScene(), nullptr);
+    Nerra::GameObject* go = Ball("Offline", Vector3f(0, 0, 0));
+    LogCapture log;
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->Create();
+    hinge->SetAxis(Vector3f(0, 0, 1));
+    EXPECT_EQ(hinge->GetKitJoint(), nullptr);
+    EXPECT_EQ(log.Count(LogType_Error), 0u);
+}
+
+TEST_P(FakeJointTest, ARefusedDescriptorLeavesNoKitJointWithTheKitsMessageOnly)
+{
+    Nerra::GameObject* go = Ball("Refused", Vector3f(0, 0, 0));
+    Nerra::SpringJoint* spring = Add<Nerra::SpringJoint>(*go);
+    spring->ReleaseKitJoint();
+    spring->m_Spring = -1;
+    LogCapture log;
+    spring->AwakeAfterLoad(0);
+    EXPECT_EQ(spring->GetKitJoint(), nullptr);
+    EXPECT_EQ(kit->Count("scene2.createJoint"), 2u);
+    EXPECT_EQ(log.Count(LogType_Error), 1u);
+    EXPECT_TRUE(log.HasError("createJoint: the joint descriptor is invalid."));
+}
+
+TEST_P(FakeJointTest, ABrokenJointIsForgottenAtOnceAndItsComponentDestroyedInTheStep)
+{
+    Nerra::GameObject* go = Ball("Snapping", Vector3f(0, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    const int id = hinge->GetInstanceID();
+    NxJoint* live = hinge->GetKitJoint();
+    ASSERT_NE(live, nullptr);
+    MainScene().breakOnFetch.push_back({ live, 12.5f });
+    FixedStep();
+    EXPECT_EQ(Object::FindLoadedObject(id), nullptr);
+    EXPECT_EQ(MainScene().getNbJoints(), 0u) << "the kit released it";
+    EXPECT_EQ(kit->Count("scene2.releaseJoint"), 1u) << "released once, by the kit";
+
+    // On an inactive object: no message, the component still goes.
+    Nerra::GameObject* idle = Ball("Idle", Vector3f(4, 0, 0));
+    Nerra::HingeJoint* quiet = Add<Nerra::HingeJoint>(*idle);
+    idle->Deactivate(Nerra::kNormalDeactivate);
+    const int quietID = quiet->GetInstanceID();
+    NxRevoluteJointDesc desc;
+    desc.actor[0] = BodyOf(*go) ? nullptr : nullptr;
+    desc.actor[1] = BodyOf(*idle)->GetActor() ? nullptr : nullptr;
+    Nerra::GameObject* anchorObject = Ball("Anchor", Vector3f(8, 0, 0));
+    desc.actor[0] = BodyOf(*anchorObject)->GetActor();
+    desc.userData = static_cast<Object*>(quiet);
+    NxJoint* stray = GetDynamicsScene()->createJoint(desc);
+    ASSERT_NE(stray, nullptr);
+    MainScene().breakOnFetch.push_back({ stray, 3.0f });
+    FixedStep();
+    EXPECT_EQ(Object::FindLoadedObject(quietID), nullptr);
+}
+
+// ---- Hinge, fixed and spring descriptors ---------------------------------------------------------------
+
+TEST_P(FakeJointTest, HingeLimitsAreClampedConvertedAndOrderedWithTheirOwnBounces)
+{
+    struct Case
+    {
+        float min, max;
+        size_t errors;
+        float low, high;        // radians
+        float lowBounce, highBounce;
+    };
+    const Case cases[] = {
+        { -400, 30, 1, -2 * kPi, Radians(30), 0.1f, 0.2f },
+        { 60, -60, 0, Radians(-60), Radians(60), 0.2f, 0.1f },
+        { 500, -700, 2, -2 * kPi, 2 * kPi, 0.2f, 0.1f },
+        { -20, 20, 0, Radians(-20), Radians(20), 0.1f, 0.2f },
+    };
+    Nerra::GameObject* go = Ball("Hinged", Vector3f(0, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    for (const Case& c : cases)
+    {
+        hinge->m_Limits.min = c.min;
+        hinge->m_Limits.max = c.max;
+        hinge->m_Limits.minBounce = 0.1f;
+        hinge->m_Limits.maxBounce = 0.2f;
+        LogCapture log;
+        hinge->Create();
+        EXPECT_EQ(log.Count(LogType_Error), c.errors) << c.min << " " << c.max;
+        if (c.errors)
+            EXPECT_TRUE(log.HasError(kOutOfBounds));
+        const NxRevoluteJointDesc& d = Revolute(*hinge)->desc;
+        EXPECT_FLOAT_EQ(d.limit.low.value, c.low) << c.min;
+        EXPECT_FLOAT_EQ(d.limit.high.value, c.high) << c.max;
+        EXPECT_FLOAT_EQ(d.limit.low.restitution, c.lowBounce);
+        EXPECT_FLOAT_EQ(d.limit.high.restitution, c.highBounce);
+        EXPECT_EQ(hinge->m_Limits.min, c.min) << "the component's limits stay";
+        EXPECT_EQ(d.flags, 0u) << "all three uses are off";
+    }
+}
+
+TEST_P(FakeJointTest, HingeMotorSpringAndFlagsReachTheDescriptorInRadians)
+{
+    struct Case
+    {
+        bool limits, motor, spring;
+        NxU32 flags;
+    };
+    const Case cases[] = { { false, false, false, 0 }, { true, false, false, 1 }, { false, true, false, 2 },
+        { false, false, true, 4 }, { true, true, true, 7 } };
+    Nerra::GameObject* go = Ball("Motorised", Vector3f(0, 0, 0));
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->m_Motor = { 360, 100, 1 };
+    hinge->m_Spring = { 30, 2, 90 };
+    for (const Case& c : cases)
+    {
+        hinge->m_UseLimits = c.limits;
+        hinge->m_UseMotor = c.motor;
+        hinge->m_UseSpring = c.spring;
+        hinge->Create();
+        const NxRevoluteJointDesc& d = Revolute(*hinge)->desc;
+        EXPECT_EQ(d.flags, c.flags);
+        EXPECT_FLOAT_EQ(d.motor.velTarget, 2 * kPi);
+        EXPECT_EQ(d.motor.velTarget, 360.0f / 360.0f * 2.0f * 3.1415927f);
+        EXPECT_EQ(d.motor.maxForce, 100);
+        EXPECT_EQ(d.motor.freeSpin, 1u);
+        EXPECT_EQ(d.spring.spring, 30);
+        EXPECT_EQ(d.spring.damper, 2);
+        EXPECT_FLOAT_EQ(d.spring.targetValue, kPi / 2);
+    }
+}
+
+TEST_P(FakeJointTest, SpringDistancesGoInAscendingOrderWithTheThreeFlagsAndTheResetValues)
+{
+    Nerra::GameObject* go = Ball("Bungee", Vector3f(0, 0, 0));
+    Nerra::SpringJoint* spring = Add<Nerra::SpringJoint>(*go);
+    EXPECT_EQ(spring->m_MinDistance, 0);
+    EXPECT_EQ(spring->m_MaxDistance, 0.5f);
+    EXPECT_EQ(spring->m_Spring, 2.0f);
+    EXPECT_EQ(spring->m_Damper, 0.2f);
+    ExpectVec(spring->GetAnchor(), Vector3f(0, 0, 0));
+    const struct
+    {
+        float min, max, low, high;
+    } cases[] = { { 0, 0.5f, 0, 0.5f }, { 2, 1, 1, 2 }, { 1.5f, 1.5f, 1.5f, 1.5f } };
+    for (const auto& c : cases)
+    {
+        spring->m_MinDistance = c.min;
+        spring->m_MaxDistance = c.max;
+        spring->Create();
+        const NxDistanceJointDesc& d = Distance(*spring)->desc;
+        EXPECT_EQ(d.minDistance, c.low);
+        EXPECT_EQ(d.maxDistance, c.high);
+        EXPECT_EQ(d.flags, 7u);
+        EXPECT_EQ(d.spring.spring, 2.0f);
+        EXPECT_EQ(d.spring.damper, 0.2f);
+        EXPECT_EQ(d.spring.targetValue, 0) << "the kit's default";
+    }
+}
+
+TEST_P(FakeJointTest, AFixedJointLocksAllSixMotionsAndTiesToTheWorldWhileItsBodyIsInactive)
+{
+    Nerra::GameObject* go = Ball("Welded", Vector3f(1, 1, 1));
+    Nerra::GameObject* base = Ball("Base", Vector3f(1, 3, 1));
+    base->Deactivate(Nerra::kNormalDeactivate);
+    Nerra::FixedJoint* joint = Add<Nerra::FixedJoint>(*go);
+    joint->SetConnectedBody(BodyOf(*base));
+    joint->Create();
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    for (NxD6JointMotion m : { d.xMotion, d.yMotion, d.zMotion, d.swing1Motion, d.swing2Motion, d.twistMotion })
+        EXPECT_EQ(m, NX_D6JOINT_MOTION_LOCKED);
+    EXPECT_EQ(d.actor[1], nullptr);
+    // Both frames coincide in the world: the body's own pose is held.
+    ExpectVec(d.localAnchor[1], Vector3f(1, 1, 1));
+    ExpectVec(d.localAnchor[0], Vector3f(0, 0, 0));
+}
+
+// ---- Transfers -----------------------------------------------------------------------------------------
+
+namespace
+{
+    std::vector<std::string> FieldNames(const TypeTree& tree)
+    {
+        std::vector<std::string> names;
+        for (const TypeTree& c : tree.children)
+            names.push_back(std::string(c.fieldName.c_str()));
+        return names;
+    }
+
+    const TypeTree* Field(const TypeTree& tree, const char* name)
+    {
+        for (const TypeTree& c : tree.children)
+            if (std::string(c.fieldName.c_str()) == name)
+                return &c;
+        return nullptr;
+    }
+}
+
+TEST_P(FakeJointTest, TheTypeTreesNameTheHeadTheKindsFieldsAndTheTailWithTheirFlags)
+{
+    Nerra::HingeJoint* hinge = NerraTest::NewObject<Nerra::HingeJoint>();
+    TypeTree tree;
+    GenerateTypeTree(*hinge, tree);
+    EXPECT_EQ(FieldNames(tree), (std::vector<std::string>{ "m_GameObject", "m_ConnectedBody", "m_Anchor", "m_Axis",
+                                    "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_UseSpring", "m_Spring",
+                                    "m_UseMotor", "m_Motor", "m_UseLimits", "m_Limits", "m_BreakForce",
+                                    "m_BreakTorque", "m_EnableCollision" }));
+    const struct
+    {
+        const char* name;
+        const char* type;
+        uint32_t flags;
+    } fields[] = { { "m_ConnectedBody", "PPtr<Rigidbody>", 2048 }, { "m_Anchor", "Vector3f", 2048 },
+        { "m_Axis", "Vector3f", 2048 }, { "m_AutoConfigureConnectedAnchor", "bool", 2048 | 0x4000 },
+        { "m_ConnectedAnchor", "Vector3f", 2048 }, { "m_Spring", "JointSpring", 0 }, { "m_Motor", "JointMotor", 0 },
+        { "m_Limits", "JointLimits", 0 }, { "m_BreakForce", "float", 0 }, { "m_BreakTorque", "float", 0 },
+        { "m_EnableCollision", "bool", 0 } };
+    for (const auto& f : fields)
+    {
+        const TypeTree* node = Field(tree, f.name);
+        ASSERT_NE(node, nullptr) << f.name;
+        EXPECT_EQ(std::string(node->typeName.c_str()), f.type) << f.name;
+        EXPECT_EQ(node->metaFlags, f.flags) << f.name;
+    }
+    EXPECT_EQ(FieldNames(*Field(tree, "m_Limits")), (std::vector<std::string>{ "min", "max", "minBounce", "maxBounce" }));
+    EXPECT_EQ(FieldNames(*Field(tree, "m_Spring")), (std::vector<std::string>{ "spring", "damper", "targetPosition" }));
+    const TypeTree& motor = *Field(tree, "m_Motor");
+    EXPECT_EQ(FieldNames(motor), (std::vector<std::string>{ "targetVelocity", "force", "freeSpin" }));
+    EXPECT_EQ(std::string(Field(motor, "freeSpin")->typeName.c_str()), "int");
+    EXPECT_EQ(Field(motor, "freeSpin")->metaFlags, 256u);
+    EXPECT_EQ(Field(motor, "force")->metaFlags, 0u);
+    EXPECT_EQ(Field(motor, "targetVelocity")->metaFlags, 2048u);
+    for (const char* name : { "spring", "damper", "targetPosition" })
+        EXPECT_EQ(Field(*Field(tree, "m_Spring"), name)->metaFlags, 2048u) << name;
+    DeleteObject(hinge);
+
+    Nerra::FixedJoint* fixed = NerraTest::NewObject<Nerra::FixedJoint>();
+    TypeTree fixedTree;
+    GenerateTypeTree(*fixed, fixedTree);
+    EXPECT_EQ(FieldNames(fixedTree), (std::vector<std::string>{ "m_GameObject", "m_ConnectedBody", "m_BreakForce",
+                                         "m_BreakTorque", "m_EnableCollision" }));
+    DeleteObject(fixed);
+
+    Nerra::SpringJoint* spring = NerraTest::NewObject<Nerra::SpringJoint>();
+    TypeTree springTree;
+    GenerateTypeTree(*spring, springTree);
+    EXPECT_EQ(FieldNames(springTree), (std::vector<std::string>{ "m_GameObject", "m_ConnectedBody", "m_Anchor",
+                                          "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_Spring",
+                                          "m_Damper", "m_MinDistance", "m_MaxDistance", "m_BreakForce",
+                                          "m_BreakTorque", "m_EnableCollision" }));
+    for (const char* name : { "m_Spring", "m_Damper", "m_MinDistance", "m_MaxDistance" })
+        EXPECT_EQ(Field(springTree, name)->metaFlags, 2048u) << name;
+    DeleteObject(spring);
+}
+
+TEST_P(FakeJointTest, WriteReadWriteGivesTheSameBytesForTheThreeKinds)
+{
+    Nerra::GameObject* go = Ball("Serialized", Vector3f(0, 0, 0));
+    Nerra::GameObject* other = Ball("Partner", Vector3f(2, 0, 0));
+    Nerra::HingeJoint* hinge = NerraTest::NewObject<Nerra::HingeJoint>();
+    hinge->SetAnchor(Vector3f(0.25f, -1, 2));
+    hinge->SetAxis(Vector3f(0, 0, 1));
+    hinge->SetConnectedBody(BodyOf(*other));
+    hinge->m_UseSpring = true;
+    hinge->m_Spring = { 1, 2, 3 };
+    hinge->m_Motor = { 4, 5, 1 };
+    hinge->m_UseLimits = true;
+    hinge->m_Limits.min = -7;
+    hinge->m_Limits.max = 8;
+    hinge->m_Limits.minBounce = 0.5f;
+    hinge->m_Limits.maxBounce = 0.25f;
+    hinge->SetBreakForce(99);
+    hinge->SetEnableCollision(true);
+    Nerra::FixedJoint* fixed = NerraTest::NewObject<Nerra::FixedJoint>();
+    fixed->SetBreakTorque(12);
+    Nerra::SpringJoint* spring = NerraTest::NewObject<Nerra::SpringJoint>();
+    spring->Reset();
+    spring->m_MinDistance = 0.1f;
+    spring->SetAutoConfigureConnectedAnchor(false);
+    for (Object* object : std::initializer_list<Object*>{ hinge, fixed, spring })
+    {
+        dynamic_array<uint8_t> first, second;
+        WriteObjectToBuffer(*object, first);
+        Object* copy = Object::Produce(object->GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+        ReadObjectFromBuffer(*copy, first);
+        WriteObjectToBuffer(*copy, second);
+        EXPECT_EQ(std::vector<uint8_t>(first.begin(), first.end()), std::vector<uint8_t>(second.begin(), second.end()))
+            << object->GetClassID();
+        DeleteObject(copy);
+    }
+    auto* hingeCopy = static_cast<Nerra::HingeJoint*>(Object::Produce(ClassID::HingeJoint, 0, kMemBaseObject, kCreateObjectDefault));
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBuffer(*hinge, bytes);
+    ReadObjectFromBuffer(*hingeCopy, bytes);
+    EXPECT_EQ(hingeCopy->m_Limits.maxBounce, 0.25f);
+    EXPECT_EQ(hingeCopy->m_Motor.freeSpin, 1);
+    EXPECT_EQ(hingeCopy->GetConnectedBody(), BodyOf(*other));
+    EXPECT_EQ(hingeCopy->GetBreakForce(), 99);
+    EXPECT_TRUE(hingeCopy->GetEnableCollision());
+    DeleteObject(hingeCopy);
+    for (Object* object : std::initializer_list<Object*>{ hinge, fixed, spring })
+        DeleteObject(object);
+    (void)go;
+}
