@@ -671,3 +671,204 @@ TEST_P(FakeJointTest, WriteReadWriteGivesTheSameBytesForTheThreeKinds)
         DeleteObject(object);
     (void)go;
 }
+
+// ---- On Bullet through the fixed step ------------------------------------------------------------------
+
+namespace
+{
+    // The angle (radians) of the ball about +z around the pivot, from hanging straight down.
+    float SwingAngle(const Transform& ball, const Vector3f& pivot)
+    {
+        const Vector3f d = ball.GetPosition() - pivot;
+        return std::atan2(d.x, -d.y);
+    }
+}
+
+TEST_P(BulletJointTest, AHingedBallSwingsWithThePeriodOfItsInertiaAboutThePivot)
+{
+    // A ball of radius 0.5 hanging 1 below the pivot: I = 0.4 m r^2 + m l^2 = 1.1.
+    const Vector3f pivot(0, 1, 0);
+    const float start = Radians(5);
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), start);
+    Nerra::GameObject* go = Ball("Pendulum", pivot + RotateVectorByQuat(tilt, Vector3f(0, -1, 0)), tilt);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetAnchor(Vector3f(0, 1, 0));
+    hinge->SetAxis(Vector3f(0, 0, 1));
+    ASSERT_NE(hinge->GetKitJoint(), nullptr);
+    const Transform& t = NerraTest::TransformOf(*go);
+    EXPECT_NEAR(SwingAngle(t, pivot), start, 1e-4f);
+
+    // Times of the upward zero crossings (moving towards +angle), interpolated within the step.
+    std::vector<float> crossings;
+    float previous = SwingAngle(t, pivot);
+    for (int step = 1; step <= 700 && crossings.size() < 6; ++step)
+    {
+        FixedStep();
+        const float angle = SwingAngle(t, pivot);
+        if (previous < 0 && angle >= 0)
+            crossings.push_back(0.02f * (float(step - 1) + previous / (previous - angle)));
+        previous = angle;
+        ASSERT_LT(std::fabs(angle), start * 1.05f) << "no energy is gained";
+        ASSERT_NEAR(Magnitude(t.GetPosition() - pivot), 1, 0.01f) << "the ball stays on its circle";
+    }
+    ASSERT_EQ(crossings.size(), 6u);
+    const float period = (crossings[5] - crossings[0]) / 5;
+    const float expected = 2 * kPi * std::sqrt(1.1f / 9.81f);
+    EXPECT_NEAR(period, expected, expected * 0.01f) << "a point mass would swing in 2.006 s";
+}
+
+TEST_P(BulletJointTest, HingeLimitsStopTheSwingAtTheirAngle)
+{
+    const Vector3f pivot(10, 1, 0);
+    const float start = Radians(30);
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), start);
+    Nerra::GameObject* go = Ball("Limited", pivot + RotateVectorByQuat(tilt, Vector3f(0, -1, 0)), tilt);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetAnchor(Vector3f(0, 1, 0));
+    hinge->SetAxis(Vector3f(0, 0, 1));
+    hinge->m_UseLimits = true;
+    hinge->m_Limits.min = -20;
+    hinge->m_Limits.max = 20;
+    hinge->Create();
+    const Transform& t = NerraTest::TransformOf(*go);
+    // The hinge angle counts from the pose it was made in: 30 degrees out, so the swing down is stopped at 10.
+    float lowest = 0;
+    for (int step = 0; step < 150; ++step)
+    {
+        FixedStep();
+        const float relative = SwingAngle(t, pivot) - start;
+        lowest = std::min(lowest, relative);
+        ASSERT_GT(relative, Radians(-21)) << step;
+        ASSERT_LT(relative, Radians(21)) << step;
+    }
+    EXPECT_LT(lowest, Radians(-18)) << "the swing reached the limit";
+}
+
+TEST_P(BulletJointTest, AHingeMotorSettlesAtItsTargetVelocity)
+{
+    Nerra::GameObject* go = Ball("Wheel", Vector3f(20, 0, 0));
+    BodyOf(*go)->SetUseGravity(false);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetAxis(Vector3f(0, 0, 1));
+    hinge->m_UseMotor = true;
+    hinge->m_Motor = { 360, 100, 0 };
+    hinge->Create();
+    for (int step = 0; step < 50; ++step)
+        FixedStep();
+    const Vector3f w = BodyOf(*go)->GetAngularVelocity();
+    EXPECT_NEAR(w.z, 2 * kPi, 2 * kPi * 0.01f);
+    EXPECT_NEAR(w.x, 0, 1e-3f);
+    EXPECT_NEAR(w.y, 0, 1e-3f);
+    ExpectVec(NerraTest::TransformOf(*go).GetPosition(), Vector3f(20, 0, 0), 1e-3f);
+}
+
+TEST_P(BulletJointTest, ABodyOnASpringRestsBelowItsRangeByItsWeightOverTheSpring)
+{
+    Nerra::GameObject* go = Ball("Bob", Vector3f(30, 0.5f, 0));
+    Nerra::SpringJoint* spring = Add<Nerra::SpringJoint>(*go);
+    spring->m_Spring = 100;
+    spring->m_Damper = 2;
+    spring->m_MinDistance = 0;
+    spring->m_MaxDistance = 0.5f;
+    spring->SetAnchor(Vector3f(0, 0, 0));
+    spring->SetAutoConfigureConnectedAnchor(false);
+    spring->SetConnectedAnchor(Vector3f(30, 1, 0));
+    spring->ReleaseKitJoint();
+    spring->Create();
+    ASSERT_NE(spring->GetKitJoint(), nullptr);
+    for (int step = 0; step < 400; ++step)
+        FixedStep();
+    const float below = 1 - NerraTest::TransformOf(*go).GetPosition().y;
+    const float expected = 0.5f + 9.81f / 100;
+    EXPECT_NEAR(below, expected, expected * 0.02f);
+    EXPECT_NEAR(NerraTest::TransformOf(*go).GetPosition().x, 30, 1e-3f);
+}
+
+TEST_P(BulletJointTest, AFixedJointHoldsItsBodyAtItsPoseToTheWorldAndToAnotherBody)
+{
+    const Quaternionf turn = AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.7f);
+    Nerra::GameObject* held = Ball("Held", Vector3f(40, 3, 0), turn);
+    Add<Nerra::FixedJoint>(*held);
+    Nerra::GameObject* base = Ball("Base", Vector3f(45, 3, 0));
+    BodyOf(*base)->SetIsKinematic(true);
+    Nerra::GameObject* arm = Ball("Arm", Vector3f(46, 2, 0.5f), turn);
+    Nerra::FixedJoint* weld = Add<Nerra::FixedJoint>(*arm);
+    weld->SetConnectedBody(BodyOf(*base));
+    weld->ReleaseKitJoint();
+    weld->Create();
+    for (int step = 0; step < 100; ++step)
+        FixedStep();
+    const Transform& h = NerraTest::TransformOf(*held);
+    ExpectVec(h.GetPosition(), Vector3f(40, 3, 0), 0.01f);
+    EXPECT_LT(AngleBetweenQuaternions(h.GetRotation(), turn), 0.01f);
+    const Transform& a = NerraTest::TransformOf(*arm);
+    ExpectVec(a.GetPosition(), Vector3f(46, 2, 0.5f), 0.01f);
+    EXPECT_LT(AngleBetweenQuaternions(a.GetRotation(), turn), 0.01f);
+}
+
+TEST_P(BulletJointTest, AHingeBrokenByItsLoadIsGoneAfterTheStepAndFreesItsBody)
+{
+    Nerra::GameObject* go = Ball("Heavy", Vector3f(50, 0, 0));
+    BodyOf(*go)->SetMass(5);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetBreakForce(10);
+    hinge->Create();
+    const int id = hinge->GetInstanceID();
+    FixedStep();
+    EXPECT_EQ(Object::FindLoadedObject(id), nullptr);
+    EXPECT_EQ(GetDynamicsScene()->getNbJoints(), 0u);
+    for (int step = 0; step < 10; ++step)
+        FixedStep();
+    EXPECT_LT(NerraTest::TransformOf(*go).GetPosition().y, -0.1f) << "the body falls freely";
+
+    // Unbreakable under the same load.
+    Nerra::GameObject* strong = Ball("Strong", Vector3f(55, 0, 0));
+    BodyOf(*strong)->SetMass(5);
+    Nerra::HingeJoint* held = Add<Nerra::HingeJoint>(*strong);
+    held->SetBreakForce(100);
+    held->Create();
+    for (int step = 0; step < 20; ++step)
+        FixedStep();
+    EXPECT_NE(held->GetKitJoint(), nullptr);
+    EXPECT_NEAR(NerraTest::TransformOf(*strong).GetPosition().y, 0, 0.01f);
+}
+
+TEST_P(BulletJointTest, ReleasingABodyUnbindsItsJointsAndTheNextCreationTiesToTheWorld)
+{
+    Nerra::GameObject* go = Ball("Swing", Vector3f(60, 0, 0));
+    Nerra::GameObject* post = Ball("Post", Vector3f(60, 2, 0));
+    BodyOf(*post)->SetIsKinematic(true);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetConnectedBody(BodyOf(*post));
+    hinge->ReleaseKitJoint();
+    hinge->Create();
+    NxJoint* joint = hinge->GetKitJoint();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->getState(), NX_JS_SIMULATING);
+    DestroyObjectChecked(post);
+    EXPECT_EQ(joint->getState(), NX_JS_UNBOUND);
+    FixedStep();
+    hinge->Create();
+    ASSERT_NE(hinge->GetKitJoint(), nullptr);
+    EXPECT_EQ(hinge->GetKitJoint()->getState(), NX_JS_SIMULATING);
+    NxActor *a0 = nullptr, *a1 = nullptr;
+    hinge->GetKitJoint()->getActors(&a0, &a1);
+    EXPECT_EQ(a0, BodyOf(*go)->GetActor());
+    EXPECT_EQ(a1, nullptr);
+}
+
+TEST_P(BulletJointTest, AHingeSpringTurnsItsBodyToTheTargetAngle)
+{
+    Nerra::GameObject* go = Ball("Sprung", Vector3f(70, 0, 0));
+    BodyOf(*go)->SetUseGravity(false);
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->SetAxis(Vector3f(0, 1, 0));
+    hinge->m_UseSpring = true;
+    hinge->m_Spring = { 5, 1, 30 };
+    hinge->Create();
+    for (int step = 0; step < 300; ++step)
+        FixedStep();
+    // Turned about +y by the target from the pose it was made in.
+    const Quaternionf expected = AxisAngleToQuaternion(Vector3f(0, 1, 0), Radians(30));
+    EXPECT_LT(AngleBetweenQuaternions(NerraTest::TransformOf(*go).GetRotation(), expected), Radians(1));
+}
