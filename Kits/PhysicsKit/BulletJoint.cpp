@@ -218,6 +218,8 @@ namespace nxbullet
 
     void JointCore::ApplyD6Limits()
     {
+        // Bullet measures the linear offset of the second body's frame in the first's; the kit gives actor 0
+        // relative to actor 1, so linear targets change sign. Its angles already count the first body's turn.
         auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
         const NxD6JointDesc& d = m_D6;
         const NxD6JointMotion linear[3] = { d.xMotion, d.yMotion, d.zMotion };
@@ -230,17 +232,20 @@ namespace nxbullet
                 c->setLimit(i, -limit, limit);
             else
                 c->setLimit(i, 1, -1);
+            c->setBounce(i, d.linearLimit.restitution);
         }
         // Twist about x, swing 1 about y (kept inside +-pi/2, the range of the middle angle), swing 2 about z.
         struct Angular
         {
             NxD6JointMotion motion;
-            btScalar low, high;
+            btScalar low, high, bounce;
         };
         const btScalar s1 = btMin(btScalar(d.swing1Limit.value), kPi / 2 - 0.01f);
         const btScalar s2 = btMin(btScalar(d.swing2Limit.value), kPi);
-        const Angular angular[3] = { { d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value },
-            { d.swing1Motion, -s1, s1 }, { d.swing2Motion, -s2, s2 } };
+        const Angular angular[3] = {
+            { d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value, d.twistLimit.high.restitution },
+            { d.swing1Motion, -s1, s1, d.swing1Limit.restitution }, { d.swing2Motion, -s2, s2, d.swing2Limit.restitution }
+        };
         for (int i = 0; i < 3; ++i)
         {
             if (angular[i].motion == NX_D6JOINT_MOTION_LOCKED)
@@ -249,6 +254,44 @@ namespace nxbullet
                 c->setLimit(3 + i, angular[i].low, angular[i].high);
             else
                 c->setLimit(3 + i, 1, -1);
+            c->setBounce(3 + i, angular[i].bounce);
+        }
+
+        // Drives: a position drive is a spring towards the target, a velocity drive a motor towards the target
+        // velocity with the force limit; the slerp drive drives all three angles.
+        const bool slerp = (d.flags & NX_D6JOINT_SLERP_DRIVE) != 0;
+        const NxJointDriveDesc* drives[6] = { &d.xDrive, &d.yDrive, &d.zDrive, slerp ? &d.slerpDrive : &d.twistDrive,
+            slerp ? &d.slerpDrive : &d.swingDrive, slerp ? &d.slerpDrive : &d.swingDrive };
+        btScalar targets[6] = { d.drivePosition.x, d.drivePosition.y, d.drivePosition.z, 0, 0, 0 };
+        btScalar velocities[6] = { d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z,
+            d.driveAngularVelocity.x, d.driveAngularVelocity.y, d.driveAngularVelocity.z };
+        btQuaternion orientation = ToBt(d.driveOrientation);
+        if (orientation.length2() > 1e-10f)
+        {
+            btScalar yaw, pitch, roll;
+            btMatrix3x3(orientation.normalized()).getEulerZYX(yaw, pitch, roll);
+            targets[3] = roll;
+            targets[4] = pitch;
+            targets[5] = yaw;
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            const NxJointDriveDesc& drive = *drives[i];
+            const bool position = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
+            const bool velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
+            c->enableSpring(i, position);
+            if (position)
+            {
+                c->setStiffness(i, drive.spring);
+                c->setDamping(i, drive.damping);
+                c->setEquilibriumPoint(i, i < 3 ? -targets[i] : targets[i]);
+            }
+            c->enableMotor(i, velocity);
+            if (velocity)
+            {
+                c->setTargetVelocity(i, i < 3 ? -velocities[i] : velocities[i]);
+                c->setMaxMotorForce(i, btMin(btScalar(drive.forceLimit), btScalar(1e9f)));
+            }
         }
     }
 
@@ -434,24 +477,37 @@ namespace nxbullet
     {
         if (position.isFinite())
             D6().drivePosition = position;
+        RefreshDrives();
     }
 
     void D6Joint::setDriveOrientation(const NxQuat& orientation)
     {
         if (orientation.isFinite())
             D6().driveOrientation = orientation;
+        RefreshDrives();
     }
 
     void D6Joint::setDriveLinearVelocity(const NxVec3& velocity)
     {
         if (velocity.isFinite())
             D6().driveLinearVelocity = velocity;
+        RefreshDrives();
     }
 
     void D6Joint::setDriveAngularVelocity(const NxVec3& velocity)
     {
         if (velocity.isFinite())
             D6().driveAngularVelocity = velocity;
+        RefreshDrives();
+    }
+
+    void JointCore::RefreshDrives()
+    {
+        if (m_Type == NX_JOINT_D6 && m_Constraint && m_State == NX_JS_SIMULATING)
+        {
+            ApplyD6Limits();
+            Wake();
+        }
     }
 
     JointCore* CreateJoint(Scene& scene, const NxJointDesc& desc)

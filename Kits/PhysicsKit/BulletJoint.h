@@ -1,7 +1,9 @@
 #pragma once
 // The kit's joints over Bullet. A revolute joint is a btHingeConstraint about the joint axis, its spring an
 // implicit impulse applied before each substep; a D6 joint is a btGeneric6DofSpring2Constraint in the frame
-// (axis, normal, axis x normal); a distance joint is solved by impulses along the line between the anchors,
+// (axis, normal, axis x normal) with its motions as Bullet limits (bounce from the restitution) and its drives as
+// Bullet springs and motors (soft limits' springs, the force limit of a position drive, projection and the gear are
+// kept but not used); a distance joint is solved by impulses along the line between the anchors,
 // implicit for the spring. Break limits are checked from the constraint's feedback after each substep: the
 // force on the first body and the torque it takes about the anchor. Internal to Kits/PhysicsKit.
 
@@ -41,6 +43,8 @@ namespace nxbullet
 
     protected:
         NxD6JointDesc& D6() { return m_D6; }
+        // A D6 joint's limits and drives again after a drive target changed.
+        void RefreshDrives();
 
     private:
         void Build();

@@ -114,11 +114,11 @@ namespace Nerra
 
         void FillDescriptor(NxDistanceJointDesc& desc) const;
 
-        // Set by Reset or by loading only.
-        float m_MinDistance;
-        float m_MaxDistance;
-        float m_Spring;
-        float m_Damper;
+        // Given their values by Reset or by loading; zero until then.
+        float m_MinDistance = 0;
+        float m_MaxDistance = 0;
+        float m_Spring = 0;
+        float m_Damper = 0;
     };
 
     template<class TransferFunction>

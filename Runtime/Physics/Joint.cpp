@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Joint.h"
 
 #include <limits>
+#include <utility>
 
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -222,7 +223,19 @@ namespace Nerra
         if (changed)
             ReleaseKitJoint();
         if (m_Joint == nullptr)
+        {
             SetupFrames(desc, kChangeAxes | kChangeAnchors);
+            // Each body's frames in the slot it took.
+            if (ownSlot == 1)
+                SwapFrames(desc);
+        }
+    }
+
+    void Joint::SwapFrames(NxJointDesc& desc)
+    {
+        std::swap(desc.localAnchor[0], desc.localAnchor[1]);
+        std::swap(desc.localAxis[0], desc.localAxis[1]);
+        std::swap(desc.localNormal[0], desc.localNormal[1]);
     }
 
     Rigidbody* Joint::GetOwnBody() const

@@ -73,12 +73,26 @@ namespace Nerra
     protected:
         // The creation sequence over the kit joint type of Desc; desc starts at the class's defaults and fill
         // writes the kind's own fields after the read-back.
+        // With remakeBroken, a kit joint found broken after the load is released and made anew.
         template<class Desc, class Fill>
-        void CreateKitJoint(Desc& desc, int ownSlot, Fill fill);
+        void CreateKitJoint(Desc& desc, int ownSlot, Fill fill, bool remakeBroken = false);
+        // adjust runs on the read-back before the frames; with the own body in slot 1 the new frames are exchanged.
+        template<class Desc, class Adjust>
+        void ApplyFrameChangesTo(Desc desc, int mask, Adjust adjust, int ownSlot = 0);
         template<class Desc>
-        void ApplyFrameChangesTo(Desc desc, int mask);
+        void ApplyFrameChangesTo(Desc desc, int mask)
+        {
+            ApplyFrameChangesTo(desc, mask, [](Desc&) {});
+        }
+        template<class Desc, class Adjust>
+        void SetEnableCollisionOn(Desc desc, bool enable, Adjust adjust);
         template<class Desc>
-        void SetEnableCollisionOn(Desc desc, bool enable);
+        void SetEnableCollisionOn(Desc desc, bool enable)
+        {
+            SetEnableCollisionOn(desc, enable, [](Desc&) {});
+        }
+        // Exchanges the two slots' anchors, axes and normals.
+        static void SwapFrames(NxJointDesc& desc);
 
         // The head and tail of every subclass's transfer (items written by the subclass's choice).
         template<class TransferFunction>
@@ -136,7 +150,7 @@ namespace Nerra
     NxScene* GetJointScene();
 
     template<class Desc, class Fill>
-    void Joint::CreateKitJoint(Desc& desc, int ownSlot, Fill fill)
+    void Joint::CreateKitJoint(Desc& desc, int ownSlot, Fill fill, bool remakeBroken)
     {
         if (!CanMakeKitJoint())
             return;
@@ -145,28 +159,42 @@ namespace Nerra
         fill(desc);
         FinalizeDescriptor(desc, ownSlot);
         if (m_Joint != nullptr)
+        {
             LoadKitJoint(*m_Joint, desc);
-        else
-            m_Joint = GetJointScene()->createJoint(desc);
+            if (!remakeBroken || m_Joint->getState() != NX_JS_BROKEN)
+                return;
+            ReleaseKitJoint();
+        }
+        m_Joint = GetJointScene()->createJoint(desc);
     }
 
-    template<class Desc>
-    void Joint::ApplyFrameChangesTo(Desc desc, int mask)
+    template<class Desc, class Adjust>
+    void Joint::ApplyFrameChangesTo(Desc desc, int mask, Adjust adjust, int ownSlot)
     {
         GameObject* gameObject = GetGameObjectPtr();
         if (m_Joint == nullptr || gameObject == nullptr || !gameObject->IsActive())
             return;
         SaveKitJoint(*m_Joint, desc);
-        SetupFrames(desc, mask);
+        adjust(desc);
+        if (ownSlot == 1)
+        {
+            // Back to the own body in slot 0 for the frames, then each body's frames to its own slot again.
+            SwapFrames(desc);
+            SetupFrames(desc, mask);
+            SwapFrames(desc);
+        }
+        else
+            SetupFrames(desc, mask);
         LoadKitJoint(*m_Joint, desc);
     }
 
-    template<class Desc>
-    void Joint::SetEnableCollisionOn(Desc desc, bool enable)
+    template<class Desc, class Adjust>
+    void Joint::SetEnableCollisionOn(Desc desc, bool enable, Adjust adjust)
     {
         if (m_Joint != nullptr)
         {
             SaveKitJoint(*m_Joint, desc);
+            adjust(desc);
             if (enable)
                 desc.jointFlags |= NX_JF_COLLISION_ENABLED;
             else

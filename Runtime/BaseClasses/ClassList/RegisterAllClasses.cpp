@@ -57,6 +57,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -239,6 +240,10 @@ namespace
             nullptr, nullptr },
         { ClassID::SpringJoint, &ProduceObjectOfClass<Nerra::SpringJoint>, int(sizeof(Nerra::SpringJoint)), nullptr,
             nullptr, nullptr },
+        { ClassID::CharacterJoint, &ProduceObjectOfClass<Nerra::CharacterJoint>, int(sizeof(Nerra::CharacterJoint)),
+            nullptr, nullptr, nullptr },
+        { ClassID::ConfigurableJoint, &ProduceObjectOfClass<Nerra::ConfigurableJoint>,
+            int(sizeof(Nerra::ConfigurableJoint)), nullptr, nullptr, nullptr },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

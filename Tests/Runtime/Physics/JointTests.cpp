@@ -14,6 +14,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -871,4 +872,409 @@ TEST_P(BulletJointTest, AHingeSpringTurnsItsBodyToTheTargetAngle)
     // Turned about +y by the target from the pose it was made in.
     const Quaternionf expected = AxisAngleToQuaternion(Vector3f(0, 1, 0), Radians(30));
     EXPECT_LT(AngleBetweenQuaternions(NerraTest::TransformOf(*go).GetRotation(), expected), Radians(1));
+}
+
+// ---- Character and configurable joints -----------------------------------------------------------------
+
+TEST_P(FakeJointTest, AResetCharacterJointLocksItsPositionAndLimitsItsAnglesInRadians)
+{
+    Nerra::GameObject* go = Ball("Elbow", Vector3f(0, 0, 0));
+    Nerra::CharacterJoint* joint = Add<Nerra::CharacterJoint>(*go);
+    ExpectVec(joint->m_SwingAxis, Vector3f(0, 1, 0));
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    EXPECT_EQ(d.xMotion, NX_D6JOINT_MOTION_LOCKED);
+    EXPECT_EQ(d.yMotion, NX_D6JOINT_MOTION_LOCKED);
+    EXPECT_EQ(d.zMotion, NX_D6JOINT_MOTION_LOCKED);
+    EXPECT_EQ(d.swing1Motion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(d.swing2Motion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(d.twistMotion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(d.twistLimit.low.value, Radians(-20));
+    EXPECT_EQ(d.twistLimit.high.value, Radians(70));
+    EXPECT_EQ(d.swing1Limit.value, Radians(40));
+    EXPECT_EQ(d.swing2Limit.value, 0);
+    EXPECT_EQ(d.flags, NxU32(NX_D6JOINT_SLERP_DRIVE));
+    for (const NxJointDriveDesc* drive : { &d.swingDrive, &d.twistDrive, &d.slerpDrive })
+    {
+        EXPECT_EQ(drive->driveType, 0u);
+        EXPECT_EQ(drive->spring, 50);
+        EXPECT_EQ(drive->damping, 5);
+        EXPECT_EQ(drive->forceLimit, 20);
+    }
+    EXPECT_EQ(d.xDrive.forceLimit, NX_MAX_REAL) << "the linear drives keep the kit's defaults";
+    // The frame: axis (1, 0, 0), normal the swing axis.
+    ExpectVec(d.localAxis[0], Vector3f(1, 0, 0));
+    ExpectVec(d.localNormal[0], Vector3f(0, 1, 0));
+    // Unrotated: the drive orientation is the identity.
+    EXPECT_NEAR(D6(*joint)->desc.driveOrientation.w, 1, 1e-6f);
+    EXPECT_GE(kit->Count("scene2.joint1.setDriveOrientation"), 1u);
+}
+
+TEST_P(FakeJointTest, CharacterTwistLimitsOutOfOrderAreExchangedWholeAndCheckedIntoRange)
+{
+    Nerra::GameObject* go = Ball("Knee", Vector3f(0, 0, 0));
+    Nerra::CharacterJoint* joint = Add<Nerra::CharacterJoint>(*go);
+    joint->m_LowTwistLimit = { 50, 0.1f, 2, 3 };
+    joint->m_HighTwistLimit = { -30, 0.2f, 4, 5 };
+    joint->Create();
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    EXPECT_EQ(d.twistLimit.low.value, Radians(-30));
+    EXPECT_EQ(d.twistLimit.low.restitution, 0.2f);
+    EXPECT_EQ(d.twistLimit.low.spring, 4);
+    EXPECT_EQ(d.twistLimit.low.damping, 5);
+    EXPECT_EQ(d.twistLimit.high.value, Radians(50));
+    EXPECT_EQ(d.twistLimit.high.restitution, 0.1f);
+    EXPECT_EQ(d.twistLimit.high.damping, 3);
+
+    joint->m_LowTwistLimit.limit = -200;
+    joint->m_HighTwistLimit.limit = 190;
+    joint->m_Swing1Limit.limit = -5;
+    joint->m_Swing2Limit.limit = 250;
+    joint->CheckConsistency();
+    EXPECT_EQ(joint->m_LowTwistLimit.limit, -180);
+    EXPECT_EQ(joint->m_HighTwistLimit.limit, 180);
+    EXPECT_EQ(joint->m_Swing1Limit.limit, 0);
+    EXPECT_EQ(joint->m_Swing2Limit.limit, 180);
+}
+
+TEST_P(FakeJointTest, ACharacterJointsDriveOrientationUndoesItsRotationInTheJointFrame)
+{
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0, 0, 1), kPi / 2);
+    Nerra::GameObject* go = Ball("Shoulder", Vector3f(0, 0, 0), turn);
+    Nerra::CharacterJoint* joint = Add<Nerra::CharacterJoint>(*go);
+    // The world axis is +y and the world normal -x; the rotation taking them to +x and +y is R^-1, so
+    // C = R^-1 * R^-1, a half turn about z.
+    const Quaternionf c = joint->GetConfigurationRotation();
+    EXPECT_NEAR(std::fabs(c.z), 1, 1e-5f);
+    EXPECT_NEAR(c.w, 0, 1e-5f);
+    const Quaternionf r = joint->GetRecordedRotation();
+    EXPECT_NEAR(r.z, turn.z, 1e-6f);
+    EXPECT_NEAR(r.w, turn.w, 1e-6f);
+    const NxQuat q = D6(*joint)->desc.driveOrientation;
+    const Quaternionf expected = c * Conjugate(r) * Conjugate(c);
+    EXPECT_NEAR(q.x, expected.x, 1e-5f);
+    EXPECT_NEAR(q.y, expected.y, 1e-5f);
+    EXPECT_NEAR(q.z, expected.z, 1e-5f);
+    EXPECT_NEAR(q.w, expected.w, 1e-5f);
+    EXPECT_NEAR(q.z, -turn.z, 1e-5f);
+
+    // Frame changes and the collision switch keep the angular motions limited.
+    D6(*joint)->desc.twistMotion = NX_D6JOINT_MOTION_FREE;
+    joint->SetSwingAxis(Vector3f(0, 0, 1));
+    EXPECT_EQ(D6(*joint)->desc.twistMotion, NX_D6JOINT_MOTION_LIMITED);
+    ExpectVec(D6(*joint)->desc.localNormal[0], Vector3f(0, 0, 1));
+    D6(*joint)->desc.swing1Motion = NX_D6JOINT_MOTION_FREE;
+    joint->SetEnableCollision(true);
+    EXPECT_EQ(D6(*joint)->desc.swing1Motion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(D6(*joint)->desc.jointFlags & NX_JF_COLLISION_ENABLED, 1u);
+}
+
+TEST_P(FakeJointTest, AResetConfigurableJointIsFreeInAllSixMotionsWithItsDefaults)
+{
+    Nerra::GameObject* go = Ball("Free", Vector3f(0, 0, 0));
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    for (NxD6JointMotion m : { d.xMotion, d.yMotion, d.zMotion, d.swing1Motion, d.swing2Motion, d.twistMotion })
+        EXPECT_EQ(m, NX_D6JOINT_MOTION_FREE);
+    for (const NxJointDriveDesc* drive : { &d.xDrive, &d.yDrive, &d.zDrive, &d.swingDrive, &d.twistDrive, &d.slerpDrive })
+    {
+        EXPECT_EQ(drive->driveType, 0u);
+        EXPECT_EQ(drive->forceLimit, 3.4028235e38f);
+    }
+    EXPECT_EQ(d.projectionMode, NX_JPM_NONE);
+    EXPECT_EQ(d.projectionDistance, 0.1f);
+    EXPECT_EQ(d.projectionAngle, 0.08726647f) << "5 degrees";
+    EXPECT_EQ(d.flags, 0u);
+    ExpectVec(d.localNormal[0], Vector3f(0, 1, 0));
+    EXPECT_EQ(d.gearRatio, 1) << "the kit's default";
+}
+
+TEST_P(FakeJointTest, ConfigurableValuesPassUnconvertedButAnglesAndTheSlerpFlagFollowTheMode)
+{
+    Nerra::GameObject* go = Ball("Configured", Vector3f(0, 0, 0));
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->m_XMotion = 1;
+    joint->m_YMotion = 0;
+    joint->m_AngularXMotion = 1;
+    joint->m_AngularYMotion = 0;
+    joint->m_AngularZMotion = 1;
+    joint->m_LinearLimit = { 0.5f, 0.1f, 3, 4 };
+    joint->m_LowAngularXLimit = { 30, 0.2f, 0, 0 };
+    joint->m_HighAngularXLimit = { -10, 0.3f, 0, 0 };
+    joint->m_AngularZLimit = { 45, 0, 0, 0 };
+    joint->m_XDrive = { 1, 50, 10, 7 };
+    joint->m_SlerpDrive = { 3, 1, 1, 1 };
+    joint->m_TargetPosition = Vector3f(1, 2, 3);
+    joint->m_TargetVelocity = Vector3f(4, 5, 6);
+    joint->m_TargetAngularVelocity = Vector3f(7, 8, 9);
+    joint->m_TargetRotation = Quaternionf(0, 0.6f, 0, 0.8f);
+    joint->m_ProjectionMode = 1;
+    joint->Create();
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    EXPECT_EQ(d.xMotion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(d.yMotion, NX_D6JOINT_MOTION_LOCKED);
+    EXPECT_EQ(d.twistMotion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(d.swing1Motion, NX_D6JOINT_MOTION_LOCKED);
+    EXPECT_EQ(d.swing2Motion, NX_D6JOINT_MOTION_LIMITED);
+    EXPECT_EQ(d.linearLimit.value, 0.5f) << "no unit change";
+    EXPECT_EQ(d.linearLimit.damping, 4);
+    EXPECT_EQ(d.twistLimit.low.value, Radians(-10));
+    EXPECT_EQ(d.twistLimit.low.restitution, 0.3f);
+    EXPECT_EQ(d.twistLimit.high.value, Radians(30));
+    EXPECT_EQ(d.swing2Limit.value, Radians(45));
+    EXPECT_EQ(d.xDrive.driveType, 1u);
+    EXPECT_EQ(d.xDrive.spring, 50);
+    EXPECT_EQ(d.xDrive.damping, 10);
+    EXPECT_EQ(d.xDrive.forceLimit, 7);
+    EXPECT_EQ(d.slerpDrive.driveType, 3u);
+    EXPECT_EQ(d.flags, 0u) << "rotation drive mode 0 despite a slerp drive";
+    ExpectVec(d.drivePosition, Vector3f(1, 2, 3));
+    ExpectVec(d.driveLinearVelocity, Vector3f(4, 5, 6));
+    ExpectVec(d.driveAngularVelocity, Vector3f(7, 8, 9));
+    EXPECT_EQ(d.driveOrientation.y, 0.6f);
+    EXPECT_EQ(d.projectionMode, NX_JPM_POINT_MINDIST);
+    // The slerp flag with no angular motion locked (the kit refuses it otherwise).
+    joint->m_AngularYMotion = 2;
+    joint->m_RotationDriveMode = 1;
+    joint->Create();
+    EXPECT_EQ(D6(*joint)->desc.flags, NxU32(NX_D6JOINT_SLERP_DRIVE));
+}
+
+TEST_P(FakeJointTest, WorldSpaceAxesStayFixedUnderARotatedObjectWhileTheAnchorFollowsIt)
+{
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0, 0, 1), kPi / 2);
+    Nerra::GameObject* go = Ball("World axes", Vector3f(2, 0, 0), turn);
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->m_ConfiguredInWorldSpace = true;
+    joint->SetAnchor(Vector3f(1, 0, 0));
+    joint->ReleaseKitJoint();
+    joint->Create();
+    Vector3f anchor, axis, normal;
+    joint->GetWorldFrame(&anchor, &axis, &normal);
+    ExpectVec(axis, Vector3f(1, 0, 0));
+    ExpectVec(normal, Vector3f(0, 1, 0));
+    ExpectVec(anchor, Vector3f(2, 1, 0), 1e-5f);
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    ExpectVec(d.localAxis[1], Vector3f(1, 0, 0));
+    // In the body's own frame the world x is its -y.
+    ExpectVec(d.localAxis[0], Vector3f(0, -1, 0), 1e-5f);
+    ExpectVec(d.localAnchor[0], Vector3f(1, 0, 0), 1e-5f);
+
+    joint->m_ConfiguredInWorldSpace = false;
+    joint->GetWorldFrame(&anchor, &axis, &normal);
+    ExpectVec(axis, Vector3f(0, 1, 0), 1e-5f);
+}
+
+TEST_P(FakeJointTest, SwappedBodiesPutTheConnectedBodyInSlotZeroWithEachAnchorInItsOwnFrame)
+{
+    Nerra::GameObject* go = Ball("Swapped", Vector3f(0, 0, 0));
+    Nerra::GameObject* other = Ball("Holder", Vector3f(0, 3, 0));
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->SetConnectedBody(BodyOf(*other));
+    joint->m_SwapBodies = true;
+    joint->SetAnchor(Vector3f(0, 1, 0));
+    joint->ReleaseKitJoint();
+    joint->Create();
+    const NxD6JointDesc& d = D6(*joint)->desc;
+    EXPECT_EQ(d.actor[0], BodyOf(*other)->GetActor());
+    EXPECT_EQ(d.actor[1], BodyOf(*go)->GetActor());
+    // The own anchor in the own body's frame, the connected anchor in the holder's.
+    ExpectVec(d.localAnchor[1], Vector3f(0, 1, 0));
+    ExpectVec(d.localAnchor[0], Vector3f(0, -2, 0));
+
+    // A frame change keeps each slot's frames where they are.
+    joint->SetSecondaryAxis(Vector3f(0, 0, 1));
+    ExpectVec(D6(*joint)->desc.localNormal[1], Vector3f(0, 0, 1));
+    ExpectVec(D6(*joint)->desc.localAnchor[1], Vector3f(0, 1, 0));
+    ExpectVec(D6(*joint)->desc.localAnchor[0], Vector3f(0, -2, 0));
+    EXPECT_EQ(D6(*joint)->desc.actor[0], BodyOf(*other)->GetActor());
+}
+
+TEST_P(FakeJointTest, ABrokenConfigurableKitJointIsMadeAgainAtTheNextCreation)
+{
+    Nerra::GameObject* go = Ball("Remade", Vector3f(0, 0, 0));
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    D6(*joint)->state = NX_JS_BROKEN;
+    const size_t creates = kit->Count("scene2.createJoint");
+    joint->Create();
+    EXPECT_EQ(kit->Count("scene2.createJoint"), creates + 1);
+    ASSERT_NE(D6(*joint), nullptr);
+    EXPECT_EQ(D6(*joint)->state, NX_JS_SIMULATING);
+}
+
+TEST_P(FakeJointTest, TheSixAxisTypeTreesAreTheGoldenOnes)
+{
+    Nerra::ConfigurableJoint* joint = NerraTest::NewObject<Nerra::ConfigurableJoint>();
+    TypeTree tree;
+    GenerateTypeTree(*joint, tree);
+    EXPECT_EQ(FieldNames(tree),
+        (std::vector<std::string>{ "m_GameObject", "m_ConnectedBody", "m_Anchor", "m_Axis",
+            "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_SecondaryAxis", "m_XMotion", "m_YMotion",
+            "m_ZMotion", "m_AngularXMotion", "m_AngularYMotion", "m_AngularZMotion", "m_LinearLimit",
+            "m_LowAngularXLimit", "m_HighAngularXLimit", "m_AngularYLimit", "m_AngularZLimit", "m_TargetPosition",
+            "m_TargetVelocity", "m_XDrive", "m_YDrive", "m_ZDrive", "m_TargetRotation", "m_TargetAngularVelocity",
+            "m_RotationDriveMode", "m_AngularXDrive", "m_AngularYZDrive", "m_SlerpDrive", "m_ProjectionMode",
+            "m_ProjectionDistance", "m_ProjectionAngle", "m_ConfiguredInWorldSpace", "m_SwapBodies", "m_BreakForce",
+            "m_BreakTorque", "m_EnableCollision" }));
+    const TypeTree& drive = *Field(tree, "m_XDrive");
+    EXPECT_EQ(std::string(drive.typeName.c_str()), "JointDrive");
+    EXPECT_EQ(drive.version, 2);
+    EXPECT_EQ(FieldNames(drive), (std::vector<std::string>{ "mode", "positionSpring", "positionDamper", "maximumForce" }));
+    EXPECT_EQ(std::string(Field(drive, "mode")->typeName.c_str()), "int");
+    for (const TypeTree& c : drive.children)
+        EXPECT_EQ(c.metaFlags, 2048u);
+    EXPECT_EQ(std::string(Field(tree, "m_TargetRotation")->typeName.c_str()), "Quaternionf");
+    EXPECT_EQ(std::string(Field(tree, "m_XMotion")->typeName.c_str()), "int");
+    EXPECT_EQ(Field(tree, "m_SwapBodies")->metaFlags, 0x4000u) << "aligned after";
+    EXPECT_EQ(Field(tree, "m_ConfiguredInWorldSpace")->metaFlags, 0u);
+    DeleteObject(joint);
+
+    Nerra::CharacterJoint* character = NerraTest::NewObject<Nerra::CharacterJoint>();
+    TypeTree characterTree;
+    GenerateTypeTree(*character, characterTree);
+    EXPECT_EQ(FieldNames(characterTree),
+        (std::vector<std::string>{ "m_GameObject", "m_ConnectedBody", "m_Anchor", "m_Axis",
+            "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_SwingAxis", "m_LowTwistLimit",
+            "m_HighTwistLimit", "m_Swing1Limit", "m_Swing2Limit", "m_BreakForce", "m_BreakTorque",
+            "m_EnableCollision" }));
+    const TypeTree& limit = *Field(characterTree, "m_Swing1Limit");
+    EXPECT_EQ(std::string(limit.typeName.c_str()), "SoftJointLimit");
+    EXPECT_EQ(FieldNames(limit), (std::vector<std::string>{ "limit", "bounciness", "spring", "damper" }));
+    for (const TypeTree& c : limit.children)
+        EXPECT_EQ(c.metaFlags, 2048u);
+    DeleteObject(character);
+
+    // Write, read, write.
+    Nerra::GameObject* go = Ball("Bytes", Vector3f(0, 0, 0));
+    (void)go;
+    Nerra::ConfigurableJoint* configured = NerraTest::NewObject<Nerra::ConfigurableJoint>();
+    configured->Reset();
+    configured->m_XDrive = { 1, 2, 3, 4 };
+    configured->m_TargetRotation = Quaternionf(0.1f, 0.2f, 0.3f, 0.9f);
+    configured->m_SwapBodies = true;
+    configured->m_ProjectionAngle = 7;
+    Nerra::CharacterJoint* limb = NerraTest::NewObject<Nerra::CharacterJoint>();
+    limb->Reset();
+    limb->m_Swing2Limit = { 12, 0.5f, 1, 2 };
+    for (Object* object : std::initializer_list<Object*>{ configured, limb })
+    {
+        dynamic_array<uint8_t> first, second;
+        WriteObjectToBuffer(*object, first);
+        Object* copy = Object::Produce(object->GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+        ReadObjectFromBuffer(*copy, first);
+        WriteObjectToBuffer(*copy, second);
+        EXPECT_EQ(std::vector<uint8_t>(first.begin(), first.end()), std::vector<uint8_t>(second.begin(), second.end()))
+            << object->GetClassID();
+        DeleteObject(copy);
+        DeleteObject(object);
+    }
+}
+
+namespace
+{
+    // The rotation angle of a body about a world axis, from its rotation (small-angle safe up to 180 degrees).
+    float AngleAbout(const Quaternionf& q, const Vector3f& axis)
+    {
+        return 2 * std::atan2(Dot(Vector3f(q.x, q.y, q.z), axis), q.w);
+    }
+}
+
+TEST_P(BulletJointTest, ACharacterJointStopsTwistAndSwingAtTheirLimits)
+{
+    struct Case
+    {
+        const char* what;
+        Vector3f spin;   // world angular velocity given to the limb
+        Vector3f about;  // the axis its angle is measured about
+        float limit;     // degrees
+    };
+    const Case cases[] = {
+        { "twist past 70", Vector3f(6, 0, 0), Vector3f(1, 0, 0), 70 },
+        { "twist past -20", Vector3f(-6, 0, 0), Vector3f(1, 0, 0), -20 },
+        { "swing 2 past 40", Vector3f(0, 0, 6), Vector3f(0, 0, 1), 40 },
+    };
+    float x = 80;
+    for (const Case& c : cases)
+    {
+        Nerra::GameObject* go = Ball("Limb", Vector3f(x += 5, 0, 0));
+        BodyOf(*go)->SetUseGravity(false);
+        Nerra::CharacterJoint* joint = Add<Nerra::CharacterJoint>(*go);
+        joint->m_Swing2Limit.limit = 40;
+        joint->Create();
+        BodyOf(*go)->SetAngularVelocity(c.spin);
+        float extreme = 0;
+        for (int step = 0; step < 60; ++step)
+        {
+            FixedStep();
+            const float angle = AngleAbout(NerraTest::TransformOf(*go).GetRotation(), c.about) * 180 / kPi;
+            extreme = c.limit > 0 ? std::max(extreme, angle) : std::min(extreme, angle);
+            if (c.limit > 0)
+                EXPECT_LT(angle, c.limit + 2) << c.what << " step " << step;
+            else
+                EXPECT_GT(angle, c.limit - 2) << c.what << " step " << step;
+        }
+        EXPECT_NEAR(extreme, c.limit, 2) << c.what << ": it reached the limit";
+    }
+}
+
+TEST_P(BulletJointTest, AConfigurableJointLimitedInXLetsItsBodySlideToTheLimitOnly)
+{
+    Nerra::GameObject* go = Ball("Slider", Vector3f(100, 0, 0));
+    BodyOf(*go)->SetUseGravity(false);
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->m_XMotion = 1;
+    joint->m_YMotion = joint->m_ZMotion = 0;
+    joint->m_AngularXMotion = joint->m_AngularYMotion = joint->m_AngularZMotion = 0;
+    joint->m_LinearLimit.limit = 0.5f;
+    joint->Create();
+    BodyOf(*go)->SetVelocity(Vector3f(2, 1, 0));
+    float farthest = 0;
+    for (int step = 0; step < 50; ++step)
+    {
+        FixedStep();
+        const Vector3f p = NerraTest::TransformOf(*go).GetPosition();
+        farthest = std::max(farthest, p.x - 100);
+        EXPECT_LT(p.x - 100, 0.51f) << step;
+        EXPECT_NEAR(p.y, 0, 0.01f) << "y is locked";
+    }
+    EXPECT_GT(farthest, 0.49f);
+}
+
+TEST_P(BulletJointTest, AnXPositionDriveBringsItsBodyToTheTarget)
+{
+    Nerra::GameObject* go = Ball("Driven", Vector3f(110, 0, 0));
+    BodyOf(*go)->SetUseGravity(false);
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->m_YMotion = joint->m_ZMotion = 0;
+    joint->m_AngularXMotion = joint->m_AngularYMotion = joint->m_AngularZMotion = 0;
+    joint->m_XDrive = { 1, 50, 10, 3.4028235e38f };
+    joint->m_TargetPosition = Vector3f(1, 0, 0);
+    joint->Create();
+    for (int step = 0; step < 300; ++step)
+        FixedStep();
+    ExpectVec(NerraTest::TransformOf(*go).GetPosition(), Vector3f(111, 0, 0), 0.01f);
+}
+
+TEST_P(BulletJointTest, AResetConfigurableJointLetsItsBodyFallFreely)
+{
+    Nerra::GameObject* go = Ball("Unbound", Vector3f(120, 0, 0));
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    ASSERT_NE(joint->GetKitJoint(), nullptr);
+    for (int n = 1; n <= 20; ++n)
+        FixedStep();
+    const float dt = 0.02f;
+    EXPECT_NEAR(NerraTest::TransformOf(*go).GetPosition().y, -9.81f * dt * dt * 20 * 21 / 2, 1e-3f);
+}
+
+TEST_P(BulletJointTest, ADescriptorTheKitRefusesLeavesNoKitJointAndLogsTheKitsMessage)
+{
+    Nerra::GameObject* go = Ball("Refused", Vector3f(130, 0, 0));
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->ReleaseKitJoint();
+    joint->m_AngularYMotion = 1;
+    joint->m_AngularYLimit.limit = 120;  // above 90 while swing 2 is free
+    LogCapture log;
+    joint->Create();
+    EXPECT_EQ(joint->GetKitJoint(), nullptr);
+    EXPECT_EQ(log.Count(LogType_Error), 1u);
+    EXPECT_TRUE(log.HasError("createJoint: the D6 joint descriptor is invalid."));
 }
