@@ -12,7 +12,7 @@ class NxRevoluteJoint;
 class NxDistanceJoint;
 class NxD6Joint;
 
-enum NxJointType
+enum NxJointType : int
 {
     NX_JOINT_REVOLUTE = 1,
     NX_JOINT_DISTANCE = 2,
@@ -32,7 +32,7 @@ enum NxJointFlag
     NX_JF_VISUALIZATION = 2,
 };
 
-enum NxJointProjectionMode
+enum NxJointProjectionMode : int
 {
     NX_JPM_NONE = 0,
     NX_JPM_POINT_MINDIST = 1,
@@ -53,7 +53,7 @@ enum NxDistanceJointFlag
     NX_DJF_SPRING_ENABLED = 4,
 };
 
-enum NxD6JointMotion
+enum NxD6JointMotion : int
 {
     NX_D6JOINT_MOTION_LOCKED = 0,
     NX_D6JOINT_MOTION_LIMITED = 1,

@@ -1278,3 +1278,19 @@ TEST_P(BulletJointTest, ADescriptorTheKitRefusesLeavesNoKitJointAndLogsTheKitsMe
     EXPECT_EQ(log.Count(LogType_Error), 1u);
     EXPECT_TRUE(log.HasError("createJoint: the D6 joint descriptor is invalid."));
 }
+
+TEST_P(BulletJointTest, ATwistPositionDriveTurnsItsBodyByTheTargetRotation)
+{
+    Nerra::GameObject* go = Ball("Turned", Vector3f(140, 0, 0));
+    BodyOf(*go)->SetUseGravity(false);
+    Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+    joint->m_XMotion = joint->m_YMotion = joint->m_ZMotion = 0;
+    joint->m_AngularYMotion = joint->m_AngularZMotion = 0;
+    joint->m_AngularXDrive = { 1, 50, 10, 3.4028235e38f };
+    joint->m_TargetRotation = AxisAngleToQuaternion(Vector3f(1, 0, 0), Radians(30));
+    joint->Create();
+    for (int step = 0; step < 300; ++step)
+        FixedStep();
+    const Quaternionf expected = AxisAngleToQuaternion(Vector3f(1, 0, 0), Radians(30));
+    EXPECT_LT(AngleBetweenQuaternions(NerraTest::TransformOf(*go).GetRotation(), expected), Radians(1));
+}
