@@ -1294,3 +1294,29 @@ TEST_P(BulletJointTest, ATwistPositionDriveTurnsItsBodyByTheTargetRotation)
     const Quaternionf expected = AxisAngleToQuaternion(Vector3f(1, 0, 0), Radians(30));
     EXPECT_LT(AngleBetweenQuaternions(NerraTest::TransformOf(*go).GetRotation(), expected), Radians(1));
 }
+
+TEST_P(FakeJointTest, LoadedValuesOutOfEveryRangeLeaveTheJointsWithoutKitJoints)
+{
+    Nerra::GameObject* go = Ball("Damaged", Vector3f(0, 0, 0));
+    Nerra::ConfigurableJoint* configured = Add<Nerra::ConfigurableJoint>(*go);
+    configured->ReleaseKitJoint();
+    configured->m_XMotion = 1000;
+    configured->m_ProjectionMode = -7;
+    Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+    hinge->ReleaseKitJoint();
+    hinge->m_Limits.min = NAN;
+    Nerra::SpringJoint* spring = Add<Nerra::SpringJoint>(*go);
+    spring->ReleaseKitJoint();
+    spring->m_MaxDistance = INFINITY;
+    Nerra::CharacterJoint* character = Add<Nerra::CharacterJoint>(*go);
+    character->ReleaseKitJoint();
+    character->m_Swing1Limit.limit = NAN;
+    character->CheckConsistency();
+    LogCapture log;
+    for (Nerra::Joint* joint : std::initializer_list<Nerra::Joint*>{ configured, hinge, spring, character })
+    {
+        joint->AwakeAfterLoad(0);
+        EXPECT_EQ(joint->GetKitJoint(), nullptr) << joint->GetClassID();
+    }
+    EXPECT_EQ(log.Count(LogType_Error), 4u) << "the kit's message for each";
+}
