@@ -161,6 +161,9 @@ namespace Nerra
         m_TargetPosition = m_TargetVelocity = m_TargetAngularVelocity = Vector3f(0, 0, 0);
         m_TargetRotation = Quaternionf(0, 0, 0, 1);
         m_SecondaryAxis = Vector3f(0, 1, 0);
+        // The base pushed its frames before the secondary axis was reset.
+        if (m_Joint != nullptr)
+            ApplyFrameChanges(kChangeAxes);
     }
 
     void ConfigurableJoint::GetWorldFrame(Vector3f* anchor, Vector3f* axis, Vector3f* normal)
