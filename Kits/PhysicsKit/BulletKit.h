@@ -50,6 +50,7 @@ namespace nxbullet
     class Scene;
     class Actor;
     class SDK;
+    class JointCore;
 
     inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
     inline NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
@@ -312,7 +313,9 @@ namespace nxbullet
         NxActor** getActors() override { return m_ActorList.data(); }
         NxU32 getNbStaticShapes() const override;
         NxU32 getNbDynamicShapes() const override;
-        NxU32 getNbJoints() const override { return 0; }
+        NxU32 getNbJoints() const override { return NxU32(m_Joints.size()); }
+        NxJoint* createJoint(const NxJointDesc& desc) override;
+        void releaseJoint(NxJoint& joint) override;
         NxU32 getNbCloths() const override { return 0; }
         void setUserTriggerReport(NxUserTriggerReport* report) override { m_TriggerReport = report; }
         NxUserTriggerReport* getUserTriggerReport() const override { return m_TriggerReport; }
@@ -386,6 +389,15 @@ namespace nxbullet
             btVector3 origin;
         };
         KitVector<SweepStart> m_SweepStarts;
+        struct PendingBreak
+        {
+            JointCore* joint;
+            NxReal value;
+        };
+        KitVector<JointCore*> m_Joints;
+        KitVector<PendingBreak> m_PendingBreaks;
+        void StepJoints(NxReal dt, bool after);
+        void UnbindJoints(const Actor* actor);
         bool m_Simulated = false;
     };
 

@@ -1,6 +1,7 @@
 // Scenes: one Bullet world each, stepped on the caller's thread; contact and trigger tracking across
 // steps, reports delivered by fetchResults; ray casts and box overlaps.
 #include "Kits/PhysicsKit/BulletKit.h"
+#include "Kits/PhysicsKit/BulletJoint.h"
 
 #include <algorithm>
 
@@ -119,6 +120,9 @@ namespace nxbullet
 
     Scene::~Scene()
     {
+        for (JointCore* joint : m_Joints)
+            delete joint;
+        m_Joints.clear();
         for (Actor* actor : m_Actors)
             delete actor;
         for (Material* material : m_Materials)
@@ -298,6 +302,7 @@ namespace nxbullet
             if (m_Actors[i] == &actor)
             {
                 Actor* a = m_Actors[i];
+                UnbindJoints(a);
                 ForgetActor(a);
                 m_Actors.erase(m_Actors.begin() + i);
                 m_ActorList.erase(m_ActorList.begin() + i);
@@ -376,6 +381,54 @@ namespace nxbullet
         return count;
     }
 
+    // ---- Joints --------------------------------------------------------------------------------------
+
+    NxJoint* Scene::createJoint(const NxJointDesc& desc)
+    {
+        JointCore* joint = CreateJoint(*this, desc);
+        if (!joint)
+            return nullptr;
+        m_Joints.push_back(joint);
+        return &joint->Self();
+    }
+
+    void Scene::releaseJoint(NxJoint& joint)
+    {
+        for (size_t i = 0; i < m_Joints.size(); ++i)
+            if (&m_Joints[i]->Self() == &joint)
+            {
+                JointCore* core = m_Joints[i];
+                m_Joints.erase(m_Joints.begin() + long(i));
+                m_PendingBreaks.erase(std::remove_if(m_PendingBreaks.begin(), m_PendingBreaks.end(),
+                                          [core](const PendingBreak& b) { return b.joint == core; }),
+                    m_PendingBreaks.end());
+                delete core;
+                return;
+            }
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "releaseJoint: the joint is not one of this scene's.");
+    }
+
+    void Scene::StepJoints(NxReal dt, bool after)
+    {
+        for (JointCore* joint : m_Joints)
+        {
+            if (!after)
+            {
+                joint->BeforeSubstep(dt);
+                continue;
+            }
+            NxReal value = 0;
+            if (joint->CheckBreak(dt, value))
+                m_PendingBreaks.push_back({ joint, value });
+        }
+    }
+
+    void Scene::UnbindJoints(const Actor* actor)
+    {
+        for (JointCore* joint : m_Joints)
+            joint->Unbind(actor);
+    }
+
     // ---- Stepping ------------------------------------------------------------------------------------
 
     void Scene::ApplySolverSettings()
@@ -402,7 +455,9 @@ namespace nxbullet
             if (actor->SweptRadius() > 0)
                 m_SweepStarts.push_back({ actor, actor->Body()->getWorldTransform().getOrigin() });
         }
+        StepJoints(dt, false);
         m_World->stepSimulation(dt, 0, dt);
+        StepJoints(dt, true);
         for (const SweepStart& start : m_SweepStarts)
             start.actor->SweepFrom(start.origin);
         for (Actor* actor : m_Actors)
@@ -621,6 +676,17 @@ namespace nxbullet
         if (m_ContactReport)
             for (auto& c : contacts)
                 m_ContactReport->onContactNotify(c->pair, c->events);
+        // Broken joints: the notify may let the kit release them.
+        KitVector<PendingBreak> breaks;
+        breaks.swap(m_PendingBreaks);
+        for (size_t i = 0; i < breaks.size(); ++i)
+        {
+            JointCore* joint = breaks[i].joint;
+            if (std::find(m_Joints.begin(), m_Joints.end(), joint) == m_Joints.end())
+                continue;
+            if (m_Notify && m_Notify->onJointBreak(breaks[i].value, joint->Self()))
+                releaseJoint(joint->Self());
+        }
         return true;
     }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kits/PhysicsKit/NxFoundation.h"
+#include "Kits/PhysicsKit/NxJoints.h"
 
 class NxPhysicsSDK;
 class NxScene;
@@ -16,7 +17,6 @@ class NxBoxShape;
 class NxSphereShape;
 class NxCapsuleShape;
 class NxMaterial;
-class NxJoint;
 class NxCCDSkeleton;
 
 typedef NxU16 NxMaterialIndex;
@@ -635,15 +635,6 @@ protected:
     virtual ~NxCCDSkeleton() {}
 };
 
-class NxJoint
-{
-public:
-    void* userData = nullptr;
-
-protected:
-    virtual ~NxJoint() {}
-};
-
 class NxScene
 {
 public:
@@ -675,6 +666,10 @@ public:
     virtual NxU32 getNbDynamicShapes() const = 0;
     virtual NxU32 getNbJoints() const = 0;
     virtual NxU32 getNbCloths() const = 0;
+
+    // A joint from a valid descriptor whose actors are this scene's; null, with a report, otherwise.
+    virtual NxJoint* createJoint(const NxJointDesc& desc) = 0;
+    virtual void releaseJoint(NxJoint& joint) = 0;
 
     virtual void setUserTriggerReport(NxUserTriggerReport* report) = 0;
     virtual NxUserTriggerReport* getUserTriggerReport() const = 0;

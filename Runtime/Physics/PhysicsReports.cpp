@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 namespace
@@ -91,8 +92,11 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
 bool BrokenJointMessage::onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint)
 {
     // The joint's user data is its component; the kit releases the joint once this answers true.
-    const Object* component = static_cast<const Object*>(brokenJoint.userData);
+    Object* component = static_cast<Object*>(brokenJoint.userData);
     brokenJoint.userData = nullptr;
+    // The component forgets the kit joint at once: the kit releases it.
+    if (auto* joint = dynamic_cast<Nerra::Joint*>(component))
+        joint->ForgetKitJoint();
     records.push_back(BrokenJointRecord{ breakingImpulse, component != nullptr ? component->GetInstanceID() : 0 });
     return true;
 }

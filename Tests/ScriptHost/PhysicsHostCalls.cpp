@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/RigidbodyState.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
@@ -58,7 +59,22 @@ namespace
         return (actor->readBodyFlag(NX_BF_DISABLE_GRAVITY) ? 1 : 0) | (actor->readBodyFlag(NX_BF_KINEMATIC) ? 128 : 0);
     }
 
+    // A joint's break force and its body's mass, which scripts cannot set, taken by the kit joint at once;
+    // false for no kit joint.
+    MonoBoolean Physics_SetJointBreakForce(MonoObject* joint, float force, float bodyMass)
+    {
+        auto* native = dynamic_cast<Nerra::Joint*>(ManagedWrapperToObject(joint));
+        if (native == nullptr)
+            return 0;
+        if (auto* body = dynamic_cast<Rigidbody*>(native->GetGameObject().GetComponentDerived(ClassID::Rigidbody)))
+            body->SetMass(bodyMass);
+        native->SetBreakForce(force);
+        native->Create();
+        return native->GetKitJoint() != nullptr ? 1 : 0;
+    }
+
     const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SetJointBreakForce", Physics_SetJointBreakForce),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRigidbodyState", Physics_GetRigidbodyState),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRigidbodyFlags", Physics_GetRigidbodyFlags),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SetRaycastsHitTriggers", Physics_SetRaycastsHitTriggers),

@@ -57,6 +57,9 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -229,6 +232,18 @@ namespace
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,
             nullptr },
+        // 3D joints.
+        { ClassID::Joint, &AbstractClassFactory, int(sizeof(Nerra::Joint)), nullptr, nullptr, nullptr },
+        { ClassID::HingeJoint, &ProduceObjectOfClass<Nerra::HingeJoint>, int(sizeof(Nerra::HingeJoint)), nullptr,
+            nullptr, nullptr },
+        { ClassID::FixedJoint, &ProduceObjectOfClass<Nerra::FixedJoint>, int(sizeof(Nerra::FixedJoint)), nullptr,
+            nullptr, nullptr },
+        { ClassID::SpringJoint, &ProduceObjectOfClass<Nerra::SpringJoint>, int(sizeof(Nerra::SpringJoint)), nullptr,
+            nullptr, nullptr },
+        { ClassID::CharacterJoint, &ProduceObjectOfClass<Nerra::CharacterJoint>, int(sizeof(Nerra::CharacterJoint)),
+            nullptr, nullptr, nullptr },
+        { ClassID::ConfigurableJoint, &ProduceObjectOfClass<Nerra::ConfigurableJoint>,
+            int(sizeof(Nerra::ConfigurableJoint)), nullptr, nullptr, nullptr },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

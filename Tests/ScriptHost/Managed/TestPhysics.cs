@@ -21,6 +21,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GetRaycastsHitTriggers();
 
+        // Sets a joint's break force and its body's mass and remakes its kit joint; false when it has none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetJointBreakForce(Joint joint, float force, float bodyMass);
+
         // The record's normal, and its distance as the answer.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float HitNormalAndDistance(ref RaycastHit hit, out Vector3 normal);

@@ -329,6 +329,14 @@ namespace NerraTest
     void FakeScene::releaseActor(NxActor& actor)
     {
         Record("releaseActor");
+        // Its joints hold nothing from now on.
+        for (const auto& joint : joints)
+        {
+            NxActor *a0 = nullptr, *a1 = nullptr;
+            joint->Interface().getActors(&a0, &a1);
+            if (a0 == &actor || a1 == &actor)
+                joint->state = NX_JS_UNBOUND;
+        }
         for (size_t i = 0; i < actors.size(); ++i)
             if (actors[i].get() == &actor)
             {
@@ -368,7 +376,58 @@ namespace NerraTest
     NxU32 FakeScene::getNbJoints() const
     {
         Record("getNbJoints");
-        return scriptedJointCount >= 0 ? NxU32(scriptedJointCount) : 0;
+        return scriptedJointCount >= 0 ? NxU32(scriptedJointCount) : NxU32(joints.size());
+    }
+
+    NxJoint* FakeScene::createJoint(const NxJointDesc& d)
+    {
+        const std::string text = "createJoint " + DescribeJoint(d);
+        bool foreign = false;
+        for (NxActor* a : d.actor)
+            foreign = foreign || (a && &a->getScene() != this);
+        if (refuseJoints || foreign || !d.isValid())
+        {
+            Record(text + " -> null");
+            if (NxUserOutputStream* stream = sdk.foundation.stream)
+                stream->reportError(NXE_INVALID_PARAMETER, "createJoint: the joint descriptor is invalid.", __FILE__,
+                    __LINE__);
+            return nullptr;
+        }
+        const int jointId = nextJointId++;
+        Record(text + " -> " + std::to_string(jointId));
+        switch (d.type)
+        {
+            case NX_JOINT_REVOLUTE:
+                joints.push_back(std::make_unique<FakeRevoluteJoint>(*this, jointId, static_cast<const NxRevoluteJointDesc&>(d)));
+                break;
+            case NX_JOINT_DISTANCE:
+                joints.push_back(std::make_unique<FakeDistanceJoint>(*this, jointId, static_cast<const NxDistanceJointDesc&>(d)));
+                break;
+            default:
+                joints.push_back(std::make_unique<FakeD6Joint>(*this, jointId, static_cast<const NxD6JointDesc&>(d)));
+                break;
+        }
+        return &joints.back()->Interface();
+    }
+
+    void FakeScene::releaseJoint(NxJoint& joint)
+    {
+        for (size_t i = 0; i < joints.size(); ++i)
+            if (&joints[i]->Interface() == &joint)
+            {
+                Record("releaseJoint " + std::to_string(joints[i]->id));
+                joints.erase(joints.begin() + long(i));
+                return;
+            }
+        Record("releaseJoint unknown");
+    }
+
+    FakeJointState* FakeScene::Joint(int n) const
+    {
+        for (const auto& joint : joints)
+            if (joint->id == n)
+                return joint.get();
+        return nullptr;
     }
 
     void FakeScene::setUserTriggerReport(NxUserTriggerReport* report)
@@ -445,6 +504,16 @@ namespace NerraTest
     bool FakeScene::fetchResults(NxSimulationStatus status, bool block, NxU32*)
     {
         Record("fetchResults " + std::to_string(int(status)) + " " + std::to_string(int(block)));
+        std::vector<std::pair<NxJoint*, NxReal>> breaks;
+        breaks.swap(breakOnFetch);
+        for (auto& [joint, impulse] : breaks)
+        {
+            for (const auto& j : joints)
+                if (&j->Interface() == joint)
+                    j->state = NX_JS_BROKEN;
+            if (notify && notify->onJointBreak(impulse, *joint))
+                releaseJoint(*joint);
+        }
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Kits/PhysicsKit/NxPhysics.h"
+#include "Tests/Kits/PhysicsKit/Fake/FakeJoints.h"
 #include "Runtime/Physics/PhysicsKitFactory.h"
 
 namespace NerraTest
@@ -217,6 +218,11 @@ namespace NerraTest
         NxU32 getNbStaticShapes() const override;
         NxU32 getNbDynamicShapes() const override;
         NxU32 getNbJoints() const override;
+        NxJoint* createJoint(const NxJointDesc& desc) override;
+        void releaseJoint(NxJoint& joint) override;
+        // The joint made n-th (from 1) that still lives; null when none.
+        FakeJointState* Joint(int n) const;
+        FakeJointState* LastJoint() const { return joints.empty() ? nullptr : joints.back().get(); }
         NxU32 getNbCloths() const override { return clothCount; }
         void setUserTriggerReport(NxUserTriggerReport* report) override;
         NxUserTriggerReport* getUserTriggerReport() const override { return triggerReport; }
@@ -258,6 +264,11 @@ namespace NerraTest
         int scriptedActorCount = -1;
         int scriptedStaticShapeCount = -1;
         int scriptedJointCount = -1;
+        std::vector<std::unique_ptr<FakeJointState>> joints;
+        int nextJointId = 1;
+        // Joints the next fetchResults reports broken (with the impulse), as the kit would.
+        std::vector<std::pair<NxJoint*, NxReal>> breakOnFetch;
+        bool refuseJoints = false;  // createJoint answers null
     };
 
     class FakeFoundation final : public NxFoundationSDK

@@ -1,0 +1,539 @@
+// Joints over Bullet: building the constraints from the descriptors, the impulses Bullet has no constraint
+// for (hinge springs, distance ranges) and the break checks.
+#include "Kits/PhysicsKit/BulletJoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nxbullet
+{
+    namespace
+    {
+        constexpr btScalar kPi = SIMD_PI;
+        // The share of a hard distance limit's error corrected per substep.
+        constexpr btScalar kDistanceBias = 0.2f;
+
+        btVector3 Unit(const NxVec3& v)
+        {
+            btVector3 b = ToBt(v);
+            const btScalar length = b.length();
+            return length > 0 ? b / length : btVector3(1, 0, 0);
+        }
+
+        // Columns c0, c1, c2 at the anchor.
+        btTransform Frame(const btVector3& c0, const btVector3& c1, const btVector3& c2, const btVector3& origin)
+        {
+            btMatrix3x3 basis(c0.x(), c1.x(), c2.x(), c0.y(), c1.y(), c2.y(), c0.z(), c1.z(), c2.z());
+            return btTransform(basis, origin);
+        }
+
+        bool Movable(const btRigidBody& body) { return body.getInvMass() > 0; }
+
+        btScalar InverseMassAlong(const btRigidBody& body, const btVector3& r, const btVector3& n)
+        {
+            if (!Movable(body))
+                return 0;
+            const btVector3 rn = r.cross(n);
+            return body.getInvMass() + rn.dot(body.getInvInertiaTensorWorld() * rn);
+        }
+
+        btScalar InverseInertiaAbout(const btRigidBody& body, const btVector3& axis)
+        {
+            return Movable(body) ? axis.dot(body.getInvInertiaTensorWorld() * axis) : 0;
+        }
+
+        // The velocity the body will have from gravity alone at the end of the substep.
+        btVector3 PredictedVelocity(const btRigidBody& body, const btVector3& r, btScalar dt)
+        {
+            btVector3 v = body.getVelocityInLocalPoint(r);
+            if (Movable(body) && !body.isStaticOrKinematicObject())
+                v += body.getGravity() * dt;
+            return v;
+        }
+
+        const char* TypeName(NxJointType type)
+        {
+            switch (type)
+            {
+                case NX_JOINT_REVOLUTE: return "revolute";
+                case NX_JOINT_DISTANCE: return "distance";
+                default: return "D6";
+            }
+        }
+    }
+
+    JointCore::JointCore(Scene& scene, const NxJointDesc& desc) : m_Scene(scene), m_Type(desc.type)
+    {
+        m_WorldBody.reset(new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)));
+        for (int i = 0; i < 2; ++i)
+            m_Actors[i] = static_cast<Actor*>(desc.actor[i]);
+        Load(desc, "createJoint");
+    }
+
+    JointCore::~JointCore()
+    {
+        Remove();
+        m_Constraint.reset();
+    }
+
+    const NxJointDesc& JointCore::Desc() const
+    {
+        switch (m_Type)
+        {
+            case NX_JOINT_REVOLUTE: return m_Revolute;
+            case NX_JOINT_DISTANCE: return m_Distance;
+            default: return m_D6;
+        }
+    }
+
+    bool JointCore::Load(const NxJointDesc& desc, const char* operation)
+    {
+        if (desc.type != m_Type)
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: the descriptor is not of a %s joint.", operation, TypeName(m_Type));
+            return false;
+        }
+        if (m_State != NX_JS_SIMULATING)
+        {
+            NX_KIT_REPORT(NXE_INVALID_OPERATION, "%s: the joint is no longer simulating.", operation);
+            return false;
+        }
+        if (desc.actor[0] != m_Actors[0] || desc.actor[1] != m_Actors[1])
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: a joint's actors cannot change.", operation);
+            return false;
+        }
+        if (!desc.isValid())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: the %s joint descriptor is invalid.", operation, TypeName(m_Type));
+            return false;
+        }
+        switch (m_Type)
+        {
+            case NX_JOINT_REVOLUTE: m_Revolute = static_cast<const NxRevoluteJointDesc&>(desc); break;
+            case NX_JOINT_DISTANCE: m_Distance = static_cast<const NxDistanceJointDesc&>(desc); break;
+            default: m_D6 = static_cast<const NxD6JointDesc&>(desc); break;
+        }
+        Build();
+        return true;
+    }
+
+    void JointCore::Save(NxJointDesc& desc) const
+    {
+        if (desc.type != m_Type)
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "saveToDesc: the descriptor is not of a %s joint.", TypeName(m_Type));
+            return;
+        }
+        switch (m_Type)
+        {
+            case NX_JOINT_REVOLUTE: static_cast<NxRevoluteJointDesc&>(desc) = m_Revolute; break;
+            case NX_JOINT_DISTANCE: static_cast<NxDistanceJointDesc&>(desc) = m_Distance; break;
+            default: static_cast<NxD6JointDesc&>(desc) = m_D6; break;
+        }
+        desc.userData = Self().userData;
+        desc.name = Self().name;
+    }
+
+    void JointCore::SetBreakable(NxReal maxForce, NxReal maxTorque)
+    {
+        if (!(maxForce > 0) || !(maxTorque > 0))
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setBreakable: the break limits must be above 0.");
+            return;
+        }
+        for (NxJointDesc* d : { static_cast<NxJointDesc*>(&m_Revolute), static_cast<NxJointDesc*>(&m_Distance),
+                 static_cast<NxJointDesc*>(&m_D6) })
+        {
+            d->maxForce = maxForce;
+            d->maxTorque = maxTorque;
+        }
+    }
+
+    btRigidBody& JointCore::BodyOf(int slot) const
+    {
+        return m_Actors[slot] ? *m_Actors[slot]->Body() : *m_WorldBody;
+    }
+
+    btTransform JointCore::BodyFrame(int slot) const
+    {
+        const NxJointDesc& d = Desc();
+        const btVector3 axis = Unit(d.localAxis[slot]);
+        const btVector3 normal = Unit(d.localNormal[slot]);
+        const btVector3 anchor = ToBt(d.localAnchor[slot]);
+        const btTransform frame = m_Type == NX_JOINT_REVOLUTE ? Frame(normal, axis.cross(normal), axis, anchor)
+                                                              : Frame(axis, normal, axis.cross(normal), anchor);
+        if (!m_Actors[slot])
+            return frame;
+        // The descriptor's frame is in the actor's frame; Bullet's body frame is the centre of mass.
+        const btTransform centre = m_Actors[slot]->ActorPose().inverse() * m_Actors[slot]->Body()->getWorldTransform();
+        return centre.inverse() * frame;
+    }
+
+    void JointCore::Remove()
+    {
+        if (m_Constraint && m_InWorld)
+            m_Scene.World().removeConstraint(m_Constraint.get());
+        m_InWorld = false;
+        m_Constraint.reset();
+    }
+
+    void JointCore::Build()
+    {
+        Remove();
+        if (m_State != NX_JS_SIMULATING)
+            return;
+        btRigidBody& a = BodyOf(0);
+        btRigidBody& b = BodyOf(1);
+        switch (m_Type)
+        {
+            case NX_JOINT_REVOLUTE:
+                m_Constraint.reset(new btHingeConstraint(a, b, BodyFrame(0), BodyFrame(1)));
+                break;
+            case NX_JOINT_D6:
+                m_Constraint.reset(new btGeneric6DofSpring2Constraint(a, b, BodyFrame(0), BodyFrame(1), RO_XYZ));
+                ApplyD6Limits();
+                break;
+            default:
+                // Solved by impulses: no constraint, but the pair's collision filter follows the flag.
+                m_Constraint.reset(new btPoint2PointConstraint(a, b, btVector3(0, 0, 0), btVector3(0, 0, 0)));
+                m_Constraint->setEnabled(false);
+                break;
+        }
+        m_Constraint->setJointFeedback(&m_Feedback);
+        m_Constraint->enableFeedback(true);
+        m_Feedback = btJointFeedback();
+        const bool collide = (Desc().jointFlags & NX_JF_COLLISION_ENABLED) != 0;
+        m_Scene.World().addConstraint(m_Constraint.get(), !collide);
+        m_InWorld = true;
+        Wake();
+    }
+
+    void JointCore::Wake()
+    {
+        for (Actor* actor : m_Actors)
+            if (actor && actor->isDynamic() && !actor->IsKinematic())
+                actor->Body()->activate(true);
+    }
+
+    void JointCore::ApplyD6Limits()
+    {
+        // Bullet measures the linear offset of the second body's frame in the first's; the kit gives actor 0
+        // relative to actor 1, so linear targets change sign. Its angles already count the first body's turn.
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
+        const NxD6JointDesc& d = m_D6;
+        const NxD6JointMotion linear[3] = { d.xMotion, d.yMotion, d.zMotion };
+        for (int i = 0; i < 3; ++i)
+        {
+            const btScalar limit = d.linearLimit.value;
+            if (linear[i] == NX_D6JOINT_MOTION_LOCKED)
+                c->setLimit(i, 0, 0);
+            else if (linear[i] == NX_D6JOINT_MOTION_LIMITED)
+                c->setLimit(i, -limit, limit);
+            else
+                c->setLimit(i, 1, -1);
+            c->setBounce(i, d.linearLimit.restitution);
+        }
+        // Twist about x, swing 1 about y (kept inside +-pi/2, the range of the middle angle), swing 2 about z.
+        struct Angular
+        {
+            NxD6JointMotion motion;
+            btScalar low, high, bounce;
+        };
+        const btScalar s1 = btMin(btScalar(d.swing1Limit.value), kPi / 2 - 0.01f);
+        const btScalar s2 = btMin(btScalar(d.swing2Limit.value), kPi);
+        const Angular angular[3] = {
+            { d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value, d.twistLimit.high.restitution },
+            { d.swing1Motion, -s1, s1, d.swing1Limit.restitution }, { d.swing2Motion, -s2, s2, d.swing2Limit.restitution }
+        };
+        for (int i = 0; i < 3; ++i)
+        {
+            if (angular[i].motion == NX_D6JOINT_MOTION_LOCKED)
+                c->setLimit(3 + i, 0, 0);
+            else if (angular[i].motion == NX_D6JOINT_MOTION_LIMITED)
+                c->setLimit(3 + i, angular[i].low, angular[i].high);
+            else
+                c->setLimit(3 + i, 1, -1);
+            c->setBounce(3 + i, angular[i].bounce);
+        }
+
+        // Drives: a position drive is a spring towards the target, a velocity drive a motor towards the target
+        // velocity with the force limit; the slerp drive drives all three angles.
+        const bool slerp = (d.flags & NX_D6JOINT_SLERP_DRIVE) != 0;
+        const NxJointDriveDesc* drives[6] = { &d.xDrive, &d.yDrive, &d.zDrive, slerp ? &d.slerpDrive : &d.twistDrive,
+            slerp ? &d.slerpDrive : &d.swingDrive, slerp ? &d.slerpDrive : &d.swingDrive };
+        btScalar targets[6] = { d.drivePosition.x, d.drivePosition.y, d.drivePosition.z, 0, 0, 0 };
+        btScalar velocities[6] = { d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z,
+            d.driveAngularVelocity.x, d.driveAngularVelocity.y, d.driveAngularVelocity.z };
+        btQuaternion orientation = ToBt(d.driveOrientation);
+        if (orientation.length2() > 1e-10f)
+        {
+            btScalar yaw, pitch, roll;
+            btMatrix3x3(orientation.normalized()).getEulerZYX(yaw, pitch, roll);
+            targets[3] = roll;
+            targets[4] = pitch;
+            targets[5] = yaw;
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            const NxJointDriveDesc& drive = *drives[i];
+            const bool position = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
+            const bool velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
+            c->enableSpring(i, position);
+            if (position)
+            {
+                c->setStiffness(i, drive.spring);
+                c->setDamping(i, drive.damping);
+                c->setEquilibriumPoint(i, i < 3 ? -targets[i] : targets[i]);
+            }
+            c->enableMotor(i, velocity);
+            if (velocity)
+            {
+                c->setTargetVelocity(i, i < 3 ? -velocities[i] : velocities[i]);
+                c->setMaxMotorForce(i, btMin(btScalar(drive.forceLimit), btScalar(1e9f)));
+            }
+        }
+    }
+
+    void JointCore::BeforeSubstep(NxReal dt)
+    {
+        m_LastImpulse = 0;
+        if (m_State != NX_JS_SIMULATING || !m_Constraint || !(dt > 0))
+            return;
+        m_Feedback = btJointFeedback();
+        switch (m_Type)
+        {
+            case NX_JOINT_REVOLUTE:
+                static_cast<btHingeConstraint*>(m_Constraint.get())->setFrames(BodyFrame(0), BodyFrame(1));
+                ApplyRevolute(dt);
+                break;
+            case NX_JOINT_D6:
+                static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get())->setFrames(BodyFrame(0), BodyFrame(1));
+                break;
+            default: ApplyDistance(dt); break;
+        }
+    }
+
+    void JointCore::ApplyRevolute(NxReal dt)
+    {
+        auto* hinge = static_cast<btHingeConstraint*>(m_Constraint.get());
+        const NxRevoluteJointDesc& d = m_Revolute;
+        btRigidBody& a = BodyOf(0);
+        btRigidBody& b = BodyOf(1);
+        const btTransform worldA = a.getCenterOfMassTransform() * BodyFrame(0);
+        const btTransform worldB = b.getCenterOfMassTransform() * BodyFrame(1);
+        const btVector3 axis = worldB.getBasis().getColumn(2);
+        // The angle of body 0 relative to body 1 about the axis, and its rate.
+        const btVector3 x0 = worldB.getBasis().transpose() * worldA.getBasis().getColumn(0);
+        const btScalar angle = std::atan2(x0.y(), x0.x());
+        const btScalar rate = (a.getAngularVelocity() - b.getAngularVelocity()).dot(axis);
+
+        if (d.flags & NX_RJF_LIMIT_ENABLED)
+        {
+            const btScalar low = d.limit.low.value, high = d.limit.high.value;
+            if (high - low >= 2 * kPi - 1e-4f)
+                hinge->setLimit(1, -1);
+            else
+                hinge->setLimit(btMax(low, -kPi), btMin(high, kPi), 1.0f, 0.3f, 1.0f);
+        }
+        else
+            hinge->setLimit(1, -1);
+
+        bool motor = (d.flags & NX_RJF_MOTOR_ENABLED) != 0;
+        // A free-spinning motor does not brake a joint already faster than its target.
+        if (motor && d.motor.freeSpin &&
+            ((d.motor.velTarget >= 0 && rate > d.motor.velTarget) || (d.motor.velTarget < 0 && rate < d.motor.velTarget)))
+            motor = false;
+        const btScalar target = btClamped(btScalar(d.motor.velTarget), btScalar(-1e6f), btScalar(1e6f));
+        hinge->enableAngularMotor(motor, target, d.motor.maxForce * dt);
+
+        if (d.flags & NX_RJF_SPRING_ENABLED)
+        {
+            // Implicit: the impulse that meets the spring and damper at the end of the substep.
+            const btScalar k = d.spring.spring, c = d.spring.damper;
+            const btScalar gain = dt * dt * k + dt * c;
+            const btScalar inverseInertia = InverseInertiaAbout(a, axis) + InverseInertiaAbout(b, axis);
+            btScalar error = btScalar(d.spring.targetValue) - angle;
+            error = std::atan2(std::sin(error), std::cos(error));
+            const btScalar impulse = (dt * k * error - gain * rate) / (1 + gain * inverseInertia);
+            if (Movable(a))
+                a.applyTorqueImpulse(axis * impulse);
+            if (Movable(b))
+                b.applyTorqueImpulse(-axis * impulse);
+        }
+    }
+
+    void JointCore::ApplyDistance(NxReal dt)
+    {
+        const NxDistanceJointDesc& d = m_Distance;
+        btRigidBody& a = BodyOf(0);
+        btRigidBody& b = BodyOf(1);
+        const bool awake = (Movable(a) && a.isActive()) || (Movable(b) && b.isActive());
+        if (!awake)
+            return;
+        const btVector3 pa = a.getCenterOfMassTransform() * BodyFrame(0).getOrigin();
+        const btVector3 pb = b.getCenterOfMassTransform() * BodyFrame(1).getOrigin();
+        const btVector3 ra = pa - a.getCenterOfMassPosition();
+        const btVector3 rb = pb - b.getCenterOfMassPosition();
+        const btVector3 delta = pa - pb;
+        const btScalar distance = delta.length();
+        if (distance < 1e-6f)
+            return;
+        const btVector3 n = delta / distance;
+        btScalar error = 0;  // the change of distance wanted: negative to come closer
+        if ((d.flags & NX_DJF_MAX_DISTANCE_ENABLED) && distance > d.maxDistance)
+            error = d.maxDistance - distance;
+        else if ((d.flags & NX_DJF_MIN_DISTANCE_ENABLED) && distance < d.minDistance)
+            error = d.minDistance - distance;
+        if (error == 0)
+            return;
+        const btScalar rate = (PredictedVelocity(a, ra, dt) - PredictedVelocity(b, rb, dt)).dot(n);
+        const btScalar inverseMass = InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n);
+        if (!(inverseMass > 0))
+            return;
+        btScalar impulse;
+        if (d.flags & NX_DJF_SPRING_ENABLED)
+        {
+            const btScalar k = d.spring.spring, c = d.spring.damper;
+            const btScalar gain = dt * dt * k + dt * c;
+            impulse = (dt * k * error - gain * rate) / (1 + gain * inverseMass);
+        }
+        else
+            impulse = (kDistanceBias * error / dt - rate) / inverseMass;
+        // A limit only pushes back towards the range.
+        impulse = error < 0 ? btMin(impulse, btScalar(0)) : btMax(impulse, btScalar(0));
+        if (Movable(a))
+        {
+            a.activate(true);
+            a.applyImpulse(n * impulse, ra);
+        }
+        if (Movable(b))
+        {
+            b.activate(true);
+            b.applyImpulse(-n * impulse, rb);
+        }
+        m_LastImpulse = impulse;
+    }
+
+    bool JointCore::CheckBreak(NxReal dt, NxReal& value)
+    {
+        const NxJointDesc& d = Desc();
+        if (m_State != NX_JS_SIMULATING || !(dt > 0) || (d.maxForce >= NX_MAX_REAL && d.maxTorque >= NX_MAX_REAL))
+            return false;
+        btScalar force = 0, torque = 0;
+        if (m_Type == NX_JOINT_DISTANCE)
+            force = btFabs(m_LastImpulse) / dt;
+        else
+        {
+            // The pull on the body that moves, and the torque it takes about the anchor.
+            const int slot = m_Actors[0] ? 0 : 1;
+            btRigidBody& body = BodyOf(slot);
+            const btVector3 f = slot == 0 ? m_Feedback.m_appliedForceBodyA : m_Feedback.m_appliedForceBodyB;
+            const btVector3 t = slot == 0 ? m_Feedback.m_appliedTorqueBodyA : m_Feedback.m_appliedTorqueBodyB;
+            const btVector3 anchor = body.getCenterOfMassTransform() * BodyFrame(slot).getOrigin();
+            force = f.length();
+            torque = (t - (anchor - body.getCenterOfMassPosition()).cross(f)).length();
+        }
+        if (force > d.maxForce)
+            value = force;
+        else if (torque > d.maxTorque)
+            value = torque;
+        else
+            return false;
+        Break();
+        return true;
+    }
+
+    void JointCore::Break()
+    {
+        Remove();
+        m_State = NX_JS_BROKEN;
+        Wake();
+    }
+
+    void JointCore::Unbind(const Actor* actor)
+    {
+        if (m_Actors[0] != actor && m_Actors[1] != actor)
+            return;
+        Remove();
+        m_State = NX_JS_UNBOUND;
+        for (int i = 0; i < 2; ++i)
+            if (m_Actors[i] == actor)
+            {
+                m_Actors[i] = nullptr;
+                for (NxJointDesc* d : { static_cast<NxJointDesc*>(&m_Revolute), static_cast<NxJointDesc*>(&m_Distance),
+                         static_cast<NxJointDesc*>(&m_D6) })
+                    d->actor[i] = nullptr;
+            }
+    }
+
+    template<class Interface>
+    NxScene& JointShell<Interface>::getScene() const
+    {
+        return GetScene();
+    }
+
+    void D6Joint::setDrivePosition(const NxVec3& position)
+    {
+        if (position.isFinite())
+            D6().drivePosition = position;
+        RefreshDrives();
+    }
+
+    void D6Joint::setDriveOrientation(const NxQuat& orientation)
+    {
+        if (orientation.isFinite())
+            D6().driveOrientation = orientation;
+        RefreshDrives();
+    }
+
+    void D6Joint::setDriveLinearVelocity(const NxVec3& velocity)
+    {
+        if (velocity.isFinite())
+            D6().driveLinearVelocity = velocity;
+        RefreshDrives();
+    }
+
+    void D6Joint::setDriveAngularVelocity(const NxVec3& velocity)
+    {
+        if (velocity.isFinite())
+            D6().driveAngularVelocity = velocity;
+        RefreshDrives();
+    }
+
+    void JointCore::RefreshDrives()
+    {
+        if (m_Type == NX_JOINT_D6 && m_Constraint && m_State == NX_JS_SIMULATING)
+        {
+            ApplyD6Limits();
+            Wake();
+        }
+    }
+
+    JointCore* CreateJoint(Scene& scene, const NxJointDesc& desc)
+    {
+        if (!desc.isValid())
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createJoint: the %s joint descriptor is invalid.", TypeName(desc.type));
+            return nullptr;
+        }
+        for (NxActor* actor : desc.actor)
+            if (actor && &actor->getScene() != &scene)
+            {
+                NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createJoint: an actor of the joint is not one of this scene's.");
+                return nullptr;
+            }
+        switch (desc.type)
+        {
+            case NX_JOINT_REVOLUTE: return new RevoluteJoint(scene, desc);
+            case NX_JOINT_DISTANCE: return new DistanceJoint(scene, desc);
+            case NX_JOINT_D6: return new D6Joint(scene, desc);
+        }
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createJoint: unknown joint type %d.", int(desc.type));
+        return nullptr;
+    }
+
+    template class JointShell<NxRevoluteJoint>;
+    template class JointShell<NxDistanceJoint>;
+    template class JointShell<NxD6Joint>;
+}
