@@ -118,6 +118,9 @@ public:
     void FlushPendingSubEmissions();
     // Whether the closed-form simulation runs this system; it does not exist yet.
     bool IsProcedural() const { return false; }
+    // Visibility reported by the renderer; an invisible system keeps simulating until culling exists.
+    void RendererBecameVisible() {}
+    void RendererBecameInvisible() {}
     // The renderer's colour, size and texture-sheet frame for particles [from, to): the particles' own
     // colour and size, then the look modules'; the frames are zeroed while the sheet module is off.
     void UpdateModulesNonIncremental(const ParticleBuffer& buffer, ParticleRenderData& out, size_t from, size_t to) const;
