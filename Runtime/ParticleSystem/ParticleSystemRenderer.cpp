@@ -5,6 +5,8 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -14,6 +16,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
 #include "Runtime/ParticleSystem/ParticleRenderData.h"
@@ -123,18 +126,82 @@ namespace
     }
 }
 
-ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label) : Renderer(kRendererParticleSystem, label)
+ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label)
+    : Renderer(kRendererParticleSystem, label)
+    , m_MeshUserNodes{ ListNode<Object>(this), ListNode<Object>(this), ListNode<Object>(this), ListNode<Object>(this) }
+    , m_MeshIndices{ dynamic_array<uint16_t>(kMemDynamicArray), dynamic_array<uint16_t>(kMemDynamicArray),
+          dynamic_array<uint16_t>(kMemDynamicArray), dynamic_array<uint16_t>(kMemDynamicArray) }
 {
     SetRenderable(false);
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    for (ListNode<Object>& node : m_MeshUserNodes)
+        node.RemoveFromList();
+}
 
-void ParticleSystemRenderer::InitializeClass() {}
+void ParticleSystemRenderer::InitializeClass()
+{
+    if (HasMessageRegistry())
+        RegisterMessageHandler(kClassID, Messages::kOnDidModifyMeshDelete,
+            &MemberMessageHandler<ParticleSystemRenderer, &ParticleSystemRenderer::OnMeshDeleted>, ClassID::Mesh);
+}
 
 void ParticleSystemRenderer::AwakeAfterLoad(int awakeMode)
 {
     Renderer::AwakeAfterLoad(awakeMode);
+    UpdateCachedMeshes();
+}
+
+void ParticleSystemRenderer::UpdateCachedMeshes()
+{
+    int usable = 0;
+    for (int j = 0; j < kMeshCount; ++j)
+    {
+        m_CachedMeshes[j] = nullptr;
+        m_MeshUserNodes[j].RemoveFromList();
+        Mesh* mesh = m_Meshes[j];
+        if (mesh == nullptr)
+            continue;
+        if (mesh->GetSubMeshCount() != 1)
+        {
+            m_MeshIndices[j].clear();
+            continue;
+        }
+        const int i = usable++;
+        m_CachedMeshes[i] = mesh;
+        const SubMesh& subMesh = mesh->GetSubMesh(0);
+        const uint16_t* source = mesh->GetSubMeshIndexPointer(0);
+        dynamic_array<uint16_t>& indices = m_MeshIndices[i];
+        indices.clear();
+        if (source != nullptr && subMesh.topology == kMeshTopologyTriangles)
+            indices.assign(source, source + subMesh.indexCount);
+        else if (source != nullptr && subMesh.topology == kMeshTopologyTriangleStrip)
+        {
+            indices.resize_uninitialized(3 * CountTrianglesInStrip(source, subMesh.indexCount));
+            StripToTriangles(source, subMesh.indexCount, indices.data());
+        }
+        bool joined = false;
+        ListElement& users = mesh->GetObjectUsers();
+        for (ListElement* node = users.GetNext(); node != &users && !joined; node = node->GetNext())
+            joined = static_cast<ListNode<Object>*>(node)->GetData() == this;
+        if (!joined)
+            m_MeshUserNodes[i].InsertBefore(users);
+    }
+}
+
+void ParticleSystemRenderer::OnMeshDeleted(MessageData& data)
+{
+    const Mesh* deleted = reinterpret_cast<const Mesh*>(data.data);
+    for (int s = 0; s < kMeshCount; ++s)
+    {
+        if (m_CachedMeshes[s] != nullptr && m_CachedMeshes[s] == deleted)
+        {
+            m_CachedMeshes[s] = nullptr;
+            m_MeshUserNodes[s].RemoveFromList();
+        }
+    }
 }
 
 void ParticleSystemRenderer::CheckConsistency()
@@ -466,12 +533,20 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, ParticleSyste
     ParticleRenderContext context;
     SetupParticleRenderContext(context, view, cameraInfo, settings, tilesX, tilesY, renderData.frames != nullptr);
     context.renderer = &renderer;
+    for (int s = 0; s < kMeshCount; ++s)
+    {
+        context.meshIndices[s] = renderer.m_MeshIndices[s].data();
+        context.meshIndexCounts[s] = int32_t(renderer.m_MeshIndices[s].size());
+    }
     Matrix4x4f cameraToWorld = Matrix4x4f::Identity();
     view.InvertAffine(cameraToWorld);
     const Matrix4x4f modelView = view * localToWorld;
 
     if (meshMode)
+    {
+        DrawMeshParticles(renderer, *buffer, renderData, localToWorld, view, channels);
         return;
+    }
     if (destination != nullptr)
     {
         GenerateParticleQuads(context, settings, modelView, cameraToWorld, *buffer, renderData, destination, 0, count,

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/ParticleSystem/ParticleQuads.h"
 #include "Runtime/Renderers/Renderer.h"
 
 class Mesh;
+struct MessageData;
 class ParticleSystem;
 struct ParticleBuffer;
 struct ParticleRenderData;
@@ -63,6 +65,14 @@ public:
     PPtr<Mesh> GetMeshReference(int slot) const { return m_Meshes[slot]; }
     void SetMeshReference(int slot, PPtr<Mesh> mesh) { m_Meshes[slot] = mesh; }
 
+    // The usable meshes of the four references (exactly one sub-mesh), packed from slot 0, each with a
+    // triangle-list copy of its indices; the renderer joins each mesh's user list once.
+    void UpdateCachedMeshes();
+    // A cached mesh going away leaves its slot empty; its index copy stays.
+    void OnMeshDeleted(MessageData& data);
+    Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
+    const dynamic_array<uint16_t>& GetCachedIndices(int slot) const { return m_MeshIndices[slot]; }
+
     // A run of queued particle renderers of one material pass: consecutive renderers share a chunk while
     // their particles fit in one; a larger one draws alone in its own chunks.
     static void RenderMultiple(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels);
@@ -96,6 +106,9 @@ private:
         const Nerra::ChannelBindings& channels);
 
     ParticleRendererSettings m_Settings;
+    Mesh* m_CachedMeshes[kMeshCount] = {};
+    ListNode<Object> m_MeshUserNodes[kMeshCount];
+    dynamic_array<uint16_t> m_MeshIndices[kMeshCount];
     PPtr<Mesh> m_Meshes[kMeshCount];
     AABB m_LocalBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 };
@@ -114,5 +127,11 @@ void AccumulateSystemBounds(ParticleSystem& system, MinMaxAABB& box, bool isRoot
     const Quaternionf& rootRotation);
 // The end of a system's particle frame: its renderer, if any, takes the box of what it draws.
 void UpdateParticleRendererBounds(ParticleSystem& system);
+// The mesh particles of a draw: buffer's particles as copies of the renderer's cached meshes in batches of
+// their own chunks, drawn at localToWorld with the view; a refused chunk ends the draw.
+void DrawMeshParticles(const ParticleSystemRenderer& renderer, const ParticleBuffer& buffer,
+    const ParticleRenderData& renderData, const Matrix4x4f& localToWorld, const Matrix4x4f& view,
+    const Nerra::ChannelBindings& channels);
+
 // Whether the system's game object has a particle renderer drawing meshes.
 bool UsesMeshParticles(const ParticleSystem& system);
