@@ -95,6 +95,14 @@ int BuildParticleMeshRecords(const ParticleSystemRenderer& renderer, ParticleMes
     return n;
 }
 
+uint32_t GetParticleMeshNormalTangentMask(uint32_t passChannels)
+{
+    uint32_t mask = passChannels & 0x22u;
+    if (passChannels & 0x20u)
+        mask |= 2u;
+    return mask;
+}
+
 int ChooseParticleMesh(float u, int count)
 {
     const float step = 1.0f / float(count);
@@ -153,10 +161,7 @@ void DrawMeshParticles(const ParticleSystemRenderer& renderer, const ParticleBuf
     Nerra::DynamicVBO* vbo = device.GetDynamicVBO();
     if (vbo == nullptr)
         return;
-    const uint32_t passChannels = channels.GetSourceMask();
-    uint32_t mask = passChannels & 0x22u;
-    if (passChannels & 0x20u)
-        mask |= 2u;
+    const uint32_t mask = GetParticleMeshNormalTangentMask(channels.GetSourceMask());
 
     for (size_t first = 0; first < count;)
     {

@@ -30,6 +30,8 @@ struct ParticleMeshRecord
 // Records of the renderer's cached slots in order, up to the first slot without a mesh, vertex data or
 // triangles; answers how many.
 int BuildParticleMeshRecords(const ParticleSystemRenderer& renderer, ParticleMeshRecord records[4]);
+// Normals (2) and tangents (0x20) the pass reads; tangents bring normals with them.
+uint32_t GetParticleMeshNormalTangentMask(uint32_t passChannels);
 // The first of count meshes whose share of [0, 1] holds u; 0 when none does.
 int ChooseParticleMesh(float u, int count);
 // The record's vertices at cursor, moved past them: positions by shape, normals and tangents by rotation,

@@ -3,7 +3,9 @@
 // sorting, gathering of renderer-less children, shared and split chunks, refused chunks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +21,8 @@
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -36,6 +40,7 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/CameraFrameTestSupport.h"
+#include "Tests/Runtime/Camera/LitSceneTestSupport.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
@@ -562,4 +567,202 @@ TEST_P(ParticleRendererTest, AChunkTheDeviceRefusesDrawsNothingOfTheBatchOrTheRe
     EXPECT_EQ(Stats().batches, 0);
     EXPECT_FALSE(device->GetDynamicVBO()->IsChunkLocked());
     EXPECT_EQ(log.Messages().size(), 2u) << "one refused chunk each";
+}
+
+namespace
+{
+    class MeshParticleTest : public ParticleRendererTest
+    {
+    protected:
+        Mesh& NewMesh(const std::function<void(Mesh&)>& fill)
+        {
+            Mesh* mesh = NerraTest::NewObject<Mesh>();
+            objects.push_back(mesh);
+            fill(*mesh);
+            return *mesh;
+        }
+        // A system drawing meshes of the given references, cached as a load does.
+        ParticleSystem& MakeMeshSystem(Material& material, std::initializer_list<Mesh*> meshes)
+        {
+            ParticleSystem& system = MakeSystem("Meshes", material);
+            ParticleSystemRenderer& renderer = RendererOf(system);
+            renderer.SetRenderMode(kParticleMesh);
+            int slot = 0;
+            for (Mesh* mesh : meshes)
+                renderer.SetMeshReference(slot++, PPtr<Mesh>(mesh));
+            renderer.UpdateCachedMeshes();
+            return system;
+        }
+        // A seed whose mesh choice value is below (or above) one half.
+        static uint32_t SeedWithChoice(bool low)
+        {
+            for (uint32_t seed = 1;; ++seed)
+            {
+                const float u = Random01(seed + 0xBC524E5Fu);
+                if (low ? u < 0.5f : u > 0.5f)
+                    return seed;
+            }
+        }
+    };
+
+    ParticleSystemParticle Seeded(ParticleSystemParticle p, uint32_t seed)
+    {
+        p.randomSeed = seed;
+        return p;
+    }
+
+    // count vertices on a line, (count / 2) triangles of them repeated to reach indexCount indices.
+    void FillLineMesh(Mesh& mesh, int count, int indexCount)
+    {
+        std::vector<Vector3f> positions(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            positions[size_t(i)] = Vector3f(float(i) * 0.001f, float(i % 2) * 0.001f, 0);
+        std::vector<uint32_t> indices(static_cast<size_t>(indexCount));
+        for (int i = 0; i < indexCount; ++i)
+            indices[size_t(i)] = uint32_t(i % count);
+        mesh.SetVertices(positions.data(), positions.size());
+        mesh.SetSubMeshCount(1);
+        mesh.SetIndices(indices.data(), indices.size(), 0, 0, 0);
+        mesh.RecalculateBounds();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MeshParticleTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(MeshParticleTest, TheSecondReferenceAloneFillsSlotZeroAndEveryParticleDrawsItScaledAndTinted)
+{
+    MakeCamera(0.2f);
+    Mesh& cube = NewMesh(NerraTest::FillCubeMesh);
+    ParticleSystem& system = MakeMeshSystem(*white, { nullptr, &cube });
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    EXPECT_EQ(renderer.GetCachedMesh(0), &cube);
+    EXPECT_EQ(renderer.GetCachedMesh(1), nullptr);
+    EXPECT_EQ(renderer.GetCachedIndices(0).size(), 36u);
+    // Size 1 at (-1, 0, 10) and size 2 at (1, 0, 12); not limited by the max size.
+    renderer.SetMaxParticleSize(0.0f);
+    SetParticles(system, { Particle(Vector3f(-1, 0, 10), 1.0f, ColorRGBA32(128, 64, 0, 255)),
+                             Particle(Vector3f(1, 0, 12), 2.0f, ColorRGBA32(128, 64, 0, 255)) });
+    Frame({ &system });
+    ExpectAt(Vector3f(-1, 0, 9.5f), { 128, 64, 0 }, "the small cube: white mesh colour times the particle's");
+    ExpectAt(Vector3f(-1.45f, 0.45f, 9.5f), { 128, 64, 0 }, "the small cube's corner");
+    ExpectAt(Vector3f(-1.6f, 0, 9.5f), { 0, 0, 0 }, "left of the small cube");
+    ExpectAt(Vector3f(-1, 0.6f, 9.5f), { 0, 0, 0 }, "above the small cube");
+    ExpectAt(Vector3f(1.9f, 0.9f, 11), { 128, 64, 0 }, "the big cube's corner");
+    ExpectAt(Vector3f(1, 1.1f, 11), { 0, 0, 0 }, "above the big cube");
+    ExpectAt(Vector3f(2.1f, 0, 11), { 0, 0, 0 }, "right of the big cube");
+    EXPECT_EQ(Stats().calls, 1);
+    EXPECT_EQ(Stats().verts, 48);
+    EXPECT_EQ(Stats().tris, 24);
+}
+
+TEST_P(MeshParticleTest, AParticleWithoutAnAxisTurnsAboutUpAndATangentPassGetsNormalsToo)
+{
+    MakeCamera(0.2f);
+    Mesh& quad = NewMesh([](Mesh& mesh) {
+        NerraTest::FillQuadMesh(mesh);
+        const Vector2f uvs[4] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+        mesh.SetUv(0, uvs, 4);
+    });
+    Material& uv = MakeMaterial(ShowingShader("Test/MeshUV", "vec4(_glesMultiTexCoord0.xy, 0.0, 1.0)"));
+    ParticleSystem& system = MakeMeshSystem(uv, { &quad });
+    ParticleSystemParticle p = Particle(Vector3f(0, 0, 10), 2.0f, ColorRGBA32(255, 255, 255, 255));
+    p.axisOfRotation = Vector3f(0, 0, 0);
+    SetParticles(system, { p });
+    Frame({ &system });
+    // Unturned, u grows to the right: u 0 shows as 128, v 0.5 as 191.
+    ExpectAt(Vector3f(-0.95f, 0, 10), { 128, 191, 128 }, "left edge unturned", 6);
+    p.rotation = kPi;
+    SetParticles(system, { p });
+    Frame({ &system });
+    ExpectAt(Vector3f(-0.95f, 0, 10), { 255, 191, 128 }, "left edge after half a turn about up: u 1", 6);
+    ExpectAt(Vector3f(0.95f, 0, 10), { 128, 191, 128 }, "right edge: u 0", 6);
+
+    // Normals of a size-2 particle keep their length; a pass reading tangents gets 52-byte vertices.
+    Material& normal = MakeMaterial(ShowingShader("Test/MeshNormal", "vec4(_glesNormal * 0.25, 0.0) + 0.0 * _glesTANGENT"));
+    RendererOf(system).SetMaterial(PPtr<Material>(&normal), 0);
+    Frame({ &system });
+    // (0, 0, -1) turned half about y is (0, 0, 1): shown as 0.5 + 0.125.
+    ExpectAt(Vector3f(0, 0, 10), { 128, 128, 159 }, "unit normal at size 2, present for a tangent pass", 3);
+}
+
+TEST_P(MeshParticleTest, TheMeshChoiceSplitsByTheParticlesRandomValueAndUnusableMeshesMoveTheOthersUp)
+{
+    MakeCamera(0.2f);
+    Mesh& cube = NewMesh(NerraTest::FillCubeMesh);
+    Mesh& quad = NewMesh(NerraTest::FillQuadMesh);
+    ParticleSystem& system = MakeMeshSystem(*white, { &cube, &quad });
+    const uint32_t low = SeedWithChoice(true), high = SeedWithChoice(false);
+    SetParticles(system, { Seeded(Particle(Vector3f(-1, 0, 10), 0.5f, ColorRGBA32(255, 255, 255, 255)), low),
+                             Seeded(Particle(Vector3f(1, 0, 10), 0.5f, ColorRGBA32(255, 255, 255, 255)), low),
+                             Seeded(Particle(Vector3f(0, 1, 10), 0.5f, ColorRGBA32(255, 255, 255, 255)), high) });
+    Frame({ &system });
+    EXPECT_EQ(Stats().verts, 24 + 24 + 4) << "two cubes and a quad";
+
+    // Two sub-meshes: not usable; alone it leaves nothing to draw, beside a usable one that one draws.
+    Mesh& split = NewMesh([](Mesh& mesh) {
+        NerraTest::FillQuadMesh(mesh);
+        const uint32_t indices[3] = { 0, 2, 1 };
+        mesh.SetSubMeshCount(2);
+        mesh.SetIndices(indices, 3, 1, 0, 0);
+    });
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    renderer.SetMeshReference(0, PPtr<Mesh>(&split));
+    renderer.SetMeshReference(1, PPtr<Mesh>());
+    renderer.UpdateCachedMeshes();
+    Frame({ &system });
+    EXPECT_EQ(Stats().calls, 0);
+    renderer.SetMeshReference(1, PPtr<Mesh>(&cube));
+    renderer.UpdateCachedMeshes();
+    EXPECT_EQ(renderer.GetCachedMesh(0), &cube);
+    Frame({ &system });
+    EXPECT_EQ(Stats().verts, 3 * 24) << "every particle the cube";
+}
+
+TEST_P(MeshParticleTest, BatchesEndOnceTheyReach32000IndicesAndADeletedMeshStopsDrawing)
+{
+    MakeCamera(0.2f);
+    Mesh& line = NewMesh([](Mesh& mesh) { FillLineMesh(mesh, 100, 150); });
+    ParticleSystem& system = MakeMeshSystem(*white, { &line });
+    std::vector<ParticleSystemParticle> particles(1000, Particle(Vector3f(0, 0, 10), 1.0f, ColorRGBA32(255, 255, 255, 255)));
+    SetParticles(system, particles);
+    Frame({ &system });
+    // 214 particles a batch (the 214th starts at 31950 indices): 4 full batches and 144 particles.
+    EXPECT_EQ(Stats().calls, 5);
+    EXPECT_EQ(Stats().verts, 100000);
+    EXPECT_EQ(Stats().tris, 1000 * 50);
+
+    // The mesh destroyed: its slot empties, the list ends there and nothing is drawn.
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    objects.erase(std::find(objects.begin(), objects.end(), &line));
+    DestroyObjectChecked(&line);
+    EXPECT_EQ(renderer.GetCachedMesh(0), nullptr);
+    EXPECT_EQ(renderer.GetCachedIndices(0).size(), 150u) << "the index copy stays";
+    Frame({ &system });
+    EXPECT_EQ(Stats().calls, 0);
+}
+
+TEST_P(MeshParticleTest, ARendererlessChildsMeshesTurnAboutTheirOwnAxesInWorldSpace)
+{
+    MakeCamera(0.2f);
+    Mesh& quad = NewMesh([](Mesh& mesh) {
+        NerraTest::FillQuadMesh(mesh);
+        const Vector2f uvs[4] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+        mesh.SetUv(0, uvs, 4);
+    });
+    Material& uv = MakeMaterial(ShowingShader("Test/ChildUV", "vec4(_glesMultiTexCoord0.xy, 0.0, 1.0)"));
+    ParticleSystem& parent = MakeMeshSystem(uv, { &quad });
+    NerraTest::TransformOf(parent.GetGameObject()).SetPosition(Vector3f(0, 0, 10));
+    ParticleSystem& child = MakeChildSystem(parent, Vector3f(0, 0, 0), true);
+    // The child turned a quarter about z: its particle's local axis x is world y; a half turn about it
+    // flips the quad upside down, so v grows downwards on screen.
+    NerraTest::TransformOf(child.GetGameObject()).SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    child.GetParticles().SetUsesAxisOfRotation();
+    ParticleSystemParticle p = Particle(Vector3f(0, 0, 0), 2.0f, ColorRGBA32(255, 255, 255, 255), kPi);
+    p.axisOfRotation = Vector3f(1, 0, 0);
+    SetParticles(child, { p });
+    ASSERT_TRUE(child.GetParticles().usesAxisOfRotation);
+    Frame({ &parent });
+    // A half turn about world y mirrors u (left shows u 1) and keeps v (top shows v 1).
+    ExpectAt(Vector3f(-0.95f, 0.95f, 10), { 255, 255, 128 }, "top left: u 1, v 1", 8);
+    ExpectAt(Vector3f(0.95f, -0.95f, 10), { 128, 128, 128 }, "bottom right: u 0, v 0", 8);
 }
