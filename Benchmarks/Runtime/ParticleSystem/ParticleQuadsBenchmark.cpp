@@ -1,6 +1,7 @@
 // The particle renderer's hot paths against a baseline in the same run: the quads of 5333 particles (a
 // full chunk) of each mode against a memcpy of the same 208 bytes a particle, and the depth sort of 5000
-// particles against std::sort of the same key records. Both sides are warmed alike and run alternately.
+// particles against std::sort of the same key records, and the 52-byte vertices of 1000 particles of a
+// 100-vertex mesh against a memcpy of the same bytes. Both sides are warmed alike and run alternately.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "Benchmarks/Common/BenchTiming.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
+#include "Runtime/ParticleSystem/ParticleMeshes.h"
 #include "Runtime/ParticleSystem/ParticleQuads.h"
 #include "Runtime/ParticleSystem/ParticleRenderData.h"
 
@@ -131,8 +134,71 @@ namespace
         state.counters["std_sort_keys_us"] = library * 1e6 / rounds;
         state.counters["ratio_to_std_sort"] = library > 0 ? ours / library : 0;
     }
+
+    void BM_MeshParticleVerticesAgainstMemcpy(benchmark::State& state)
+    {
+        const int vertexCount = 100;
+        const size_t particles = 1000;
+        const size_t stride = 52;
+        std::vector<float> positions(3 * vertexCount), normals(3 * vertexCount), tangents(4 * vertexCount), uvs(2 * vertexCount);
+        std::vector<uint8_t> colors(4 * vertexCount, 200);
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = normals[i] = float(i % 7) * 0.1f;
+        for (size_t i = 0; i < tangents.size(); ++i)
+            tangents[i] = float(i % 5) * 0.2f;
+        ParticleMeshRecord record;
+        record.vertexCount = vertexCount;
+        record.position = reinterpret_cast<const uint8_t*>(positions.data());
+        record.positionStride = 12;
+        record.normal = reinterpret_cast<const uint8_t*>(normals.data());
+        record.normalStride = 12;
+        record.tangent = reinterpret_cast<const uint8_t*>(tangents.data());
+        record.tangentStride = 16;
+        record.color = colors.data();
+        record.colorStride = 4;
+        record.uv = reinterpret_cast<const uint8_t*>(uvs.data());
+        record.uvStride = 8;
+        Particles source(particles);
+        const size_t bytes = particles * size_t(vertexCount) * stride;
+        std::vector<uint8_t> chunk(bytes), copy(bytes, 1);
+        auto write = [&] {
+            uint8_t* cursor = chunk.data();
+            for (size_t i = 0; i < particles; ++i)
+            {
+                const float half = 0.5f * source.buffer.rotation[i];
+                Matrix4x4f rotation;
+                rotation.SetTR(source.buffer.position[i], Quaternionf(0, std::sin(half), 0, std::cos(half)));
+                Matrix4x4f shape = rotation;
+                for (int c = 0; c < 3; ++c)
+                    for (int r = 0; r < 3; ++r)
+                        shape.Get(r, c) *= source.sizes[i];
+                WriteMeshParticleVertices(record, source.colors[i], shape, rotation, cursor, 0x22);
+            }
+        };
+        write();
+        std::memcpy(chunk.data(), copy.data(), bytes);
+
+        double ours = 0.0, copies = 0.0;
+        for (auto _ : state)
+        {
+            auto start = std::chrono::steady_clock::now();
+            write();
+            benchmark::ClobberMemory();
+            ours += Seconds(start, std::chrono::steady_clock::now());
+
+            start = std::chrono::steady_clock::now();
+            std::memcpy(chunk.data(), copy.data(), bytes);
+            benchmark::ClobberMemory();
+            copies += Seconds(start, std::chrono::steady_clock::now());
+        }
+        const double rounds = double(state.iterations());
+        state.counters["vertices_us"] = ours * 1e6 / rounds;
+        state.counters["memcpy_us"] = copies * 1e6 / rounds;
+        state.counters["ratio_to_memcpy"] = copies > 0 ? ours / copies : 0;
+    }
 }
 
+BENCHMARK(BM_MeshParticleVerticesAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticleQuadsAgainstMemcpy)->Arg(kParticleBillboard)->Arg(kParticleStretch)->Arg(kParticleHorizontalBillboard)
     ->Arg(kParticleVerticalBillboard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortParticlesAgainstStdSort)->Unit(benchmark::kMicrosecond);
