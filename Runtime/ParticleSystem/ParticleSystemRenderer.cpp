@@ -464,7 +464,10 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, ParticleSyste
     const bool gathering = count < total;
     if (gathering)
     {
-        // In 64 bits: the product passes 32 bits long before memory runs out.
+        // In 64 bits: the product passes 32 bits long before memory runs out. A block that cannot be had
+        // draws nothing.
+        if (uint64_t(total) > std::numeric_limits<uint64_t>::max() / kGatheredBytesPerParticle)
+            return;
         const uint64_t bytes = uint64_t(total) * kGatheredBytesPerParticle;
         if (bytes > uint64_t(std::numeric_limits<size_t>::max()) || (scratch.block = AllocateScratch(size_t(bytes))) == nullptr)
             return;

@@ -194,3 +194,18 @@ TEST_F(MeshCacheTest, ADestroyedMeshLeavesItsSlotsAndARendererDestroyedFirstLeav
     ListElement& users = kept->GetObjectUsers();
     EXPECT_EQ(users.GetNext(), &users);
 }
+
+TEST_F(MeshCacheTest, AMeshRendererGivesBothBuffersTheirAxesBeforeTheFrame)
+{
+    ParticleSystem& system = NewSystem(1);
+    system.Emit(3);
+    ASSERT_EQ(system.GetParticleCount(), 3u);
+    system.PreUpdate(0.02f, false);
+    EXPECT_FALSE(system.GetParticles().usesAxisOfRotation) << "billboards need no axes";
+    Renderer(system).SetRenderMode(kParticleMesh);
+    system.PreUpdate(0.02f, false);
+    EXPECT_TRUE(system.GetParticles().usesAxisOfRotation);
+    EXPECT_TRUE(system.GetSecondaryParticles().usesAxisOfRotation);
+    EXPECT_EQ(system.GetParticles().axisOfRotation.size(), 3u);
+    EXPECT_EQ(system.GetParticles().axisOfRotation[2], Vector3f(0, 1, 0));
+}

@@ -766,3 +766,37 @@ TEST_P(MeshParticleTest, ARendererlessChildsMeshesTurnAboutTheirOwnAxesInWorldSp
     ExpectAt(Vector3f(-0.95f, 0.95f, 10), { 255, 255, 128 }, "top left: u 1, v 1", 8);
     ExpectAt(Vector3f(0.95f, -0.95f, 10), { 128, 128, 128 }, "bottom right: u 0, v 0", 8);
 }
+
+TEST_P(ParticleRendererTest, ARenderModeOutsideTheFiveSubmitsNoChunkAloneOrInABatch)
+{
+    MakeCamera(0.2f);
+    ParticleSystem& bad = MakeSystem("Bad", *white);
+    ParticleSystem& good = MakeSystem("Good", *white);
+    RendererOf(bad).SetRenderMode(9);
+    SetParticles(bad, { Particle(Vector3f(-1, 0, 12), 1.0f, ColorRGBA32(255, 0, 0, 255)) });
+    SetParticles(good, { Particle(Vector3f(1, 0, 10), 1.0f, ColorRGBA32(0, 255, 0, 255)) });
+    Frame({ &bad, &good });
+    ExpectAt(Vector3f(1, 0, 10), { 0, 255, 0 }, "the good renderer");
+    ExpectAt(Vector3f(-1, 0, 12), { 0, 0, 0 }, "nothing of the bad one");
+    EXPECT_EQ(Stats().calls, 1);
+    EXPECT_EQ(Stats().verts, 4) << "the batch holds only the good renderer's quad";
+
+    RendererOf(good).SetRenderMode(-1);
+    Frame({ &bad, &good });
+    EXPECT_EQ(Stats().calls, 0);
+    EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_P(MeshParticleTest, ABatchNeverPassesTheSixteenBitVertexRange)
+{
+    MakeCamera(0.2f);
+    // 1000 vertices and 3 indices a particle: 65 particles fill 65000 vertices; the 66th would carry its
+    // indices past 65535, so it starts the next batch.
+    Mesh& wide = NewMesh([](Mesh& mesh) { FillLineMesh(mesh, 1000, 3); });
+    ParticleSystem& system = MakeMeshSystem(*white, { &wide });
+    SetParticles(system, std::vector<ParticleSystemParticle>(66, Particle(Vector3f(0, 0, 10), 1.0f, ColorRGBA32(255, 255, 255, 255))));
+    Frame({ &system });
+    EXPECT_EQ(Stats().calls, 2);
+    EXPECT_EQ(Stats().verts, 66000);
+    EXPECT_EQ(Stats().tris, 66);
+}
