@@ -118,9 +118,13 @@ namespace
     // that makes no quads.
     size_t CountBatchedParticles(const Nerra::BatchItem& item, ParticleSystem*& system)
     {
-        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(item.renderer);
-        system = SystemOf(renderer.GetGameObjectPtr());
-        if (system == nullptr || !IsQuadMode(renderer.GetRenderMode()))
+        system = nullptr;
+        // Only particle renderers carry the particle kind; anything else queued under it adds nothing.
+        auto* renderer = dynamic_cast<ParticleSystemRenderer*>(item.renderer);
+        if (renderer == nullptr)
+            return 0;
+        system = SystemOf(renderer->GetGameObjectPtr());
+        if (system == nullptr || !IsQuadMode(renderer->GetRenderMode()))
             return 0;
         return CountParticlesRecursive(*system);
     }
@@ -408,8 +412,7 @@ void ParticleSystemRenderer::RenderBatch(const Nerra::BatchItem* items, int coun
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
     if (count > 0)
     {
-        const ParticleSystemRenderer& first = *static_cast<const ParticleSystemRenderer*>(items[0].renderer);
-        if (const MaterialPropertyBlock* block = first.GetCustomProperties())
+        if (const MaterialPropertyBlock* block = items[0].renderer->GetCustomProperties())
             device.SetMaterialProperties(*block);
     }
     Matrix4x4f savedView;
@@ -431,7 +434,7 @@ void ParticleSystemRenderer::RenderBatch(const Nerra::BatchItem* items, int coun
         const size_t c = CountBatchedParticles(items[i], system);
         if (c == 0)
             continue;
-        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(items[i].renderer);
+        ParticleSystemRenderer& renderer = *dynamic_cast<ParticleSystemRenderer*>(items[i].renderer);
         DrawParticles(*system, renderer, channels, chunk != nullptr ? chunk + kVerticesPerParticle * before : nullptr, c);
         before += c;
     }
