@@ -3,6 +3,7 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 
 namespace Nerra
@@ -64,7 +65,7 @@ namespace Nerra
             {
             case kRendererMesh: MeshRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
             case kRendererSprite: SpriteRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
-            case kRendererParticleSystem: ParticleBatchRoutine(m_Items.data(), count, *m_Channels); break;
+            case kRendererParticleSystem: ParticleSystemRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
             default: break;
             }
         }
@@ -77,10 +78,5 @@ namespace Nerra
     {
         for (int i = 0; i < count; ++i)
             DrawBatchItem(items[i], channels);
-    }
-
-    void ParticleBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels)
-    {
-        DrawBatchItems(items, count, channels);
     }
 }

@@ -49,6 +49,4 @@ namespace Nerra
     // Sets the item's world matrix and transform type and has its renderer draw the subset.
     void DrawBatchItem(const BatchItem& item, const ChannelBindings& channels);
     void DrawBatchItems(const BatchItem* items, int count, const ChannelBindings& channels);
-    // The particle kind draws each queued item on its own.
-    void ParticleBatchRoutine(const BatchItem* items, int count, const ChannelBindings& channels);
 }

@@ -3,6 +3,7 @@
 // when the jobs are waited for, then pruned.
 
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
 #include <algorithm>
 #include <vector>
@@ -123,7 +124,14 @@ void ParticleSystem::PreUpdate(float dt, bool fixedStep)
     }
     AppendSecondaryParticles(m_Particles);
 
-    // The axis of rotation for mesh particles comes with the particle renderer.
+    if (UsesMeshParticles(*this))
+    {
+        for (ParticleBuffer* buffer : { &m_Particles, &m_SecondaryParticles })
+        {
+            if (!buffer->usesAxisOfRotation)
+                buffer->SetUsesAxisOfRotation();
+        }
+    }
     if ((m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled()))
     {
         for (ParticleBuffer* buffer : { &m_Particles, &m_SecondaryParticles })
@@ -257,7 +265,7 @@ void ParticleSystem::EndUpdate()
     CollisionModule::ReleasePlanes(state);
     ExternalForcesModule::ReleaseWindZones(state);
     AppendSecondaryParticles(m_Particles);
-    // The particle renderer takes the box from the bounds once it exists.
+    UpdateParticleRendererBounds(*this);
 }
 
 void ParticleSystem::EndUpdateAll()

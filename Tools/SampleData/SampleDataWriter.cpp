@@ -26,6 +26,8 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -488,6 +490,47 @@ namespace SampleData
             speaker->AttachComponentSilently(*source);
         }
 
+        // An orange particle system in world space, seeded, its particles born still at the emitter and living
+        // 100 s, so that every one of them draws the same camera-facing square of side 0.5.
+        bool AddSampleParticles(FileBuilder& file, const Options& options, std::string& error)
+        {
+            Shader* shader = MakeShader(file, options, "Particles-AlphaBlended.shader", 0, error);
+            if (shader == nullptr)
+                return false;
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("SampleParticles");
+            material->SetShader(shader);
+            Nerra::GameObject* holder = file.MakeGameObject(kSampleParticlesObject, nullptr);
+            holder->GetTransformPtr()->SetPosition(kSampleParticlesPosition);
+            auto* system = static_cast<ParticleSystem*>(file.Make(ClassID::ParticleSystem));
+            ParticleSystemMainSettings& settings = system->GetMainSettings();
+            settings.randomSeed = kSampleParticlesSeed;
+            settings.moveWithTransform = false;
+            InitialModule& initial = system->GetInitialModule();
+            for (MinMaxCurve* curve : { &initial.startLifetime, &initial.startSpeed, &initial.startSize, &initial.startRotation })
+                curve->minMaxState = kMMCScalar;
+            initial.startLifetime.scalar = 100.0f;
+            initial.startSpeed.scalar = 0.0f;
+            initial.startSize.scalar = kSampleParticlesSize;
+            initial.startRotation.scalar = 0.0f;
+            for (MinMaxCurve* curve : { &initial.startLifetime, &initial.startSpeed, &initial.startSize, &initial.startRotation })
+                curve->BuildPolynomials();
+            initial.startColor.minMaxState = kMMGColor;
+            initial.startColor.maxColor = kSampleParticlesColor;
+            initial.gravityModifier = 0.0f;
+            system->GetShapeModule().SetEnabled(false);
+            system->GetEmissionModule().rate.minMaxState = kMMCScalar;
+            system->GetEmissionModule().rate.scalar = 10.0f;
+            system->GetEmissionModule().rate.BuildPolynomials();
+            holder->AttachComponentSilently(*system);
+            auto* renderer = static_cast<ParticleSystemRenderer*>(file.Make(ClassID::ParticleSystemRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
+            holder->AttachComponentSilently(*renderer);
+            AddScript(file, *holder, kSampleParticleShotScriptClass, "Assembly-CSharp.dll");
+            return true;
+        }
+
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
             lit = MakeShader(file, options, "Lit.shader", 0, error);
@@ -582,6 +625,9 @@ namespace SampleData
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
             AddSampleSound(file, *eye);
+
+            if (!AddSampleParticles(file, options, error))
+                return false;
 
             // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())

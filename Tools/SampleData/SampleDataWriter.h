@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+
 class BinaryWriteTransfer;
 class Object;
 class PersistentManager;
@@ -187,6 +190,16 @@ namespace SampleData
     constexpr float kSampleToneVolume = 0.6f;
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
+    // The lit corner's particle system, right of and above the cube, and its script, which takes the
+    // screenshot "particles.png" into the documents folder in its 30th frame.
+    constexpr const char* kSampleParticlesObject = "Sparks";
+    inline const Vector3f kSampleParticlesPosition(21.5f, 4.0f, 8.0f);
+    constexpr float kSampleParticlesSize = 0.5f;
+    inline const ColorRGBA32 kSampleParticlesColor(255, 128, 0, 255);
+    constexpr uint32_t kSampleParticlesSeed = 1234;
+    constexpr const char* kSampleParticleShotScriptClass = "SampleParticleShot";
+    constexpr const char* kSampleParticleShotFile = "particles.png";
+    constexpr int kSampleParticleShotFrame = 30;
 
     // Level 0's start-up object: its script makes it the game's root object, kept across level loads, with
     // the main-thread queue's drain and the game speed.

@@ -17,7 +17,7 @@
 
 namespace
 {
-    // The systems ask for a renderer this program cannot make; the console stays quiet meanwhile.
+    // The console stays quiet while the systems are made.
     int Silent(int, const char*, va_list) { return 0; }
 
     using NerraBench::Seconds;

@@ -48,6 +48,7 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
@@ -319,6 +320,8 @@ namespace
         // Particle systems
         { ClassID::ParticleSystem, &ProduceObjectOfClass<ParticleSystem>, int(sizeof(ParticleSystem)),
             &ParticleSystem::InitializeClass, nullptr, &ParticleSystem::CleanupClass },
+        { ClassID::ParticleSystemRenderer, &ProduceObjectOfClass<ParticleSystemRenderer>, int(sizeof(ParticleSystemRenderer)),
+            &ParticleSystemRenderer::InitializeClass, nullptr, &ParticleSystemRenderer::CleanupClass },
     };
 
     constinit const ClassCode* s_HostClassCode = nullptr;

@@ -271,9 +271,19 @@ TEST_P(DynamicBatchRendererTest, RenderersAreQueuedByKindAndALoneItemIsDrawnAtIt
         EXPECT_EQ(queue.GetQueuedCount(), c.queued ? 1u : 0u);
         queue.Flush();
         EXPECT_EQ(a.drawnAt, std::vector<float>{CellMatrix(1).m_Data[12]});
-        // Particles of a run are drawn one by one at their own matrices (sprite runs are the sprite
-        // renderer's own batches, tested with it).
-        if (c.kind == kRendererParticleSystem)
+        // A run of the particle kind goes to the particle renderer's batch, which draws particle renderers
+        // only: these stand-ins are not drawn (sprite and particle runs are tested with their renderers).
+        if (c.kind == kRendererParticleSystem && c.queued)
+        {
+            queue.Add(a, 0, channels, CellMatrix(2), 0);
+            queue.Add(b, 0, channels, CellMatrix(3), 0);
+            EXPECT_EQ(queue.GetQueuedCount(), 2u);
+            queue.Flush();
+            EXPECT_EQ(a.drawnAt.size(), 1u);
+            EXPECT_TRUE(b.drawnAt.empty());
+        }
+        // Mesh particles are never queued: each is drawn at once at its own matrix.
+        if (c.kind == kRendererParticleSystem && !c.queued)
         {
             queue.Add(a, 0, channels, CellMatrix(2), 0);
             queue.Add(b, 0, channels, CellMatrix(3), 0);

@@ -14,8 +14,8 @@
 
 namespace ParticleTest
 {
-    // A particle system added to gameObject with the given seed and awoken, its buffer empty; the renderer it
-    // asks for is refused.
+    // A particle system added to gameObject (with the renderer it adds for itself) with the given seed and
+    // awoken, its buffer empty.
     inline ParticleSystem& AddSystem(Nerra::GameObject& gameObject, uint32_t seed)
     {
         NerraTest::LogCapture log;

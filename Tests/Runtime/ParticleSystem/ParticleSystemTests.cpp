@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -692,15 +693,29 @@ TEST_F(ParticleSystemTest, PlayStopClearAndTheOperationsScriptsReach)
     EXPECT_FALSE(inactive.IsPlaying());
 }
 
-TEST_F(ParticleSystemTest, WithoutTheRendererClassTheSystemLogsAndStillWorks)
+TEST_F(ParticleSystemTest, ANewSystemAddsItsRendererWithTheDefaultSettingsAndOneEmptyMaterialSlot)
 {
     NerraTest::LogCapture log;
     ParticleSystem& system = NewSystem();
-    const std::vector<NerraTest::LogCapture::Message> messages = log.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].type, LogType_Log);
-    EXPECT_FALSE(messages[0].text.empty());
-    EXPECT_EQ(system.GetGameObject().GetComponentDerived(ClassID::ParticleSystemRenderer), nullptr);
+    EXPECT_TRUE(log.Messages().empty());
+    auto* renderer = static_cast<ParticleSystemRenderer*>(
+        system.GetGameObject().GetComponentDerived(ClassID::ParticleSystemRenderer));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetRendererType(), kRendererParticleSystem);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), 0);
+    const ParticleRendererSettings& settings = renderer->GetSettings();
+    EXPECT_EQ(settings.renderMode, 0);
+    EXPECT_EQ(settings.sortMode, 0);
+    EXPECT_EQ(settings.maxParticleSize, 0.5f);
+    EXPECT_EQ(settings.cameraVelocityScale, 0.0f);
+    EXPECT_EQ(settings.velocityScale, 0.0f);
+    EXPECT_EQ(settings.lengthScale, 2.0f);
+    EXPECT_EQ(settings.sortingFudge, 0.0f);
+    EXPECT_EQ(settings.normalDirection, 1.0f);
+    AABB box;
+    renderer->GetLocalAABB(box);
+    EXPECT_EQ(box.m_Extent, Vector3f(0, 0, 0));
     system.Play();
     EXPECT_TRUE(system.IsPlaying());
     EXPECT_GE(system.GetUpdateListIndex(), 0);

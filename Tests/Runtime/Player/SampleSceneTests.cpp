@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -126,6 +128,53 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
             << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
             << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
     }
+}
+
+// The sample particles: born still at (21.5, 4, 8) with size 0.5, so in view space at (1.5, 1, -8) with
+// corners 0.25 away; at depth 8 the view is 2 x 4.6188 units high and 640 / 1136 of that wide. Unlit and
+// unfogged, orange (255, 128, 0) becomes (255, 128, 51) under the overlay.
+TEST(SampleScene, TheParticleScriptsScreenshotShowsTheParticlesSquareWhereItIsProjected)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunWithOutput(std::string(NERRA_RUN_SAMPLE_SCRIPT) + " '" + NERRA_BUILD_DIR + "' '" +
+                                        folder.Join("bundle") + "' --frames 32");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Join("bundle/xdg/data")))
+    {
+        if (entry.path().filename() == SampleData::kSampleParticleShotFile)
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    const float halfHeight = 8.0f * std::tan(30.0f * 3.14159265f / 180.0f);
+    const float halfWidth = halfHeight * 640.0f / 1136.0f;
+    auto column = [&](float x) { return 320.0f + x / halfWidth * 320.0f; };
+    auto row = [&](float y) { return 1136.0f - (568.0f + y / halfHeight * 568.0f); };
+    const float left = column(1.25f), right = column(1.75f), top = row(1.25f), bottom = row(0.75f);
+    auto pixel = [&](float x, float y) { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; };
+    auto orange = [](const uint8_t* p) { return p[0] >= 252 && std::abs(p[1] - 128) <= 3 && std::abs(p[2] - 51) <= 3; };
+    struct Point
+    {
+        float x, y;
+    };
+    const float middleX = 0.5f * (left + right), middleY = 0.5f * (top + bottom);
+    for (const Point& at : { Point{ left + 2, top + 2 }, Point{ right - 2, top + 2 }, Point{ right - 2, bottom - 2 },
+             Point{ left + 2, bottom - 2 }, Point{ middleX, middleY } })
+    {
+        const uint8_t* p = pixel(at.x, at.y);
+        EXPECT_TRUE(orange(p)) << "inside at (" << at.x << ", " << at.y << "): " << int(p[0]) << " " << int(p[1]) << " "
+                               << int(p[2]);
+    }
+    for (const Point& at : { Point{ left - 3, middleY }, Point{ right + 3, middleY }, Point{ middleX, top - 3 },
+             Point{ middleX, bottom + 3 } })
+        EXPECT_FALSE(orange(pixel(at.x, at.y))) << "outside at (" << at.x << ", " << at.y << ")";
 }
 
 // The player's class list has no GUI element class, so the sample camera's layer finds nothing; a texture
