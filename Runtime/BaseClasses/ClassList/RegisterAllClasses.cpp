@@ -51,6 +51,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -225,6 +226,8 @@ namespace
             nullptr },
         { ClassID::CapsuleCollider, &ProduceObjectOfClass<CapsuleCollider>, int(sizeof(CapsuleCollider)), nullptr,
             nullptr, nullptr },
+        { ClassID::CharacterController, &ProduceObjectOfClass<CharacterController>, int(sizeof(CharacterController)),
+            &CharacterController::InitializeClass, nullptr, &CharacterController::CleanupClass },
         { ClassID::Rigidbody, &ProduceObjectOfClass<Rigidbody>, int(sizeof(Rigidbody)), &Rigidbody::InitializeClass,
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,
