@@ -277,7 +277,7 @@ namespace nxbullet
 
         bool CapsuleController::Accepts(const Actor& other, const ShapeCore& shape, NxU32 groups) const
         {
-            if (shape.IsTrigger())
+            if (shape.IsTrigger() || shape.IsSweptSegment())
                 return false;
             if (const CapsuleController* controller = m_Manager.ControllerOf(&other))
             {

@@ -385,3 +385,63 @@ namespace
         EXPECT_NE(manager->createController(scene, desc), nullptr);
     }
 }
+
+// Swept capsules (segments) on Bullet: they hold a body up like a ray and never collide as solids.
+namespace
+{
+    using BulletSweptSegmentTest = BulletControllerTest;
+
+    NxActor* BodyOnSegment(NxScene* scene, float x, float length, NxU32 capsuleFlags)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(0.25f, 0.25f, 0.25f);
+        NxCapsuleShapeDesc segment;
+        segment.radius = 1e-5f;
+        segment.height = length;
+        segment.flags = capsuleFlags;
+        // From the body's origin down: the axis turned to point down, the centre half a length below.
+        segment.localPose.M.fromQuat(NxQuat(1, 0, 0, -4.371139e-08f));
+        segment.localPose.t = NxVec3(0, -length / 2, 0);
+        NxBodyDesc body;
+        body.flags |= NX_BF_FROZEN_ROT_X | NX_BF_FROZEN_ROT_Y | NX_BF_FROZEN_ROT_Z;
+        body.mass = 1;
+        body.massSpaceInertia = NxVec3(1, 1, 1);
+        NxActorDesc actor;
+        actor.globalPose.t = NxVec3(x, 2, 0);
+        actor.body = &body;
+        actor.shapes.push_back(&box);
+        actor.shapes.push_back(&segment);
+        return scene->createActor(actor);
+    }
+}
+
+TEST_F(BulletSweptSegmentTest, ABodyStandsOnItsSegmentAndTheSegmentStopsNoOtherBody)
+{
+    NxActor* standing = BodyOnSegment(scene, 0, 1, NX_SWEPT_SHAPE);
+    ASSERT_NE(standing, nullptr);
+    for (int i = 0; i < 150; ++i)
+    {
+        scene->simulate(0.02f);
+        scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    }
+    EXPECT_NEAR(standing->getGlobalPosition().y, 1, 0.01f);
+    EXPECT_NEAR(standing->getLinearVelocity().y, 0, 0.05f);
+
+    // Another body's segment is not a solid either: a box dropped onto it passes.
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(0.1f, 0.1f, 0.1f);
+    NxBodyDesc body;
+    NxActorDesc falling;
+    falling.globalPose.t = NxVec3(0, 0.4f, 0);
+    falling.body = &body;
+    falling.shapes.push_back(&box);
+    NxActor* dropped = scene->createActor(falling);
+    ASSERT_NE(dropped, nullptr);
+    dropped->updateMassFromShapes(0, 1);
+    for (int i = 0; i < 20; ++i)
+    {
+        scene->simulate(0.02f);
+        scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    }
+    EXPECT_NEAR(dropped->getGlobalPosition().y, 0.1f, 0.03f) << "it lands on the floor, through the segment";
+}
