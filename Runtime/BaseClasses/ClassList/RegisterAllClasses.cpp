@@ -54,6 +54,7 @@
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -228,6 +229,8 @@ namespace
             nullptr, nullptr },
         { ClassID::CharacterController, &ProduceObjectOfClass<CharacterController>, int(sizeof(CharacterController)),
             &CharacterController::InitializeClass, nullptr, &CharacterController::CleanupClass },
+        { ClassID::RaycastCollider, &ProduceObjectOfClass<RaycastCollider>, int(sizeof(RaycastCollider)),
+            &RaycastCollider::InitializeClass, nullptr, &RaycastCollider::CleanupClass },
         { ClassID::Rigidbody, &ProduceObjectOfClass<Rigidbody>, int(sizeof(Rigidbody)), &Rigidbody::InitializeClass,
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,
