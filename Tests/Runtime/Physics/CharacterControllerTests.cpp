@@ -476,6 +476,26 @@ TEST_P(FakeControllerTest, RootMotionFallsByGravityWeightedAndTurnsTheTransform)
     time->SetCaptureFramerate(0);
 }
 
+TEST_P(FakeControllerTest, ValuesTheKitRefusesLeaveNoControllerWithAnErrorAndMovesDoNothing)
+{
+    CharacterController* controller = Character("Damaged", Vector3f(0, 0, 0), false);
+    controller->SetSkinWidth(-1);
+    LogCapture log;
+    controller->GetGameObject().Activate();
+    EXPECT_EQ(controller->GetController(), nullptr);
+    EXPECT_EQ(controller->GetShape(), nullptr);
+    EXPECT_TRUE(log.HasError("Could not create the character controller."));
+    EXPECT_EQ(controller->Move(Vector3f(1, 0, 0)), 0u);
+    ExpectVec(NerraTest::TransformOf(controller->GetGameObject()).GetPosition(), Vector3f(0, 0, 0));
+    AnimatorRootMotion motion = { Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), 1, false };
+    EXPECT_TRUE(controller->ApplyBuiltinAnimatorMove(motion)) << "enabled, it takes the motion even without a kit controller";
+
+    // Repaired, a new load makes it.
+    controller->SetSkinWidth(0.08f);
+    controller->AwakeAfterLoad(0);
+    EXPECT_NE(controller->GetController(), nullptr);
+}
+
 TEST_P(FakeControllerTest, ContextDefaultsFitTheRenderersBoundsOrFallBack)
 {
     CharacterController* controller = Character("Fitted", Vector3f(0, 0, 0));
