@@ -361,7 +361,10 @@ namespace nxbullet
             else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(shapeDesc))
                 core->dims = NxVec3(sphere->radius, 0, 0);
             else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(shapeDesc))
+            {
                 core->dims = NxVec3(capsule->radius, capsule->height, 0);
+                core->capsuleFlags = capsule->flags;
+            }
             core->SetSkeleton(static_cast<CCDSkeleton*>(shapeDesc->ccdSkeleton));
             core->MakeBulletShape();
             m_Shapes.push_back(core);
@@ -425,6 +428,8 @@ namespace nxbullet
 
     ShapeCore* Actor::ShapeAtChild(int index) const
     {
+        if (index < 0)
+            return nullptr;
         for (ShapeCore* core : m_Shapes)
             if (core->childIndex == index)
                 return core;
@@ -599,7 +604,10 @@ namespace nxbullet
         else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(&desc))
             core->dims = NxVec3(sphere->radius, 0, 0);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&desc))
+        {
             core->dims = NxVec3(capsule->radius, capsule->height, 0);
+            core->capsuleFlags = capsule->flags;
+        }
         core->SetSkeleton(static_cast<CCDSkeleton*>(desc.ccdSkeleton));
         core->MakeBulletShape();
         m_Shapes.push_back(core);
@@ -1077,10 +1085,81 @@ namespace nxbullet
         m_Scene.World().updateSingleAabb(m_Body.get());
     }
 
+    namespace
+    {
+        // The closest solid shape along a swept segment: not its own actor, not a trigger, not another segment, in a
+        // group the segment collides with.
+        struct SegmentRay : btCollisionWorld::ClosestRayResultCallback
+        {
+            SegmentRay(const ShapeCore& segment, const btVector3& from, const btVector3& to)
+                : btCollisionWorld::ClosestRayResultCallback(from, to), segment(segment)
+            {
+            }
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                return static_cast<const btCollisionObject*>(proxy->m_clientObject) != segment.actor->Body();
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+            {
+                const Actor* other = static_cast<const Actor*>(result.m_collisionObject->getUserPointer());
+                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+                const ShapeCore* core = other ? other->ShapeAtChild(child) : nullptr;
+                if (core == nullptr || core->IsTrigger() || core->IsSweptSegment() ||
+                    !other->GetScene().GroupsCollide(segment.group, core->group) ||
+                    result.m_hitFraction > m_closestHitFraction)
+                    return m_closestHitFraction;
+                return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+            }
+            const ShapeCore& segment;
+        };
+    }
+
+    void Actor::ResolveSweptSegments()
+    {
+        if (!m_Dynamic || IsKinematic())
+            return;
+        for (const ShapeCore* core : m_Shapes)
+        {
+            if (!core->IsSweptSegment())
+                continue;
+            const btTransform pose = core->WorldTransform();
+            const btScalar half = core->dims.y * 0.5f;
+            const btVector3 from = pose * btVector3(0, -half, 0), to = pose * btVector3(0, half, 0);
+            SegmentRay ray(*core, from, to);
+            m_Scene.World().rayTest(from, to, ray);
+            if (!ray.hasHit() || ray.m_hitNormalWorld.fuzzyZero())
+                continue;
+            const btVector3 normal = ray.m_hitNormalWorld.normalized();
+            const btVector3 along = to - from;
+            // How deep the segment's end lies below the surface, measured along the surface's normal.
+            const btScalar depth = -(along * (1 - ray.m_closestHitFraction)).dot(normal);
+            if (!(depth > 0))
+                continue;
+            btTransform moved = m_Body->getWorldTransform();
+            moved.setOrigin(moved.getOrigin() + normal * depth);
+            m_Body->setWorldTransform(moved);
+            m_Body->setInterpolationWorldTransform(moved);
+            // The speed into the surface at the contact goes, as a plastic contact.
+            const btVector3 contact = ray.m_hitPointWorld + normal * depth;
+            const btVector3 arm = contact - moved.getOrigin();
+            const btScalar into = m_Body->getVelocityInLocalPoint(arm).dot(normal);
+            if (into < 0)
+            {
+                const btVector3 turn = arm.cross(normal);
+                const btScalar response =
+                    m_Body->getInvMass() + turn.dot(m_Body->getInvInertiaTensorWorld() * turn);
+                if (response > 0)
+                    m_Body->applyImpulse(normal * (-into / response), arm);
+            }
+            m_Scene.World().updateSingleAabb(m_Body.get());
+        }
+    }
+
     void Actor::AfterSubstep()
     {
         if (!m_Dynamic || IsKinematic())
             return;
+        ResolveSweptSegments();
         const NxReal cap = m_MaxAngularVelocity >= 0 ? m_MaxAngularVelocity : m_Scene.Parameter(NX_MAX_ANGULAR_VELOCITY);
         const btVector3 w = m_Body->getAngularVelocity();
         const btScalar length = w.length();

@@ -99,6 +99,7 @@ namespace nxbullet
         NxReal mass = -1;
         NxReal skinWidth = -1;
         NxVec3 dims;  // box: half extents; sphere: radius in x; capsule: radius in x, height in y
+        NxU32 capsuleFlags = 0;
         btCollisionShape* bulletShape = nullptr;
         int childIndex = -1;
         CCDSkeleton* skeleton = nullptr;
@@ -106,6 +107,11 @@ namespace nxbullet
         void SetSkeleton(CCDSkeleton* newSkeleton);
 
         bool IsTrigger() const { return (flags & NX_TRIGGER_ENABLE) != 0; }
+        // A solid segment that holds its actor up by a ray (NX_SWEPT_SHAPE) instead of by contacts.
+        bool IsSweptSegment() const
+        {
+            return type == NX_SHAPE_CAPSULE && (capsuleFlags & NX_SWEPT_SHAPE) != 0 && !IsTrigger();
+        }
         void MakeBulletShape();
         NxReal Volume() const;
         btTransform WorldTransform() const;
@@ -221,6 +227,8 @@ namespace nxbullet
         NxReal SweptRadius() const;
         void SweepFrom(const btVector3& start);
         void AfterSubstep();
+        // Pushes the actor out of what its swept segments reach into.
+        void ResolveSweptSegments();
         void AfterSimulate();
         void ApplyGravity(const btVector3& gravity);
         void ApplySettings();

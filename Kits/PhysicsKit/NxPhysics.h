@@ -234,6 +234,14 @@ struct NxSphereShapeDesc : NxShapeDesc
     bool isValid() const override;
 };
 
+// Capsule flags: a swept shape is a segment along the capsule's axis that holds its actor up like a ray: it
+// touches nothing as a solid; each step a ray from its local -y end to its +y end finds what the segment
+// reaches into, and a dynamic actor is pushed out along that surface's normal and loses its speed into it.
+enum NxCapsuleShapeFlag
+{
+    NX_SWEPT_SHAPE = 1,
+};
+
 // A capsule along its local y axis; height is the distance between the centres of its end spheres.
 struct NxCapsuleShapeDesc : NxShapeDesc
 {

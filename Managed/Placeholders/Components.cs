@@ -10,4 +10,5 @@ namespace NerraEngine
     public class Joint : Component { }
     public sealed class HingeJoint : Joint { }
     public class ParticleEmitter : Component { }
+    public sealed class CharacterController : Collider { }
 }

@@ -52,6 +52,50 @@ namespace NerraEngine
         }
     }
 
+    // What "OnControllerColliderHit" hands a script: the controller that moved, the collider it touched, the
+    // contact, and the direction and length of the motion that touched it. The engine fills the fields in this
+    // order.
+    public class ControllerColliderHit
+    {
+        private CharacterController m_Controller;
+        private Collider m_Collider;
+        private Vector3 m_Point;
+        private Vector3 m_Normal;
+        private Vector3 m_MoveDirection;
+        private float m_MoveLength;
+        private int m_Reserved;
+
+        public CharacterController controller
+        {
+            get { return m_Controller; }
+        }
+
+        public Collider collider
+        {
+            get { return m_Collider; }
+        }
+
+        public Vector3 point
+        {
+            get { return m_Point; }
+        }
+
+        public Vector3 normal
+        {
+            get { return m_Normal; }
+        }
+
+        public Vector3 moveDirection
+        {
+            get { return m_MoveDirection; }
+        }
+
+        public float moveLength
+        {
+            get { return m_MoveLength; }
+        }
+    }
+
     // What a 3D collision message hands a script: the other side's body and collider, the other side's velocity
     // less the receiver's, and the contact points. The engine fills the fields in this order.
     public class Collision

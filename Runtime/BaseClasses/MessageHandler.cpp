@@ -157,8 +157,11 @@ void MessageHandlerTable::BuildMessageTables()
     }
     if (classCount == 0)
         classCount = 1;
-    if (m_StartupEntries.size() < size_t(classCount))
-        m_StartupEntries.resize(size_t(classCount));
+    // The registrations stay as they were made, so a later build (after more registrations) starts from all
+    // of them; inheritance fills a copy.
+    std::vector<ClassEntry> entries = m_StartupEntries;
+    if (entries.size() < size_t(classCount))
+        entries.resize(size_t(classCount));
 
     // Inheritance: the nearest base with a handler wins.
     for (int i = 0; i < classCount; ++i)
@@ -166,7 +169,7 @@ void MessageHandlerTable::BuildMessageTables()
         const ClassRecord* record = Object::FindClassRecord(i);
         if (record == nullptr)
             continue;
-        ClassEntry& entry = m_StartupEntries[size_t(i)];
+        ClassEntry& entry = entries[size_t(i)];
         for (const ClassRecord* base = record->base; base != nullptr && base->classID != 0; base = base->base)
         {
             if (size_t(base->classID) >= m_StartupEntries.size())
@@ -193,7 +196,7 @@ void MessageHandlerTable::BuildMessageTables()
         }
     }
 
-    m_Classes.assign(m_StartupEntries.begin(), m_StartupEntries.begin() + classCount);
+    m_Classes.assign(entries.begin(), entries.begin() + classCount);
     m_ClassCount = classCount;
     m_MessageCount = int(m_NameToID.size());
 
@@ -221,9 +224,6 @@ void MessageHandlerTable::BuildMessageTables()
             m_SupportBits[bit >> 5] |= 1u << (bit & 31);
         }
     }
-
-    m_StartupEntries.clear();
-    m_StartupEntries.shrink_to_fit();
 }
 
 void MessageHandlerTable::HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const

@@ -73,7 +73,7 @@ private:
 
     std::vector<uint32_t> m_SupportBits;
     std::vector<ClassEntry> m_Classes;         // the built tables, by class id
-    std::vector<ClassEntry> m_StartupEntries;  // filled by registration until the tables are built
+    std::vector<ClassEntry> m_StartupEntries;  // the registrations, by class id, without inheritance
     int m_ClassCount = 0;
     int m_MessageCount = 0;
     std::vector<MessageIdentifier> m_Messages; // by message id

@@ -2,6 +2,7 @@
 // The physics kit's entry points as the engine calls them: the kit's own by default; tests put a
 // recording kit in their place.
 
+#include "Kits/PhysicsKit/NxController.h"
 #include "Kits/PhysicsKit/NxPhysics.h"
 
 struct PhysicsKitFactory
@@ -10,6 +11,9 @@ struct PhysicsKitFactory
         const NxPhysicsSDKDesc& desc, NxSDKCreateError* errorCode);
     bool (*initCooking)(NxUserAllocator* allocator, NxUserOutputStream* outputStream);
     void (*closeCooking)();
+    // The character-controller library.
+    NxControllerManager* (*createControllerManager)(NxUserAllocator* allocator);
+    void (*releaseControllerManager)(NxControllerManager* manager);
 };
 
 const PhysicsKitFactory& GetPhysicsKitFactory();

@@ -14,6 +14,7 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics/ControllerManagerHolder.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/NovodexAllocator.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -32,11 +33,6 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(PhysicsManager, "PhysicsManager")
 
 namespace
 {
-    // The character controllers' manager; its issue gives it content.
-    struct CharacterControllerManager
-    {
-    };
-
     // What one cloth job steps: its scene by the smoothed frame time s, with gravity scaled by k.
     struct ClothJob
     {
@@ -54,7 +50,7 @@ namespace
         NxScene* inactiveScene = nullptr;
         std::vector<NxScene*> clothScenes;
         PhysicsReports* reports = nullptr;
-        CharacterControllerManager* controllers = nullptr;
+        ControllerManagerHolder* controllers = nullptr;
         PhysicsModule* module = nullptr;
         PhysXRaycast* raycast = nullptr;
         // The cloth stage of the frame: one job entry per slot, the group, the skinning started for it.
@@ -282,7 +278,7 @@ void InitializePhysics()
         ErrorString("Couldn't load physics ");
     s_Physics.sdk->setParameter(NX_IMPROVED_SPRING_SOLVER, 0);
     CreatePhysicsScene();
-    s_Physics.controllers = NewPhysicsObject<CharacterControllerManager>();
+    s_Physics.controllers = NewPhysicsObject<ControllerManagerHolder>();
 
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.physicsPreStep = &PhysicsManager::ResetInterpolatedPoses;
@@ -319,6 +315,11 @@ void CleanupPhysics()
     s_Physics.sdk->release();
     foundation.release();
     s_Physics.sdk = nullptr;
+}
+
+NxControllerManager* GetControllerManager()
+{
+    return s_Physics.controllers != nullptr ? s_Physics.controllers->GetManager() : nullptr;
 }
 
 // ---- PhysicsManager ------------------------------------------------------------------------------------

@@ -54,6 +54,11 @@ public:
     ListElement& GetInterpolationList() { return m_InterpolationList; }
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // The layers that a layer collides with (bit n: layer n); a row the matrix lacks collides with all.
+    uint32_t GetLayerCollisionMask(uint32_t layer) const
+    {
+        return layer < m_LayerCollisionMatrix.size() ? m_LayerCollisionMatrix[layer] : 0xFFFFFFFFu;
+    }
     const PPtr<PhysicMaterial>& GetDefaultMaterialReference() const { return m_DefaultMaterial; }
     void SetDefaultMaterialReference(const PPtr<PhysicMaterial>& material) { m_DefaultMaterial = material; }
     // The resolved default material of the last SetupDefaultMaterial.

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -216,9 +217,37 @@ namespace
         return collision;
     }
 
+    // The managed hit of one shape a character controller's move touched, its fields filled in their order.
+    MonoObject* CreateControllerColliderHit(CharacterController& controller, const ControllerHit& hit)
+    {
+        MonoClass* hitClass = GetMonoManager().GetCommonClasses().controllerColliderHit;
+        if (hitClass == nullptr)
+            return nullptr;
+        MonoObject* managed = mono_object_new(mono_domain_get(), hitClass);
+        MonoObject* controllerObject = GetOrCreateManagedWrapper(&controller);
+        MonoObject* colliderObject = GetOrCreateManagedWrapper(hit.collider);
+        int32_t reserved = 0;
+        const struct
+        {
+            const char* name;
+            void* value;
+        } fields[] = { { "m_Controller", controllerObject }, { "m_Collider", colliderObject },
+            { "m_Point", const_cast<Vector3f*>(&hit.point) }, { "m_Normal", const_cast<Vector3f*>(&hit.normal) },
+            { "m_MoveDirection", const_cast<Vector3f*>(&hit.moveDirection) },
+            { "m_MoveLength", const_cast<float*>(&hit.moveLength) }, { "m_Reserved", &reserved } };
+        for (const auto& field : fields)
+            if (MonoClassField* f = mono_class_get_field_from_name(hitClass, field.name))
+                mono_field_set_value(managed, f, field.value);
+        return managed;
+    }
+
     struct CollisionFactoryInstaller
     {
-        CollisionFactoryInstaller() { SetManagedCollisionFactory(&CreateCollision); }
+        CollisionFactoryInstaller()
+        {
+            SetManagedCollisionFactory(&CreateCollision);
+            SetManagedControllerHitFactory(&CreateControllerColliderHit);
+        }
     };
     const CollisionFactoryInstaller s_CollisionFactoryInstaller;
 

@@ -43,7 +43,7 @@ namespace NerraTest
 
     // A component reporting the id of a listed class whose code is not built (Tree). It takes
     // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
-    // "OnDidModifyMeshBounds", "OnPostRender" and the three
+    // "OnDidModifyMeshBounds", "OnPostRender", "OnControllerColliderHit" and the three
     // master-server events; with
     // removeSelfOnMessage set, it detaches itself when it receives "OnDidModifyMesh".
     class RecordingComponent : public Nerra::Component
@@ -129,6 +129,9 @@ namespace NerraTest
         // A body's write-back sends it with the linear velocity to objects whose mask has bit 0x20.
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidVelocityChange,
             &RecordingComponent::OnMessage, Messages::kOnDidVelocityChange.parameterClassID);
+        // A character controller's move sends it for each shape it touched.
+        RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnControllerColliderHit,
+            &RecordingComponent::OnMessage, Messages::kOnControllerColliderHit.parameterClassID);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
                  &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
             RegisterMessageHandler(RecordingComponent::kClassID, *message, &RecordingComponent::OnMessage,

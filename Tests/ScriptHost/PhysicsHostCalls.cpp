@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/RigidbodyState.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
@@ -73,8 +74,27 @@ namespace
         return native->GetKitJoint() != nullptr ? 1 : 0;
     }
 
+    // A character controller's move; scripts have no call of their own for it. -1 for no controller.
+    int Physics_MoveController(MonoObject* controller, const Vector3f* motion)
+    {
+        CharacterController* native = ManagedWrapperTo<CharacterController>(controller);
+        return native != nullptr ? int(native->Move(*motion)) : -1;
+    }
+
+    // The controller's size, so that a test need not depend on its fit to the renderers.
+    void Physics_SizeController(MonoObject* controller, float radius, float height)
+    {
+        if (CharacterController* native = ManagedWrapperTo<CharacterController>(controller))
+        {
+            native->SetRadius(radius);
+            native->SetHeight(height);
+        }
+    }
+
     const InternalCallEntry kCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SetJointBreakForce", Physics_SetJointBreakForce),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::MoveController", Physics_MoveController),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SizeController", Physics_SizeController),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRigidbodyState", Physics_GetRigidbodyState),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRigidbodyFlags", Physics_GetRigidbodyFlags),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SetRaycastsHitTriggers", Physics_SetRaycastsHitTriggers),

@@ -52,8 +52,10 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -229,6 +231,10 @@ namespace
             nullptr },
         { ClassID::CapsuleCollider, &ProduceObjectOfClass<CapsuleCollider>, int(sizeof(CapsuleCollider)), nullptr,
             nullptr, nullptr },
+        { ClassID::CharacterController, &ProduceObjectOfClass<CharacterController>, int(sizeof(CharacterController)),
+            &CharacterController::InitializeClass, nullptr, &CharacterController::CleanupClass },
+        { ClassID::RaycastCollider, &ProduceObjectOfClass<RaycastCollider>, int(sizeof(RaycastCollider)),
+            &RaycastCollider::InitializeClass, nullptr, &RaycastCollider::CleanupClass },
         { ClassID::Rigidbody, &ProduceObjectOfClass<Rigidbody>, int(sizeof(Rigidbody)), &Rigidbody::InitializeClass,
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,

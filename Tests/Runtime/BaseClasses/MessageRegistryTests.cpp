@@ -70,6 +70,27 @@ TEST_F(MessageRegistryTest, HandlersAreInheritedFromTheNearestBaseAndGenericOnes
     EXPECT_TRUE(table.WillHandleMessage(nullptr, ClassID::Camera, layers));
 }
 
+TEST_F(MessageRegistryTest, ABuildAfterMoreRegistrationsKeepsTheEarlierOnesAndInheritsAnew)
+{
+    MessageHandlerTable table;
+    table.NumberMessages(GetMessageIdentifiers());
+    table.RegisterMessageHandler(ClassID::Component, Messages::kOnLayersChanged, &HandlerOne, 0);
+    table.BuildMessageTables();
+    table.RegisterMessageHandler(ClassID::Behaviour, Messages::kOnLayersChanged, &HandlerTwo, 0);
+    table.RegisterMessageHandler(ClassID::Camera, Messages::kOnTransformChanged, &HandlerOne,
+        MessageIdentifier::kIntParameter);
+    table.BuildMessageTables();
+
+    const int layers = Messages::kOnLayersChanged.messageID;
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Transform, layers)) << "the first build's registration";
+    EXPECT_TRUE(table.HasMessageCallback(ClassID::Camera, Messages::kOnTransformChanged.messageID));
+    MessageData data;
+    table.HandleMessage(nullptr, ClassID::Transform, layers, data);
+    table.HandleMessage(nullptr, ClassID::Camera, layers, data);
+    EXPECT_EQ(s_Calls, (std::vector<std::pair<int, int>>{ { 1, layers }, { 2, layers } }))
+        << "the nearer base registered later wins for its heirs";
+}
+
 TEST_F(MessageRegistryTest, AParameterMismatchIsReportedForTheClassAndItsHeirsAndNeverCalled)
 {
     MessageHandlerTable table;

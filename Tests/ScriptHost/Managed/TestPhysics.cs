@@ -25,6 +25,13 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SetJointBreakForce(Joint joint, float force, float bodyMass);
 
+        // The controller's move: its collision flags, -1 without a controller.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int MoveController(CharacterController controller, ref Vector3 motion);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SizeController(CharacterController controller, float radius, float height);
+
         // The record's normal, and its distance as the answer.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float HitNormalAndDistance(ref RaycastHit hit, out Vector3 normal);

@@ -1,5 +1,7 @@
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
 
+#include "Tests/Kits/PhysicsKit/Fake/RecordingControllers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -75,7 +77,8 @@ namespace NerraTest
         startingParameters = { { NX_SKIN_WIDTH, 0.0025f }, { NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.0225f },
             { NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0.0196f }, { NX_BOUNCE_THRESHOLD, -2 }, { NX_MAX_ANGULAR_VELOCITY, 7 },
             { NX_CONTINUOUS_CD, 0 }, { NX_CCD_EPSILON, 0.01f }, { NX_IMPROVED_SPRING_SOLVER, 1 } };
-        const PhysicsKitFactory mine = { &CreateSDK, &InitCooking, &CloseCooking };
+        const PhysicsKitFactory mine = { &CreateSDK, &InitCooking, &CloseCooking, &CreateFakeControllerManager,
+            &ReleaseFakeControllerManager };
         m_Previous = SetPhysicsKitFactory(&mine);
     }
 

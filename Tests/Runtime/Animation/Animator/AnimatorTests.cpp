@@ -16,6 +16,10 @@
 #include "Runtime/Geometry/Kernels/MatrixKernels.h"
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Tests/Common/TestSupport.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializationRenames.h"
@@ -24,6 +28,7 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Animation/Animator/AnimatorRig.h"
 #include "Tests/Runtime/Animation/SampleControllerClip.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
@@ -523,4 +528,78 @@ TEST(AnimatorTest, RootMotionGoesToTheScriptTheRootCurveOrTheTransformByItsCondi
         EXPECT_EQ(avatarX.t.w, 0.0f);
         gameObject.Deactivate();
     }
+}
+
+namespace
+{
+    // The physics kit for the length of a test, with its settings.
+    struct PhysicsForTest
+    {
+        PhysicsForTest()
+        {
+            if (GetPhysicsSDK() == nullptr)
+                InitializePhysics();
+            settings = std::make_unique<NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>>();
+            (*settings)->Reset();
+            (*settings)->AwakeAfterLoad(0);
+        }
+        ~PhysicsForTest()
+        {
+            settings.reset();
+            CleanupPhysics();
+        }
+        std::unique_ptr<NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>> settings;
+    };
+}
+
+// With a character controller on the walker, the controller takes the root motion with gravity and stops at
+// a wall; the Animator leaves the transform to it.
+TEST(AnimatorTest, ACharacterControllerTakesTheRootMotionWithGravityAndStopsAtAWall)
+{
+    NerraTest::EnsureGameObjectModel();
+    PhysicsForTest physics;
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetCaptureFramerate(50);
+    time->ResetTime();
+    time->Update();
+    time->Update();
+    ASSERT_NEAR(time->GetDeltaTime(), 0.02f, 1e-6f);
+    Nerra::GameObject* wall = NerraTest::NewGameObject("Wall");
+    NerraTest::TransformOf(*wall).SetPosition(Vector3f(0, 0, 1.1f));
+    NerraTest::TransformOf(*wall).SetLocalScale(Vector3f(4, 4, 1));
+    AddComponentUnchecked(*wall, ClassID::BoxCollider, nullptr, nullptr);
+    {
+        AnimatorRig rig;
+        NerraTest::ObjectPtr<AnimatorController> walker = NerraTest::MakeObject<AnimatorController>();
+        ASSERT_TRUE(SampleAnimators::FillWalkController(*walker));
+        NerraTest::ObjectPtr<AnimationClip> walk = NerraTest::MakeObject<AnimationClip>();
+        ASSERT_TRUE(BuildRootAndWalkClip(*walk));
+        walker->GetAnimationClips()[0] = walk.get();
+        walker->GetAnimationClips()[1] = walk.get();
+        walker->AwakeAfterLoad(0);
+        Animator* animator = rig.MakeCharacter("Walker", 0, false);
+        animator->SetController(walker.get());
+        animator->SetApplyRootMotion(true);
+        Nerra::GameObject& gameObject = animator->GetGameObject();
+        auto* controller = static_cast<CharacterController*>(
+            AddComponentUnchecked(gameObject, ClassID::CharacterController, nullptr, nullptr));
+        controller->SetRadius(0.3f);
+        controller->SetHeight(2);
+        gameObject.Activate();
+        ASSERT_TRUE(animator->IsInitialized());
+        ASSERT_NE(controller->GetController(), nullptr);
+
+        Frame(*animator, 0.5f);
+        // Half a unit forward without the wall; its face at z 0.6 stops the capsule its radius and skin short.
+        const Vector3f position = gameObject.GetTransformPtr()->GetPosition();
+        EXPECT_NEAR(position.z, 0.6f - 0.3f - 0.08f, 0.01f);
+        EXPECT_NEAR(position.x, 0, 1e-4f);
+        EXPECT_NEAR(controller->GetVerticalSpeed(), -9.81f * 0.02f, 1e-5f) << "one frame of gravity";
+        EXPECT_LE(position.y, 0.0f);
+        EXPECT_GE(position.y, -0.02f * 9.81f * 0.02f - 1e-5f);
+        const NxExtendedVec3& kit = controller->GetController()->getPosition();
+        EXPECT_NEAR(float(kit.z), position.z, 1e-5f) << "the transform is where the controller ended";
+    }
+    NerraTest::DeleteHierarchy(wall);
+    time->SetCaptureFramerate(0);
 }
