@@ -2,7 +2,8 @@
 
 namespace
 {
-    const PhysicsKitFactory kKitFactory = { &NxCreatePhysicsSDK, &NxInitCooking, &NxCloseCooking };
+    const PhysicsKitFactory kKitFactory = { &NxCreatePhysicsSDK, &NxInitCooking, &NxCloseCooking,
+        &NxCookConvexMesh, &NxCookTriangleMesh };
     PhysicsKitFactory gFactory = kKitFactory;
 }
 

@@ -10,6 +10,8 @@ struct PhysicsKitFactory
         const NxPhysicsSDKDesc& desc, NxSDKCreateError* errorCode);
     bool (*initCooking)(NxUserAllocator* allocator, NxUserOutputStream* outputStream);
     void (*closeCooking)();
+    bool (*cookConvexMesh)(const NxConvexMeshDesc& desc, NxStream& stream);
+    bool (*cookTriangleMesh)(const NxTriangleMeshDesc& desc, NxStream& stream);
 };
 
 const PhysicsKitFactory& GetPhysicsKitFactory();

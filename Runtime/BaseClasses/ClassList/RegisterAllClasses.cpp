@@ -57,6 +57,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -229,6 +230,9 @@ namespace
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,
             nullptr },
+        // Mesh colliders: a user of its mesh, told when the mesh goes.
+        { ClassID::MeshCollider, &ProduceObjectOfClass<MeshCollider>, int(sizeof(MeshCollider)),
+            &MeshCollider::InitializeClass, nullptr, &MeshCollider::CleanupClass },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

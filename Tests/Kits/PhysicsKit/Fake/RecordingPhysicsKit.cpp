@@ -42,6 +42,8 @@ namespace NerraTest
                " restitutionCombine=" + std::to_string(int(d.restitutionCombineMode));
     }
 
+    std::string DescribeMeshShape(const NxShapeDesc& d);
+
     static std::string Describe(const NxShapeDesc& d)
     {
         std::string text = "type=" + std::to_string(int(d.type)) + " flags=" + Hex(d.shapeFlags) +
@@ -54,6 +56,8 @@ namespace NerraTest
             text += " radius=" + FormatReal(sphere->radius);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&d))
             text += " radius=" + FormatReal(capsule->radius) + " height=" + FormatReal(capsule->height);
+        else
+            text += DescribeMeshShape(d);
         return text;
     }
 
@@ -75,7 +79,7 @@ namespace NerraTest
         startingParameters = { { NX_SKIN_WIDTH, 0.0025f }, { NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.0225f },
             { NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0.0196f }, { NX_BOUNCE_THRESHOLD, -2 }, { NX_MAX_ANGULAR_VELOCITY, 7 },
             { NX_CONTINUOUS_CD, 0 }, { NX_CCD_EPSILON, 0.01f }, { NX_IMPROVED_SPRING_SOLVER, 1 } };
-        const PhysicsKitFactory mine = { &CreateSDK, &InitCooking, &CloseCooking };
+        const PhysicsKitFactory mine = { &CreateSDK, &InitCooking, &CloseCooking, &CookConvexMesh, &CookTriangleMesh };
         m_Previous = SetPhysicsKitFactory(&mine);
     }
 
@@ -148,6 +152,8 @@ namespace NerraTest
     }
 
     void RecordingPhysicsKit::CloseCooking() { gKit->calls.push_back("NxCloseCooking"); }
+
+    RecordingPhysicsKit* RecordingPhysicsKit::Active() { return gKit; }
 
     void FakeFoundation::release()
     {
@@ -587,6 +593,8 @@ namespace NerraTest
 
     std::unique_ptr<FakeShapeState> MakeFakeShape(FakeActor& actor, const NxShapeDesc& d)
     {
+        if (std::unique_ptr<FakeShapeState> mesh = MakeFakeMeshShape(actor, d))
+            return mesh;
         switch (d.type)
         {
             case NX_SHAPE_SPHERE: return std::make_unique<FakeShapeOf<NxSphereShape>>(actor, d);
@@ -702,6 +710,9 @@ namespace NerraTest
     template class FakeShapeOf<NxBoxShape>;
     template class FakeShapeOf<NxSphereShape>;
     template class FakeShapeOf<NxCapsuleShape>;
+    template class FakeShapeOf<NxConvexShape>;
+    template class FakeShapeOf<NxTriangleMeshShape>;
+    template class FakeShapeOf<NxHeightFieldShape>;
 
     FakeCCDSkeleton::FakeCCDSkeleton(const NxSimpleTriangleMesh& mesh) : id(0), meshFlags(mesh.flags)
     {
