@@ -3,6 +3,7 @@
 // resting on the built-in plane.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +17,16 @@
 #include "Runtime/Misc/CreatePrimitive.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
@@ -419,4 +423,77 @@ TEST_P(MeshColliderTest, ASphereDroppedOnTheBuiltinPlaneRestsAtItsRadius)
     EXPECT_NEAR(NerraTest::TransformOf(*ball).GetPosition().y, 0.5f, 0.02f);
     EXPECT_NEAR(NerraTest::TransformOf(*ball).GetPosition().x, 0.3f, 1e-3f);
     objects.DeleteAll();
+}
+
+namespace
+{
+    // The player's physics module, counting what it cooks and where.
+    class CountingModule : public PhysicsModule
+    {
+    public:
+        void* CreateNativeMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType) override
+        {
+            ++cookedFromMesh;
+            return PhysicsModule::CreateNativeMeshFromMesh(mesh, kind, matrix, transformType);
+        }
+        MemoryStream* CookMeshToNewStream(Mesh& mesh, int kind) override
+        {
+            cookedOnMainThread = cookedOnMainThread || Thread::CurrentThreadIsMainThread();
+            ++cookedStreams;
+            return PhysicsModule::CookMeshToNewStream(mesh, kind);
+        }
+        void* CreateNativeMesh(int kind, MemoryStream* stream) override
+        {
+            ++createdFromStream;
+            return PhysicsModule::CreateNativeMesh(kind, stream);
+        }
+        int cookedFromMesh = 0, cookedStreams = 0, createdFromStream = 0;
+        bool cookedOnMainThread = false;
+    };
+}
+
+TEST_P(MeshColliderTest, AMeshCookedOnTheLoadingThreadWakesWithBothKitMeshesAndItsColliderCooksNothing)
+{
+    CountingModule counting;
+    IPhysics* player = GetIPhysics();
+    SetIPhysics(&counting);
+    {
+        NerraTest::PersistentManagerFixture files;
+        const std::string path = files.folder.Join("meshes.assets");
+        Mesh* stored = files.MakeStored<Mesh>(path, 1);
+        NerraTest::SetMeshVertices(*stored, kPositions, int(kSquare.size()), kSquare.data());
+        NerraTest::SetMeshIndices(*stored, kSquareTriangles.data(), kSquareTriangles.size());
+        NerraTest::AddMeshSubMesh(*stored, 0, int(kSquareTriangles.size()), kMeshTopologyTriangles, 0, 4);
+        stored->SetMeshUsageFlags(6);
+        files.WriteFile(path, { { 1, stored } });
+        NerraTest::PersistentManagerFixture::Forget({ stored });
+
+        const std::vector<int> ids = files.LoadFileAndAwake(path, 1, [](const std::function<void()>& read) { read(); });
+        EXPECT_EQ(counting.cookedStreams, 2);
+        EXPECT_FALSE(counting.cookedOnMainThread);
+        EXPECT_EQ(counting.createdFromStream, 2);
+        Mesh* loaded = dynamic_cast<Mesh*>(Object::FindLoadedObject(ids[0]));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->GetCollisionMesh().GetTriangle(), nullptr);
+        ASSERT_NE(loaded->GetCollisionMesh().GetConvex(), nullptr);
+        EXPECT_EQ(KitTriangleMeshes(), 1u);
+        EXPECT_EQ(KitConvexMeshes(), 1u);
+
+        MeshCollider* triangles = Collider("Triangles", loaded);
+        Nerra::GameObject* hull = Make("Hull");
+        NerraTest::TransformOf(*hull).SetPosition(Vector3f(10, 0, 0));
+        MeshCollider* convex = Add<MeshCollider>(*hull);
+        convex->SetConvex(true);
+        convex->SetSharedMesh(PPtr<Mesh>(loaded));
+        EXPECT_EQ(counting.cookedFromMesh, 0);
+        EXPECT_EQ(triangles->GetShapeKitMesh(), loaded->GetCollisionMesh().GetTriangle());
+        EXPECT_EQ(convex->GetShapeKitMesh(), loaded->GetCollisionMesh().GetConvex());
+        ExpectHitDown(0.5f, 0.5f, triangles, 0);
+        ExpectHitDown(10.5f, 0.5f, convex, 0);
+        objects.DeleteAll();
+    }
+    // The mesh went with its file and took its kit meshes along.
+    EXPECT_EQ(KitTriangleMeshes(), 0u);
+    EXPECT_EQ(KitConvexMeshes(), 0u);
+    SetIPhysics(player);
 }
