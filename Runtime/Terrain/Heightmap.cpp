@@ -8,6 +8,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/HeightFieldDescription.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -37,7 +38,20 @@ Heightmap::~Heightmap()
 
 bool Heightmap::HasSamples() const
 {
-    return m_Width > 0 && m_Height > 0 && m_Heights.size() == size_t(m_Width) * size_t(m_Height);
+    return !m_Damaged && m_Width > 0 && m_Height > 0 && m_Heights.size() == size_t(m_Width) * size_t(m_Height);
+}
+
+void Heightmap::CheckData(int contextInstanceID)
+{
+    const bool levelsFit = m_Levels >= 0 && m_Levels <= kMaxLevels;
+    m_Damaged = m_Width < 2 || m_Height < 2 || !levelsFit ||
+                m_Heights.size() != size_t(m_Width) * size_t(m_Height);
+    if (m_Damaged)
+        ErrorStringObject("Terrain heightmap data is damaged: heights read as 0 and no physics height field is made.",
+            contextInstanceID);
+    m_PatchesValid = !m_Damaged && m_Width - 1 == (16 << m_Levels) && m_Height == m_Width &&
+                     m_PrecomputedError.size() == size_t(GetPatchCount()) &&
+                     m_MinMaxPatchHeights.size() == 2 * size_t(GetPatchCount());
 }
 
 float Heightmap::GetHeight(int x, int z) const
@@ -165,7 +179,7 @@ void* Heightmap::GetHeightField()
 void Heightmap::CreateOrReloadHeightField()
 {
     IPhysics* physics = GetIPhysics();
-    if (physics == nullptr)
+    if (physics == nullptr || m_Damaged)
         return;
     if (m_HeightField != nullptr)
     {

@@ -31,6 +31,8 @@ class Heightmap
 public:
     // The world height of sample value 32766 is scale.y.
     static constexpr float kMaxHeightValue = 32766.0f;
+    // Beyond this many levels the patch sizes overflow.
+    static constexpr int kMaxLevels = 14;
 
     explicit Heightmap(TerrainData* owner);
     virtual ~Heightmap();
@@ -91,6 +93,14 @@ public:
     // Sample count agrees with the resolution.
     bool HasSamples() const;
 
+    // Checks the read sizes once: a map whose samples do not fill it (or narrower than 2, or of a level count
+    // that overflows) logs that it is damaged and reads flat without a height field; one whose patch arrays
+    // do not match its levels is never queried by patch.
+    void CheckData(int contextInstanceID);
+    bool IsDamaged() const { return m_Damaged; }
+    bool HasPatchData() const { return m_PatchesValid; }
+
+    static const char* GetTypeString() { return "Heightmap"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -106,6 +116,8 @@ private:
     Vector3f m_Scale;
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     void* m_HeightField;
+    bool m_Damaged = false;
+    bool m_PatchesValid = false;
 };
 
 template<class TransferFunction>

@@ -43,7 +43,7 @@ namespace NerraTest
 
     // A component reporting the id of a listed class whose code is not built (Tree). It takes
     // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
-    // "OnDidModifyMeshBounds", "OnPostRender" and the three
+    // "OnDidModifyMeshBounds", "OnPostRender", "OnTerrainChanged" and the three
     // master-server events; with
     // removeSelfOnMessage set, it detaches itself when it receives "OnDidModifyMesh".
     class RecordingComponent : public Nerra::Component
@@ -130,7 +130,8 @@ namespace NerraTest
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnDidVelocityChange,
             &RecordingComponent::OnMessage, Messages::kOnDidVelocityChange.parameterClassID);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
-                 &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
+                 &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer,
+                 &Messages::kOnTerrainChanged })
             RegisterMessageHandler(RecordingComponent::kClassID, *message, &RecordingComponent::OnMessage,
                 MessageIdentifier::kIntParameter);
         CallPostInitClassCallbacks();
