@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -497,4 +498,29 @@ TEST_F(TerrainDataTest, UsersHearEightTwiceAtAwakeAndTwoHundredFiftySixAtTheEndI
     Fill(*alone);
     alone->AwakeAfterLoad(0);
     EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(TerrainDataTest, ATerrainWrittenToAFileLoadsWithItsHeightsOnTheLoadingThread)
+{
+    NerraTest::PersistentManagerFixture files;
+    const std::string path = files.folder.Join("terrain.assets");
+    TerrainData* stored = files.MakeStored<TerrainData>(path, 1);
+    Fill(*stored);
+    stored->SetName("Hills");
+    stored->GetDetailDatabase().m_WavingGrassSpeed = 0.75f;
+    files.WriteFile(path, { { 1, stored } });
+    NerraTest::PersistentManagerFixture::Forget({ stored });
+
+    const std::vector<int> ids = files.LoadFileAndAwake(path, 1, [](const std::function<void()>& read) { read(); });
+    auto* loaded = dynamic_cast<TerrainData*>(Object::FindLoadedObject(ids[0]));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "Hills");
+    const Heightmap& map = loaded->GetHeightmap();
+    EXPECT_EQ(map.GetWidth(), 33);
+    EXPECT_EQ(map.GetLevels(), 1);
+    EXPECT_TRUE(map.HasPatchData());
+    EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(10.75f / 32, 4.25f / 32), 98 + 0.75f * 7 + 0.25f * 18);
+    EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(10.25f / 32, 4.75f / 32), 98 + 0.75f * 17 + 0.25f * 8);
+    EXPECT_EQ(loaded->GetDetailDatabase().m_WavingGrassSpeed, 0.75f);
+    EXPECT_EQ(loaded->GetDetailDatabase().m_Random[3], 1900727103u);
 }
