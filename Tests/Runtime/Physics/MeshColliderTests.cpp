@@ -497,3 +497,23 @@ TEST_P(MeshColliderTest, AMeshCookedOnTheLoadingThreadWakesWithBothKitMeshesAndI
     EXPECT_EQ(KitConvexMeshes(), 0u);
     SetIPhysics(player);
 }
+
+TEST_P(MeshColliderTest, APrivateCopyWhoseShapeCannotBeMadeIsReleasedAtOnce)
+{
+    if (!Fake())
+        GTEST_SKIP() << "needs a kit that refuses actors";
+    Mesh* mesh = Square();
+    kit->refuseActors = true;
+    NerraTest::LogCapture log;
+    MeshCollider* scaled = Collider("Refused", mesh, Vector3f(2, 2, 2));
+    EXPECT_EQ(scaled->GetShape(), nullptr);
+    EXPECT_FALSE(scaled->IsLinkedToMesh());
+    EXPECT_EQ(KitTriangleMeshes(), 0u);
+    EXPECT_EQ(kit->Count("releaseTriangleMesh"), kit->Count("createTriangleMesh vertices="));
+    EXPECT_TRUE(log.HasError("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?"));
+    // The shared mesh stays with the mesh when its collider cannot be made.
+    MeshCollider* shared = Collider("Refused too", mesh);
+    EXPECT_EQ(shared->GetShape(), nullptr);
+    EXPECT_EQ(KitTriangleMeshes(), 1u);
+    kit->refuseActors = false;
+}
