@@ -3,6 +3,12 @@
 
 #include <algorithm>
 
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include "Kits/PhysicsKit/BulletMeshes.h"
+
 namespace nxbullet
 {
     namespace
@@ -105,6 +111,8 @@ namespace nxbullet
                     return false;
                 if (m_Core.type == NX_SHAPE_BOX)
                     return RaycastBox(ray, maxDist, hintFlags, hit);
+                if (const TriangleGeometry* faces = m_Core.Faces())
+                    return RaycastFaces(*faces, ray, maxDist, hintFlags, hit);
                 // A finite end beyond the shape: the ray is cut where it leaves the shape's bounds.
                 btVector3 lo, hi;
                 const btTransform world = m_Core.WorldTransform();
@@ -184,6 +192,51 @@ namespace nxbullet
                 return true;
             }
 
+            // Meshes and height fields exactly: the nearest face, its index and the barycentric u, v of the hit.
+            bool RaycastFaces(const TriangleGeometry& faces, const NxRay& ray, NxReal maxDist, NxU32 hintFlags,
+                NxRaycastHit& hit) const
+            {
+                const btScalar speed = ToBt(ray.dir).length();
+                if (!(speed > 0))
+                    return false;
+                const btTransform world = m_Core.WorldTransform();
+                const btTransform inverse = world.inverse();
+                const btVector3 origin = inverse * ToBt(ray.orig);
+                const btVector3 direction = inverse.getBasis() * (ToBt(ray.dir) / speed);
+                // A convex hull is hit from outside only; meshes and fields as their flags say.
+                const bool doubleSided = m_Core.type != NX_SHAPE_CONVEX && (m_Core.meshFlags & NX_MESH_DOUBLE_SIDED);
+                TriangleGeometry::Hit found;
+                if (!faces.Raycast(origin, direction, btScalar(maxDist), doubleSided, found))
+                    return false;
+                hit = NxRaycastHit();
+                hit.shape = const_cast<Shape*>(this);
+                hit.worldImpact = ToNx(world * (origin + direction * found.distance));
+                hit.worldNormal = ToNx(world.getBasis() * found.normal);
+                hit.distance = found.distance;
+                hit.faceID = found.face;
+                hit.internalFaceID = found.face;
+                hit.u = found.u;
+                hit.v = found.v;
+                hit.materialIndex = m_Core.material;
+                hit.flags = hintFlags & (NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_FACE_INDEX |
+                                            NX_RAYCAST_DISTANCE | NX_RAYCAST_UV);
+                return true;
+            }
+
+            void FillBase(NxShapeDesc& desc) const
+            {
+                desc.localPose = ToNx(m_Core.localPose);
+                desc.shapeFlags = m_Core.flags;
+                desc.group = m_Core.group;
+                desc.materialIndex = m_Core.material;
+                desc.ccdSkeleton = m_Core.skeleton;
+                desc.density = m_Core.density;
+                desc.mass = m_Core.mass;
+                desc.skinWidth = m_Core.skinWidth;
+                desc.userData = this->userData;
+                desc.name = this->name;
+            }
+
             void Resize()
             {
                 m_Core.MakeBulletShape();
@@ -256,6 +309,58 @@ namespace nxbullet
             NxReal getHeight() const override { return m_Core.dims.y; }
         };
 
+        class ConvexShape final : public Shape<NxConvexShape>
+        {
+        public:
+            using Shape::Shape;
+            NxConvexShape* isConvexMesh() override { return this; }
+            NxConvexMesh& getConvexMesh() const override { return *m_Core.convex; }
+            void saveToDesc(NxConvexShapeDesc& desc) const override
+            {
+                FillBase(desc);
+                desc.meshData = m_Core.convex;
+                desc.meshFlags = m_Core.meshFlags;
+            }
+        };
+
+        class TriangleMeshShape final : public Shape<NxTriangleMeshShape>
+        {
+        public:
+            using Shape::Shape;
+            NxTriangleMeshShape* isTriangleMesh() override { return this; }
+            NxTriangleMesh& getTriangleMesh() const override { return *m_Core.triangles; }
+            void saveToDesc(NxTriangleMeshShapeDesc& desc) const override
+            {
+                FillBase(desc);
+                desc.meshData = m_Core.triangles;
+                desc.meshFlags = m_Core.meshFlags;
+            }
+        };
+
+        class HeightFieldShape final : public Shape<NxHeightFieldShape>
+        {
+        public:
+            using Shape::Shape;
+            NxHeightFieldShape* isHeightField() override { return this; }
+            NxHeightField& getHeightField() const override { return *m_Core.field; }
+            void saveToDesc(NxHeightFieldShapeDesc& desc) const override
+            {
+                FillBase(desc);
+                desc.heightField = m_Core.field;
+                desc.heightScale = m_Core.heightScale;
+                desc.rowScale = m_Core.rowScale;
+                desc.columnScale = m_Core.columnScale;
+                desc.materialIndexHighBits = m_Core.highBits;
+                desc.holeMaterial = m_Core.holeMaterial;
+                desc.meshFlags = m_Core.meshFlags;
+            }
+            bool getHeightAt(NxReal x, NxReal z, NxReal& height) const override
+            {
+                return m_Core.field->HeightAt(x, z, m_Core.heightScale, m_Core.rowScale, m_Core.columnScale,
+                    m_Core.highBits, m_Core.holeMaterial, height);
+            }
+        };
+
         // The core and its interface object in one allocation.
         template<class S>
         struct ShapeBlock : KitObject
@@ -270,6 +375,9 @@ namespace nxbullet
             {
                 case NX_SHAPE_BOX: { auto* b = new ShapeBlock<BoxShape>; b->core.shape = &b->shape; return &b->core; }
                 case NX_SHAPE_SPHERE: { auto* b = new ShapeBlock<SphereShape>; b->core.shape = &b->shape; return &b->core; }
+                case NX_SHAPE_CONVEX: { auto* b = new ShapeBlock<ConvexShape>; b->core.shape = &b->shape; return &b->core; }
+                case NX_SHAPE_MESH: { auto* b = new ShapeBlock<TriangleMeshShape>; b->core.shape = &b->shape; return &b->core; }
+                case NX_SHAPE_HEIGHTFIELD: { auto* b = new ShapeBlock<HeightFieldShape>; b->core.shape = &b->shape; return &b->core; }
                 default: { auto* b = new ShapeBlock<CapsuleShape>; b->core.shape = &b->shape; return &b->core; }
             }
         }
@@ -277,11 +385,14 @@ namespace nxbullet
         void DeleteShape(ShapeCore* core)
         {
             core->SetSkeleton(nullptr);
-            delete core->bulletShape;
+            core->ReleaseGeometry();
             switch (core->type)
             {
                 case NX_SHAPE_BOX: delete reinterpret_cast<ShapeBlock<BoxShape>*>(core); break;
                 case NX_SHAPE_SPHERE: delete reinterpret_cast<ShapeBlock<SphereShape>*>(core); break;
+                case NX_SHAPE_CONVEX: delete reinterpret_cast<ShapeBlock<ConvexShape>*>(core); break;
+                case NX_SHAPE_MESH: delete reinterpret_cast<ShapeBlock<TriangleMeshShape>*>(core); break;
+                case NX_SHAPE_HEIGHTFIELD: delete reinterpret_cast<ShapeBlock<HeightFieldShape>*>(core); break;
                 default: delete reinterpret_cast<ShapeBlock<CapsuleShape>*>(core); break;
             }
         }
@@ -294,13 +405,111 @@ namespace nxbullet
     void ShapeCore::MakeBulletShape()
     {
         delete bulletShape;
+        bulletShape = nullptr;
         switch (type)
         {
             case NX_SHAPE_BOX: bulletShape = new btBoxShape(ToBt(dims)); break;
             case NX_SHAPE_SPHERE: bulletShape = new btSphereShape(dims.x); break;
+            case NX_SHAPE_CONVEX:
+            {
+                const NxU32 count = convex->getCount(0, 0);
+                auto* hull = new btConvexHullShape(&convex->getVertices()[0].x, int(count), int(sizeof(NxVec3)));
+                // Bullet's margin lies outside the hull: keep it thin so that contacts sit on the faces.
+                hull->setMargin(btScalar(0.001));
+                bulletShape = hull;
+                break;
+            }
+            case NX_SHAPE_MESH:
+                bulletShape = new btScaledBvhTriangleMeshShape(triangles->Geometry().Tree(), btVector3(1, 1, 1));
+                break;
+            case NX_SHAPE_HEIGHTFIELD:
+            {
+                delete fieldGeometry;
+                fieldGeometry = field->Build(heightScale, rowScale, columnScale, highBits, holeMaterial).release();
+                if (fieldGeometry->Empty())
+                    bulletShape = new btEmptyShape();
+                else
+                    bulletShape = new btScaledBvhTriangleMeshShape(fieldGeometry->Tree(), btVector3(1, 1, 1));
+                break;
+            }
             default: bulletShape = new btCapsuleShape(dims.x, dims.y); break;
         }
         bulletShape->setUserPointer(this);
+    }
+
+    const TriangleGeometry* ShapeCore::Faces() const
+    {
+        switch (type)
+        {
+            case NX_SHAPE_CONVEX: return &convex->Faces();
+            case NX_SHAPE_MESH: return &triangles->Geometry();
+            case NX_SHAPE_HEIGHTFIELD: return fieldGeometry;
+            default: return nullptr;
+        }
+    }
+
+    void ShapeCore::FillFrom(const NxShapeDesc& desc)
+    {
+        type = desc.type;
+        localPose = ToBt(desc.localPose);
+        flags = desc.shapeFlags;
+        group = desc.group;
+        material = desc.materialIndex;
+        density = desc.density;
+        mass = desc.mass;
+        skinWidth = desc.skinWidth;
+        shape->userData = desc.userData;
+        shape->name = desc.name;
+        if (auto* box = dynamic_cast<const NxBoxShapeDesc*>(&desc))
+            dims = box->dimensions;
+        else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(&desc))
+            dims = NxVec3(sphere->radius, 0, 0);
+        else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&desc))
+        {
+            dims = NxVec3(capsule->radius, capsule->height, 0);
+            capsuleFlags = capsule->flags;
+        }
+        else if (auto* hull = dynamic_cast<const NxConvexShapeDesc*>(&desc))
+        {
+            convex = static_cast<ConvexMesh*>(hull->meshData);
+            convex->AddReference();
+            meshFlags = hull->meshFlags;
+        }
+        else if (auto* mesh = dynamic_cast<const NxTriangleMeshShapeDesc*>(&desc))
+        {
+            triangles = static_cast<TriangleMesh*>(mesh->meshData);
+            triangles->AddReference();
+            meshFlags = mesh->meshFlags;
+        }
+        else if (auto* ground = dynamic_cast<const NxHeightFieldShapeDesc*>(&desc))
+        {
+            field = static_cast<HeightField*>(ground->heightField);
+            field->AddUser(this);
+            heightScale = ground->heightScale;
+            rowScale = ground->rowScale;
+            columnScale = ground->columnScale;
+            highBits = ground->materialIndexHighBits;
+            holeMaterial = ground->holeMaterial;
+            meshFlags = ground->meshFlags;
+        }
+        SetSkeleton(static_cast<CCDSkeleton*>(desc.ccdSkeleton));
+    }
+
+    void ShapeCore::ReleaseGeometry()
+    {
+        delete bulletShape;
+        bulletShape = nullptr;
+        delete fieldGeometry;
+        fieldGeometry = nullptr;
+        if (convex)
+            convex->RemoveReference();
+        if (triangles)
+            triangles->RemoveReference();
+        if (field)
+            field->RemoveUser(this);
+        convex = nullptr;
+        triangles = nullptr;
+        field = nullptr;
     }
 
     NxReal ShapeCore::Volume() const
@@ -309,6 +518,9 @@ namespace nxbullet
         {
             case NX_SHAPE_BOX: return 8 * dims.x * dims.y * dims.z;
             case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
+            case NX_SHAPE_CONVEX: return convex->Volume();
+            case NX_SHAPE_MESH:
+            case NX_SHAPE_HEIGHTFIELD: return 0;
             default: return kPi * dims.x * dims.x * dims.y + 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
         }
     }
@@ -346,26 +558,7 @@ namespace nxbullet
         {
             ShapeCore* core = NewShape(shapeDesc->type);
             core->actor = this;
-            core->type = shapeDesc->type;
-            core->localPose = ToBt(shapeDesc->localPose);
-            core->flags = shapeDesc->shapeFlags;
-            core->group = shapeDesc->group;
-            core->material = shapeDesc->materialIndex;
-            core->density = shapeDesc->density;
-            core->mass = shapeDesc->mass;
-            core->skinWidth = shapeDesc->skinWidth;
-            core->shape->userData = shapeDesc->userData;
-            core->shape->name = shapeDesc->name;
-            if (auto* box = dynamic_cast<const NxBoxShapeDesc*>(shapeDesc))
-                core->dims = box->dimensions;
-            else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(shapeDesc))
-                core->dims = NxVec3(sphere->radius, 0, 0);
-            else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(shapeDesc))
-            {
-                core->dims = NxVec3(capsule->radius, capsule->height, 0);
-                core->capsuleFlags = capsule->flags;
-            }
-            core->SetSkeleton(static_cast<CCDSkeleton*>(shapeDesc->ccdSkeleton));
+            core->FillFrom(*shapeDesc);
             core->MakeBulletShape();
             m_Shapes.push_back(core);
             m_ShapeList.push_back(core->shape);
@@ -589,26 +782,7 @@ namespace nxbullet
         }
         ShapeCore* core = NewShape(desc.type);
         core->actor = this;
-        core->type = desc.type;
-        core->localPose = ToBt(desc.localPose);
-        core->flags = desc.shapeFlags;
-        core->group = desc.group;
-        core->material = desc.materialIndex;
-        core->density = desc.density;
-        core->mass = desc.mass;
-        core->skinWidth = desc.skinWidth;
-        core->shape->userData = desc.userData;
-        core->shape->name = desc.name;
-        if (auto* box = dynamic_cast<const NxBoxShapeDesc*>(&desc))
-            core->dims = box->dimensions;
-        else if (auto* sphere = dynamic_cast<const NxSphereShapeDesc*>(&desc))
-            core->dims = NxVec3(sphere->radius, 0, 0);
-        else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&desc))
-        {
-            core->dims = NxVec3(capsule->radius, capsule->height, 0);
-            core->capsuleFlags = capsule->flags;
-        }
-        core->SetSkeleton(static_cast<CCDSkeleton*>(desc.ccdSkeleton));
+        core->FillFrom(desc);
         core->MakeBulletShape();
         m_Shapes.push_back(core);
         m_ShapeList.push_back(core->shape);

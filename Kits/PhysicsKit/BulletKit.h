@@ -51,6 +51,10 @@ namespace nxbullet
     class Actor;
     class SDK;
     class JointCore;
+    class ConvexMesh;
+    class TriangleMesh;
+    class HeightField;
+    class TriangleGeometry;
 
     inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
     inline NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
@@ -103,8 +107,20 @@ namespace nxbullet
         btCollisionShape* bulletShape = nullptr;
         int childIndex = -1;
         CCDSkeleton* skeleton = nullptr;
+        // Convex, triangle-mesh and height-field shapes: what they were made from, referenced while they live.
+        NxU32 meshFlags = 0;
+        ConvexMesh* convex = nullptr;
+        TriangleMesh* triangles = nullptr;
+        HeightField* field = nullptr;
+        NxReal heightScale = 1, rowScale = 1, columnScale = 1;
+        NxMaterialIndex highBits = 0, holeMaterial = 0;
+        TriangleGeometry* fieldGeometry = nullptr;  // the field's triangles under this shape's scales
 
         void SetSkeleton(CCDSkeleton* newSkeleton);
+        // Copies the descriptor's values (of any kind) and takes references on what it names.
+        void FillFrom(const NxShapeDesc& desc);
+        // Lets go of the mesh or field and of the Bullet shape.
+        void ReleaseGeometry();
 
         bool IsTrigger() const { return (flags & NX_TRIGGER_ENABLE) != 0; }
         // A solid segment that holds its actor up by a ray (NX_SWEPT_SHAPE) instead of by contacts.
@@ -113,6 +129,8 @@ namespace nxbullet
             return type == NX_SHAPE_CAPSULE && (capsuleFlags & NX_SWEPT_SHAPE) != 0 && !IsTrigger();
         }
         void MakeBulletShape();
+        // The exact faces of a convex, triangle-mesh or height-field shape; null for the primitives.
+        const TriangleGeometry* Faces() const;
         NxReal Volume() const;
         btTransform WorldTransform() const;
     };
@@ -437,12 +455,26 @@ namespace nxbullet
         NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
         void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
         NxU32 getNbCCDSkeletons() const override { return NxU32(m_Skeletons.size()); }
+        NxConvexMesh* createConvexMesh(const NxStream& stream) override;
+        void releaseConvexMesh(NxConvexMesh& mesh) override;
+        NxU32 getNbConvexMeshes() const override { return NxU32(m_ConvexMeshes.size()); }
+        NxTriangleMesh* createTriangleMesh(const NxStream& stream) override;
+        void releaseTriangleMesh(NxTriangleMesh& mesh) override;
+        NxU32 getNbTriangleMeshes() const override { return NxU32(m_TriangleMeshes.size()); }
+        NxHeightField* createHeightField(const NxHeightFieldDesc& desc) override;
+        void releaseHeightField(NxHeightField& heightField) override;
+        NxU32 getNbHeightFields() const override { return NxU32(m_HeightFields.size()); }
 
     private:
         ~SDK() override = default;
+        // Meshes and fields still held at release.
+        void ReleaseMeshes();
         Foundation& m_Foundation;
         NxReal m_Parameters[NX_PARAMS_NUM_VALUES] = {};
         KitVector<Scene*> m_Scenes;
         KitVector<CCDSkeleton*> m_Skeletons;
+        KitVector<ConvexMesh*> m_ConvexMeshes;
+        KitVector<TriangleMesh*> m_TriangleMeshes;
+        KitVector<HeightField*> m_HeightFields;
     };
 }

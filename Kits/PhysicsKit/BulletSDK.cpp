@@ -1,6 +1,7 @@
 // The SDK factory, the foundation object with Bullet's allocation hooks, global parameters and the
 // contact callbacks that Bullet calls for every world.
 #include "Kits/PhysicsKit/BulletKit.h"
+#include "Kits/PhysicsKit/BulletMeshes.h"
 
 #include <cstring>
 
@@ -183,6 +184,7 @@ namespace nxbullet
         for (CCDSkeleton* skeleton : m_Skeletons)
             delete skeleton;
         m_Skeletons.clear();
+        ReleaseMeshes();
         m_Foundation.sdk = nullptr;
         delete this;
     }
@@ -319,6 +321,12 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, N
 namespace
 {
     std::atomic<bool> gCookingStarted{ false };
+}
+
+bool nxbullet::CookingStarted()
+{
+    // The cookers allocate through the foundation's allocator.
+    return gCookingStarted.load() && gFoundation.load(std::memory_order_acquire) != nullptr;
 }
 
 bool NxInitCooking(NxUserAllocator*, NxUserOutputStream*)

@@ -45,15 +45,52 @@ namespace nxbullet
             bool closestOnly;
             KitVector<RawHit> hits;
 
+            // The ray's ends, for the hits on triangle children.
+            btVector3 from, to;
+
+            bool Wanted(const Actor* actor, const ShapeCore* shape) const
+            {
+                if (!shape || (shape->flags & NX_SF_DISABLE_RAYCASTING) || !((groups >> shape->group) & 1u))
+                    return false;
+                const NxU32 kind = actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES;
+                return (type & kind) != 0;
+            }
+
+            // A hit inside a triangle child names the triangle, not the child: each mesh or height-field child
+            // of the actor is asked itself, once per ray.
+            btScalar AddTriangleChildren(const Actor* actor)
+            {
+                const btScalar length = (to - from).length();
+                if (!(length > 0))
+                    return m_closestHitFraction;
+                NxRay ray;
+                ray.orig = ToNx(from);
+                ray.dir = ToNx((to - from) / length);
+                for (ShapeCore* shape : actor->Shapes())
+                {
+                    if ((shape->type != NX_SHAPE_MESH && shape->type != NX_SHAPE_HEIGHTFIELD) || !Wanted(actor, shape))
+                        continue;
+                    if (std::any_of(hits.begin(), hits.end(), [&](const RawHit& h) { return h.shape == shape; }))
+                        continue;
+                    NxRaycastHit hit;
+                    if (!shape->shape->raycast(ray, length, 0xFFFFFFFFu, hit, false))
+                        continue;
+                    const btScalar fraction = hit.distance / length;
+                    hits.push_back({ shape, fraction, ToBt(hit.worldNormal) });
+                    if (closestOnly && fraction < m_closestHitFraction)
+                        m_closestHitFraction = fraction;
+                }
+                return m_closestHitFraction;
+            }
+
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
             {
                 const Actor* actor = static_cast<const Actor*>(r.m_collisionObject->getUserPointer());
+                if (actor && r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart >= 0)
+                    return AddTriangleChildren(actor);
                 const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
                 ShapeCore* shape = actor ? actor->ShapeAtChild(child) : nullptr;
-                if (!shape || (shape->flags & NX_SF_DISABLE_RAYCASTING) || !((groups >> shape->group) & 1u))
-                    return m_closestHitFraction;
-                const NxU32 kind = actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES;
-                if (!(type & kind))
+                if (!Wanted(actor, shape))
                     return m_closestHitFraction;
                 const btVector3 normal = normalInWorldSpace
                                              ? r.m_hitNormalLocal
@@ -710,6 +747,8 @@ namespace nxbullet
         RayCollector collector;
         collector.type = type;
         collector.groups = groups;
+        collector.from = from;
+        collector.to = to;
         visit(collector, from, to, length * dirLength);
     }
 

@@ -18,6 +18,14 @@ class NxSphereShape;
 class NxCapsuleShape;
 class NxMaterial;
 class NxCCDSkeleton;
+class NxConvexShape;
+class NxTriangleMeshShape;
+class NxHeightFieldShape;
+class NxConvexMesh;
+class NxTriangleMesh;
+class NxHeightField;
+struct NxHeightFieldDesc;
+class NxStream;
 
 typedef NxU16 NxMaterialIndex;
 typedef NxU16 NxCollisionGroup;  // 0..31
@@ -90,6 +98,9 @@ enum NxShapeType
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
     NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_CONVEX = 5,
+    NX_SHAPE_MESH = 6,
+    NX_SHAPE_HEIGHTFIELD = 7,
 };
 
 enum NxShapesType
@@ -488,6 +499,9 @@ public:
     virtual NxBoxShape* isBox() { return nullptr; }
     virtual NxSphereShape* isSphere() { return nullptr; }
     virtual NxCapsuleShape* isCapsule() { return nullptr; }
+    virtual NxConvexShape* isConvexMesh() { return nullptr; }
+    virtual NxTriangleMeshShape* isTriangleMesh() { return nullptr; }
+    virtual NxHeightFieldShape* isHeightField() { return nullptr; }
 
     virtual void setFlag(NxShapeFlag flag, bool value) = 0;
     virtual bool getFlag(NxShapeFlag flag) const = 0;
@@ -545,6 +559,8 @@ public:
     virtual void setHeight(NxReal height) = 0;
     virtual NxReal getHeight() const = 0;
 };
+
+#include "Kits/PhysicsKit/NxMeshes.h"
 
 class NxActor
 {
@@ -722,6 +738,17 @@ public:
     virtual NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) = 0;
     virtual void releaseCCDSkeleton(NxCCDSkeleton& skeleton) = 0;
     virtual NxU32 getNbCCDSkeletons() const = 0;
+    // Meshes from cooked streams (null with an output-stream error when the stream is not a sound cooked
+    // mesh of that kind) and height fields from samples; a mesh or field a shape still holds is not released.
+    virtual NxConvexMesh* createConvexMesh(const NxStream& stream) = 0;
+    virtual void releaseConvexMesh(NxConvexMesh& mesh) = 0;
+    virtual NxU32 getNbConvexMeshes() const = 0;
+    virtual NxTriangleMesh* createTriangleMesh(const NxStream& stream) = 0;
+    virtual void releaseTriangleMesh(NxTriangleMesh& mesh) = 0;
+    virtual NxU32 getNbTriangleMeshes() const = 0;
+    virtual NxHeightField* createHeightField(const NxHeightFieldDesc& desc) = 0;
+    virtual void releaseHeightField(NxHeightField& heightField) = 0;
+    virtual NxU32 getNbHeightFields() const = 0;
 
 protected:
     virtual ~NxPhysicsSDK() {}

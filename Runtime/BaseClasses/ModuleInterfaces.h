@@ -127,6 +127,7 @@ public:
 
 // Defined by their modules.
 struct CameraCullingResults;
+class Heightmap;
 
 class ITerrainManager
 {
@@ -136,6 +137,12 @@ public:
     virtual void PrepareTerrains(uint32_t cullingMask) { (void)cullingMask; }
     // Writes the terrain renderers into the results' terrain list.
     virtual void CollectTerrainRenderers(CameraCullingResults& results) { (void)results; }
+    // The heightmap's physics kit height field, made on first request; null without one.
+    virtual void* GetPhysicsHeightField(Heightmap& heightmap) { (void)heightmap; return nullptr; }
+    // The kit material index of the heightmap's physic material; 0 without one.
+    virtual int GetHeightmapMaterialIndex(Heightmap& heightmap) { (void)heightmap; return 0; }
+    // The terrain's world size: width and depth between the outer samples, and the height of the top value.
+    virtual Vector3f GetTerrainSize(Heightmap& heightmap) { (void)heightmap; return Vector3f(0, 0, 0); }
     // The height of the terrain of terrainData placed at terrainPosition under the world point (x, y, z);
     // 1 with outHeight set when the point lies over it, else 0. Called from any thread.
     virtual int GetTerrainHeightAt(Object* terrainData, const float* terrainPosition, const float* point,

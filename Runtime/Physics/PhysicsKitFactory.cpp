@@ -3,7 +3,7 @@
 namespace
 {
     const PhysicsKitFactory kKitFactory = { &NxCreatePhysicsSDK, &NxInitCooking, &NxCloseCooking,
-        &NxCreateControllerManager, &NxReleaseControllerManager };
+        &NxCreateControllerManager, &NxReleaseControllerManager, &NxCookConvexMesh, &NxCookTriangleMesh };
     PhysicsKitFactory gFactory = kKitFactory;
 }
 

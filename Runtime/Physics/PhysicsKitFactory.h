@@ -14,6 +14,8 @@ struct PhysicsKitFactory
     // The character-controller library.
     NxControllerManager* (*createControllerManager)(NxUserAllocator* allocator);
     void (*releaseControllerManager)(NxControllerManager* manager);
+    bool (*cookConvexMesh)(const NxConvexMeshDesc& desc, NxStream& stream);
+    bool (*cookTriangleMesh)(const NxTriangleMeshDesc& desc, NxStream& stream);
 };
 
 const PhysicsKitFactory& GetPhysicsKitFactory();

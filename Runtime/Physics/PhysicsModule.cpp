@@ -9,6 +9,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/HeightFieldDescription.h"
+#include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -29,6 +33,11 @@ void PhysicsModule::GetRigidbodyState(Rigidbody& body, RigidbodyState& outState)
     outState.angularVelocity = body.GetAngularVelocity();
 }
 
+namespace
+{
+    constexpr int kConvexKind = 1;
+}
+
 Vector3f PhysicsModule::GetRigidbodyVelocity(Rigidbody& body) { return body.GetVelocity(); }
 
 Vector3f PhysicsModule::GetGravity()
@@ -37,9 +46,28 @@ Vector3f PhysicsModule::GetGravity()
     return manager ? manager->GetGravity() : Vector3f(0, 0, 0);
 }
 
-void* PhysicsModule::CreateNativeMesh(int, MemoryStream*) { return nullptr; }
-void PhysicsModule::ReleaseNativeTriangleMesh(void*) {}
-void PhysicsModule::ReleaseNativeConvexMesh(void*) {}
+void* PhysicsModule::CreateNativeMesh(int kind, MemoryStream* cookedStream)
+{
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    if (sdk == nullptr || cookedStream == nullptr)
+        return nullptr;
+    if (kind == kConvexKind)
+        return sdk->createConvexMesh(*cookedStream);
+    return sdk->createTriangleMesh(*cookedStream);
+}
+
+void PhysicsModule::ReleaseNativeTriangleMesh(void* mesh)
+{
+    if (NxPhysicsSDK* sdk = GetPhysicsSDK(); sdk != nullptr && mesh != nullptr)
+        sdk->releaseTriangleMesh(*static_cast<NxTriangleMesh*>(mesh));
+}
+
+void PhysicsModule::ReleaseNativeConvexMesh(void* mesh)
+{
+    if (NxPhysicsSDK* sdk = GetPhysicsSDK(); sdk != nullptr && mesh != nullptr)
+        sdk->releaseConvexMesh(*static_cast<NxConvexMesh*>(mesh));
+}
+
 void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& collider, float height)
 {
     // Callers outside this module hold the collider as a component: only a real capsule collider is set.
@@ -52,13 +80,50 @@ MonoObject* PhysicsModule::CreateManagedCollision(const CollisionRecord& record)
     return factory != nullptr ? factory(record) : nullptr;
 }
 int PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial().GetInstanceID(); }
-int PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
-bool PhysicsModule::CookMesh(Mesh&, int, const Matrix4x4f&, int, MemoryStream&) { return false; }
-void* PhysicsModule::CreateNativeMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) { return nullptr; }
-MemoryStream* PhysicsModule::CookMeshToNewStream(Mesh&, int) { return nullptr; }
-void PhysicsModule::DeleteStream(MemoryStream*) {}
-void PhysicsModule::ReleaseHeightField(void*) {}
-void* PhysicsModule::CreateHeightField(const HeightFieldDescription&) { return nullptr; }
+int PhysicsModule::GetMeshColliderMesh(MeshCollider& collider) { return collider.GetSharedMesh().GetInstanceID(); }
+
+bool PhysicsModule::CookMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType, MemoryStream& stream)
+{
+    return ::CookMesh(mesh, kind, matrix, transformType, stream);
+}
+
+void* PhysicsModule::CreateNativeMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int transformType)
+{
+    MemoryStream stream;
+    if (!::CookMesh(mesh, kind, matrix, transformType, stream))
+        return nullptr;
+    return CreateNativeMesh(kind, &stream);
+}
+
+MemoryStream* PhysicsModule::CookMeshToNewStream(Mesh& mesh, int kind)
+{
+    // May run on the loading thread: it touches only the mesh and the new stream.
+    MemoryStream* stream =
+        new (AllocateMemory(sizeof(MemoryStream), kMemPhysics, 16, __FILE__, __LINE__)) MemoryStream();
+    ::CookMesh(mesh, kind, Matrix4x4f::Identity(), 0, *stream);
+    return stream;
+}
+
+void PhysicsModule::DeleteStream(MemoryStream* stream)
+{
+    if (stream == nullptr)
+        return;
+    stream->~MemoryStream();
+    FreeMemory(stream, kMemPhysics);
+}
+
+void PhysicsModule::ReleaseHeightField(void* heightField)
+{
+    if (NxPhysicsSDK* sdk = GetPhysicsSDK(); sdk != nullptr && heightField != nullptr)
+        sdk->releaseHeightField(*static_cast<NxHeightField*>(heightField));
+}
+
+void* PhysicsModule::CreateHeightField(const HeightFieldDescription& description)
+{
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    return sdk != nullptr ? sdk->createHeightField(description) : nullptr;
+}
+
 void PhysicsModule::UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) {}
 
 namespace

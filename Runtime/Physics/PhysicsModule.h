@@ -1,6 +1,7 @@
 #pragma once
 // The engine's way into 3D physics (IPhysics) and the ray-cast module (IRaycast). Made by the kit's
-// start-up and destroyed by its clean-up; the operations that need parts not built yet answer nothing.
+// start-up and destroyed by its clean-up; without the kit's SDK the mesh and height-field operations answer
+// null. The cooking operations may run on the loading thread; the others belong to the main thread.
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Threads/Mutex.h"

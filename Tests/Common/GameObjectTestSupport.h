@@ -43,7 +43,7 @@ namespace NerraTest
 
     // A component reporting the id of a listed class whose code is not built (Tree). It takes
     // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
-    // "OnDidModifyMeshBounds", "OnPostRender", "OnControllerColliderHit" and the three
+    // "OnDidModifyMeshBounds", "OnPostRender", "OnControllerColliderHit", "OnTerrainChanged" and the three
     // master-server events; with
     // removeSelfOnMessage set, it detaches itself when it receives "OnDidModifyMesh".
     class RecordingComponent : public Nerra::Component
@@ -133,7 +133,8 @@ namespace NerraTest
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnControllerColliderHit,
             &RecordingComponent::OnMessage, Messages::kOnControllerColliderHit.parameterClassID);
         for (const MessageIdentifier* message : { &Messages::kOnMasterServerEvent,
-                 &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer })
+                 &Messages::kOnFailedToConnectToMasterServer, &Messages::kOnDisconnectedFromMasterServer,
+                 &Messages::kOnTerrainChanged })
             RegisterMessageHandler(RecordingComponent::kClassID, *message, &RecordingComponent::OnMessage,
                 MessageIdentifier::kIntParameter);
         CallPostInitClassCallbacks();

@@ -33,6 +33,13 @@ namespace
         return hit->distance;
     }
 
+    // The hit triangle of a mesh collider and the barycentric u, v of the point in it.
+    int Physics_HitTriangle(const ScriptRecords::RaycastHit* hit, Vector2f* barycentric)
+    {
+        *barycentric = hit->barycentric;
+        return int(hit->triangleIndex);
+    }
+
     // The body's state as the physics module reads it from the actor; false without an actor.
     MonoBoolean Physics_GetRigidbodyState(MonoObject* body, Vector3f* position, Quaternionf* rotation,
         Vector3f* velocity, Vector3f* angularVelocity)
@@ -100,6 +107,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::SetRaycastsHitTriggers", Physics_SetRaycastsHitTriggers),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::GetRaycastsHitTriggers", Physics_GetRaycastsHitTriggers),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::HitNormalAndDistance", Physics_HitNormalAndDistance),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestPhysics::HitTriangle", Physics_HitTriangle),
     };
 }
 

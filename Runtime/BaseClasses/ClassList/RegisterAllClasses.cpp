@@ -63,6 +63,7 @@
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -73,6 +74,8 @@
 #include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -251,6 +254,14 @@ namespace
             nullptr, nullptr, nullptr },
         { ClassID::ConfigurableJoint, &ProduceObjectOfClass<Nerra::ConfigurableJoint>,
             int(sizeof(Nerra::ConfigurableJoint)), nullptr, nullptr, nullptr },
+        // Mesh colliders: a user of its mesh, told when the mesh goes.
+        { ClassID::MeshCollider, &ProduceObjectOfClass<MeshCollider>, int(sizeof(MeshCollider)),
+            &MeshCollider::InitializeClass, nullptr, &MeshCollider::CleanupClass },
+        // Terrains: the data's class start-up makes the terrain manager; the collider hears the data's changes.
+        { ClassID::TerrainData, &ProduceObjectOfClass<TerrainData>, int(sizeof(TerrainData)),
+            &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass },
+        { ClassID::TerrainCollider, &ProduceObjectOfClass<TerrainCollider>, int(sizeof(TerrainCollider)),
+            &TerrainCollider::InitializeClass, nullptr, &TerrainCollider::CleanupClass },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

@@ -14,6 +14,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 
 namespace
@@ -157,7 +158,9 @@ TEST(ModuleTest, InterfaceSlotsStartEmptyAndHoldWhatIsSet)
         EXPECT_NE(dynamic_cast<PhysicsModule*>(GetIPhysics()), nullptr);
         EXPECT_NE(dynamic_cast<PhysXRaycast*>(GetIRaycast()), nullptr);
     }
-    EXPECT_EQ(GetITerrainManager(), nullptr);
+    // So does the terrain data class's, which makes the terrain manager.
+    ITerrainManager* terrains = GetITerrainManager();
+    EXPECT_TRUE(terrains == nullptr || dynamic_cast<TerrainManager*>(terrains) != nullptr);
     // So does the 2D settings class's, which starts the 2D physics module.
     IPhysics2D* started2D = GetIPhysics2D();
     if (GetPhysics2DWorld() == nullptr)

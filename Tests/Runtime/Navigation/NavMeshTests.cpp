@@ -114,8 +114,15 @@ namespace
     class ScopedTerrainManager
     {
     public:
-        explicit ScopedTerrainManager(ITerrainManager* manager) { SetITerrainManager(manager); }
-        ~ScopedTerrainManager() { SetITerrainManager(nullptr); }
+        // The engine's own manager (the terrain data class makes one) comes back afterwards.
+        explicit ScopedTerrainManager(ITerrainManager* manager) : m_Previous(GetITerrainManager())
+        {
+            SetITerrainManager(manager);
+        }
+        ~ScopedTerrainManager() { SetITerrainManager(m_Previous); }
+
+    private:
+        ITerrainManager* m_Previous;
     };
 }
 
@@ -443,6 +450,7 @@ TEST(NavMesh, HeightHookOutsideEveryTriangleAndTerrainTies)
     const dtPolyRef ref = mesh->GetInternalNavMesh()->getPolyRefBase(mesh->GetInternalNavMesh()->getTile(0));
 
     TestTerrainManager terrainManager;
+    ScopedTerrainManager restore(nullptr);
     struct Case
     {
         const char* name;
@@ -480,7 +488,6 @@ TEST(NavMesh, HeightHookOutsideEveryTriangleAndTerrainTies)
             EXPECT_FLOAT_EQ(terrainManager.lastPoint[1], c.y + 0.525f);
         }
     }
-    SetITerrainManager(nullptr);
 }
 
 TEST(NavMesh, BadContainersLogTheErrorAndLeaveNoMesh)

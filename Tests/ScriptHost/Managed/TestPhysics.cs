@@ -35,5 +35,9 @@ namespace Nerra.Tests.Host
         // The record's normal, and its distance as the answer.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float HitNormalAndDistance(ref RaycastHit hit, out Vector3 normal);
+
+        // The record's triangle index, and the barycentric u, v of the point in it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int HitTriangle(ref RaycastHit hit, out Vector2 barycentric);
     }
 }

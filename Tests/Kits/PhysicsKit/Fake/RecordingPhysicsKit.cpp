@@ -44,6 +44,8 @@ namespace NerraTest
                " restitutionCombine=" + std::to_string(int(d.restitutionCombineMode));
     }
 
+    std::string DescribeMeshShape(const NxShapeDesc& d);
+
     static std::string Describe(const NxShapeDesc& d)
     {
         std::string text = "type=" + std::to_string(int(d.type)) + " flags=" + Hex(d.shapeFlags) +
@@ -56,6 +58,8 @@ namespace NerraTest
             text += " radius=" + FormatReal(sphere->radius);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&d))
             text += " radius=" + FormatReal(capsule->radius) + " height=" + FormatReal(capsule->height);
+        else
+            text += DescribeMeshShape(d);
         return text;
     }
 
@@ -78,7 +82,7 @@ namespace NerraTest
             { NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0.0196f }, { NX_BOUNCE_THRESHOLD, -2 }, { NX_MAX_ANGULAR_VELOCITY, 7 },
             { NX_CONTINUOUS_CD, 0 }, { NX_CCD_EPSILON, 0.01f }, { NX_IMPROVED_SPRING_SOLVER, 1 } };
         const PhysicsKitFactory mine = { &CreateSDK, &InitCooking, &CloseCooking, &CreateFakeControllerManager,
-            &ReleaseFakeControllerManager };
+            &ReleaseFakeControllerManager, &CookConvexMesh, &CookTriangleMesh };
         m_Previous = SetPhysicsKitFactory(&mine);
     }
 
@@ -151,6 +155,8 @@ namespace NerraTest
     }
 
     void RecordingPhysicsKit::CloseCooking() { gKit->calls.push_back("NxCloseCooking"); }
+
+    RecordingPhysicsKit* RecordingPhysicsKit::Active() { return gKit; }
 
     void FakeFoundation::release()
     {
@@ -659,6 +665,8 @@ namespace NerraTest
 
     std::unique_ptr<FakeShapeState> MakeFakeShape(FakeActor& actor, const NxShapeDesc& d)
     {
+        if (std::unique_ptr<FakeShapeState> mesh = MakeFakeMeshShape(actor, d))
+            return mesh;
         switch (d.type)
         {
             case NX_SHAPE_SPHERE: return std::make_unique<FakeShapeOf<NxSphereShape>>(actor, d);
@@ -774,6 +782,9 @@ namespace NerraTest
     template class FakeShapeOf<NxBoxShape>;
     template class FakeShapeOf<NxSphereShape>;
     template class FakeShapeOf<NxCapsuleShape>;
+    template class FakeShapeOf<NxConvexShape>;
+    template class FakeShapeOf<NxTriangleMeshShape>;
+    template class FakeShapeOf<NxHeightFieldShape>;
 
     FakeCCDSkeleton::FakeCCDSkeleton(const NxSimpleTriangleMesh& mesh) : id(0), meshFlags(mesh.flags)
     {

@@ -55,10 +55,15 @@ namespace NerraTest
         NxReal skinWidth;
         NxVec3 dims;  // box: half extents; sphere: radius in x; capsule: radius in x, height in y
         NxCCDSkeleton* skeleton;
+        // Convex, triangle-mesh and height-field shapes (RecordingPhysicsMeshes.cpp).
+        void* mesh = nullptr;  // the FakeConvexMesh, FakeTriangleMesh or FakeHeightField
+        NxU32 meshFlags = 0;
+        NxReal heightScale = 1, rowScale = 1, columnScale = 1;
+        NxMaterialIndex highBits = 0, holeMaterial = 0;
     };
 
     template<class Kind>
-    class FakeShapeOf final : public Kind, public FakeShapeState
+    class FakeShapeOf : public Kind, public FakeShapeState
     {
     public:
         FakeShapeOf(FakeActor& actor, const NxShapeDesc& desc);
@@ -100,6 +105,75 @@ namespace NerraTest
 
     using FakeShape = FakeShapeState;
     std::unique_ptr<FakeShapeState> MakeFakeShape(FakeActor& actor, const NxShapeDesc& desc);
+    // The mesh and height-field shapes (RecordingPhysicsMeshes.cpp); null for the other kinds.
+    std::unique_ptr<FakeShapeState> MakeFakeMeshShape(FakeActor& actor, const NxShapeDesc& desc);
+
+    // A cooked or created mesh keeps its points and triangles (three indices each, 32-bit).
+    struct FakeMeshData
+    {
+        int id = 0;  // the order of creation, from 1
+        std::vector<NxVec3> vertices;
+        std::vector<NxU32> triangles;
+        NxU32 references = 0;
+    };
+
+    class FakeConvexMesh final : public NxConvexMesh, public FakeMeshData
+    {
+    public:
+        ~FakeConvexMesh() override = default;
+        NxU32 getCount(NxU32, int what) const override { return NxU32(what == 0 ? vertices.size() : triangles.size() / 3); }
+        const NxVec3* getVertices() const override { return vertices.data(); }
+        const NxU32* getTriangles() const override { return triangles.data(); }
+        NxU32 getReferenceCount() const override { return references; }
+    };
+
+    class FakeTriangleMesh final : public NxTriangleMesh, public FakeMeshData
+    {
+    public:
+        ~FakeTriangleMesh() override = default;
+        NxU32 getCount(NxU32, int what) const override { return NxU32(what == 0 ? vertices.size() : triangles.size() / 3); }
+        const NxVec3* getVertices() const override { return vertices.data(); }
+        const NxU32* getTriangles() const override { return triangles.data(); }
+        NxU32 getReferenceCount() const override { return references; }
+    };
+
+    class FakeHeightField final : public NxHeightField
+    {
+    public:
+        explicit FakeHeightField(RecordingPhysicsKit& kit) : kit(kit) {}
+        ~FakeHeightField() override = default;
+        bool loadFromDesc(const NxHeightFieldDesc& desc) override;
+        NxU32 getNbRows() const override { return rows; }
+        NxU32 getNbColumns() const override { return columns; }
+        NxU32 getSample(NxU32 row, NxU32 column) const override
+        {
+            return row < rows && column < columns ? samples[size_t(row) * columns + column] : 0;
+        }
+        NxU32 getReferenceCount() const override { return references; }
+        void Load(const NxHeightFieldDesc& desc);
+
+        RecordingPhysicsKit& kit;
+        int id = 0;
+        NxU32 rows = 0, columns = 0;
+        NxReal convexEdgeThreshold = 0;
+        std::vector<NxU32> samples;
+        NxU32 references = 0;
+        int loads = 0;
+    };
+
+    // What one cooker call was given.
+    struct FakeCookCall
+    {
+        bool convex = false;
+        NxU32 numVertices = 0, numTriangles = 0, pointStrideBytes = 0, triangleStrideBytes = 0, flags = 0;
+        NxU32 materialIndexStride = 0;
+        bool materialIndices = false, pmap = false;
+        int heightFieldVerticalAxis = 0;
+        NxReal heightFieldVerticalExtent = 0, convexEdgeThreshold = 0;
+        std::vector<NxVec3> points;
+        std::vector<NxU32> indices;  // widened to 32 bits
+        bool mainThread = false;
+    };
 
     // A skeleton keeps the mesh it was made from.
     class FakeCCDSkeleton final : public NxCCDSkeleton
@@ -300,7 +374,20 @@ namespace NerraTest
         NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
         void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
         NxU32 getNbCCDSkeletons() const override { return NxU32(skeletons.size()); }
+        NxConvexMesh* createConvexMesh(const NxStream& stream) override;
+        void releaseConvexMesh(NxConvexMesh& mesh) override;
+        NxU32 getNbConvexMeshes() const override { return NxU32(convexMeshes.size()); }
+        NxTriangleMesh* createTriangleMesh(const NxStream& stream) override;
+        void releaseTriangleMesh(NxTriangleMesh& mesh) override;
+        NxU32 getNbTriangleMeshes() const override { return NxU32(triangleMeshes.size()); }
+        NxHeightField* createHeightField(const NxHeightFieldDesc& desc) override;
+        void releaseHeightField(NxHeightField& heightField) override;
+        NxU32 getNbHeightFields() const override { return NxU32(heightFields.size()); }
 
+        std::vector<std::unique_ptr<FakeConvexMesh>> convexMeshes;
+        std::vector<std::unique_ptr<FakeTriangleMesh>> triangleMeshes;
+        std::vector<std::unique_ptr<FakeHeightField>> heightFields;
+        int nextMeshId = 1;
         RecordingPhysicsKit& kit;
         std::vector<std::unique_ptr<FakeCCDSkeleton>> skeletons;
         int nextSkeletonId = 1;
@@ -337,6 +424,10 @@ namespace NerraTest
         std::vector<NxShape*> raycastAllAnswers;
         // The kit's starting parameter values.
         std::map<int, NxReal> startingParameters;
+        // The cooker calls in order (the cookers run on any thread: they only append here under a lock).
+        std::vector<FakeCookCall> cookCalls;
+        bool failCooking = false;  // the cookers answer false and write nothing
+        bool refuseHeightFields = false;
 
         FakeSDK* sdk() const { return m_SDK.get(); }
         // The scenes in creation order, the released ones included while the SDK lives.
@@ -353,6 +444,9 @@ namespace NerraTest
             const NxPhysicsSDKDesc& desc, NxSDKCreateError* error);
         static bool InitCooking(NxUserAllocator* allocator, NxUserOutputStream* stream);
         static void CloseCooking();
+        static bool CookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);
+        static bool CookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
+        static RecordingPhysicsKit* Active();
 
         PhysicsKitFactory m_Previous;
         std::unique_ptr<FakeFoundation> m_Foundation;

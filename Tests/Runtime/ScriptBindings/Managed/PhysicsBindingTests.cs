@@ -53,6 +53,32 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
+        public void ARayOnThePlanePrimitiveHitsItsMeshTriangleAtTheHandComputedBarycentrics()
+        {
+            GameObject plane = GameObject.CreatePrimitive(PrimitiveType.Plane);
+            made.Add(plane);
+            plane.transform.position = new Vector3(-200, -50, 0);
+            // Local (0.3, 0.2) lies in cell (5, 5) of the 10 x 10 plane, in its first triangle (a, c, b): face
+            // 2 x (5 x 10 + 5), u = 0.2 toward c (+z), v = 0.3 toward b (+x).
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(new Ray(new Vector3(-199.7f, -45, 0.2f), Vector3.down), out hit, 100, -1));
+            Near.Same(new Vector3(-199.7f, -50, 0.2f), hit.point, "point");
+            Vector2 barycentric;
+            Assert.AreEqual(110, TestPhysics.HitTriangle(ref hit, out barycentric));
+            Assert.AreEqual(0.2f, barycentric.x, 1e-4f);
+            Assert.AreEqual(0.3f, barycentric.y, 1e-4f);
+            Vector3 normal;
+            Assert.AreEqual(5, TestPhysics.HitNormalAndDistance(ref hit, out normal), 1e-4f);
+            Near.Same(Vector3.up, normal, "normal");
+            // The second triangle (b, c, d) of the same cell at local (0.8, 0.9): face 111, and
+            // (1 - u - v) b + u c + v d = (0.8, 0.9) for u = 0.2, v = 0.7.
+            Assert.IsTrue(Physics.Raycast(new Ray(new Vector3(-199.2f, -45, 0.9f), Vector3.down), out hit, 100, -1));
+            Assert.AreEqual(111, TestPhysics.HitTriangle(ref hit, out barycentric));
+            Assert.AreEqual(0.2f, barycentric.x, 1e-4f);
+            Assert.AreEqual(0.7f, barycentric.y, 1e-4f);
+        }
+
+        [Test]
         public void TheNearerBoxIsHitAtTheHandComputedPointAndRaycastAllFindsBoth()
         {
             BoxCollider front = Box("Front", new Vector3(-100, 0, 5), 1);

@@ -1,0 +1,98 @@
+#include "Runtime/Terrain/TerrainData.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Messages.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Textures/Texture2D.h"
+
+NERRA_IMPLEMENT_OBJECT_TRANSFERS(TerrainData, "TerrainData")
+
+namespace
+{
+    TerrainManager* s_TerrainManager = nullptr;
+}
+
+void TreeDatabase::RefreshPrototypes()
+{
+    m_Prototypes.assign(m_TreePrototypes.size(), Prototype());
+    m_Owner->UpdateUsers(TerrainData::kTreePrototypesChanged);
+}
+
+DetailDatabase::~DetailDatabase()
+{
+    if (m_AtlasTexture != nullptr)
+        DeleteObject(m_AtlasTexture);
+}
+
+TerrainData::TerrainData(MemoryLabel label)
+    : NamedObject(label), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase),
+      m_Heightmap(this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+    UpdateUsers(kWillBeDestroyed);
+    // The members go in reverse: heightmap (its height field, its colliders unlinked), details, trees, splats.
+}
+
+void TerrainData::InitializeClass()
+{
+    if (s_TerrainManager != nullptr)
+        return;
+    s_TerrainManager = new TerrainManager();
+    SetITerrainManager(s_TerrainManager);
+}
+
+void TerrainData::CleanupClass()
+{
+    if (GetITerrainManager() == s_TerrainManager)
+        SetITerrainManager(nullptr);
+    delete s_TerrainManager;
+    s_TerrainManager = nullptr;
+}
+
+void TerrainData::UpdateUsers(int flags)
+{
+    for (int id : m_Users)
+    {
+        auto* user = dynamic_cast<Nerra::GameObject*>(Object::FindLoadedObject(id));
+        if (user == nullptr)
+            continue;
+        MessageData data(MessageIdentifier::kIntParameter, intptr_t(flags));
+        user->SendMessage(Messages::kOnTerrainChanged, data);
+    }
+}
+
+void TerrainData::PostLoadPrepare()
+{
+    m_SplatDatabase.RebuildBaseMap(false);
+    m_DetailDatabase.SetDirty();
+    m_DetailDatabase.PackPreloadedAtlas();
+}
+
+void TerrainData::AwakeAfterLoad(int awakeMode)
+{
+    NamedObject::AwakeAfterLoad(awakeMode);
+    m_Heightmap.CheckData(GetInstanceID());
+    m_SplatDatabase.AwakeAfterLoad(awakeMode);
+    m_DetailDatabase.SetDirty();
+    if ((awakeMode & 2) != 0)
+        m_DetailDatabase.RebuildIfDirty();
+    m_TreeDatabase.RefreshPrototypes();
+    UpdateUsers(kTreePrototypesChanged);
+    m_Heightmap.UpdatePhysics();
+    if ((awakeMode & 2) != 0)
+        m_SplatDatabase.UploadBaseMap();
+    else
+        m_SplatDatabase.RebuildBaseMapIfDirty();
+}
+
+void TerrainData::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
+}

@@ -1,0 +1,311 @@
+#pragma once
+// The terrain asset: texture layers, details, trees and the heightmap, read from the asset files and never
+// changed here. Its users (game objects) hear "OnTerrainChanged" with flags: 8 after the tree prototypes were
+// rebuilt, 256 when the asset is being destroyed.
+
+#include <set>
+#include <vector>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Terrain/Heightmap.h"
+
+class Texture2D;
+namespace Nerra
+{
+    class GameObject;
+}
+
+struct SplatPrototype
+{
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> normalMap;
+    Vector2f tileSize = Vector2f(15, 15);
+    Vector2f tileOffset = Vector2f(0, 0);
+
+    static const char* GetTypeString() { return "SplatPrototype"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class TerrainData;
+
+class SplatDatabase
+{
+public:
+    explicit SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
+    // The base-map and alpha-texture work of the layers: these keep the asset's own data only.
+    void AwakeAfterLoad(int awakeMode) { (void)awakeMode; }
+    void RebuildBaseMap(bool upload) { (void)upload; }
+    void RebuildBaseMapIfDirty() {}
+    void UploadBaseMap() {}
+
+    std::vector<SplatPrototype> m_Splats;
+    std::vector<PPtr<Texture2D>> m_AlphaTextures;
+    TerrainData* m_Owner;
+    int m_AlphamapResolution = 512;
+    int m_BaseMapResolution = 512;
+    bool m_BaseMapDirty = true;
+
+    static const char* GetTypeString() { return "SplatDatabase"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreePrototype
+{
+    PPtr<Nerra::GameObject> prefab;
+    float bendFactor = 1.0f;
+
+    static const char* GetTypeString() { return "TreePrototype"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreeInstance
+{
+    Vector3f position = Vector3f(0, 0, 0);
+    float widthScale = 0;
+    float heightScale = 0;
+    ColorRGBA32 color = ColorRGBA32(0, 0, 0, 0);
+    ColorRGBA32 lightmapColor = ColorRGBA32(0, 0, 0, 0);
+    int index = 0;
+    int temporaryDistance = 0;  // the tree renderer's, never serialized
+
+    static const char* GetTypeString() { return "TreeInstance"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class TreeDatabase
+{
+public:
+    // The tree renderer's view of one prototype; made empty here.
+    struct Prototype
+    {
+    };
+
+    explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+    // One run-time prototype per tree prototype, then the users hear 8.
+    void RefreshPrototypes();
+    // Repairs loaded trees; nothing is checked yet.
+    void ValidateTrees() {}
+
+    TerrainData* m_Owner;
+    std::vector<TreePrototype> m_TreePrototypes;
+    std::vector<TreeInstance> m_TreeInstances;
+    std::vector<Prototype> m_Prototypes;
+};
+
+struct DetailPatch
+{
+    AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    std::vector<uint8_t> layerIndices;
+    std::vector<uint8_t> numberOfObjects;
+
+    static const char* GetTypeString() { return "DetailPatch"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct DetailPrototype
+{
+    PPtr<Nerra::GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBAf healthyColor = ColorRGBAf(67 / 255.0f, 249 / 255.0f, 42 / 255.0f, 1.0f);
+    ColorRGBAf dryColor = ColorRGBAf(205 / 255.0f, 188 / 255.0f, 26 / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int renderMode = 2;
+    int usePrototypeMesh = 0;
+    // Filled from the prototype object by the detail code; never serialized.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+
+    static const char* GetTypeString() { return "DetailPrototype"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class DetailDatabase
+{
+public:
+    DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_Trees(trees) {}
+    ~DetailDatabase();
+    void SetDirty() { m_PrototypesDirty = true; }
+    bool IsDirty() const { return m_PrototypesDirty; }
+    // The atlas and the prototypes' meshes: made by the detail code, which is not built yet.
+    void PackPreloadedAtlas() {}
+    void RebuildIfDirty() {}
+
+    bool m_PrototypesDirty = true;
+    std::vector<DetailPatch> m_Patches;
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    TerrainData* m_Owner;
+    TreeDatabase* m_Trees;
+    int m_PatchCount = 0;
+    int m_PatchSamples = 8;
+    std::vector<Vector3f> m_RandomRotations;
+    Texture2D* m_AtlasTexture = nullptr;
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    uint32_t m_Random[4] = { 0, 1, 1812433254u, 1900727103u };
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    std::vector<Rectf> m_AtlasRects;
+
+    static const char* GetTypeString() { return "DetailDatabase"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class TerrainData : public NamedObject
+{
+public:
+    static constexpr int kClassID = ClassID::TerrainData;
+    enum ChangeFlags
+    {
+        kTreePrototypesChanged = 8,
+        kWillBeDestroyed = 256,
+    };
+
+    explicit TerrainData(MemoryLabel label);
+    ~TerrainData() override;
+
+    int GetClassID() const override { return kClassID; }
+    void AwakeAfterLoad(int awakeMode) override;
+    void PostLoadPrepare() override;
+    void CheckConsistency() override;
+
+    // Makes the terrain manager and stores it as the module; the clean-up deletes it.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    NERRA_DECLARE_OBJECT_TRANSFERS
+
+    SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
+    DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
+    TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
+    Heightmap& GetHeightmap() { return m_Heightmap; }
+    const Heightmap& GetHeightmap() const { return m_Heightmap; }
+
+    // Sends "OnTerrainChanged" with the flags to every user that still exists, in ascending id order.
+    void UpdateUsers(int flags);
+    std::set<int>& GetUsers() { return m_Users; }
+
+private:
+    SplatDatabase m_SplatDatabase;
+    TreeDatabase m_TreeDatabase;
+    DetailDatabase m_DetailDatabase;
+    Heightmap m_Heightmap;
+    std::set<int> m_Users;
+};
+
+template<class TransferFunction>
+void SplatPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(normalMap, "normalMap");
+    transfer.Transfer(tileSize, "tileSize");
+    transfer.Transfer(tileOffset, "tileOffset");
+}
+
+template<class TransferFunction>
+void SplatDatabase::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Splats, "m_Splats");
+    transfer.Transfer(m_AlphaTextures, "m_AlphaTextures");
+    transfer.Transfer(m_AlphamapResolution, "m_AlphamapResolution");
+    transfer.Transfer(m_BaseMapResolution, "m_BaseMapResolution");
+}
+
+template<class TransferFunction>
+void TreePrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(prefab, "prefab");
+    transfer.Transfer(bendFactor, "bendFactor");
+}
+
+template<class TransferFunction>
+void TreeInstance::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(position, "position");
+    transfer.Transfer(widthScale, "widthScale");
+    transfer.Transfer(heightScale, "heightScale");
+    transfer.Transfer(color, "color");
+    transfer.Transfer(lightmapColor, "lightmapColor");
+    transfer.Transfer(index, "index");
+}
+
+template<class TransferFunction>
+void DetailPatch::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(bounds, "bounds");
+    transfer.Transfer(layerIndices, "layerIndices");
+    transfer.Align();
+    transfer.Transfer(numberOfObjects, "numberOfObjects");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void DetailPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(prototype, "prototype");
+    transfer.Transfer(prototypeTexture, "prototypeTexture");
+    transfer.Transfer(minWidth, "minWidth");
+    transfer.Transfer(maxWidth, "maxWidth");
+    transfer.Transfer(minHeight, "minHeight");
+    transfer.Transfer(maxHeight, "maxHeight");
+    transfer.Transfer(noiseSpread, "noiseSpread");
+    transfer.Transfer(bendFactor, "bendFactor");
+    transfer.Transfer(healthyColor, "healthyColor");
+    transfer.Transfer(dryColor, "dryColor");
+    transfer.Transfer(lightmapFactor, "lightmapFactor");
+    transfer.Transfer(renderMode, "renderMode");
+    transfer.Transfer(usePrototypeMesh, "usePrototypeMesh");
+}
+
+template<class TransferFunction>
+void DetailDatabase::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Patches, "m_Patches");
+    transfer.Transfer(m_DetailPrototypes, "m_DetailPrototypes");
+    transfer.Transfer(m_PatchCount, "m_PatchCount");
+    transfer.Transfer(m_PatchSamples, "m_PatchSamples");
+    transfer.Transfer(m_RandomRotations, "m_RandomRotations");
+    transfer.Transfer(m_WavingGrassTint, "WavingGrassTint");
+    transfer.Transfer(m_WavingGrassStrength, "m_WavingGrassStrength");
+    transfer.Transfer(m_WavingGrassAmount, "m_WavingGrassAmount");
+    transfer.Transfer(m_WavingGrassSpeed, "m_WavingGrassSpeed");
+    transfer.Transfer(m_Trees->m_TreeInstances, "m_TreeInstances");
+    transfer.Transfer(m_Trees->m_TreePrototypes, "m_TreePrototypes");
+    transfer.Transfer(m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
+}
+
+template<class TransferFunction>
+void TerrainData::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kHideInEditorMask);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kHideInEditorMask);
+    transfer.Transfer(m_Heightmap, "m_Heightmap", kHideInEditorMask);
+}
