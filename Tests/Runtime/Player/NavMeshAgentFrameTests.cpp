@@ -506,3 +506,59 @@ TEST_F(NavMeshAgentFrameTest, TwoHundredAgentsRunInFourSlicesOnThreeWorkers)
     if (hadScheduler)
         CreateJobScheduler();
 }
+
+TEST_F(NavMeshAgentFrameTest, OutsidePlayAnEnabledAgentJoinsNothingAndLogsNothing)
+{
+    LoadLevel(kFloor, { { "Idle", Vector3f(5, 0, 5) } });
+    NavMeshAgent& agent = Agent("Idle");
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    agent.SetEnabled(false);
+    SetIsWorldPlaying(false);
+    {
+        NerraTest::LogCapture capture;
+        agent.SetEnabled(true);
+        EXPECT_TRUE(capture.Messages().empty());
+    }
+    SetIsWorldPlaying(true);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_NE(agent.GetManagerHandle(), -1);
+    // Attached at the next attach, here a re-enable in play.
+    agent.SetEnabled(false);
+    agent.SetEnabled(true);
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+}
+
+TEST_F(NavMeshAgentFrameTest, APartialStalePathIsPlannedAgainOnlyWithinTheRadiusOfItsEnd)
+{
+    // The corridor and an island the mesh does not join: a path toward the island ends at x 8.
+    const std::string mesh = std::string(kCorridor) + "tile 1 0\npoly 0  12 0 0  12 0 2  14 0 2  14 0 0\n";
+    LoadLevel(mesh.c_str(), { { "Walker", Vector3f(1, 0, 1) } });
+    NavMeshAgent& agent = Agent("Walker");
+    ASSERT_TRUE(agent.SetDestination(Vector3f(13, 0, 1)));
+    Frame();
+    Frame();
+    ASSERT_EQ(Crowd().GetMoveRequestCount(), 0);
+    ASSERT_TRUE(agent.IsPathValid());
+    ASSERT_TRUE(agent.IsPathPartial());
+    ASSERT_FALSE(agent.IsPathStale());
+    // The mesh changes: the path is stale.
+    NavMesh* asset = static_cast<NavMesh*>(Object::FindLoadedObject(GetNavMeshSettings()->GetNavMeshInstanceID()));
+    ASSERT_NE(asset, nullptr);
+    asset->GetInternalNavMesh()->incrementChangeCounter();
+    ASSERT_TRUE(agent.IsPathStale());
+    bool replanned = false;
+    for (int i = 0; i < 60 && !replanned; ++i)
+    {
+        Frame();
+        const float remaining = agent.GetRemainingDistance();
+        replanned = Crowd().GetMoveRequestCount() == 1;
+        if (replanned)
+        {
+            EXPECT_LE(remaining, 0.5f);
+            EXPECT_EQ(Crowd().GetMoveRequest(0)->state, kCrowdRequestRequesting);
+        }
+        else
+            EXPECT_GT(remaining, 0.5f) << i;
+    }
+    EXPECT_TRUE(replanned);
+}
