@@ -2,8 +2,12 @@
 
 #include <new>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 
 namespace
@@ -28,25 +32,12 @@ namespace
         object = nullptr;
     }
 
-    // The index of a static off-mesh connection polygon among its tile's connections; -1 for anything else.
-    int StaticConnectionIndex(const dtNavMesh& mesh, dtPolyRef ref, int& tileIndex)
-    {
-        uint32_t salt, tile, poly;
-        mesh.decodePolyId(ref, salt, tile, poly);
-        tileIndex = int(tile);
-        const dtMeshTile* meshTile = nullptr;
-        const dtPoly* polygon = nullptr;
-        if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &meshTile, &polygon)))
-            return -1;
-        if (polygon->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
-            return -1;
-        const int index = int(poly) - meshTile->header->offMeshBase;
-        return index >= 0 && index < meshTile->header->offMeshConCount ? index : -1;
-    }
 }
 
 NavMeshManager::NavMeshManager()
     : m_Agents(kMemDynamicArray)
+    , m_Obstacles(kMemDynamicArray)
+    , m_Links(kMemDynamicArray)
     , m_CarvingRegistry(nullptr)
     , m_Crowd(nullptr)
     , m_Profiler(NewNavigationObject<CrowdProfiler>())
@@ -84,6 +75,56 @@ void NavMeshManager::UnregisterAgent(int& handle)
         m_Agents[size_t(handle)]->SetManagerHandle(handle);
     }
     m_Agents.pop_back();
+    handle = -1;
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& handle)
+{
+    if (handle != -1)
+        return;
+    handle = int(m_Obstacles.size());
+    m_Obstacles.push_back(&obstacle);
+}
+
+void NavMeshManager::UnregisterObstacle(int& handle)
+{
+    if (handle < 0 || size_t(handle) >= m_Obstacles.size())
+    {
+        handle = -1;
+        return;
+    }
+    const size_t last = m_Obstacles.size() - 1;
+    if (size_t(handle) != last)
+    {
+        m_Obstacles[size_t(handle)] = m_Obstacles[last];
+        m_Obstacles[size_t(handle)]->SetManagerHandle(handle);
+    }
+    m_Obstacles.pop_back();
+    handle = -1;
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& handle)
+{
+    if (handle != -1)
+        return;
+    handle = int(m_Links.size());
+    m_Links.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& handle)
+{
+    if (handle < 0 || size_t(handle) >= m_Links.size())
+    {
+        handle = -1;
+        return;
+    }
+    const size_t last = m_Links.size() - 1;
+    if (size_t(handle) != last)
+    {
+        m_Links[size_t(handle)] = m_Links[last];
+        m_Links[size_t(handle)]->SetManagerHandle(handle);
+    }
+    m_Links.pop_back();
     handle = -1;
 }
 
@@ -158,12 +199,28 @@ void NavMeshManager::AttachAll()
     // Attaching can fail and leave the list as it is; it never changes the list.
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->AttachToCrowd();
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+    {
+        NavMeshObstacle& obstacle = *m_Obstacles[i];
+        if (obstacle.GetCrowdHandle() != -1)
+            continue;
+        // A carving obstacle stays out of the crowd.
+        if (obstacle.GetCarvingHandle() == -1)
+            obstacle.AddToCrowd();
+        obstacle.SetDirty();
+    }
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->ResetConnection();
 }
 
 void NavMeshManager::DetachAll()
 {
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->RemoveAgent();
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+        m_Obstacles[i]->RemoveFromCrowd();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->ClearConnectionRef();
 }
 
 void NavMeshManager::UnloadNavMesh()
@@ -184,7 +241,32 @@ void NavMeshManager::UpdateCarving()
 {
     if (m_CarvingRegistry == nullptr || !m_CarvingRegistry->Update())
         return;
-    AttachAll();
+    InvalidateDynamicLinks();
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->AttachToCrowd();
+}
+
+void NavMeshManager::InvalidateDynamicLinks()
+{
+    if (dtNavMesh* mesh = const_cast<dtNavMesh*>(GetInternalNavMesh()))
+        mesh->removeAllOffMeshConnections();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->ResetConnection();
+}
+
+void NavMeshManager::UpdateOffMeshLinks()
+{
+    // A link may unregister itself on the way (its game object gone inactive): walk from the end.
+    const bool playing = IsWorldPlaying();
+    for (size_t i = m_Links.size(); i-- > 0;)
+    {
+        if (i >= m_Links.size())
+            continue;
+        if (playing)
+            m_Links[i]->AutoUpdate();
+        else
+            m_Links[i]->UpdateConnection();
+    }
 }
 
 void NavMeshManager::CollectTraversals(dynamic_array<TraversalRecord>& records)
@@ -195,10 +277,12 @@ void NavMeshManager::CollectTraversals(dynamic_array<TraversalRecord>& records)
         const dtPolyRef ref = m_Agents[i]->GetTraversalLinkRef();
         if (ref == 0)
             continue;
-        int tileIndex = 0;
-        const int staticIndex = StaticConnectionIndex(*mesh, ref, tileIndex);
-        if (staticIndex != -1)
-            records.push_back({ int(i), tileIndex, staticIndex, 0 });
+        uint32_t salt, tile, poly;
+        mesh->decodePolyId(ref, salt, tile, poly);
+        const int staticIndex = mesh->getStaticOffMeshConnectionIndex(ref);
+        const int ownerID = staticIndex == -1 ? int(mesh->getDynamicConnectionOwner(ref)) : 0;
+        if (staticIndex != -1 || ownerID != 0)
+            records.push_back({ int(i), dtNavMesh::isDynamicConnectionRef(ref) ? -1 : int(tile), staticIndex, ownerID });
     }
 }
 
@@ -209,6 +293,17 @@ void NavMeshManager::RestoreTraversals(const dynamic_array<TraversalRecord>& rec
         return;
     for (const TraversalRecord& record : records)
     {
+        if (size_t(record.agentIndex) >= m_Agents.size())
+            continue;
+        Object* owner = record.ownerID != 0 ? InstanceIDToObject(record.ownerID) : nullptr;
+        if (owner != nullptr && owner->IsDerivedFromClassID(ClassID::OffMeshLink))
+        {
+            if (const dtPolyRef ref = static_cast<OffMeshLink*>(owner)->GetConnectionRef())
+                m_Agents[size_t(record.agentIndex)]->SetTraversalLinkRef(ref);
+            continue;
+        }
+        if (record.staticIndex == -1)
+            continue;
         const dtMeshTile* tile = mesh->getTile(record.tileIndex);
         if (tile == nullptr || tile->header == nullptr || record.staticIndex >= tile->header->offMeshConCount)
             continue;
@@ -226,6 +321,7 @@ void NavMeshManager::Update()
     dynamic_array<TraversalRecord> records(kMemTempAlloc);
     CollectTraversals(records);
     UpdateCarving();
+    UpdateOffMeshLinks();
     RestoreTraversals(records);
 
     const float deltaTime = GetTimeManager().GetDeltaTime();

@@ -5,16 +5,12 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Navigation/CrowdManager.h"
 
-class NavMeshAgent;
-struct dtMeshHeader;
+#include "Runtime/Navigation/CarvingRegistry.h"
 
-// The mesh's carving obstacles. Nothing carves yet: its update never changes the mesh.
-class CarvingRegistry
-{
-public:
-    // True when the mesh changed.
-    bool Update() { return false; }
-};
+class NavMeshAgent;
+class NavMeshObstacle;
+class OffMeshLink;
+struct dtMeshHeader;
 
 class NavMeshManager
 {
@@ -30,6 +26,10 @@ public:
     // The agent's stored index is the handle; -1 means not registered.
     void RegisterAgent(NavMeshAgent& agent, int& handle);
     void UnregisterAgent(int& handle);
+    void RegisterObstacle(NavMeshObstacle& obstacle, int& handle);
+    void UnregisterObstacle(int& handle);
+    void RegisterOffMeshLink(OffMeshLink& link, int& handle);
+    void UnregisterOffMeshLink(int& handle);
 
     // The Detour mesh of an asset and its height hook; both may be null (which unloads).
     void LoadNavMesh(const dtNavMesh* mesh, const dtHeightQuery* heightQuery);
@@ -45,6 +45,10 @@ public:
 
     int GetAgentCount() const { return int(m_Agents.size()); }
     NavMeshAgent* GetAgent(int index) const { return m_Agents[size_t(index)]; }
+    int GetObstacleCount() const { return int(m_Obstacles.size()); }
+    NavMeshObstacle* GetObstacle(int index) const { return m_Obstacles[size_t(index)]; }
+    int GetOffMeshLinkCount() const { return int(m_Links.size()); }
+    OffMeshLink* GetOffMeshLink(int index) const { return m_Links[size_t(index)]; }
 
 private:
     struct TraversalRecord
@@ -61,10 +65,14 @@ private:
     void AttachAll();
     void DetachAll();
     void UpdateCarving();
+    void InvalidateDynamicLinks();
+    void UpdateOffMeshLinks();
     void CollectTraversals(dynamic_array<TraversalRecord>& records);
     void RestoreTraversals(const dynamic_array<TraversalRecord>& records);
 
     dynamic_array<NavMeshAgent*> m_Agents;
+    dynamic_array<NavMeshObstacle*> m_Obstacles;
+    dynamic_array<OffMeshLink*> m_Links;
     CarvingRegistry* m_CarvingRegistry;
     CrowdManager* m_Crowd;
     CrowdProfiler* m_Profiler;

@@ -32,10 +32,39 @@ void NavMeshSettings::AwakeAfterLoad(int awakeMode)
     manager->LoadNavMesh(nullptr, nullptr);
 }
 
+void NavMeshSettings::SetNavMesh(NavMesh* mesh)
+{
+    m_NavMesh = mesh;
+}
+
 const dtNavMesh* NavMeshSettings::GetInternalNavMesh() const
 {
     const NavMesh* mesh = m_NavMesh;
     return mesh != nullptr ? mesh->GetInternalNavMesh() : nullptr;
+}
+
+dtNavMesh* NavMeshSettings::CurrentMesh() const
+{
+    const NavMesh* mesh = m_NavMesh;
+    return mesh != nullptr ? mesh->GetInternalNavMesh() : nullptr;
+}
+
+bool NavMeshSettings::SetConnectionOwner(uint32_t connection, int instanceID)
+{
+    dtNavMesh* mesh = CurrentMesh();
+    return mesh != nullptr && dtStatusSucceed(mesh->setConnectionOwner(connection, uint32_t(instanceID)));
+}
+
+bool NavMeshSettings::SetConnectionCost(uint32_t connection, float cost)
+{
+    dtNavMesh* mesh = CurrentMesh();
+    return mesh != nullptr && dtStatusSucceed(mesh->setConnectionCost(connection, cost));
+}
+
+bool NavMeshSettings::SetConnectionActive(uint32_t connection, bool active)
+{
+    dtNavMesh* mesh = CurrentMesh();
+    return mesh != nullptr && dtStatusSucceed(mesh->setConnectionActive(connection, active));
 }
 
 template<class TransferFunction>

@@ -21,16 +21,23 @@ public:
     void AwakeAfterLoad(int awakeMode) override;
     void Reset() override {}
 
-    void SetNavMesh(NavMesh* mesh) { m_NavMesh = mesh; }
+    void SetNavMesh(NavMesh* mesh);
     int GetNavMeshInstanceID() const { return m_NavMesh.GetInstanceID(); }
     // The Detour mesh of the named asset, or null.
     const dtNavMesh* GetInternalNavMesh() const;
+    // Operations on a connection of the current mesh; false without a mesh or for a reference it does not
+    // know.
+    bool SetConnectionOwner(uint32_t connection, int instanceID);
+    bool SetConnectionCost(uint32_t connection, float cost);
+    bool SetConnectionActive(uint32_t connection, bool active);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     NERRA_DECLARE_OBJECT_TRANSFERS
 
 private:
+    dtNavMesh* CurrentMesh() const;
+
     PPtr<NavMesh> m_NavMesh;
 };
 

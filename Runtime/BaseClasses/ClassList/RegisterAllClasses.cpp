@@ -49,6 +49,8 @@
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -308,6 +310,9 @@ namespace
         // The settings' class callbacks own the navigation manager and its player-loop hook.
         { ClassID::NavMeshSettings, &ProduceObjectOfClass<NavMeshSettings>, int(sizeof(NavMeshSettings)),
             &InitializeNavMeshManager, nullptr, &CleanupNavMeshManager },
+        { ClassID::NavMeshObstacle, &ProduceObjectOfClass<NavMeshObstacle>, int(sizeof(NavMeshObstacle)),
+            &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass },
+        { ClassID::OffMeshLink, &ProduceObjectOfClass<OffMeshLink>, int(sizeof(OffMeshLink)), nullptr, nullptr, nullptr },
 
         // Particle systems
         { ClassID::ParticleSystem, &ProduceObjectOfClass<ParticleSystem>, int(sizeof(ParticleSystem)),
