@@ -86,7 +86,8 @@ void NavMeshAgent::CheckConsistency()
 {
     Behaviour::CheckConsistency();
     m_AvoidancePriority = m_AvoidancePriority < 0 ? 0 : (m_AvoidancePriority > 99 ? 99 : m_AvoidancePriority);
-    if (m_Speed < 0.0f)
+    // Below 0, or not a number (a damaged file), becomes 0.
+    if (!(m_Speed >= 0.0f))
         m_Speed = 0.0f;
     else if (m_Speed > 1e15f)
         m_Speed = 1e15f;

@@ -282,6 +282,12 @@ TEST_F(NavMeshAgentFrameTest, TheParameterBlockFollowsScaleAndClampedSettings)
     NavMeshAgent& urgent = Agent("Urgent");
     EXPECT_EQ(urgent.GetAvoidancePriority(), 99);
     EXPECT_EQ(CrowdAgentOf(urgent).priority, 0);
+    // A damaged speed is no speed.
+    urgent.SetSpeed(NAN);
+    EXPECT_EQ(urgent.GetSpeed(), 0.0f);
+    EXPECT_EQ(CrowdAgentOf(urgent).maxSpeed, 0.0f);
+    urgent.SetSpeed(2e15f);
+    EXPECT_EQ(CrowdAgentOf(urgent).maxSpeed, 1e15f);
     NavMeshAgent& lazy = Agent("Lazy");
     EXPECT_EQ(lazy.GetAvoidancePriority(), 0);
     EXPECT_EQ(CrowdAgentOf(lazy).priority, 99);
