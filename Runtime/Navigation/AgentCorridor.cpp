@@ -207,6 +207,16 @@ void AgentCorridor::MovePosition(const float* point, const dtNavMeshQuery* query
 {
     if (point[0] == m_Position[0] && point[2] == m_Position[2])
         return;
+    // A traversal leaves the corridor on the link it crossed, where no surface move starts: the walk goes on
+    // from the polygon the link landed on.
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (m_PathCount > 1 && dtStatusSucceed(query->getAttachedNavMesh()->getTileAndPolyByRef(m_Path[0], &tile, &poly)) &&
+        poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+    {
+        std::memmove(m_Path, m_Path + 1, sizeof(dtPolyRef) * size_t(m_PathCount - 1));
+        --m_PathCount;
+    }
     float result[3];
     dtPolyRef visited[DT_MAX_MOVE_POLYS];
     int n = 0;

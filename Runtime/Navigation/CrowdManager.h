@@ -207,6 +207,7 @@ public:
 
     int GetAgentCapacity() const { return m_AgentCapacity; }
     int GetObstacleCapacity() const { return m_ObstacleCapacity; }
+    const CrowdObstacle* GetObstacles() const { return m_Obstacles; }
     int GetActiveAgentCount() const { return m_ActiveAgentCount; }
     int GetMoveRequestCount() const { return m_MoveRequestCount; }
     const CrowdMoveRequest* GetMoveRequest(int i) const { return &m_MoveRequests[i]; }

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Utilities/Log.h"
 
 HeightMeshQuery::HeightMeshQuery(const dynamic_array<HeightmapData>* heightmaps, float verticalOffset)
@@ -102,6 +104,13 @@ void NavMesh::AwakeAfterLoad(int awakeMode)
 {
     NamedObject::AwakeAfterLoad(awakeMode);
     Create();
+    // The level's settings wake before the assets of their file and have bound the mesh this rebuild just
+    // replaced: the new one is bound in its place.
+    NavMeshSettings* settings = GetNavMeshSettings();
+    NavMeshManager* manager = GetNavMeshManagerPtr();
+    if (settings != nullptr && manager != nullptr && settings->GetNavMeshInstanceID() == GetInstanceID() &&
+        m_NavMesh != nullptr && manager->GetCrowdSystem() == nullptr)
+        manager->LoadNavMesh(m_NavMesh, m_HeightMeshQuery);
 }
 
 void NavMesh::SetData(const uint8_t* data, size_t size)
@@ -147,7 +156,8 @@ void NavMesh::Create()
 
 void NavMesh::Destroy()
 {
-    // The navigation manager that would unload a crowd on this mesh is not part of the engine yet.
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->OnNavMeshDestroyed(m_NavMesh);
     dtFreeNavMesh(m_NavMesh);
     m_NavMesh = nullptr;
     dtFreeNavMeshQuery(m_NavMeshQuery);

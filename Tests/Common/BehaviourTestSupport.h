@@ -30,7 +30,7 @@ namespace NerraTest
         return calls;
     }
 
-    // A behaviour reporting a listed Behaviour subclass whose code lives elsewhere (OffMeshLink). It joins the
+    // A behaviour reporting a listed Behaviour subclass whose code registers no message handlers (OffMeshLink). It joins the
     // managers named by its flags with its execution order and records each call; an action can run in
     // each of them.
     class TestBehaviour : public Behaviour

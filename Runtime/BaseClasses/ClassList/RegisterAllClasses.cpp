@@ -46,7 +46,12 @@
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -333,6 +338,14 @@ namespace
         { ClassID::NavMeshLayers, &ProduceObjectOfClass<NavMeshLayers>, int(sizeof(NavMeshLayers)), nullptr, nullptr,
             nullptr },
         { ClassID::NavMesh, &ProduceObjectOfClass<NavMesh>, int(sizeof(NavMesh)), nullptr, nullptr, nullptr },
+        { ClassID::NavMeshAgent, &ProduceObjectOfClass<NavMeshAgent>, int(sizeof(NavMeshAgent)),
+            &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass },
+        // The settings' class callbacks own the navigation manager and its player-loop hook.
+        { ClassID::NavMeshSettings, &ProduceObjectOfClass<NavMeshSettings>, int(sizeof(NavMeshSettings)),
+            &InitializeNavMeshManager, nullptr, &CleanupNavMeshManager },
+        { ClassID::NavMeshObstacle, &ProduceObjectOfClass<NavMeshObstacle>, int(sizeof(NavMeshObstacle)),
+            &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass },
+        { ClassID::OffMeshLink, &ProduceObjectOfClass<OffMeshLink>, int(sizeof(OffMeshLink)), nullptr, nullptr, nullptr },
 
         // Particle systems
         { ClassID::ParticleSystem, &ProduceObjectOfClass<ParticleSystem>, int(sizeof(ParticleSystem)),

@@ -247,8 +247,11 @@ void dtFindNearestPolyQuery::process(const dtMeshTile*, dtPolyRef* refs, const d
 }
 
 dtNavMesh::dtNavMesh()
-    : m_params(), m_maxTiles(0), m_saltBits(0), m_tileBits(0), m_polyBits(0), m_tiles(nullptr), m_changeCounter(1)
+    : m_params(), m_dynamicTile(), m_dynamicHeader(), m_dynamicGenerations(nullptr), m_dynamicGround(nullptr),
+      m_dynamicCapacity(0), m_maxTiles(0), m_saltBits(0), m_tileBits(0), m_polyBits(0), m_tiles(nullptr),
+      m_changeCounter(1)
 {
+    m_dynamicTile.header = &m_dynamicHeader;
 }
 
 dtNavMesh::~dtNavMesh()
@@ -259,6 +262,12 @@ dtNavMesh::~dtNavMesh()
             dtFree(m_tiles[i].data);
     }
     dtFree(m_tiles);
+    dtFree(m_dynamicTile.polys);
+    dtFree(m_dynamicTile.verts);
+    dtFree(m_dynamicTile.links);
+    dtFree(m_dynamicTile.offMeshCons);
+    dtFree(m_dynamicGenerations);
+    dtFree(m_dynamicGround);
 }
 
 dtStatus dtNavMesh::init(const unsigned char* data, size_t dataSize)
@@ -380,6 +389,16 @@ const dtMeshTile* dtNavMesh::getTileAt(int x, int y, int layer) const
 
 dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
 {
+    if (isDynamicConnectionRef(ref))
+    {
+        const int slot = int(ref & 0xffffu);
+        if (slot >= m_dynamicCapacity || m_dynamicGenerations[slot] != ((ref >> 16) & 0x7fffu) ||
+            m_dynamicTile.polys[slot].vertCount != 2)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        *tile = &m_dynamicTile;
+        *poly = &m_dynamicTile.polys[slot];
+        return DT_SUCCESS;
+    }
     uint32_t salt, it, ip;
     decodePolyId(ref, salt, it, ip);
     if (ref == 0 || int(it) >= m_maxTiles || m_tiles[it].salt != salt || m_tiles[it].header == nullptr ||
@@ -392,6 +411,12 @@ dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, 
 
 void dtNavMesh::getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
 {
+    if (isDynamicConnectionRef(ref))
+    {
+        *tile = &m_dynamicTile;
+        *poly = &m_dynamicTile.polys[ref & 0xffffu];
+        return;
+    }
     uint32_t salt, it, ip;
     decodePolyId(ref, salt, it, ip);
     *tile = &m_tiles[it];
@@ -475,6 +500,9 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
     }
     else
     {
+        // Tile salts stay below the dynamic connections' bit.
+        if (isDynamicConnectionRef(lastRef))
+            return DT_FAILURE | DT_INVALID_PARAM;
         uint32_t salt, it, ip;
         decodePolyId(lastRef, salt, it, ip);
         if (int(it) >= m_maxTiles)
@@ -551,6 +579,16 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
     if (int(it) >= m_maxTiles || m_tiles[it].salt != salt || m_tiles[it].header == nullptr)
         return DT_FAILURE | DT_INVALID_PARAM;
     dtMeshTile* tile = &m_tiles[it];
+    // Dynamic connections landing on the tile go with it.
+    const dtPolyRef tileBase = getPolyRefBase(tile);
+    const dtPolyRef polyMask = (1u << m_polyBits) - 1;
+    for (int slot = 0; slot < m_dynamicCapacity; ++slot)
+    {
+        if (m_dynamicTile.polys[slot].vertCount != 2)
+            continue;
+        if ((m_dynamicGround[slot * 2] & ~polyMask) == tileBase || (m_dynamicGround[slot * 2 + 1] & ~polyMask) == tileBase)
+            releaseDynamicConnection(slot);
+    }
     for (int i = 0; i < m_maxTiles; ++i)
         if (&m_tiles[i] != tile && m_tiles[i].header != nullptr)
             unconnectLinks(&m_tiles[i], tile);
@@ -569,7 +607,7 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
         if (dataSize)
             *dataSize = tile->dataSize;
     }
-    uint32_t nextSalt = (tile->salt + 1) & ((m_saltBits >= 32 ? 0u : (1u << m_saltBits)) - 1);
+    uint32_t nextSalt = (tile->salt + 1) & ((1u << (m_saltBits - 1)) - 1);
     if (nextSalt == 0)
         nextSalt = 1;
     std::memset(tile, 0, sizeof(*tile));
@@ -851,4 +889,311 @@ void dtNavMesh::closestPointOnPoly(dtPolyRef ref, const float* pos, float* close
     }
     if (posOverPoly)
         *posOverPoly = false;
+}
+
+// Dynamic off-mesh connections.
+
+bool dtNavMesh::growDynamicConnections()
+{
+    const int capacity = m_dynamicCapacity > 0 ? m_dynamicCapacity * 2 : 4;
+    if (capacity > 0x10000)
+        return false;
+    dtPoly* polys = static_cast<dtPoly*>(dtAlloc(sizeof(dtPoly) * size_t(capacity)));
+    float* verts = static_cast<float*>(dtAlloc(sizeof(float) * 6 * size_t(capacity)));
+    dtLink* links = static_cast<dtLink*>(dtAlloc(sizeof(dtLink) * 2 * size_t(capacity)));
+    dtOffMeshConnection* cons = static_cast<dtOffMeshConnection*>(dtAlloc(sizeof(dtOffMeshConnection) * size_t(capacity)));
+    unsigned short* generations = static_cast<unsigned short*>(dtAlloc(sizeof(unsigned short) * size_t(capacity)));
+    dtPolyRef* ground = static_cast<dtPolyRef*>(dtAlloc(sizeof(dtPolyRef) * 2 * size_t(capacity)));
+    if (polys == nullptr || verts == nullptr || links == nullptr || cons == nullptr || generations == nullptr ||
+        ground == nullptr)
+    {
+        dtFree(polys);
+        dtFree(verts);
+        dtFree(links);
+        dtFree(cons);
+        dtFree(generations);
+        dtFree(ground);
+        return false;
+    }
+    std::memset(polys, 0, sizeof(dtPoly) * size_t(capacity));
+    std::memset(verts, 0, sizeof(float) * 6 * size_t(capacity));
+    std::memset(links, 0, sizeof(dtLink) * 2 * size_t(capacity));
+    std::memset(cons, 0, sizeof(dtOffMeshConnection) * size_t(capacity));
+    std::memset(ground, 0, sizeof(dtPolyRef) * 2 * size_t(capacity));
+    for (int i = 0; i < capacity; ++i)
+        generations[i] = 1;
+    const int old = m_dynamicCapacity;
+    if (old > 0)
+    {
+        std::memcpy(polys, m_dynamicTile.polys, sizeof(dtPoly) * size_t(old));
+        std::memcpy(verts, m_dynamicTile.verts, sizeof(float) * 6 * size_t(old));
+        std::memcpy(links, m_dynamicTile.links, sizeof(dtLink) * 2 * size_t(old));
+        std::memcpy(cons, m_dynamicTile.offMeshCons, sizeof(dtOffMeshConnection) * size_t(old));
+        std::memcpy(generations, m_dynamicGenerations, sizeof(unsigned short) * size_t(old));
+        std::memcpy(ground, m_dynamicGround, sizeof(dtPolyRef) * 2 * size_t(old));
+    }
+    dtFree(m_dynamicTile.polys);
+    dtFree(m_dynamicTile.verts);
+    dtFree(m_dynamicTile.links);
+    dtFree(m_dynamicTile.offMeshCons);
+    dtFree(m_dynamicGenerations);
+    dtFree(m_dynamicGround);
+    m_dynamicTile.polys = polys;
+    m_dynamicTile.verts = verts;
+    m_dynamicTile.links = links;
+    m_dynamicTile.offMeshCons = cons;
+    m_dynamicGenerations = generations;
+    m_dynamicGround = ground;
+    m_dynamicCapacity = capacity;
+    m_dynamicHeader.polyCount = capacity;
+    m_dynamicHeader.vertCount = capacity * 2;
+    m_dynamicHeader.maxLinkCount = capacity * 2;
+    m_dynamicHeader.offMeshConCount = capacity;
+    m_dynamicHeader.offMeshBase = 0;
+    return true;
+}
+
+dtPolyRef dtNavMesh::addOffMeshConnection(const float* start, const float* end, uint32_t ownerID, bool bidirectional,
+                                          unsigned char layer)
+{
+    const dtMeshTile* first = nullptr;
+    for (int i = 0; i < m_maxTiles && first == nullptr; ++i)
+        if (m_tiles[i].header != nullptr)
+            first = &m_tiles[i];
+    if (first == nullptr || start == nullptr || end == nullptr)
+        return 0;
+    const float radius = first->header->walkableRadius;
+    const float climb = first->header->walkableClimb;
+
+    // The ground polygon at each end: the nearest of every tile within the radius.
+    dtPolyRef ground[2] = {0, 0};
+    for (int e = 0; e < 2; ++e)
+    {
+        const float* p = e == 0 ? start : end;
+        const float ext[3] = {radius, climb, radius};
+        float best = INFINITY;
+        for (int i = 0; i < m_maxTiles; ++i)
+        {
+            const dtMeshTile* tile = &m_tiles[i];
+            if (tile->header == nullptr || p[0] + ext[0] < tile->header->bmin[0] || p[0] - ext[0] > tile->header->bmax[0] ||
+                p[2] + ext[2] < tile->header->bmin[2] || p[2] - ext[2] > tile->header->bmax[2])
+                continue;
+            float nearest[3];
+            const dtPolyRef ref = findNearestPolyInTile(tile, p, ext, nearest);
+            if (ref == 0)
+                continue;
+            const float dx = nearest[0] - p[0], dy = nearest[1] - p[1], dz = nearest[2] - p[2];
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (dx * dx + dz * dz <= radius * radius && d < best)
+            {
+                best = d;
+                ground[e] = ref;
+            }
+        }
+        if (ground[e] == 0)
+            return 0;
+    }
+
+    int slot = -1;
+    for (int i = 0; i < m_dynamicCapacity && slot < 0; ++i)
+        if (m_dynamicTile.polys[i].vertCount == 0)
+            slot = i;
+    if (slot < 0)
+    {
+        slot = m_dynamicCapacity;
+        if (!growDynamicConnections())
+            return 0;
+    }
+    if (m_dynamicHeader.walkableClimb == 0)
+    {
+        m_dynamicHeader.walkableHeight = first->header->walkableHeight;
+        m_dynamicHeader.walkableRadius = radius;
+        m_dynamicHeader.walkableClimb = climb;
+    }
+
+    const dtPolyRef ref = DT_DYNAMIC_CONNECTION_BIT | (dtPolyRef(m_dynamicGenerations[slot]) << 16) | dtPolyRef(slot);
+    dtPoly& poly = m_dynamicTile.polys[slot];
+    std::memset(&poly, 0, sizeof(poly));
+    poly.vertCount = 2;
+    poly.verts[0] = (unsigned short)(slot * 2);
+    poly.verts[1] = (unsigned short)(slot * 2 + 1);
+    const unsigned char area = layer & 0x3f;
+    poly.areaAndtype = (unsigned char)(area | (DT_POLYTYPE_OFFMESH_CONNECTION << 6));
+    poly.flags = area < 32 ? (1u << area) : 0u;
+    float* v = &m_dynamicTile.verts[slot * 6];
+    for (int k = 0; k < 3; ++k)
+    {
+        v[k] = start[k];
+        v[3 + k] = end[k];
+    }
+    dtOffMeshConnection& con = m_dynamicTile.offMeshCons[slot];
+    std::memset(&con, 0, sizeof(con));
+    std::memcpy(con.pos, v, sizeof(float) * 6);
+    con.rad = radius;
+    con.cost = -1.0f;
+    con.poly = (unsigned short)slot;
+    con.flags = bidirectional ? DT_OFFMESH_CON_BIDIR : 0;
+    con.userId = ownerID;
+    // Connection to ground: edge 0 the start, edge 1 the end.
+    for (int e = 0; e < 2; ++e)
+    {
+        dtLink& link = m_dynamicTile.links[slot * 2 + e];
+        link.ref = ground[e];
+        link.next = e == 0 ? uint32_t(slot * 2 + 1) : DT_NULL_LINK;
+        link.edge = (unsigned char)e;
+        link.side = 0xff;
+        link.bmin = link.bmax = 0;
+    }
+    poly.firstLink = uint32_t(slot * 2);
+    m_dynamicGround[slot * 2] = ground[0];
+    m_dynamicGround[slot * 2 + 1] = ground[1];
+    // Ground to connection: at the start always, at the end only both ways.
+    for (int e = 0; e < 2; ++e)
+    {
+        if (e == 1 && !bidirectional)
+            continue;
+        uint32_t salt, it, ip;
+        decodePolyId(ground[e], salt, it, ip);
+        addLink(&m_tiles[it], m_tiles[it].polys[ip], ref, 0xff, 0xff, 0, 0);
+    }
+    incrementChangeCounter();
+    return ref;
+}
+
+void dtNavMesh::removeLinkTo(dtPolyRef ground, dtPolyRef target)
+{
+    const dtMeshTile* constTile;
+    const dtPoly* constPoly;
+    if (dtStatusFailed(getTileAndPolyByRef(ground, &constTile, &constPoly)))
+        return;
+    dtMeshTile* tile = const_cast<dtMeshTile*>(constTile);
+    dtPoly* poly = const_cast<dtPoly*>(constPoly);
+    uint32_t previous = DT_NULL_LINK;
+    for (uint32_t i = poly->firstLink; i != DT_NULL_LINK;)
+    {
+        const uint32_t next = tile->links[i].next;
+        if (tile->links[i].ref == target)
+        {
+            if (previous == DT_NULL_LINK)
+                poly->firstLink = next;
+            else
+                tile->links[previous].next = next;
+            tile->links[i].next = tile->linksFreeList;
+            tile->linksFreeList = i;
+        }
+        else
+            previous = i;
+        i = next;
+    }
+}
+
+void dtNavMesh::releaseDynamicConnection(int slot)
+{
+    const dtPolyRef ref = DT_DYNAMIC_CONNECTION_BIT | (dtPolyRef(m_dynamicGenerations[slot]) << 16) | dtPolyRef(slot);
+    // Unlinked from the ground first, while the reference still resolves.
+    removeLinkTo(m_dynamicGround[slot * 2], ref);
+    removeLinkTo(m_dynamicGround[slot * 2 + 1], ref);
+    std::memset(&m_dynamicTile.polys[slot], 0, sizeof(dtPoly));
+    m_dynamicGround[slot * 2] = m_dynamicGround[slot * 2 + 1] = 0;
+    m_dynamicGenerations[slot] = (unsigned short)((m_dynamicGenerations[slot] + 1) & 0x7fff);
+    if (m_dynamicGenerations[slot] == 0)
+        m_dynamicGenerations[slot] = 1;
+    incrementChangeCounter();
+}
+
+dtStatus dtNavMesh::removeOffMeshConnection(dtPolyRef ref)
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (!isDynamicConnectionRef(ref) || dtStatusFailed(getTileAndPolyByRef(ref, &tile, &poly)))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    releaseDynamicConnection(int(ref & 0xffffu));
+    return DT_SUCCESS;
+}
+
+void dtNavMesh::removeAllOffMeshConnections()
+{
+    for (int slot = 0; slot < m_dynamicCapacity; ++slot)
+        if (m_dynamicTile.polys[slot].vertCount == 2)
+            releaseDynamicConnection(slot);
+}
+
+int dtNavMesh::getDynamicConnectionCount() const
+{
+    int count = 0;
+    for (int slot = 0; slot < m_dynamicCapacity; ++slot)
+        if (m_dynamicTile.polys[slot].vertCount == 2)
+            ++count;
+    return count;
+}
+
+dtOffMeshConnection* dtNavMesh::findConnection(dtPolyRef ref, dtPoly** poly)
+{
+    const dtMeshTile* tile;
+    const dtPoly* found;
+    if (dtStatusFailed(getTileAndPolyByRef(ref, &tile, &found)) || found->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+        return nullptr;
+    const int index = int(found - tile->polys) - tile->header->offMeshBase;
+    if (index < 0 || index >= tile->header->offMeshConCount)
+        return nullptr;
+    *poly = const_cast<dtPoly*>(found);
+    return const_cast<dtOffMeshConnection*>(&tile->offMeshCons[index]);
+}
+
+int dtNavMesh::getStaticOffMeshConnectionIndex(dtPolyRef ref) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (isDynamicConnectionRef(ref) || dtStatusFailed(getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+        return -1;
+    const int index = int(poly - tile->polys) - tile->header->offMeshBase;
+    return index >= 0 && index < tile->header->offMeshConCount ? index : -1;
+}
+
+const dtOffMeshConnection* dtNavMesh::getOffMeshConnectionByRef(dtPolyRef ref) const
+{
+    dtPoly* poly;
+    return const_cast<dtNavMesh*>(this)->findConnection(ref, &poly);
+}
+
+uint32_t dtNavMesh::getDynamicConnectionOwner(dtPolyRef ref) const
+{
+    if (!isDynamicConnectionRef(ref))
+        return 0;
+    const dtOffMeshConnection* con = getOffMeshConnectionByRef(ref);
+    return con != nullptr ? con->userId : 0;
+}
+
+dtStatus dtNavMesh::setConnectionOwner(dtPolyRef ref, uint32_t ownerID)
+{
+    dtPoly* poly;
+    dtOffMeshConnection* con = findConnection(ref, &poly);
+    if (con == nullptr)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    con->userId = ownerID;
+    incrementChangeCounter();
+    return DT_SUCCESS;
+}
+
+dtStatus dtNavMesh::setConnectionCost(dtPolyRef ref, float cost)
+{
+    dtPoly* poly;
+    dtOffMeshConnection* con = findConnection(ref, &poly);
+    if (con == nullptr)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    con->cost = cost < 0.0f ? -1.0f : cost;
+    incrementChangeCounter();
+    return DT_SUCCESS;
+}
+
+dtStatus dtNavMesh::setConnectionActive(dtPolyRef ref, bool active)
+{
+    dtPoly* poly;
+    if (findConnection(ref, &poly) == nullptr)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    const unsigned char area = poly->getArea();
+    poly->flags = active && area < 32 ? (1u << area) : 0u;
+    incrementChangeCounter();
+    return DT_SUCCESS;
 }

@@ -40,6 +40,9 @@ static const int DT_TILE_HEIGHT_MESH = 1;
 static const int DT_TILE_FREE_DATA = 1;
 // Off-mesh connection direction flag: both ways.
 static const unsigned char DT_OFFMESH_CON_BIDIR = 1;
+// Dynamic off-mesh connections' references have this bit set: slot in bits 0-15, generation in bits 16-30.
+// Tile salts stay below it.
+static const dtPolyRef DT_DYNAMIC_CONNECTION_BIT = 0x80000000u;
 // Polygons a query hands to its callback at most per call.
 static const int DT_QUERY_BATCH = 32;
 
@@ -225,6 +228,25 @@ public:
     // off an off-mesh connection needs the link between the two.
     bool arePolysLinked(dtPolyRef from, dtPolyRef to) const;
 
+    // Dynamic off-mesh connections between two points, each landing on the nearest ground polygon within the
+    // connection's radius (the mesh's walkable radius). 0 when an end lands nowhere or memory runs out.
+    dtPolyRef addOffMeshConnection(const float* start, const float* end, uint32_t ownerID, bool bidirectional,
+                                   unsigned char layer);
+    dtStatus removeOffMeshConnection(dtPolyRef ref);
+    void removeAllOffMeshConnections();
+    static bool isDynamicConnectionRef(dtPolyRef ref) { return (ref & DT_DYNAMIC_CONNECTION_BIT) != 0; }
+    int getDynamicConnectionCount() const;
+    // The connection's index among the static connections of its tile; -1 for anything else.
+    int getStaticOffMeshConnectionIndex(dtPolyRef ref) const;
+    // The record of a static or dynamic connection; null for anything else.
+    const dtOffMeshConnection* getOffMeshConnectionByRef(dtPolyRef ref) const;
+    // The owner instance id of a dynamic connection; 0 for anything else.
+    uint32_t getDynamicConnectionOwner(dtPolyRef ref) const;
+    // Each change counts as a change of the mesh.
+    dtStatus setConnectionOwner(dtPolyRef ref, uint32_t ownerID);
+    dtStatus setConnectionCost(dtPolyRef ref, float cost);
+    dtStatus setConnectionActive(dtPolyRef ref, bool active);
+
     // Changes whenever off-mesh connections or their costs change; never 0.
     uint32_t getChangeCounter() const { return m_changeCounter; }
     void incrementChangeCounter()
@@ -253,7 +275,19 @@ private:
     void addLink(dtMeshTile* tile, dtPoly& poly, dtPolyRef ref, unsigned char edge, unsigned char side,
                  unsigned char bmin, unsigned char bmax);
 
+    bool growDynamicConnections();
+    void releaseDynamicConnection(int slot);
+    void removeLinkTo(dtPolyRef ground, dtPolyRef target);
+    dtOffMeshConnection* findConnection(dtPolyRef ref, dtPoly** poly);
+
     dtNavMeshSetHeader m_params;
+    // The dynamic connections as one tile of their own outside the grid: slot i has polygon i, vertices 2i and
+    // 2i + 1, links 2i (the start) and 2i + 1 (the end) and record i.
+    dtMeshTile m_dynamicTile;
+    dtMeshHeader m_dynamicHeader;
+    unsigned short* m_dynamicGenerations;
+    dtPolyRef* m_dynamicGround;  // the start and end ground polygons of each slot
+    int m_dynamicCapacity;
     int m_maxTiles;
     uint32_t m_saltBits;
     uint32_t m_tileBits;

@@ -133,8 +133,8 @@ TEST_F(ComponentRulesTest, AddingByNameCreatesRequiredComponentsFirst)
     EXPECT_EQ(AddComponentByName(*other, "TimeManager", &error), nullptr);
     EXPECT_EQ(error, "Can't add component because 'TimeManager' is not derived from Component.");
     // A listed class whose code this build lacks cannot be produced.
-    EXPECT_EQ(AddComponentByName(*other, "NavMeshAgent", &error), nullptr);
-    EXPECT_EQ(error, "Can't add component because the component 'NavMeshAgent' can't be produced.");
+    EXPECT_EQ(AddComponentByName(*other, "Tree", &error), nullptr);
+    EXPECT_EQ(error, "Can't add component because the component 'Tree' can't be produced.");
 }
 
 TEST_F(ComponentRulesTest, RefusalsForScriptsAreLoggedAsPlainMessages)

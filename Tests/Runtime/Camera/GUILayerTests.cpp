@@ -58,7 +58,8 @@ namespace
     class TestGUIElement : public GUIElement
     {
     public:
-        static constexpr int kClassID = ClassID::NavMeshObstacle;
+        // A Behaviour class whose own code registers no message handlers.
+        static constexpr int kClassID = ClassID::OffMeshLink;
         explicit TestGUIElement(MemoryLabel label) : GUIElement(label) {}
         int GetClassID() const override { return kClassID; }
         void AddToManager() override {}

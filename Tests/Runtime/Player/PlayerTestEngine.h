@@ -62,6 +62,13 @@ namespace PlayerTest
         return cancel;
     }
 
+    // Set: recorders record "OnTransformChanged" too (with the change mask).
+    inline bool& RecordTransformChanges()
+    {
+        static bool record = false;
+        return record;
+    }
+
     // Called with the recorder each time its game object takes "OnPostRender" (set: a camera there has
     // just drawn).
     inline void (*&PostRenderWatch())(class Recorder&)
@@ -81,6 +88,8 @@ namespace PlayerTest
         static void OnMessage(Object* receiver, int messageID, MessageData& data)
         {
             Recorder& self = *static_cast<Recorder*>(receiver);
+            if (messageID == Messages::kOnTransformChanged.messageID && !RecordTransformChanges())
+                return;
             ReceivedMessages().push_back(
                 { self.GetGameObject().GetInstanceID(), GetMessageHandler().MessageIDToName(messageID), int(data.data) });
             InputManager* input = GetInputManagerPtr();
@@ -105,6 +114,8 @@ namespace PlayerTest
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnLevelWasLoaded, &Recorder::OnMessage,
                 MessageIdentifier::kIntParameter);
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnPostRender, &Recorder::OnMessage, 0);
+            RegisterMessageHandler(Recorder::kClassID, Messages::kOnTransformChanged, &Recorder::OnMessage,
+                MessageIdentifier::kIntParameter);
             NerraTest::LogCapture capture;
             InitializeEngineGraphics();
             const std::string managed = NerraTest::ManagedDirectory();

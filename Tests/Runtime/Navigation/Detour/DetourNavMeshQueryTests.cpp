@@ -515,3 +515,84 @@ TEST(DetourQuery, TheChangeCounterIsNeverZero)
     dtNavMesh fresh;
     EXPECT_EQ(fresh.getChangeCounter(), 1u);
 }
+
+TEST(DetourQuery, ADynamicConnectionIsSearchedLikeABakedOneAndGoesWithItsRemoval)
+{
+    // The gap without its baked link.
+    BakedMesh baked(
+        "grid 0 0 0 10 10\n"
+        "agent 2 0.5 0.5\n"
+        "tile 0 0\n"
+        "poly 0  0 0 0  0 0 10  8 0 10  8 0 0\n"
+        "tile 1 0\n"
+        "poly 0  12 0 0  12 0 10  20 0 10  20 0 0\n");
+    const dtPolyRef a = baked.PolyAt(2, 0, 5), b = baked.PolyAt(18, 0, 5);
+    const float pa[3] = {2, 0, 5}, pb[3] = {18, 0, 5};
+    dtStatus status = 0;
+    EXPECT_EQ(Search(*baked.query, a, b, pa, pb, baked.filter, &status), std::vector<dtPolyRef>{a});
+    EXPECT_EQ(status, DT_SUCCESS | DT_PARTIAL_RESULT);
+
+    const uint32_t counter = baked.mesh->getChangeCounter();
+    const float from[3] = {7.8f, 0, 5}, to[3] = {12.2f, 0, 5};
+    const dtPolyRef link = baked.mesh->addOffMeshConnection(from, to, 4242, true, 2);
+    ASSERT_NE(link, 0u);
+    EXPECT_TRUE(dtNavMesh::isDynamicConnectionRef(link));
+    EXPECT_NE(baked.mesh->getChangeCounter(), counter);
+    EXPECT_EQ(baked.mesh->getStaticOffMeshConnectionIndex(link), -1);
+    EXPECT_EQ(baked.mesh->getDynamicConnectionOwner(link), 4242u);
+    const dtOffMeshConnection* con = baked.mesh->getOffMeshConnectionByRef(link);
+    ASSERT_NE(con, nullptr);
+    EXPECT_FLOAT_EQ(con->rad, 0.5f);
+    ExpectPoint(&con->pos[3], 12.2f, 0, 5);
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    ASSERT_EQ(baked.mesh->getTileAndPolyByRef(link, &tile, &poly), DT_SUCCESS);
+    EXPECT_EQ(poly->getType(), DT_POLYTYPE_OFFMESH_CONNECTION);
+    EXPECT_EQ(poly->getArea(), 2);
+    EXPECT_EQ(poly->flags, 4u);
+
+    // Both ways across, the corners on its ends.
+    EXPECT_EQ(Search(*baked.query, a, b, pa, pb, baked.filter, &status), (std::vector<dtPolyRef>{a, link, b}));
+    EXPECT_EQ(status, DT_SUCCESS);
+    EXPECT_EQ(Search(*baked.query, b, a, pb, pa, baked.filter, &status), (std::vector<dtPolyRef>{b, link, a}));
+    float p[3], q[3];
+    EXPECT_EQ(baked.mesh->getOffMeshConnectionPolyEndPoints(b, link, p, q), DT_SUCCESS);
+    ExpectPoint(p, 12.2f, 0, 5);
+    ExpectPoint(q, 7.8f, 0, 5);
+
+    // Inactive it is filtered out; its cost and owner change the counter.
+    uint32_t before = baked.mesh->getChangeCounter();
+    EXPECT_EQ(baked.mesh->setConnectionActive(link, false), DT_SUCCESS);
+    EXPECT_EQ(poly->flags, 0u);
+    EXPECT_EQ(Search(*baked.query, a, b, pa, pb, baked.filter, &status).size(), 1u);
+    EXPECT_EQ(baked.mesh->setConnectionActive(link, true), DT_SUCCESS);
+    EXPECT_EQ(baked.mesh->setConnectionCost(link, 7), DT_SUCCESS);
+    EXPECT_FLOAT_EQ(con->cost, 7.0f);
+    EXPECT_EQ(baked.mesh->setConnectionCost(link, -3), DT_SUCCESS);
+    EXPECT_FLOAT_EQ(con->cost, -1.0f);
+    EXPECT_GT(baked.mesh->getChangeCounter(), before);
+
+    // A one-way connection, then the removal: the reference no longer resolves and a slot reused gets a
+    // reference of its own.
+    const dtPolyRef oneWay = baked.mesh->addOffMeshConnection(from, to, 7, false, 0);
+    ASSERT_NE(oneWay, 0u);
+    EXPECT_EQ(baked.mesh->removeOffMeshConnection(link), DT_SUCCESS);
+    EXPECT_FALSE(baked.mesh->isValidPolyRef(link));
+    EXPECT_TRUE(dtStatusFailed(baked.mesh->removeOffMeshConnection(link)));
+    EXPECT_EQ(Search(*baked.query, a, b, pa, pb, baked.filter, &status), (std::vector<dtPolyRef>{a, oneWay, b}));
+    EXPECT_EQ(Search(*baked.query, b, a, pb, pa, baked.filter, &status), std::vector<dtPolyRef>{b});
+    const dtPolyRef again = baked.mesh->addOffMeshConnection(from, to, 9, true, 0);
+    EXPECT_NE(again, link);
+    EXPECT_EQ(again & 0xffffu, link & 0xffffu);
+    EXPECT_EQ(baked.mesh->getDynamicConnectionCount(), 2);
+
+    // An end that lands on nothing makes none; removing a tile removes what lands on it.
+    const float nowhere[3] = {10, 0, 5};
+    EXPECT_EQ(baked.mesh->addOffMeshConnection(from, nowhere, 1, true, 0), 0u);
+    ASSERT_TRUE(dtStatusSucceed(baked.mesh->removeTile(baked.mesh->getTileRef(baked.mesh->getTile(1)), nullptr, nullptr)));
+    EXPECT_EQ(baked.mesh->getDynamicConnectionCount(), 0);
+    EXPECT_FALSE(baked.mesh->isValidPolyRef(again));
+    // The ground polygon's links to the connections went with them.
+    ASSERT_EQ(baked.mesh->getTileAndPolyByRef(a, &tile, &poly), DT_SUCCESS);
+    EXPECT_EQ(poly->firstLink, DT_NULL_LINK);
+}
