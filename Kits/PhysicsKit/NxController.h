@@ -31,14 +31,6 @@ enum NxControllerType
     NX_CONTROLLER_CAPSULE = 1,
 };
 
-// Only the Y axis is supported as the up direction.
-enum NxHeightFieldAxis
-{
-    NX_X = 0,
-    NX_Y = 1,
-    NX_Z = 2,
-};
-
 enum NxControllerFlag
 {
     NXCC_COLLISION_SIDES = 1,
@@ -100,7 +92,7 @@ struct NxControllerDesc
 {
     const NxControllerType type;
     NxExtendedVec3 position;
-    NxHeightFieldAxis upDirection = NX_Y;
+    NxHeightFieldAxis upDirection = NX_Y;  // only Y is supported
     NxF32 slopeLimit = 0.707f;  // the cosine of the steepest walkable slope; 0: any
     NxF32 skinWidth = 0.1f;
     NxF32 stepOffset = 0.5f;

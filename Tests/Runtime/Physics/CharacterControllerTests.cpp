@@ -26,6 +26,7 @@
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingControllers.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 
 using NerraTest::FakeCapsuleController;
 using NerraTest::LogCapture;
@@ -61,19 +62,12 @@ namespace
     }
 
     // The kit under test: the recording fake (true) or Bullet.
-    class CharacterControllerTest : public ::testing::TestWithParam<bool>
+    class CharacterControllerTest : public NerraTest::PhysicsComponentTest
     {
     protected:
         void SetUp() override
         {
-            if (GetParam())
-                kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
-            manager = std::make_unique<ScopedPhysicsManager>();
-            (*manager)->Reset();
-            (*manager)->AwakeAfterLoad(0);
+            PhysicsComponentTest::SetUp();
             previousFactory = GetManagedControllerHitFactory();
             SetManagedControllerHitFactory(&RecordHit);
             SeenHits().clear();
@@ -83,22 +77,13 @@ namespace
         {
             SetManagedControllerHitFactory(previousFactory);
             s_OnHit = nullptr;
-            objects.DeleteAll();
-            manager.reset();
-            CleanupPhysics();
-            kit.reset();
+            PhysicsComponentTest::TearDown();
         }
-        bool Fake() const { return kit != nullptr; }
         Nerra::GameObject* Make(const char* name, const Vector3f& position = Vector3f(0, 0, 0), bool active = true)
         {
             Nerra::GameObject* gameObject = objects.Add(NerraTest::NewGameObject(name, active));
             NerraTest::TransformOf(*gameObject).SetPosition(position);
             return gameObject;
-        }
-        template<class T>
-        T* Add(Nerra::GameObject& gameObject)
-        {
-            return static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
         }
         // A controller of the default size (radius 0.3, height 2); a new one fits itself to the renderers first.
         CharacterController* Character(const char* name, const Vector3f& position, bool active = true)
@@ -119,13 +104,6 @@ namespace
         {
             return *dynamic_cast<FakeCapsuleController*>(controller.GetController());
         }
-        size_t CountCalls(const std::string& text, size_t from) const
-        {
-            size_t count = 0;
-            for (size_t i = from; i < kit->calls.size(); ++i)
-                count += kit->calls[i].find(text) != std::string::npos;
-            return count;
-        }
         // A static box with its centre and full size.
         BoxCollider* Block(const char* name, const Vector3f& center, const Vector3f& size)
         {
@@ -134,9 +112,6 @@ namespace
             return Add<BoxCollider>(*gameObject);
         }
 
-        std::unique_ptr<RecordingPhysicsKit> kit;
-        std::unique_ptr<ScopedPhysicsManager> manager;
-        NerraTest::OwnedGameObjects objects;
         ManagedControllerHitFactory previousFactory = nullptr;
     };
 

@@ -29,6 +29,7 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 
 using NerraTest::LogCapture;
@@ -46,39 +47,19 @@ namespace
     float Radians(float degrees) { return degrees / 360.0f * 2.0f * 3.1415927f; }
 
     // The kit under test: the recording fake (true) or Bullet.
-    class JointTest : public ::testing::TestWithParam<bool>
+    class JointTest : public NerraTest::PhysicsComponentTest
     {
     protected:
         void SetUp() override
         {
-            if (GetParam())
-                kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
-            manager = std::make_unique<ScopedPhysicsManager>();
-            (*manager)->Reset();
-            (*manager)->AwakeAfterLoad(0);
+            PhysicsComponentTest::SetUp();
             time = std::make_unique<ScopedTimeManager>();
             (*time)->SetFixedDeltaTime(0.02f);
         }
-        void TearDown() override
-        {
-            objects.DeleteAll();
-            time.reset();
-            manager.reset();
-            CleanupPhysics();
-            kit.reset();
-        }
-        bool Fake() const { return kit != nullptr; }
+        void ReleaseBeforeCleanup() override { time.reset(); }
         Nerra::GameObject* Make(const char* name, bool active = true)
         {
             return objects.Add(NerraTest::NewGameObject(name, active));
-        }
-        template<class T>
-        T* Add(Nerra::GameObject& gameObject)
-        {
-            return static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
         }
         // A ball of radius 0.5 and mass 1 with a body, at the position.
         Nerra::GameObject* Ball(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf(0, 0, 0, 1))
@@ -106,10 +87,7 @@ namespace
         NerraTest::FakeScene& MainScene() { return *kit->Scene(2); }
         static void FixedStep() { GetPlayerLoopHooks().physicsSimulate(); }
 
-        std::unique_ptr<RecordingPhysicsKit> kit;
-        std::unique_ptr<ScopedPhysicsManager> manager;
         std::unique_ptr<ScopedTimeManager> time;
-        NerraTest::OwnedGameObjects objects;
     };
 
     void ExpectVec(const NxVec3& actual, const Vector3f& expected, float tolerance = 1e-5f)

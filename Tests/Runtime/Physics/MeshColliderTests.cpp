@@ -33,6 +33,7 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
 
@@ -48,39 +49,15 @@ namespace
     const std::vector<uint16_t> kSquareTriangles = { 0, 2, 1, 1, 2, 3 };
 
     // The kit under test: the recording fake (true) or Bullet.
-    class MeshColliderTest : public ::testing::TestWithParam<bool>
+    class MeshColliderTest : public NerraTest::PhysicsComponentTest
     {
     protected:
-        void SetUp() override
-        {
-            if (GetParam())
-                kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
-            manager = std::make_unique<ScopedPhysicsManager>();
-            (*manager)->Reset();
-            (*manager)->AwakeAfterLoad(0);
-        }
-        void TearDown() override
-        {
-            objects.DeleteAll();
-            meshes.clear();
-            manager.reset();
-            CleanupPhysics();
-            kit.reset();
-        }
-        bool Fake() const { return kit != nullptr; }
+        void ReleaseBeforeCleanup() override { meshes.clear(); }
         Nerra::GameObject* Make(const char* name, const Vector3f& scale = Vector3f(1, 1, 1))
         {
             Nerra::GameObject* gameObject = objects.Add(NerraTest::NewGameObject(name, true));
             NerraTest::TransformOf(*gameObject).SetLocalScale(scale);
             return gameObject;
-        }
-        template<class T>
-        T* Add(Nerra::GameObject& gameObject)
-        {
-            return static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
         }
         Mesh* Square()
         {
@@ -124,9 +101,6 @@ namespace
             return hit.collider;
         }
 
-        std::unique_ptr<RecordingPhysicsKit> kit;
-        std::unique_ptr<ScopedPhysicsManager> manager;
-        NerraTest::OwnedGameObjects objects;
         std::vector<NerraTest::ObjectPtr<Mesh>> meshes;
     };
 }

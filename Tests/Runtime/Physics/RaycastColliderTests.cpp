@@ -22,6 +22,7 @@
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 
 using NerraTest::FakeActor;
 using NerraTest::FakeShapeState;
@@ -32,53 +33,19 @@ namespace
     using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
 
     // The kit under test: the recording fake (true) or Bullet.
-    class RaycastColliderTest : public ::testing::TestWithParam<bool>
+    class RaycastColliderTest : public NerraTest::PhysicsComponentTest
     {
     protected:
-        void SetUp() override
-        {
-            if (GetParam())
-                kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
-            manager = std::make_unique<ScopedPhysicsManager>();
-            (*manager)->Reset();
-            (*manager)->AwakeAfterLoad(0);
-        }
-        void TearDown() override
-        {
-            objects.DeleteAll();
-            manager.reset();
-            CleanupPhysics();
-            kit.reset();
-        }
         Nerra::GameObject* Make(const char* name, const Vector3f& position, bool active = true)
         {
             Nerra::GameObject* gameObject = objects.Add(NerraTest::NewGameObject(name, active));
             NerraTest::TransformOf(*gameObject).SetPosition(position);
             return gameObject;
         }
-        template<class T>
-        T* Add(Nerra::GameObject& gameObject)
-        {
-            return static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
-        }
-        size_t CountCalls(const std::string& text, size_t from) const
-        {
-            size_t count = 0;
-            for (size_t i = from; i < kit->calls.size(); ++i)
-                count += kit->calls[i].find(text) != std::string::npos;
-            return count;
-        }
         static FakeShapeState& Fake(const Collider& collider)
         {
             return *dynamic_cast<FakeShapeState*>(collider.GetShape());
         }
-
-        std::unique_ptr<RecordingPhysicsKit> kit;
-        std::unique_ptr<ScopedPhysicsManager> manager;
-        NerraTest::OwnedGameObjects objects;
     };
 
     class FakeRaycastColliderTest : public RaycastColliderTest

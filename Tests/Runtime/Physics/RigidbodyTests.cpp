@@ -30,6 +30,7 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 
 using NerraTest::LogCapture;
 using NerraTest::RecordingPhysicsKit;
@@ -42,28 +43,9 @@ namespace
     const char* const kNoBody = "ConstantForce requires a Rigidbody component, but non is present.";
 
     // The kit under test: the recording fake (true) or Bullet.
-    class RigidbodyTest : public ::testing::TestWithParam<bool>
+    class RigidbodyTest : public NerraTest::PhysicsComponentTest
     {
     protected:
-        void SetUp() override
-        {
-            if (GetParam())
-                kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
-            manager = std::make_unique<ScopedPhysicsManager>();
-            (*manager)->Reset();
-            (*manager)->AwakeAfterLoad(0);
-        }
-        void TearDown() override
-        {
-            objects.DeleteAll();
-            manager.reset();
-            CleanupPhysics();
-            kit.reset();
-        }
-        bool Fake() const { return kit != nullptr; }
         Nerra::GameObject* Make(const char* name, bool active = true)
         {
             return objects.Add(NerraTest::NewGameObject(name, active));
@@ -74,18 +56,6 @@ namespace
             NerraTest::TransformOf(*child).SetParent(&NerraTest::TransformOf(parent));
             return child;
         }
-        template<class T>
-        T* Add(Nerra::GameObject& gameObject)
-        {
-            return static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, nullptr, nullptr, nullptr));
-        }
-        size_t CountCalls(const std::string& text, size_t from) const
-        {
-            size_t count = 0;
-            for (size_t i = from; i < kit->calls.size(); ++i)
-                count += kit->calls[i].find(text) != std::string::npos;
-            return count;
-        }
         // One step of the main scene without the player loop.
         static void Step(float seconds)
         {
@@ -93,10 +63,6 @@ namespace
             GetDynamicsScene()->flushStream();
             GetDynamicsScene()->fetchResults(NX_RIGID_BODY_FINISHED, true);
         }
-
-        std::unique_ptr<RecordingPhysicsKit> kit;
-        std::unique_ptr<ScopedPhysicsManager> manager;
-        NerraTest::OwnedGameObjects objects;
     };
 
     void ExpectVec(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)

@@ -265,10 +265,10 @@ TEST_F(ParticleTimeFrameTest, ACulledFountainSeenAgainHasTheParticlesOfOneThatNe
     culled.Play();
     twin.Play();
     Frames(50);
-    // Without a particle renderer there is nothing to be unseen.
+    // Its renderer leaving every view culls a system that may run in closed form, and only such a one.
     culled.RendererBecameInvisible();
-    EXPECT_TRUE(Listed(culled));
-    culled.Cull();
+    twin.RendererBecameInvisible();
+    EXPECT_TRUE(Listed(twin));
     EXPECT_EQ(culled.GetParticleCount(), 0u);
     EXPECT_FALSE(Listed(culled));
     // Playing a culled system that may run in closed form culls it again at once; a play restarts the cycle
