@@ -102,6 +102,9 @@ public:
     // The time manager's fixed step and current time; a new manager's 0.02 s and 0 without one.
     static float GetFixedDeltaTime();
     static double GetCurrentTime();
+    // The time playing systems' particles stand at: the current time once this frame's update has run,
+    // before it the frame's delta earlier (the update still advances them by that delta).
+    static double GetAdvancedTime();
     // The box of the particles grown by their largest size; a box of no size at the origin without any.
     void UpdateBounds(const ParticleBuffer& buffer);
     // The death sub-emitters fire at the particle, then the last particle moves into slot index.

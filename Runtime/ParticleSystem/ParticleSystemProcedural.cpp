@@ -286,7 +286,9 @@ void ParticleSystem::Cull()
     ParticleSystemRuntimeState& state = *m_State;
     state.culled = 1;
     Clear(false);
-    state.cullTime = GetCurrentTime();
+    // Culled before this frame's update (as the frame start's visibility culls), the particles are still
+    // a frame behind the current time: catching up counts from the time they stand at.
+    state.cullTime = GetAdvancedTime();
     RemoveFromUpdateList();
 }
 

@@ -26,6 +26,14 @@ namespace
     JobGroupID s_RunningGroup = -1;
     JobScheduler* s_RunningScheduler = nullptr;
 
+    // The frame and time of the time manager when the last update advanced the listed systems.
+    struct AdvancedFrame
+    {
+        int frame = -1;
+        double time = 0.0;
+    };
+    AdvancedFrame s_Advanced;
+
     // The listed system at index, or null past the end; the list may change between two calls.
     ParticleSystem* ListedSystem(size_t index)
     {
@@ -61,11 +69,23 @@ namespace
     }
 }
 
+double ParticleSystem::GetAdvancedTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return 0.0;
+    const bool advanced = s_Advanced.frame == time->GetFrameCount() && s_Advanced.time == time->GetCurTime();
+    const float dt = time->GetDeltaTime();
+    return advanced || !(dt >= kMinFrameDelta) ? time->GetCurTime() : time->GetCurTime() - double(dt);
+}
+
 void ParticleSystem::BeginUpdateAll()
 {
     const float dt = FrameDelta();
     if (!(dt >= kMinFrameDelta))
         return;
+    if (const TimeManager* time = GetTimeManagerPtr())
+        s_Advanced = { time->GetFrameCount(), time->GetCurTime() };
     for (size_t i = 0; ParticleSystem* system = ListedSystem(i);)
     {
         if (!IsGameObjectActive(*system))

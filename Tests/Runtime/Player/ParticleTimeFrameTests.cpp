@@ -1,12 +1,25 @@
 // Particle systems that jump in time, in the player's frames: prewarm, catching up a culled system, the
-// closed-form mode against a stepped twin, its estimated box, and the sub-emitter lifetimes of prewarm.
+// closed-form mode against a stepped twin, its estimated box, the sub-emitter lifetimes of prewarm, and
+// systems culled and caught up as a camera rendering on the ES 2 and ES 3 devices turns from them and back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "Classes/Nerra/HeadlessGLContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/ParticleFrameTestSupport.h"
@@ -302,4 +315,196 @@ TEST_F(ParticleTimeFrameTest, ACulledFountainSeenAgainHasTheParticlesOfOneThatNe
     // And both go on alike.
     Frames(10);
     EXPECT_EQ(culled.GetParticleCount(), twin.GetParticleCount());
+}
+
+namespace
+{
+    // The fountains' frames on a real device, drawn by one camera at the origin looking along z.
+    class ParticleCullingFrameTest : public ParticleTimeFrameTest
+    {
+    public:
+        void ACulledFountainSeenAgainMatchesAStretchedTwinThatIsNeverCulled();
+
+    protected:
+        virtual bool UsesES3() const = 0;
+
+        void SetUp() override
+        {
+            ParticleTimeFrameTest::SetUp();
+            std::string error;
+            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, kSize, kSize, UsesES3(), error)) << error;
+            {
+                NerraTest::LogCapture quiet;
+                device.reset(UsesES3() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
+            }
+            Nerra::SetGfxDevice(device.get());
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
+            GetCameraRegistry().SetCurrentCamera(nullptr);
+            Nerra::GameObject* gameObject = PlayerTest::NewRecordedGameObject("camera");
+            objects.push_back(gameObject);
+            camera = static_cast<Camera*>(AddComponentUnchecked(*gameObject, ClassID::Camera, nullptr, nullptr));
+            camera->SetOrthographic(false);
+            camera->SetFov(60.0f);
+            camera->SetNear(0.3f);
+            camera->SetFar(100.0f);
+            camera->SetClearFlags(Camera::kSolidColor);
+            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+            shader = NerraTest::NewObject<Shader>();
+            ASSERT_TRUE(shader->SetScriptText(WhiteShader()));
+            material = Nerra::Material::CreateMaterial(shader, 0);
+        }
+        void TearDown() override
+        {
+            ParticleTimeFrameTest::TearDown();
+            PrepareRenderersForRender();
+            if (material != nullptr)
+                DeleteObject(material);
+            if (shader != nullptr)
+                DeleteObject(shader);
+            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
+            GetCameraRegistry().SetCurrentCamera(nullptr);
+            Nerra::SetGfxDevice(nullptr);
+            device.reset();
+            Nerra::DestroyHeadlessGLContext(context);
+            Nerra::GetGraphicsCaps() = Nerra::GraphicsCaps();
+        }
+
+        void Face(bool towards)
+        {
+            camera->GetGameObject().GetTransformPtr()->SetRotation(
+                towards ? Quaternionf(0, 0, 0, 1) : Quaternionf(0, 1, 0, 0));
+        }
+
+        // Draws its quads white where the camera sees them.
+        static std::string WhiteShader()
+        {
+            auto stage = [](const char* attribute, const char* colour) {
+                return std::string("#ifdef VERTEX\n") + attribute + " vec4 _glesVertex;\n" +
+                       "uniform highp mat4 glstate_matrix_mvp;\n" +
+                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
+                       "#ifdef FRAGMENT\n" + colour + "#endif\n";
+            };
+            return "Shader \"Test/WhiteParticles\" {\nSubShader { Pass { Cull Off ZWrite Off Program \"vp\" {\n"
+                   "SubProgram \"gles \" { \"!!GLES\n" +
+                   stage("attribute", "void main() { gl_FragColor = vec4(1.0); }\n") +
+                   "\" }\nSubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" +
+                   stage("in", "out lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n") +
+                   "\" }\n} } }\nFallback Off\n}\n";
+        }
+
+        ParticleSystemRenderer& RendererOf(ParticleSystem& system)
+        {
+            auto* renderer = static_cast<ParticleSystemRenderer*>(
+                system.GetGameObject().GetComponentDerived(ClassID::ParticleSystemRenderer));
+            EXPECT_NE(renderer, nullptr);
+            renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
+            return *renderer;
+        }
+
+        // The pixels the last frame's camera lit.
+        int LitPixels()
+        {
+            std::vector<uint8_t> rgba(size_t(kSize * kSize * 4));
+            device->CaptureScreenshot(0, 0, kSize, kSize, rgba.data());
+            int lit = 0;
+            for (size_t i = 0; i < rgba.size(); i += 4)
+                lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0 ? 1 : 0;
+            return lit;
+        }
+
+        static std::vector<std::pair<float, Vector3f>> AgesAndPlaces(const ParticleSystem& system)
+        {
+            const ParticleBuffer& buffer = system.GetParticles();
+            std::vector<std::pair<float, Vector3f>> out;
+            for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+                out.emplace_back(buffer.startLifetime[i] - buffer.lifetime[i], buffer.position[i]);
+            std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            return out;
+        }
+
+        static constexpr int kSize = 32;
+        Nerra::HeadlessGLContext context;
+        std::unique_ptr<Nerra::GfxDeviceGLES> device;
+        Camera* camera = nullptr;
+        Shader* shader = nullptr;
+        Nerra::Material* material = nullptr;
+    };
+
+    template<bool ES3>
+    class ParticleCullingFrameCase : public ParticleCullingFrameTest
+    {
+    protected:
+        bool UsesES3() const override { return ES3; }
+    };
+    using ParticleCullingFrameOnES2 = ParticleCullingFrameCase<false>;
+    using ParticleCullingFrameOnES3 = ParticleCullingFrameCase<true>;
+}
+
+TEST_F(ParticleCullingFrameOnES2, ACulledFountainSeenAgainMatchesAStretchedTwinThatIsNeverCulled)
+{
+    ACulledFountainSeenAgainMatchesAStretchedTwinThatIsNeverCulled();
+}
+TEST_F(ParticleCullingFrameOnES3, ACulledFountainSeenAgainMatchesAStretchedTwinThatIsNeverCulled)
+{
+    ACulledFountainSeenAgainMatchesAStretchedTwinThatIsNeverCulled();
+}
+
+// Two fountains 5 m ahead of the camera, one drawn as billboards (it may run in closed form), the other
+// stretched (it may not): the camera turns away for 3 s of frames and back.
+void ParticleCullingFrameTest::ACulledFountainSeenAgainMatchesAStretchedTwinThatIsNeverCulled()
+{
+    ParticleSystem& culled = NewFountain(17, 2.0f);
+    ParticleSystem& twin = NewFountain(17, 2.0f);
+    culled.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(-0.5f, 0, 5));
+    twin.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0.5f, 0, 5));
+    RendererOf(culled);
+    RendererOf(twin).SetRenderMode(kParticleStretch);
+    ASSERT_TRUE(culled.IsProcedural());
+    ASSERT_FALSE(twin.IsProcedural());
+    Face(true);
+    culled.Play();
+    twin.Play();
+    Frames(50);
+    ASSERT_GT(culled.GetParticleCount(), 0u);
+    EXPECT_EQ(culled.GetState().culled, 0);
+    EXPECT_TRUE(Listed(culled));
+    EXPECT_GT(LitPixels(), 0);
+
+    // Out of every view: the billboards are culled, emptied and out of the list; the stretched ones play on.
+    Face(false);
+    Frames(3);
+    EXPECT_EQ(culled.GetState().culled, 1);
+    EXPECT_EQ(culled.GetParticleCount(), 0u);
+    EXPECT_FALSE(Listed(culled));
+    EXPECT_EQ(twin.GetState().culled, 0);
+    EXPECT_TRUE(Listed(twin));
+    // 3 s away, off the instants a particle is born, where float sums of the two ways may fall either side.
+    Frames(149);
+    EXPECT_EQ(culled.GetParticleCount(), 0u);
+    EXPECT_FALSE(Listed(culled));
+    EXPECT_EQ(twin.GetState().culled, 0);
+    EXPECT_EQ(twin.GetParticleCount(), 20u);
+    EXPECT_EQ(LitPixels(), 0);
+
+    // Seen again: caught up to the particles the twin has in the same frame.
+    Face(true);
+    Frames(1);
+    EXPECT_EQ(culled.GetState().culled, 0);
+    EXPECT_TRUE(culled.IsPlaying());
+    EXPECT_TRUE(Listed(culled));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const auto a = AgesAndPlaces(culled), b = AgesAndPlaces(twin);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(a.size(), 20u);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_NEAR(a[i].first, b[i].first, 1e-3f) << i;
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(a[i].second[axis], b[i].second[axis], 1e-3f) << i << " " << axis;
+        }
+        // And both go on alike.
+        Frames(10);
+    }
 }
