@@ -309,12 +309,15 @@ void ParticleSystem::RendererBecameVisible()
     state.culled = 0;
     if (state.stopEmitting || !state.playing)
         return;
-    if (!IsWorldPlaying() || !IsProcedural())
-        return;
-    const double elapsed = (GetCurrentTime() - state.cullTime) +
-                           (double(state.time) + double(state.loopCount) * double(m_MainSettings->lengthInSec));
-    Simulate(float(elapsed), true);
-    // A system the catching up found dead stays stopped and empty.
-    if (!state.stopped)
-        Play(true);
+    if (IsWorldPlaying() && IsProcedural())
+    {
+        const double elapsed = (GetCurrentTime() - state.cullTime) +
+                               (double(state.time) + double(state.loopCount) * double(m_MainSettings->lengthInSec));
+        Simulate(float(elapsed), true);
+        // A system the catching up found dead stays stopped and empty.
+        if (state.stopped)
+            return;
+    }
+    // One that may no longer run in closed form plays on from empty rather than stay out of the update list.
+    Play(true);
 }

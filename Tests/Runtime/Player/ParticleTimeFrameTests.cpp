@@ -455,6 +455,11 @@ void ParticleCullingFrameTest::ACulledFountainSeenAgainMatchesAStretchedTwinThat
 {
     ParticleSystem& culled = NewFountain(17, 2.0f);
     ParticleSystem& twin = NewFountain(17, 2.0f);
+    // Culled like the first, then drawn stretched while out of view.
+    ParticleSystem& switched = NewFountain(18, 2.0f);
+    switched.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 1, 5));
+    RendererOf(switched);
+    switched.Play();
     culled.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(-0.5f, 0, 5));
     twin.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0.5f, 0, 5));
     RendererOf(culled);
@@ -478,6 +483,9 @@ void ParticleCullingFrameTest::ACulledFountainSeenAgainMatchesAStretchedTwinThat
     EXPECT_FALSE(Listed(culled));
     EXPECT_EQ(twin.GetState().culled, 0);
     EXPECT_TRUE(Listed(twin));
+    EXPECT_EQ(switched.GetState().culled, 1);
+    RendererOf(switched).SetRenderMode(kParticleStretch);
+    ASSERT_FALSE(switched.IsProcedural());
     // 3 s away, off the instants a particle is born, where float sums of the two ways may fall either side.
     Frames(149);
     EXPECT_EQ(culled.GetParticleCount(), 0u);
@@ -492,6 +500,10 @@ void ParticleCullingFrameTest::ACulledFountainSeenAgainMatchesAStretchedTwinThat
     EXPECT_EQ(culled.GetState().culled, 0);
     EXPECT_TRUE(culled.IsPlaying());
     EXPECT_TRUE(Listed(culled));
+    // One that can no longer be caught up in closed form plays on from empty.
+    EXPECT_EQ(switched.GetState().culled, 0);
+    EXPECT_TRUE(switched.IsPlaying());
+    EXPECT_TRUE(Listed(switched));
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
@@ -507,4 +519,5 @@ void ParticleCullingFrameTest::ACulledFountainSeenAgainMatchesAStretchedTwinThat
         // And both go on alike.
         Frames(10);
     }
+    EXPECT_GT(switched.GetParticleCount(), 0u);
 }
