@@ -723,6 +723,10 @@ namespace
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        // One malloc arena: a player thread that first allocates during the measured window (the sample level's
+        // sound runs a listener script on the mixer thread) would otherwise reserve a new 64 MB arena of address
+        // space, which says nothing about what the operations keep.
+        NerraTest::ScopedEnvironment arenas("MALLOC_ARENA_MAX", "1");
         const ProcessResult result =
             RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
         EXPECT_EQ(0, result.status) << result.output;
