@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace Nerra
 {
@@ -27,6 +28,8 @@ namespace Nerra
             RenderSurfaceGLES2 emptyColor;
             RenderSurfaceGLES2 emptyDepth;
             std::map<RenderTargetBinding, GLuint> cache;
+            // Framebuffers the shell registered: they are its own, never deleted here.
+            std::set<GLuint> shellFramebuffers;
             int viewport[4] = {};
             int scissor[4] = {};
             bool defaultCaptured = false;
@@ -263,6 +266,7 @@ namespace Nerra
         ModuleState& state = State();
         state.device = &device;
         state.cache.clear();
+        state.shellFramebuffers.clear();
         state.backColor = RenderSurfaceGLES2();
         state.backColor.backBuffer = true;
         state.backColor.colorSurface = true;
@@ -292,6 +296,7 @@ namespace Nerra
         ModuleState& state = State();
         state.device = nullptr;
         state.cache.clear();
+        state.shellFramebuffers.clear();
         state.current = state.bound = state.defaults;
         state.boundIsCurrent = true;
         state.defaultCaptured = false;
@@ -664,6 +669,40 @@ namespace Nerra
         DestroySurfaceGLES2(temporary);
     }
 
+    namespace
+    {
+        // A shell surface that goes or is filled anew leaves every cached framebuffer naming it: a later
+        // surface made at the same address would otherwise find a framebuffer of other attachments, or one
+        // the shell has deleted. The shell's own framebuffers and the back buffer's stay; those made here go.
+        void ForgetExternalSurface(RenderSurfaceGLES2* surface)
+        {
+            ModuleState& state = State();
+            for (auto it = state.cache.begin(); it != state.cache.end();)
+            {
+                if (!Names(it->first, surface))
+                {
+                    ++it;
+                    continue;
+                }
+                if (it->second != 0 && it->second != state.defaultFramebuffer &&
+                    state.shellFramebuffers.count(it->second) == 0)
+                {
+                    if (GLuint(CurrentFramebuffer()) == it->second)
+                        gGL.BindFramebuffer(GL_FRAMEBUFFER, state.defaultFramebuffer);
+                    gGL.DeleteFramebuffers(1, &it->second);
+                }
+                it = state.cache.erase(it);
+            }
+            if (Names(state.current, surface))
+                state.current = state.defaults;
+            if (Names(state.bound, surface))
+            {
+                state.bound = state.defaults;
+                state.boundIsCurrent = false;
+            }
+        }
+    }
+
     RenderSurfaceGLES2* CreateExternalColorSurfaceGLES2(RenderSurfaceGLES2* reuse, GLuint texture, GLuint renderbuffer,
                                                         int width, int height, bool use32bitColor, int samples,
                                                         bool isBackBuffer)
@@ -671,6 +710,8 @@ namespace Nerra
         const int format = use32bitColor ? 0 : 4;
         if (!GetGraphicsCaps().supportsRenderTextureFormat[format])
             return nullptr;
+        if (reuse)
+            ForgetExternalSurface(reuse);
         RenderSurfaceGLES2* surface = reuse ? reuse : new RenderSurfaceGLES2();
         FillSurface(*surface, ExternalTextureID(reuse, texture), renderbuffer, width, height, 0, samples, true);
         surface->format = format;
@@ -683,6 +724,8 @@ namespace Nerra
                                                         int width, int height, bool use24bitDepth, int samples,
                                                         bool isBackBuffer)
     {
+        if (reuse)
+            ForgetExternalSurface(reuse);
         RenderSurfaceGLES2* surface = reuse ? reuse : new RenderSurfaceGLES2();
         FillSurface(*surface, ExternalTextureID(reuse, texture), renderbuffer, width, height, 0, samples, false);
         surface->format = use24bitDepth ? 2 : 1;
@@ -694,14 +737,18 @@ namespace Nerra
     void DestroyExternalSurfaceGLES2(RenderSurfaceGLES2* surface)
     {
         ModuleState& state = State();
-        if (surface == &state.backColor || surface == &state.backDepth)
+        if (surface == nullptr || surface == &state.backColor || surface == &state.backDepth)
             return;
+        ForgetExternalSurface(surface);
         delete surface;
     }
 
     void RegisterExternalFramebufferGLES2(RenderSurfaceGLES2* color, RenderSurfaceGLES2* depth, GLuint framebuffer)
     {
-        State().cache[MakeBinding(color, depth)] = framebuffer;
+        ModuleState& state = State();
+        state.cache[MakeBinding(color, depth)] = framebuffer;
+        if (framebuffer != 0)
+            state.shellFramebuffers.insert(framebuffer);
     }
 
     void SetBackBufferSurfacesGLES2(RenderSurfaceGLES2* color, RenderSurfaceGLES2* depth)
@@ -727,6 +774,7 @@ namespace Nerra
     {
         ModuleState& state = State();
         state.cache.clear();
+        state.shellFramebuffers.clear();
         // The back buffer's framebuffer is the context's own: it survives.
         state.cache.emplace(state.defaults, state.defaultFramebuffer);
     }

@@ -415,3 +415,56 @@ TEST_F(ES2DeviceTest, ViewResetsWorldAndOnlyItRecomputesViewProjection)
     device->GetWorldViewMatrix(worldView);
     EXPECT_EQ(worldView.Get(2, 3), -2.0f);   // 3 - 5
 }
+
+// The shell's surfaces come and go as the screen's buffers are rebuilt; the cache must not keep them, or a
+// surface made later at the same address finds a framebuffer of other attachments or a deleted one.
+TEST_F(ES2DeviceTest, ShellSurfacesLeaveTheFramebufferCacheWhenDestroyedOrFilledAnew)
+{
+    GLuint renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 8, 8);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8);
+    // A name is a framebuffer once bound.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint shellFramebuffer = 0;
+    glGenFramebuffers(1, &shellFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shellFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    const size_t before = GetFramebufferCacheSizeGLES2();
+
+    RenderSurfaceGLES2* color = CreateExternalColorSurfaceGLES2(nullptr, 0, renderbuffers[0], 8, 8, true, 1, false);
+    RenderSurfaceGLES2* depth = CreateExternalDepthSurfaceGLES2(nullptr, 0, renderbuffers[1], 8, 8, false, 1, false);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    RegisterExternalFramebufferGLES2(color, depth, shellFramebuffer);
+    // A pairing the shell never registered: the device makes its framebuffer.
+    RenderSurfaceBase* texture = ColorSurface(8);
+    RenderSurfaceBase* colors[1] = {texture};
+    device->SetRenderTargets(1, colors, depth, 0, -1);
+    device->Clear(kGfxClearColor, red, 1.0f, 0);
+    GLint made = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &made);
+    ASSERT_NE(GLuint(made), shellFramebuffer);
+    EXPECT_EQ(GetFramebufferCacheSizeGLES2(), before + 2);
+
+    // Filled anew, the depth surface forgets both; the device's framebuffer goes, the shell's stays.
+    EXPECT_EQ(CreateExternalDepthSurfaceGLES2(depth, 0, renderbuffers[1], 8, 8, false, 1, false), depth);
+    EXPECT_EQ(GetFramebufferCacheSizeGLES2(), before);
+    EXPECT_FALSE(glIsFramebuffer(GLuint(made)));
+    EXPECT_TRUE(glIsFramebuffer(shellFramebuffer));
+    device->Clear(kGfxClearColor, red, 1.0f, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    RegisterExternalFramebufferGLES2(color, depth, shellFramebuffer);
+    EXPECT_EQ(GetFramebufferCacheSizeGLES2(), before + 1);
+    DestroyExternalSurfaceGLES2(color);
+    EXPECT_EQ(GetFramebufferCacheSizeGLES2(), before);
+    EXPECT_TRUE(glIsFramebuffer(shellFramebuffer));
+    DestroyExternalSurfaceGLES2(depth);
+    device->DestroyRenderSurface(texture);
+    glDeleteFramebuffers(1, &shellFramebuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
+}
