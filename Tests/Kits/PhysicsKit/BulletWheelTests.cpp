@@ -287,3 +287,44 @@ TEST_F(BulletWheelTest, WithoutTheVelocityFlagsTheSlipsAreTheAngleAndTheRatio)
     EXPECT_NEAR(contact.lateralSlip, 3.14159265f / 4, 0.01f);
     EXPECT_NEAR(contact.longitudalSlip, -1, 0.01f) << "the standing rim against the ground's 2 m/s";
 }
+
+TEST_F(BulletWheelTest, WheelsAndSweptSegmentsStandOnTheTrianglesOfAHeightField)
+{
+    // 3 x 3 samples of height 100 at a scale of 0.01: a flat field 1 above its actor, 20 x 20 wide.
+    std::vector<NxU32> samples(9, 100);
+    NxHeightFieldDesc field;
+    field.nbRows = 3;
+    field.nbColumns = 3;
+    field.sampleStride = 4;
+    field.samples = samples.data();
+    NxHeightField* heights = sdk->createHeightField(field);
+    ASSERT_NE(heights, nullptr);
+    NxHeightFieldShapeDesc ground;
+    ground.heightField = heights;
+    ground.heightScale = 0.01f;
+    ground.rowScale = 10;
+    ground.columnScale = 10;
+    ground.holeMaterial = 127;
+    NxActorDesc terrain;
+    terrain.globalPose = At(200, 0, 200);
+    terrain.shapes.push_back(&ground);
+    ASSERT_NE(scene->createActor(terrain), nullptr);
+
+    NxActor* car = Body(NxVec3(213, 1.6f, 207), 2, { Wheel(0.3f, 0.2f, 500, 50) });
+    ASSERT_NE(car, nullptr);
+    // A segment 0.5 long hanging from its body's centre, its axis down.
+    NxCapsuleShapeDesc segment;
+    segment.radius = 1e-5f;
+    segment.height = 0.5f;
+    segment.flags = NX_SWEPT_SHAPE;
+    segment.localPose.M.fromQuat(NxQuat(1, 0, 0, 0));
+    segment.localPose.t = NxVec3(0, -0.25f, 0);
+    NxActor* stilt = Body(NxVec3(206, 2, 214), 1, {});
+    ASSERT_NE(stilt, nullptr);
+    ASSERT_NE(stilt->createShape(segment), nullptr);
+    stilt->updateMassFromShapes(0, 1);
+    Step(150);
+    const NxReal compression = 2 * 9.81f / 500;
+    EXPECT_NEAR(car->getGlobalPosition().y, 1 + 0.5f - compression, 0.02f * compression);
+    EXPECT_NEAR(stilt->getGlobalPosition().y, 1.5f, 0.01f);
+}
