@@ -411,3 +411,30 @@ TEST_P(BulletWheelColliderTest, ABodyOnFourWheelsSettlesOnItsSpringsAndSlidesSid
     EXPECT_NEAR(NerraTest::TransformOf(*car).GetPosition().x, 4, 0.15f) << "(5 + 3) / 2 over the second";
     EXPECT_NEAR(NerraTest::TransformOf(*car).GetPosition().y, 0.5f - expected, 0.2f * expected) << "still on its wheels";
 }
+
+TEST_P(FakeWheelColliderTest, ACurveOrSpringTheKitRefusesIsReportedAndMakesNoShape)
+{
+    const struct
+    {
+        const char* name;
+        void (*spoil)(WheelCollider&);
+    } cases[] = {
+        { "negative spring", [](WheelCollider& w) { w.SetSuspensionSpring(JointSpring{ -1, 0, 0 }); } },
+        { "negative damper", [](WheelCollider& w) { w.SetSuspensionSpring(JointSpring{ 1, -2, 0 }); } },
+        { "extremum beyond the asymptote", [](WheelCollider& w) { w.SetForwardFriction(Curve(3, 1, 2, 1, 1)); } },
+        { "no extremum value", [](WheelCollider& w) { w.SetSidewaysFriction(Curve(1, 0, 2, 1, 1)); } },
+        { "negative asymptote value", [](WheelCollider& w) { w.SetSidewaysFriction(Curve(1, 1, 2, -1, 1)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Nerra::GameObject* car = Make("Car", Vector3f(0, 1, 0), false);
+        Add<Rigidbody>(*car);
+        WheelCollider* wheel = Add<WheelCollider>(*car);
+        c.spoil(*wheel);
+        LogCapture log;
+        car->Activate();
+        EXPECT_EQ(wheel->GetShape(), nullptr);
+        EXPECT_TRUE(log.HasError("This collider has some illegal parameters."));
+    }
+}
