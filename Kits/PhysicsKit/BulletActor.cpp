@@ -99,6 +99,20 @@ namespace nxbullet
             NxVec3 getGlobalPosition() const override { return ToNx(m_Core.WorldTransform().getOrigin()); }
             void getWorldBounds(NxBounds3& bounds) const override
             {
+                if (m_Core.IsWheel())
+                {
+                    // The wheel from the top of its suspension to full extension.
+                    const btTransform world = m_Core.WorldTransform();
+                    const btVector3 top = world.getOrigin();
+                    const btVector3 bottom = world * btVector3(0, -m_Core.dims.y, 0);
+                    const btVector3 r(m_Core.dims.x, m_Core.dims.x, m_Core.dims.x);
+                    bounds.setEmpty();
+                    bounds.include(ToNx(top - r));
+                    bounds.include(ToNx(top + r));
+                    bounds.include(ToNx(bottom - r));
+                    bounds.include(ToNx(bottom + r));
+                    return;
+                }
                 btVector3 lo, hi;
                 m_Core.bulletShape->getAabb(m_Core.WorldTransform(), lo, hi);
                 bounds.setEmpty();
@@ -107,7 +121,7 @@ namespace nxbullet
             }
             bool raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool) const override
             {
-                if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist >= 0))
+                if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist >= 0) || m_Core.IsWheel())
                     return false;
                 if (m_Core.type == NX_SHAPE_BOX)
                     return RaycastBox(ray, maxDist, hintFlags, hit);
@@ -309,6 +323,103 @@ namespace nxbullet
             NxReal getHeight() const override { return m_Core.dims.y; }
         };
 
+        bool CheckNotNegative(NxReal v, const char* what)
+        {
+            if (std::isfinite(v) && v >= 0)
+                return true;
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: the value must not be negative.", what);
+            return false;
+        }
+
+        class WheelShape final : public Shape<NxWheelShape>
+        {
+        public:
+            using Shape::Shape;
+            NxWheelShape* isWheel() override { return this; }
+            void setRadius(NxReal radius) override
+            {
+                if (CheckRadius(radius, "setRadius"))
+                    m_Core.dims.x = radius;
+            }
+            NxReal getRadius() const override { return m_Core.dims.x; }
+            void setSuspensionTravel(NxReal travel) override
+            {
+                if (CheckNotNegative(travel, "setSuspensionTravel"))
+                    m_Core.dims.y = travel;
+            }
+            NxReal getSuspensionTravel() const override { return m_Core.dims.y; }
+            void setSuspension(const NxSpringDesc& spring) override
+            {
+                if (!spring.isValid())
+                {
+                    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setSuspension: the spring is invalid.");
+                    return;
+                }
+                m_Core.suspension = spring;
+            }
+            NxSpringDesc getSuspension() const override { return m_Core.suspension; }
+            void setLongitudalTireForceFunction(const NxTireFunctionDesc& function) override
+            {
+                if (CheckFunction(function, "setLongitudalTireForceFunction"))
+                    m_Core.longitudinal = function;
+            }
+            NxTireFunctionDesc getLongitudalTireForceFunction() const override { return m_Core.longitudinal; }
+            void setLateralTireForceFunction(const NxTireFunctionDesc& function) override
+            {
+                if (CheckFunction(function, "setLateralTireForceFunction"))
+                    m_Core.lateral = function;
+            }
+            NxTireFunctionDesc getLateralTireForceFunction() const override { return m_Core.lateral; }
+            void setInverseWheelMass(NxReal inverseMass) override
+            {
+                if (CheckRadius(inverseMass, "setInverseWheelMass"))
+                    m_Core.inverseWheelMass = inverseMass;
+            }
+            NxReal getInverseWheelMass() const override { return m_Core.inverseWheelMass; }
+            void setWheelFlags(NxU32 flags) override { m_Core.wheelFlags = flags; }
+            NxU32 getWheelFlags() const override { return m_Core.wheelFlags; }
+            void setMotorTorque(NxReal torque) override
+            {
+                if (std::isfinite(torque))
+                    m_Core.motorTorque = torque;
+            }
+            NxReal getMotorTorque() const override { return m_Core.motorTorque; }
+            void setBrakeTorque(NxReal torque) override
+            {
+                if (CheckNotNegative(torque, "setBrakeTorque"))
+                    m_Core.brakeTorque = torque;
+            }
+            NxReal getBrakeTorque() const override { return m_Core.brakeTorque; }
+            void setSteerAngle(NxReal angle) override
+            {
+                if (std::isfinite(angle))
+                    m_Core.steerAngle = angle;
+            }
+            NxReal getSteerAngle() const override { return m_Core.steerAngle; }
+            void setAxleSpeed(NxReal speed) override
+            {
+                if (std::isfinite(speed))
+                    m_Core.axleSpeed = speed;
+            }
+            NxReal getAxleSpeed() const override { return m_Core.axleSpeed; }
+            bool getContact(NxWheelContactData& data) const override
+            {
+                if (!m_Core.wheelTouching)
+                    return false;
+                data = m_Core.wheelContact;
+                return true;
+            }
+
+        private:
+            static bool CheckFunction(const NxTireFunctionDesc& function, const char* what)
+            {
+                if (function.isValid())
+                    return true;
+                NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: the tire function is invalid.", what);
+                return false;
+            }
+        };
+
         class ConvexShape final : public Shape<NxConvexShape>
         {
         public:
@@ -378,6 +489,7 @@ namespace nxbullet
                 case NX_SHAPE_CONVEX: { auto* b = new ShapeBlock<ConvexShape>; b->core.shape = &b->shape; return &b->core; }
                 case NX_SHAPE_MESH: { auto* b = new ShapeBlock<TriangleMeshShape>; b->core.shape = &b->shape; return &b->core; }
                 case NX_SHAPE_HEIGHTFIELD: { auto* b = new ShapeBlock<HeightFieldShape>; b->core.shape = &b->shape; return &b->core; }
+                case NX_SHAPE_WHEEL: { auto* b = new ShapeBlock<WheelShape>; b->core.shape = &b->shape; return &b->core; }
                 default: { auto* b = new ShapeBlock<CapsuleShape>; b->core.shape = &b->shape; return &b->core; }
             }
         }
@@ -393,6 +505,7 @@ namespace nxbullet
                 case NX_SHAPE_CONVEX: delete reinterpret_cast<ShapeBlock<ConvexShape>*>(core); break;
                 case NX_SHAPE_MESH: delete reinterpret_cast<ShapeBlock<TriangleMeshShape>*>(core); break;
                 case NX_SHAPE_HEIGHTFIELD: delete reinterpret_cast<ShapeBlock<HeightFieldShape>*>(core); break;
+                case NX_SHAPE_WHEEL: delete reinterpret_cast<ShapeBlock<WheelShape>*>(core); break;
                 default: delete reinterpret_cast<ShapeBlock<CapsuleShape>*>(core); break;
             }
         }
@@ -432,6 +545,8 @@ namespace nxbullet
                     bulletShape = new btScaledBvhTriangleMeshShape(fieldGeometry->Tree(), btVector3(1, 1, 1));
                 break;
             }
+            // A wheel is its ray: its child in the compound touches nothing.
+            case NX_SHAPE_WHEEL: bulletShape = new btEmptyShape(); break;
             default: bulletShape = new btCapsuleShape(dims.x, dims.y); break;
         }
         bulletShape->setUserPointer(this);
@@ -468,6 +583,18 @@ namespace nxbullet
         {
             dims = NxVec3(capsule->radius, capsule->height, 0);
             capsuleFlags = capsule->flags;
+        }
+        else if (auto* wheel = dynamic_cast<const NxWheelShapeDesc*>(&desc))
+        {
+            dims = NxVec3(wheel->radius, wheel->suspensionTravel, 0);
+            suspension = wheel->suspension;
+            longitudinal = wheel->longitudalTireForceFunction;
+            lateral = wheel->lateralTireForceFunction;
+            inverseWheelMass = wheel->inverseWheelMass;
+            wheelFlags = wheel->wheelFlags;
+            motorTorque = wheel->motorTorque;
+            brakeTorque = wheel->brakeTorque;
+            steerAngle = wheel->steerAngle;
         }
         else if (auto* hull = dynamic_cast<const NxConvexShapeDesc*>(&desc))
         {
@@ -520,7 +647,8 @@ namespace nxbullet
             case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
             case NX_SHAPE_CONVEX: return convex->Volume();
             case NX_SHAPE_MESH:
-            case NX_SHAPE_HEIGHTFIELD: return 0;
+            case NX_SHAPE_HEIGHTFIELD:
+            case NX_SHAPE_WHEEL: return 0;
             default: return kPi * dims.x * dims.x * dims.y + 4.0f / 3.0f * kPi * dims.x * dims.x * dims.x;
         }
     }
@@ -1189,6 +1317,7 @@ namespace nxbullet
                                      m_Body->getInvInertiaTensorWorld().inverse() * m_PendingAngularAcceleration;
             m_Body->applyCentralForce(force);
             m_Body->applyTorque(torque);
+            StepWheels(dt);
         }
     }
 
@@ -1261,30 +1390,91 @@ namespace nxbullet
 
     namespace
     {
-        // The closest solid shape along a swept segment: not its own actor, not a trigger, not another segment, in a
-        // group the segment collides with.
-        struct SegmentRay : btCollisionWorld::ClosestRayResultCallback
+        // The closest solid shape along a swept segment's or a wheel's ray: not its own actor, not a trigger, a
+        // segment or a wheel, in a group the ray's shape collides with. A hit inside a mesh or height-field child
+        // names a triangle, not the child: those children of the actor are asked themselves.
+        struct GroundRay : btCollisionWorld::RayResultCallback
         {
-            SegmentRay(const ShapeCore& segment, const btVector3& from, const btVector3& to)
-                : btCollisionWorld::ClosestRayResultCallback(from, to), segment(segment)
+            GroundRay(const ShapeCore& self, const btVector3& from, const btVector3& to) : self(self), from(from), to(to)
             {
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override
             {
-                return static_cast<const btCollisionObject*>(proxy->m_clientObject) != segment.actor->Body();
+                return static_cast<const btCollisionObject*>(proxy->m_clientObject) != self.actor->Body();
+            }
+            bool Usable(const ShapeCore* core) const
+            {
+                return core != nullptr && !core->IsTrigger() && !core->IsSweptSegment() && !core->IsWheel() &&
+                       core->actor->GetScene().GroupsCollide(self.group, core->group);
+            }
+            void Keep(const ShapeCore* core, btScalar fraction, const btVector3& normal)
+            {
+                m_closestHitFraction = fraction;
+                m_collisionObject = core->actor->Body();
+                hitShape = core;
+                m_hitNormalWorld = normal;
+                m_hitPointWorld = from.lerp(to, fraction);
+            }
+            void AskTriangleChildren(const Actor& actor)
+            {
+                const btScalar length = (to - from).length();
+                if (!(length > 0))
+                    return;
+                NxRay ray;
+                ray.orig = ToNx(from);
+                ray.dir = ToNx((to - from) / length);
+                for (const ShapeCore* core : actor.Shapes())
+                {
+                    if ((core->type != NX_SHAPE_MESH && core->type != NX_SHAPE_HEIGHTFIELD) || !Usable(core))
+                        continue;
+                    NxRaycastHit hit;
+                    if (!core->shape->raycast(ray, length, 0xFFFFFFFFu, hit, false))
+                        continue;
+                    const btScalar fraction = hit.distance / length;
+                    if (fraction < m_closestHitFraction)
+                        Keep(core, fraction, ToBt(hit.worldNormal));
+                }
             }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
             {
                 const Actor* other = static_cast<const Actor*>(result.m_collisionObject->getUserPointer());
-                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-                const ShapeCore* core = other ? other->ShapeAtChild(child) : nullptr;
-                if (core == nullptr || core->IsTrigger() || core->IsSweptSegment() ||
-                    !other->GetScene().GroupsCollide(segment.group, core->group) ||
-                    result.m_hitFraction > m_closestHitFraction)
+                if (other == nullptr)
                     return m_closestHitFraction;
-                return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+                if (result.m_localShapeInfo && result.m_localShapeInfo->m_shapePart >= 0)
+                {
+                    if (asked != other)
+                        AskTriangleChildren(*other);
+                    asked = other;
+                    return m_closestHitFraction;
+                }
+                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+                const ShapeCore* core = other->ShapeAtChild(child);
+                if (!Usable(core) || result.m_hitFraction > m_closestHitFraction)
+                    return m_closestHitFraction;
+                if (core->type == NX_SHAPE_BOX)
+                {
+                    // Bullet's convex cast is approximate: a box's own slab test gives the exact face.
+                    const btScalar length = (to - from).length();
+                    NxRay ray;
+                    ray.orig = ToNx(from);
+                    ray.dir = ToNx((to - from) / length);
+                    NxRaycastHit hit;
+                    if (length > 0 && core->shape->raycast(ray, length, 0xFFFFFFFFu, hit, false) &&
+                        hit.distance / length < m_closestHitFraction)
+                        Keep(core, hit.distance / length, ToBt(hit.worldNormal));
+                    return m_closestHitFraction;
+                }
+                const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                            : result.m_collisionObject->getWorldTransform().getBasis() *
+                                                                  result.m_hitNormalLocal;
+                Keep(core, result.m_hitFraction, normal);
+                return m_closestHitFraction;
             }
-            const ShapeCore& segment;
+            const ShapeCore& self;
+            btVector3 from, to;
+            const ShapeCore* hitShape = nullptr;
+            const Actor* asked = nullptr;
+            btVector3 m_hitNormalWorld{ 0, 0, 0 }, m_hitPointWorld{ 0, 0, 0 };
         };
     }
 
@@ -1299,7 +1489,7 @@ namespace nxbullet
             const btTransform pose = core->WorldTransform();
             const btScalar half = core->dims.y * 0.5f;
             const btVector3 from = pose * btVector3(0, -half, 0), to = pose * btVector3(0, half, 0);
-            SegmentRay ray(*core, from, to);
+            GroundRay ray(*core, from, to);
             m_Scene.World().rayTest(from, to, ray);
             if (!ray.hasHit() || ray.m_hitNormalWorld.fuzzyZero())
                 continue;
@@ -1327,6 +1517,254 @@ namespace nxbullet
             }
             m_Scene.World().updateSingleAabb(m_Body.get());
         }
+    }
+
+    namespace
+    {
+        // The body's velocities as the wheels' impulses change them during one step, before Bullet integrates.
+        struct TrackedBody
+        {
+            explicit TrackedBody(const btRigidBody& body)
+                : body(body), centre(body.getWorldTransform().getOrigin()), linear(body.getLinearVelocity()),
+                  angular(body.getAngularVelocity())
+            {
+            }
+            btVector3 VelocityAt(const btVector3& point) const { return linear + angular.cross(point - centre); }
+            // The change of the velocity along the direction at the point for a unit impulse along it there, or
+            // along another direction at another point.
+            btScalar Response(const btVector3& point, const btVector3& direction) const
+            {
+                return Response(point, direction, point, direction);
+            }
+            btScalar Response(const btVector3& point, const btVector3& direction, const btVector3& at,
+                const btVector3& along) const
+            {
+                const btVector3 arm = at - centre;
+                const btVector3 dv = along * body.getLinearFactor() * body.getInvMass();
+                const btVector3 dw = (body.getInvInertiaTensorWorld() * arm.cross(along)) * body.getAngularFactor();
+                return (dv + dw.cross(point - centre)).dot(direction);
+            }
+            void Apply(const btVector3& point, const btVector3& impulse)
+            {
+                const btVector3 arm = point - centre;
+                linear += impulse * body.getLinearFactor() * body.getInvMass();
+                angular += (body.getInvInertiaTensorWorld() * arm.cross(impulse)) * body.getAngularFactor();
+                sumImpulse += impulse;
+                sumAngular += arm.cross(impulse);
+            }
+            const btRigidBody& body;
+            btVector3 centre, linear, angular;
+            btVector3 sumImpulse{ 0, 0, 0 }, sumAngular{ 0, 0, 0 };
+        };
+
+        struct WheelHit
+        {
+            ShapeCore* wheel;
+            const ShapeCore* ground;
+            btVector3 point, normal, down;
+            btScalar distance;
+        };
+
+        // The ground's velocity at a point: zero for static and sleeping actors.
+        btVector3 GroundVelocity(const ShapeCore& ground, const btVector3& point)
+        {
+            const btRigidBody* body = ground.actor->Body();
+            if (!ground.actor->isDynamic())
+                return btVector3(0, 0, 0);
+            return body->getLinearVelocity() + body->getAngularVelocity().cross(point - body->getWorldTransform().getOrigin());
+        }
+
+        // Solves the n equations of the rows (n coefficients and the right-hand side each) by elimination with
+        // partial pivoting; a singular column gives 0.
+        KitVector<btScalar> SolveLinear(KitVector<btScalar>& rows, size_t n)
+        {
+            const size_t width = n + 1;
+            for (size_t column = 0; column < n; ++column)
+            {
+                size_t pivot = column;
+                for (size_t r = column + 1; r < n; ++r)
+                    if (btFabs(rows[r * width + column]) > btFabs(rows[pivot * width + column]))
+                        pivot = r;
+                if (btFabs(rows[pivot * width + column]) < btScalar(1e-12))
+                    continue;
+                if (pivot != column)
+                    for (size_t c = 0; c < width; ++c)
+                        std::swap(rows[pivot * width + c], rows[column * width + c]);
+                for (size_t r = column + 1; r < n; ++r)
+                {
+                    const btScalar factor = rows[r * width + column] / rows[column * width + column];
+                    for (size_t c = column; c < width; ++c)
+                        rows[r * width + c] -= factor * rows[column * width + c];
+                }
+            }
+            KitVector<btScalar> result(n, 0);
+            for (size_t i = n; i-- > 0;)
+            {
+                const btScalar diagonal = rows[i * width + i];
+                if (btFabs(diagonal) < btScalar(1e-12))
+                    continue;
+                btScalar sum = rows[i * width + n];
+                for (size_t c = i + 1; c < n; ++c)
+                    sum -= rows[i * width + c] * result[c];
+                result[i] = sum / diagonal;
+            }
+            return result;
+        }
+
+        // The tire impulse along a direction that the slip asks for in one step, at most what stops the slip.
+        btScalar TireImpulse(const NxTireFunctionDesc& function, btScalar slip, btScalar slipSpeed, btScalar response,
+            btScalar dt)
+        {
+            const btScalar wanted = function.hermiteEval(slip) * dt;
+            const btScalar stopping = response > 0 ? btFabs(slipSpeed) / response : 0;
+            return btMin(wanted, stopping);
+        }
+    }
+
+    void Actor::StepWheels(NxReal dt)
+    {
+        if (!m_Dynamic || IsKinematic() || !(dt > 0))
+            return;
+        const btScalar kSlowest = 0.1f;
+        KitVector<WheelHit> hits;
+        for (ShapeCore* core : m_Shapes)
+        {
+            if (!core->IsWheel())
+                continue;
+            core->wheelTouching = false;
+            const btTransform pose = core->WorldTransform();
+            const btVector3 down = pose.getBasis() * btVector3(0, -1, 0);
+            const btScalar reach = core->dims.y + core->dims.x;
+            const btVector3 from = pose.getOrigin(), to = from + down * reach;
+            GroundRay ray(*core, from, to);
+            m_Scene.World().rayTest(from, to, ray);
+            if (!ray.hasHit() || ray.m_hitNormalWorld.fuzzyZero())
+                continue;
+            btVector3 normal = ray.m_hitNormalWorld.normalized();
+            if (normal.dot(down) > 0)
+                normal = -normal;
+            hits.push_back({ core, ray.hitShape, ray.m_hitPointWorld, normal, down, ray.m_closestHitFraction * reach });
+        }
+
+        TrackedBody body(*m_Body);
+        for (ShapeCore* core : m_Shapes)
+        {
+            if (!core->IsWheel())
+                continue;
+            // The spin: motor, then brake towards standing still.
+            const btScalar radius = core->dims.x;
+            const btScalar spinInertia = radius * radius / (2 * core->inverseWheelMass);
+            core->axleSpeed += core->motorTorque * dt / spinInertia;
+            const btScalar braking = core->brakeTorque * dt / spinInertia;
+            core->axleSpeed = core->axleSpeed > 0 ? btMax(btScalar(0), core->axleSpeed - braking)
+                                                  : btMin(btScalar(0), core->axleSpeed + braking);
+        }
+        // The suspension. The springs push by the compression at the start of the step. On top of that each wheel
+        // pushes by (damper + spring * dt) times the speed into the ground that its contact will have at the end of
+        // the step, after gravity, the springs and every wheel's share of this push: a backward-Euler step of the
+        // springs and dampers of all touching wheels at once, solved exactly, so that it is stable for any values
+        // and does nothing to a body at rest.
+        KitVector<btScalar> pushes;
+        for (const WheelHit& hit : hits)
+        {
+            const ShapeCore& wheel = *hit.wheel;
+            const btScalar compression = wheel.dims.y + wheel.dims.x - hit.distance;
+            const btScalar spring = wheel.suspension.spring * (compression - wheel.suspension.targetValue * wheel.dims.y);
+            pushes.push_back(btMax(btScalar(0), spring));
+            body.Apply(hit.point, hit.normal * (pushes.back() * dt));
+        }
+        body.linear += m_Body->getGravity() * m_Body->getLinearFactor() * dt;
+        const size_t count = hits.size();
+        KitVector<btScalar> system(count * (count + 1));
+        for (size_t i = 0; i < count; ++i)
+        {
+            const WheelHit& hit = hits[i];
+            const btScalar gain = (hit.wheel->suspension.damper + hit.wheel->suspension.spring * dt) * dt;
+            for (size_t j = 0; j < count; ++j)
+                system[i * (count + 1) + j] =
+                    (i == j ? 1 : 0) + gain * body.Response(hit.point, hit.normal, hits[j].point, hits[j].normal);
+            const btScalar into = -(body.VelocityAt(hit.point) - GroundVelocity(*hit.ground, hit.point)).dot(hit.normal);
+            system[i * (count + 1) + count] = gain * into;
+            // A suspension still on its way to rest keeps the body awake, however slow it is.
+            if (btFabs(into) > btScalar(1e-3))
+                m_Body->setDeactivationTime(0);
+        }
+        const KitVector<btScalar> damping = SolveLinear(system, count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Never pulling: the damper takes back at most the spring's push.
+            const btScalar impulse = btMax(-pushes[i] * dt, damping[i]);
+            body.Apply(hits[i].point, hits[i].normal * impulse);
+            pushes[i] += impulse / dt;
+        }
+
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            const WheelHit& hit = hits[i];
+            ShapeCore& wheel = *hit.wheel;
+            const btScalar radius = wheel.dims.x;
+            const btVector3 groundVelocity = GroundVelocity(*hit.ground, hit.point);
+            const btScalar push = pushes[i];
+
+            // The tire's frame on the ground: the axle and the rolling direction turned by the steer angle.
+            const btMatrix3x3 basis =
+                wheel.WorldTransform().getBasis() * btMatrix3x3(btQuaternion(btVector3(0, 1, 0), wheel.steerAngle));
+            btVector3 axle = basis * btVector3(1, 0, 0);
+            axle -= hit.normal * axle.dot(hit.normal);
+            if (axle.fuzzyZero())
+                continue;
+            axle.normalize();
+            const btVector3 rolling = axle.cross(hit.normal);
+
+            // Lateral: against the sideways speed.
+            const btVector3 relative = body.VelocityAt(hit.point) - groundVelocity;
+            const btScalar sideways = relative.dot(axle), forwards = relative.dot(rolling);
+            const btScalar lateralSlip = (wheel.wheelFlags & NX_WF_INPUT_LAT_SLIPVELOCITY)
+                                             ? sideways
+                                             : btAtan2(btFabs(sideways), btMax(btFabs(forwards), kSlowest));
+            const btScalar lateralImpulse = TireImpulse(wheel.lateral, lateralSlip, sideways,
+                body.Response(hit.point, axle), dt);
+            const btScalar lateralSign = sideways > 0 ? -1 : 1;
+            body.Apply(hit.point, axle * (lateralSign * lateralImpulse));
+
+            // Longitudinal: the rim against the ground; the impulse turns the wheel back as it pushes the body.
+            const btScalar ground = (body.VelocityAt(hit.point) - groundVelocity).dot(rolling);
+            const btScalar slipSpeed = wheel.axleSpeed * radius - ground;
+            const btScalar longitudinalSlip = (wheel.wheelFlags & NX_WF_INPUT_LNG_SLIPVELOCITY)
+                                                  ? slipSpeed
+                                                  : slipSpeed / btMax(btFabs(ground), kSlowest);
+            const btScalar spinResponse = 2 * wheel.inverseWheelMass;
+            const btScalar longitudinalImpulse = TireImpulse(wheel.longitudinal, longitudinalSlip, slipSpeed,
+                body.Response(hit.point, rolling) + spinResponse, dt);
+            const btScalar longitudinalSign = slipSpeed > 0 ? 1 : -1;
+            body.Apply(hit.point, rolling * (longitudinalSign * longitudinalImpulse));
+            wheel.axleSpeed -= longitudinalSign * longitudinalImpulse * spinResponse / radius;
+
+            wheel.wheelTouching = true;
+            NxWheelContactData& contact = wheel.wheelContact;
+            contact.contactPoint = ToNx(hit.point);
+            contact.contactNormal = ToNx(hit.normal);
+            contact.longitudalDirection = ToNx(rolling);
+            contact.lateralDirection = ToNx(axle);
+            contact.contactForce = push;
+            contact.longitudalSlip = longitudinalSlip;
+            contact.lateralSlip = lateralSlip;
+            contact.longitudalImpulse = longitudinalSign * longitudinalImpulse;
+            contact.lateralImpulse = lateralSign * lateralImpulse;
+            contact.contactPosition = hit.distance;
+
+            // What was hit takes the reaction.
+            Actor* other = hit.ground->actor;
+            if (other->isDynamic() && !other->IsKinematic())
+            {
+                const btVector3 reaction = -(hit.normal * (push * dt) + axle * (lateralSign * lateralImpulse) +
+                                             rolling * (longitudinalSign * longitudinalImpulse));
+                other->Body()->activate(true);
+                other->Body()->applyImpulse(reaction, hit.point - other->Body()->getWorldTransform().getOrigin());
+            }
+        }
+        m_Body->applyCentralForce(body.sumImpulse / dt);
+        m_Body->applyTorque(body.sumAngular / dt);
     }
 
     void Actor::AfterSubstep()

@@ -115,6 +115,13 @@ namespace nxbullet
         NxReal heightScale = 1, rowScale = 1, columnScale = 1;
         NxMaterialIndex highBits = 0, holeMaterial = 0;
         TriangleGeometry* fieldGeometry = nullptr;  // the field's triangles under this shape's scales
+        // Wheel shapes: radius in dims.x, suspension travel in dims.y, the rest here; the contact of the last step.
+        NxSpringDesc suspension;
+        NxTireFunctionDesc longitudinal, lateral;
+        NxReal inverseWheelMass = 1, motorTorque = 0, brakeTorque = 0, steerAngle = 0, axleSpeed = 0;
+        NxU32 wheelFlags = 0;
+        bool wheelTouching = false;
+        NxWheelContactData wheelContact;
 
         void SetSkeleton(CCDSkeleton* newSkeleton);
         // Copies the descriptor's values (of any kind) and takes references on what it names.
@@ -128,6 +135,8 @@ namespace nxbullet
         {
             return type == NX_SHAPE_CAPSULE && (capsuleFlags & NX_SWEPT_SHAPE) != 0 && !IsTrigger();
         }
+        // A suspension ray with a tire (NX_SHAPE_WHEEL): never a solid, never hit by rays.
+        bool IsWheel() const { return type == NX_SHAPE_WHEEL; }
         void MakeBulletShape();
         // The exact faces of a convex, triangle-mesh or height-field shape; null for the primitives.
         const TriangleGeometry* Faces() const;
@@ -247,6 +256,8 @@ namespace nxbullet
         void AfterSubstep();
         // Pushes the actor out of what its swept segments reach into.
         void ResolveSweptSegments();
+        // The suspension and tire forces of the actor's wheel shapes over the coming step.
+        void StepWheels(NxReal dt);
         void AfterSimulate();
         void ApplyGravity(const btVector3& gravity);
         void ApplySettings();

@@ -79,7 +79,8 @@ namespace nxbullet
             const ShapeCore* s1 = static_cast<const ShapeCore*>(b->getUserPointer());
             if (!s0 || !s1)
                 return true;
-            if (s0->IsTrigger() || s1->IsTrigger() || s0->IsSweptSegment() || s1->IsSweptSegment())
+            if (s0->IsTrigger() || s1->IsTrigger() || s0->IsSweptSegment() || s1->IsSweptSegment() ||
+                s0->IsWheel() || s1->IsWheel())
                 return false;
             return s0->actor->GetScene().GroupsCollide(s0->group, s1->group);
         }

@@ -16,6 +16,7 @@ class NxShape;
 class NxBoxShape;
 class NxSphereShape;
 class NxCapsuleShape;
+class NxWheelShape;
 class NxMaterial;
 class NxCCDSkeleton;
 class NxConvexShape;
@@ -98,6 +99,7 @@ enum NxShapeType
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
     NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_WHEEL = 4,
     NX_SHAPE_CONVEX = 5,
     NX_SHAPE_MESH = 6,
     NX_SHAPE_HEIGHTFIELD = 7,
@@ -499,6 +501,7 @@ public:
     virtual NxBoxShape* isBox() { return nullptr; }
     virtual NxSphereShape* isSphere() { return nullptr; }
     virtual NxCapsuleShape* isCapsule() { return nullptr; }
+    virtual NxWheelShape* isWheel() { return nullptr; }
     virtual NxConvexShape* isConvexMesh() { return nullptr; }
     virtual NxTriangleMeshShape* isTriangleMesh() { return nullptr; }
     virtual NxHeightFieldShape* isHeightField() { return nullptr; }
@@ -561,6 +564,7 @@ public:
 };
 
 #include "Kits/PhysicsKit/NxMeshes.h"
+#include "Kits/PhysicsKit/NxWheelShape.h"
 
 class NxActor
 {

@@ -232,7 +232,7 @@ void Collider::SetMaterial(const PPtr<PhysicMaterial>& material)
             GetInstanceID());
     m_Material = material;
     if (m_Shape != nullptr)
-        m_Shape->setMaterial(GetMaterialIndex());
+        m_Shape->setMaterial(GetShapeMaterialIndex());
 }
 
 NxMaterialIndex Collider::GetMaterialIndex() const

@@ -88,6 +88,8 @@ public:
 protected:
     // The common end of every Create: flags, body, user data, material, group, check, then the shape.
     void FinalizeCreate(NxShapeDesc& desc, bool setMaterial, const Rigidbody* ignore);
+    // The kit index a shape takes for the stored material; a class that brings its own keeps it.
+    virtual NxMaterialIndex GetShapeMaterialIndex() const { return GetMaterialIndex(); }
     // The transform-change pattern of the primitive colliders, after the base.
     void RefreshPose(uint32_t mask);
     Transform& GetTransform() const;

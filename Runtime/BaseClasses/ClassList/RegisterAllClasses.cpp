@@ -61,6 +61,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/RaycastCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -243,6 +244,8 @@ namespace
             &CharacterController::InitializeClass, nullptr, &CharacterController::CleanupClass },
         { ClassID::RaycastCollider, &ProduceObjectOfClass<RaycastCollider>, int(sizeof(RaycastCollider)),
             &RaycastCollider::InitializeClass, nullptr, &RaycastCollider::CleanupClass },
+        { ClassID::WheelCollider, &ProduceObjectOfClass<WheelCollider>, int(sizeof(WheelCollider)),
+            &WheelCollider::InitializeClass, nullptr, &WheelCollider::CleanupClass },
         { ClassID::Rigidbody, &ProduceObjectOfClass<Rigidbody>, int(sizeof(Rigidbody)), &Rigidbody::InitializeClass,
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,

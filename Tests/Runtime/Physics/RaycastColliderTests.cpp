@@ -9,6 +9,8 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -197,6 +199,24 @@ TEST_P(FakeRaycastColliderTest, ContextDefaultsUseTheHalfExtentAndWriteReadWrite
     EXPECT_EQ(fields, "m_GameObject m_Material m_IsTrigger m_Enabled m_Center m_Length ");
     EXPECT_EQ(tree.children.back().metaFlags, 0x800u);
     EXPECT_EQ(std::string(tree.children.back().typeName.c_str()), "float");
+}
+
+TEST_P(FakeRaycastColliderTest, ContextDefaultsTakeTheMeshBoundsHalfHeightAsTheLength)
+{
+    auto mesh = NerraTest::MakeObject<Mesh>();
+    const Vector3f points[2] = { Vector3f(-1, -1, 0), Vector3f(1, 3, 2) };
+    mesh->SetVertices(points, 2);
+    mesh->RecalculateBounds();
+    Nerra::GameObject* gameObject = Make("Fitted", Vector3f(0, 0, 0));
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(mesh.get());
+    RaycastCollider* segment = Add<RaycastCollider>(*gameObject);
+    segment->SetLength(7);
+    segment->ResetToContextDefaults();
+    EXPECT_FLOAT_EQ(segment->GetLength(), 2) << "the half extent, not doubled";
+    EXPECT_EQ(segment->GetCenter(), Vector3f(0, 1, 1));
+    ASSERT_NE(segment->GetShape(), nullptr);
+    EXPECT_FLOAT_EQ(segment->GetShape()->isCapsule()->getHeight(), 2);
+    DestroyObjectChecked(gameObject);
 }
 
 TEST_P(BulletRaycastColliderTest, ABodyWithFrozenRotationStandsOnItsSegmentItsLengthAboveTheFloor)

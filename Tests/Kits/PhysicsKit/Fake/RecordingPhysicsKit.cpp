@@ -45,6 +45,7 @@ namespace NerraTest
     }
 
     std::string DescribeMeshShape(const NxShapeDesc& d);
+    std::string DescribeWheelShape(const NxShapeDesc& d);
 
     static std::string Describe(const NxShapeDesc& d)
     {
@@ -59,7 +60,7 @@ namespace NerraTest
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&d))
             text += " radius=" + FormatReal(capsule->radius) + " height=" + FormatReal(capsule->height);
         else
-            text += DescribeMeshShape(d);
+            text += DescribeMeshShape(d) + DescribeWheelShape(d);
         return text;
     }
 
@@ -653,6 +654,8 @@ namespace NerraTest
             dims = NxVec3(sphere->radius, 0, 0);
         else if (auto* capsule = dynamic_cast<const NxCapsuleShapeDesc*>(&d))
             dims = NxVec3(capsule->radius, capsule->height, 0);
+        else if (auto* wheel = dynamic_cast<const NxWheelShapeDesc*>(&d))
+            dims = NxVec3(wheel->radius, wheel->suspensionTravel, 0);
         if (auto* held = static_cast<FakeCCDSkeleton*>(skeleton))
             ++held->references;
     }
@@ -667,6 +670,8 @@ namespace NerraTest
     {
         if (std::unique_ptr<FakeShapeState> mesh = MakeFakeMeshShape(actor, d))
             return mesh;
+        if (std::unique_ptr<FakeShapeState> wheel = MakeFakeWheelShape(actor, d))
+            return wheel;
         switch (d.type)
         {
             case NX_SHAPE_SPHERE: return std::make_unique<FakeShapeOf<NxSphereShape>>(actor, d);
@@ -785,6 +790,7 @@ namespace NerraTest
     template class FakeShapeOf<NxConvexShape>;
     template class FakeShapeOf<NxTriangleMeshShape>;
     template class FakeShapeOf<NxHeightFieldShape>;
+    template class FakeShapeOf<NxWheelShape>;
 
     FakeCCDSkeleton::FakeCCDSkeleton(const NxSimpleTriangleMesh& mesh) : id(0), meshFlags(mesh.flags)
     {

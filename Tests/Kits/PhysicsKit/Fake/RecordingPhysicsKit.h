@@ -53,7 +53,7 @@ namespace NerraTest
         NxCollisionGroup group;
         NxMaterialIndex material;
         NxReal skinWidth;
-        NxVec3 dims;  // box: half extents; sphere: radius in x; capsule: radius in x, height in y
+        NxVec3 dims;  // box: half extents; sphere: radius in x; capsule: radius in x, height in y; wheel: radius, travel
         NxCCDSkeleton* skeleton;
         // Convex, triangle-mesh and height-field shapes (RecordingPhysicsMeshes.cpp).
         void* mesh = nullptr;  // the FakeConvexMesh, FakeTriangleMesh or FakeHeightField
@@ -107,6 +107,8 @@ namespace NerraTest
     std::unique_ptr<FakeShapeState> MakeFakeShape(FakeActor& actor, const NxShapeDesc& desc);
     // The mesh and height-field shapes (RecordingPhysicsMeshes.cpp); null for the other kinds.
     std::unique_ptr<FakeShapeState> MakeFakeMeshShape(FakeActor& actor, const NxShapeDesc& desc);
+    // Wheel shapes (RecordingWheelShapes.cpp); null for the other kinds.
+    std::unique_ptr<FakeShapeState> MakeFakeWheelShape(FakeActor& actor, const NxShapeDesc& desc);
 
     // A cooked or created mesh keeps its points and triangles (three indices each, 32-bit).
     struct FakeMeshData
