@@ -332,6 +332,50 @@ dtStatus dtNavMesh::init(const unsigned char* data, size_t dataSize)
     return DT_SUCCESS;
 }
 
+dtStatus RestoreTile(dtNavMesh* mesh, const unsigned char* data, size_t dataSize, int slot)
+{
+    if (mesh == nullptr || data == nullptr || dataSize < sizeof(dtNavMeshSetHeader))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    dtNavMeshSetHeader header;
+    std::memcpy(&header, data, sizeof(header));
+    if (header.magic != DT_NAVMESH_SET_MAGIC)
+        return DT_FAILURE | DT_WRONG_MAGIC;
+    if (header.version != DT_NAVMESH_SET_VERSION)
+        return DT_FAILURE | DT_WRONG_VERSION;
+    dtMeshTile* tile = mesh->getTile(slot);
+    if (tile != nullptr && tile->header != nullptr)
+        mesh->removeTile(mesh->getTileRef(tile), nullptr, nullptr);
+    if (tile == nullptr || slot >= header.tileCount)
+        return DT_FAILURE | DT_INVALID_PARAM;
+
+    size_t at = sizeof(dtNavMeshSetHeader);
+    int32_t size = 0, ref = 0;
+    for (int i = 0; i <= slot; ++i)
+    {
+        if (dataSize - at < 8)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        std::memcpy(&ref, data + at, 4);
+        std::memcpy(&size, data + at + 4, 4);
+        at += 8;
+        if (size < 0 || size_t(size) > dataSize - at)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        if (i < slot)
+            at += size_t(size);
+    }
+    if (ref == 0 || size == 0)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(size)));
+    if (copy == nullptr)
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    std::memcpy(copy, data + at, size_t(size));
+    // The reference of the freed slot itself: a first empty slot elsewhere must not take the tile.
+    const dtTileRef slotRef = mesh->encodePolyId(tile->salt, uint32_t(slot), 0);
+    const dtStatus status = mesh->addTile(copy, size, DT_TILE_FREE_DATA, slotRef, nullptr);
+    if (dtStatusFailed(status))
+        dtFree(copy);
+    return status;
+}
+
 dtPolyRef dtNavMesh::encodePolyId(uint32_t salt, uint32_t tile, uint32_t poly) const
 {
     return (salt << (m_polyBits + m_tileBits)) | (tile << m_polyBits) | poly;
