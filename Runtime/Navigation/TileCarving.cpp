@@ -311,10 +311,10 @@ void CarveTile(dtMeshTile* tile, dtNavMesh* mesh, int count, const Matrix4x4f* s
         return;
     FinishEditableMesh(editable);
 
-    // Vertex indices are 16 bits and a reference names at most the mesh's polygons per tile: a result past
-    // either keeps the baked tile.
+    // Vertex indices are 16 bits, neighbour codes name polygons below the border bit, and a reference names
+    // at most the mesh's polygons per tile: a result past any of them keeps the baked tile.
     const size_t connections = size_t(h.offMeshConCount);
-    if (editable.vertices.size() + 2 * connections > 0xffff ||
+    if (editable.vertices.size() + 2 * connections > 0xffff || editable.polygons.size() >= DT_EXT_LINK ||
         editable.polygons.size() + connections > size_t(mesh->getMaxPolysPerTile()))
         return;
     int size = 0;
