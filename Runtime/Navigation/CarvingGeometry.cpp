@@ -57,12 +57,17 @@ void ClipPolygonByPlane(const CarvePolygon& points, const CarvePlane& plane, Car
 
 void ClipPolygonByPlanes(const CarvePolygon& points, const CarvePlaneSet& planes, CarvePolygon& out)
 {
+    CarvePolygon scratch(kMemTempAlloc);
+    ClipPolygonByPlanes(points, planes, out, scratch);
+}
+
+void ClipPolygonByPlanes(const CarvePolygon& points, const CarvePlaneSet& planes, CarvePolygon& out, CarvePolygon& scratch)
+{
     out = points;
-    CarvePolygon next(kMemTempAlloc);
     for (size_t i = 0; i < planes.size() && !out.empty(); ++i)
     {
-        ClipPolygonByPlane(out, planes[i], next);
-        out.swap(next);
+        ClipPolygonByPlane(out, planes[i], scratch);
+        out.swap(scratch);
     }
 }
 

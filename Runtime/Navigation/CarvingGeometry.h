@@ -63,6 +63,8 @@ Vector3f SnapToGrid(const Vector3f& v);
 void ClipPolygonByPlane(const CarvePolygon& points, const CarvePlane& plane, CarvePolygon& out);
 // The part inside every plane of the set; empty as soon as one clip is.
 void ClipPolygonByPlanes(const CarvePolygon& points, const CarvePlaneSet& planes, CarvePolygon& out);
+// The same with a work buffer kept by the caller.
+void ClipPolygonByPlanes(const CarvePolygon& points, const CarvePlaneSet& planes, CarvePolygon& out, CarvePolygon& scratch);
 // The point of the polygon farthest behind the edge a to b (largest area2D above 0, the first on ties); -1
 // for none.
 int FindFarthestVertex(const Vector3f& a, const Vector3f& b, const CarvePolygon& polygon);

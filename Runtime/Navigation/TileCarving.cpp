@@ -94,6 +94,7 @@ bool CarveEditableMesh(EditablePolyMesh& mesh, const dynamic_array<CarvePlaneSet
     bool cut = false;
     CarvePolygon points(kMemTempAlloc);
     CarvePolygon clipped(kMemTempAlloc);
+    CarvePolygon scratch(kMemTempAlloc);
     dynamic_array<CarvePolygon> pieces(kMemTempAlloc);
     for (size_t s = 0; s < sets.size(); ++s)
     {
@@ -101,7 +102,7 @@ bool CarveEditableMesh(EditablePolyMesh& mesh, const dynamic_array<CarvePlaneSet
         for (size_t i = 0; i < count;)
         {
             GetMeshPolygonPoints(mesh, int(i), points);
-            ClipPolygonByPlanes(points, sets[s], clipped);
+            ClipPolygonByPlanes(points, sets[s], clipped, scratch);
             if (clipped.empty())
             {
                 ++i;

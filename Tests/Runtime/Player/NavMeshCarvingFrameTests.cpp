@@ -234,6 +234,16 @@ TEST_F(NavMeshCarvingFrameTest, TwoBoxesAtOneSpotCarveTheLargerFirst)
     // The other order leaves other pieces.
     EXPECT_NE(carved, carveBy({ deep, wide }));
 
+    // The smaller one removed: the larger takes its handle and carves alone in the next frame.
+    NavMeshObstacle& small = Loaded<NavMeshObstacle>("Small");
+    small.SetEnabled(false);
+    EXPECT_EQ(small.GetCarvingHandle(), -1);
+    EXPECT_EQ(Loaded<NavMeshObstacle>("Large").GetCarvingHandle(), 0);
+    ASSERT_EQ(GetNavMeshManagerPtr()->GetCarvingRegistry()->GetRecordCount(), 1);
+    EXPECT_EQ(GetNavMeshManagerPtr()->GetCarvingRegistry()->GetDirtyBoundsCount(), 1);
+    Frame();
+    EXPECT_EQ(Polygons(Tile(0)), carveBy({ wide }));
+
     // The comparison itself: x, then z, then y, then the larger extents.
     CarveRecord a = {}, b = {};
     a.shape.SetTRS(Vector3f(1, 5, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
