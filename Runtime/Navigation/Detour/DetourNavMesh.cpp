@@ -805,7 +805,8 @@ void dtNavMesh::unconnectLinks(dtMeshTile* tile, dtMeshTile* target)
             uint32_t salt, it, ip;
             decodePolyId(tile->links[link].ref, salt, it, ip);
             const uint32_t next = tile->links[link].next;
-            if (it == targetIndex)
+            // A dynamic connection's reference has no tile bits: its links go with the connection.
+            if (it == targetIndex && !isDynamicConnectionRef(tile->links[link].ref))
             {
                 *prev = next;
                 tile->links[link].next = tile->linksFreeList;

@@ -433,3 +433,31 @@ TEST(TileCarving, RestoreTilePutsTheBakedTileBackIntoItsSlot)
     EXPECT_EQ(mesh.getTile(0)->header, nullptr);
     EXPECT_NE(mesh.getTile(1)->header, nullptr);
 }
+
+TEST(TileCarving, RemovingATileKeepsTheOtherTilesLinksToDynamicConnections)
+{
+    // One polygon per tile: a reference's tile bit is its lowest, so connection slot 1 reads as tile 1.
+    BakedMesh baked(
+        "grid 0 0 0 10 10\nagent 2 0.5 0.5\n"
+        "tile 0 0\npoly 0  0 0 0  0 0 10  10 0 10  10 0 0\n"
+        "tile 1 0\npoly 0  10 0 0  10 0 10  20 0 10  20 0 0\n");
+    dtNavMesh& mesh = *baked.mesh;
+    const float a[3] = { 1, 0, 1 }, b[3] = { 9, 0, 9 }, c[3] = { 1, 0, 9 }, d[3] = { 9, 0, 1 };
+    const dtPolyRef first = mesh.addOffMeshConnection(a, b, 1, true, 0);
+    const dtPolyRef second = mesh.addOffMeshConnection(c, d, 2, true, 0);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    auto linked = [&](dtPolyRef connection) {
+        const dtMeshTile* tile = mesh.getTile(0);
+        for (uint32_t i = tile->polys[0].firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+            if (tile->links[i].ref == connection)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(linked(first));
+    ASSERT_TRUE(linked(second));
+    ASSERT_TRUE(dtStatusSucceed(mesh.removeTile(mesh.getTileRef(mesh.getTile(1)), nullptr, nullptr)));
+    EXPECT_TRUE(linked(first));
+    EXPECT_TRUE(linked(second));
+    EXPECT_EQ(mesh.getDynamicConnectionCount(), 2);
+}
