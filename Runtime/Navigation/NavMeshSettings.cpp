@@ -43,6 +43,11 @@ const dtNavMesh* NavMeshSettings::GetInternalNavMesh() const
     return mesh != nullptr ? mesh->GetInternalNavMesh() : nullptr;
 }
 
+NavMesh* NavMeshSettings::GetNavMesh() const
+{
+    return m_NavMesh;
+}
+
 dtNavMesh* NavMeshSettings::CurrentMesh() const
 {
     const NavMesh* mesh = m_NavMesh;

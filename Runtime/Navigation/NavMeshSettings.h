@@ -23,6 +23,8 @@ public:
 
     void SetNavMesh(NavMesh* mesh);
     int GetNavMeshInstanceID() const { return m_NavMesh.GetInstanceID(); }
+    // The named asset, or null.
+    NavMesh* GetNavMesh() const;
     // The Detour mesh of the named asset, or null.
     const dtNavMesh* GetInternalNavMesh() const;
     // Operations on a connection of the current mesh; false without a mesh or for a reference it does not

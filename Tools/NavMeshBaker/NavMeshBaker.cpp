@@ -275,6 +275,11 @@ namespace NavMeshBaker
                 if (!(in >> out.walkableHeight >> out.walkableRadius >> out.walkableClimb))
                     return fail("agent needs height, radius and climb");
             }
+            else if (word == "maxpolys")
+            {
+                if (!(in >> out.maxPolys) || out.maxPolys < 1)
+                    return fail("maxpolys needs a positive count");
+            }
             else if (word == "tile")
             {
                 Tile tile;
@@ -348,7 +353,7 @@ namespace NavMeshBaker
     bool BakeContainer(const Description& description, std::vector<uint8_t>& container, std::string& error)
     {
         std::vector<BakedTile> tiles(description.tiles.size());
-        int maxPolys = 1;
+        int maxPolys = description.maxPolys > 1 ? description.maxPolys : 1;
         for (size_t i = 0; i < tiles.size(); ++i)
         {
             if (!BakeTile(description, description.tiles[i], tiles[i], error))

@@ -51,6 +51,8 @@ namespace NavMeshBaker
         float walkableHeight = 2.0f;
         float walkableRadius = 0.5f;
         float walkableClimb = 0.5f;
+        // Polygons a tile may grow to (carving adds some); at least the largest tile's count.
+        int maxPolys = 0;
         std::vector<Tile> tiles;
         std::vector<Heightmap> heightmaps;
     };

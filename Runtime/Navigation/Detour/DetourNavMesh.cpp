@@ -332,6 +332,50 @@ dtStatus dtNavMesh::init(const unsigned char* data, size_t dataSize)
     return DT_SUCCESS;
 }
 
+dtStatus RestoreTile(dtNavMesh* mesh, const unsigned char* data, size_t dataSize, int slot)
+{
+    if (mesh == nullptr || data == nullptr || dataSize < sizeof(dtNavMeshSetHeader))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    dtNavMeshSetHeader header;
+    std::memcpy(&header, data, sizeof(header));
+    if (header.magic != DT_NAVMESH_SET_MAGIC)
+        return DT_FAILURE | DT_WRONG_MAGIC;
+    if (header.version != DT_NAVMESH_SET_VERSION)
+        return DT_FAILURE | DT_WRONG_VERSION;
+    dtMeshTile* tile = mesh->getTile(slot);
+    if (tile != nullptr && tile->header != nullptr)
+        mesh->removeTile(mesh->getTileRef(tile), nullptr, nullptr);
+    if (tile == nullptr || slot >= header.tileCount)
+        return DT_FAILURE | DT_INVALID_PARAM;
+
+    size_t at = sizeof(dtNavMeshSetHeader);
+    int32_t size = 0, ref = 0;
+    for (int i = 0; i <= slot; ++i)
+    {
+        if (dataSize - at < 8)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        std::memcpy(&ref, data + at, 4);
+        std::memcpy(&size, data + at + 4, 4);
+        at += 8;
+        if (size < 0 || size_t(size) > dataSize - at)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        if (i < slot)
+            at += size_t(size);
+    }
+    if (ref == 0 || size == 0)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(size)));
+    if (copy == nullptr)
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    std::memcpy(copy, data + at, size_t(size));
+    // The reference of the freed slot itself: a first empty slot elsewhere must not take the tile.
+    const dtTileRef slotRef = mesh->encodePolyId(tile->salt, uint32_t(slot), 0);
+    const dtStatus status = mesh->addTile(copy, size, DT_TILE_FREE_DATA, slotRef, nullptr);
+    if (dtStatusFailed(status))
+        dtFree(copy);
+    return status;
+}
+
 dtPolyRef dtNavMesh::encodePolyId(uint32_t salt, uint32_t tile, uint32_t poly) const
 {
     return (salt << (m_polyBits + m_tileBits)) | (tile << m_polyBits) | poly;
@@ -589,9 +633,19 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
         if ((m_dynamicGround[slot * 2] & ~polyMask) == tileBase || (m_dynamicGround[slot * 2 + 1] & ~polyMask) == tileBase)
             releaseDynamicConnection(slot);
     }
+    // Links into the tile: border links from the tiles around it, and links of off-mesh connections (theirs
+    // landing here, or this tile's landing there).
+    const dtMeshHeader& removed = *tile->header;
     for (int i = 0; i < m_maxTiles; ++i)
-        if (&m_tiles[i] != tile && m_tiles[i].header != nullptr)
+    {
+        const dtMeshHeader* other = m_tiles[i].header;
+        if (&m_tiles[i] == tile || other == nullptr)
+            continue;
+        const bool around = other->x >= removed.x - 1 && other->x <= removed.x + 1 && other->y >= removed.y - 1 &&
+            other->y <= removed.y + 1;
+        if (around || other->offMeshConCount > 0 || removed.offMeshConCount > 0)
             unconnectLinks(&m_tiles[i], tile);
+    }
     if (tile->flags & DT_TILE_FREE_DATA)
     {
         dtFree(tile->data);
@@ -667,6 +721,26 @@ void dtNavMesh::connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side)
     const int across = along == 2 ? 0 : 2;
     const float climb = tile->header->walkableClimb > target->header->walkableClimb ? tile->header->walkableClimb
                                                                                     : target->header->walkableClimb;
+    // The target's edges on the opposite border, as polygon index << 3 | edge, gathered once.
+    uint32_t localEdges[256];
+    uint32_t* targetEdges = localEdges;
+    int targetEdgeCount = 0;
+    for (int k = 0; k < target->header->polyCount; ++k)
+        for (int m = 0; m < target->polys[k].vertCount; ++m)
+            targetEdgeCount += target->polys[k].neis[m] == (DT_EXT_LINK | opposite) ? 1 : 0;
+    if (targetEdgeCount == 0)
+        return;
+    if (targetEdgeCount > 256)
+    {
+        targetEdges = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * size_t(targetEdgeCount)));
+        if (targetEdges == nullptr)
+            return;
+    }
+    int gathered = 0;
+    for (int k = 0; k < target->header->polyCount; ++k)
+        for (int m = 0; m < target->polys[k].vertCount; ++m)
+            if (target->polys[k].neis[m] == (DT_EXT_LINK | opposite))
+                targetEdges[gathered++] = uint32_t(k) << 3 | uint32_t(m);
     for (int i = 0; i < tile->header->polyCount; ++i)
     {
         dtPoly& poly = tile->polys[i];
@@ -678,13 +752,12 @@ void dtNavMesh::connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side)
             const float* vb = &tile->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
             const float amin = va[along] < vb[along] ? va[along] : vb[along];
             const float amax = va[along] < vb[along] ? vb[along] : va[along];
-            for (int k = 0; k < target->header->polyCount; ++k)
+            for (const uint32_t* edge = targetEdges; edge != targetEdges + targetEdgeCount; ++edge)
             {
+                const int k = int(*edge >> 3);
                 const dtPoly& other = target->polys[k];
-                for (int m = 0; m < other.vertCount; ++m)
                 {
-                    if (other.neis[m] != (DT_EXT_LINK | opposite))
-                        continue;
+                    const int m = int(*edge & 7);
                     const float* wa = &target->verts[other.verts[m] * 3];
                     const float* wb = &target->verts[other.verts[(m + 1) % other.vertCount] * 3];
                     if (std::fabs(wa[across] - va[across]) > 0.01f || std::fabs(wb[across] - va[across]) > 0.01f)
@@ -708,11 +781,15 @@ void dtNavMesh::connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side)
                     const float smax = len > 0 ? (hi - amin) / len : 1.0f;
                     addLink(tile, poly, targetBase | dtPolyRef(k), (unsigned char)j, (unsigned char)side,
                             (unsigned char)(smin * 255.0f + 0.5f), (unsigned char)(smax * 255.0f + 0.5f));
-                    break;
+                    // One link per target polygon: on to the next one.
+                    while (edge + 1 != targetEdges + targetEdgeCount && (edge[1] >> 3) == uint32_t(k))
+                        ++edge;
                 }
             }
         }
     }
+    if (targetEdges != localEdges)
+        dtFree(targetEdges);
 }
 
 void dtNavMesh::unconnectLinks(dtMeshTile* tile, dtMeshTile* target)
@@ -728,7 +805,8 @@ void dtNavMesh::unconnectLinks(dtMeshTile* tile, dtMeshTile* target)
             uint32_t salt, it, ip;
             decodePolyId(tile->links[link].ref, salt, it, ip);
             const uint32_t next = tile->links[link].next;
-            if (it == targetIndex)
+            // A dynamic connection's reference has no tile bits: its links go with the connection.
+            if (it == targetIndex && !isDynamicConnectionRef(tile->links[link].ref))
             {
                 *prev = next;
                 tile->links[link].next = tile->linksFreeList;

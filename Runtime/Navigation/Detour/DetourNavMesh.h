@@ -206,6 +206,8 @@ public:
     dtStatus removeTile(dtTileRef ref, unsigned char** data, int* dataSize);
 
     int getMaxTiles() const { return m_maxTiles; }
+    // Polygons a tile may hold: as many as the polygon bits of a reference can name.
+    int getMaxPolysPerTile() const { return int(1u << m_polyBits); }
     int getTileCount() const;
     const dtMeshTile* getTile(int index) const;
     dtMeshTile* getTile(int index);
@@ -295,6 +297,11 @@ private:
     dtMeshTile* m_tiles;
     uint32_t m_changeCounter;
 };
+
+// Puts the baked tile of the container's record slot back into that slot: the slot's tile is removed, then a
+// copy of the record's data (which the mesh frees) is added under the slot's next salt. A slot beyond the
+// container's records or an empty record fails and leaves the slot empty.
+dtStatus RestoreTile(dtNavMesh* mesh, const unsigned char* data, size_t dataSize, int slot);
 
 // The tile and polygon bits of a reference for the maximum tile and polygon counts.
 void dtCalcRefBits(int maxTiles, int maxPolys, uint32_t& tileBits, uint32_t& polyBits);

@@ -680,6 +680,7 @@ TEST(NavMeshBaker, RefusesBadPolygonsWithClearErrors)
         {"grid 0 0 0 10 10\ntile 0 0\npoly 0 1 2\n", "line 3: poly points are three numbers each"},
         {"poly 0  0 0 0  0 0 1  1 0 1\n", "line 1: poly before any tile"},
         {"grid 0 0 0 0 10\n", "line 1: grid needs an origin and two positive tile sizes"},
+        {"maxpolys 0\n", "line 1: maxpolys needs a positive count"},
     };
     for (const Bad& b : bad)
     {

@@ -110,6 +110,9 @@ TEST_F(NavMeshObstacleFrameTest, AMoveAsksForACarveOnlyBeyondTheMoveThreshold)
     }));
     NavMeshObstacle& obstacle = Loaded<NavMeshObstacle>("Crate");
     ASSERT_NE(obstacle.GetCarvingHandle(), -1);
+    // The frames after the load carved it and took its snapshot; a new registration asks again.
+    EXPECT_FALSE(obstacle.NeedsCarveUpdate());
+    obstacle.SetDirty();
     EXPECT_TRUE(obstacle.NeedsCarveUpdate());
     CarveRecord record;
     obstacle.SnapshotCarveState(record);

@@ -85,8 +85,10 @@ namespace PlayerTest
 
         // Writes and loads a level with the settings (naming the mesh baked from text, none when null), the
         // agents and what extra adds; what loading logs goes to log.
+        // editMesh may change the baked asset before it is written.
         void LoadLevel(const char* meshText, const std::vector<AgentSpec>& agents, bool withSettings = true,
-            const std::function<void(SampleData::FileBuilder&)>& extra = nullptr)
+            const std::function<void(SampleData::FileBuilder&)>& extra = nullptr,
+            const std::function<void(NavMesh&)>& editMesh = nullptr)
         {
             {
                 SampleData::FileBuilder builder(GetPersistentManager(), "navlevel");
@@ -98,6 +100,8 @@ namespace PlayerTest
                     std::string error;
                     ASSERT_TRUE(NavMeshBaker::Parse(meshText, description, error)) << error;
                     ASSERT_TRUE(NavMeshBaker::BakeInto(description, *mesh, error)) << error;
+                    if (editMesh)
+                        editMesh(*mesh);
                 }
                 if (withSettings)
                     static_cast<NavMeshSettings*>(builder.Make(ClassID::NavMeshSettings))->SetNavMesh(mesh);
