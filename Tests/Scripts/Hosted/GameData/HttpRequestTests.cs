@@ -319,6 +319,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             HttpRequest request = null;
             using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(Ok), n =>
                    {
+                       // The request may reach the server before its sender passed the check after writing:
+                       // abort only once it waits for the answer.
+                       for (int wait = 0; wait < 1000 && request.State != RequestState.Reading; ++wait)
+                           Thread.Sleep(5);
                        request.State = RequestState.Aborted;
                        Thread.Sleep(500);
                    }))
