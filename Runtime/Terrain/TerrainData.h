@@ -95,8 +95,9 @@ public:
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
     // One run-time prototype per tree prototype, then the users hear 8.
     void RefreshPrototypes();
-    // Repairs loaded trees; nothing is checked yet.
-    void ValidateTrees() {}
+    // Clamps tree positions to 0..1 and removes trees of a prototype index that does not exist, reporting each
+    // distinct bad index once, in ascending order.
+    void ValidateTrees();
 
     TerrainData* m_Owner;
     std::vector<TreePrototype> m_TreePrototypes;
