@@ -49,6 +49,25 @@ void TreeDatabase::ValidateTrees()
         ErrorStringObject(FormatString("Tree removed: invalid prototype index %d", index), context);
 }
 
+void DetailDatabase::CheckData(int contextInstanceID)
+{
+    const int64_t count = m_PatchCount;
+    const int64_t samples = m_PatchSamples;
+    bool damaged = count < 0 || samples < 0 || int64_t(m_Patches.size()) != count * count;
+    for (size_t i = 0; i < m_Patches.size() && !damaged; ++i)
+    {
+        const DetailPatch& patch = m_Patches[i];
+        if (patch.numberOfObjects.empty())
+            continue;
+        damaged = int64_t(patch.numberOfObjects.size()) != int64_t(patch.layerIndices.size()) * samples * samples;
+        for (uint8_t layer : patch.layerIndices)
+            damaged = damaged || layer >= m_DetailPrototypes.size();
+    }
+    m_Damaged = damaged;
+    if (damaged)
+        ErrorStringObject("Terrain detail data is damaged: no details are drawn.", contextInstanceID);
+}
+
 DetailDatabase::~DetailDatabase()
 {
     if (m_AtlasTexture != nullptr)
@@ -106,6 +125,7 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
 {
     NamedObject::AwakeAfterLoad(awakeMode);
     m_Heightmap.CheckData(GetInstanceID());
+    m_DetailDatabase.CheckData(GetInstanceID());
     m_SplatDatabase.AwakeAfterLoad(awakeMode);
     m_DetailDatabase.SetDirty();
     if ((awakeMode & 2) != 0)

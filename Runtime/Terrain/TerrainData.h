@@ -153,6 +153,11 @@ public:
     // The atlas and the prototypes' meshes: made by the detail code, which is not built yet.
     void PackPreloadedAtlas() {}
     void RebuildIfDirty() {}
+    // Checks the read sizes once: patches other than m_PatchCount squared, a patch whose object counts are not
+    // one per sample cell of each of its layers, or a layer of a prototype that does not exist log that the
+    // details are damaged; such a database holds no details for the detail code.
+    void CheckData(int contextInstanceID);
+    bool IsDamaged() const { return m_Damaged; }
 
     bool m_PrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;
@@ -170,6 +175,7 @@ public:
     uint32_t m_Random[4] = { 0, 1, 1812433254u, 1900727103u };
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
     std::vector<Rectf> m_AtlasRects;
+    bool m_Damaged = false;
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     template<class TransferFunction>
