@@ -95,8 +95,9 @@ public:
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
     // One run-time prototype per tree prototype, then the users hear 8.
     void RefreshPrototypes();
-    // Repairs loaded trees; nothing is checked yet.
-    void ValidateTrees() {}
+    // Clamps tree positions to 0..1 and removes trees of a prototype index that does not exist, reporting each
+    // distinct bad index once, in ascending order.
+    void ValidateTrees();
 
     TerrainData* m_Owner;
     std::vector<TreePrototype> m_TreePrototypes;
@@ -152,6 +153,11 @@ public:
     // The atlas and the prototypes' meshes: made by the detail code, which is not built yet.
     void PackPreloadedAtlas() {}
     void RebuildIfDirty() {}
+    // Checks the read sizes once: patches other than m_PatchCount squared, a patch whose object counts are not
+    // one per sample cell of each of its layers, or a layer of a prototype that does not exist log that the
+    // details are damaged; such a database holds no details for the detail code.
+    void CheckData(int contextInstanceID);
+    bool IsDamaged() const { return m_Damaged; }
 
     bool m_PrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;
@@ -169,6 +175,7 @@ public:
     uint32_t m_Random[4] = { 0, 1, 1812433254u, 1900727103u };
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
     std::vector<Rectf> m_AtlasRects;
+    bool m_Damaged = false;
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     template<class TransferFunction>
