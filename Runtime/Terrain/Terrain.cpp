@@ -149,10 +149,15 @@ void Terrain::RelinkTerrains()
             static_cast<Terrain*>(entry->gameObject->GetComponentExact(ClassID::Terrain)) : nullptr;
         if (owner == nullptr || &owner->m_Entry != entry)
             continue;
-        entry->left = entryOf(owner->m_Left);
-        entry->right = entryOf(owner->m_Right);
-        entry->bottom = entryOf(owner->m_Bottom);
-        entry->top = entryOf(owner->m_Top);
+        TerrainEntry* const links[4] = { entryOf(owner->m_Left), entryOf(owner->m_Right), entryOf(owner->m_Bottom),
+            entryOf(owner->m_Top) };
+        // The border vertices take their normals across the links: new links fill them again.
+        if (links[0] != entry->left || links[1] != entry->right || links[2] != entry->bottom || links[3] != entry->top)
+            entry->changeFlags |= kTerrainHeightmapChanged;
+        entry->left = links[0];
+        entry->right = links[1];
+        entry->bottom = links[2];
+        entry->top = links[3];
     }
 }
 

@@ -52,7 +52,8 @@ public:
 private:
     // The entry's settings from the fields.
     void ApplySettings();
-    // The neighbour links of every registered terrain from its component's references.
+    // The neighbour links of every registered terrain from its component's references; a terrain whose links
+    // change fills its patches again.
     static void RelinkTerrains();
 
     TerrainEntry m_Entry;

@@ -264,7 +264,10 @@ void TerrainManager::UnregisterTerrain(TerrainEntry& entry)
         for (TerrainEntry** link : { &other->left, &other->right, &other->bottom, &other->top })
         {
             if (*link == &entry)
+            {
                 *link = nullptr;
+                other->changeFlags |= kTerrainHeightmapChanged;
+            }
         }
     }
     auto pass = std::find(m_PassTerrains.begin(), m_PassTerrains.end(), &entry);
