@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Terrain/PatchIndexStrips.h"
 #include "Runtime/Terrain/PatchQuadtree.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -72,6 +73,8 @@ namespace
         void SetUp() override
         {
             NerraTest::EnsureGameObjectModel();
+            // The strips the runtime's start-up makes (other tests free them).
+            CreatePatchIndexCache();
             std::string error;
             ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, kSize, kSize, GetParam(), error)) << error;
             device.reset(GetParam() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
@@ -344,4 +347,177 @@ TEST_P(TerrainRenderTest, NormalsAcrossALinkedBorderMatchAndAnUnlinkedBorderClam
         }
         EXPECT_NEAR(At(screen, 31, row)[1], At(screen, 32, row)[1], linked ? 2 : 255);
     }
+}
+
+namespace
+{
+    // (state, edge mask) of every node.
+    std::vector<std::pair<int, int>> Snapshot(PatchQuadtree& tree)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const PatchNode& node : tree.GetNodes())
+            out.emplace_back(node.state, node.edgeMask);
+        return out;
+    }
+}
+
+TEST_P(TerrainRenderTest, PatchesUploadOnlyWhenTheyStartRenderingOrTheirStitchingChanges)
+{
+    // 64 x 64 units, flat; K = 0.3 / (0.3 tan 30) / (2 x 2.771 / 64) = 20: a level-1 patch (error 1) splits
+    // within 20 of the camera, the root within 40. Seen from above, orthographic over all of it.
+    TerrainData& data = MakeData(2, Vector3f(1, 10, 1), [](int, int) { return int16_t(0); });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0), 2.0f * std::sqrt(3.0f) * 32.0f / 40.0f, -1, Red());
+    Camera& camera = MakeCamera(Vector3f(8, 10, 8), Pitch(90));
+    camera.SetOrthographicSize(40.0f);
+    camera.SetFov(60.0f);
+    const Nerra::GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
+    auto rendered = [](PatchQuadtree& tree) {
+        int count = 0;
+        for (const PatchNode& node : tree.GetNodes())
+            count += node.state == kPatchRendered;
+        return count;
+    };
+    Frame();
+    PatchQuadtree* tree = QuadtreeOf(terrain);
+    ASSERT_NE(tree, nullptr);
+    // Four level-0 patches in the near level-1 patch, three level-1 patches.
+    EXPECT_EQ(rendered(*tree), 7);
+    EXPECT_EQ(stats.vboUploads, 7);
+    EXPECT_EQ(stats.ibUploads, 7);
+
+    Frame();
+    EXPECT_EQ(stats.vboUploads, 0) << "an unchanged frame";
+    EXPECT_EQ(stats.ibUploads, 0) << "an unchanged frame";
+
+    // Moved over the border of the first two level-1 patches: the second splits too; patches (1, 0) and
+    // (1, 1) of level 0 stay and lose their stitched side.
+    const std::vector<std::pair<int, int>> before = Snapshot(*tree);
+    NerraTest::TransformOf(camera.GetGameObject()).SetPosition(Vector3f(32, 10, 8));
+    Frame();
+    const std::vector<std::pair<int, int>> after = Snapshot(*tree);
+    int started = 0, restitched = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        if (after[i].first != kPatchRendered)
+            continue;
+        if (before[i].first != kPatchRendered)
+            ++started;
+        else if (before[i].second != after[i].second)
+            ++restitched;
+    }
+    EXPECT_EQ(started, 4);
+    EXPECT_EQ(restitched, 2);
+    EXPECT_EQ(stats.vboUploads, started);
+    EXPECT_EQ(stats.ibUploads, started + restitched);
+    // The level-1 patch that split gave its buffer back; the new level-0 patches took it and new ones.
+    EXPECT_EQ(tree->GetFreeVBOCount(), 0u);
+
+    // Giving up the buffers refills every rendered patch at its next draw.
+    GetITerrainManager()->ReleaseTerrainBuffers();
+    Frame();
+    EXPECT_EQ(stats.vboUploads, rendered(*tree));
+    EXPECT_EQ(stats.ibUploads, rendered(*tree));
+}
+
+TEST_P(TerrainRenderTest, CameraSetsFollowTheirCameraTheTerrainsPlaceAndItsData)
+{
+    TerrainData& data = MakeData(1, Vector3f(4.0f / 32.0f, 1, 4.0f / 32.0f), [](int, int) { return int16_t(0); });
+    Terrain& terrain = MakeTerrain(data, Vector3f(-2, -1, -2), 1.0f, -1, Red());
+    Camera& first = MakeCamera(Vector3f(0, 5, 0), Pitch(90));
+    Camera& second = MakeCamera(Vector3f(0, 5, 0), Pitch(90));
+    second.SetDepth(1.0f);
+    Frame();
+    ASSERT_EQ(terrain.GetEntry().cameraRenderers.size(), 2u);
+    EXPECT_EQ(terrain.GetEntry().cameraRenderers[0].camera, &first);
+    EXPECT_EQ(terrain.GetEntry().cameraRenderers[1].camera, &second);
+    EXPECT_EQ(Screen()[(size_t(2) * kSize + 2) * 4], 255) << "the terrain covers the view";
+
+    // Moved: both sets go and the next pass makes them at the new place.
+    NerraTest::TransformOf(terrain.GetGameObject()).SetPosition(Vector3f(-1, -1, -2));
+    Frame();
+    ASSERT_EQ(terrain.GetEntry().cameraRenderers.size(), 2u);
+    EXPECT_EQ(QuadtreeOf(terrain)->GetPosition(), Vector3f(-1, -1, -2));
+    EXPECT_EQ(QuadtreeOf(terrain)->GetRoot()->worldBounds.m_Center.x, 1.0f);
+    const std::vector<uint8_t> moved = Screen();
+    EXPECT_EQ(At(moved, 2, 32)[0], 0) << "left of the moved terrain";
+    EXPECT_EQ(At(moved, 24, 32)[0], 255) << "on the moved terrain";
+
+    // A camera that stops drawing keeps its set for 100 frames and loses it after 101.
+    first.SetEnabled(false);
+    for (int frame = 0; frame < 100; ++frame)
+        Frame();
+    EXPECT_EQ(terrain.GetEntry().cameraRenderers.size(), 2u);
+    Frame();
+    ASSERT_EQ(terrain.GetEntry().cameraRenderers.size(), 1u);
+    EXPECT_EQ(terrain.GetEntry().cameraRenderers[0].camera, &second);
+    // A set whose camera pointer is gone goes at the next pass.
+    terrain.GetEntry().cameraRenderers[0].camera = nullptr;
+    Frame();
+    ASSERT_EQ(terrain.GetEntry().cameraRenderers.size(), 1u);
+    EXPECT_EQ(terrain.GetEntry().cameraRenderers[0].camera, &second);
+}
+
+TEST_P(TerrainRenderTest, DrawFlagsOfOneUseThePassMaterialsEverywhereAndNoTerrainDrawsNothing)
+{
+    TerrainData& data = MakeData(2, Vector3f(4.0f / 64.0f, 1, 4.0f / 64.0f), [](int, int) { return int16_t(0); });
+    Terrain& terrain = MakeTerrain(data, Vector3f(-2, -1, -2), 0.0001f, -1, Red());
+    // Only patch (0, 0), straight under the camera at distance 6, lies within the base-map distance.
+    terrain.SetBaseMapDistance(6.001f);
+    MakeCamera(Vector3f(-1.9f, 5, -1.9f), Pitch(90));
+    for (int flags : { 7, 1 })
+    {
+        terrain.SetDrawFlags(flags);
+        Frame();
+        int near = 0, far = 0;
+        for (const PatchNode& node : QuadtreeOf(terrain)->GetNodes())
+        {
+            if (node.state != kPatchRendered)
+                continue;
+            near += (node.flags & kPatchNearerThanBaseMap) != 0;
+            far += (node.flags & kPatchNearerThanBaseMap) == 0;
+        }
+        EXPECT_EQ(near + far, 16) << flags;
+        EXPECT_EQ(far, flags == 1 ? 0 : 15) << flags;
+    }
+
+    // Without the heightmap bit nothing is drawn; without a registered terrain neither.
+    terrain.SetDrawFlags(kDrawTrees | kDrawDetails);
+    Frame();
+    EXPECT_EQ(At(Screen(), 32, 32)[0], 0);
+    terrain.SetDrawFlags(1);
+    Frame();
+    EXPECT_EQ(At(Screen(), 32, 32)[0], 255);
+    terrain.SetEnabled(false);
+    EXPECT_FALSE(terrain.IsRegistered());
+    EXPECT_TRUE(GetITerrainManager()->GetRegisteredTerrains()->empty());
+    EXPECT_EQ(GetITerrainManager()->GetCurrentTerrain(), nullptr);
+    Frame();
+    const std::vector<uint8_t> screen = Screen();
+    for (size_t i = 0; i < screen.size(); i += 4)
+        ASSERT_EQ(screen[i], 0) << "pixel " << i / 4;
+    terrain.SetEnabled(true);
+    EXPECT_EQ(GetITerrainManager()->GetCurrentTerrain(), &terrain.GetEntry());
+}
+
+TEST_P(TerrainRenderTest, TheDatasChangesReachTheComponentsEntry)
+{
+    TerrainData& data = MakeData(1, Vector3f(1, 1, 1), [](int, int) { return int16_t(0); });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0), 1.0f, -1, Red());
+    MakeCamera(Vector3f(16, 5, 16), Pitch(90));
+    Frame();
+    ASSERT_EQ(terrain.GetEntry().cameraRenderers.size(), 1u);
+    EXPECT_EQ(data.GetUsers().count(terrain.GetGameObject().GetInstanceID()), 1u);
+    EXPECT_EQ(terrain.GetEntry().changeFlags, 0);
+    // New tree prototypes: the trees reload at the next pass.
+    data.GetTreeDatabase().RefreshPrototypes();
+    EXPECT_EQ(terrain.GetEntry().changeFlags, kTerrainTreesChanged);
+    Frame();
+    EXPECT_EQ(terrain.GetEntry().changeFlags, 0);
+    // The data destroyed: the terrain leaves the manager with its sets.
+    datas.clear();
+    EXPECT_FALSE(terrain.IsRegistered());
+    EXPECT_TRUE(terrain.GetEntry().cameraRenderers.empty());
+    EXPECT_TRUE(GetITerrainManager()->GetRegisteredTerrains()->empty());
+    Frame();
+    EXPECT_EQ(At(Screen(), 32, 32)[0], 0);
 }
