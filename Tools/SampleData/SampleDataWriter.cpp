@@ -1379,6 +1379,10 @@ namespace SampleData
                     { "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur", kShadowBlurShaderLocal },
                     { "Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated", kShadowBlurRotatedShaderLocal },
                     { "UI-Default.shader", "UI/Default", kUIShaderLocal },
+                    { "TerrainSplatmap-FirstPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+                        kTerrainFirstPassShaderLocal },
+                    { "TerrainSplatmap-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                        kTerrainAddPassShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

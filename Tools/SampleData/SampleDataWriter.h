@@ -157,6 +157,9 @@ namespace SampleData
     constexpr int kGUIBlitShaderLocal = 9003;
     // The UI canvases' shader: "_MainTex" times the vertex colour, with the canvas depth test and stencil.
     constexpr int kUIShaderLocal = 9004;
+    // The terrain's splat passes: four layers through "_Control", the later passes added.
+    constexpr int kTerrainFirstPassShaderLocal = 10901;
+    constexpr int kTerrainAddPassShaderLocal = 10902;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";

@@ -35,6 +35,8 @@ namespace
         TreeScene()
         {
             NerraTest::EnsureGameObjectModel();
+            // Start-up interns the property name; other tests of this binary clean the names table.
+            Tree::InitializeClass();
             time = NerraTest::NewObject<TimeManager>(kMemManager);
             SetManagerInContext(ManagerContext::kTimeManager, time);
             object = NerraTest::NewGameObject("tree");
