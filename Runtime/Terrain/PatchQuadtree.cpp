@@ -11,7 +11,7 @@
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Heightmap.h"
-#include "Runtime/Terrain/InterimSplatMaterials.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
