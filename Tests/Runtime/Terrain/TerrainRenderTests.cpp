@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Terrain/PatchIndexStrips.h"
@@ -30,6 +31,8 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
@@ -520,4 +523,69 @@ TEST_P(TerrainRenderTest, TheDatasChangesReachTheComponentsEntry)
     EXPECT_TRUE(GetITerrainManager()->GetRegisteredTerrains()->empty());
     Frame();
     EXPECT_EQ(At(Screen(), 32, 32)[0], 0);
+}
+
+TEST_P(TerrainRenderTest, BeyondTheBaseMapDistanceTheBaseMapsColourShows)
+{
+    // The registry's "Diffuse" draws the base map; the template's plain shader (no "SplatCount") draws the
+    // patches within the base-map distance in its own colour.
+    int previousMapper = 0;
+    if (GameManager* previous = GetManagerFromContext(ManagerContext::kScriptMapper))
+        previousMapper = previous->GetInstanceID();
+    auto* mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, 0));
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+    Shader* diffuse = NerraTest::NewObject<Shader>();
+    owned.push_back(diffuse);
+    ASSERT_TRUE(diffuse->SetScriptText(NerraTest::BuiltinShaderSource("Diffuse.shader")));
+    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
+    mapper->GetShaders().RebuildNameIndex();
+    std::string plain = NerraTest::FlatShader("Test/TerrainPlain", "Geometry", false);
+    for (size_t at = plain.find("_Color"); at != std::string::npos; at = plain.find("_Color", at + 1))
+        plain.replace(at, 6, "_Plain");
+    Material& material = MakeMaterial(plain, ColorRGBAf(1, 1, 1, 1));
+    material.SetColor(InternPropertyName("_Plain"), ColorRGBAf(1, 0, 0, 1));
+
+    // One layer of solid (40, 200, 90) fully weighted: the base map is that colour.
+    TerrainData& data = MakeData(2, Vector3f(4.0f / 64.0f, 1, 4.0f / 64.0f), [](int, int) { return int16_t(0); });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.m_AlphamapResolution = 16;
+    splats.m_BaseMapResolution = 16;
+    Texture2D* layer = CreateTexture2DObject(kMemTexture, 0);
+    owned.push_back(layer);
+    layer->InitTexture(4, 4, 4, 0, 1, 0);
+    ImageReference image;
+    ASSERT_TRUE(layer->GetImageReference(&image, 0, 0));
+    for (int i = 0; i < 16; ++i)
+    {
+        uint8_t* texel = image.GetImageData() + (i / 4) * image.GetRowBytes() + (i % 4) * 4;
+        texel[0] = 40, texel[1] = 200, texel[2] = 90, texel[3] = 255;
+    }
+    SplatPrototype prototype;
+    prototype.texture = layer;
+    splats.m_Splats.push_back(prototype);
+    splats.AwakeAfterLoad(0);
+    for (const PPtr<Texture2D>& alpha : splats.m_AlphaTextures)
+        owned.push_back(alpha.operator Texture2D*());
+
+    // Seen from above over patch (0, 0) (x and z from -2 to -1, pixels 30 to 46 of the view from -3.9 to 0.1):
+    // within 6.001 only that patch.
+    Terrain& terrain = MakeTerrain(data, Vector3f(-2, -1, -2), 0.0001f, -1, material);
+    terrain.SetBaseMapDistance(6.001f);
+    MakeCamera(Vector3f(-1.9f, 5, -1.9f), Pitch(90));
+    Frame();
+    ASSERT_NE(splats.GetBaseMap(), nullptr);
+    const std::vector<uint8_t> screen = Screen();
+    const uint8_t* near = At(screen, 36, 36);
+    EXPECT_TRUE(near[0] == 255 && near[1] == 0 && near[2] == 0)
+        << "patch (0, 0) in the template's colour: " << int(near[0]) << " " << int(near[1]) << " " << int(near[2]);
+    for (const std::vector<int>& at : std::vector<std::vector<int>>{ { 56, 36 }, { 36, 56 }, { 56, 56 } })
+    {
+        const uint8_t* pixel = At(screen, at[0], at[1]);
+        EXPECT_TRUE(std::abs(pixel[0] - 40) <= 3 && std::abs(pixel[1] - 200) <= 3 && std::abs(pixel[2] - 90) <= 3)
+            << at[0] << " " << at[1] << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+    }
+    objects.DeleteAll();
+    SetManagerInContext(ManagerContext::kScriptMapper,
+        previousMapper != 0 ? dynamic_cast<GameManager*>(Object::FindLoadedObject(previousMapper)) : nullptr);
+    DeleteObject(mapper);
 }
