@@ -215,3 +215,9 @@ void Terrain::SetLightmapIndex(int value)
     m_LightmapIndex = value;
     ApplySettings();
 }
+
+void Terrain::SetCastShadows(bool value)
+{
+    m_CastShadows = value;
+    ApplySettings();
+}

@@ -44,6 +44,7 @@ public:
     void SetDrawFlags(int value);
     void SetMaterialOverride(PPtr<Nerra::Material> material);
     void SetLightmapIndex(int value);
+    void SetCastShadows(bool value);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -191,6 +191,11 @@ namespace SampleData
     constexpr const char* kSampleToneClip = "SampleTone";
     constexpr double kSampleToneAmplitude = 0.5;
     constexpr float kSampleToneVolume = 0.6f;
+    // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
+    // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.
+    constexpr const char* kSampleTerrainObject = "Terrain";
+    inline const Vector3f kSampleTerrainPosition(14.0f, 0.0f, 10.0f);
+    inline const ColorRGBA32 kSampleTerrainColor(90, 160, 60, 255);
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
     // The lit corner's particle system, right of and above the cube, and its script, which takes the
