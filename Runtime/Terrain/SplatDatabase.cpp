@@ -71,7 +71,7 @@ namespace
         const ColorRGBA32* texels = nullptr;
         int width = 1;
         uint32_t stepX = 0, stepY = 0, startX = 0, maskX = 0, maskY = 0;
-        uint32_t x = 0, y = 0;
+        uint32_t y = 0;
     };
 }
 
@@ -265,30 +265,50 @@ void SplatDatabase::RebuildBaseMap(bool upload)
     const uint32_t R = uint32_t(std::clamp(m_AlphamapResolution, 1, int(Texture2D::kMaxTextureSize)));
     const uint32_t d = uint32_t((uint64_t(R) * 65536u) / uint64_t(B));
 
+    // The walk keeps each layer's state in flat arrays: one row of texels, a column position and its step.
     uint32_t* out = reinterpret_cast<uint32_t*>(image);
+    dynamic_array<const uint32_t*> rows(kMemTempAlloc);
+    dynamic_array<uint32_t> columns(kMemTempAlloc), steps(kMemTempAlloc), masks(kMemTempAlloc);
+    rows.resize_uninitialized(L);
+    columns.resize_uninitialized(L);
+    steps.resize_uninitialized(L);
+    masks.resize_uninitialized(L);
+    for (size_t l = 0; l < L; ++l)
+    {
+        steps[l] = samplers[l].stepX;
+        masks[l] = samplers[l].maskX;
+    }
     uint32_t ay = 0;
     for (int r = 0; r < B && L != 0; ++r, ay += d)
     {
-        for (SplatSampler& sampler : samplers)
-            sampler.x = (sampler.startX + uint32_t(int32_t(sampler.stepX) / 2)) & sampler.maskX;
-        const size_t weightRow = size_t(R) * size_t(ay >> 16);
+        for (size_t l = 0; l < L; ++l)
+        {
+            const SplatSampler& sampler = samplers[l];
+            columns[l] = (sampler.startX + uint32_t(int32_t(sampler.stepX) / 2)) & sampler.maskX;
+            static_assert(sizeof(ColorRGBA32) == sizeof(uint32_t), "a texel is one word");
+            rows[l] = reinterpret_cast<const uint32_t*>(sampler.texels + size_t(sampler.y >> 16) * size_t(sampler.width));
+        }
+        const uint8_t* weightRow = weights.data() + L * size_t(R) * size_t(ay >> 16);
+        const uint32_t* const* row = rows.data();
+        uint32_t* x = columns.data();
+        const uint32_t* step = steps.data();
+        const uint32_t* mask = masks.data();
+        uint32_t* outRow = out + size_t(r) * size_t(B);
         uint32_t ax = 0;
         for (int c = 0; c < B; ++c, ax += d)
         {
-            const uint8_t* w = weights.data() + L * (weightRow + (ax >> 16));
+            const uint8_t* w = weightRow + L * size_t(ax >> 16);
             uint32_t sum = 0;
             for (size_t l = 0; l < L; ++l)
             {
-                SplatSampler& sampler = samplers[l];
-                const uint32_t t =
-                    sampler.texels[size_t(sampler.y >> 16) * size_t(sampler.width) + (sampler.x >> 16)].GetUInt32();
+                const uint32_t t = row[l][x[l] >> 16];
                 const uint32_t weight = w[l];
-                // Red and blue in one multiply.
+                // Red and blue in one multiply (texels are little-endian words: red lowest).
                 sum += (((t & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
                 sum += (((t & 0x0000FF00u) * weight) >> 8) & 0x0000FF00u;
-                sampler.x = (sampler.x + sampler.stepX) & sampler.maskX;
+                x[l] = (x[l] + step[l]) & mask[l];
             }
-            std::memcpy(out + size_t(r) * size_t(B) + size_t(c), &sum, 4);
+            outRow[c] = sum;
         }
         for (SplatSampler& sampler : samplers)
             sampler.y = (sampler.y + sampler.stepY) & sampler.maskY;
