@@ -460,7 +460,7 @@ void PatchQuadtree::EmitRenderers(PatchNode& node)
     Matrix4x4f matrix;
     matrix.SetTranslate(m_Position);
     const bool splat = (node.flags & kPatchNearerThanBaseMap) != 0;
-    const int count = splat ? m_PassCount : 1;
+    const int count = splat ? (m_PassMaterials != nullptr ? m_PassCount : 0) : 1;
     for (int pass = 0; pass < count; ++pass)
     {
         Nerra::Material* material = splat ? m_PassMaterials[pass] : m_BaseMapMaterial;
@@ -515,19 +515,15 @@ void PatchQuadtree::DeleteFreeVBOs()
 
 void PatchQuadtree::Reset()
 {
-    for (PatchNode& node : m_Nodes)
-    {
-        if (node.state == kPatchRendered && node.vbo != nullptr)
-            ReleasePatchVBO(node);
-        node.state = kPatchInactive;
-        node.previousState = kPatchInactive;
-    }
-    // Buffers of nodes in no rendered state (none should hold one) go to the free list too: the nodes go.
+    // Rendered nodes hold the buffers; any other buffer goes to the free list too, as the nodes are made anew.
     for (PatchNode& node : m_Nodes)
     {
         if (node.vbo != nullptr)
             ReleasePatchVBO(node);
+        node.state = kPatchInactive;
+        node.previousState = kPatchInactive;
     }
+    // Queued renderers point at the old nodes.
     ReleaseAllRenderers();
     m_SplatMaterials->Release();
     delete m_SplatMaterials;
