@@ -124,6 +124,7 @@ namespace ClassID
     inline constexpr int NavMeshObstacle = 208;
     inline constexpr int SpriteRenderer = 212;
     inline constexpr int Sprite = 213;
+    inline constexpr int Terrain = 218;
     inline constexpr int LightProbeGroup = 220;
     inline constexpr int AnimatorOverrideController = 221;
     inline constexpr int UIRenderer = 222;
@@ -138,4 +139,4 @@ namespace ClassID
     inline constexpr int WheelJoint2D = 235;
 }
 
-inline constexpr int kClassListCount = 130;
+inline constexpr int kClassListCount = 131;

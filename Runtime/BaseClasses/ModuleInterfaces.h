@@ -3,6 +3,7 @@
 // installs its implementation in a slot; every user must accept null (the module is absent).
 
 #include <cstdint>
+#include <list>
 
 #include "Runtime/Geometry/AABB.h"
 
@@ -126,17 +127,16 @@ public:
 };
 
 // Defined by their modules.
-struct CameraCullingResults;
 class Heightmap;
+struct SceneNode;
+struct TerrainEntry;
+template<typename T>
+class dynamic_array;
 
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() {}
-    // Before a camera culls with a non-empty mask: the terrains of those layers get ready.
-    virtual void PrepareTerrains(uint32_t cullingMask) { (void)cullingMask; }
-    // Writes the terrain renderers into the results' terrain list.
-    virtual void CollectTerrainRenderers(CameraCullingResults& results) { (void)results; }
     // The heightmap's physics kit height field, made on first request; null without one.
     virtual void* GetPhysicsHeightField(Heightmap& heightmap) { (void)heightmap; return nullptr; }
     // The kit material index of the heightmap's physic material; 0 without one.
@@ -153,6 +153,25 @@ public:
         (void)point;
         (void)outHeight;
         return 0;
+    }
+    // Before the current camera culls with a non-empty mask: every terrain of those layers queues its patches
+    // for the camera.
+    virtual void DrawTerrainsForCamera(uint32_t cullingMask) { (void)cullingMask; }
+    // The terrain component's side: lightmap index of every terrain, the list of drawn terrains, GPU buffers.
+    virtual void SetTerrainsLightmapIndex(int index) { (void)index; }
+    virtual void RegisterTerrain(TerrainEntry& entry) { (void)entry; }
+    virtual void UnregisterTerrain(TerrainEntry& entry) { (void)entry; }
+    virtual TerrainEntry* GetCurrentTerrain() { return nullptr; }
+    // In registration order; null without a terrain module.
+    virtual const std::list<TerrainEntry*>* GetRegisteredTerrains() { return nullptr; }
+    virtual void ReleaseTerrainBuffers() {}
+    virtual void RestoreTerrainBuffers() {}
+    // While the current camera prepares its culling: the culling nodes and world bounds of the terrains' tree
+    // meshes, appended to the camera's terrain list.
+    virtual void AddTreeMeshesToCulling(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds)
+    {
+        (void)nodes;
+        (void)bounds;
     }
 };
 

@@ -70,7 +70,7 @@ void Camera::CustomCull(const CullingRequest& request, CameraCullingResults& res
     if (GetCullingMask() != 0)
     {
         if (ITerrainManager* terrains = GetITerrainManager())
-            terrains->PrepareTerrains(GetCullingMask());
+            terrains->DrawTerrainsForCamera(GetCullingMask());
     }
     scene->UpdateDirtyBounds();
     PrepareSceneCullingParameters(request, CalculateRenderingPath(), results);

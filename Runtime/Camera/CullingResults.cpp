@@ -192,7 +192,7 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath
     results.terrainNodes.clear();
     results.terrainBounds.clear();
     if (ITerrainManager* terrains = GetITerrainManager())
-        terrains->CollectTerrainRenderers(results);
+        terrains->AddTreeMeshesToCulling(results.terrainNodes, results.terrainBounds);
     parameters.renderers[kTerrainRenderers] = { results.terrainBounds.data(), results.terrainNodes.data(),
         int(results.terrainNodes.size()) };
 

@@ -124,7 +124,7 @@ struct CameraCullingResults
     dynamic_array<int> shadowedLights{kMemTempAlloc};
     SceneCullingParameters sceneCullParameters;
     dynamic_array<uint8_t> lodMasks{kMemTempAlloc};
-    // List 4: what the terrain manager writes (no terrain exists yet).
+    // List 4: the terrains' tree meshes, written by the terrain manager.
     dynamic_array<SceneNode> terrainNodes{kMemTempAlloc};
     dynamic_array<AABB> terrainBounds{kMemTempAlloc};
     ShadowCullData* shadowCullData = nullptr;

@@ -12,9 +12,25 @@
 #include "Runtime/Math/Vector3.h"
 
 class Collider;
+class PatchQuadtree;
 class PhysicMaterial;
 class TerrainData;
 struct HeightFieldDescription;
+namespace Nerra
+{
+    class VBO;
+}
+
+// How a patch's vertex buffer is drawn, and the patch's bounds relative to the terrain position.
+struct PatchDrawRecord
+{
+    int32_t firstIndexByte = 0;
+    int32_t indexCount = 0;
+    int32_t topology = 0;
+    int32_t firstVertex = 0;
+    int32_t vertexCount = 0;
+    AABB localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+};
 
 // A terrain collider's link in its heightmap's list; a node whose next link is null is in no list.
 struct HeightmapListenerNode
@@ -52,6 +68,22 @@ public:
     int GetPatchCount() const;
     float GetPatchError(int x, int z, int level) const;
     AABB GetPatchBounds(int x, int z, int level) const;
+
+    // Patch geometry: 17 x 17 vertices u-major (vertex 17 u + i, u along x), 32 bytes each (position, normal,
+    // uv), read straight from the samples: the patch must lie inside the map. Normals reach across into the
+    // quadtree's neighbour terrains (none without a quadtree).
+    void FillPatchVertices(float* positions, int positionStride, float* normals, int normalStride, float* uvs,
+        int uvStride, int patchX, int patchZ, int level, const PatchQuadtree* quadtree) const;
+    // Fills and uploads the 289 vertices; the record gets the vertex count and the patch bounds. The edge mask
+    // does not change the vertices.
+    void UpdatePatchMesh(Nerra::VBO& vbo, PatchDrawRecord& record, int patchX, int patchZ, int level,
+        int edgeMask, const PatchQuadtree* quadtree) const;
+    // Uploads the index strip of the edge mask; the record gets its count and topology 1 (strip).
+    void UpdatePatchIndices(Nerra::VBO& vbo, PatchDrawRecord& record, int patchX, int patchZ, int level,
+        int edgeMask) const;
+    // A sample height that continues into the neighbour terrain on each side it falls off, clamped where none.
+    float GetHeightAcrossNeighbors(int x, int z, const PatchQuadtree* quadtree) const;
+    Vector3f ComputeNormalAcrossNeighbors(int x, int z, const PatchQuadtree* quadtree) const;
 
     // The physics side: the kit material index of m_DefaultPhysicMaterial (0 when it does not resolve) and the
     // kit's height field, made on first request (null without a physics module or when the kit refuses).

@@ -7,6 +7,10 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include <algorithm>
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(TerrainData, "TerrainData")
 
@@ -19,6 +23,49 @@ void TreeDatabase::RefreshPrototypes()
 {
     m_Prototypes.assign(m_TreePrototypes.size(), Prototype());
     m_Owner->UpdateUsers(TerrainData::kTreePrototypesChanged);
+}
+
+void TreeDatabase::ValidateTrees()
+{
+    std::set<int> removed;
+    const int prototypeCount = int(m_TreePrototypes.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_TreeInstances.size(); ++i)
+    {
+        TreeInstance tree = m_TreeInstances[i];
+        // A negative component (or not a number) becomes 0.
+        for (int k = 0; k < 3; ++k)
+            tree.position[k] = tree.position[k] >= 0.0f ? std::min(tree.position[k], 1.0f) : 0.0f;
+        if (tree.index < 0 || tree.index >= prototypeCount)
+        {
+            removed.insert(tree.index);
+            continue;
+        }
+        m_TreeInstances[kept++] = tree;
+    }
+    m_TreeInstances.resize(kept);
+    const int context = m_Owner != nullptr ? m_Owner->GetInstanceID() : 0;
+    for (int index : removed)
+        ErrorStringObject(FormatString("Tree removed: invalid prototype index %d", index), context);
+}
+
+void DetailDatabase::CheckData(int contextInstanceID)
+{
+    const int64_t count = m_PatchCount;
+    const int64_t samples = m_PatchSamples;
+    bool damaged = count < 0 || samples < 0 || int64_t(m_Patches.size()) != count * count;
+    for (size_t i = 0; i < m_Patches.size() && !damaged; ++i)
+    {
+        const DetailPatch& patch = m_Patches[i];
+        if (patch.numberOfObjects.empty())
+            continue;
+        damaged = int64_t(patch.numberOfObjects.size()) != int64_t(patch.layerIndices.size()) * samples * samples;
+        for (uint8_t layer : patch.layerIndices)
+            damaged = damaged || layer >= m_DetailPrototypes.size();
+    }
+    m_Damaged = damaged;
+    if (damaged)
+        ErrorStringObject("Terrain detail data is damaged: no details are drawn.", contextInstanceID);
 }
 
 DetailDatabase::~DetailDatabase()
@@ -78,6 +125,7 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
 {
     NamedObject::AwakeAfterLoad(awakeMode);
     m_Heightmap.CheckData(GetInstanceID());
+    m_DetailDatabase.CheckData(GetInstanceID());
     m_SplatDatabase.AwakeAfterLoad(awakeMode);
     m_DetailDatabase.SetDirty();
     if ((awakeMode & 2) != 0)

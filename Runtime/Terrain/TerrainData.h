@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
@@ -37,18 +38,37 @@ struct SplatPrototype
 
 class TerrainData;
 
+// The painted layers: one alpha (control) texture per four layers, whose red, green, blue and alpha are the
+// layers' weights, and the base map, all layers blended into one low-resolution texture.
 class SplatDatabase
 {
 public:
     explicit SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
-    // The base-map and alpha-texture work of the layers: these keep the asset's own data only.
-    void AwakeAfterLoad(int awakeMode) { (void)awakeMode; }
-    void RebuildBaseMap(bool upload) { (void)upload; }
-    void RebuildBaseMapIfDirty() {}
-    void UploadBaseMap() {}
+    ~SplatDatabase();
+    SplatDatabase(const SplatDatabase&) = delete;
+    SplatDatabase& operator=(const SplatDatabase&) = delete;
+
+    // Main thread. Without load flag 2 it makes the missing alpha textures (layer 0 everywhere) and marks
+    // the base map dirty; with it (the loading thread built the base map) it does nothing.
+    void AwakeAfterLoad(int awakeMode);
+    // Rebuilds the base map's pixels; the loading thread passes false, the upload is left to the main thread.
+    void RebuildBaseMap(bool upload);
+    bool RebuildBaseMapIfDirty();
+    // Gives the base map an instance id when it has none and uploads it.
+    void UploadBaseMap();
+    // The weights of every layer, pixel-major and layer-minor: layer l at alpha pixel (x, y) is byte
+    // (y R + x) L + l. An alpha texture that is missing or of another size gives its layers weight 0.
+    void ReadAlphaWeights(dynamic_array<uint8_t>& weights);
+    // A new alpha texture of m_AlphamapResolution filled with the colour; null when it cannot be made.
+    Texture2D* CreateAlphaTexture(const ColorRGBAf& colour);
+    // Null for an empty entry and past the list's end.
+    Texture2D* GetAlphaTexture(int index) const;
+    Texture2D* GetBaseMap() const { return m_BaseMap; }
+    bool IsBaseMapDirty() const { return m_BaseMapDirty; }
 
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
+    Texture2D* m_BaseMap = nullptr;
     TerrainData* m_Owner;
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;
@@ -95,8 +115,9 @@ public:
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
     // One run-time prototype per tree prototype, then the users hear 8.
     void RefreshPrototypes();
-    // Repairs loaded trees; nothing is checked yet.
-    void ValidateTrees() {}
+    // Clamps tree positions to 0..1 and removes trees of a prototype index that does not exist, reporting each
+    // distinct bad index once, in ascending order.
+    void ValidateTrees();
 
     TerrainData* m_Owner;
     std::vector<TreePrototype> m_TreePrototypes;
@@ -152,6 +173,11 @@ public:
     // The atlas and the prototypes' meshes: made by the detail code, which is not built yet.
     void PackPreloadedAtlas() {}
     void RebuildIfDirty() {}
+    // Checks the read sizes once: patches other than m_PatchCount squared, a patch whose object counts are not
+    // one per sample cell of each of its layers, or a layer of a prototype that does not exist log that the
+    // details are damaged; such a database holds no details for the detail code.
+    void CheckData(int contextInstanceID);
+    bool IsDamaged() const { return m_Damaged; }
 
     bool m_PrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;
@@ -169,6 +195,7 @@ public:
     uint32_t m_Random[4] = { 0, 1, 1812433254u, 1900727103u };
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
     std::vector<Rectf> m_AtlasRects;
+    bool m_Damaged = false;
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     template<class TransferFunction>

@@ -74,6 +74,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -531,6 +533,63 @@ namespace SampleData
             return true;
         }
 
+        // A texture of 4 x 4 texels of one colour, readable for the terrain's base map.
+        Texture2D* MakeSolidTexture(FileBuilder& file, const char* name, int format, const uint8_t bytes[4])
+        {
+            auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
+            if (!texture->InitTexture(4, 4, format, 0, 1, 0))
+                return nullptr;
+            texture->SetName(name);
+            texture->SetIsReadable(true);
+            texture->SetWrapMode(1);
+            for (int i = 0; i < 16; ++i)
+                std::memcpy(texture->GetRawImageData() + 4 * i, bytes, 4);
+            return texture;
+        }
+
+        void AddSampleTerrain(FileBuilder& file)
+        {
+            auto* data = static_cast<TerrainData*>(file.Make(ClassID::TerrainData));
+            data->SetName("SampleTerrain");
+            Heightmap& map = data->GetHeightmap();
+            map.SetResolution(33, 33, 1);
+            map.SetScale(Vector3f(4.0f / 32.0f, 8.0f, 4.0f / 32.0f));
+            map.GetHeights().resize_uninitialized(33 * 33);
+            for (int x = 0; x < 33; ++x)
+                for (int z = 0; z < 33; ++z)
+                    map.GetHeights()[size_t(x) * 33 + size_t(z)] = int16_t(std::lround(32766.0 * z / 32.0));
+            // A plane: no patch has a geometric error; every patch spans its share of the ramp.
+            map.GetPrecomputedError().resize_initialized(5, 0.0f);
+            for (int level = 0; level <= 1; ++level)
+            {
+                const int n = 1 << (1 - level);
+                for (int z = 0; z < n; ++z)
+                    for (int x = 0; x < n; ++x)
+                    {
+                        map.GetMinMaxPatchHeights().push_back(float(z) / float(n));
+                        map.GetMinMaxPatchHeights().push_back(float(z + 1) / float(n));
+                    }
+            }
+            const uint8_t layerBytes[4] = { kSampleTerrainColor.r, kSampleTerrainColor.g, kSampleTerrainColor.b, 255 };
+            // ARGB: full weight in red for the one layer.
+            const uint8_t alphaBytes[4] = { 0, 255, 0, 0 };
+            SplatDatabase& splats = data->GetSplatDatabase();
+            splats.m_AlphamapResolution = 4;
+            splats.m_BaseMapResolution = 4;
+            SplatPrototype layer;
+            layer.texture = MakeSolidTexture(file, "SampleTerrainLayer", kTexFormatRGBA32, layerBytes);
+            splats.m_Splats.push_back(layer);
+            splats.m_AlphaTextures.push_back(PPtr<Texture2D>(MakeSolidTexture(file, "SplatAlpha 0", kTexFormatARGB32,
+                alphaBytes)));
+
+            Nerra::GameObject* gameObject = file.MakeGameObject(kSampleTerrainObject, nullptr);
+            gameObject->GetTransformPtr()->SetPosition(kSampleTerrainPosition);
+            auto* terrain = static_cast<Terrain*>(file.Make(ClassID::Terrain));
+            terrain->SetTerrainData(PPtr<TerrainData>(data));
+            terrain->SetCastShadows(false);
+            gameObject->AttachComponentSilently(*terrain);
+        }
+
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
             lit = MakeShader(file, options, "Lit.shader", 0, error);
@@ -658,6 +717,7 @@ namespace SampleData
             settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
             settings->SetSkyboxMaterial(skybox);
             file.Make(ClassID::LightmapSettings);
+            AddSampleTerrain(file);
 
             for (Object* object : file.GetObjects())
             {
@@ -1379,6 +1439,10 @@ namespace SampleData
                     { "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur", kShadowBlurShaderLocal },
                     { "Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated", kShadowBlurRotatedShaderLocal },
                     { "UI-Default.shader", "UI/Default", kUIShaderLocal },
+                    { "TerrainSplatmap-FirstPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+                        kTerrainFirstPassShaderLocal },
+                    { "TerrainSplatmap-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                        kTerrainAddPassShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

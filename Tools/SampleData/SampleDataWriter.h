@@ -157,6 +157,9 @@ namespace SampleData
     constexpr int kGUIBlitShaderLocal = 9003;
     // The UI canvases' shader: "_MainTex" times the vertex colour, with the canvas depth test and stencil.
     constexpr int kUIShaderLocal = 9004;
+    // The terrain's splat passes: four layers through "_Control", the later passes added.
+    constexpr int kTerrainFirstPassShaderLocal = 10901;
+    constexpr int kTerrainAddPassShaderLocal = 10902;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";
@@ -188,6 +191,11 @@ namespace SampleData
     constexpr const char* kSampleToneClip = "SampleTone";
     constexpr double kSampleToneAmplitude = 0.5;
     constexpr float kSampleToneVolume = 0.6f;
+    // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
+    // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.
+    constexpr const char* kSampleTerrainObject = "Terrain";
+    inline const Vector3f kSampleTerrainPosition(14.0f, 0.0f, 10.0f);
+    inline const ColorRGBA32 kSampleTerrainColor(90, 160, 60, 255);
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
     // The lit corner's particle system, right of and above the cube, and its script, which takes the

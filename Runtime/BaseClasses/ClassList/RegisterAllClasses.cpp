@@ -82,6 +82,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -270,6 +271,8 @@ namespace
             &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass },
         { ClassID::TerrainCollider, &ProduceObjectOfClass<TerrainCollider>, int(sizeof(TerrainCollider)),
             &TerrainCollider::InitializeClass, nullptr, &TerrainCollider::CleanupClass },
+        { ClassID::Terrain, &ProduceObjectOfClass<Terrain>, int(sizeof(Terrain)), &Terrain::InitializeClass, nullptr,
+            &Terrain::CleanupClass },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

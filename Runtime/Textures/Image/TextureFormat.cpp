@@ -221,6 +221,17 @@ int GetTextureSizeAlignment(int format)
     return Info(format).sizeAlignment;
 }
 
+int GetTextureFormatMinSize(int format)
+{
+    if (format == 30 || format == 31)
+        return 16;
+    if (format == 32 || format == 33)
+        return 8;
+    if ((format >= 10 && format <= 12) || (format >= 34 && format <= 36) || (format >= 41 && format <= 47))
+        return 4;
+    return 1;
+}
+
 int GetDecompressBlockSize(int format)
 {
     return Info(format).decompressBlock;

@@ -79,6 +79,8 @@ bool IsCompressedTextureFormat(int format);
 bool IsImageViewFormat(int format);
 // Texture sizes are rounded up to a multiple of this.
 int GetTextureSizeAlignment(int format);
+// The smallest width or height of one mip level of the format.
+int GetTextureFormatMinSize(int format);
 // Block edge that a software-decoded level is raised and rounded to.
 int GetDecompressBlockSize(int format);
 // "PVRTC", "DXT", "ETC1", "ATC", "ETC2", "EAC" or "UNKNOWN".

@@ -61,7 +61,7 @@ namespace
 TEST_F(ClassRegistryTest, EveryListedClassIsRegisteredWithItsIdNameBaseAndAbstractFlag)
 {
     const std::map<int, ListedClass> classes = ReadClassList();
-    ASSERT_EQ(classes.size(), 130u);
+    ASSERT_EQ(classes.size(), 131u);
     for (const auto& [id, listed] : classes)
     {
         const ClassRecord* record = Object::FindClassRecord(id);

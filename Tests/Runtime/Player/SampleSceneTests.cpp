@@ -111,6 +111,9 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
         { 320, 666, 142, 149, 150, "ground far, fogged" },
         // The sprite's texel in column 4, row 4 of its picture, unlit and unfogged.
         { 84, 414, 105, 160, 173, "sprite" },
+        // The terrain's ramp (x 14..18, z 10..14, rising 8 along z) seen at depth 13.6, nearer than the fog: its
+        // one layer (90, 160, 60), fully weighted and unlit.
+        { 120, 260, 107, 160, 99, "terrain" },
         // The HUD panel at (40, 40, 200, 120) with a 24-texel frame.
         { 140, 100, 242, 240, 89, "HUD middle" },
         { 52, 52, 54, 224, 128, "HUD frame corner" },

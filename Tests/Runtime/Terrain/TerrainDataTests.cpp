@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -25,12 +26,14 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tools/NavMeshBaker/NavMeshBaker.h"
 
 using NerraTest::LogCapture;
 using NerraTest::RecordingPhysicsKit;
@@ -523,4 +526,81 @@ TEST_F(TerrainDataTest, ATerrainWrittenToAFileLoadsWithItsHeightsOnTheLoadingThr
     EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(10.25f / 32, 4.75f / 32), 98 + 0.75f * 17 + 0.25f * 8);
     EXPECT_EQ(loaded->GetDetailDatabase().m_WavingGrassSpeed, 0.75f);
     EXPECT_EQ(loaded->GetDetailDatabase().m_Random[3], 1900727103u);
+}
+
+TEST_F(TerrainDataTest, DetailSizesThatDoNotAgreeSayTheDetailsAreDamagedOnce)
+{
+    const char* const kDetailsDamaged = "Terrain detail data is damaged: no details are drawn.";
+    struct Case
+    {
+        const char* name;
+        int patchCount, patches, objects;
+        uint8_t layer;
+        bool damaged;
+    };
+    // Two layers of 8 x 8 sample cells in patch 0; the other patches empty.
+    const Case cases[] = {
+        { "sound", 2, 4, 128, 1, false },
+        { "three patches for two per side", 2, 3, 128, 1, true },
+        { "one count short", 2, 4, 127, 1, true },
+        { "a layer without prototype", 2, 4, 128, 2, true },
+        { "a negative patch count", -2, 4, 128, 1, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto data = NerraTest::MakeObject<TerrainData>();
+        Fill(*data);
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.m_PatchCount = c.patchCount;
+        details.m_Patches.resize(size_t(c.patches));
+        details.m_Patches[0].layerIndices = { 0, c.layer };
+        details.m_Patches[0].numberOfObjects.assign(size_t(c.objects), 1);
+        details.m_DetailPrototypes.resize(2);
+        LogCapture log;
+        data->AwakeAfterLoad(0);
+        EXPECT_EQ(details.IsDamaged(), c.damaged);
+        EXPECT_EQ(log.Count(), c.damaged ? 1u : 0u);
+        EXPECT_EQ(log.HasError(kDetailsDamaged), c.damaged);
+    }
+}
+
+TEST_F(TerrainDataTest, ANavigationMeshBakedOverTheTerrainTakesItsHeightThroughTheRegisteredManager)
+{
+    ASSERT_NE(dynamic_cast<TerrainManager*>(GetITerrainManager()), nullptr);
+    auto data = NerraTest::MakeObject<TerrainData>();
+    Fill(*data);
+    data->AwakeAfterLoad(0);
+    NavMeshBaker::Description description;
+    std::string error;
+    ASSERT_TRUE(NavMeshBaker::Parse("grid 0 0 0 10 10\n"
+                                    "agent 2 0.5 0.5\n"
+                                    "tile 0 0\n"
+                                    "poly 0  0 0 0  0 0 10  10 0 10  10 0 0\n"
+                                    "heightmap 0 -20 0 " +
+                                        std::to_string(data->GetInstanceID()) + "\n",
+        description, error))
+        << error;
+    auto mesh = NerraTest::MakeObject<NavMesh>();
+    ASSERT_TRUE(NavMeshBaker::BakeInto(description, *mesh, error)) << error;
+    mesh->Create();
+    dtNavMeshQuery* query = mesh->GetInternalNavMeshQuery();
+    ASSERT_NE(query, nullptr);
+    const dtPolyRef ref = mesh->GetInternalNavMesh()->getPolyRefBase(mesh->GetInternalNavMesh()->getTile(0));
+    struct Case
+    {
+        float x, y, z;
+        bool terrain;
+    };
+    // The terrain lies about 3 above the baked floor here; the nearer of the two answers.
+    const Case cases[] = { { 5, 2.5f, 5, true }, { 1, 2, 9, true }, { 5, -0.3f, 5, false } };
+    for (const Case& c : cases)
+    {
+        const float point[3] = { c.x, c.y, c.z };
+        float height = 99;
+        ASSERT_EQ(query->getPolyHeight(ref, point, &height), DT_SUCCESS) << c.x;
+        const float terrain = -20 + data->GetHeightmap().GetInterpolatedHeight(c.x / 64, c.z / 96);
+        ASSERT_GT(terrain, 1);
+        EXPECT_FLOAT_EQ(height, c.terrain ? terrain : 0) << c.x;
+    }
 }
