@@ -1,6 +1,6 @@
 // The cloth base and the interactive cloth against the recording kit: setters, wake-ups, the descriptor,
-// pausing, mesh set-up, tearing, attachments, the random acceleration and the transfer; and a first look at
-// the cloth on Bullet through the fixed step.
+// pausing, mesh set-up, tearing, attachments, the random acceleration and the transfer. (The cloth on
+// Bullet runs through the player loop in Tests/Runtime/Player/ClothFrameTests.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,15 +90,10 @@ namespace
     class FakeClothTest : public ClothTest
     {
     };
-    class BulletClothTest : public ClothTest
-    {
-    };
 }
 
 INSTANTIATE_TEST_SUITE_P(Kits, FakeClothTest, ::testing::Values(true),
     [](const ::testing::TestParamInfo<bool>&) { return "Fake"; });
-INSTANTIATE_TEST_SUITE_P(Kits, BulletClothTest, ::testing::Values(false),
-    [](const ::testing::TestParamInfo<bool>&) { return "Bullet"; });
 
 // ---- Building ------------------------------------------------------------------------------------------
 
@@ -649,101 +644,4 @@ TEST_P(FakeClothTest, WriteReadWriteGivesTheSameBytesWithTenByteAttachments)
     EXPECT_EQ(copy->GetMesh(), cloth->GetMesh());
     DeleteObject(copy);
     DeleteObject(cloth);
-}
-
-// ---- On Bullet through the fixed step ------------------------------------------------------------------
-
-namespace
-{
-    // One fixed step as the player loop runs it: the fixed behaviours (the cloth at order -1), then the scene.
-    void FixedStep()
-    {
-        GetFixedBehaviourManager().Update();
-        GetPlayerLoopHooks().physicsSimulate();
-    }
-
-    Nerra::GameObject* PlaceBox(NerraTest::PhysicsComponentTest& test, NerraTest::OwnedGameObjects& objects,
-        const Vector3f& position, const Vector3f& size, BoxCollider** outCollider = nullptr)
-    {
-        Nerra::GameObject* go = objects.Add(NerraTest::NewGameObject("Box"));
-        NerraTest::TransformOf(*go).SetPosition(position);
-        auto* box = static_cast<BoxCollider*>(ProduceAndAttachComponent(*go, ClassID::BoxCollider, nullptr, nullptr, nullptr));
-        box->SetSize(size);
-        if (outCollider)
-            *outCollider = box;
-        (void)test;
-        return go;
-    }
-}
-
-TEST_P(BulletClothTest, AClothPinnedAlongItsTopEdgeHangsItsLengthBelowIt)
-{
-    BoxCollider* holder = nullptr;
-    PlaceBox(*this, objects, Vector3f(0, 2, 0), Vector3f(1.2f, 0.05f, 0.2f), &holder);
-    Nerra::InteractiveCloth* cloth = MakeCloth(Grid({ 10, 1 }), [&](Nerra::InteractiveCloth& c) {
-        NerraTest::TransformOf(c.GetGameObject()).SetPosition(Vector3f(0, 2, 0));
-        c.m_AttachedColliders.push_back({ PPtr<Collider>(holder), false, false });
-    });
-    ASSERT_NE(cloth->GetKitCloth(), nullptr);
-    EXPECT_EQ(cloth->GetKitCloth()->getNumberOfParticles(), 100u);
-    for (int step = 0; step < 100; ++step)
-        FixedStep();
-    ASSERT_EQ(cloth->m_NumVerticesFromPhysics, 100u);
-    for (int c = 0; c < 10; ++c)
-    {
-        EXPECT_NEAR(cloth->m_Vertices[size_t(c)].y, 2, 1e-4f) << "pinned " << c;
-        EXPECT_NEAR(cloth->m_Vertices[size_t(90 + c)].y, 1, 0.05f) << "bottom " << c;
-    }
-}
-
-TEST_P(BulletClothTest, AnUnattachedClothFallsAndRestsOnAFloorWithoutPassingThrough)
-{
-    PlaceBox(*this, objects, Vector3f(0, -0.5f, 0), Vector3f(6, 1, 6));
-    NerraTest::ClothGridOptions flat;
-    flat.vertical = false;
-    Nerra::InteractiveCloth* cloth = MakeCloth(Grid(flat), [&](Nerra::InteractiveCloth& c) {
-        NerraTest::TransformOf(c.GetGameObject()).SetPosition(Vector3f(0, 1, -0.5f));
-    });
-    ASSERT_NE(cloth->GetKitCloth(), nullptr);
-    float lowest = 10;
-    for (int step = 0; step < 150; ++step)
-    {
-        FixedStep();
-        for (uint32_t i = 0; i < cloth->m_NumVerticesFromPhysics; ++i)
-            lowest = std::min(lowest, cloth->m_Vertices[i].y);
-    }
-    EXPECT_GT(lowest, -0.05f) << "never through the floor";
-    for (uint32_t i = 0; i < 100; ++i)
-        EXPECT_LT(cloth->m_Vertices[i].y, 0.35f) << i;
-}
-
-TEST_P(BulletClothTest, AClothHeldByTwoBoxesMovedApartTears)
-{
-    BoxCollider* left = nullptr;
-    BoxCollider* right = nullptr;
-    PlaceBox(*this, objects, Vector3f(-0.5f, 1.5f, 0), Vector3f(0.05f, 1.2f, 0.2f), &left);
-    Nerra::GameObject* mover = PlaceBox(*this, objects, Vector3f(0.5f, 1.5f, 0), Vector3f(0.05f, 1.2f, 0.2f), &right);
-    Nerra::InteractiveCloth* cloth = MakeCloth(Grid({ 10, 1 }), [&](Nerra::InteractiveCloth& c) {
-        NerraTest::TransformOf(c.GetGameObject()).SetPosition(Vector3f(0, 2, 0));
-        c.SetTearFactor(0.5f);
-        c.SetPressure(1);
-        c.m_AttachedColliders.push_back({ PPtr<Collider>(left), false, false });
-        c.m_AttachedColliders.push_back({ PPtr<Collider>(right), false, false });
-    });
-    ASSERT_NE(cloth->GetKitCloth(), nullptr);
-    ASSERT_EQ(cloth->GetKitCloth()->getFlags() & NX_CLF_PRESSURE, NX_CLF_PRESSURE);
-    for (int step = 0; step < 60 && !cloth->IsTorn(); ++step)
-    {
-        NerraTest::TransformOf(*mover).SetPosition(Vector3f(0.5f + 0.025f * float(step + 1), 1.5f, 0));
-        FixedStep();
-    }
-    FixedStep();
-    EXPECT_TRUE(cloth->IsTorn());
-    EXPECT_GT(cloth->m_NumVerticesFromPhysics, 100u);
-    EXPECT_LE(cloth->m_NumVerticesFromPhysics, 200u);
-    EXPECT_EQ(cloth->GetKitCloth()->getFlags() & NX_CLF_PRESSURE, 0u);
-    ASSERT_GE(cloth->m_NumParentIndicesFromPhysics, cloth->m_NumVerticesFromPhysics);
-    for (uint32_t i = 100; i < cloth->m_NumVerticesFromPhysics; ++i)
-        EXPECT_LT(cloth->m_ParentIndices[i], 100u) << i;
-    EXPECT_EQ(cloth->m_ParentIndices[5], 5u);
 }
