@@ -645,3 +645,33 @@ TEST_P(FakeClothTest, WriteReadWriteGivesTheSameBytesWithTenByteAttachments)
     DeleteObject(copy);
     DeleteObject(cloth);
 }
+
+// ---- Life cycle ----------------------------------------------------------------------------------------
+
+TEST_P(FakeClothTest, AwakeningRebuildsOnlyForAChangedMeshAndDeactivationReleasesTheCloth)
+{
+    Nerra::InteractiveCloth* cloth = MakeCloth(Grid({ 3, 2 }));
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    size_t from = kit->calls.size();
+    cloth->AwakeAfterLoad(0);
+    EXPECT_EQ(CountCalls("scene2.createCloth", from), 0u);
+    // The settings are pushed again in their order: the subclass's, then the base's.
+    const std::string prefix = "cloth" + std::to_string(FakeOf(*cloth)->id) + ".";
+    EXPECT_LT(kit->Find(prefix + "setFriction", int(from)), kit->Find(prefix + "setThickness", int(from)));
+    EXPECT_TRUE(cloth->GetNeedsWakeUp());
+
+    cloth->SetMesh(PPtr<Mesh>(Grid({ 4, 2 })));
+    from = kit->calls.size();
+    cloth->AwakeAfterLoad(0);
+    EXPECT_EQ(CountCalls("scene2.releaseCloth", from), 1u);
+    EXPECT_EQ(CountCalls("scene2.createCloth", from), 1u);
+    EXPECT_EQ(cloth->m_NumVertices, 16u);
+
+    from = kit->calls.size();
+    cloth->GetGameObject().Deactivate(Nerra::kNormalDeactivate);
+    EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(CountCalls("scene2.releaseCloth", from), 1u);
+    EXPECT_EQ(CountCalls("releaseClothMesh", from), 1u);
+    cloth->GetGameObject().Activate();
+    EXPECT_NE(cloth->GetKitCloth(), nullptr) << "built again when its object is active again";
+}
