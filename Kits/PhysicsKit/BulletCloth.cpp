@@ -426,6 +426,7 @@ namespace nxbullet
             Rebuild();
         ReleaseTornPins();
         LimitStretch(dt);
+        ApplyConstraints(dt);
         m_Info.m_sparsesdf.GarbageCollect();
 
         // Sleep after the wake counter ran out with every particle slower than the threshold.
@@ -567,6 +568,91 @@ namespace nxbullet
                     b.m_v -= correction * (b.m_im / dt);
                 }
             }
+    }
+
+    namespace
+    {
+        template<class T>
+        T ReadAt(const void* base, NxU32 stride, size_t index)
+        {
+            T value;
+            std::memcpy(&value, static_cast<const unsigned char*>(base) + index * stride, sizeof value);
+            return value;
+        }
+    }
+
+    void Cloth::setConstrainPositions(const void* positions, NxU32 byteStride)
+    {
+        m_ConstrainPositions.clear();
+        if (!positions || byteStride < 12)
+            return;
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+            m_ConstrainPositions.push_back(ToBt(ReadAt<NxVec3>(positions, byteStride, size_t(i))));
+    }
+
+    void Cloth::setConstrainNormals(const void* normals, NxU32 byteStride)
+    {
+        m_ConstrainNormals.clear();
+        if (!normals || byteStride < 12)
+            return;
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+            m_ConstrainNormals.push_back(ToBt(ReadAt<NxVec3>(normals, byteStride, size_t(i))));
+    }
+
+    void Cloth::setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride)
+    {
+        m_Coefficients.clear();
+        if (!coefficients || byteStride < sizeof(NxClothConstrainCoefficients))
+            return;
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+            m_Coefficients.push_back(ReadAt<NxClothConstrainCoefficients>(coefficients, byteStride, size_t(i)));
+    }
+
+    void Cloth::setPositions(const void* positions, NxU32 byteStride)
+    {
+        if (!positions || byteStride < 12)
+            return;
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        {
+            btSoftBody::Node& node = m_Body->m_nodes[i];
+            node.m_x = node.m_q = ToBt(ReadAt<NxVec3>(positions, byteStride, size_t(i)));
+            node.m_v.setZero();
+        }
+        m_Body->updateBounds();
+    }
+
+    void Cloth::ApplyConstraints(NxReal dt)
+    {
+        const size_t count = size_t(m_Body->m_nodes.size());
+        if (m_ConstrainPositions.size() != count || m_Coefficients.size() != count)
+            return;
+        const bool normals = m_ConstrainNormals.size() == count;
+        for (size_t i = 0; i < count; ++i)
+        {
+            btSoftBody::Node& node = m_Body->m_nodes[int(i)];
+            const NxClothConstrainCoefficients& c = m_Coefficients[i];
+            const btVector3 n = normals ? m_ConstrainNormals[i] : btVector3(0, 0, 0);
+            btVector3 x = node.m_x;
+            if (c.maxDistance >= 0)
+            {
+                const btVector3 centre = m_ConstrainPositions[i] + n * c.maxDistanceBias;
+                const btVector3 d = x - centre;
+                const btScalar length = d.length();
+                if (length > c.maxDistance)
+                    x = length > 0 ? centre + d * (c.maxDistance / length) : centre;
+            }
+            if (normals && c.collisionSphereRadius > 0)
+            {
+                const btVector3 centre = m_ConstrainPositions[i] - n * (c.collisionSphereRadius + c.collisionSphereDistance);
+                const btVector3 d = x - centre;
+                const btScalar length = d.length();
+                if (length < c.collisionSphereRadius && length > 0)
+                    x = centre + d * (c.collisionSphereRadius / length);
+            }
+            if (dt > 0)
+                node.m_v += (x - node.m_x) / dt;
+            node.m_x = x;
+        }
     }
 
     void Cloth::WriteResults()

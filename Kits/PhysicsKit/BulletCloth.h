@@ -80,6 +80,10 @@ namespace nxbullet
         bool isSleeping() const override { return m_Sleeping; }
         void attachToShape(const NxShape* shape, NxU32 attachmentFlags) override;
         NxU32 getNumberOfParticles() const override { return NxU32(m_Body->m_nodes.size()); }
+        void setConstrainPositions(const void* positions, NxU32 byteStride) override;
+        void setConstrainNormals(const void* normals, NxU32 byteStride) override;
+        void setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride) override;
+        void setPositions(const void* positions, NxU32 byteStride) override;
         void setMeshData(const NxMeshData& meshData) override { m_Desc.meshData = meshData; }
         NxMeshData getMeshData() const override { return m_Desc.meshData; }
 
@@ -111,6 +115,7 @@ namespace nxbullet
         bool Split(int node, int other);
         void ReleaseTornPins();
         void LimitStretch(NxReal dt);
+        void ApplyConstraints(NxReal dt);
         int MaxParticles() const;
         int NodeIndex(const btSoftBody::Node* node) const { return int(node - &m_Body->m_nodes[0]); }
 
@@ -124,6 +129,8 @@ namespace nxbullet
         KitVector<NxU32> m_Triangles;     // over particles
         KitVector<NxU32> m_Parents;       // each particle's parent (itself when not split off)
         KitVector<Pin> m_Pins;
+        KitVector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
+        KitVector<NxClothConstrainCoefficients> m_Coefficients;
         bool m_InWorld = false;
         bool m_Sleeping = false;
         NxReal m_WakeCounter;

@@ -41,6 +41,18 @@ enum NxMeshDataFlags
     NX_MDF_16_BIT_INDICES = 1,
 };
 
+// How far a particle may leave its constraint position: within maxDistance of the position moved by
+// maxDistanceBias along the constraint normal, and outside the sphere of collisionSphereRadius whose centre
+// lies collisionSphereRadius + collisionSphereDistance behind the position (against the normal; only with
+// constraint normals and a radius above 0). 16 bytes each.
+struct NxClothConstrainCoefficients
+{
+    NxReal maxDistance = 0;
+    NxReal maxDistanceBias = 0;
+    NxReal collisionSphereRadius = 0;
+    NxReal collisionSphereDistance = 0;
+};
+
 // A triangle list for the cloth cooker; per-vertex masses and flags are not supported (must be null).
 struct NxClothMeshDesc
 {
@@ -185,6 +197,12 @@ public:
     // NxClothAttachmentFlag bits. A one-way attachment moves the particles with the actor only.
     virtual void attachToShape(const NxShape* shape, NxU32 attachmentFlags) = 0;
     virtual NxU32 getNumberOfParticles() const = 0;
+    // One value per particle at the byte stride, copied: where the constraints hold the particles after each
+    // step (the constraint coefficients apply only once positions are given), and the particles' positions now.
+    virtual void setConstrainPositions(const void* positions, NxU32 byteStride) = 0;
+    virtual void setConstrainNormals(const void* normals, NxU32 byteStride) = 0;
+    virtual void setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride) = 0;
+    virtual void setPositions(const void* positions, NxU32 byteStride) = 0;
     // The receive buffers of the next fetches.
     virtual void setMeshData(const NxMeshData& meshData) = 0;
     virtual NxMeshData getMeshData() const = 0;

@@ -67,6 +67,7 @@
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/InteractiveCloth.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
@@ -254,6 +255,7 @@ namespace
             &Nerra::Cloth::CleanupClass },
         { ClassID::InteractiveCloth, &ProduceObjectOfClass<Nerra::InteractiveCloth>, int(sizeof(Nerra::InteractiveCloth)),
             nullptr, nullptr, nullptr },
+        { ClassID::SkinnedCloth, &ProduceObjectOfClass<SkinnedCloth>, int(sizeof(SkinnedCloth)), nullptr, nullptr, nullptr },
         // 3D joints.
         { ClassID::Joint, &AbstractClassFactory, int(sizeof(Nerra::Joint)), nullptr, nullptr, nullptr },
         { ClassID::HingeJoint, &ProduceObjectOfClass<Nerra::HingeJoint>, int(sizeof(Nerra::HingeJoint)), nullptr,

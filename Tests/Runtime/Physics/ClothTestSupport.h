@@ -17,6 +17,7 @@ namespace NerraTest
         bool normals = true;
         bool uvs = true;
         bool vertical = true;  // in the x-y plane from y = 0 down to y = -size; else in x-z from z = 0 to size
+        int rows = 0;          // 0: n
     };
 
     // Row r (0 at the top), column c: vertex r * n + c.
@@ -25,16 +26,17 @@ namespace NerraTest
         std::vector<Vector3f> positions, normals;
         std::vector<Vector2f> uvs;
         const float step = o.size / float(o.n - 1);
-        for (int r = 0; r < o.n; ++r)
+        const int rows = o.rows > 0 ? o.rows : o.n;
+        for (int r = 0; r < rows; ++r)
             for (int c = 0; c < o.n; ++c)
             {
                 const float x = -o.size * 0.5f + step * float(c);
                 positions.push_back(o.vertical ? Vector3f(x, -step * float(r), 0) : Vector3f(x, 0, step * float(r)));
                 normals.push_back(o.vertical ? Vector3f(0, 0, 1) : Vector3f(0, 1, 0));
-                uvs.push_back(Vector2f(float(c) / float(o.n - 1), float(r) / float(o.n - 1)));
+                uvs.push_back(Vector2f(float(c) / float(o.n - 1), float(r) / float(rows - 1)));
             }
         std::vector<uint16_t> indices;
-        for (int r = 0; r + 1 < o.n; ++r)
+        for (int r = 0; r + 1 < rows; ++r)
             for (int c = 0; c + 1 < o.n; ++c)
             {
                 const uint16_t a = uint16_t(r * o.n + c), b = uint16_t(a + 1), d = uint16_t(a + o.n), e = uint16_t(d + 1);

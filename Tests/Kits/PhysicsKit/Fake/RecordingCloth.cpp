@@ -176,6 +176,13 @@ namespace NerraTest
         Record("releaseCloth unknown");
     }
 
+    NxCloth** FakeScene::getCloths()
+    {
+        clothView = clothList;
+        clothView.resize(clothList.size() + clothCount, nullptr);
+        return clothView.data();
+    }
+
     void FakeScene::WriteClothResults()
     {
         for (const auto& cloth : cloths)
@@ -293,6 +300,44 @@ namespace NerraTest
         Record("attachToShape flags=" + Hex(flags));
         attachments.push_back({ shape, flags });
     }
+    namespace
+    {
+        template<class T>
+        std::vector<T> Gather(const void* base, NxU32 stride, size_t count)
+        {
+            std::vector<T> out;
+            for (size_t i = 0; base != nullptr && i < count; ++i)
+            {
+                T value;
+                std::memcpy(&value, static_cast<const unsigned char*>(base) + i * stride, sizeof value);
+                out.push_back(value);
+            }
+            return out;
+        }
+    }
+
+    void FakeCloth::setConstrainPositions(const void* p, NxU32 stride)
+    {
+        Record("setConstrainPositions stride=" + std::to_string(stride));
+        constrainPositions = Gather<NxVec3>(p, stride, positions.size());
+    }
+    void FakeCloth::setConstrainNormals(const void* n, NxU32 stride)
+    {
+        Record("setConstrainNormals stride=" + std::to_string(stride));
+        constrainNormals = Gather<NxVec3>(n, stride, positions.size());
+    }
+    void FakeCloth::setConstrainCoefficients(const NxClothConstrainCoefficients* c, NxU32 stride)
+    {
+        coefficients = Gather<NxClothConstrainCoefficients>(c, stride, positions.size());
+        Record("setConstrainCoefficients stride=" + std::to_string(stride) + " first=" +
+               (coefficients.empty() ? std::string("none") : FormatReal(coefficients[0].maxDistance)));
+    }
+    void FakeCloth::setPositions(const void* p, NxU32 stride)
+    {
+        Record("setPositions stride=" + std::to_string(stride));
+        placedPositions = Gather<NxVec3>(p, stride, positions.size());
+    }
+
     void FakeCloth::setMeshData(const NxMeshData& data)
     {
         Record("setMeshData");

@@ -69,6 +69,10 @@ namespace NerraTest
         bool isSleeping() const override { return sleeping; }
         void attachToShape(const NxShape* shape, NxU32 flags) override;
         NxU32 getNumberOfParticles() const override { return NxU32(positions.size()); }
+        void setConstrainPositions(const void* positions, NxU32 byteStride) override;
+        void setConstrainNormals(const void* normals, NxU32 byteStride) override;
+        void setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride) override;
+        void setPositions(const void* positions, NxU32 byteStride) override;
         void setMeshData(const NxMeshData& data) override;
         NxMeshData getMeshData() const override { return desc.meshData; }
 
@@ -84,5 +88,8 @@ namespace NerraTest
         // What the next fetches write; tests change them to act as the simulation.
         std::vector<NxVec3> positions, normals;
         std::vector<NxU32> indices, parents;
+        // The last constraint data and positions given, one per particle.
+        std::vector<NxVec3> constrainPositions, constrainNormals, placedPositions;
+        std::vector<NxClothConstrainCoefficients> coefficients;
     };
 }

@@ -303,7 +303,8 @@ namespace NerraTest
         // Cloths (RecordingCloth.cpp).
         NxCloth* createCloth(const NxClothDesc& desc) override;
         void releaseCloth(NxCloth& cloth) override;
-        NxCloth** getCloths() override { return clothList.data(); }
+        // The cloths, then a null entry for each scripted one.
+        NxCloth** getCloths() override;
         void setUserTriggerReport(NxUserTriggerReport* report) override;
         NxUserTriggerReport* getUserTriggerReport() const override { return triggerReport; }
         void setUserContactReport(NxUserContactReport* report) override;
@@ -328,7 +329,7 @@ namespace NerraTest
         // Added to what getNbCloths answers; tests set it.
         NxU32 clothCount = 0;
         std::vector<std::unique_ptr<FakeCloth>> cloths;
-        std::vector<NxCloth*> clothList;
+        std::vector<NxCloth*> clothList, clothView;
         bool refuseCloths = false;  // createCloth answers null
         FakeSDK& sdk;
         int id;  // the order of creation, from 1
