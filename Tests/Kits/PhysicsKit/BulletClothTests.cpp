@@ -347,3 +347,38 @@ TEST_F(BulletClothTest, StaticSleepingAndGravitylessClothsStayWhileExternalAccel
         scene->releaseCloth(*cloth);
     }
 }
+
+TEST_F(BulletClothTest, ConstraintsKeepEachParticleWithinItsDistanceOfItsPositionMovedByItsBias)
+{
+    Buffers buffers(9, 24);
+    NxCloth* cloth = Cloth(buffers);
+    ASSERT_NE(cloth, nullptr);
+    std::vector<NxVec3> anchors, normals(9, NxVec3(0, 1, 0));
+    for (const NxVec3& p : grid.points)
+        anchors.push_back(p + NxVec3(0, 5, 0));
+    std::vector<NxClothConstrainCoefficients> limits(9);
+    for (size_t i = 0; i < limits.size(); ++i)
+    {
+        limits[i].maxDistance = i == 4 ? 0.0f : 0.1f;
+        limits[i].maxDistanceBias = i == 0 ? -0.05f : 0.0f;
+    }
+    cloth->setConstrainPositions(anchors.data(), 12);
+    cloth->setConstrainNormals(normals.data(), 12);
+    cloth->setConstrainCoefficients(limits.data(), 16);
+    Step(50);
+    for (size_t i = 1; i < 9; ++i)
+    {
+        const float away = (buffers.positions[i] - anchors[i]).magnitude();
+        EXPECT_LE(away, i == 4 ? 1e-4f : 0.1f + 1e-4f) << i;
+    }
+    EXPECT_LT(buffers.positions[1].y, 5 - 0.09f) << "free to hang within its limit";
+    // Particle 0's sphere sits 0.05 below its position: it may reach 0.15 down.
+    EXPECT_NEAR(buffers.positions[0].y, 5 - 0.15f, 0.01f);
+    // setPositions places the particles at once.
+    std::vector<NxVec3> placed(9, NxVec3(1, 2, 3));
+    cloth->setConstrainCoefficients(nullptr, 16);
+    cloth->setPositions(placed.data(), 12);
+    cloth->setFlags(cloth->getFlags() | NX_CLF_STATIC);
+    Step();
+    EXPECT_EQ(buffers.positions[7], NxVec3(1, 2, 3));
+}
