@@ -334,12 +334,15 @@ namespace Nerra
     {
         if (m_Cloth == nullptr)
             return;
-        NxClothMesh* mesh = m_Cloth->getClothMesh();
-        if (m_ClothScene != nullptr)
-            m_ClothScene->releaseCloth(*m_Cloth);
-        if (mesh != nullptr)
-            if (NxPhysicsSDK* sdk = GetPhysicsSDK())
+        // A stopped kit took its scenes and cloths with it.
+        if (NxPhysicsSDK* sdk = GetPhysicsSDK())
+        {
+            NxClothMesh* mesh = m_Cloth->getClothMesh();
+            if (m_ClothScene != nullptr)
+                m_ClothScene->releaseCloth(*m_Cloth);
+            if (mesh != nullptr)
                 sdk->releaseClothMesh(*mesh);
+        }
         m_Cloth = nullptr;
         m_ClothScene = nullptr;
     }

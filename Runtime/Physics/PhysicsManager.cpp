@@ -419,6 +419,12 @@ void PhysicsManager::RecreateSceneIfEmpty()
         return;
     if (scene->getNbActors() != 0 || scene->getNbStaticShapes() != 0 || scene->getNbJoints() != 0)
         return;
+    // Cloth components hold their kit cloths: a scene that still has one is kept, and so are the cloth scenes.
+    if (scene->getNbCloths() != 0)
+        return;
+    for (NxScene* clothScene : s_Physics.clothScenes)
+        if (clothScene != nullptr && clothScene->getNbCloths() != 0)
+            return;
 
     const std::vector<SavedMaterial> saved = ReleaseMaterials();
     DetachPhysicsReports();

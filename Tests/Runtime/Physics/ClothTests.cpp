@@ -675,3 +675,15 @@ TEST_P(FakeClothTest, AwakeningRebuildsOnlyForAChangedMeshAndDeactivationRelease
     cloth->GetGameObject().Activate();
     EXPECT_NE(cloth->GetKitCloth(), nullptr) << "built again when its object is active again";
 }
+
+TEST_P(FakeClothTest, ALevelThatLeavesOnlyAClothKeepsTheMainSceneAndTheClothsOwn)
+{
+    Nerra::InteractiveCloth* cloth = MakeCloth(Grid({ 3, 2 }));
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    NxScene* scene = GetDynamicsScene();
+    const size_t from = kit->calls.size();
+    PhysicsManager::RecreateSceneIfEmpty();
+    EXPECT_EQ(GetDynamicsScene(), scene);
+    EXPECT_EQ(CountCalls("releaseScene", from), 0u);
+    EXPECT_EQ(kit->Scene(2)->getNbCloths(), 1u);
+}
