@@ -55,6 +55,8 @@ namespace nxbullet
     class TriangleMesh;
     class HeightField;
     class TriangleGeometry;
+    class Cloth;
+    class ClothMesh;
 
     inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
     inline NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
@@ -353,7 +355,11 @@ namespace nxbullet
         NxU32 getNbJoints() const override { return NxU32(m_Joints.size()); }
         NxJoint* createJoint(const NxJointDesc& desc) override;
         void releaseJoint(NxJoint& joint) override;
-        NxU32 getNbCloths() const override { return 0; }
+        NxU32 getNbCloths() const override { return NxU32(m_Cloths.size()); }
+        // Cloths (BulletCloth.cpp).
+        NxCloth* createCloth(const NxClothDesc& desc) override;
+        void releaseCloth(NxCloth& cloth) override;
+        NxCloth** getCloths() override { return m_ClothList.data(); }
         void setUserTriggerReport(NxUserTriggerReport* report) override { m_TriggerReport = report; }
         NxUserTriggerReport* getUserTriggerReport() const override { return m_TriggerReport; }
         void setUserContactReport(NxUserContactReport* report) override { m_ContactReport = report; }
@@ -385,6 +391,14 @@ namespace nxbullet
         void ForgetShape(ShapeCore* core);
         void ForgetActor(Actor* actor);
         void RefilterAll();
+        // The cloths before and after each substep, their receive buffers at a fetch, their pins on an actor
+        // that goes, and all of them when the scene goes.
+        void StepCloths(NxReal dt, bool after);
+        void WriteClothResults();
+        void DetachCloths(const Actor* actor);
+        // The core of one of this scene's shapes; null for another scene's.
+        ShapeCore* FindShapeCore(const NxShape* shape) const;
+        void ReleaseCloths();
 
     private:
         void Step(NxReal dt, int substep, int substepCount);
@@ -436,6 +450,8 @@ namespace nxbullet
         void StepJoints(NxReal dt, bool after);
         void UnbindJoints(const Actor* actor);
         bool m_Simulated = false;
+        KitVector<Cloth*> m_Cloths;
+        KitVector<NxCloth*> m_ClothList;
     };
 
     class Foundation final : public NxFoundationSDK
@@ -475,6 +491,11 @@ namespace nxbullet
         NxHeightField* createHeightField(const NxHeightFieldDesc& desc) override;
         void releaseHeightField(NxHeightField& heightField) override;
         NxU32 getNbHeightFields() const override { return NxU32(m_HeightFields.size()); }
+        // Cloth meshes (BulletCloth.cpp).
+        NxClothMesh* createClothMesh(const NxStream& stream) override;
+        void releaseClothMesh(NxClothMesh& mesh) override;
+        NxU32 getNbClothMeshes() const override { return NxU32(m_ClothMeshes.size()); }
+        bool OwnsClothMesh(const NxClothMesh* mesh) const;
 
     private:
         ~SDK() override = default;
@@ -487,5 +508,7 @@ namespace nxbullet
         KitVector<ConvexMesh*> m_ConvexMeshes;
         KitVector<TriangleMesh*> m_TriangleMeshes;
         KitVector<HeightField*> m_HeightFields;
+        KitVector<ClothMesh*> m_ClothMeshes;
+        void ReleaseClothMeshes();
     };
 }

@@ -186,6 +186,7 @@ namespace nxbullet
             delete skeleton;
         m_Skeletons.clear();
         ReleaseMeshes();
+        ReleaseClothMeshes();
         m_Foundation.sdk = nullptr;
         delete this;
     }

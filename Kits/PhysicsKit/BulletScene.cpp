@@ -157,6 +157,7 @@ namespace nxbullet
 
     Scene::~Scene()
     {
+        ReleaseCloths();
         for (JointCore* joint : m_Joints)
             delete joint;
         m_Joints.clear();
@@ -340,6 +341,7 @@ namespace nxbullet
             {
                 Actor* a = m_Actors[i];
                 UnbindJoints(a);
+                DetachCloths(a);
                 ForgetActor(a);
                 m_Actors.erase(m_Actors.begin() + i);
                 m_ActorList.erase(m_ActorList.begin() + i);
@@ -493,8 +495,10 @@ namespace nxbullet
                 m_SweepStarts.push_back({ actor, actor->Body()->getWorldTransform().getOrigin() });
         }
         StepJoints(dt, false);
+        StepCloths(dt, false);
         m_World->stepSimulation(dt, 0, dt);
         StepJoints(dt, true);
+        StepCloths(dt, true);
         for (const SweepStart& start : m_SweepStarts)
             start.actor->SweepFrom(start.origin);
         for (Actor* actor : m_Actors)
@@ -703,6 +707,7 @@ namespace nxbullet
         if (!m_Simulated)
             return false;
         m_Simulated = false;
+        WriteClothResults();
         KitVector<PendingTrigger> triggers;
         triggers.swap(m_PendingTriggers);
         KitVector<std::unique_ptr<PendingContact>> contacts;

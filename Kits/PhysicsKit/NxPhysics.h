@@ -565,6 +565,7 @@ public:
 
 #include "Kits/PhysicsKit/NxMeshes.h"
 #include "Kits/PhysicsKit/NxWheelShape.h"
+#include "Kits/PhysicsKit/NxCloth.h"
 
 class NxActor
 {
@@ -721,6 +722,11 @@ public:
     virtual void flushStream() = 0;
     virtual bool fetchResults(NxSimulationStatus status, bool block = false, NxU32* errorState = nullptr) = 0;
 
+    // Cloths over a cloth mesh of this scene's SDK; null, with a report, for an invalid descriptor.
+    virtual NxCloth* createCloth(const NxClothDesc& desc) = 0;
+    virtual void releaseCloth(NxCloth& cloth) = 0;
+    virtual NxCloth** getCloths() = 0;
+
     void* userData = nullptr;
 
 protected:
@@ -753,6 +759,10 @@ public:
     virtual NxHeightField* createHeightField(const NxHeightFieldDesc& desc) = 0;
     virtual void releaseHeightField(NxHeightField& heightField) = 0;
     virtual NxU32 getNbHeightFields() const = 0;
+    // Cloth meshes from cooked cloth streams; a mesh a cloth still uses is not released.
+    virtual NxClothMesh* createClothMesh(const NxStream& stream) = 0;
+    virtual void releaseClothMesh(NxClothMesh& mesh) = 0;
+    virtual NxU32 getNbClothMeshes() const = 0;
 
 protected:
     virtual ~NxPhysicsSDK() {}

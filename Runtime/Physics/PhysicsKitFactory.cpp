@@ -3,7 +3,8 @@
 namespace
 {
     const PhysicsKitFactory kKitFactory = { &NxCreatePhysicsSDK, &NxInitCooking, &NxCloseCooking,
-        &NxCreateControllerManager, &NxReleaseControllerManager, &NxCookConvexMesh, &NxCookTriangleMesh };
+        &NxCreateControllerManager, &NxReleaseControllerManager, &NxCookConvexMesh, &NxCookTriangleMesh,
+        &NxCookClothMesh };
     PhysicsKitFactory gFactory = kKitFactory;
 }
 

@@ -16,6 +16,7 @@ struct PhysicsKitFactory
     void (*releaseControllerManager)(NxControllerManager* manager);
     bool (*cookConvexMesh)(const NxConvexMeshDesc& desc, NxStream& stream);
     bool (*cookTriangleMesh)(const NxTriangleMeshDesc& desc, NxStream& stream);
+    bool (*cookClothMesh)(const NxClothMeshDesc& desc, NxStream& stream);
 };
 
 const PhysicsKitFactory& GetPhysicsKitFactory();

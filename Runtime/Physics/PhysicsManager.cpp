@@ -22,6 +22,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
@@ -99,8 +100,16 @@ namespace
         scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
     }
 
-    // The cloths' particle count of a cloth scene; no cloth exists yet.
-    NxU32 ClothSceneLoad(NxScene&) { return 0; }
+    // The cloths' particle count of a cloth scene.
+    NxU32 ClothSceneLoad(NxScene& scene)
+    {
+        NxU32 load = 0;
+        NxCloth** cloths = scene.getCloths();
+        for (NxU32 i = 0; cloths != nullptr && i < scene.getNbCloths(); ++i)
+            if (cloths[i] != nullptr)
+                load += cloths[i]->getNumberOfParticles();
+        return load;
+    }
 
     // Step 1 of a scene replacement (and of clean-up): each live material's kit material is released,
     // its description kept when asked. Taken in the order of their kit indices, so a new scene makes them
@@ -410,6 +419,12 @@ void PhysicsManager::RecreateSceneIfEmpty()
         return;
     if (scene->getNbActors() != 0 || scene->getNbStaticShapes() != 0 || scene->getNbJoints() != 0)
         return;
+    // Cloth components hold their kit cloths: a scene that still has one is kept, and so are the cloth scenes.
+    if (scene->getNbCloths() != 0)
+        return;
+    for (NxScene* clothScene : s_Physics.clothScenes)
+        if (clothScene != nullptr && clothScene->getNbCloths() != 0)
+            return;
 
     const std::vector<SavedMaterial> saved = ReleaseMaterials();
     DetachPhysicsReports();
@@ -621,17 +636,26 @@ void PhysicsManager::UpdateCloth()
 
 namespace
 {
-    // One cloth scene on a worker: gravity scaled to the ratio of the fixed step to the smoothed frame time,
-    // then a step of that time. (The cloths' own external accelerations and results join with the cloth
-    // components.)
+    // One cloth scene on a worker: gravity and the cloths' external accelerations scaled to the ratio of the
+    // fixed step to the smoothed frame time, a step of that time, then each skinned cloth writes its results
+    // over its renderer's skinned output.
     intptr_t StepClothScene(void* userData)
     {
         const ClothJob& job = *static_cast<const ClothJob*>(userData);
         const Vector3f gravity = job.gravity * job.k;
         job.scene->setGravity(NxVec3(gravity.x, gravity.y, gravity.z));
+        NxCloth** cloths = job.scene->getCloths();
+        const NxU32 count = cloths != nullptr ? job.scene->getNbCloths() : 0;
+        for (NxU32 i = 0; i < count; ++i)
+            if (cloths[i] != nullptr)
+                cloths[i]->setExternalAcceleration(cloths[i]->getExternalAcceleration() * job.k);
         job.scene->simulate(job.s);
         job.scene->flushStream();
         job.scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        for (NxU32 i = 0; i < count; ++i)
+            if (cloths[i] != nullptr)
+                if (auto* cloth = dynamic_cast<SkinnedCloth*>(static_cast<Nerra::Cloth*>(cloths[i]->userData)))
+                    cloth->WriteBackSkinnedVertices();
         return 0;
     }
 }

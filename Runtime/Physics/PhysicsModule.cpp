@@ -1,3 +1,4 @@
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/PhysicsModule.h"
 
 #include <cmath>
@@ -124,7 +125,10 @@ void* PhysicsModule::CreateHeightField(const HeightFieldDescription& description
     return sdk != nullptr ? sdk->createHeightField(description) : nullptr;
 }
 
-void PhysicsModule::UpdateSkinnedCloth(SkinnedCloth&, void*, void*, void*, int) {}
+void PhysicsModule::UpdateSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, int stride)
+{
+    cloth.SetSkinnedVertices(vertices, normals, tangents, stride);
+}
 
 namespace
 {

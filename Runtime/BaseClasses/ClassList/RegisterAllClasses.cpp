@@ -66,6 +66,9 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/InteractiveCloth.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
@@ -251,6 +254,12 @@ namespace
             nullptr, &Rigidbody::CleanupClass },
         { ClassID::ConstantForce, &ProduceObjectOfClass<ConstantForce>, int(sizeof(ConstantForce)), nullptr, nullptr,
             nullptr },
+        // Cloth: the base hooks the random generator's reseed at level loads.
+        { ClassID::Cloth, &AbstractClassFactory, int(sizeof(Nerra::Cloth)), &Nerra::Cloth::InitializeClass, nullptr,
+            &Nerra::Cloth::CleanupClass },
+        { ClassID::InteractiveCloth, &ProduceObjectOfClass<Nerra::InteractiveCloth>, int(sizeof(Nerra::InteractiveCloth)),
+            nullptr, nullptr, nullptr },
+        { ClassID::SkinnedCloth, &ProduceObjectOfClass<SkinnedCloth>, int(sizeof(SkinnedCloth)), nullptr, nullptr, nullptr },
         // 3D joints.
         { ClassID::Joint, &AbstractClassFactory, int(sizeof(Nerra::Joint)), nullptr, nullptr, nullptr },
         { ClassID::HingeJoint, &ProduceObjectOfClass<Nerra::HingeJoint>, int(sizeof(Nerra::HingeJoint)), nullptr,

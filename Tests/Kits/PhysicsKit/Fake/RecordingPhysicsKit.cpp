@@ -1,5 +1,6 @@
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
 
+#include "Tests/Kits/PhysicsKit/Fake/RecordingCloth.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingControllers.h"
 
 #include <cstdio>
@@ -83,7 +84,7 @@ namespace NerraTest
             { NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0.0196f }, { NX_BOUNCE_THRESHOLD, -2 }, { NX_MAX_ANGULAR_VELOCITY, 7 },
             { NX_CONTINUOUS_CD, 0 }, { NX_CCD_EPSILON, 0.01f }, { NX_IMPROVED_SPRING_SOLVER, 1 } };
         const PhysicsKitFactory mine = { &CreateSDK, &InitCooking, &CloseCooking, &CreateFakeControllerManager,
-            &ReleaseFakeControllerManager, &CookConvexMesh, &CookTriangleMesh };
+            &ReleaseFakeControllerManager, &CookConvexMesh, &CookTriangleMesh, &CookClothMesh };
         m_Previous = SetPhysicsKitFactory(&mine);
     }
 
@@ -514,6 +515,7 @@ namespace NerraTest
     bool FakeScene::fetchResults(NxSimulationStatus status, bool block, NxU32*)
     {
         Record("fetchResults " + std::to_string(int(status)) + " " + std::to_string(int(block)));
+        WriteClothResults();
         std::vector<std::pair<NxJoint*, NxReal>> breaks;
         breaks.swap(breakOnFetch);
         for (auto& [joint, impulse] : breaks)

@@ -16,6 +16,8 @@ namespace NerraTest
 {
     class RecordingPhysicsKit;
     class FakeScene;
+    class FakeCloth;
+    class FakeClothMesh;
 
     class FakeMaterial final : public NxMaterial
     {
@@ -273,7 +275,7 @@ namespace NerraTest
     {
     public:
         FakeScene(FakeSDK& sdk, const NxSceneDesc& desc);
-        ~FakeScene() override = default;
+        ~FakeScene() override;
         NxPhysicsSDK& getPhysicsSDK() override;
         void setGravity(const NxVec3& g) override;
         void getGravity(NxVec3& g) const override { g = gravity; }
@@ -299,7 +301,12 @@ namespace NerraTest
         // The joint made n-th (from 1) that still lives; null when none.
         FakeJointState* Joint(int n) const;
         FakeJointState* LastJoint() const { return joints.empty() ? nullptr : joints.back().get(); }
-        NxU32 getNbCloths() const override { return clothCount; }
+        NxU32 getNbCloths() const override { return clothCount + NxU32(cloths.size()); }
+        // Cloths (RecordingCloth.cpp).
+        NxCloth* createCloth(const NxClothDesc& desc) override;
+        void releaseCloth(NxCloth& cloth) override;
+        // The cloths, then a null entry for each scripted one.
+        NxCloth** getCloths() override;
         void setUserTriggerReport(NxUserTriggerReport* report) override;
         NxUserTriggerReport* getUserTriggerReport() const override { return triggerReport; }
         void setUserContactReport(NxUserContactReport* report) override;
@@ -318,9 +325,14 @@ namespace NerraTest
         bool fetchResults(NxSimulationStatus status, bool block, NxU32* errorState) override;
 
         void Record(const std::string& call) const;
+        // Each cloth writes its scripted results into its receive buffers, as the kit does at a fetch.
+        void WriteClothResults();
 
-        // What getNbCloths answers; tests set it.
+        // Added to what getNbCloths answers; tests set it.
         NxU32 clothCount = 0;
+        std::vector<std::unique_ptr<FakeCloth>> cloths;
+        std::vector<NxCloth*> clothList, clothView;
+        bool refuseCloths = false;  // createCloth answers null
         FakeSDK& sdk;
         int id;  // the order of creation, from 1
         NxSceneDesc desc;
@@ -364,8 +376,8 @@ namespace NerraTest
     class FakeSDK final : public NxPhysicsSDK
     {
     public:
-        FakeSDK(RecordingPhysicsKit& kit, FakeFoundation& foundation) : kit(kit), foundation(foundation) {}
-        ~FakeSDK() override = default;
+        FakeSDK(RecordingPhysicsKit& kit, FakeFoundation& foundation);
+        ~FakeSDK() override;
         void release() override;
         bool setParameter(NxParameter parameter, NxReal value) override;
         NxReal getParameter(NxParameter parameter) const override;
@@ -385,6 +397,11 @@ namespace NerraTest
         NxHeightField* createHeightField(const NxHeightFieldDesc& desc) override;
         void releaseHeightField(NxHeightField& heightField) override;
         NxU32 getNbHeightFields() const override { return NxU32(heightFields.size()); }
+        // Cloth meshes (RecordingCloth.cpp).
+        NxClothMesh* createClothMesh(const NxStream& stream) override;
+        void releaseClothMesh(NxClothMesh& mesh) override;
+        NxU32 getNbClothMeshes() const override { return NxU32(clothMeshes.size()); }
+        std::vector<std::unique_ptr<FakeClothMesh>> clothMeshes;
 
         std::vector<std::unique_ptr<FakeConvexMesh>> convexMeshes;
         std::vector<std::unique_ptr<FakeTriangleMesh>> triangleMeshes;
@@ -429,6 +446,9 @@ namespace NerraTest
         // The cooker calls in order (the cookers run on any thread: they only append here under a lock).
         std::vector<FakeCookCall> cookCalls;
         bool failCooking = false;  // the cookers answer false and write nothing
+        // The cloth cooker's calls in order, and its own failure switch.
+        std::vector<FakeCookCall> clothCookCalls;
+        bool failClothCooking = false;
         bool refuseHeightFields = false;
 
         FakeSDK* sdk() const { return m_SDK.get(); }
@@ -448,6 +468,7 @@ namespace NerraTest
         static void CloseCooking();
         static bool CookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);
         static bool CookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
+        static bool CookClothMesh(const NxClothMeshDesc& desc, NxStream& stream);
         static RecordingPhysicsKit* Active();
 
         PhysicsKitFactory m_Previous;

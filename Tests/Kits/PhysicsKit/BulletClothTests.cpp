@@ -1,0 +1,384 @@
+// The kit's cloth over Bullet soft bodies, used directly: cooking and hostile cloth streams, descriptor
+// checks, receive buffers kept within their maxima, the mesh's reference count, and the flags, sleep and
+// external acceleration as the cloth falls.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Kits/PhysicsKit/NxPhysics.h"
+
+namespace
+{
+    class CountingAllocator : public NxUserAllocator
+    {
+    public:
+        void* mallocDEBUG(size_t size, const char*, int) override { return malloc(size); }
+        void* malloc(size_t size) override
+        {
+            ++live;
+            return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+        }
+        void* realloc(void*, size_t) override { return nullptr; }
+        void free(void* p) override
+        {
+            if (p)
+                --live;
+            std::free(p);
+        }
+        long live = 0;
+    };
+
+    class Reports : public NxUserOutputStream
+    {
+    public:
+        void reportError(NxErrorCode, const char* message, const char*, int) override { messages.push_back(message); }
+        NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
+        void print(const char*) override {}
+        std::vector<std::string> messages;
+    };
+
+    // Bytes in memory; reads past the end copy nothing.
+    class Bytes : public NxStream
+    {
+    public:
+        NxU8 readByte() const override { return Read<NxU8>(); }
+        NxU16 readWord() const override { return Read<NxU16>(); }
+        NxU32 readDword() const override { return Read<NxU32>(); }
+        NxF32 readFloat() const override { return Read<NxF32>(); }
+        NxF64 readDouble() const override { return Read<NxF64>(); }
+        void readBuffer(void* buffer, NxU32 size) const override
+        {
+            if (position + size > bytes.size())
+                return;
+            std::memcpy(buffer, bytes.data() + position, size);
+            position += size;
+        }
+        NxStream& storeByte(NxU8 b) override { return storeBuffer(&b, 1); }
+        NxStream& storeWord(NxU16 w) override { return storeBuffer(&w, 2); }
+        NxStream& storeDword(NxU32 d) override { return storeBuffer(&d, 4); }
+        NxStream& storeFloat(NxF32 f) override { return storeBuffer(&f, 4); }
+        NxStream& storeDouble(NxF64 f) override { return storeBuffer(&f, 8); }
+        NxStream& storeBuffer(const void* buffer, NxU32 size) override
+        {
+            const NxU8* b = static_cast<const NxU8*>(buffer);
+            bytes.insert(bytes.end(), b, b + size);
+            return *this;
+        }
+        std::vector<NxU8> bytes;
+        mutable size_t position = 0;
+
+    private:
+        template<class T>
+        T Read() const
+        {
+            T value{};
+            readBuffer(&value, sizeof value);
+            return value;
+        }
+    };
+
+    // A 1 x 1 grid of 3 x 3 particles in the x-z plane at y = 0: 8 triangles.
+    struct Grid
+    {
+        Grid()
+        {
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    points.push_back(NxVec3(0.5f * float(c), 0, 0.5f * float(r)));
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c)
+                {
+                    const NxU16 a = NxU16(r * 3 + c), b = NxU16(a + 1), d = NxU16(a + 3), e = NxU16(d + 1);
+                    for (NxU16 i : { a, d, b, b, d, e })
+                        triangles.push_back(i);
+                }
+        }
+        NxClothMeshDesc Desc() const
+        {
+            NxClothMeshDesc desc;
+            desc.numVertices = NxU32(points.size());
+            desc.numTriangles = NxU32(triangles.size() / 3);
+            desc.pointStrideBytes = 12;
+            desc.triangleStrideBytes = 6;
+            desc.points = points.data();
+            desc.triangles = triangles.data();
+            desc.flags = NX_MF_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE;
+            return desc;
+        }
+        std::vector<NxVec3> points;
+        std::vector<NxU16> triangles;
+    };
+
+    // Receive buffers with guard words after each.
+    struct Buffers
+    {
+        static constexpr NxU32 kGuard = 0xA5A5A5A5u;
+        explicit Buffers(NxU32 maxVertices, NxU32 maxIndices)
+            : positions(maxVertices + 1), normals(maxVertices + 1), indices(maxIndices + 2, 0xA5A5),
+              parents(maxVertices + 2, 0xA5A5)
+        {
+            std::memset(&positions.back(), 0xA5, sizeof(NxVec3));
+            std::memset(&normals.back(), 0xA5, sizeof(NxVec3));
+            data.verticesPosBegin = positions.data();
+            data.verticesPosByteStride = 12;
+            data.verticesNormalBegin = normals.data();
+            data.verticesNormalByteStride = 12;
+            data.maxVertices = maxVertices;
+            data.numVerticesPtr = &vertexCount;
+            data.indicesBegin = indices.data();
+            data.indicesByteStride = 2;
+            data.maxIndices = maxIndices;
+            data.numIndicesPtr = &indexCount;
+            data.parentIndicesBegin = parents.data();
+            data.parentIndicesByteStride = 2;
+            data.maxParentIndices = maxVertices;
+            data.numParentIndicesPtr = &parentCount;
+            data.flags = NX_MDF_16_BIT_INDICES;
+        }
+        bool GuardsIntact() const
+        {
+            NxU32 a, b;
+            std::memcpy(&a, &positions.back(), 4);
+            std::memcpy(&b, &normals.back(), 4);
+            return a == kGuard && b == kGuard && indices[data.maxIndices] == 0xA5A5 &&
+                   parents[data.maxVertices] == 0xA5A5;
+        }
+        std::vector<NxVec3> positions, normals;
+        std::vector<NxU16> indices, parents;
+        NxU32 vertexCount = 0, indexCount = 0, parentCount = 0;
+        NxMeshData data;
+    };
+
+    class BulletClothTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &reports, NxPhysicsSDKDesc());
+            ASSERT_NE(sdk, nullptr);
+            ASSERT_TRUE(NxInitCooking(&allocator, &reports));
+            NxSceneDesc desc;
+            desc.flags = NX_SF_DISABLE_SCENE_MUTEX;
+            desc.gravity = NxVec3(0, -10, 0);
+            scene = sdk->createScene(desc);
+            scene->setTiming(0.02f, 8, NX_TIMESTEP_FIXED);
+        }
+        void TearDown() override
+        {
+            NxFoundationSDK& foundation = sdk->getFoundationSDK();
+            sdk->release();
+            foundation.release();
+            NxCloseCooking();
+            EXPECT_EQ(allocator.live, 0) << "kit allocations left after release";
+        }
+        NxClothMesh* Mesh()
+        {
+            Bytes stream;
+            EXPECT_TRUE(NxCookClothMesh(grid.Desc(), stream));
+            return sdk->createClothMesh(stream);
+        }
+        NxCloth* Cloth(Buffers& buffers, NxU32 flags = NX_CLF_GRAVITY, NxReal y = 5)
+        {
+            NxClothDesc desc;
+            desc.clothMesh = Mesh();
+            desc.globalPose.t = NxVec3(0, y, 0);
+            desc.meshData = buffers.data;
+            desc.flags = flags;
+            return scene->createCloth(desc);
+        }
+        void Step(int steps = 1)
+        {
+            for (int i = 0; i < steps; ++i)
+            {
+                scene->simulate(0.02f);
+                scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+            }
+        }
+
+        CountingAllocator allocator;
+        Reports reports;
+        NxPhysicsSDK* sdk = nullptr;
+        NxScene* scene = nullptr;
+        Grid grid;
+    };
+}
+
+TEST_F(BulletClothTest, ACookedClothStreamMakesAMeshWithItsCountsAndFlags)
+{
+    NxClothMesh* mesh = Mesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getNbVertices(), 9u);
+    EXPECT_EQ(mesh->getNbTriangles(), 8u);
+    EXPECT_EQ(mesh->getFlags(), NxU32(NX_MF_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE));
+    EXPECT_EQ(sdk->getNbClothMeshes(), 1u);
+    sdk->releaseClothMesh(*mesh);
+    EXPECT_EQ(sdk->getNbClothMeshes(), 0u);
+}
+
+TEST_F(BulletClothTest, RefusedDescriptionsAndHostileStreamsGiveNothingWithAReport)
+{
+    NxClothMeshDesc bad = grid.Desc();
+    bad.numVertices = 5;  // indices up to 8
+    Bytes refused;
+    EXPECT_FALSE(NxCookClothMesh(bad, refused));
+    EXPECT_TRUE(refused.bytes.empty());
+    Bytes good;
+    ASSERT_TRUE(NxCookClothMesh(grid.Desc(), good));
+    struct Damage
+    {
+        const char* name;
+        size_t word;  // the word overwritten, or the size cut to, in words
+        NxU32 value;
+        bool cut;
+    };
+    for (const Damage& d : { Damage{ "format", 0, 0x12345678u, false }, Damage{ "count", 2, 0xFFFFFFFFu, false },
+             Damage{ "index", 6 + 27 + 3, 200, false }, Damage{ "short", 20, 0, true } })
+    {
+        Bytes stream;
+        stream.bytes = good.bytes;
+        if (d.cut)
+            stream.bytes.resize(d.word * 4);
+        else
+            std::memcpy(stream.bytes.data() + d.word * 4, &d.value, 4);
+        reports.messages.clear();
+        EXPECT_EQ(sdk->createClothMesh(stream), nullptr) << d.name;
+        EXPECT_EQ(reports.messages.size(), 1u) << d.name;
+    }
+    EXPECT_EQ(sdk->getNbClothMeshes(), 0u);
+    // A cloth needs one of this SDK's meshes.
+    NxClothDesc desc;
+    reports.messages.clear();
+    EXPECT_EQ(scene->createCloth(desc), nullptr);
+    EXPECT_EQ(reports.messages.size(), 1u);
+}
+
+TEST_F(BulletClothTest, FetchesFillTheReceiveBuffersWithinTheirMaxima)
+{
+    {
+        Buffers full(18, 48);
+        NxCloth* cloth = Cloth(full);
+        ASSERT_NE(cloth, nullptr);
+        Step();
+        EXPECT_EQ(full.vertexCount, 9u);
+        EXPECT_EQ(full.indexCount, 24u);
+        EXPECT_EQ(full.parentCount, 9u);
+        EXPECT_EQ(full.parents[4], 4u);
+        EXPECT_EQ(full.indices[5], grid.triangles[5]);
+        EXPECT_LT(full.positions[0].y, 5);
+        EXPECT_NEAR(full.normals[4].magnitude(), 1, 1e-4f);
+        EXPECT_TRUE(full.GuardsIntact());
+        scene->releaseCloth(*cloth);
+    }
+    Buffers small(5, 7);
+    NxCloth* cloth = Cloth(small);
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->getNumberOfParticles(), 9u);
+    Step();
+    EXPECT_EQ(small.vertexCount, 5u);
+    EXPECT_EQ(small.parentCount, 5u);
+    EXPECT_LE(small.indexCount, 6u) << "whole triangles over written particles only";
+    EXPECT_EQ(small.indexCount % 3, 0u);
+    for (NxU32 i = 0; i < small.indexCount; ++i)
+        EXPECT_LT(small.indices[i], 5u);
+    EXPECT_TRUE(small.GuardsIntact());
+}
+
+TEST_F(BulletClothTest, AMeshInUseIsNotReleasedAndGoesOnceItsClothIsGone)
+{
+    Buffers buffers(9, 24);
+    NxCloth* cloth = Cloth(buffers);
+    ASSERT_NE(cloth, nullptr);
+    NxClothMesh* mesh = cloth->getClothMesh();
+    EXPECT_EQ(mesh->getReferenceCount(), 1u);
+    reports.messages.clear();
+    sdk->releaseClothMesh(*mesh);
+    EXPECT_EQ(reports.messages.size(), 1u);
+    EXPECT_EQ(sdk->getNbClothMeshes(), 1u);
+    EXPECT_EQ(scene->getNbCloths(), 1u);
+    EXPECT_EQ(scene->getCloths()[0], cloth);
+    scene->releaseCloth(*cloth);
+    EXPECT_EQ(scene->getNbCloths(), 0u);
+    sdk->releaseClothMesh(*mesh);
+    EXPECT_EQ(sdk->getNbClothMeshes(), 0u);
+}
+
+TEST_F(BulletClothTest, StaticSleepingAndGravitylessClothsStayWhileExternalAccelerationMovesThem)
+{
+    struct Case
+    {
+        const char* name;
+        NxU32 flags;
+        bool sleep;
+        NxVec3 external;
+        bool falls;
+    };
+    for (const Case& c : { Case{ "gravity", NX_CLF_GRAVITY, false, NxVec3(), true },
+             Case{ "static", NX_CLF_GRAVITY | NX_CLF_STATIC, false, NxVec3(), false },
+             Case{ "asleep", NX_CLF_GRAVITY, true, NxVec3(), false },
+             Case{ "no gravity", 0, false, NxVec3(), false },
+             Case{ "external instead", 0, false, NxVec3(0, -10, 0), true } })
+    {
+        Buffers buffers(9, 24);
+        NxCloth* cloth = Cloth(buffers, c.flags);
+        ASSERT_NE(cloth, nullptr) << c.name;
+        if (c.sleep)
+            cloth->putToSleep();
+        cloth->setExternalAcceleration(c.external);
+        Step(25);
+        // Half a second: 1.25 down under 10 m/s^2 from rest.
+        if (c.falls)
+            EXPECT_NEAR(buffers.positions[4].y, 5 - 1.25f, 0.1f) << c.name;
+        else
+            EXPECT_NEAR(buffers.positions[4].y, 5, 1e-4f) << c.name;
+        if (c.falls)
+        {
+            EXPECT_FALSE(cloth->isSleeping()) << c.name;
+        }
+        if (c.sleep)
+        {
+            EXPECT_TRUE(cloth->isSleeping());
+            cloth->wakeUp(NX_DEFAULT_WAKE_COUNTER);
+            Step(5);
+            EXPECT_LT(buffers.positions[4].y, 5 - 0.01f) << "woken, it falls";
+        }
+        scene->releaseCloth(*cloth);
+    }
+}
+
+TEST_F(BulletClothTest, ConstraintsKeepEachParticleWithinItsDistanceOfItsPositionMovedByItsBias)
+{
+    Buffers buffers(9, 24);
+    NxCloth* cloth = Cloth(buffers);
+    ASSERT_NE(cloth, nullptr);
+    std::vector<NxVec3> anchors, normals(9, NxVec3(0, 1, 0));
+    for (const NxVec3& p : grid.points)
+        anchors.push_back(p + NxVec3(0, 5, 0));
+    std::vector<NxClothConstrainCoefficients> limits(9);
+    for (size_t i = 0; i < limits.size(); ++i)
+    {
+        limits[i].maxDistance = i == 4 ? 0.0f : 0.1f;
+        limits[i].maxDistanceBias = i == 0 ? -0.05f : 0.0f;
+    }
+    cloth->setConstrainPositions(anchors.data(), 12);
+    cloth->setConstrainNormals(normals.data(), 12);
+    cloth->setConstrainCoefficients(limits.data(), 16);
+    Step(50);
+    for (size_t i = 1; i < 9; ++i)
+    {
+        const float away = (buffers.positions[i] - anchors[i]).magnitude();
+        EXPECT_LE(away, i == 4 ? 1e-4f : 0.1f + 1e-4f) << i;
+    }
+    EXPECT_LT(buffers.positions[1].y, 5 - 0.09f) << "free to hang within its limit";
+    // Particle 0's sphere sits 0.05 below its position: it may reach 0.15 down.
+    EXPECT_NEAR(buffers.positions[0].y, 5 - 0.15f, 0.01f);
+    // setPositions places the particles at once.
+    std::vector<NxVec3> placed(9, NxVec3(1, 2, 3));
+    cloth->setConstrainCoefficients(nullptr, 16);
+    cloth->setPositions(placed.data(), 12);
+    cloth->setFlags(cloth->getFlags() | NX_CLF_STATIC);
+    Step();
+    EXPECT_EQ(buffers.positions[7], NxVec3(1, 2, 3));
+}
