@@ -16,8 +16,6 @@ namespace nxbullet
         constexpr NxU32 kClothFormat = 0x4C43584E;  // "NXCL"
         constexpr NxU32 kEndWord = 0x444E584E;      // "NXND"
         constexpr NxU32 kVersion = 1;
-        constexpr NxU32 kUnreadFill = 0xDEADBEEF;
-        constexpr NxU32 kChunkWords = 16384;
         // Stiffnesses below this make Bullet's link solver divide by zero.
         constexpr btScalar kMinStiffness = 1e-3f;
         constexpr btScalar kMinMass = 1e-6f;
@@ -37,31 +35,8 @@ namespace nxbullet
             const uint64_t triangleCount = stream.readDword();
             flags = stream.readDword();
             const uint64_t payload = stream.readDword();
-            if (vertexCount < 3 || triangleCount < 1 || payload != (vertexCount * 3 + triangleCount * 3) * 4)
-                return refuse("counts");
-            // Chunk by chunk, so that counts beyond the stream's length cost no more than the stream holds.
-            KitVector<NxU32> words;
-            const uint64_t total = payload / 4;
-            for (uint64_t done = 0; done < total;)
-            {
-                const NxU32 n = NxU32(std::min<uint64_t>(kChunkWords, total - done));
-                words.resize(size_t(done + n), kUnreadFill);
-                stream.readBuffer(words.data() + done, n * 4);
-                if (std::all_of(words.begin() + ptrdiff_t(done), words.end(), [](NxU32 w) { return w == kUnreadFill; }))
-                    return refuse("shorter than its counts");
-                done += n;
-            }
-            if (stream.readDword() != kEndWord)
-                return refuse("end word");
-            vertices.resize(size_t(vertexCount));
-            std::memcpy(static_cast<void*>(vertices.data()), words.data(), size_t(vertexCount) * sizeof(NxVec3));
-            triangles.assign(words.begin() + ptrdiff_t(vertexCount * 3), words.end());
-            for (const NxVec3& v : vertices)
-                if (!v.isFinite())
-                    return refuse("vertex not finite");
-            for (NxU32 index : triangles)
-                if (index >= vertexCount)
-                    return refuse("index out of range");
+            if (const char* why = ReadMeshPayload(stream, vertexCount, triangleCount, payload, vertices, triangles))
+                return refuse(why);
             return true;
         }
 

@@ -6,6 +6,7 @@
 // already computed, its faces wound outwards.
 #include "Kits/PhysicsKit/BulletMeshes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -52,34 +53,8 @@ namespace nxbullet
             const uint64_t vertexCount = stream.readDword();
             const uint64_t triangleCount = stream.readDword();
             const uint64_t payload = stream.readDword();
-            if (vertexCount < 3 || triangleCount < 1 || payload != (vertexCount * 3 + triangleCount * 3) * 4)
-                return refuse("counts");
-            // Chunk by chunk, so that counts beyond the stream's length cost no more than the stream holds.
-            KitVector<NxU32> words;
-            const uint64_t total = payload / 4;
-            for (uint64_t done = 0; done < total;)
-            {
-                const NxU32 n = NxU32(std::min<uint64_t>(kChunkWords, total - done));
-                words.resize(size_t(done + n), kUnreadFill);
-                stream.readBuffer(words.data() + done, n * 4);
-                bool unread = true;
-                for (NxU32 i = 0; i < n && unread; ++i)
-                    unread = words[size_t(done + i)] == kUnreadFill;
-                if (unread)
-                    return refuse("shorter than its counts");
-                done += n;
-            }
-            if (stream.readDword() != kEndWord)
-                return refuse("end word");
-            vertices.resize(size_t(vertexCount));
-            std::memcpy(static_cast<void*>(vertices.data()), words.data(), size_t(vertexCount) * sizeof(NxVec3));
-            triangles.assign(words.begin() + ptrdiff_t(vertexCount * 3), words.end());
-            for (const NxVec3& v : vertices)
-                if (!v.isFinite())
-                    return refuse("vertex not finite");
-            for (NxU32 index : triangles)
-                if (index >= vertexCount)
-                    return refuse("index out of range");
+            if (const char* why = ReadMeshPayload(stream, vertexCount, triangleCount, payload, vertices, triangles))
+                return refuse(why);
             return true;
         }
 
@@ -541,4 +516,42 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
     }
     WriteStream(stream, kTriangleFormat, vertices, triangles);
     return true;
+
+}
+
+namespace nxbullet
+{
+    const char* ReadMeshPayload(const NxStream& stream, uint64_t vertexCount, uint64_t triangleCount, uint64_t payload,
+        KitVector<NxVec3>& vertices, KitVector<NxU32>& triangles)
+    {
+        if (vertexCount < 3 || triangleCount < 1 || payload != (vertexCount * 3 + triangleCount * 3) * 4)
+            return "counts";
+        // Chunk by chunk, so that counts beyond the stream's length cost no more than the stream holds.
+        KitVector<NxU32> words;
+        const uint64_t total = payload / 4;
+        for (uint64_t done = 0; done < total;)
+        {
+            const NxU32 n = NxU32(std::min<uint64_t>(kChunkWords, total - done));
+            words.resize(size_t(done + n), kUnreadFill);
+            stream.readBuffer(words.data() + done, n * 4);
+            bool unread = true;
+            for (NxU32 i = 0; i < n && unread; ++i)
+                unread = words[size_t(done + i)] == kUnreadFill;
+            if (unread)
+                return "shorter than its counts";
+            done += n;
+        }
+        if (stream.readDword() != kEndWord)
+            return "end word";
+        vertices.resize(size_t(vertexCount));
+        std::memcpy(static_cast<void*>(vertices.data()), words.data(), size_t(vertexCount) * sizeof(NxVec3));
+        triangles.assign(words.begin() + ptrdiff_t(vertexCount * 3), words.end());
+        for (const NxVec3& v : vertices)
+            if (!v.isFinite())
+                return "vertex not finite";
+        for (NxU32 index : triangles)
+            if (index >= vertexCount)
+                return "index out of range";
+        return nullptr;
+    }
 }

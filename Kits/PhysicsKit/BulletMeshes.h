@@ -130,4 +130,10 @@ namespace nxbullet
 
     // Cooking was started (NxInitCooking) and not closed.
     bool CookingStarted();
+
+    // The vertices and triangles a cooked stream holds after its header: the payload's byte count must match the
+    // counts, the words be in the stream, the end word follow, the vertices be finite and the indices in range.
+    // Null when read, else why not.
+    const char* ReadMeshPayload(const NxStream& stream, uint64_t vertexCount, uint64_t triangleCount, uint64_t payload,
+        KitVector<NxVec3>& vertices, KitVector<NxU32>& triangles);
 }

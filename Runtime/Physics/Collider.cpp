@@ -399,7 +399,7 @@ void Collider::TransformChanged(uint32_t mask)
         ReCreate();
 }
 
-void Collider::RefreshPose(uint32_t mask)
+void Collider::RefreshPose(uint32_t mask, bool updateMass)
 {
     if (m_Shape == nullptr)
         return;
@@ -408,7 +408,7 @@ void Collider::RefreshPose(uint32_t mask)
         Matrix4x4f pose;
         if (GetRelativePose(GetTransform(), *body->GetGameObject().GetTransformPtr(), pose))
             m_Shape->setLocalPose(ToKitPose(pose));
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & (kScaleChanged | kOwnChange)) != 0)
+        if (updateMass && (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & (kScaleChanged | kOwnChange)) != 0))
             UpdateRigidbodyMass();
     }
     else

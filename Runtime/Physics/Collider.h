@@ -90,8 +90,9 @@ protected:
     void FinalizeCreate(NxShapeDesc& desc, bool setMaterial, const Rigidbody* ignore);
     // The kit index a shape takes for the stored material; a class that brings its own keeps it.
     virtual NxMaterialIndex GetShapeMaterialIndex() const { return GetMaterialIndex(); }
-    // The transform-change pattern of the primitive colliders, after the base.
-    void RefreshPose(uint32_t mask);
+    // The transform-change pattern of the primitive colliders, after the base; the segment and the wheel leave
+    // the body's mass alone.
+    void RefreshPose(uint32_t mask, bool updateMass = true);
     Transform& GetTransform() const;
     bool IsActiveAndEnabled() const;
     // The mesh of a skeleton, given to the SDK.

@@ -130,18 +130,7 @@ bool RaycastCollider::GetRelativePose(const Transform&, const Transform& bodyTra
 void RaycastCollider::TransformChanged(uint32_t mask)
 {
     // No base step: a new parent never moves the segment to another body, and the body's mass is never touched.
-    if (m_Shape == nullptr)
-        return;
-    if (Rigidbody* body = GetAttachedRigidbody())
-    {
-        Matrix4x4f pose;
-        if (GetRelativePose(GetTransform(), *body->GetGameObject().GetTransformPtr(), pose))
-            m_Shape->setLocalPose(ToKitPose(pose));
-    }
-    else
-        UpdateStaticPose();
-    if (mask & kScaleChanged)
-        ScaleChanged();
+    RefreshPose(mask, false);
 }
 
 void RaycastCollider::UpdateStaticPose()

@@ -249,16 +249,7 @@ void WheelCollider::TransformChanged(uint32_t mask)
     // No base step: a new parent never moves the wheel to another body.
     if (m_Shape == nullptr)
         return;
-    if (Rigidbody* body = GetAttachedRigidbody())
-    {
-        Matrix4x4f pose;
-        if (GetRelativePose(GetTransform(), *body->GetGameObject().GetTransformPtr(), pose))
-            m_Shape->setLocalPose(ToKitPose(pose));
-    }
-    else
-        UpdateStaticPose();
-    if (mask & kScaleChanged)
-        ScaleChanged();
+    RefreshPose(mask, false);
     WakeUp();
 }
 

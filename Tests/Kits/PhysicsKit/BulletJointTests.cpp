@@ -8,26 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "Kits/PhysicsKit/NxPhysics.h"
+#include "Tests/Kits/PhysicsKit/BulletKitTestSupport.h"
 
 namespace
 {
-    class PlainAllocator : public NxUserAllocator
-    {
-    public:
-        void* mallocDEBUG(size_t size, const char*, int) override { return malloc(size); }
-        void* malloc(size_t size) override { return std::aligned_alloc(16, (size + 15) & ~size_t(15)); }
-        void* realloc(void*, size_t) override { return nullptr; }
-        void free(void* p) override { std::free(p); }
-    };
-
-    class MessageStream : public NxUserOutputStream
-    {
-    public:
-        void reportError(NxErrorCode, const char* message, const char*, int) override { messages.push_back(message); }
-        NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
-        void print(const char*) override {}
-        std::vector<std::string> messages;
-    };
+    using PlainAllocator = BulletTest::CountingAllocator;
+    using BulletTest::MessageStream;
 
     class BreakNotify : public NxUserNotify
     {

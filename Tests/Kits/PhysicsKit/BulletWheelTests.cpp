@@ -8,33 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "Kits/PhysicsKit/NxPhysics.h"
+#include "Tests/Kits/PhysicsKit/BulletKitTestSupport.h"
 
 namespace
 {
-    class PlainAllocator : public NxUserAllocator
-    {
-    public:
-        void* mallocDEBUG(size_t size, const char*, int) override { return malloc(size); }
-        void* malloc(size_t size) override { return std::aligned_alloc(16, (size + 15) & ~size_t(15)); }
-        void* realloc(void*, size_t) override { return nullptr; }
-        void free(void* p) override { std::free(p); }
-    };
-
-    class MessageStream : public NxUserOutputStream
-    {
-    public:
-        void reportError(NxErrorCode, const char* message, const char*, int) override { messages.push_back(message); }
-        NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
-        void print(const char*) override {}
-        std::vector<std::string> messages;
-    };
-
-    NxMat34 At(NxReal x, NxReal y, NxReal z)
-    {
-        NxMat34 pose;
-        pose.t = NxVec3(x, y, z);
-        return pose;
-    }
+    using PlainAllocator = BulletTest::CountingAllocator;
+    using BulletTest::MessageStream;
+    using BulletTest::At;
 
     NxTireFunctionDesc Curve(NxReal xe, NxReal ye, NxReal xa, NxReal ya, NxReal stiffness)
     {
