@@ -86,6 +86,7 @@
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -282,6 +283,8 @@ namespace
             &TerrainCollider::InitializeClass, nullptr, &TerrainCollider::CleanupClass },
         { ClassID::Terrain, &ProduceObjectOfClass<Terrain>, int(sizeof(Terrain)), &Terrain::InitializeClass, nullptr,
             &Terrain::CleanupClass },
+        { ClassID::Tree, &ProduceObjectOfClass<Tree>, int(sizeof(Tree)), &Tree::InitializeClass, nullptr,
+            &Tree::CleanupClass },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),
