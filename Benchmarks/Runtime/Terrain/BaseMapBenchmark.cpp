@@ -73,7 +73,8 @@ namespace
 
     void BM_BaseMap512EightLayers(benchmark::State& state)
     {
-        static Scene scene;
+        // Made and gone in each call: a static scene would go after the device at exit.
+        Scene scene;
         SplatDatabase& splats = scene.data->GetSplatDatabase();
         uint32_t sink = 0;
         NerraBench::CompareInBlocks(state, 1, double(kSize) * kSize, "pixel", "plain_loop_over_base_map",
