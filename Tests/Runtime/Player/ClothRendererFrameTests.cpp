@@ -9,7 +9,12 @@
 #include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/SkinnedCloth.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Tests/Runtime/Physics/ClothTestSupport.h"
+
+#include <cstring>
 
 using namespace PlayerTest;
 
@@ -49,6 +54,8 @@ namespace
         grid.uvs = false;
         NerraTest::FillClothGrid(mesh, grid);
     }
+
+    void FillSkirt(Mesh& mesh);
 
     enum MaterialSlot
     {
@@ -108,6 +115,12 @@ namespace
                 keeper->SetMaterial(PPtr<Nerra::Material>(materials[i]), i);
             keeper->SetEnabled(false);
             holder->AttachComponentSilently(*keeper);
+
+            // The skinned cloths' mesh, kept by a filter.
+            Nerra::GameObject* skirt = level.MakeGameObject("SkirtMesh", nullptr);
+            MeshFilter* filter = static_cast<MeshFilter*>(level.Make(ClassID::MeshFilter));
+            filter->SetSharedMesh(AddMesh(level, &FillSkirt));
+            skirt->AttachComponentSilently(*filter);
 
             Mesh* mesh = AddMesh(level, &FillBareCloth);
             Nerra::GameObject* box = level.MakeGameObject("Box", nullptr);
@@ -327,5 +340,119 @@ DEVICE_FRAME_TEST(ClothRendererFrameTest, TheBoundsOfAFallenClothStayOutOfViewAn
         const int y = int(std::floor((centre.y + 8.0f + 10.0f) / 20.0f * float(kSize)));
         ExpectPixel(x, y, Scene::ToByte(kFlat.r), Scene::ToByte(kFlat.g), Scene::ToByte(kFlat.b), "the fallen cloth");
         ExpectPixel(x, std::min(kSize - 1, y + 8), 0, 0, 0, "above it");
+    }
+}
+
+namespace
+{
+    // A vertical 5 x 5 skirt of side 1 following one bone, the transform of its own game object.
+    void FillSkirt(Mesh& mesh)
+    {
+        NerraTest::ClothGridOptions grid;
+        grid.n = 5;
+        NerraTest::FillClothGrid(mesh, grid);
+        std::vector<Nerra::BoneInfluence> skin(25, Nerra::BoneInfluence{ { 1, 0, 0, 0 }, { 0, 0, 0, 0 } });
+        mesh.SetBoneWeights(skin.data(), skin.size());
+        Matrix4x4f pose;
+        pose.SetIdentity();
+        mesh.SetBindPoses(&pose, 1);
+    }
+}
+
+// The cloth stage of the player loop on Bullet: the skirts' skinning is finished before their frames
+// become constraints and before the cloth jobs step; each particle stays within its limit of the skinned
+// pose (the mesh itself, relative to the moving root) and comes back over the skinned output, for two skirts
+// in two cloth scenes stepped on the main thread alone and by three workers.
+DEVICE_FRAME_TEST(ClothRendererFrameTest, SkinnedSkirtsFollowTheirMovingRootsWithinTheirLimitsOnAnyNumberOfWorkers)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(Vector3f(0, 1.5f, 0), true));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Mesh* mesh = Loaded<MeshFilter>("SkirtMesh")->GetSharedMeshPPtr();
+    ASSERT_NE(mesh, nullptr);
+    dynamic_array<Vector3f> pose;
+    mesh->GetVertices(pose);
+    auto run = [&](int workers, std::vector<float>& seen) {
+        DestroyJobScheduler();
+        if (workers > 0)
+            CreateJobScheduler(workers);
+        struct Made
+        {
+            std::vector<Nerra::GameObject*> objects;
+            ~Made()
+            {
+                for (Nerra::GameObject* go : objects)
+                    DestroyObjectChecked(go);
+            }
+        } made;
+        std::vector<Nerra::GameObject*>& roots = made.objects;
+        std::vector<SkinnedCloth*> cloths;
+        std::vector<SkinnedMeshRenderer*> renderers;
+        for (float x : { -1.0f, 1.0f })
+        {
+            auto* go = static_cast<Nerra::GameObject*>(
+                Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+            go->Reset();
+            go->SetName("Skirt");
+            AddComponentUnchecked(*go, ClassID::Transform, nullptr, nullptr);
+            go->AwakeAfterLoad(4);
+            roots.push_back(go);
+            go->GetTransformPtr()->SetPosition(Vector3f(x, 1, 0));
+            auto* renderer = static_cast<SkinnedMeshRenderer*>(
+                AddComponentUnchecked(*go, ClassID::SkinnedMeshRenderer, nullptr, nullptr));
+            renderer->SetMesh(mesh);
+            renderer->SetMaterial(m_Materials[kFlatMaterial], 0);
+            dynamic_array<PPtr<Transform>> bones;
+            bones.push_back(PPtr<Transform>(go->GetTransformPtr()));
+            renderer->SetBones(bones);
+            renderer->SetRootBone(PPtr<Transform>(go->GetTransformPtr()));
+            renderer->SetUpdateWhenOffscreen(true);
+            go->Activate();
+            renderer->RendererBecameVisible();
+            auto* cloth = static_cast<SkinnedCloth*>(AddComponentUnchecked(*go, ClassID::SkinnedCloth, nullptr, nullptr));
+            EXPECT_NE(cloth->GetKitCloth(), nullptr);
+            EXPECT_EQ(renderer->GetSkinnedCloth(), cloth);
+            cloths.push_back(cloth);
+            renderers.push_back(renderer);
+        }
+        EXPECT_NE(cloths[0]->GetClothScene(), cloths[1]->GetClothScene()) << "one cloth scene each";
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            for (Nerra::GameObject* go : roots)
+                go->GetTransformPtr()->SetPosition(go->GetTransformPtr()->GetPosition() + Vector3f(0.05f, 0, 0));
+            g_Now += 0.05;
+            PlayerLoop();
+            for (size_t k = 0; k < cloths.size(); ++k)
+            {
+                SCOPED_TRACE(testing::Message() << "frame " << frame << ", skirt " << k);
+                SkinnedCloth& cloth = *cloths[k];
+                const dynamic_array<uint8_t>& output = renderers[k]->GetCPUSkinBuffer();
+                ASSERT_EQ(cloth.m_VertexRemap.size(), 25u);
+                ASSERT_GE(output.size(), size_t(cloth.GetSkinnedStride()) * 25u);
+                ASSERT_NE(cloth.GetSkinnedStride(), 0u);
+                float moved = 0;
+                for (size_t i = 0; i < 25; ++i)
+                {
+                    const Vector3f particle = cloth.m_Vertices[cloth.m_VertexRemap[i]];
+                    // Skinned relative to the root's position, the pose is the mesh's own vertex.
+                    const float away = Magnitude(particle - pose[i]);
+                    EXPECT_LE(away, 0.05f + 1e-3f) << "within maxDistance: " << i;
+                    moved = std::max(moved, away);
+                    Vector3f written;
+                    std::memcpy(&written, output.data() + i * cloth.GetSkinnedStride(), sizeof(written));
+                    EXPECT_EQ(written, particle) << "written back over the skinned output: " << i;
+                    for (int axis = 0; axis < 3; ++axis)
+                        seen.push_back(particle[axis]);
+                }
+                if (frame == 11)
+                    EXPECT_GT(moved, 0.01f) << "the cloth swings off the skinned pose";
+            }
+        }
+    };
+    for (int workers : { 0, 3 })
+    {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::vector<float> seen;
+        ASSERT_NO_FATAL_FAILURE(run(workers, seen));
+        EXPECT_EQ(seen.size(), 12u * 2u * 25u * 3u);
     }
 }
