@@ -37,6 +37,11 @@ SkinnedCloth::~SkinnedCloth()
 {
     m_Coefficients.clear();
     BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+    // A game object being destroyed deletes its components one after another, the renderer perhaps already;
+    // its deactivation has cleared the renderer's reference.
+    Nerra::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsDestroying())
+        return;
     if (SkinnedMeshRenderer* renderer = Renderer())
         if (renderer->GetSkinnedCloth() == this)
             renderer->SetSkinnedCloth(nullptr);

@@ -60,6 +60,8 @@ public:
     void SetSkinnedVertices(void* vertices, void* normals, void* tangents, int stride);
     // After the cloth scene's fetch: the simulated particles over the skinned output.
     void WriteBackSkinnedVertices();
+    // Bytes between skinned vertices of the last skinned frame; 0 before one arrives after a build.
+    uint32_t GetSkinnedStride() const { return m_SkinnedStride; }
 
     float m_WorldVelocityScale;
     float m_WorldAccelerationScale;

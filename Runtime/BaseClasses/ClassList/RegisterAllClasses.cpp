@@ -67,6 +67,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/CharacterJoint.h"
@@ -260,6 +261,7 @@ namespace
             &Nerra::Cloth::CleanupClass },
         { ClassID::InteractiveCloth, &ProduceObjectOfClass<Nerra::InteractiveCloth>, int(sizeof(Nerra::InteractiveCloth)),
             nullptr, nullptr, nullptr },
+        { ClassID::ClothRenderer, &ProduceObjectOfClass<ClothRenderer>, int(sizeof(ClothRenderer)), nullptr, nullptr, nullptr },
         { ClassID::SkinnedCloth, &ProduceObjectOfClass<SkinnedCloth>, int(sizeof(SkinnedCloth)), nullptr, nullptr, nullptr },
         // 3D joints.
         { ClassID::Joint, &AbstractClassFactory, int(sizeof(Nerra::Joint)), nullptr, nullptr, nullptr },
