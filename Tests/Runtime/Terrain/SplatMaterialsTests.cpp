@@ -16,6 +16,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/GameObjectTestSupport.h"
+#include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 using Nerra::Material;
@@ -112,7 +113,41 @@ namespace
     };
 }
 
-TEST_F(SplatMaterialsTest, TheSplatShadersBlendFourLayersThroughTheControlTexture)
+namespace
+{
+    // The same fixture on the ES 2 (false) and ES 3 (true) devices.
+    class SplatShaderDeviceTest : public SplatMaterialsTest, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        bool AllowES3() const override { return GetParam(); }
+        void SetUp() override
+        {
+            SplatMaterialsTest::SetUp();
+            if (GetParam())
+            {
+                ASSERT_EQ(context.majorVersion, 3);
+            }
+            else
+            {
+                ASSERT_EQ(context.majorVersion, 2);
+            }
+        }
+        // A 1 x 1 texture of one colour, uploaded.
+        Texture2D* Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+        {
+            Texture2D* texture = NewTexture();
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    texture->SetPixel(0, x, y, ColorRGBAf(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f));
+            texture->Apply(false, false);
+            return texture;
+        }
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SplatShaderDeviceTest, ::testing::Bool(), NerraTest::DeviceName);
+
+TEST_P(SplatShaderDeviceTest, TheSplatShadersBlendFourLayersThroughTheControlTextureTheAddPassOnTop)
 {
     for (Shader* shader : { firstPass, addPass })
     {
@@ -122,7 +157,19 @@ TEST_F(SplatMaterialsTest, TheSplatShadersBlendFourLayersThroughTheControlTextur
         for (const char* name : { "_Control", "_Splat0", "_Splat1", "_Splat2", "_Splat3", "_Normal0", "_Normal3", "_MainTex" })
             EXPECT_TRUE(material->HasProperty(Name(name))) << name;
         EXPECT_EQ(material->GetPassCount(), 1);
-        EXPECT_NE(material->SetPass(0), nullptr);
+        // Weights 0.5, 0.25, 0.25, 0 of four solid layers; the last one would show in red.
+        material->SetTexture(Name("_Control"), Solid(128, 64, 64, 0));
+        material->SetTexture(Name("_Splat0"), Solid(200, 100, 0, 255));
+        material->SetTexture(Name("_Splat1"), Solid(0, 200, 0, 255));
+        material->SetTexture(Name("_Splat2"), Solid(0, 0, 200, 255));
+        material->SetTexture(Name("_Splat3"), Solid(255, 0, 0, 255));
+        const std::vector<uint8_t> centre = NerraTest::DrawPassQuad(*device, [&] { return material->SetPass(0); });
+        ASSERT_EQ(centre.size(), 4u);
+        // Cleared to red first: the first pass replaces it, the add pass adds to it.
+        const int red = shader == firstPass ? 100 : 255;
+        EXPECT_NEAR(centre[0], red, 2) << shader->GetShaderName();
+        EXPECT_NEAR(centre[1], 50 + 50, 2) << shader->GetShaderName();
+        EXPECT_NEAR(centre[2], 50, 2) << shader->GetShaderName();
     }
 }
 
