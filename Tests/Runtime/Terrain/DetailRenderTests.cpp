@@ -337,6 +337,31 @@ TEST_P(DetailRenderTest, VertexLitCubesShowTheirColoursAtTheirBakedPlaces)
     }
 }
 
+TEST_P(DetailRenderTest, BillboardGrassFacesTheCameraAtItsBakedWidthAndHeight)
+{
+    AddDetailShaders();
+    DetailDatabase& database = Terrain(10, 1, 1, 1);
+    AddPrototype(0).prototypeTexture = PPtr<Texture2D>(WhiteTexture());
+    database.m_WavingGrassAmount = 0;
+    MakeSet(Vector3f(0, 0, 0));
+    pass.distance = 50;
+    // The one cell's draws put the quad at (10 fu, 0, 10 fv), half width 0.5 + 0.5 t and height 1 + t.
+    const float fu = 0.58413964f, fv = 0.58408242f, t = 0.46527308f;
+    const Vector3f base(10 * fu, 0, 10 * fv);
+    const float hw = 0.5f + 0.5f * t, h = 1 + t;
+    Camera& camera = MakeCamera(Vector3f(base.x, h / 2, -5), 4, false);
+    Frame();
+    // Half way up, between the bottom's (75, 0, 85) and the top's (119, 0, 136).
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, base + Vector3f(0, h / 2, 0)), { 97, 0, 110 },
+        "grass", 6);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, base + Vector3f(hw - 0.15f, h / 2, 0)),
+        { 97, 0, 110 }, "grass edge", 6);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, base + Vector3f(hw + 0.15f, h / 2, 0)),
+        { 0, 0, 0 }, "beside", 0);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, base + Vector3f(0, h + 0.15f, 0)), { 0, 0, 0 },
+        "above", 0);
+}
+
 TEST_P(DetailRenderTest, AMovingCameraBuildsThePatchesInRangeAndEvictsTheRest)
 {
     AddDetailShaders();
