@@ -83,16 +83,12 @@ namespace
     }
 }
 
-MemoryPool& GetDetailPatchNodePool(int blockSize)
+MemoryPool* MakeDetailPatchNodePool(int blockSize)
 {
-    // The first use makes it, also when two threads get here at once.
-    static MemoryPool* pool = [blockSize] {
-        void* memory = AllocateMemory(sizeof(MemoryPool), kMemPoolAlloc, 16, "", __LINE__);
-        MemoryPool* made = new (memory) MemoryPool(true, "mempoolalloc", blockSize, 32768, kMemPoolAlloc);
-        RegisterStaticMemoryPool(made);
-        return made;
-    }();
-    return *pool;
+    void* memory = AllocateMemory(sizeof(MemoryPool), kMemPoolAlloc, 16, "", __LINE__);
+    MemoryPool* pool = new (memory) MemoryPool(true, "mempoolalloc", blockSize, 32768, kMemPoolAlloc);
+    RegisterStaticMemoryPool(pool);
+    return pool;
 }
 
 DetailRenderSet::DetailRenderSet(PPtr<TerrainData> terrainData, const Vector3f& terrainPosition, int lightmapIndex)

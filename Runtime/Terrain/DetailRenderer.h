@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <new>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
@@ -30,8 +31,15 @@ struct DetailPatchMeshEntry
     int z = 0;
 };
 
-// The pool of the patch caches' nodes: "mempoolalloc", 32768-byte bubbles, made once on first use.
-MemoryPool& GetDetailPatchNodePool(int blockSize);
+// The pool of the patch caches' nodes: "mempoolalloc", 32768-byte bubbles of one node size, made once on first
+// use (also when threads get there at once) and freed with the other static pools.
+MemoryPool* MakeDetailPatchNodePool(int blockSize);
+template<int BlockSize>
+MemoryPool& GetDetailPatchNodePool()
+{
+    static MemoryPool* const pool = MakeDetailPatchNodePool(BlockSize);
+    return *pool;
+}
 
 template<class T>
 class DetailPatchNodeAllocator
@@ -90,7 +98,7 @@ private:
 template<class T>
 T* DetailPatchNodeAllocator<T>::allocate(size_t count)
 {
-    void* memory = count == 1 ? GetDetailPatchNodePool(int(sizeof(T))).Allocate(sizeof(T)) : nullptr;
+    void* memory = count == 1 ? GetDetailPatchNodePool<int(sizeof(T))>().Allocate(sizeof(T)) : nullptr;
     if (memory == nullptr)
         throw std::bad_alloc();
     return static_cast<T*>(memory);
@@ -99,5 +107,5 @@ T* DetailPatchNodeAllocator<T>::allocate(size_t count)
 template<class T>
 void DetailPatchNodeAllocator<T>::deallocate(T* pointer, size_t) noexcept
 {
-    GetDetailPatchNodePool(int(sizeof(T))).Deallocate(pointer);
+    GetDetailPatchNodePool<int(sizeof(T))>().Deallocate(pointer);
 }

@@ -3,6 +3,7 @@
 // the vertex budget, repeatability, and layers the data cannot place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -504,4 +506,23 @@ TEST_F(DetailTest, LayersWithoutAPrototypeOrCountsAndBillboardsThatAreNoQuadPlac
     EXPECT_FALSE(Details().IsPatchEmpty(0, 0));
     Details().m_Patches[0].numberOfObjects.clear();
     EXPECT_TRUE(Details().IsPatchEmpty(0, 0));
+}
+
+TEST(DetailPatchNodes, TheCachesTakeTheirNodesFromOnePoolMadeOnceAcrossThreads)
+{
+    NerraTest::EnsureGameObjectModel();
+    MemoryPool* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &GetDetailPatchNodePool<64>(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (MemoryPool* pool : seen)
+        EXPECT_EQ(pool, seen[0]);
+    EXPECT_STREQ(seen[0]->GetName(), "mempoolalloc");
+    EXPECT_EQ(seen[0]->GetBubbleSize(), 32768);
+    EXPECT_EQ(seen[0]->GetBlockSize(), 64);
+    DetailRenderSet::PatchCache cache;
+    cache[7].x = 1;
+    cache.erase(7);
 }

@@ -158,8 +158,10 @@ namespace
         {
             kit = std::make_unique<RecordingPhysicsKit>();
             NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
+            // Physics made by an earlier test of this process would not record.
+            if (GetPhysicsSDK() != nullptr)
+                CleanupPhysics();
+            InitializePhysics();
             manager = std::make_unique<ScopedPhysicsManager>();
             (*manager)->Reset();
             (*manager)->AwakeAfterLoad(0);
