@@ -299,7 +299,8 @@ void DetailDatabase::RebuildPrototypesAndAtlas()
 
 void DetailDatabase::PackPreloadedAtlas()
 {
-    if (m_PreloadTextureAtlasData.empty())
+    // An atlas made before is the main thread's to repack.
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTexture != nullptr)
         return;
     std::vector<Texture2D*> textures(m_PreloadTextureAtlasData.size(), nullptr);
     for (size_t i = 0; i < textures.size(); ++i)
@@ -308,18 +309,21 @@ void DetailDatabase::PackPreloadedAtlas()
         if (textures[i] == nullptr)
             return;
     }
-    if (m_AtlasTexture != nullptr)
-        DeleteObject(m_AtlasTexture);
     Texture2D* atlas = static_cast<Texture2D*>(ProduceObjectOfClass<Texture2D>(kMemTerrain, 0));
     atlas->Reset();
     atlas->PostLoadPrepare();
-    m_AtlasTexture = atlas;
     // Rectangles the pack does not write leave the uvs as they are.
     m_AtlasRects.assign(textures.size(), Rectf(0, 0, 1, 1));
     SetAtlasColorSpace(*atlas, textures.data(), int(textures.size()));
     std::vector<Rectf> rects(m_AtlasRects);
-    if (PackTextures(*atlas, kAtlasMaximumSize, int(textures.size()), textures.data(), rects.data(), 0, false, false))
-        m_AtlasRects = rects;
+    if (!PackTextures(*atlas, kAtlasMaximumSize, int(textures.size()), textures.data(), rects.data(), 0, false, false))
+    {
+        // Never registered: the main thread makes and packs its own.
+        DeleteObject(atlas);
+        return;
+    }
+    m_AtlasRects = rects;
+    m_AtlasTexture = atlas;
 }
 
 bool DetailDatabase::IsPatchEmpty(int x, int z) const

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshCreation.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -317,6 +318,33 @@ TEST_F(DetailTest, APreloadedTextureThatIsMissingLeavesTheAtlasToTheMainThread)
     ASSERT_NE(Details().GetAtlasTexture(), nullptr);
     EXPECT_NE(Details().GetAtlasTexture()->GetInstanceID(), 0);
     EXPECT_FLOAT_EQ(Details().m_DetailPrototypes[0].uvs[2].x, 1.0f);
+}
+
+TEST_F(DetailTest, TexturesThatDoNotFitLeaveTheUvsAsTheyWereOnBothThreads)
+{
+    // Five 8 x 8 textures never fit an 8 x 8 atlas.
+    const int previous = Nerra::GetGraphicsCaps().maxTextureSize;
+    Nerra::GetGraphicsCaps().maxTextureSize = 8;
+    for (int i = 0; i < 5; ++i)
+    {
+        Texture2D* texture = CreateTexture2DObject(kMemTexture, 0);
+        texture->InitTexture(8, 8, 4, 0, 1, 0);
+        owned.push_back(texture);
+        Billboard(0, texture);
+        Details().m_PreloadTextureAtlasData.push_back(PPtr<Texture2D>(texture));
+    }
+    std::thread loader([&] { Details().PackPreloadedAtlas(); });
+    loader.join();
+    EXPECT_EQ(Details().GetAtlasTexture(), nullptr);
+    Details().RebuildIfDirty();
+    Nerra::GetGraphicsCaps().maxTextureSize = previous;
+    ASSERT_NE(Details().GetAtlasTexture(), nullptr);
+    for (const DetailPrototype& prototype : Details().m_DetailPrototypes)
+    {
+        EXPECT_EQ(prototype.uvs[0].x, 0.0f);
+        EXPECT_EQ(prototype.uvs[2].x, 1.0f);
+        EXPECT_EQ(prototype.uvs[2].y, 1.0f);
+    }
 }
 
 TEST(DetailColors, ModulateScalesEachChannelByTheColourPlusOne)
