@@ -158,10 +158,8 @@ namespace
         {
             kit = std::make_unique<RecordingPhysicsKit>();
             NerraTest::EnsureGameObjectModel();
-            // Physics made by an earlier test of this process would not record.
-            if (GetPhysicsSDK() != nullptr)
-                CleanupPhysics();
-            InitializePhysics();
+            if (GetPhysicsSDK() == nullptr)
+                InitializePhysics();
             manager = std::make_unique<ScopedPhysicsManager>();
             (*manager)->Reset();
             (*manager)->AwakeAfterLoad(0);
