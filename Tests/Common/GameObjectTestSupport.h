@@ -41,7 +41,7 @@ namespace NerraTest
         return count;
     }
 
-    // A component reporting the id of a listed class whose code is not built (Tree). It takes
+    // A component of a test class (registered by EnsureGameObjectModel without a factory). It takes
     // "OnTransformChanged", "OnDidAddComponent", "OnLayersChanged", "OnDidModifyMesh",
     // "OnDidModifyMeshBounds", "OnPostRender", "OnControllerColliderHit", "OnTerrainChanged" and the three
     // master-server events; with
@@ -49,7 +49,7 @@ namespace NerraTest
     class RecordingComponent : public Nerra::Component
     {
     public:
-        static constexpr int kClassID = ClassID::Tree;
+        static constexpr int kClassID = 226;
         explicit RecordingComponent(MemoryLabel label) : Nerra::Component(label) {}
         int GetClassID() const override { return kClassID; }
 
@@ -108,6 +108,13 @@ namespace NerraTest
             return;
         done = true;
         EnsureObjectModel();
+        if (Object::FindClassRecord(RecordingComponent::kClassID) == nullptr)
+        {
+            Object::RegisterClass(RecordingComponent::kClassID, ClassID::Component, "RecordingComponent",
+                int(sizeof(RecordingComponent)), nullptr, false);
+            // Rebuilds the derivation matrix with it.
+            CallRegisterClassCallbacks();
+        }
         InitializeMessageRegistry();
         CallInitClassCallbacks();
         RegisterMessageHandler(RecordingComponent::kClassID, Messages::kOnTransformChanged,

@@ -81,6 +81,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -267,6 +268,8 @@ namespace
             &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass },
         { ClassID::TerrainCollider, &ProduceObjectOfClass<TerrainCollider>, int(sizeof(TerrainCollider)),
             &TerrainCollider::InitializeClass, nullptr, &TerrainCollider::CleanupClass },
+        { ClassID::Tree, &ProduceObjectOfClass<Tree>, int(sizeof(Tree)), &Tree::InitializeClass, nullptr,
+            &Tree::CleanupClass },
 
         // 2D physics: the settings start and stop the module.
         { ClassID::Physics2DSettings, &Physics2DSettings::Produce, int(sizeof(Physics2DSettings)),

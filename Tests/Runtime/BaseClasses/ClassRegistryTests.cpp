@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
@@ -82,7 +83,8 @@ TEST_F(ClassRegistryTest, EveryListedClassIsRegisteredWithItsIdNameBaseAndAbstra
     }
     for (int id = 0; id < kLargestClassIDCount; ++id)
     {
-        if (classes.count(id) == 0)
+        // The test support's own component class may be registered by other tests of this program.
+        if (classes.count(id) == 0 && id != NerraTest::RecordingComponent::kClassID)
         {
             EXPECT_EQ(Object::FindClassRecord(id), nullptr) << id;
             EXPECT_FALSE(IsClassIDRegisteredInMatrix(id)) << id;
@@ -98,6 +100,8 @@ TEST_F(ClassRegistryTest, DerivationMatrixMatchesTheClassListForEveryPair)
     {
         for (int base = -1; base <= kLargestClassIDCount; ++base)
         {
+            if (derived == NerraTest::RecordingComponent::kClassID || base == NerraTest::RecordingComponent::kClassID)
+                continue;
             const bool listed = classes.count(derived) && classes.count(base) && DerivesInList(classes, derived, base);
             if (IsDerivedFrom(derived, base) != listed)
                 ++mismatches;

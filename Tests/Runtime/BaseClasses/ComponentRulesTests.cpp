@@ -132,9 +132,9 @@ TEST_F(ComponentRulesTest, AddingByNameCreatesRequiredComponentsFirst)
     EXPECT_EQ(error, "Can't add component because class 'TextMesh' doesn't exist!");
     EXPECT_EQ(AddComponentByName(*other, "TimeManager", &error), nullptr);
     EXPECT_EQ(error, "Can't add component because 'TimeManager' is not derived from Component.");
-    // A listed class whose code this build lacks cannot be produced.
-    EXPECT_EQ(AddComponentByName(*other, "Tree", &error), nullptr);
-    EXPECT_EQ(error, "Can't add component because the component 'Tree' can't be produced.");
+    // A component class without a factory cannot be produced.
+    EXPECT_EQ(AddComponentByName(*other, "RecordingComponent", &error), nullptr);
+    EXPECT_EQ(error, "Can't add component because the component 'RecordingComponent' can't be produced.");
 }
 
 TEST_F(ComponentRulesTest, RefusalsForScriptsAreLoggedAsPlainMessages)

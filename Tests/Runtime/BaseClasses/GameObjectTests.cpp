@@ -332,9 +332,10 @@ TEST_F(GameObjectTest, LoadRepairDropsDeadAndForeignComponentsAndFixesBrokenLink
 
     NerraTest::LogCapture log;
     gameObject->CheckConsistency();
-    EXPECT_TRUE(log.HasError("Component Tree could not be loaded when loading game object. Cleaning up!"));
-    EXPECT_TRUE(log.HasError("Failed to load component (Tree)! Removing it!"));
-    EXPECT_TRUE(log.HasError("Component (Tree) has a broken GameObject reference. Fixing!"));
+    EXPECT_TRUE(
+        log.HasError("Component RecordingComponent could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_TRUE(log.HasError("Failed to load component (RecordingComponent)! Removing it!"));
+    EXPECT_TRUE(log.HasError("Component (RecordingComponent) has a broken GameObject reference. Fixing!"));
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(1), unlinked);
     EXPECT_EQ(unlinked->GetGameObjectPtr(), gameObject);
@@ -349,7 +350,7 @@ TEST_F(GameObjectTest, ComponentNotListedByItsGameObjectIsReattachedOnLoad)
     component->SetGameObjectInternal(gameObject);
     NerraTest::LogCapture log;
     component->CheckConsistency();
-    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component Tree. Fixing."));
+    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component RecordingComponent. Fixing."));
     EXPECT_EQ(gameObject->FindComponentIndex(component), 1);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Classes/Services/GameCenterBindings.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -81,7 +82,7 @@ namespace PlayerTest
     class Recorder : public Nerra::Component
     {
     public:
-        static constexpr int kClassID = ClassID::Tree;
+        static constexpr int kClassID = 227;
         explicit Recorder(MemoryLabel label) : Nerra::Component(label) {}
         int GetClassID() const override { return kClassID; }
 
@@ -108,6 +109,10 @@ namespace PlayerTest
             Nerra::InstallGameCenterBindings();
             InitPathNamePersistentManager();
             InitializeEngine();
+            // A test class without a factory, derived from Component.
+            Object::RegisterClass(Recorder::kClassID, ClassID::Component, "Recorder", int(sizeof(Recorder)), nullptr,
+                false);
+            CallRegisterClassCallbacks();
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationPause, &Recorder::OnMessage,
                 MessageIdentifier::kBoolParameter);
             RegisterMessageHandler(Recorder::kClassID, Messages::kOnApplicationQuit, &Recorder::OnMessage, 0);

@@ -390,7 +390,8 @@ TEST_F(SerializedFileTest, ReadingObjectsChecksLayoutClassAndByteOrder)
     body.push_back(0);
     body.push_back(0);
     writer.AddObjectData(2, NerraTest::kStoredAssetClassID, body.data(), body.size());
-    writer.AddObjectData(3, ClassID::Tree, body.data(), body.size());
+    // A class id that no class has.
+    writer.AddObjectData(3, 228, body.data(), body.size());
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     writer.WriteToBuffer(bytes);
 
@@ -420,7 +421,7 @@ TEST_F(SerializedFileTest, ReadingObjectsChecksLayoutClassAndByteOrder)
     Object* script = nullptr;
     reader.ReadObject(3, 1000006, false, true, script);
     EXPECT_EQ(script, nullptr);
-    EXPECT_TRUE(log.HasError("Could not produce class with ID 193"));
+    EXPECT_TRUE(log.HasError("Could not produce class with ID 228"));
 
     Object* missing = nullptr;
     reader.ReadObject(9, 1000008, false, true, missing);

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/Wind.h"
@@ -40,22 +41,20 @@ namespace
             time = NerraTest::NewObject<TimeManager>(kMemManager);
             SetManagerInContext(ManagerContext::kTimeManager, time);
             object = NerraTest::NewGameObject("tree");
-            // Not attached: the test support's recording component stands in for class 193 and takes the
-            // game object's messages for it.
             tree = NerraTest::NewObject<Tree>();
-            tree->SetGameObjectInternal(object);
+            object->AttachComponent(*tree);
         }
         ~TreeScene()
         {
-            DeleteObject(tree);
             NerraTest::DeleteHierarchy(object);
             SetManagerInContext(ManagerContext::kTimeManager, nullptr);
             DeleteObject(time);
         }
         void Render()
         {
+            // As a renderer does before it is drawn for a camera.
             MessageData data;
-            tree->UpdateWind(data);
+            object->SendMessage(Messages::kOnWillRenderObject, data);
         }
 
         TimeManager* time = nullptr;
@@ -100,6 +99,12 @@ TEST(TreeTest, ATreeWithoutAMeshRendererDoesNothing)
     TreeScene scene;
     scene.Render();
     EXPECT_EQ(scene.tree->GetClassID(), 193);
+    EXPECT_STREQ(Object::ClassIDToName(193), "Tree");
+    // A skinned renderer is not a mesh renderer.
+    SkinnedMeshRenderer* skinned = NerraTest::NewObject<SkinnedMeshRenderer>();
+    scene.object->AttachComponent(*skinned);
+    scene.Render();
+    EXPECT_EQ(skinned->GetOrCreateCustomProperties().FindVector(InternPropertyName("_Wind")), nullptr);
     EXPECT_EQ(scene.tree->GetSupportedMessages(), 16u);
 }
 

@@ -332,7 +332,7 @@ TEST_F(TransformLoadTest, ALoadedCycleIsBrokenBeforeAnUnlistedComponentIsReattac
     NerraTest::LogCapture log;
     Transform* root = file.LoadWithOneRoot(log);
     ASSERT_NE(root, nullptr);
-    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component Tree. Fixing."));
+    EXPECT_TRUE(log.HasError("CheckConsistency: GameObject does not reference component RecordingComponent. Fixing."));
     // The other transform is the root's child, and the component is listed by its game object.
     EXPECT_EQ(root->GetChildrenCount(), 1);
     EXPECT_EQ(file.At<GameObject>(2)->FindComponentIndex(file.At<RecordingComponent>(1)), 1);
