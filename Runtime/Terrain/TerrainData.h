@@ -18,6 +18,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Terrain/Heightmap.h"
 
+class Mesh;
 class Texture2D;
 namespace Nerra
 {
@@ -170,9 +171,23 @@ public:
     ~DetailDatabase();
     void SetDirty() { m_PrototypesDirty = true; }
     bool IsDirty() const { return m_PrototypesDirty; }
-    // The atlas and the prototypes' meshes: made by the detail code, which is not built yet.
-    void PackPreloadedAtlas() {}
-    void RebuildIfDirty() {}
+    // Loading thread: packs the preloaded textures into a new atlas without an instance id; nothing when one of
+    // them does not resolve (the main thread packs later).
+    void PackPreloadedAtlas();
+    // Main thread: the prototypes' meshes and the atlas, when marked dirty.
+    void RebuildIfDirty();
+    void RebuildPrototypesAndAtlas();
+    // Fills every prototype's run-time arrays and one texture per prototype (null when it failed or has none);
+    // a failed prototype has no vertices, uvs, colours or triangles.
+    void BuildPrototypeMeshes(std::vector<Texture2D*>& outTextures);
+    bool IsPatchEmpty(int x, int z) const;
+    // One patch's details of one render mode as a new hidden mesh; null when it places nothing. Density in 0..1.
+    Mesh* BuildPatchMesh(int x, int z, const Vector3f& terrainSize, int lightmapIndex, int renderMode, float density);
+    void CountPatchGeometry(const DetailPatch& patch, int renderMode, float density, int& outVertexCount,
+        int& outIndexCount) const;
+    void FillPatchMesh(Mesh& mesh, int x, int z, const Vector3f& terrainSize, int renderMode, float density,
+        int vertexCount, int indexCount);
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
     // Checks the read sizes once: patches other than m_PatchCount squared, a patch whose object counts are not
     // one per sample cell of each of its layers, or a layer of a prototype that does not exist log that the
     // details are damaged; such a database holds no details for the detail code.

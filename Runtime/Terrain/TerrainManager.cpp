@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/PatchQuadtree.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -27,10 +28,11 @@ namespace
 
     void DestroySet(CameraTerrainRenderers& set)
     {
-        // Trees, quadtree, details: trees and details have no sets yet.
+        // Trees, quadtree, details: trees have no set yet.
         delete set.quadtree;
         set.quadtree = nullptr;
         set.trees = nullptr;
+        delete set.details;
         set.details = nullptr;
     }
 
@@ -123,6 +125,7 @@ CameraTerrainRenderers* TerrainManager::GetOrCreateCameraRenderers(TerrainEntry&
     CameraTerrainRenderers set;
     set.camera = camera;
     set.quadtree = new PatchQuadtree(entry.terrainData, position, entry.lightmapIndex);
+    set.details = new DetailRenderSet(entry.terrainData, position, entry.lightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     entry.cameraRenderers.push_back(set);
     return &entry.cameraRenderers.back();
@@ -159,7 +162,9 @@ void TerrainManager::ApplyChangeFlags(TerrainEntry& entry)
     {
         if ((flags & kTerrainErrorsChanged) != 0 && set.quadtree != nullptr)
             set.quadtree->ReloadErrors();
-        // Bits 0 and 1 reload the trees and bit 0 clears the detail caches: neither has a set yet.
+        // Bits 0 and 1 reload the trees: there is no tree set yet.
+        if ((flags & kTerrainHeightmapChanged) != 0 && set.details != nullptr)
+            set.details->ClearPatchCaches();
         if ((flags & kTerrainHeightmapChanged) != 0 && set.quadtree != nullptr)
             set.quadtree->Reset();
     }
@@ -227,6 +232,10 @@ void TerrainManager::DrawTerrainsForCamera(uint32_t cullingMask)
         if ((entry->drawFlags & kDrawHeightmap) != 0)
             set->quadtree->RenderPatchQuadtree(camera, int(entry->gameObject->GetLayer()), entry->castShadows != 0,
                 entry->materialOverride);
+        if ((entry->drawFlags & kDrawDetails) != 0 && entry->drawTreesAndDetails != 0 &&
+            entry->detailDistance > 0.001f && set->details != nullptr)
+            set->details->Render(*camera, entry->detailDistance, int(entry->gameObject->GetLayer()),
+                entry->detailDensity, entry->detailFlag != 0);
     }
 }
 
@@ -239,6 +248,8 @@ void TerrainManager::SetTerrainsLightmapIndex(int index)
         {
             if (set.quadtree != nullptr)
                 set.quadtree->SetLightmapIndex(index);
+            if (set.details != nullptr)
+                set.details->SetLightmapIndex(index);
         }
     }
 }

@@ -1443,6 +1443,12 @@ namespace SampleData
                         kTerrainFirstPassShaderLocal },
                     { "TerrainSplatmap-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
                         kTerrainAddPassShaderLocal },
+                    { "TerrainDetails-BillboardWavingDoublePass.shader",
+                        "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", kTerrainDetailBillboardShaderLocal },
+                    { "TerrainDetails-Vertexlit.shader", "Hidden/TerrainEngine/Details/Vertexlit",
+                        kTerrainDetailVertexLitShaderLocal },
+                    { "TerrainDetails-WavingDoublePass.shader", "Hidden/TerrainEngine/Details/WavingDoublePass",
+                        kTerrainDetailWavingShaderLocal },
                 };
                 for (const auto& builtin : builtins)
                 {

@@ -160,6 +160,10 @@ namespace SampleData
     // The terrain's splat passes: four layers through "_Control", the later passes added.
     constexpr int kTerrainFirstPassShaderLocal = 10901;
     constexpr int kTerrainAddPassShaderLocal = 10902;
+    // The terrain's detail shaders: billboard grass, vertex-lit detail meshes and waving grass meshes.
+    constexpr int kTerrainDetailBillboardShaderLocal = 10903;
+    constexpr int kTerrainDetailVertexLitShaderLocal = 10904;
+    constexpr int kTerrainDetailWavingShaderLocal = 10905;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";
