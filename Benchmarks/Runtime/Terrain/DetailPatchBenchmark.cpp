@@ -61,7 +61,8 @@ namespace
 
     void BM_DetailPatchAtTheVertexBudget(benchmark::State& state)
     {
-        static Scene scene;
+        // Made and gone in each call: a static scene would go after the device at exit.
+        Scene scene;
         NerraBench::CompareInBlocks(state, 1, 50000.0, "vertex", "memcpy_of_the_vertex_bytes",
             [&] {
                 Mesh* mesh = scene.Build();
