@@ -89,28 +89,10 @@ namespace
         NxMeshData data;
     };
 
-    class BulletClothTest : public ::testing::Test
+    class BulletClothTest : public BulletTest::KitSceneTest
     {
     protected:
-        void SetUp() override
-        {
-            sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &reports, NxPhysicsSDKDesc());
-            ASSERT_NE(sdk, nullptr);
-            ASSERT_TRUE(NxInitCooking(&allocator, &reports));
-            NxSceneDesc desc;
-            desc.flags = NX_SF_DISABLE_SCENE_MUTEX;
-            desc.gravity = NxVec3(0, -10, 0);
-            scene = sdk->createScene(desc);
-            scene->setTiming(0.02f, 8, NX_TIMESTEP_FIXED);
-        }
-        void TearDown() override
-        {
-            NxFoundationSDK& foundation = sdk->getFoundationSDK();
-            sdk->release();
-            foundation.release();
-            NxCloseCooking();
-            EXPECT_EQ(allocator.live, 0) << "kit allocations left after release";
-        }
+        BulletClothTest() : KitSceneTest(-10.0f) {}
         NxClothMesh* Mesh()
         {
             Bytes stream;
@@ -135,10 +117,6 @@ namespace
             }
         }
 
-        CountingAllocator allocator;
-        Reports reports;
-        NxPhysicsSDK* sdk = nullptr;
-        NxScene* scene = nullptr;
         Grid grid;
     };
 }
@@ -180,16 +158,16 @@ TEST_F(BulletClothTest, RefusedDescriptionsAndHostileStreamsGiveNothingWithARepo
             stream.bytes.resize(d.word * 4);
         else
             std::memcpy(stream.bytes.data() + d.word * 4, &d.value, 4);
-        reports.messages.clear();
+        errors.messages.clear();
         EXPECT_EQ(sdk->createClothMesh(stream), nullptr) << d.name;
-        EXPECT_EQ(reports.messages.size(), 1u) << d.name;
+        EXPECT_EQ(errors.messages.size(), 1u) << d.name;
     }
     EXPECT_EQ(sdk->getNbClothMeshes(), 0u);
     // A cloth needs one of this SDK's meshes.
     NxClothDesc desc;
-    reports.messages.clear();
+    errors.messages.clear();
     EXPECT_EQ(scene->createCloth(desc), nullptr);
-    EXPECT_EQ(reports.messages.size(), 1u);
+    EXPECT_EQ(errors.messages.size(), 1u);
 }
 
 TEST_F(BulletClothTest, FetchesFillTheReceiveBuffersWithinTheirMaxima)
@@ -230,9 +208,9 @@ TEST_F(BulletClothTest, AMeshInUseIsNotReleasedAndGoesOnceItsClothIsGone)
     ASSERT_NE(cloth, nullptr);
     NxClothMesh* mesh = cloth->getClothMesh();
     EXPECT_EQ(mesh->getReferenceCount(), 1u);
-    reports.messages.clear();
+    errors.messages.clear();
     sdk->releaseClothMesh(*mesh);
-    EXPECT_EQ(reports.messages.size(), 1u);
+    EXPECT_EQ(errors.messages.size(), 1u);
     EXPECT_EQ(sdk->getNbClothMeshes(), 1u);
     EXPECT_EQ(scene->getNbCloths(), 1u);
     EXPECT_EQ(scene->getCloths()[0], cloth);

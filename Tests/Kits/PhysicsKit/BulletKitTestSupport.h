@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Kits/PhysicsKit/NxPhysics.h"
 
 namespace BulletTest
@@ -94,4 +96,39 @@ namespace BulletTest
         pose.t = NxVec3(x, y, z);
         return pose;
     }
+
+    // An SDK with cooking and one scene stepped at a fixed 0.02 s in 8 substeps at most, released with every kit
+    // allocation given back.
+    class KitSceneTest : public ::testing::Test
+    {
+    protected:
+        explicit KitSceneTest(float gravity) : m_Gravity(gravity) {}
+        void SetUp() override
+        {
+            sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &errors, NxPhysicsSDKDesc());
+            ASSERT_NE(sdk, nullptr);
+            ASSERT_TRUE(NxInitCooking(&allocator, &errors));
+            NxSceneDesc desc;
+            desc.flags = NX_SF_DISABLE_SCENE_MUTEX;
+            desc.gravity = NxVec3(0, m_Gravity, 0);
+            scene = sdk->createScene(desc);
+            scene->setTiming(0.02f, 8, NX_TIMESTEP_FIXED);
+        }
+        void TearDown() override
+        {
+            NxFoundationSDK& foundation = sdk->getFoundationSDK();
+            sdk->release();
+            foundation.release();
+            NxCloseCooking();
+            EXPECT_EQ(allocator.live, 0) << "kit allocations left after release";
+        }
+
+        CountingAllocator allocator;
+        MessageStream errors;
+        NxPhysicsSDK* sdk = nullptr;
+        NxScene* scene = nullptr;
+
+    private:
+        float m_Gravity;
+    };
 }

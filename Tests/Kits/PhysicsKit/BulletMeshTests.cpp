@@ -23,28 +23,10 @@ namespace
     const NxVec3 kSquare[4] = { { 0, 0, 0 }, { 2, 0, 0 }, { 0, 0, 2 }, { 2, 0, 2 } };
     const NxU16 kSquareTriangles[6] = { 0, 2, 1, 1, 2, 3 };
 
-    class BulletMeshTest : public ::testing::Test
+    class BulletMeshTest : public BulletTest::KitSceneTest
     {
     protected:
-        void SetUp() override
-        {
-            sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &errors, NxPhysicsSDKDesc());
-            ASSERT_NE(sdk, nullptr);
-            ASSERT_TRUE(NxInitCooking(&allocator, &errors));
-            NxSceneDesc desc;
-            desc.flags = NX_SF_DISABLE_SCENE_MUTEX;
-            desc.gravity = NxVec3(0, -9.81f, 0);
-            scene = sdk->createScene(desc);
-            scene->setTiming(0.02f, 8, NX_TIMESTEP_FIXED);
-        }
-        void TearDown() override
-        {
-            NxFoundationSDK& foundation = sdk->getFoundationSDK();
-            sdk->release();
-            foundation.release();
-            NxCloseCooking();
-            EXPECT_EQ(allocator.live, 0) << "kit allocations left after release";
-        }
+        BulletMeshTest() : KitSceneTest(-9.81f) {}
 
         bool CookSquare(ByteStream& stream, NxU32 flags = NX_MF_16_BIT_INDICES)
         {
@@ -98,10 +80,6 @@ namespace
             }
         }
 
-        PlainAllocator allocator;
-        Errors errors;
-        NxPhysicsSDK* sdk = nullptr;
-        NxScene* scene = nullptr;
     };
 }
 
