@@ -76,6 +76,35 @@ namespace Nerra
             return false;
         }
 
+        // Every cached framebuffer naming the surface leaves the cache; those the device made are emptied and
+        // deleted, while the shell's own and the back buffer's stay for their owner.
+        void EraseFramebuffersNaming(const RenderSurfaceGLES2* surface)
+        {
+            ModuleState& state = State();
+            for (auto it = state.cache.begin(); it != state.cache.end();)
+            {
+                if (!Names(it->first, surface))
+                {
+                    ++it;
+                    continue;
+                }
+                const GLuint framebuffer = it->second;
+                if (framebuffer != 0 && framebuffer != state.defaultFramebuffer &&
+                    state.shellFramebuffers.count(framebuffer) == 0)
+                {
+                    const GLuint previous = GLuint(CurrentFramebuffer());
+                    gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                    for (int i = 0; i < it->first.count && i < 4; ++i)
+                        gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, 0, 0);
+                    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+                    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+                    gGL.BindFramebuffer(GL_FRAMEBUFFER, previous == framebuffer ? state.defaultFramebuffer : previous);
+                    gGL.DeleteFramebuffers(1, &framebuffer);
+                }
+                it = state.cache.erase(it);
+            }
+        }
+
         const char* FramebufferStatusName(GLenum status)
         {
             switch (status)
@@ -426,24 +455,7 @@ namespace Nerra
             return;
         if (surface->textureID.IsValid() && state.device)
             state.device->DeleteTexture(surface->textureID);
-        for (auto it = state.cache.begin(); it != state.cache.end();)
-        {
-            if (!Names(it->first, surface))
-            {
-                ++it;
-                continue;
-            }
-            const GLint previous = CurrentFramebuffer();
-            gGL.BindFramebuffer(GL_FRAMEBUFFER, it->second);
-            for (int i = 0; i < it->first.count && i < 4; ++i)
-                gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, 0, 0);
-            gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-            gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-            gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous) == it->second ? 0 : GLuint(previous));
-            if (it->second != 0)
-                gGL.DeleteFramebuffers(1, &it->second);
-            it = state.cache.erase(it);
-        }
+        EraseFramebuffersNaming(surface);
         const bool inCurrent = Names(state.current, surface);
         if (inCurrent)
         {
@@ -673,26 +685,11 @@ namespace Nerra
     {
         // A shell surface that goes or is filled anew leaves every cached framebuffer naming it: a later
         // surface made at the same address would otherwise find a framebuffer of other attachments, or one
-        // the shell has deleted. The shell's own framebuffers and the back buffer's stay; those made here go.
+        // the shell has deleted.
         void ForgetExternalSurface(RenderSurfaceGLES2* surface)
         {
             ModuleState& state = State();
-            for (auto it = state.cache.begin(); it != state.cache.end();)
-            {
-                if (!Names(it->first, surface))
-                {
-                    ++it;
-                    continue;
-                }
-                if (it->second != 0 && it->second != state.defaultFramebuffer &&
-                    state.shellFramebuffers.count(it->second) == 0)
-                {
-                    if (GLuint(CurrentFramebuffer()) == it->second)
-                        gGL.BindFramebuffer(GL_FRAMEBUFFER, state.defaultFramebuffer);
-                    gGL.DeleteFramebuffers(1, &it->second);
-                }
-                it = state.cache.erase(it);
-            }
+            EraseFramebuffersNaming(surface);
             if (Names(state.current, surface))
                 state.current = state.defaults;
             if (Names(state.bound, surface))
