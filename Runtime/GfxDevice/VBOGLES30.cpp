@@ -189,6 +189,8 @@ namespace Nerra
             record.cpuCopy = static_cast<uint8_t*>(AllocateMemory(size > 0 ? size : 16, kMemVertexData, 16));
             if (source && size > 0)
                 std::memcpy(record.cpuCopy, source, size);
+            record.copyHoldsContents = source != nullptr;
+            record.lost = false;
         }
     }
 
@@ -259,6 +261,9 @@ namespace Nerra
             buffer->Upload(0, size_t(m_VertexCount) * m_Streams[stream].stride, record.cpuCopy);
             GetGfxDevice().GetFrameStats().AddUploadVBO(m_VertexCount * m_Streams[stream].stride);
         }
+        // Written without the copy when mapped; through it (and uploaded) otherwise.
+        record.copyHoldsContents = !IsBufferMappingAllowedGLES30();
+        record.lost = false;
         m_StreamMapped[stream] = 0;
     }
 
@@ -289,7 +294,12 @@ namespace Nerra
             if (size > 0 && record.cpuCopy)
             {
                 record.buffers[0] = pool.Acquire(size, StreamUsage(m_StreamModes[s]));
-                record.buffers[0]->Upload(0, size, record.cpuCopy);
+                // Contents written past the copy went with the context: the owner must write them again.
+                if (record.copyHoldsContents)
+                    record.buffers[0]->Upload(0, size, record.cpuCopy);
+                else
+                    record.buffers[0]->SetData(size, nullptr);
+                record.lost = !record.copyHoldsContents;
             }
         }
         // The vertex array names went with the context.
@@ -320,7 +330,15 @@ namespace Nerra
         }
         DataBufferGLES30* target = record.buffers[record.current];
         target->MarkUpdated();
+        record.copyHoldsContents = false;
+        record.lost = false;
         return target->GetName();
+    }
+
+    bool GLES3VBO::IsVertexBufferLost() const
+    {
+        return std::any_of(std::begin(m_StreamRecords), std::end(m_StreamRecords),
+                           [](const StreamRecord& record) { return record.lost; });
     }
 
     void GLES3VBO::BuildAttributeSetup(const ChannelBindings& channels, VertexAttributeSetupGLES& setup) const

@@ -39,6 +39,10 @@ namespace Nerra
             int current = 0;
             DataBufferGLES30* buffers[3] = {};
             uint8_t* cpuCopy = nullptr;
+            // Whether the copy holds what the GL buffer does: mapped and transform-feedback writes skip it.
+            bool copyHoldsContents = false;
+            // Emptied with the context and not written since.
+            bool lost = false;
         };
 
         GLES3VBO() = default;
@@ -56,7 +60,7 @@ namespace Nerra
         void Recreate() override;
         bool MapVertexStream(VertexStreamData& out, unsigned stream) override;
         void UnmapVertexStream(unsigned stream) override;
-        bool IsVertexBufferLost() const override { return false; }
+        bool IsVertexBufferLost() const override;
         bool HasNoVertexBuffer() const override { return false; }
         bool HasNoIndexBuffer() const override { return true; }
         size_t GetRuntimeMemorySize() const override;

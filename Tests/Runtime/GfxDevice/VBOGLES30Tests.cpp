@@ -181,6 +181,48 @@ TEST_F(ES3VBOTest, ContextLossRebuildsTheBuffersFromTheCPUCopies)
     device->DeleteVBO(vbo);
 }
 
+// Contents written past the CPU copy (mapped, or by transform feedback) go with the context: the stream
+// reports itself lost, so that its owner writes it again, until it is written.
+TEST_F(ES3VBOTest, StreamsWrittenPastTheirCopyAreLostWithTheContextUntilWrittenAgain)
+{
+    ASSERT_TRUE(IsBufferMappingAllowedGLES30());
+    enum Fill { kGiven, kMapped, kFeedback };
+    const struct
+    {
+        Fill fill;
+        bool lost;
+    } cases[] = { { kGiven, false }, { kMapped, true }, { kFeedback, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "fill " << int(c.fill));
+        GLES3VBO* vbo = MakeQuadMesh(c.fill == kFeedback ? 2 : 1);
+        auto map = [&] {
+            VertexStreamData mapped;
+            ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+            const float positions[12] = { -1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0 };
+            std::memcpy(mapped.buffer, positions, sizeof(positions));
+            vbo->UnmapVertexStream(0);
+        };
+        if (c.fill == kMapped)
+        {
+            ASSERT_NO_FATAL_FAILURE(map());
+        }
+        else if (c.fill == kFeedback)
+        {
+            EXPECT_NE(vbo->GetTransformFeedbackTarget(), 0u);
+        }
+        EXPECT_FALSE(vbo->IsVertexBufferLost());
+        device->ReloadResources();
+        EXPECT_EQ(vbo->IsVertexBufferLost(), c.lost);
+        ASSERT_NE(vbo->GetStreamRecord(0).buffers[0], nullptr) << "a buffer to write again";
+        EXPECT_TRUE(vbo->GetStreamRecord(0).buffers[0]->HasStorage());
+        ASSERT_NO_FATAL_FAILURE(map());
+        EXPECT_FALSE(vbo->IsVertexBufferLost());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        device->DeleteVBO(vbo);
+    }
+}
+
 TEST_F(ES3VBOTest, TransformFeedbackTargetsAreFeedbackBuffersThatRotateWhenInUse)
 {
     GLES3VBO* vbo = MakeQuadMesh(2);

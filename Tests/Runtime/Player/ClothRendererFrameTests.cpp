@@ -264,6 +264,37 @@ DEVICE_FRAME_TEST(ClothRendererFrameTest, AHangingClothShowsItsColourChannelsAnd
     }
 }
 
+// The context's buffers go (the device reloads its resources) while the cloth brings no new results: the
+// renderer fills its buffer again from the cloth's last vertices, and the next frame still shows the cloth.
+DEVICE_FRAME_TEST(ClothRendererFrameTest, ALostBufferIsFilledAgainWithoutNewResults)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(Vector3f(0, 1.5f, 0), true));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int frame = 0; frame < 20; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Step(0.05));
+    // Slowed time reaches no fixed step (stopped time would still fetch results), so the frames below
+    // bring the renderer no new results.
+    m_Time->SetTimeScale(1e-4f);
+    ASSERT_NO_FATAL_FAILURE(Step(0.05));
+    const Vector3f hanging = m_Cloth->m_Vertices[95];
+    const int flat[3] = { Scene::ToByte(kFlat.r), Scene::ToByte(kFlat.g), Scene::ToByte(kFlat.b) };
+    auto expectCloth = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectPixel(16, 24, flat[0], flat[1], flat[2], "the cloth");
+        ExpectPixel(Pixel(-0.5f) + 1, Pixel(0.5f) + 2, flat[0], flat[1], flat[2], "its lower corner");
+        ExpectPixel(Pixel(0.5f) + 2, 24, 0, 0, 0, "background");
+    };
+    expectCloth("before the loss");
+    Nerra::VBO* vbo = m_Renderer->GetVBO();
+    Nerra::GetGfxDevice().ReloadResources();
+    // Filled by mapping, the buffer's contents went with the context on both devices.
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    ASSERT_NO_FATAL_FAILURE(Step(0.05));
+    EXPECT_EQ(m_Cloth->m_Vertices[95], hanging) << "no step ran";
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    expectCloth("after the loss");
+}
+
 DEVICE_FRAME_TEST(ClothRendererFrameTest, OutOfViewTheClothSleepsUnlessToldNotTo)
 {
     ASSERT_NO_FATAL_FAILURE(Build(Vector3f(0, 1.5f, 0), true));
@@ -362,7 +393,7 @@ namespace
 // The cloth stage of the player loop on Bullet: the skirts' skinning is finished before their frames
 // become constraints and before the cloth jobs step; each particle stays within its limit of the skinned
 // pose (the mesh itself, relative to the moving root) and comes back over the skinned output, for two skirts
-// in two cloth scenes stepped on the main thread alone and by three workers.
+// in two cloth scenes stepped on the main thread alone and by three workers, with the same particles each frame.
 DEVICE_FRAME_TEST(ClothRendererFrameTest, SkinnedSkirtsFollowTheirMovingRootsWithinTheirLimitsOnAnyNumberOfWorkers)
 {
     ASSERT_NO_FATAL_FAILURE(Build(Vector3f(0, 1.5f, 0), true));
@@ -371,6 +402,25 @@ DEVICE_FRAME_TEST(ClothRendererFrameTest, SkinnedSkirtsFollowTheirMovingRootsWit
     ASSERT_NE(mesh, nullptr);
     dynamic_array<Vector3f> pose;
     mesh->GetVertices(pose);
+    // Frames of the fixed step, the delta of a run's first frames too. The smoothed frame time the cloth jobs
+    // step by is settled at that delta before each run (earlier tests of the process may have left it
+    // anywhere), and the frames keep it there, so both runs start alike.
+    const double kFrame = 0.02;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    auto settle = [&] {
+        g_Now += kFrame;
+        PlayerLoop();
+        ASSERT_FLOAT_EQ(m_Time->GetDeltaTime(), float(kFrame));
+        float before = -1;
+        for (int i = 0; i < 10000 && manager->GetSmoothedFrameTime() != before; ++i)
+        {
+            before = manager->GetSmoothedFrameTime();
+            PhysicsManager::StartClothScenes();
+            PhysicsManager::FinishClothScenes();
+        }
+        ASSERT_EQ(manager->GetSmoothedFrameTime(), before) << "settled";
+    };
     auto run = [&](int workers, std::vector<float>& seen) {
         DestroyJobScheduler();
         if (workers > 0)
@@ -419,7 +469,7 @@ DEVICE_FRAME_TEST(ClothRendererFrameTest, SkinnedSkirtsFollowTheirMovingRootsWit
         {
             for (Nerra::GameObject* go : roots)
                 go->GetTransformPtr()->SetPosition(go->GetTransformPtr()->GetPosition() + Vector3f(0.05f, 0, 0));
-            g_Now += 0.05;
+            g_Now += kFrame;
             PlayerLoop();
             for (size_t k = 0; k < cloths.size(); ++k)
             {
@@ -444,15 +494,41 @@ DEVICE_FRAME_TEST(ClothRendererFrameTest, SkinnedSkirtsFollowTheirMovingRootsWit
                         seen.push_back(particle[axis]);
                 }
                 if (frame == 11)
+                {
                     EXPECT_GT(moved, 0.01f) << "the cloth swings off the skinned pose";
+                }
             }
         }
     };
-    for (int workers : { 0, 3 })
+    const int workersBefore = GetJobScheduler() != nullptr ? GetJobScheduler()->GetWorkerCount() : -1;
+    const int workerCounts[2] = { 0, 3 };
+    std::vector<float> seen[2];
+    float smoothed[2];
+    for (int r = 0; r < 2; ++r)
     {
-        SCOPED_TRACE(testing::Message() << workers << " workers");
-        std::vector<float> seen;
-        ASSERT_NO_FATAL_FAILURE(run(workers, seen));
-        EXPECT_EQ(seen.size(), 12u * 2u * 25u * 3u);
+        SCOPED_TRACE(testing::Message() << workerCounts[r] << " workers");
+        // The frame also lets the last run's emptied cloth scenes go, so each run's skirts get fresh ones.
+        ASSERT_NO_FATAL_FAILURE(settle());
+        smoothed[r] = manager->GetSmoothedFrameTime();
+        ASSERT_NO_FATAL_FAILURE(run(workerCounts[r], seen[r]));
+        ASSERT_EQ(seen[r].size(), 12u * 2u * 25u * 3u);
+        g_Now += kFrame;
+        PlayerLoop();
+        size_t scenes = 0;
+        for (NxScene* scene : GetClothSceneSlots())
+            scenes += scene != nullptr ? 1 : 0;
+        EXPECT_EQ(scenes, 0u);
     }
+    DestroyJobScheduler();
+    if (workersBefore >= 0)
+        CreateJobScheduler(workersBefore);
+    EXPECT_EQ(smoothed[0], smoothed[1]) << "both runs step by the same time";
+    for (size_t i = 0; i < seen[0].size(); ++i)
+        if (seen[0][i] != seen[1][i])
+        {
+            ADD_FAILURE() << "three workers differ from the main thread alone at frame " << i / 150 << ", skirt "
+                          << i / 75 % 2 << ", vertex " << i / 3 % 25 << ", axis " << i % 3 << ": " << seen[0][i]
+                          << " against " << seen[1][i];
+            break;
+        }
 }
