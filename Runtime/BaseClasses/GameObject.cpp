@@ -492,6 +492,25 @@ namespace Nerra
         for (ComponentPair& pair : m_Component)
             pair.component.Get();
 
+        // A damaged list may name one component twice: it would get every message twice and be destroyed twice.
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            const int componentID = m_Component[i].component.GetInstanceID();
+            for (size_t j = i + 1; j < m_Component.size();)
+            {
+                if (m_Component[j].component.GetInstanceID() != componentID)
+                {
+                    ++j;
+                    continue;
+                }
+                const Component* copy = m_Component[j].component;
+                ErrorStringObject(FormatString("Component %s is listed twice on its game object. Removing the copy!",
+                                      Object::ClassIDToName(copy ? copy->GetClassID() : m_Component[j].classID)),
+                    id);
+                m_Component.erase(m_Component.begin() + j);
+            }
+        }
+
         for (size_t i = 0; i < m_Component.size();)
         {
             Component* component = m_Component[i].component;
@@ -502,6 +521,14 @@ namespace Nerra
                     id);
                 m_Component.erase(m_Component.begin() + i);
                 continue;
+            }
+            // Messages and lookups go by the listed class: a damaged list must not name another one.
+            if (m_Component[i].classID != component->GetClassID())
+            {
+                ErrorStringObject(FormatString("Component %s is listed as class %d on its game object. Fixing!",
+                                      Object::ClassIDToName(component->GetClassID()), m_Component[i].classID),
+                    id);
+                m_Component[i].classID = component->GetClassID();
             }
             GameObject* owner = component->GetGameObjectPtr();
             if (owner == this)

@@ -753,8 +753,24 @@ bool SkinnedMeshRenderer::FillSkinJob(uint32_t channelMask, int options, SkinJob
                                  "channelMask was %x", stream.channelMask));
     if (gpu)
         return true;
+    const ChannelInfo& position = vertices.GetChannel(kVertexChannelPosition);
     const ChannelInfo& normal = vertices.GetChannel(kVertexChannelNormal);
     const ChannelInfo& tangent = vertices.GetChannel(kVertexChannelTangent);
+    // The deformation reads and writes 32-bit floats of stream 0, positions first: a half or compact
+    // layout (or a damaged file's) would be read wrongly and written past the stride.
+    auto floatsInStream0 = [&](const ChannelInfo& channel, int components) {
+        return channel.stream == 0 && channel.format == kVertexChannelFormatFloat && channel.dimension >= components &&
+               int(channel.offset) + 4 * components <= int(stream.stride);
+    };
+    if (position.offset != 0 || !floatsInStream0(position, 3) || (normal.dimension != 0 && !floatsInStream0(normal, 3)) ||
+        (tangent.dimension != 0 && !floatsInStream0(tangent, 4)))
+    {
+        ErrorStringObject("Skinned mesh positions, normals and tangents must be 32-bit floats in the first stream to be "
+                          "skinned on the CPU; the mesh is not skinned.",
+                          mesh->GetInstanceID());
+        ReleaseSkinJobBuffers(&job);
+        return false;
+    }
     job.hasNormals = normal.dimension != 0;
     job.normalOffset = normal.offset;
     job.hasTangents = tangent.dimension != 0;

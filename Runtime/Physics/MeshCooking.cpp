@@ -58,6 +58,13 @@ bool ExtractCollisionData(Mesh& mesh, dynamic_array<Vector3f>& vertices, dynamic
         return false;
     }
     mesh.GetVertices(vertices);
+    // The triangles and the remap index every vertex: a mesh without positions (a damaged file) gives none.
+    if (vertices.size() != vertexCount)
+    {
+        ErrorStringObject("CollisionMeshData couldn't be created because the mesh has no vertex positions",
+            mesh.GetInstanceID());
+        return false;
+    }
     indices.clear();
     for (size_t s = 0; s < mesh.GetSubMeshCount(); ++s)
         if (!AppendSubmeshTriangles(mesh, s, indices))

@@ -343,6 +343,50 @@ TEST_F(GameObjectTest, LoadRepairDropsDeadAndForeignComponentsAndFixesBrokenLink
     EXPECT_EQ(foreign->GetGameObjectPtr(), other);
 }
 
+// A damaged file may list a component under another class: messages and lookups go by the listed class,
+// so the repair lists it under its own (here the only transform, which would otherwise look missing).
+TEST_F(GameObjectTest, LoadRepairListsAComponentUnderItsOwnClass)
+{
+    GameObject* gameObject = Make("Mislisted", false);
+    RecordingComponent* recorder = NerraTest::AddRecorder(*gameObject);
+    GameObject::Container& list = const_cast<GameObject::Container&>(gameObject->GetComponentContainer());
+    ASSERT_EQ(list.size(), 2u);
+    list[0].classID = NerraTest::RecordingComponent::kClassID;
+    list[1].classID = ClassID::Transform;
+
+    NerraTest::LogCapture log;
+    gameObject->CheckConsistency();
+    EXPECT_TRUE(log.HasError(FormatString("Component Transform is listed as class %d on its game object. Fixing!",
+        int(NerraTest::RecordingComponent::kClassID))));
+    EXPECT_FALSE(log.HasError("Transform component could not be found on game object. Adding one!"));
+    ASSERT_EQ(gameObject->GetComponentCount(), 2);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), int(ClassID::Transform));
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), int(NerraTest::RecordingComponent::kClassID));
+    EXPECT_EQ(gameObject->GetComponentPtrAtIndex(1), recorder);
+    EXPECT_EQ(gameObject->CountComponentsDerivedFrom(ClassID::Transform), 1);
+}
+
+// Listed twice (a damaged file), a component would get every message twice and be destroyed twice.
+TEST_F(GameObjectTest, LoadRepairDropsAComponentListedTwice)
+{
+    GameObject* gameObject = Make("Twice listed", false);
+    RecordingComponent* recorder = NerraTest::AddRecorder(*gameObject);
+    GameObject::Container& list = const_cast<GameObject::Container&>(gameObject->GetComponentContainer());
+    list.push_back(list[0]);
+    list.push_back(list[1]);
+    ASSERT_EQ(gameObject->GetComponentCount(), 4);
+
+    NerraTest::LogCapture log;
+    gameObject->CheckConsistency();
+    EXPECT_TRUE(log.HasError("Component Transform is listed twice on its game object. Removing the copy!"));
+    EXPECT_TRUE(log.HasError("Component RecordingComponent is listed twice on its game object. Removing the copy!"));
+    ASSERT_EQ(gameObject->GetComponentCount(), 2);
+    EXPECT_EQ(gameObject->GetComponentPtrAtIndex(0), gameObject->GetTransformPtr());
+    EXPECT_EQ(gameObject->GetComponentPtrAtIndex(1), recorder);
+    // Destroyed once each (the sanitizers see a second deletion).
+    DestroyObjectChecked(gameObject);
+}
+
 TEST_F(GameObjectTest, ComponentNotListedByItsGameObjectIsReattachedOnLoad)
 {
     GameObject* gameObject = Make("Owner", false);

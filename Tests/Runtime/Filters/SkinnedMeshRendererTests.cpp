@@ -463,6 +463,27 @@ TEST_P(SkinnedMeshRendererTest, BoneIndicesOutsideTheBindPosesAreRefused)
     }
 }
 
+// The CPU deformation reads and writes 32-bit floats: a mesh stored with half normals (stream compression)
+// is refused rather than read as floats and written past its stride.
+TEST_P(SkinnedMeshRendererTest, HalfPrecisionChannelsAreNotSkinnedOnTheCPU)
+{
+    Mesh& mesh = NewBarMesh();
+    const Vector3f normals[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh.SetNormals(normals, 6);
+    mesh.ResizeVertices(6, mesh.GetAvailableChannels(), kStreamsSkinned, kChannelsHalf);
+    const ChannelInfo& normal = mesh.GetVertexData().GetChannel(kVertexChannelNormal);
+    ASSERT_EQ(normal.format, kVertexChannelFormatFloat16);
+    ASSERT_EQ(mesh.GetVertexData().GetStream(0).stride, 12 + 8);
+    Bar bar = NewBar(mesh);
+    NerraTest::ObjectPtr<Mesh> baked = NerraTest::MakeMesh();
+    NerraTest::LogCapture log;
+    bar.renderer->BakeMesh(*baked);
+    EXPECT_TRUE(log.HasError("Skinned mesh positions, normals and tangents must be 32-bit floats in the first stream "
+                             "to be skinned on the CPU; the mesh is not skinned."))
+        << log.ConsoleText();
+    EXPECT_EQ(baked->GetVertexCount(), 0u) << "nothing baked";
+}
+
 TEST_P(SkinnedMeshRendererTest, MeshesWithoutSkinOrBlendShapesAreReportedAtTheDraw)
 {
     meshes.push_back(NerraTest::MakeMesh());

@@ -276,6 +276,20 @@ TEST_F(MeshCookingTest, MeshesThatCannotBeCookedSayWhyAndTheKitIsNotAsked)
         EXPECT_EQ(stream->GetSize(), 0u);
         physics->DeleteStream(stream);
     }
+    // Vertices without positions (a damaged file's) give the kit nothing to index.
+    {
+        meshes.push_back(NerraTest::MakeObject<Mesh>());
+        Mesh& normalsOnly = *meshes.back();
+        normalsOnly.ResizeVertices(4, 1u << Nerra::kVertexChannelNormal);
+        const uint16_t triangles[6] = { 0, 2, 1, 1, 2, 3 };
+        normalsOnly.SetIndices(triangles, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+        ASSERT_EQ(normalsOnly.GetVertexCount(), 4u);
+        kit->calls.clear();
+        LogCapture log;
+        EXPECT_EQ(physics->CreateNativeMeshFromMesh(normalsOnly, 0, Matrix4x4f::Identity(), 0), nullptr);
+        EXPECT_TRUE(log.HasError("CollisionMeshData couldn't be created because the mesh has no vertex positions"));
+        EXPECT_EQ(kit->Count("NxCook"), 0u);
+    }
     // A mesh without vertices is silent.
     meshes.push_back(NerraTest::MakeObject<Mesh>());
     LogCapture log;
