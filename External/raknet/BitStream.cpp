@@ -71,7 +71,7 @@ namespace RakNet
     {
         if (GetBytesLeft() < 8)
             return false;
-        uint32_t high, low;
+        uint32_t high = 0, low = 0;
         Read(high);
         Read(low);
         const uint64_t bits = (static_cast<uint64_t>(high) << 32) | low;

@@ -109,7 +109,7 @@ namespace nxbullet
 
     Cloth::~Cloth()
     {
-        m_Body->m_anchors.resize(0);
+        m_Body->m_anchors.clear();
         if (m_InWorld)
             m_Scene.World().removeSoftBody(m_Body.get());
         m_Body.reset();
@@ -187,7 +187,7 @@ namespace nxbullet
 
     void Cloth::RebuildAnchors()
     {
-        m_Body->m_anchors.resize(0);
+        m_Body->m_anchors.clear();
         for (int i = 0; i < m_Body->m_nodes.size(); ++i)
             m_Body->m_nodes[i].m_battach = 0;
         for (const Pin& pin : m_Pins)

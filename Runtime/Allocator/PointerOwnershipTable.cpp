@@ -88,7 +88,8 @@ PointerOwnershipTable::LeafSlot* PointerOwnershipTable::FindSlot(const void* ptr
 bool PointerOwnershipTable::Mark(const void* ptr, LeafSlot& slot)
 {
     Index index;
-    MakeIndex(ptr, index);
+    if (!MakeIndex(ptr, index))
+        return false;
     Leaf* leaf = slot.load(std::memory_order_acquire);
     if (leaf == nullptr)
         return false;
@@ -118,8 +119,8 @@ bool PointerOwnershipTable::Clear(const void* ptr, Leaf** releasedLeaf, LeafSlot
     Index index;
     if (slot == nullptr)
         slot = FindLeafSlot(ptr, index);
-    else
-        MakeIndex(ptr, index);
+    else if (!MakeIndex(ptr, index))
+        return false;
     Leaf* leaf = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
     if (leaf == nullptr)
         return false;

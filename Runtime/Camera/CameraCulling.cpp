@@ -32,7 +32,7 @@ void Camera::Cull(CameraCullingResults& results)
 {
     CullingRequest request;
     request.camera = this;
-    request.cullFlags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    request.cullFlags = kCullFlagNeedsLighting | (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
     CustomCull(request, results);
 }
 
@@ -44,7 +44,7 @@ void Camera::CullWithReplacement(Shader* shader, const std::string& tag, CameraC
     request.replacementTagID = Prismal::GetShaderTag(tag.c_str());
     request.hasReplacementTag = !tag.empty();
     request.cullFlags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
-                        (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+                        (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
     CustomCull(request, results);
 }
 

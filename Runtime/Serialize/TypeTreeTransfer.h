@@ -28,7 +28,7 @@ public:
     void TransferSTLStyleArray(C&, uint32_t metaFlags = 0)
     {
         int32_t size = 0;
-        typename C::value_type element{};
+        auto element = typename C::value_type();
         BeginArray("Array", "Array", &size, metaFlags);
         Transfer(element, "data");
         EndArray();

@@ -169,7 +169,7 @@ void SplatDatabase::ReadAlphaWeights(dynamic_array<uint8_t>& weights)
         if (!valid)
         {
             ErrorStringObject(FormatString("splatdatabase alphamap %d is invalid", int(k)), ContextID(m_Owner));
-            std::memset(pixels, 0, pixelCount * sizeof(ColorRGBA32));
+            std::fill_n(pixels, pixelCount, ColorRGBA32(0, 0, 0, 0));
         }
         if (4 * k >= L)
             continue;
@@ -245,7 +245,7 @@ void SplatDatabase::RebuildBaseMap(bool upload)
         sampler.pixels.resize_initialized(size_t(mw) * size_t(mh), ColorRGBA32());
         if (!texture->GetPixels32(mip, sampler.pixels.data()))
         {
-            std::memset(sampler.pixels.data(), 0, sampler.pixels.size() * sizeof(ColorRGBA32));
+            std::fill(sampler.pixels.begin(), sampler.pixels.end(), ColorRGBA32(0, 0, 0, 0));
             ErrorStringObject("Failed to get pixels of splat texture", context);
         }
         sampler.texels = sampler.pixels.data();

@@ -37,8 +37,6 @@ namespace
 {
     float4 ToFloat4(const Vector3f& v, float w) { return float4(v.x, v.y, v.z, w); }
     float4 ToFloat4(const Quaternionf& q) { return float4(q.x, q.y, q.z, q.w); }
-    Vector3f ToVector(const float4& v) { return Vector3f(v.x, v.y, v.z); }
-    Quaternionf ToQuaternion(const float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
 
     // Renderer object events.
     enum

@@ -122,7 +122,7 @@ void BaseVideoTexture::CreateGfxTexture(bool uploadCurrentFrame)
         else
         {
             const int pixels = m_TextureWidth * m_TextureHeight;
-            alignas(16) uint32_t stackImage[kStackImagePixels];
+            alignas(16) uint32_t stackImage[kStackImagePixels] = {};
             uint32_t* image = pixels < kStackImagePixels
                 ? stackImage
                 : static_cast<uint32_t*>(AllocateMemory(size_t(pixels) * 4, kMemTempAlloc, 16, __FILE__, __LINE__));

@@ -42,7 +42,7 @@ namespace
             desc.triangleStrideBytes = 6;
             desc.points = points.data();
             desc.triangles = triangles.data();
-            desc.flags = NX_MF_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE;
+            desc.flags = NxU32(NX_MF_16_BIT_INDICES) | NxU32(NX_CLOTH_MESH_TEARABLE);
             return desc;
         }
         std::vector<NxVec3> points;
@@ -57,8 +57,8 @@ namespace
             : positions(maxVertices + 1), normals(maxVertices + 1), indices(maxIndices + 2, 0xA5A5),
               parents(maxVertices + 2, 0xA5A5)
         {
-            std::memset(&positions.back(), 0xA5, sizeof(NxVec3));
-            std::memset(&normals.back(), 0xA5, sizeof(NxVec3));
+            std::memset(static_cast<void*>(&positions.back()), 0xA5, sizeof(NxVec3));
+            std::memset(static_cast<void*>(&normals.back()), 0xA5, sizeof(NxVec3));
             data.verticesPosBegin = positions.data();
             data.verticesPosByteStride = 12;
             data.verticesNormalBegin = normals.data();
@@ -127,7 +127,7 @@ TEST_F(BulletClothTest, ACookedClothStreamMakesAMeshWithItsCountsAndFlags)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getNbVertices(), 9u);
     EXPECT_EQ(mesh->getNbTriangles(), 8u);
-    EXPECT_EQ(mesh->getFlags(), NxU32(NX_MF_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE));
+    EXPECT_EQ(mesh->getFlags(), NxU32(NX_MF_16_BIT_INDICES) | NxU32(NX_CLOTH_MESH_TEARABLE));
     EXPECT_EQ(sdk->getNbClothMeshes(), 1u);
     sdk->releaseClothMesh(*mesh);
     EXPECT_EQ(sdk->getNbClothMeshes(), 0u);

@@ -790,7 +790,9 @@ TEST_F(BulletKitTest, ASkeletonSweepsAFastSmallBodyOntoAThinWallInsteadOfThrough
         mesh.triangles = faces;
         NxCCDSkeleton* skeleton = swept ? sdk->createCCDSkeleton(mesh) : nullptr;
         if (swept)
+        {
             ASSERT_NE(skeleton, nullptr);
+        }
         NxSphereShapeDesc ball;
         ball.radius = 0.1f;
         ball.ccdSkeleton = skeleton;

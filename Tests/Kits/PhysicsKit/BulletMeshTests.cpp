@@ -357,7 +357,9 @@ TEST_F(BulletMeshTest, AHeightFieldFollowsItsDiagonalsHolesAndReloadInPlace)
         NxReal height = -1;
         EXPECT_EQ(terrain->getHeightAt(c.x, c.z, height), c.solid) << c.x << " " << c.z;
         if (c.solid)
+        {
             EXPECT_NEAR(height, c.height, 1e-5f) << c.x << " " << c.z;
+        }
         NxRay ray;
         ray.orig = NxVec3(100 + c.x, 10, c.z);
         ray.dir = NxVec3(0, -1, 0);
@@ -365,7 +367,9 @@ TEST_F(BulletMeshTest, AHeightFieldFollowsItsDiagonalsHolesAndReloadInPlace)
         NxShape* found = scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit);
         EXPECT_EQ(found != nullptr, c.solid) << c.x << " " << c.z;
         if (found)
+        {
             EXPECT_NEAR(hit.worldImpact.y, c.height, 1e-4f) << c.x << " " << c.z;
+        }
     }
 
     // New samples in place: the shape sees them.

@@ -152,7 +152,9 @@ namespace
         queue.addPayment(std::make_shared<Kit::SKProduct>(kit.Service().catalogue[0]));
         for (const auto& t : queue.transactions())
             if (t->productIdentifier == "a")
+            {
                 EXPECT_GT(std::stoull(t->transactionIdentifier), 1000000000000000ull);
+            }
     }
 
     TEST_F(StoreKitTest, ADamagedQueueFileLosesOnlyItsDamagedLines)

@@ -151,7 +151,9 @@ TEST_F(AnimationClipEditingTest, SetCurveErrors)
         EXPECT_EQ(s_Told, c.told) << c.property;
         EXPECT_EQ(edited->GetRotationCurves().size(), c.rotationRecords) << c.property;
         if (c.rotationRecords != 0)
+        {
             EXPECT_EQ(edited->GetRotationCurves()[0].curve.GetKeyCount(), 0) << c.property;
+        }
         EXPECT_TRUE(edited->GetFloatCurves().empty()) << c.property;
     }
 

@@ -202,7 +202,9 @@ TEST_F(AvatarRuntimeTest, AGenericAvatarWithoutRootMotionGetsValuesOnly)
         EXPECT_NE(binding.output->m_DynamicValues, nullptr);
         EXPECT_EQ(binding.output->m_SkeletonPose != nullptr, !hierarchy);
         if (!hierarchy)
+        {
             EXPECT_EQ(binding.output->m_SkeletonPose->m_Count, uint32_t(SampleAnimators::kGenericNodeCount));
+        }
         EXPECT_EQ(binding.output->m_Motion, nullptr);
         EXPECT_EQ(binding.output->m_Pose, nullptr);
         EXPECT_EQ(binding.output->m_RootLayerPose, nullptr);

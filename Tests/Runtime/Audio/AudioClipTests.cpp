@@ -448,7 +448,9 @@ TEST_F(AudioClipTest, ClipsFromAFilePlayTheirSamples)
         for (size_t n = exact ? 0 : 1000; n < 7000; ++n)
         {
             if (exact)
+            {
                 ASSERT_NEAR(stored[n] * kCentre, left[n], 1e-6) << n;
+            }
             const double d = left[n] / kCentre - stored[n];
             error += d * d;
         }

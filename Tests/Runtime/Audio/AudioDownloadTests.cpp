@@ -350,7 +350,9 @@ TEST(AudioDownloadCallbacks, OpenReadSeekAndCloseFollowTheBytesReceived)
         EXPECT_EQ(c.result, DownloadOpen(reinterpret_cast<const char*>(stream), 0, &size, &handle, &user));
         EXPECT_EQ(c.size, size);
         if (user != nullptr)
+        {
             EXPECT_EQ(FMOD::kOk, DownloadClose(handle, user));
+        }
     }
     EXPECT_EQ(FMOD::kErrInvalidParam, DownloadOpen(nullptr, 0, &size, &handle, &user));
     stream->Release();
@@ -444,7 +446,9 @@ TEST_F(AudioDownloadTest, HostileDownloadsMakeClipsThatStaySilentWithoutHarm)
             for (float v : Mix(40))
                 ASSERT_TRUE(std::isfinite(v));
             if (!ready)
+            {
                 EXPECT_FALSE(source->IsPlaying());
+            }
             source->Stop(true);
             NerraTest::DestroyComponentNow(*source);
         }

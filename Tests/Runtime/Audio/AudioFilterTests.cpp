@@ -446,7 +446,9 @@ TEST_F(AudioFilterTest, EveryFilterAndTheZoneWriteWhatTheyRead)
         dynamic_array<uint8_t> first(kMemTempAlloc);
         WriteObjectToBuffer(*component, first);
         if (classes[i] != ClassID::AudioLowPassFilter)
+        {
             EXPECT_EQ(sizes[i], first.size());
+        }
         ReadObjectFromBuffer(*component, first);
         dynamic_array<uint8_t> second(kMemTempAlloc);
         WriteObjectToBuffer(*component, second);

@@ -15,13 +15,6 @@
 
 namespace
 {
-    Matrix4x4f FromPointer(const float* values)
-    {
-        Matrix4x4f matrix;
-        std::memcpy(matrix.m_Data, values, sizeof(matrix.m_Data));
-        return matrix;
-    }
-
     void ExpectMatrix(const float* actual, const Matrix4x4f& expected, const char* what)
     {
         for (int i = 0; i < 16; ++i)

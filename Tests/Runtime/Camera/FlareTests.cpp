@@ -47,7 +47,9 @@ namespace
             EXPECT_EQ(child.typeName, field.type) << field.name;
             EXPECT_EQ(child.metaFlags & field.flags, field.flags) << field.name;
             if (field.byteSize != -1)
+            {
                 EXPECT_EQ(child.byteSize, field.byteSize) << field.name;
+            }
         }
     }
 

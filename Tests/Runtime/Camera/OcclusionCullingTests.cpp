@@ -182,7 +182,9 @@ TEST_F(OcclusionCullingTest, InstallingPutsTheDataObjectsFirstWithPlaceholdersFo
     for (int i = 0; i < scene->GetRendererCount(); ++i)
     {
         if (BaseRenderer* renderer = scene->GetNode(i).renderer)
+        {
             EXPECT_EQ(static_cast<Renderer*>(renderer)->GetSceneHandle(), i);
+        }
     }
     EXPECT_GE(b.GetSceneHandle(), 5);
 

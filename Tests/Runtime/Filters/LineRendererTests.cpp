@@ -95,7 +95,7 @@ TEST(LineStrip, FewerThanTwoPointsWriteNothing)
 {
     LineParameters parameters;
     LineVertex out[2];
-    std::memset(out, 0xAB, sizeof(out));
+    std::memset(static_cast<void*>(out), 0xAB, sizeof(out));
     MinMaxAABB bounds;
     parameters.outVertices = out;
     parameters.outAABB = &bounds;

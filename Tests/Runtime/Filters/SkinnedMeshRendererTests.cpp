@@ -343,7 +343,9 @@ TEST_P(SkinnedMeshRendererTest, TheGPUPathIsOneTransformFeedbackBatchAndTheCPUPa
         caps.hasTransformFeedbackSkinning = capability;
         bar.bones[1]->SetLocalRotation(QuarterTurn());
         if (c.dropRecord)
+        {
             EXPECT_EQ(bar.renderer->GetGPUSkinningInfo(), nullptr);
+        }
         bar.renderer->RendererBecameVisible();
         const bool gpu = GetParam() && c.gpu;
         {

@@ -266,7 +266,9 @@ TEST(ExecuteSkinJob, BlendsThenSkinsIntoTheDestinationOnly)
             EXPECT_FLOAT_EQ(out[size_t(kFloats + i)], std::isnan(c.vertex1[i]) ? 7.0f : c.vertex1[i]) << i;
         }
         if (!std::isnan(c.vertex0[0]) && c.normals)
+        {
             EXPECT_FLOAT_EQ(out[kFloats + 9], -1.0f) << "tangent w";
+        }
     }
 }
 
@@ -389,11 +391,15 @@ TEST(SkinVertices, KernelsMatchTheScalarLoopsOnARandomMesh)
                 for (int i = 0; i < 3; ++i)
                     EXPECT_FLOAT_EQ(d[i], e[i]);
                 if (normals)
+                {
                     for (int i = 0; i < 3; ++i)
                         EXPECT_FLOAT_EQ(d[5 + i], e[3 + i]);
+                }
                 if (tangents)
+                {
                     for (int i = 0; i < 4; ++i)
                         EXPECT_FLOAT_EQ(d[8 + i], e[6 + i]);
+                }
                 EXPECT_EQ(d[3], 7.0f) << "a gap byte was written";
             }
         }

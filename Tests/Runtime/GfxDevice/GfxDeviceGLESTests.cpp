@@ -58,15 +58,6 @@ namespace
         std::vector<TextureID> ids;
     };
 
-    std::vector<uint8_t> Repeat(std::initializer_list<int> pixel, int count)
-    {
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < count; ++i)
-            for (int v : pixel)
-                bytes.push_back(uint8_t(v));
-        return bytes;
-    }
-
     bool NearPixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int tolerance,
                     std::string& where)
     {
@@ -329,7 +320,9 @@ TEST_P(BothDevicesTest, ETCAndEACChainsOfSidesNotMultiplesOf4UploadWholeBlocks)
             EXPECT_EQ(quiet.Count(LogType_Error), 0u) << quiet.ConsoleText();
             const bool native = GetGraphicsCaps().supportsTextureFormat[format];
             if (GetParam())
+            {
                 EXPECT_TRUE(native);
+            }
             for (size_t l = 0, w = size_t(size); l < levels.size(); ++l, w = std::max<size_t>(1, w / 2))
             {
                 SCOPED_TRACE("level " + std::to_string(l));

@@ -40,7 +40,7 @@ namespace
         }
         void ReleaseNativeTriangleMesh(void* mesh) override { Release(mesh, 0); }
         void ReleaseNativeConvexMesh(void* mesh) override { Release(mesh, 1); }
-        void* CreateNativeMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& matrix, int flags) override
+        void* CreateNativeMeshFromMesh(Mesh&, int kind, const Matrix4x4f& matrix, int flags) override
         {
             EXPECT_EQ(matrix.GetPtr()[0], 1.0f);
             EXPECT_EQ(flags, 0);

@@ -232,7 +232,9 @@ TEST(TransformSpriteVertices, TheMasksNormalAndTangentBitsPickTheRecord)
         EXPECT_EQ(out[colorAt + 3], 4);
         EXPECT_EQ(FloatAt(out, colorAt + 4), 0.5f);
         if (c.normal)
+        {
             EXPECT_EQ(FloatAt(out, 20), -1.0f);
+        }
         if (c.normal && c.tangent)
         {
             // (1, 0, 0, -1) through the matrix: the translation is subtracted.

@@ -391,6 +391,8 @@ TEST(VertexData, ADamagedFileIsReadWithoutReachingPastItsBytes)
         EXPECT_EQ(data.GetChannelMask(), c.channels);
         EXPECT_EQ(log.Count(LogType_Error) > 0, c.error);
         if (c.channels == 0)
+        {
             EXPECT_EQ(data.GetVertexCount(), 0u);
+        }
     }
 }

@@ -110,7 +110,9 @@ TEST_F(AnimatedScriptFields, FloatAndBoolFieldsBindByPath)
         EXPECT_EQ(bound.customType, c.result == kBindFailed ? kUnbound
                                   : c.result == kBindFloatValue ? kBoundFloatField : kBoundBoolField);
         if (c.result != kBindFailed)
+        {
             EXPECT_EQ(bound.targetObject, behaviour);
+        }
     }
 
     BoundProperty speed, flag, pairB;

@@ -221,13 +221,19 @@ TEST(ParticleBuffer, BorrowFromBlockLaysTheArraysOutInOrder)
         EXPECT_EQ((const uint8_t*)view.rotation.data(), base + 36 * capacity);
         const size_t afterSpeed = c.speed ? 44 : 40;
         if (c.speed)
+        {
             EXPECT_EQ((const uint8_t*)view.rotationalSpeed.data(), base + 40 * capacity);
+        }
         EXPECT_EQ((const uint8_t*)view.size.data(), base + afterSpeed * capacity);
         EXPECT_EQ((const uint8_t*)view.startLifetime.data(), base + (afterSpeed + 16) * capacity);
         if (c.axis)
+        {
             EXPECT_EQ((const uint8_t*)view.axisOfRotation.data(), base + (afterSpeed + 20) * capacity);
+        }
         if (c.accumulators == 2)
+        {
             EXPECT_EQ((const uint8_t*)view.emitAccumulator[1].data() + 4 * capacity, base + block.size());
+        }
 
         // A full copy stays inside the block.
         Fill(source, 0, capacity);

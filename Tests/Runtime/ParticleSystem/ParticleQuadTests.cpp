@@ -322,7 +322,9 @@ TEST(ParticleSort, SortingPermutesEveryArrayAndTheRenderDataTogether)
         {
             const float original = f.buffer.position[i].x;
             if (i > 0)
+            {
                 EXPECT_LE(-f.buffer.position[i - 1].z, -f.buffer.position[i].z + 1e-4f) << "far first";
+            }
             EXPECT_EQ(f.buffer.axisOfRotation[i].x, original);
             EXPECT_EQ(f.buffer.size[i], original);
             EXPECT_EQ(f.buffer.color[i].r, uint8_t(original));

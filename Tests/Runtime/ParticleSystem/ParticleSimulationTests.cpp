@@ -174,7 +174,9 @@ TEST_F(ParticleSimulationTest, StepsDelaysAndTheEndOfANonLoopingCycle)
         Frame(delayed, 0.4f);
         EXPECT_NEAR(delayed.GetState().time, time, 0.4f / 14.0f + 1e-5f);
         if (time == 0.0f)
+        {
             EXPECT_EQ(delayed.GetState().time, 0.0f);
+        }
     }
 
     // A non-looping cycle of 1 s at rate 10: nothing is emitted in the step that reaches time 1.

@@ -195,7 +195,9 @@ TEST_F(ColliderTest, ScaledSizesFollowEachKindsRule)
         const FakeShapeState& shape = Fake(*collider);
         EXPECT_FLOAT_EQ(shape.dims.x, c.kitRadius) << c.what;
         if (c.kind == 1)
+        {
             EXPECT_FLOAT_EQ(shape.dims.y, c.kitHeight) << c.what;
+        }
     }
 }
 

@@ -436,7 +436,9 @@ TEST_P(FakeJointTest, HingeLimitsAreClampedConvertedAndOrderedWithTheirOwnBounce
         hinge->Create();
         EXPECT_EQ(log.Count(LogType_Error), c.errors) << c.min << " " << c.max;
         if (c.errors)
+        {
             EXPECT_TRUE(log.HasError(kOutOfBounds));
+        }
         const NxRevoluteJointDesc& d = Revolute(*hinge)->desc;
         EXPECT_FLOAT_EQ(d.limit.low.value, c.low) << c.min;
         EXPECT_FLOAT_EQ(d.limit.high.value, c.high) << c.max;

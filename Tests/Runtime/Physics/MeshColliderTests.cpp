@@ -86,7 +86,9 @@ namespace
             float at = 0;
             EXPECT_EQ(HitDown(x, z, &at), expected) << x << " " << z;
             if (expected != nullptr && height != -1000)
+            {
                 EXPECT_NEAR(at, height, 1e-4f) << x << " " << z;
+            }
         }
         static ::Collider* HitDown(float x, float z, float* height = nullptr)
         {
@@ -165,7 +167,9 @@ TEST_P(MeshColliderTest, AScaledColliderCooksAPrivateCopyReleasedWithItsShape)
     NerraTest::TransformOf(mirrored->GetGameObject()).SetPosition(Vector3f(20, 0, 0));
     ASSERT_NE(mirrored->GetShape(), nullptr);
     if (Fake())
+    {
         EXPECT_EQ(kit->cookCalls.back().flags, NxU32(NX_MF_16_BIT_INDICES | NX_MF_FLIPNORMALS));
+    }
     ExpectHitDown(20.5f, 0.5f, mirrored);
 
     scaled->SetEnabled(false);
@@ -286,7 +290,9 @@ TEST_P(MeshColliderTest, AnEditedMeshKeepsOldShapesAndANewColliderCooksTheNewVer
     ExpectHitDown(0.5f, 0.5f, old, 0);
     ExpectHitDown(10.5f, 0.5f, fresh, 3);
     if (Fake())
+    {
         EXPECT_EQ(kit->cookCalls.back().points[0].y, 3.0f);
+    }
 }
 
 TEST_P(MeshColliderTest, DeletingTheMeshReleasesTheShapeAndKeepsTheReference)

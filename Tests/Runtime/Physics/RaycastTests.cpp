@@ -227,7 +227,9 @@ TEST_F(RaycastBulletTest, BatchesFromFourThreadsAtOnceGiveTheOneThreadAnswer)
     {
         const BatchedRaycastResult& result = expected[size_t(r)];
         if (r > 0)
+        {
             EXPECT_GT(result.index, expected[size_t(r - 1)].index);
+        }
         EXPECT_NEAR(result.hit.point.y, 0.5f, 1e-4f);
         EXPECT_NEAR(result.hit.normal.y, 1, 1e-4f);
         EXPECT_NE(result.hit.colliderInstanceID, 0);

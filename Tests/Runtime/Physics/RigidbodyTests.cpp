@@ -222,7 +222,9 @@ TEST_P(RigidbodyTest, OnlyTriggerOrNoShapesGiveTheStoredMassAtTheOriginWithUnitI
     box->SetIsTrigger(false);
     EXPECT_FLOAT_EQ(actor->getMass(), 3);
     if (!Fake())
+    {
         EXPECT_NE(actor->getMassSpaceInertiaTensor().x, 1.0f);
+    }
 }
 
 TEST_P(RigidbodyTest, ThePhysicsModuleSetsAndReadsTheFourValuesAndWithoutAnActorNothingHappens)
@@ -505,7 +507,9 @@ TEST_P(RigidbodyTest, AConstantForceOnAKinematicBodyPushesNothingAndADisabledOne
         GetFixedBehaviourManager().Update();
         EXPECT_EQ(log.Count(LogType_Error), 0u);
         if (Fake())
+        {
             EXPECT_EQ(CountCalls("actor.add", from), 0u);
+        }
     }
     body->SetIsKinematic(false);
     force->SetEnabled(false);

@@ -204,7 +204,9 @@ TEST_F(PatchQuadtreeTest, LevelSelectionFollowsTheCameraTheMaximumLODAndTheBaseM
         // Everything else is inactive or split, and split nodes lead to the rendered ones.
         for (const PatchNode& node : tree.GetNodes())
             if (node.state == kPatchSplit)
+            {
                 EXPECT_GT(node.level, 0) << c.name;
+            }
     }
     EXPECT_EQ(tree.GetRoot()->state, kPatchRendered);
     for (size_t i = 0; i + 1 < tree.GetNodes().size(); ++i)

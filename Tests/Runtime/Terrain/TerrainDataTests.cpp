@@ -419,7 +419,9 @@ TEST_P(TerrainPhysicsTest, TheManagerAnswersHeightsOnTheTerrainAndNothingOffIt)
         float height = -1;
         EXPECT_EQ(terrains->GetTerrainHeightAt(&terrain, position, point, height), c.on ? 1 : 0) << c.x << " " << c.z;
         if (c.on)
+        {
             EXPECT_FLOAT_EQ(height, 5 + terrain.GetHeightmap().GetInterpolatedHeight((c.x - 10) / 64, (c.z - 20) / 96));
+        }
     }
     const float point[3] = { 20, 0, 30 };
     float height = 0;

@@ -61,7 +61,9 @@ TEST_F(KintraLimbSolvers, StretchGrowsTheChainOnlyNearItsReach)
         // The global pose is left for the caller.
         EXPECT_EQ(std::memcmp(&m_Global->m_X[C()], &globalBefore, sizeof(xform)), 0);
         if (c.factor == 1.0f)
+        {
             EXPECT_EQ(std::memcmp(&m_Local->m_X[B()].t, &tb, sizeof(float4)), 0);
+        }
     }
 }
 
