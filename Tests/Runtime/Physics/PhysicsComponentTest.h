@@ -19,6 +19,19 @@ namespace NerraTest
 {
     using ScopedPhysicsManager = ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
 
+    // The game-object model, and the physics module on the recording kit when one is given (else on the
+    // current kit). The model's first start, in whichever test comes first, starts the module on the kit
+    // current then: a module left running on another kit is started again.
+    inline void StartPhysicsOnKit(const RecordingPhysicsKit* kit)
+    {
+        EnsureGameObjectModel();
+        NxPhysicsSDK* running = GetPhysicsSDK();
+        if (running != nullptr && kit != nullptr && running != kit->sdk())
+            CleanupPhysics();
+        if (GetPhysicsSDK() == nullptr)
+            InitializePhysics();
+    }
+
     class PhysicsComponentTest : public ::testing::TestWithParam<bool>
     {
     protected:
@@ -26,9 +39,7 @@ namespace NerraTest
         {
             if (GetParam())
                 kit = std::make_unique<RecordingPhysicsKit>();
-            EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
+            StartPhysicsOnKit(kit.get());
             manager = std::make_unique<ScopedPhysicsManager>();
             (*manager)->Reset();
             (*manager)->AwakeAfterLoad(0);

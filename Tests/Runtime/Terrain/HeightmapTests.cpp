@@ -17,6 +17,7 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 
 using NerraTest::RecordingPhysicsKit;
 
@@ -135,7 +136,7 @@ TEST(HeightmapTest, PatchIndicesRunLevelByLevelAndBoundsComeFromTheStoredRanges)
 
 namespace
 {
-    using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
+    using NerraTest::ScopedPhysicsManager;
 
     // A collider that records when it is asked to build its shape.
     class ProbeCollider : public Collider
@@ -157,9 +158,7 @@ namespace
         void SetUp() override
         {
             kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
+            NerraTest::StartPhysicsOnKit(kit.get());
             manager = std::make_unique<ScopedPhysicsManager>();
             (*manager)->Reset();
             (*manager)->AwakeAfterLoad(0);

@@ -33,6 +33,7 @@
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Kits/PhysicsKit/Fake/RecordingPhysicsKit.h"
+#include "Tests/Runtime/Physics/PhysicsComponentTest.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 
 using NerraTest::LogCapture;
@@ -159,7 +160,7 @@ TEST_F(TerrainDataTest, WrittenReadAndWrittenAgainTheBytesAreTheSameWithTheirPad
 
 namespace
 {
-    using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
+    using NerraTest::ScopedPhysicsManager;
 
     // The kit under test: the recording fake (true) or Bullet.
     class TerrainPhysicsTest : public ::testing::TestWithParam<bool>
@@ -169,9 +170,7 @@ namespace
         {
             if (GetParam())
                 kit = std::make_unique<RecordingPhysicsKit>();
-            NerraTest::EnsureGameObjectModel();
-            if (GetPhysicsSDK() == nullptr)
-                InitializePhysics();
+            NerraTest::StartPhysicsOnKit(kit.get());
             manager = std::make_unique<ScopedPhysicsManager>();
             (*manager)->Reset();
             (*manager)->AwakeAfterLoad(0);
