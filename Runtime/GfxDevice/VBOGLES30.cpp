@@ -153,6 +153,8 @@ namespace Nerra
             FreeMemory(record.cpuCopy, kMemVertexData);
             record.cpuCopy = nullptr;
             record.current = 0;
+            record.copyHoldsContents = false;
+            record.lost = false;
         }
     }
 

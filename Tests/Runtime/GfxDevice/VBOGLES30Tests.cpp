@@ -218,6 +218,15 @@ TEST_F(ES3VBOTest, StreamsWrittenPastTheirCopyAreLostWithTheContextUntilWrittenA
         EXPECT_TRUE(vbo->GetStreamRecord(0).buffers[0]->HasStorage());
         ASSERT_NO_FATAL_FAILURE(map());
         EXPECT_FALSE(vbo->IsVertexBufferLost());
+        // A new layout is new contents too.
+        device->ReloadResources();
+        VertexBufferData layout;
+        layout.vertexCount = 4;
+        FillDefaultChannelLayout(1u << kVertexChannelPosition, layout.channels);
+        layout.streams[0].channelMask = 1u << kVertexChannelPosition;
+        layout.streams[0].stride = 12;
+        vbo->UpdateVertexData(layout);
+        EXPECT_FALSE(vbo->IsVertexBufferLost());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         device->DeleteVBO(vbo);
     }
