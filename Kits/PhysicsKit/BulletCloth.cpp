@@ -5,6 +5,7 @@
 // triangles (three 32-bit indices each) and the end word "NXND".
 #include "Kits/PhysicsKit/BulletCloth.h"
 #include "Kits/PhysicsKit/BulletMeshes.h"
+#include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -824,22 +825,9 @@ bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream)
     const unsigned char* points = static_cast<const unsigned char*>(desc.points);
     for (NxU32 v = 0; v < desc.numVertices; ++v)
         stream.storeBuffer(points + size_t(v) * desc.pointStrideBytes, 12);
-    const unsigned char* triangles = static_cast<const unsigned char*>(desc.triangles);
     for (NxU32 t = 0; t < desc.numTriangles; ++t)
         for (int corner = 0; corner < 3; ++corner)
-        {
-            const unsigned char* at = triangles + size_t(t) * desc.triangleStrideBytes + corner * (small ? 2 : 4);
-            NxU32 index = 0;
-            if (small)
-            {
-                NxU16 v;
-                std::memcpy(&v, at, 2);
-                index = v;
-            }
-            else
-                std::memcpy(&index, at, 4);
-            stream.storeDword(index);
-        }
+            stream.storeDword(nxread::IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, corner));
     stream.storeDword(kEndWord);
     return true;
 }

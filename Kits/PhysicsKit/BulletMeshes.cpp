@@ -5,6 +5,7 @@
 // each), the triangles (three 32-bit indices each) and the end word "NXND". A convex stream holds the hull
 // already computed, its faces wound outwards.
 #include "Kits/PhysicsKit/BulletMeshes.h"
+#include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,27 +57,6 @@ namespace nxbullet
             if (const char* why = ReadMeshPayload(stream, vertexCount, triangleCount, payload, vertices, triangles))
                 return refuse(why);
             return true;
-        }
-
-        NxVec3 PointAt(const void* points, NxU32 stride, NxU32 index)
-        {
-            NxVec3 p;
-            std::memcpy(&p, static_cast<const unsigned char*>(points) + size_t(index) * stride, sizeof p);
-            return p;
-        }
-
-        NxU32 IndexAt(const void* triangles, NxU32 stride, bool small, NxU32 triangle, int corner)
-        {
-            const unsigned char* at = static_cast<const unsigned char*>(triangles) + size_t(triangle) * stride;
-            if (small)
-            {
-                NxU16 v;
-                std::memcpy(&v, at + corner * 2, 2);
-                return v;
-            }
-            NxU32 v;
-            std::memcpy(&v, at + corner * 4, 4);
-            return v;
         }
 
         // The hull of the points: its vertices and its faces fanned into triangles wound outwards.
@@ -481,7 +461,7 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
     }
     KitVector<NxVec3> points(desc.numVertices);
     for (NxU32 v = 0; v < desc.numVertices; ++v)
-        points[v] = PointAt(desc.points, desc.pointStrideBytes, v);
+        points[v] = nxread::PointAt(desc.points, desc.pointStrideBytes, v);
     KitVector<NxVec3> vertices;
     KitVector<NxU32> triangles;
     if (!ComputeHull(points, vertices, triangles))
@@ -504,15 +484,15 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
     }
     KitVector<NxVec3> vertices(desc.numVertices);
     for (NxU32 v = 0; v < desc.numVertices; ++v)
-        vertices[v] = PointAt(desc.points, desc.pointStrideBytes, v);
+        vertices[v] = nxread::PointAt(desc.points, desc.pointStrideBytes, v);
     const bool small = (desc.flags & NX_MF_16_BIT_INDICES) != 0;
     const bool flip = (desc.flags & NX_MF_FLIPNORMALS) != 0;
     KitVector<NxU32> triangles(size_t(desc.numTriangles) * 3);
     for (NxU32 t = 0; t < desc.numTriangles; ++t)
     {
-        triangles[t * 3] = IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, 0);
-        triangles[t * 3 + 1] = IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, flip ? 2 : 1);
-        triangles[t * 3 + 2] = IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, flip ? 1 : 2);
+        triangles[t * 3] = nxread::IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, 0);
+        triangles[t * 3 + 1] = nxread::IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, flip ? 2 : 1);
+        triangles[t * 3 + 2] = nxread::IndexAt(desc.triangles, desc.triangleStrideBytes, small, t, flip ? 1 : 2);
     }
     WriteStream(stream, kTriangleFormat, vertices, triangles);
     return true;

@@ -1,5 +1,6 @@
 // The checks of the cloth-mesh and cloth descriptors.
 #include "Kits/PhysicsKit/NxPhysics.h"
+#include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <cstring>
 
@@ -15,32 +16,8 @@ bool NxClothMeshDesc::isValid() const
         return false;
     if (small && numVertices > 0x10000)
         return false;
-    const unsigned char* pointBytes = static_cast<const unsigned char*>(points);
-    for (NxU32 v = 0; v < numVertices; ++v)
-    {
-        NxVec3 point;
-        std::memcpy(&point, pointBytes + size_t(v) * pointStrideBytes, sizeof point);
-        if (!point.isFinite())
-            return false;
-    }
-    const unsigned char* bytes = static_cast<const unsigned char*>(triangles);
-    for (NxU32 t = 0; t < numTriangles; ++t)
-        for (NxU32 corner = 0; corner < 3; ++corner)
-        {
-            const unsigned char* at = bytes + size_t(t) * triangleStrideBytes + corner * indexBytes;
-            NxU32 index = 0;
-            if (small)
-            {
-                NxU16 v;
-                std::memcpy(&v, at, 2);
-                index = v;
-            }
-            else
-                std::memcpy(&index, at, 4);
-            if (index >= numVertices)
-                return false;
-        }
-    return true;
+    return nxread::PointsAreFinite(points, numVertices, pointStrideBytes) &&
+           nxread::IndicesInRange(triangles, triangleStrideBytes, small, numTriangles, numVertices);
 }
 
 namespace

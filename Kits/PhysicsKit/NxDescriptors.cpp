@@ -1,5 +1,6 @@
 // The kit's value types and descriptor checks, shared by every backend of the interface.
 #include "Kits/PhysicsKit/NxPhysics.h"
+#include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <cstring>
 
@@ -110,23 +111,8 @@ bool NxSimpleTriangleMesh::isValid() const
         return false;
     if (pointStrideBytes < 3 * sizeof(NxReal) || triangleStrideBytes < 3 * sizeof(NxU32))
         return false;
-    const unsigned char* bytes = static_cast<const unsigned char*>(triangles);
-    for (NxU32 t = 0; t < numTriangles; ++t)
-    {
-        NxU32 index[3];
-        std::memcpy(index, bytes + size_t(t) * triangleStrideBytes, sizeof index);
-        if (index[0] >= numVertices || index[1] >= numVertices || index[2] >= numVertices)
-            return false;
-    }
-    const unsigned char* pointBytes = static_cast<const unsigned char*>(points);
-    for (NxU32 v = 0; v < numVertices; ++v)
-    {
-        NxVec3 point;
-        std::memcpy(&point, pointBytes + size_t(v) * pointStrideBytes, sizeof point);
-        if (!point.isFinite())
-            return false;
-    }
-    return true;
+    return nxread::IndicesInRange(triangles, triangleStrideBytes, false, numTriangles, numVertices) &&
+           nxread::PointsAreFinite(points, numVertices, pointStrideBytes);
 }
 
 bool NxBodyDesc::isValid() const

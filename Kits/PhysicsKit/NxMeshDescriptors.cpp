@@ -1,23 +1,10 @@
 // The checks of the mesh, height-field and mesh-shape descriptors.
 #include "Kits/PhysicsKit/NxPhysics.h"
+#include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <cstring>
 
-namespace
-{
-    bool PointsAreFinite(const void* points, NxU32 count, NxU32 stride)
-    {
-        const unsigned char* bytes = static_cast<const unsigned char*>(points);
-        for (NxU32 v = 0; v < count; ++v)
-        {
-            NxVec3 point;
-            std::memcpy(&point, bytes + size_t(v) * stride, sizeof point);
-            if (!point.isFinite())
-                return false;
-        }
-        return true;
-    }
-}
+using nxread::PointsAreFinite;
 
 bool NxConvexMeshDesc::isValid() const
 {
@@ -37,22 +24,8 @@ bool NxTriangleMeshDesc::isValid() const
         return false;
     if (heightFieldVerticalAxis != NX_NOT_HEIGHTFIELD || !std::isfinite(convexEdgeThreshold))
         return false;
-    const unsigned char* bytes = static_cast<const unsigned char*>(triangles);
-    for (NxU32 t = 0; t < numTriangles; ++t)
-        for (int k = 0; k < 3; ++k)
-        {
-            NxU32 index;
-            if (indexBytes == 2)
-            {
-                NxU16 small;
-                std::memcpy(&small, bytes + size_t(t) * triangleStrideBytes + size_t(k) * 2, 2);
-                index = small;
-            }
-            else
-                std::memcpy(&index, bytes + size_t(t) * triangleStrideBytes + size_t(k) * 4, 4);
-            if (index >= numVertices)
-                return false;
-        }
+    if (!nxread::IndicesInRange(triangles, triangleStrideBytes, indexBytes == 2, numTriangles, numVertices))
+        return false;
     return PointsAreFinite(points, numVertices, pointStrideBytes);
 }
 
