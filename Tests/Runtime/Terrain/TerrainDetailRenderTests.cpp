@@ -45,14 +45,13 @@
 #include "Tests/Common/UnitCube.h"
 #include "Tests/Runtime/Camera/CameraFrameTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+#include "Tests/Runtime/Terrain/TerrainDeviceTestSupport.h"
 
 using Nerra::Material;
 using NerraTest::LogCapture;
 
 namespace
 {
-    using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
-    using ScopedTimeManager = NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager>;
 
     constexpr int kSize = 64;
     const char* const kMissingShaders = "Unable to find shaders used for the terrain engine. Please include "
@@ -74,25 +73,13 @@ namespace
         bool collect = true;
     };
 
-    class DetailRenderTest : public ::testing::TestWithParam<bool>
+    class DetailRenderTest : public NerraTest::TerrainDeviceTest
     {
     protected:
         void SetUp() override
         {
             NerraTest::EnsureGameObjectModel();
-            std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, kSize, kSize, GetParam(), error)) << error;
-            device.reset(GetParam() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
-            Nerra::SetGfxDevice(device.get());
-            Prismal::InitializeGlobals();
-            device->BeginFrame();
-            ASSERT_NO_FATAL_FAILURE(NerraTest::InitializeMaterialResources(files));
-            settings = std::make_unique<ScopedRenderSettings>();
-            quality = std::make_unique<NerraTest::ScopedQualitySettings>();
-            (*quality)->Reset();
-            time = std::make_unique<ScopedTimeManager>();
-            GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-            GetCameraRegistry().SetCurrentCamera(nullptr);
+            ASSERT_NO_FATAL_FAILURE(StartDevice(kSize));
             if (GameManager* previous = GetManagerFromContext(ManagerContext::kScriptMapper))
                 previousMapper = previous->GetInstanceID();
             mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, 0));
@@ -117,17 +104,7 @@ namespace
             SetManagerInContext(ManagerContext::kScriptMapper,
                 previousMapper != 0 ? dynamic_cast<GameManager*>(Object::FindLoadedObject(previousMapper)) : nullptr);
             DeleteObject(mapper);
-            time.reset();
-            settings.reset();
-            quality.reset();
-            NerraTest::ReleaseMaterialResources(files);
-            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
-            GetCameraRegistry().SetCurrentCamera(nullptr);
-            g_ShaderKeywords.Clear();
-            Prismal::CleanupGlobals();
-            Nerra::SetGfxDevice(nullptr);
-            device.reset();
-            Nerra::DestroyHeadlessGLContext(context);
+            StopDevice();
         }
 
         Shader* AddShaderText(const std::string& text, const char* name)
@@ -281,12 +258,6 @@ namespace
             return keys;
         }
 
-        Nerra::HeadlessGLContext context;
-        std::unique_ptr<Nerra::GfxDeviceGLES> device;
-        std::unique_ptr<NerraTest::PersistentManagerFixture> files;
-        std::unique_ptr<ScopedRenderSettings> settings;
-        std::unique_ptr<NerraTest::ScopedQualitySettings> quality;
-        std::unique_ptr<ScopedTimeManager> time;
         ScriptMapper* mapper = nullptr;
         int previousMapper = 0;
         ITerrainManager* previousModule = nullptr;

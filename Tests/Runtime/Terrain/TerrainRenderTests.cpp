@@ -42,13 +42,12 @@
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
+#include "Tests/Runtime/Terrain/TerrainDeviceTestSupport.h"
 
 using Nerra::Material;
 
 namespace
 {
-    using ScopedRenderSettings = NerraTest::ScopedSettingsManager<RenderSettings, ManagerContext::kRenderSettings>;
-    using ScopedTimeManager = NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager>;
 
     constexpr int kSize = 64;
 
@@ -70,7 +69,7 @@ namespace
                "SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + stages3 + "\" }\n} } }\nFallback Off\n}\n";
     }
 
-    class TerrainRenderTest : public ::testing::TestWithParam<bool>
+    class TerrainRenderTest : public NerraTest::TerrainDeviceTest
     {
     protected:
         void SetUp() override
@@ -78,19 +77,7 @@ namespace
             NerraTest::EnsureGameObjectModel();
             // The strips the runtime's start-up makes (other tests free them).
             CreatePatchIndexCache();
-            std::string error;
-            ASSERT_TRUE(Nerra::CreateHeadlessGLContext(context, kSize, kSize, GetParam(), error)) << error;
-            device.reset(GetParam() ? Nerra::CreateGfxDeviceGLES30() : Nerra::CreateGfxDeviceGLES20());
-            Nerra::SetGfxDevice(device.get());
-            Prismal::InitializeGlobals();
-            device->BeginFrame();
-            ASSERT_NO_FATAL_FAILURE(NerraTest::InitializeMaterialResources(files));
-            settings = std::make_unique<ScopedRenderSettings>();
-            quality = std::make_unique<NerraTest::ScopedQualitySettings>();
-            (*quality)->Reset();
-            time = std::make_unique<ScopedTimeManager>();
-            GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-            GetCameraRegistry().SetCurrentCamera(nullptr);
+            ASSERT_NO_FATAL_FAILURE(StartDevice(kSize));
             UpdateRenderersInUpdateList();
         }
         void TearDown() override
@@ -105,17 +92,7 @@ namespace
             for (Object* object : owned)
                 DestroyObjectChecked(object);
             datas.clear();
-            time.reset();
-            settings.reset();
-            quality.reset();
-            NerraTest::ReleaseMaterialResources(files);
-            GetCameraRegistry().SetWindowRect(Rectf(0, 0, 128, 128));
-            GetCameraRegistry().SetCurrentCamera(nullptr);
-            g_ShaderKeywords.Clear();
-            Prismal::CleanupGlobals();
-            Nerra::SetGfxDevice(nullptr);
-            device.reset();
-            Nerra::DestroyHeadlessGLContext(context);
+            StopDevice();
         }
 
         TerrainData& MakeData(int levels, const Vector3f& scale, const NerraTest::TerrainSample& sample)
@@ -188,12 +165,6 @@ namespace
             return set < sets.size() ? sets[set].quadtree : nullptr;
         }
 
-        Nerra::HeadlessGLContext context;
-        std::unique_ptr<Nerra::GfxDeviceGLES> device;
-        std::unique_ptr<NerraTest::PersistentManagerFixture> files;
-        std::unique_ptr<ScopedRenderSettings> settings;
-        std::unique_ptr<NerraTest::ScopedQualitySettings> quality;
-        std::unique_ptr<ScopedTimeManager> time;
         std::vector<NerraTest::ObjectPtr<TerrainData>> datas;
         std::vector<Object*> owned;
         NerraTest::OwnedGameObjects objects;
