@@ -94,15 +94,8 @@ namespace
 
 TEST_F(NavMeshCarvingFrameTest, TheCorridorAgentGoesRoundACarvedBoxAndPastACrowdObstacleToItsDestination)
 {
-    using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
     ScopedPhysicsManager physics;
-    (*physics).Reset();
-    (*physics).AwakeAfterLoad(0);
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.physicsPreStep = &PhysicsManager::ResetInterpolatedPoses;
-    hooks.physicsSimulate = &PhysicsManager::FixedUpdate;
-    hooks.physicsZeroStep = &PhysicsManager::SimulateZeroTime;
-    hooks.physicsInterpolate = &PhysicsManager::Interpolate;
+    PreparePhysicsFrames(*physics);
 
     // The box x 3..4, z 0.2..1 on the straight way from (1, 1) to the inner corner (6, 2); a cart driven across
     // the corridor's second leg.

@@ -142,15 +142,8 @@ TEST_F(NavMeshObstacleFrameTest, AMoveAsksForACarveOnlyBeyondTheMoveThreshold)
 
 TEST_F(NavMeshObstacleFrameTest, ABodyDrivenAcrossTheWayIsAvoidedAndTheAgentStillArrives)
 {
-    using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
     ScopedPhysicsManager physics;
-    (*physics).Reset();
-    (*physics).AwakeAfterLoad(0);
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.physicsPreStep = &PhysicsManager::ResetInterpolatedPoses;
-    hooks.physicsSimulate = &PhysicsManager::FixedUpdate;
-    hooks.physicsZeroStep = &PhysicsManager::SimulateZeroTime;
-    hooks.physicsInterpolate = &PhysicsManager::Interpolate;
+    PreparePhysicsFrames(*physics);
 
     LoadLevel(kHall, { { "Walker", Vector3f(2, 0, 5) } }, true, Obstacle("Cart", Vector3f(8, 0.5f, 9), Vector3f(1, 1, 1)));
     physics.Install();

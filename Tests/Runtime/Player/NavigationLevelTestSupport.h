@@ -16,10 +16,12 @@
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
@@ -53,6 +55,22 @@ namespace PlayerTest
         std::function<void(NavMeshAgent&)> edit = nullptr;
         Vector3f scale = Vector3f(1, 1, 1);
     };
+
+    using ScopedPhysicsManager = NerraTest::ScopedSettingsManager<PhysicsManager, ManagerContext::kPhysicsManager>;
+
+    // For levels with bodies: the physics manager reset and awake, and the player loop's physics stages, which
+    // the fixture's hooks leave out (it restores its hooks after the test). The test installs the manager
+    // once its level is loaded.
+    inline void PreparePhysicsFrames(PhysicsManager& manager)
+    {
+        manager.Reset();
+        manager.AwakeAfterLoad(0);
+        PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+        hooks.physicsPreStep = &PhysicsManager::ResetInterpolatedPoses;
+        hooks.physicsSimulate = &PhysicsManager::FixedUpdate;
+        hooks.physicsZeroStep = &PhysicsManager::SimulateZeroTime;
+        hooks.physicsInterpolate = &PhysicsManager::Interpolate;
+    }
 
     class NavigationLevelTest : public ::testing::Test
     {
