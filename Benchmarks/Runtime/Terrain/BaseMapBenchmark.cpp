@@ -8,6 +8,7 @@
 
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Runtime/Terrain/TerrainBenchData.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -21,12 +22,7 @@ namespace
         Scene()
         {
             EnsureBenchGameObjectModel();
-            data = static_cast<TerrainData*>(ProduceObjectOfClass<TerrainData>(kMemTerrain, 0));
-            data->AssignNewInstanceID();
-            Heightmap& map = data->GetHeightmap();
-            map.SetResolution(2, 2, 0);
-            map.SetScale(Vector3f(1000, 1, 1000));
-            map.GetHeights().resize_initialized(4, 0);
+            data = MakeBenchTerrainData(2, 0, Vector3f(1000, 1, 1000));
             SplatDatabase& splats = data->GetSplatDatabase();
             splats.m_BaseMapResolution = kSize;
             splats.m_AlphamapResolution = kSize;

@@ -8,6 +8,7 @@
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Benchmarks/Runtime/Terrain/TerrainBenchData.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -18,12 +19,7 @@ namespace
         Scene()
         {
             EnsureBenchGameObjectModel();
-            data = static_cast<TerrainData*>(ProduceObjectOfClass<TerrainData>(kMemTerrain, 0));
-            data->AssignNewInstanceID();
-            Heightmap& map = data->GetHeightmap();
-            map.SetResolution(2, 2, 0);
-            map.SetScale(Vector3f(100, 1, 100));
-            map.GetHeights().resize_initialized(4, 0);
+            data = MakeBenchTerrainData(2, 0, Vector3f(100, 1, 100));
             texture = CreateTexture2DObject(kMemTexture, 0);
             texture->InitTexture(4, 4, 4, 0, 1, 0);
             DetailDatabase& details = data->GetDetailDatabase();

@@ -10,6 +10,7 @@
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchShader.h"
 #include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Runtime/Terrain/TerrainBenchData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -57,12 +58,8 @@ namespace
             shader = NewBenchShader(kShader);
             material = Material::CreateMaterial(shader, 0);
             CreatePatchIndexCache();
-            data = static_cast<TerrainData*>(ProduceObjectOfClass<TerrainData>(kMemTerrain, 0));
-            data->AssignNewInstanceID();
+            data = MakeBenchTerrainData(kSamples, kLevels, Vector3f(1, 60, 1));
             Heightmap& map = data->GetHeightmap();
-            map.SetResolution(kSamples, kSamples, kLevels);
-            map.SetScale(Vector3f(1, 60, 1));
-            map.GetHeights().resize_uninitialized(size_t(kSamples) * kSamples);
             for (int x = 0; x < kSamples; ++x)
                 for (int z = 0; z < kSamples; ++z)
                     map.GetHeights()[size_t(x) * kSamples + size_t(z)] = Sample(x, z);
