@@ -49,8 +49,9 @@ function(nerra_component target)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} nerra_test_support ${ARG_TEST_DEPS}
       GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target}_tests PRIVATE ${ARG_TEST_DEFS}
-      NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}" NERRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # Folders of the checkout and the build come from Tools/BuildPaths at run time, never from a
+    # definition: an absolute path on the compile line would keep other clones from the cache.
+    target_compile_definitions(${target}_tests PRIVATE ${ARG_TEST_DEFS})
     if(ARG_TEST_ASSEMBLIES)
       add_dependencies(${target}_tests ${ARG_TEST_ASSEMBLIES})
     endif()
@@ -72,8 +73,8 @@ function(nerra_component target)
   if(NERRA_BENCHMARKS AND benches)
     find_package(benchmark REQUIRED)
     add_executable(${target}_bench ${benches})
-    target_link_libraries(${target}_bench PRIVATE ${target} ${ARG_BENCH_DEPS} benchmark::benchmark_main)
-    target_compile_definitions(${target}_bench PRIVATE NERRA_MANAGED_DIR="${NERRA_MANAGED_DIR}" NERRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${target}_bench PRIVATE ${target} ${ARG_BENCH_DEPS} nerra_tools_buildpaths
+      benchmark::benchmark_main)
     set_target_properties(${target}_bench PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ENABLE_EXPORTS ON)
   endif()

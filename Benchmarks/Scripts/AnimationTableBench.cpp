@@ -1,6 +1,6 @@
 // The fighters' animation table: its build (compiling and running, the first use in this process) against
 // allocating as many plain objects with property tables the first time, and a private copy of a strike
-// against constructing an empty animation. Needs the build's Managed folder (NERRA_MANAGED_DIR).
+// against constructing an empty animation. Needs the build's Managed folder (the build paths file's "managed").
 
 #include <benchmark/benchmark.h>
 

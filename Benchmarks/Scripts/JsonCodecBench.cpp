@@ -1,6 +1,6 @@
 // The scripts' JSON codec over a server-result text of about 1 MB: reading it into a tree and writing
 // the tree back, each against one pass that only peeks and reads every character through the reader's
-// cursor, alternated in the same run. Needs the build's Managed folder (NERRA_MANAGED_DIR).
+// cursor, alternated in the same run. Needs the build's Managed folder (the build paths file's "managed").
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace NerraTest
 {
@@ -42,11 +43,7 @@ namespace NerraTest
 
     std::string ManagedDirectory()
     {
-#ifdef NERRA_MANAGED_DIR
-        return NERRA_MANAGED_DIR;
-#else
-        return std::string();
-#endif
+        return NerraBuild::Path("managed");
     }
 
     namespace

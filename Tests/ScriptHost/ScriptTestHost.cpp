@@ -29,6 +29,7 @@
 #include "Runtime/ScriptBindings/ApplicationBindings.h"
 #include "Tests/ScriptHost/HostCalls.h"
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -43,12 +44,12 @@ namespace
         {
             SampleData::Options options;
             options.dataFolder = dataFolder;
-            options.managedSource = NERRA_MANAGED_DIR;
+            options.managedSource = NerraBuild::Path("managed");
             // Levels 1 and 2 for the level-loading calls.
             options.levels = { "Arena", "Bonus" };
             // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.
             const char* roots = std::getenv("NERRA_SCRIPT_HOST_TRUSTED_ROOTS");
-            options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NERRA_TRUSTED_ROOT_DIR;
+            options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NerraBuild::Path("build") + "/Tests/TlsFixtures/roots";
             std::string error;
             const bool written = SampleData::WriteSampleDataFolder(options, error);
             if (!written)

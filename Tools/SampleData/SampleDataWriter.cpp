@@ -78,6 +78,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
@@ -157,7 +158,7 @@ namespace SampleData
         Shader* MakeShader(FileBuilder& file, const Options& options, const char* source, int local,
                            std::string& error)
         {
-            const std::string folder = options.shaderSource.empty() ? NERRA_BUILTIN_SHADER_DIR : options.shaderSource;
+            const std::string folder = options.shaderSource.empty() ? NerraBuild::SourcePath("Runtime/Shaders/Builtin") : options.shaderSource;
             return MakeShaderFrom(file, folder, source, local, error);
         }
 
@@ -224,7 +225,7 @@ namespace SampleData
         // decode.
         Texture2D* MakePicture(FileBuilder& file, const char* picture, const char* name, std::string& error)
         {
-            const std::string path = (std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / picture).string();
+            const std::string path = (std::filesystem::path(NerraBuild::SourcePath("Tools/SampleData")) / picture).string();
             std::ifstream in(path, std::ios::binary);
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
@@ -803,7 +804,7 @@ namespace SampleData
         // Every "<language>Texts.txt" of the source folder's language folder.
         bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
         {
-            const std::filesystem::path folder = std::filesystem::path(NERRA_SAMPLE_DATA_SOURCE_DIR) / kLanguageTextFolder;
+            const std::filesystem::path folder = std::filesystem::path(NerraBuild::SourcePath("Tools/SampleData")) / kLanguageTextFolder;
             return AddTextAssets(file, resources, folder, kLanguageTextFolder, ".txt", error);
         }
 
@@ -1497,7 +1498,7 @@ namespace SampleData
                 };
                 for (const auto& effect : effects)
                 {
-                    Shader* shader = MakeShaderFrom(main, NERRA_EFFECT_SHADER_DIR, effect.source, 0, error);
+                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/ImageEffects/Shaders"), effect.source, 0, error);
                     written = shader != nullptr;
                     if (shader == nullptr)
                         break;

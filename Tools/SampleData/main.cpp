@@ -5,11 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 int main(int argc, char** argv)
 {
     SampleData::Options options;
-    options.managedSource = NERRA_MANAGED_DIR;
+    options.managedSource = NerraBuild::Path("managed");
     bool usage = false;
     for (int i = 1; i < argc; ++i)
     {

@@ -14,11 +14,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 int main(int argc, char** argv)
 {
     std::string out = "smoke.png";
-    std::string managed = NERRA_MANAGED_DIR;
+    std::string managed = NerraBuild::Path("managed");
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp(argv[i], "--out") == 0)

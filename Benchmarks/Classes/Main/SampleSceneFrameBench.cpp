@@ -39,6 +39,7 @@
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -657,7 +658,7 @@ namespace
             {
                 SampleData::Options options;
                 options.dataFolder = scratch + "/Bundle/Data";
-                options.managedSource = NERRA_MANAGED_DIR;
+                options.managedSource = NerraBuild::Path("managed");
                 std::string error;
                 const bool written = SampleData::WriteSampleDataFolder(options, error);
                 if (!written)

@@ -35,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ namespace
 
     std::string ReadShader(const char* name)
     {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
+        std::ifstream in(NerraBuild::SourcePath(std::string("Runtime/Shaders/Builtin/") + name), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();

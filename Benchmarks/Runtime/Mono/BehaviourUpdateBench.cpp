@@ -1,7 +1,7 @@
 // "Update" of script behaviours through the behaviour manager and the message cache (direct entries, as
 // the player calls them), against the same passes through mono_runtime_invoke and a managed loop calling
 // the same methods; component search by type from a script and natively against the plain native search.
-// Needs the build's Managed folder (NERRA_MANAGED_DIR).
+// Needs the build's Managed folder (the build paths file's "managed").
 
 #include <benchmark/benchmark.h>
 

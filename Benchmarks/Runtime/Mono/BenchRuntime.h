@@ -1,6 +1,6 @@
 #pragma once
 // The script runtime for the benchmarks of this folder, started once per process over a copy of the
-// build's Managed folder (NERRA_MANAGED_DIR), with the engine classes and the message tables.
+// build's Managed folder (the build paths file's "managed"), with the engine classes and the message tables.
 
 #include <filesystem>
 #include <string>
@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 // Null when the runtime did not start. The game assemblies follow the engine's from index 2; the
 // runtime starts once per process, with the assemblies of the first call.
@@ -24,7 +25,7 @@ inline MonoManager* StartBenchRuntimeWith(const std::vector<std::string>& gameAs
         names.insert(names.end(), gameAssemblies.begin(), gameAssemblies.end());
         for (const std::string& name : names)
             if (!name.empty())
-                fs::copy_file(fs::path(NERRA_MANAGED_DIR) / name, data / "Managed" / name,
+                fs::copy_file(fs::path(NerraBuild::Path("managed")) / name, data / "Managed" / name,
                     fs::copy_options::overwrite_existing);
         SetBaseFolder(data.string());
         EnsureBenchGameObjectModel();

@@ -1,5 +1,5 @@
 // Native-to-managed call overhead: a ScriptingInvocation per call against a managed loop that calls
-// the same method, measured in the same run. Needs the build's Managed folder (NERRA_MANAGED_DIR).
+// the same method, measured in the same run. Needs the build's Managed folder (the build paths file's "managed").
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The conversions on the path of every internal call: a managed engine object to its engine object
 // (cached pointer, and through the instance id) against a plain pointer load, and a managed string to
 // an engine string against the runtime's own UTF-8 conversion; each ratio measured in the same run.
-// Needs the build's Managed folder (NERRA_MANAGED_DIR).
+// Needs the build's Managed folder (the build paths file's "managed").
 
 #include <benchmark/benchmark.h>
 

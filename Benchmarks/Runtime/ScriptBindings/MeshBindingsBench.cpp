@@ -1,7 +1,7 @@
 // A script reading mesh.vertices of a 10,000-vertex mesh against Array.Copy of a Vector3 array of that
 // length, both invoked in the same runtime the same way; the ratio is measured in the same run. A second
 // ratio is to a new array of that length plus the copy, the least the getter must do.
-// Needs the build's Managed folder (NERRA_MANAGED_DIR).
+// Needs the build's Managed folder (the build paths file's "managed").
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ namespace
     // The class list as the source file states it, read independently of the generated code.
     std::map<int, ListedClass> ReadClassList()
     {
-        std::ifstream file(std::string(NERRA_SOURCE_DIR) + "/Runtime/BaseClasses/ClassList/ClassList.txt");
+        std::ifstream file(NerraBuild::SourcePath("Runtime/BaseClasses/ClassList/ClassList.txt"));
         std::map<int, ListedClass> classes;
         std::string line;
         while (std::getline(file, line))

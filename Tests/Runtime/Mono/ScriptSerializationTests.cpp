@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -356,7 +357,7 @@ TEST(ScriptFieldExecution, EveryFamilyRoundTrips)
     if (std::getenv("NERRA_UPDATE_GOLDEN") != nullptr)
     {
         // Seeds of the script body fuzzer: the whole body and a cut one.
-        const std::string corpus = std::string(NERRA_SOURCE_DIR) + "/Fuzz/Mono/ScriptBodyCorpus/";
+        const std::string corpus = NerraBuild::SourcePath("Fuzz/Mono/ScriptBodyCorpus/");
         std::ofstream(corpus + "every-family.bin", std::ios::binary).write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
         std::ofstream(corpus + "cut.bin", std::ios::binary).write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size() / 3));
     }
@@ -594,7 +595,7 @@ TEST(ScriptFieldExecution, TypeTreeMatchesTheGoldenDump)
     TypeTree tree;
     ScriptTypeTree(NewScript("EveryFamily"), tree);
     const std::string dump = TypeTreeToString(tree);
-    const std::string path = std::string(NERRA_SOURCE_DIR) + "/Tests/Runtime/Mono/Golden/EveryFamily.typetree.txt";
+    const std::string path = NerraBuild::SourcePath("Tests/Runtime/Mono/Golden/EveryFamily.typetree.txt");
     std::ifstream file(path);
     std::stringstream golden;
     golden << file.rdbuf();

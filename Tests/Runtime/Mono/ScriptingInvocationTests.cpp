@@ -11,6 +11,7 @@
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-gc.h>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ namespace
     // The line of the throw site in the test scripts.
     int ThrowSiteLine(std::string& path)
     {
-        path = std::string(NERRA_SOURCE_DIR) + "/Tests/Runtime/Mono/Scripts/Thrower.cs";
+        path = NerraBuild::SourcePath("Tests/Runtime/Mono/Scripts/Thrower.cs");
         std::ifstream file(path);
         std::string text;
         for (int line = 1; std::getline(file, text); ++line)
@@ -466,7 +467,7 @@ TEST(ScriptingInvocation, FramesInsideTheProjectFolderAreReportedRelativeToIt)
     // The managed side learns the project folder when the assemblies load; point it at the sources.
     ScriptingMethod* setFolder = GetMonoManager().GetCommonClasses().stackTraceUtilitySetProjectFolder;
     ASSERT_NE(setFolder, nullptr);
-    void* folder[] = { ScriptingStringNew((std::string(NERRA_SOURCE_DIR) + "/").c_str()) };
+    void* folder[] = { ScriptingStringNew(NerraBuild::SourcePath("").c_str()) };
     MonoObject* exception = nullptr;
     mono_runtime_invoke(setFolder->method, nullptr, folder, &exception);
     ASSERT_EQ(exception, nullptr);

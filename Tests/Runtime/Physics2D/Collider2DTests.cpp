@@ -31,6 +31,7 @@
 #include "box2d/b2_edge_shape.h"
 #include "box2d/b2_fixture.h"
 #include "box2d/b2_world.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -348,7 +349,7 @@ TEST_F(Collider2DTest, WriteReadWriteOfEachColliderGivesTheSameBytes)
 
 TEST_F(Collider2DTest, APolygonColliderAddedBesideASpriteTakesTheSpritesOutline)
 {
-    std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Tools/SampleData/SampleSprite.png", std::ios::binary);
+    std::ifstream in(NerraBuild::SourcePath("Tools/SampleData/SampleSprite.png"), std::ios::binary);
     const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto texture = NerraTest::MakeObject<Texture2D>();
     ASSERT_TRUE(LoadPNGIntoTexture(*texture, png.data(), png.size()));

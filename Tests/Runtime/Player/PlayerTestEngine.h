@@ -22,6 +22,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace PlayerTest
 {
@@ -169,7 +170,7 @@ namespace PlayerTest
     // prepare the classes a second time); false with the tool's output in `output` when it fails.
     inline bool WriteSampleDataWithTool(const std::string& data, std::string& output)
     {
-        const std::string command = std::string(NERRA_SAMPLEDATA_PATH) + " --out '" + data + "' --managed '" +
+        const std::string command = NerraBuild::Path("sampledata") + " --out '" + data + "' --managed '" +
                                     NerraTest::ManagedDirectory() + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)

@@ -18,9 +18,16 @@
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
+    // The run script over this build, as ./run.sh calls it.
+    std::string RunSampleCommand()
+    {
+        return NerraBuild::SourcePath("Tools/SampleData/run-sample.sh") + " '" + NerraBuild::Path("build") + "' '";
+    }
+
     struct RunResult
     {
         int status = -1;
@@ -74,7 +81,7 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
 
     NerraTest::TemporaryFolder folder;
     const std::string shots = folder.Join("shots");
-    const RunResult run = RunWithOutput(std::string(NERRA_RUN_SAMPLE_SCRIPT) + " '" + NERRA_BUILD_DIR + "' '" +
+    const RunResult run = RunWithOutput(RunSampleCommand() +
                                         folder.Join("bundle") + "' --frames 2 --screenshot-dir '" + shots + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Creating OpenGLES2.0 graphics device"), std::string::npos) << run.output;
@@ -140,7 +147,7 @@ TEST(SampleScene, TheParticleScriptsScreenshotShowsTheParticlesSquareWhereItIsPr
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(std::string(NERRA_RUN_SAMPLE_SCRIPT) + " '" + NERRA_BUILD_DIR + "' '" +
+    const RunResult run = RunWithOutput(RunSampleCommand() +
                                         folder.Join("bundle") + "' --frames 32");
     ASSERT_EQ(run.status, 0) << run.output;
     std::string shot;
@@ -193,7 +200,7 @@ TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutAText
     std::string error;
     ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
     NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100");
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("GuiLayerReport: centre null, outside null"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
@@ -219,7 +226,7 @@ TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt
                    "com.nerra.sample.coins\t0.99\ten_US\tCoins\tA bag of coins\n", file);
         std::fclose(file);
     }
-    const std::string player = std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 5";
+    const std::string player = NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 5";
     const RunResult run = RunWithOutput(player + " --store-catalogue " + catalogue);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("IOSPurchaseBridge_StartPurchase com.nerra.sample.coins\n"), std::string::npos) << run.output;
@@ -261,7 +268,7 @@ TEST(SampleScene, TheServiceStartupLogsOneAnalyticsEventOnlyWhenTheSettingsHoldA
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const std::string record = bundle.Join("analytics.txt");
-        const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
                                             " --frames 5 --analytics-record " + record);
         EXPECT_EQ(run.status, 0) << run.output;
         FILE* file = std::fopen(record.c_str(), "r");
@@ -283,7 +290,7 @@ TEST(SampleScene, TheServiceStartupLogsOneAnalyticsEventOnlyWhenTheSettingsHoldA
         EXPECT_EQ(std::string::npos, text.find("sample-key")) << "the key stays out of the record";
 
         const std::string nowhere = bundle.Join("no-such-folder/analytics.txt");
-        const RunResult refused = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+        const RunResult refused = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
                                                 " --frames 1 --analytics-record " + nowhere);
         EXPECT_EQ(refused.status, 2) << refused.output;
         EXPECT_NE(refused.output.find("cannot write the analytics record " + nowhere), std::string::npos) << refused.output;
@@ -302,12 +309,12 @@ TEST(SampleScene, AnAudioWavFileThatCannotBeWrittenIsRefused)
     NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
     for (const std::string& nowhere : { bundle.Join("no-such-folder/mix.wav"), bundle.Path() })
     {
-        const RunResult refused = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+        const RunResult refused = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
                                                 " --frames 1 --audio-wav " + nowhere);
         EXPECT_EQ(refused.status, 2) << refused.output;
         EXPECT_NE(refused.output.find("cannot write the audio file " + nowhere), std::string::npos) << refused.output;
     }
-    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
                                         " --frames 1 --audio-wav " + bundle.Join("mix.wav"));
     EXPECT_EQ(run.status, 0) << run.output;
 }
@@ -325,14 +332,14 @@ TEST(SampleScene, TheAudioManagerStartsTheKitAndTheQuitClosesIt)
     NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
     {
         NerraTest::ScopedEnvironment noDevice("SDL_AUDIODRIVER", "no-such-driver");
-        const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
                                             " --frames 5");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("FMOD"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("creating from code 11"), std::string::npos) << run.output;
     }
     const std::string wav = bundle.Join("mix.wav");
-    const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder +
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
                                         " --frames 5 --audio-wav " + wav);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("FMOD"), std::string::npos) << run.output;

@@ -37,6 +37,7 @@
 // Last: Xlib defines macros such as None and Bool.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -95,7 +96,7 @@ namespace
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder);
+        const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder);
         EXPECT_EQ(1, result.status) << result.output;
         const size_t missing = result.output.find("No mainData file was found, quitting player!\n");
         const size_t failed = result.output.find("   engine intialization failed\n");
@@ -117,7 +118,7 @@ namespace
         ProcessResult Run(const std::string& arguments)
         {
             NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-            return RunProcess("cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " " + arguments, true);
+            return RunProcess("cd '" + bundle.Path() + "' && " + NerraBuild::Path("player") + " " + arguments, true);
         }
         NerraTest::TemporaryFolder bundle;
         SampleData::Options options;
@@ -157,7 +158,7 @@ namespace
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 1000", true);
         EXPECT_EQ(0, result.status) << result.output;
         const size_t second = result.output.find("QuitOnSecondUpdate: Update 2");
         const size_t notice = result.output.find("QuitOnSecondUpdate: OnApplicationQuit");
@@ -179,7 +180,7 @@ namespace
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100", true);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("OnGuiHello: first repaint with skin GameSkin")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("OnGuiHello: pressed")) << result.output;
@@ -389,7 +390,7 @@ namespace
         SampleData::Options options = TestScriptOptions(bundle, "OnGuiClick");
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-        const std::string player = std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder;
+        const std::string player = NerraBuild::Path("player") + " --data " + options.dataFolder;
 
         std::vector<uint8_t> reference;
         int width = 0, height = 0;
@@ -492,7 +493,7 @@ namespace
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         std::string output;
-        ASSERT_TRUE(windowed.Launch(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder, bundle.Join("xdg"),
+        ASSERT_TRUE(windowed.Launch(NerraBuild::Path("player") + " --data " + options.dataFolder, bundle.Join("xdg"),
             bundle.Join("mouse.log"), "MouseScene: ready", output))
             << "no scene, no XTest or no 640 x 1136 player window: " << output;
         int cubeX = 0, cubeY = 0, ignoredX = 0, ignoredY = 0, flatX = 0, flatY = 0;
@@ -544,7 +545,7 @@ namespace
     {
         NerraTest::TemporaryFolder bundle;
         const std::string data = bundle.Join("Data");
-        const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + NerraTest::ManagedDirectory() + "'";
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() + "'";
         const ProcessResult written = RunProcess(tool + " --out '" + data + "' --script-class QuitOnSecondUpdate " +
                                                      "--script-assembly '" + NerraTest::ManagedDirectory() +
                                                      "/PlayerTestScripts.dll' --gpu-skinning",
@@ -552,7 +553,7 @@ namespace
         ASSERT_EQ(0, written.status) << written.output;
         EXPECT_TRUE(IsFileCreated(data + "/Managed/PlayerTestScripts.dll"));
         NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 50", true);
+        const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data '" + data + "' --frames 50", true);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
@@ -604,7 +605,7 @@ namespace
                     std::filesystem::copy_file(NerraTest::ManagedDirectory() + "/" + assembly, managed + "/" + assembly);
                 std::ofstream(managed + "/NerraEngine.dll", std::ios::trunc) << "not an assembly";
             }
-            const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + managed + "'";
+            const std::string tool = NerraBuild::Path("sampledata") + " --managed '" + managed + "'";
             const std::string data = bundle.Join("Data");
             std::string arguments = " --out '" + data + "'";
             if (entry.scriptClass != nullptr)
@@ -618,7 +619,7 @@ namespace
                 EXPECT_EQ(std::string::npos, written.output.find("without fields")) << name << "\n" << written.output;
 
             NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-            const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 3", true);
+            const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data '" + data + "' --frames 3", true);
             EXPECT_EQ(0, result.status) << name << "\n" << result.output;
             EXPECT_EQ(std::string::npos, result.output.find("is corrupted")) << name << "\n" << result.output;
             EXPECT_EQ(std::string::npos, result.output.find("out of bounds")) << name << "\n" << result.output;
@@ -642,14 +643,14 @@ namespace
             out << text;
         }
         const std::string data = bundle.Join("Data");
-        const std::string tool = std::string(NERRA_SAMPLEDATA_PATH) + " --managed '" + NerraTest::ManagedDirectory() + "'";
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() + "'";
         const ProcessResult written = RunProcess(tool + " --out '" + data + "' --script-class TrustedRootReport " +
                                                      "--script-assembly '" + NerraTest::ManagedDirectory() +
                                                      "/PlayerTestScripts.dll' --trusted-roots '" + roots + "'",
             true);
         ASSERT_EQ(0, written.status) << written.output;
         NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const ProcessResult result = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 50", true);
+        const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data '" + data + "' --frames 50", true);
         EXPECT_EQ(0, result.status) << result.output;
         const size_t count = result.output.find("TrustedRootReport: count 2");
         const size_t first = result.output.find("TrustedRootReport: a-first -----BEGIN CERTIFICATE-----");
@@ -678,7 +679,7 @@ namespace
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 1000", true);
         EXPECT_EQ(0, result.status) << result.output;
         const std::string expected[] = {
             "StageMeshReport: name SampleSphere Instance",
@@ -700,7 +701,7 @@ namespace
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 1000", true);
         EXPECT_EQ(0, result.status) << result.output;
         const std::string moved = "1.50 -2.00 4.00 / 0.50 0.50 0.50";
         EXPECT_NE(std::string::npos, result.output.find("StageBoundsReport: renderer " + moved)) << result.output;
@@ -728,7 +729,7 @@ namespace
         // space, which says nothing about what the operations keep.
         NerraTest::ScopedEnvironment arenas("MALLOC_ARENA_MAX", "1");
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1000", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 1000", true);
         EXPECT_EQ(0, result.status) << result.output;
         const char* const inOrder[] = {
             "GameCentreSession: authenticated True",
@@ -813,7 +814,7 @@ namespace
         const std::string source = options.dataFolder + "/Scripts/Thrower.cs";
         ASSERT_TRUE(CreateDirectoryRecursive(options.dataFolder + "/Scripts"));
         ASSERT_TRUE(WriteBytesToFile(kThrowerSource, sizeof(kThrowerSource) - 1, source));
-        const ProcessResult compiled = RunProcess(std::string(NERRA_MCS_PATH) + " -nologo -debug -target:library -r:'" +
+        const ProcessResult compiled = RunProcess(NerraBuild::Path("mcs") + " -nologo -debug -target:library -r:'" +
             NerraTest::ManagedDirectory() + "/NerraEngine.dll' -out:'" + options.scriptAssembly + "' '" + source + "'",
             true);
         ASSERT_EQ(0, compiled.status) << compiled.output;
@@ -826,7 +827,7 @@ namespace
 
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 1", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 1", true);
         EXPECT_EQ(0, result.status) << result.output;
         const std::string& out = result.output;
         const std::string at = " (at Scripts/Thrower.cs:";
@@ -967,7 +968,7 @@ namespace
         std::string error;
         EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        return RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames " +
+        return RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames " +
                               std::to_string(frames),
             true);
     }
@@ -987,7 +988,7 @@ namespace
         std::vector<ProcessResult> results;
         for (int run = 0; run < runs; ++run)
             results.push_back(
-                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true));
+                RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100000", true));
         return results;
     }
 
@@ -1289,7 +1290,7 @@ namespace
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100000", true);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("SampleRemoteSettings: greeting hello from the server")) << result.output;
         const std::vector<NerraTest::HttpRequest> requests = server.Requests();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 using namespace Nerra;
 using NerraTest::LogCapture;
@@ -138,7 +139,7 @@ TEST(PolygonPaths, TheSampleSpriteGivesItsOutlineInSpriteUnits)
     // The sample picture: an opaque square of texels 2 to 13 with a hole of texels 6 to 9. The outline
     // grows by a pixel and is pushed out by one more, so it reaches the picture's border (where it is
     // clipped), and the hole, closed down to a single corner, is too small to keep.
-    std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Tools/SampleData/SampleSprite.png", std::ios::binary);
+    std::ifstream in(NerraBuild::SourcePath("Tools/SampleData/SampleSprite.png"), std::ios::binary);
     const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     NerraTest::ObjectPtr<Texture2D> texture = NerraTest::MakeObject<Texture2D>();
     ASSERT_TRUE(LoadPNGIntoTexture(*texture, png.data(), png.size()));

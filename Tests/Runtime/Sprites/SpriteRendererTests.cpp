@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 using namespace Nerra;
 
@@ -36,7 +37,7 @@ namespace
 {
     std::string ReadSourceFile(const std::string& relative)
     {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/" + relative, std::ios::binary);
+        std::ifstream in(NerraBuild::SourcePath(relative), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();

@@ -29,6 +29,7 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ namespace
 
     std::string ReadSourceFile(const char* relative)
     {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/" + relative, std::ios::binary);
+        std::ifstream in(NerraBuild::SourcePath(relative), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 using namespace Prismal;
 
@@ -23,7 +24,7 @@ namespace
 
     std::string DataPath(const char* name)
     {
-        return std::string(NERRA_SOURCE_DIR) + "/Tests/Runtime/Shaders/Prismal/Data/" + name;
+        return NerraBuild::SourcePath(std::string("Tests/Runtime/Shaders/Prismal/Data/") + name);
     }
 
     std::string ReadText(const std::string& path)

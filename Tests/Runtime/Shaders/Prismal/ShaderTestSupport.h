@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Tools/BuildPaths/BuildPaths.h"
 
 namespace NerraTest
 {
@@ -84,7 +85,7 @@ namespace NerraTest
     // The text of a built-in shader kept in the source tree; empty when it cannot be read.
     inline std::string BuiltinShaderSource(const char* name)
     {
-        std::ifstream in(std::string(NERRA_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name, std::ios::binary);
+        std::ifstream in(NerraBuild::SourcePath(std::string("Runtime/Shaders/Builtin/") + name), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs ./test.sh in two fresh clones of this checkout's commit, in two different folders, one after the
+# other, and prints how much of the second clone's build the compiler cache served. CI builds in a clone
+# of its own right after a developer's build: that build should come almost whole from the cache.
+# Usage: Tools/CacheCheck/compare-clones.sh [--keep] [arguments for ctest]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+keep=0
+if [ "${1:-}" = --keep ]; then keep=1; shift; fi
+command -v ccache >/dev/null || { echo "compare-clones: ccache is not installed" >&2; exit 1; }
+commit=$(git -C "$root" rev-parse HEAD)
+work=$(mktemp -d "${TMPDIR:-/tmp}/nerra-clones.XXXXXX")
+if [ "$keep" -eq 0 ]; then trap 'rm -rf "$work"' EXIT; fi
+
+stat() { ccache --print-stats | awk -v k="$1" '$1 == k { print $2 }'; }
+hits() { echo $(( $(stat direct_cache_hit) + $(stat preprocessed_cache_hit) )); }
+misses() { stat cache_miss; }
+
+status=0
+for name in first second; do
+  git clone -q --no-local "$root" "$work/$name"
+  git -C "$work/$name" checkout -q "$commit"
+  h0=$(hits); m0=$(misses)
+  echo "== ./test.sh in $work/$name"
+  (cd "$work/$name" && ./test.sh "$@") || { echo "== ./test.sh failed in $work/$name"; status=1; }
+  h=$(( $(hits) - h0 )); m=$(( $(misses) - m0 ))
+  total=$(( h + m ))
+  rate=0
+  if [ "$total" -gt 0 ]; then rate=$(( 100 * h / total )); fi
+  echo "== $name clone: $h cache hits, $m misses of $total cacheable compiles ($rate % served by the cache)"
+  if [ "$name" = second ] && [ "$rate" -lt 90 ]; then
+    echo "== the second clone's build was served under 90 % by the cache"
+    status=1
+  fi
+done
+exit "$status"
