@@ -3,7 +3,8 @@
 find_program(NM nm REQUIRED)
 set(missing)
 foreach(f ${FILES})
-  execute_process(COMMAND ${NM} ${f} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+  # Defined external symbols only: the full table of a sanitized test binary is large to read.
+  execute_process(COMMAND ${NM} --extern-only --defined-only ${f} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
   string(FIND "${symbols}" " D NerraMemoryManagerLinked" at)
   if(NOT rc EQUAL 0 OR at EQUAL -1)
     list(APPEND missing ${f})

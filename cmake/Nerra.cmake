@@ -24,6 +24,30 @@ set(NERRA_GTEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunGoogleTest.sh)
 set(NERRA_NUNIT_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunNUnit.sh)
 file(MAKE_DIRECTORY ${NERRA_MANAGED_DIR})
 
+# Seconds the longest tests take in the sanitized build (measured on 15 cores under load). ctest starts
+# the costliest tests first; a fresh clone has no timings of its own, and a long test that started last
+# would keep a machine of few cores waiting for it alone.
+set(NERRA_TEST_COSTS
+  nerra_runtime_player_tests=285 GameScriptHostTests.PendingReceiptStoreTests=150 GameScriptHostTests=146
+  nerra_runtime_camera_tests=127 GameScriptHostTests.GameSettingsFileTests=119 ScriptBindingsTests=71
+  GameScriptHostTests.ImageEffectsOnES3=65 nerra_runtime_gfxdevice_tests=53 nerra_runtime_text_tests=51
+  ScriptBindingsTests.SkinnedRenderersOnES3=28 CameraRenderTests=25 CameraRenderTests.OnES3=24 ImmediateGUITests=23
+  MemoryManagerLinkedIntoEveryExecutable=23 nerra_runtime_navigation_tests=22
+  GameScriptHostTests.UserManagerStoredIdTests=22 ImmediateGUITests.OnES3=21 nerra_runtime_filters_tests=21)
+
+# nerra_test_cost(<test>): gives a test of the current folder its cost from NERRA_TEST_COSTS.
+function(nerra_test_cost name)
+  foreach(entry IN LISTS NERRA_TEST_COSTS)
+    string(FIND "${entry}" "=" at REVERSE)
+    string(SUBSTRING "${entry}" 0 ${at} test)
+    if(test STREQUAL name)
+      math(EXPR at "${at} + 1")
+      string(SUBSTRING "${entry}" ${at} -1 cost)
+      set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
+endfunction()
+
 function(_nerra_relative_dir out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(${out} ${rel} PARENT_SCOPE)
@@ -58,14 +82,19 @@ function(nerra_component target)
     # Every run goes through the runner that requires GoogleTest's own success line.
     set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON
       CROSSCOMPILING_EMULATOR ${NERRA_GTEST_RUNNER})
-    # Listing a sanitized binary can take longer than the default 5 s on a loaded machine.
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS ${target})
-    # The whole binary once in one process, so that a test that leaves state behind for the next shows.
-    add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
+    if(NERRA_TESTS_EACH_IN_OWN_PROCESS)
+      # Listing a sanitized binary can take longer than the default 5 s on a loaded machine.
+      gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS ${target})
+    else()
+      # The whole binary once in one process: every case runs once, a test that leaves state behind for
+      # the next shows, and the sanitized start-up is paid once per binary, not once per case.
+      add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
+      nerra_test_cost(${target}_tests)
+    endif()
   endif()
 
   set(bench_dir ${CMAKE_SOURCE_DIR}/Benchmarks/${rel})
@@ -130,6 +159,7 @@ function(nerra_nunit_test name)
               ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml ${NERRA_MANAGED_DIR}/${name}.dll)
     set_tests_properties(${name} PROPERTIES LABELS managed)
+    nerra_test_cost(${name})
   endif()
 endfunction()
 
@@ -147,6 +177,7 @@ function(nerra_script_test name)
               $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -exclude=OwnHost
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml)
     set_tests_properties(${name} PROPERTIES LABELS managed)
+    nerra_test_cost(${name})
     foreach(fixture IN LISTS ARG_OWN_HOST)
       string(REGEX REPLACE ".*\\." "" short ${fixture})
       add_test(NAME ${name}.${short}
@@ -154,6 +185,7 @@ function(nerra_script_test name)
                 $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -run=${fixture}
                 -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.${short}.xml)
       set_tests_properties(${name}.${short} PROPERTIES LABELS managed)
+      nerra_test_cost(${name}.${short})
     endforeach()
   endif()
 endfunction()
@@ -215,6 +247,7 @@ function(nerra_link_memory_manager_everywhere)
     add_test(NAME MemoryManagerLinkedIntoEveryExecutable
       COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckMemoryManagerLinked.cmake)
     set_tests_properties(MemoryManagerLinkedIntoEveryExecutable PROPERTIES LABELS nerra_runtime_allocator)
+    nerra_test_cost(MemoryManagerLinkedIntoEveryExecutable)
   endif()
 endfunction()
 

@@ -24,6 +24,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/ScriptBindings/ApplicationBindings.h"
@@ -167,6 +168,13 @@ int main(int argc, char** argv)
     const char* countArrays = std::getenv("NERRA_SCRIPT_HOST_COUNT_ARRAYS");
     if (countArrays != nullptr && std::strcmp(countArrays, "1") == 0)
         InstallHostArrayCounter();
+
+    // NERRA_SCRIPT_HOST_CHILD=1: a host that a test starts ends with its process as the player does, without
+    // the runtime's final clean-up (it only waits 2 s for threads that never park in this runtime build);
+    // the host of each test assembly still runs it.
+    const char* child = std::getenv("NERRA_SCRIPT_HOST_CHILD");
+    if (child != nullptr && std::strcmp(child, "1") == 0)
+        SetMonoRuntimeEndsWithProcess(true);
 
     // The player's start-up, on an off-screen device.
     Nerra::InitShellProcess();

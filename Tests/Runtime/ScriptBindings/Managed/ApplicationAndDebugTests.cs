@@ -193,6 +193,7 @@ namespace Nerra.Tests.ScriptBindings
                 start.EnvironmentVariables[CaseVariable] = caseName;
                 start.EnvironmentVariables[LogVariable] = log;
                 start.EnvironmentVariables["TMPDIR"] = folder;
+                start.EnvironmentVariables["NERRA_SCRIPT_HOST_CHILD"] = "1";
                 using (Process child = Process.Start(start))
                 {
                     child.OutputDataReceived += (sender, line) => { };

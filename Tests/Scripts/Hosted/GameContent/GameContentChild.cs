@@ -57,6 +57,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                 start.EnvironmentVariables[CaseVariable] = caseName;
                 start.EnvironmentVariables[ResultVariable] = result;
                 start.EnvironmentVariables["NERRA_SCRIPT_HOST_DATA_HOME"] = dataHome;
+                start.EnvironmentVariables["NERRA_SCRIPT_HOST_CHILD"] = "1";
                 ChildRun run = new ChildRun();
                 StringBuilder output = new StringBuilder();
                 using (Process child = Process.Start(start))
