@@ -320,6 +320,23 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void AFittedColliderFollowsTheDrawnRectangle()
+        {
+            UIPanel panel = Add<UIPanel>("panel", null);
+            UIWidget widget = Add<UIWidget>("widget", panel.transform);
+            BoxCollider box = widget.gameObject.AddComponent<BoxCollider>();
+            box.size = new Vector3(1, 1, 3);
+            widget.fitColliderToSize = true;
+            widget.pivot = UIPivot.BottomLeft;
+            widget.SetSize(40, 20);
+            Assert.AreEqual(new Vector3(40, 20, 3), box.size);
+            Assert.AreEqual(new Vector3(20, 10, 0), box.center);
+            widget.fitColliderToSize = false;
+            widget.SetSize(60, 20);
+            Assert.AreEqual(new Vector3(40, 20, 3), box.size);
+        }
+
+        [Test]
         public void AWidgetAnchoredBehindItsTargetsCameraIsHidden()
         {
             HideOtherCameras();
