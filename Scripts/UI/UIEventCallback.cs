@@ -315,6 +315,12 @@ public class UIEventCallback
             return;
         }
         ParameterInfo[] declared = resolvedMethod.GetParameters();
+        if (resolvedMethod.ContainsGenericParameters)
+        {
+            Debug.LogError(type + "." + methodName + " cannot be a callback: it is generic", target);
+            resolvedMethod = null;
+            return;
+        }
         if (declared.Length == 0)
         {
             boundCallback = (Callback)Delegate.CreateDelegate(typeof(Callback), target, resolvedMethod);

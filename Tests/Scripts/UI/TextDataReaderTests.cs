@@ -125,6 +125,28 @@ namespace Nerra.Tests.Scripts.UI
         }
 
         [Test]
+        public void DamagedDataEndsEveryReadWithoutFailing()
+        {
+            byte[] noise = new byte[4096];
+            uint state = 12345;
+            for (int i = 0; i < noise.Length; ++i)
+            {
+                state = state * 1664525 + 1013904223;
+                noise[i] = (byte)(state >> 24);
+            }
+            TextDataReader rows = new TextDataReader(noise);
+            int count = 0;
+            while (rows.ReadCommaSeparatedRow() != null)
+                Assert.Less(++count, noise.Length);
+            Assert.IsFalse(rows.hasMore);
+            new TextDataReader(noise).ReadKeyValueTable();
+            TextDataReader lines = new TextDataReader(noise);
+            count = 0;
+            while (lines.ReadLine(false) != null)
+                Assert.Less(++count, noise.Length + 1);
+        }
+
+        [Test]
         public void OpenFileReadsTheWholeFileOrGivesNoReader()
         {
             string path = Path.Combine(Path.GetTempPath(), "text-data-reader-" + Guid.NewGuid().ToString("N"));

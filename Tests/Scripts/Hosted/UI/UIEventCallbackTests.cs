@@ -44,6 +44,11 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             trace.Add("value " + (value == null ? "none" : value.ToString()));
         }
 
+        public void Generic<T>()
+        {
+            trace.Add("generic " + typeof(T));
+        }
+
         public void Throwing()
         {
             throw new InvalidOperationException("plain receiver failed");
@@ -310,13 +315,15 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             CallbackReceiver receiver = Make<CallbackReceiver>("r");
             UIEventCallback missing = new UIEventCallback(receiver, "Absent");
             UIEventCallback nonVoid = new UIEventCallback(receiver, "NonVoid");
+            UIEventCallback generic = new UIEventCallback(receiver, "Generic");
             TestHost.BeginLogCapture();
             Assert.IsFalse(missing.Execute());
             Assert.IsFalse(nonVoid.Execute());
             Assert.IsFalse(missing.Execute());
             Assert.IsFalse(nonVoid.Execute());
+            Assert.IsFalse(generic.Execute());
             string[] log = TestHost.EndLogCapture();
-            Assert.AreEqual(2, log.Length, string.Join("\n", log));
+            Assert.AreEqual(3, log.Length, string.Join("\n", log));
             StringAssert.Contains("Absent", log[0]);
             StringAssert.Contains("NonVoid", log[1]);
             Assert.IsEmpty(trace);
