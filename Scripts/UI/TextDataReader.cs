@@ -33,9 +33,10 @@ public class TextDataReader
         this.bytes = bytes;
     }
 
+    // A missing asset gives a reader without data.
     public TextDataReader(TextAsset asset)
     {
-        bytes = asset.bytes;
+        bytes = asset != null ? asset.bytes : null;
     }
 
     // A reader over the whole file, or null when it cannot be opened (the reason is not reported). A file

@@ -408,3 +408,26 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
     }
 }
+
+namespace Nerra.Tests.Scripts.Hosted.UI
+{
+    [TestFixture]
+    public class TextDataReaderAssetTests
+    {
+        [Test]
+        public void ATextAssetsBytesAreRead()
+        {
+            TextAsset asset = TestHost.CreateTextAsset("name = value\n");
+            try
+            {
+                Dictionary<string, string> table = new TextDataReader(asset).ReadKeyValueTable();
+                Assert.AreEqual("value", table["name"]);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(asset);
+            }
+            Assert.IsFalse(new TextDataReader((TextAsset)null).hasMore);
+        }
+    }
+}
