@@ -114,20 +114,90 @@ public class UIWidget : UIElement
         get { return mHeight; }
     }
 
+    // An anchored widget moves its anchored edges (a centred one both, by an even amount), so that the
+    // next anchor pass keeps the new width.
     public void SetWidth(int value)
     {
         if (value < minWidth)
             value = minWidth;
-        if (value != mWidth)
+        if (value == mWidth)
+            return;
+        if (!hasHorizontalAnchor)
+        {
             SetSize(value, mHeight);
+            return;
+        }
+        bool left = anchorLeft.targetTransform != null;
+        bool right = anchorRight.targetTransform != null;
+        float column = pivotOffset.x;
+        if (left && right)
+        {
+            if (column == 0)
+            {
+                UIMath.AdjustEdges(this, 0, 0, value - mWidth, 0);
+            }
+            else if (column == 1)
+            {
+                UIMath.AdjustEdges(this, mWidth - value, 0, 0, 0);
+            }
+            else
+            {
+                int d = value - mWidth;
+                d -= d & 1;
+                if (d != 0)
+                    UIMath.AdjustEdges(this, -d * 0.5f, 0, d * 0.5f, 0);
+            }
+        }
+        else if (left)
+        {
+            UIMath.AdjustEdges(this, 0, 0, value - mWidth, 0);
+        }
+        else
+        {
+            UIMath.AdjustEdges(this, mWidth - value, 0, 0, 0);
+        }
     }
 
     public void SetHeight(int value)
     {
         if (value < minHeight)
             value = minHeight;
-        if (value != mHeight)
+        if (value == mHeight)
+            return;
+        if (!hasVerticalAnchor)
+        {
             SetSize(mWidth, value);
+            return;
+        }
+        bool bottom = anchorBottom.targetTransform != null;
+        bool top = anchorTop.targetTransform != null;
+        float row = pivotOffset.y;
+        if (bottom && top)
+        {
+            if (row == 0)
+            {
+                UIMath.AdjustEdges(this, 0, 0, 0, value - mHeight);
+            }
+            else if (row == 1)
+            {
+                UIMath.AdjustEdges(this, 0, mHeight - value, 0, 0);
+            }
+            else
+            {
+                int d = value - mHeight;
+                d -= d & 1;
+                if (d != 0)
+                    UIMath.AdjustEdges(this, 0, -d * 0.5f, 0, d * 0.5f);
+            }
+        }
+        else if (bottom)
+        {
+            UIMath.AdjustEdges(this, 0, 0, 0, value - mHeight);
+        }
+        else
+        {
+            UIMath.AdjustEdges(this, 0, mHeight - value, 0, 0);
+        }
     }
 
     public void SetSize(int newWidth, int newHeight)

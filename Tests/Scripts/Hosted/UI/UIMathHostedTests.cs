@@ -110,6 +110,31 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void AnAnchoredWidgetResizesByItsAnchoredEdges()
+        {
+            UIPanel panel = Add<UIPanel>("panel", null);
+            UIWidget target = MakeWidget("target", panel.transform, UIPivot.Center);
+            UIWidget both = MakeWidget("both", panel.transform, UIPivot.Center);
+            both.AnchorTo(target.gameObject);
+            both.SetWidth(103);
+            Assert.AreEqual(102, both.width, "an odd change is made even");
+            Assert.AreEqual(-1, both.anchorLeft.pixelOffset);
+            Assert.AreEqual(1, both.anchorRight.pixelOffset);
+            both.SetHeight(90);
+            Assert.AreEqual(90, both.height);
+            both.ResolveAndApplyAnchors();
+            Assert.AreEqual(102, both.width);
+            Assert.AreEqual(90, both.height);
+
+            UIWidget leftOnly = MakeWidget("left only", panel.transform, UIPivot.Center);
+            leftOnly.anchorLeft.targetTransform = target.transform;
+            leftOnly.ResolveAnchors();
+            leftOnly.SetWidth(120);
+            Assert.AreEqual(120, leftOnly.width);
+            Assert.AreEqual(-50, leftOnly.worldCornerPoints[0].x, 1e-4f, "the unanchored right edge moved");
+        }
+
+        [Test]
         public void ResizingByAHandleKeepsTheOppositeCorner()
         {
             UIPanel panel = Add<UIPanel>("panel", null);
@@ -206,6 +231,19 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             UIMath.PlaceOverWorldPoint(child, target.transform);
             Assert.AreEqual(-9, child.localPosition.x, 1e-3f, "half of the world view is half of the UI view");
             Assert.AreEqual(0.5f, child.localPosition.y, 1e-3f);
+            Vector3 seen = UIMath.WorldToUILocal(new Vector3(-2, -1, 5), world, camera, child);
+            Assert.AreEqual(-11, seen.x, 1e-3f);
+            Assert.AreEqual(-0.5f, seen.y, 1e-3f);
+            Assert.AreEqual(-1, UIMath.WorldToUILocal(new Vector3(-2, -1, 5), world, camera, null).x, 1e-3f);
+
+            // A quad in the world, hit-tested on the screen: the view's centre lies inside the central quad;
+            // a quad beside it is a quarter of the view's width away.
+            Vector3[] quad = { new Vector3(-1, -0.5f, 1), new Vector3(-1, 0.5f, 1), new Vector3(1, 0.5f, 1),
+                new Vector3(1, -0.5f, 1) };
+            Assert.AreEqual(0, UIMath.DistanceToQuad(quad, new Vector2(w / 2, h / 2), camera));
+            for (int i = 0; i < 4; ++i)
+                quad[i].x += 1.5f;
+            Assert.AreEqual(w / 8, UIMath.DistanceToQuad(quad, new Vector2(w / 2, h / 2), camera), 1e-2f);
         }
     }
 }
