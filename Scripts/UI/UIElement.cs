@@ -240,7 +240,8 @@ public abstract class UIElement : MonoBehaviour
 
     public abstract float ComputeCumulativeAlpha(int frame);
 
-    public abstract float alpha { get; set; }
+    // Set before get, in the slot order of the hooks.
+    public abstract float alpha { set; get; }
 
     public virtual bool acceptsAnchors
     {

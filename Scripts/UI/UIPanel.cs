@@ -266,7 +266,6 @@ public class UIPanel : UIElement
 
     public override float alpha
     {
-        get { return mAlpha; }
         set
         {
             float clamped = Mathf.ClampUnit(value);
@@ -277,6 +276,7 @@ public class UIPanel : UIElement
                 FlagChanged(true);
             }
         }
+        get { return mAlpha; }
     }
 
     public override float ComputeCumulativeAlpha(int frame)

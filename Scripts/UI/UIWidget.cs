@@ -72,7 +72,6 @@ public class UIWidget : UIElement
 
     public override float alpha
     {
-        get { return mColor.a; }
         set
         {
             if (mColor.a != value)
@@ -81,6 +80,7 @@ public class UIWidget : UIElement
                 FlagChanged(true);
             }
         }
+        get { return mColor.a; }
     }
 
     // The draw and hit order within the panel; a new depth re-inserts the widget at its sorted place.
