@@ -1,7 +1,7 @@
 using System;
 using NerraEngine;
 
-// The base of every positioned piece of the UI: four edge anchors that tie its edges to other transforms,
+// The base of every positioned object of the UI: four edge anchors that tie its edges to other transforms,
 // cached lookups of its object, transform, parent element, root and layer camera, the element tree (each
 // element registers with the nearest element above it) and the per-frame anchor pass. The subclasses place
 // themselves in LayoutFromAnchors from the helpers here.
