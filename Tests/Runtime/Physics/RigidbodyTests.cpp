@@ -629,7 +629,7 @@ TEST_P(RigidbodyTest, ABallAsleepOnABoxFallsWithinAFifthOfASecondOnceTheBoxsColl
         GTEST_SKIP() << "needs the simulation";
     NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
     time->SetFixedDeltaTime(0.02f);
-    enum class Removal { Disable, DestroyCollider, DestroyObject, DisableOnKinematicBody };
+    enum class Removal { Disable, DestroyCollider, DestroyObject, DisableOnBody };
     struct Case
     {
         const char* name;
@@ -639,7 +639,7 @@ TEST_P(RigidbodyTest, ABallAsleepOnABoxFallsWithinAFifthOfASecondOnceTheBoxsColl
         { "disabled collider", Removal::Disable },
         { "destroyed collider", Removal::DestroyCollider },
         { "destroyed object", Removal::DestroyObject },
-        { "disabled collider of a kinematic body", Removal::DisableOnKinematicBody },
+        { "disabled collider of a body resting on a floor", Removal::DisableOnBody },
     };
     float x = 0;
     for (const Case& c : cases)
@@ -650,8 +650,15 @@ TEST_P(RigidbodyTest, ABallAsleepOnABoxFallsWithinAFifthOfASecondOnceTheBoxsColl
         NerraTest::TransformOf(*floor).SetPosition(Vector3f(x, -0.5f, 0));
         NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(4, 1, 4));
         BoxCollider* box = Add<BoxCollider>(*floor);
-        if (c.removal == Removal::DisableOnKinematicBody)
-            Add<Rigidbody>(*floor)->SetIsKinematic(true);
+        if (c.removal == Removal::DisableOnBody)
+        {
+            // The box is a body itself, asleep on a floor a unit lower: its actor only loses the shape.
+            Add<Rigidbody>(*floor);
+            Nerra::GameObject* ground = Make("Floor");
+            NerraTest::TransformOf(*ground).SetPosition(Vector3f(x, -1.5f, 0));
+            NerraTest::TransformOf(*ground).SetLocalScale(Vector3f(4, 1, 4));
+            Add<BoxCollider>(*ground);
+        }
         Nerra::GameObject* ball = Make("Ball");
         NerraTest::TransformOf(*ball).SetPosition(Vector3f(x, 0.6f, 0));
         Add<SphereCollider>(*ball);
@@ -671,7 +678,7 @@ TEST_P(RigidbodyTest, ABallAsleepOnABoxFallsWithinAFifthOfASecondOnceTheBoxsColl
         switch (c.removal)
         {
             case Removal::Disable:
-            case Removal::DisableOnKinematicBody: box->SetEnabled(false); break;
+            case Removal::DisableOnBody: box->SetEnabled(false); break;
             case Removal::DestroyCollider: DestroyObjectChecked(box); break;
             case Removal::DestroyObject: DestroyObjectChecked(floor); break;
         }
