@@ -203,7 +203,7 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(40, style.lineHeight);
             GUIStyle.SetDefaultFont(null);
             Assert.AreEqual(TestText.BuiltinFont(), TestGUIStyle.DefaultFont());
-            Assert.AreEqual("Arial.ttf", TestGUIStyle.DefaultFont().name);
+            Assert.AreEqual("Arial", TestGUIStyle.DefaultFont().name, "the built-in resource \"Arial.ttf\"");
             Assert.AreEqual(builtinLine, style.lineHeight);
             Assert.AreNotEqual(40, builtinLine);
             NerraEngine.Object.DestroyImmediate(font);
