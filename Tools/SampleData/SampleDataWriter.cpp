@@ -1327,7 +1327,13 @@ namespace SampleData
     {
         namespace fs = std::filesystem;
         std::error_code code;
-        const fs::path data(options.dataFolder);
+        // The engine's file layer takes whole paths: a folder given relative to the working folder is made whole.
+        const fs::path data = fs::absolute(fs::path(options.dataFolder), code);
+        if (code || options.dataFolder.empty())
+        {
+            error = "cannot find the folder " + options.dataFolder + (code ? ": " + code.message() : std::string());
+            return false;
+        }
         fs::create_directories(data / "Managed", code);
         if (code)
         {

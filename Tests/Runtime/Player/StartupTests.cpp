@@ -557,6 +557,20 @@ namespace
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
 
+        // The folder named relative to the working folder, and the player started on it from there.
+        const ProcessResult relative = RunProcess("cd '" + bundle.Path() + "' && " + tool +
+                                                      " --out Relative/Data --script-class QuitOnSecondUpdate " +
+                                                      "--script-assembly '" + NerraTest::ManagedDirectory() +
+                                                      "/PlayerTestScripts.dll'",
+            true);
+        ASSERT_EQ(0, relative.status) << relative.output;
+        EXPECT_TRUE(IsFileCreated(bundle.Join("Relative/Data/resources.assets")));
+        const ProcessResult fromRelative = RunProcess(
+            "cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " --data Relative/Data --frames 50", true);
+        EXPECT_EQ(0, fromRelative.status) << fromRelative.output;
+        EXPECT_NE(std::string::npos, fromRelative.output.find("QuitOnSecondUpdate: OnApplicationQuit"))
+            << fromRelative.output;
+
         for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3", " --trusted-roots"})
         {
             const ProcessResult refused = RunProcess(tool + " --out '" + bundle.Join("Other") + "'" + bad, true);
