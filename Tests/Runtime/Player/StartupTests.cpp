@@ -453,6 +453,37 @@ namespace
         EXPECT_EQ(0, differing);
     }
 
+    // A label asking for a glyph that fits no glyph texture leaves the labels already on screen as they were: the
+    // steady label's ink (the skin's text colour over the sky) is the same before and after it.
+    TEST(PlayerStartup, AGlyphTooLargeForAnyTextureLeavesTheOtherLabelsInk)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "GlyphFlood");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 30", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("GlyphFlood: the large glyph's label took")) << result.output;
+        int inks[2] = { 0, 0 };
+        const char* shots[2] = { "xdg/Nerra/glyph-before.png", "xdg/Nerra/glyph-after.png" };
+        for (int i = 0; i < 2; ++i)
+        {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            ASSERT_TRUE(ReadPNGFile(bundle.Join(shots[i]), rgba, width, height, error)) << error << result.output;
+            for (int y = 10; y < 40; ++y)
+                for (int x = 10; x < 210; ++x)
+                {
+                    const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                    inks[i] += std::abs(p[0] - 230) <= 2 && std::abs(p[1] - 230) <= 2 && std::abs(p[2] - 230) <= 2;
+                }
+        }
+        EXPECT_GT(inks[0], 10);
+        EXPECT_EQ(inks[0], inks[1]) << result.output;
+    }
+
     // A layout window of the built-in skin in the player: its title "Tools" and its first row "First row" are
     // two bands of text in the window (at 320, 20, 300 x 200), the row's wholly below the title's.
     TEST(PlayerStartup, ALayoutWindowsFirstRowLiesBelowItsTitle)
