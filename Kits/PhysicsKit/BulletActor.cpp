@@ -817,7 +817,8 @@ namespace nxbullet
         const btBroadphaseProxy* proxy = m_Body->getBroadphaseHandle();
         if (!m_InWorld || !proxy)
             return;
-        btBroadphasePairArray& pairs = m_Scene.World().getBroadphase()->getOverlappingPairCache()->getOverlappingPairArray();
+        btOverlappingPairCache* cache = m_Scene.World().getBroadphase()->getOverlappingPairCache();
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i)
         {
             const btBroadphaseProxy* other = pairs[i].m_pProxy0 == proxy ? pairs[i].m_pProxy1

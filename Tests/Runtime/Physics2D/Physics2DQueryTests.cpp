@@ -214,5 +214,6 @@ TEST_F(Physics2DQueryTest, NonFinitePointsAndRaysAnswerNothingFromBoxPolygonOrCi
     EXPECT_EQ(Ray(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, nan), INFINITY), 0);
     EXPECT_EQ(Ray(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1), nan), 0);
     RaycastHit2D array[4];
-    EXPECT_EQ(manager->GetRayIntersectionNonAlloc(Vector3f(nan, 0, -10), Vector3f(0, 0, 1), INFINITY, kAll, array, 4), 0);
+    EXPECT_EQ(
+        manager->GetRayIntersectionNonAlloc(Vector3f(nan, 0, -10), Vector3f(0, 0, 1), INFINITY, kAll, array, 4), 0);
 }

@@ -498,7 +498,8 @@ namespace
         EXPECT_EQ(0, result.status) << result.output;
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
-        ASSERT_TRUE(ReadPNGFile(bundle.Join("xdg/Nerra/gui-window.png"), rgba, width, height, error)) << error << result.output;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("xdg/Nerra/gui-window.png"), rgba, width, height, error))
+            << error << result.output;
         ASSERT_EQ(640, width);
         // Rows of the window's inside holding text pixels (the skin's text is 230 over the window's 45).
         std::vector<int> textRows;
