@@ -385,10 +385,8 @@ unsigned Font::GlyphTextureLimit()
 
 bool Font::IsGlyphRefused(int code, int size, unsigned style) const
 {
-    for (const GlyphKey& key : m_RefusedGlyphs)
-        if (key.index == uint32_t(code) && key.size == size && key.style == style)
-            return true;
-    return false;
+    return std::binary_search(
+        m_RefusedGlyphs.begin(), m_RefusedGlyphs.end(), GlyphKey{ uint32_t(code), size, style }, &Font::KeyLess);
 }
 
 void Font::GrowGlyphTexture(int largestSize)
@@ -467,7 +465,9 @@ bool Font::AddGlyphToTexture(int code, int size, unsigned style)
         tooLarge = true;
     if (tooLarge)
     {
-        m_RefusedGlyphs.push_back(GlyphKey{ uint32_t(code), size, style });
+        const GlyphKey key{ uint32_t(code), size, style };
+        m_RefusedGlyphs.insert(
+            std::lower_bound(m_RefusedGlyphs.begin(), m_RefusedGlyphs.end(), key, &Font::KeyLess), key);
         WarningStringMsg("Character %d at size %d does not fit the largest glyph texture (%u pixels) and is not drawn.",
             code, size, GlyphTextureLimit());
         return true;

@@ -279,7 +279,7 @@ private:
     size_t m_GlyphTableSources[kGlyphTableSize];
     std::vector<ExtraGlyph> m_ExtraGlyphs;
 
-    // Glyphs too large for the largest glyph texture, as (code, size, style).
+    // Glyphs too large for the largest glyph texture, as (code, size, style), in key order.
     FontVector<GlyphKey> m_RefusedGlyphs;
 
     // The dynamic glyph texture's packer.
