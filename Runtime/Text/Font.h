@@ -146,7 +146,7 @@ public:
         const TextFormatChange* changes = nullptr, size_t changeCount = 0);
     // Empties the glyph list, (re)initialises and clears the texture, and restarts the packer in block 0.
     // A bitmap font answers true; false when the texture is missing, cannot be made, or would be larger
-    // than the device takes (both sides then clamped to the limit).
+    // than the device takes (both sides then clamped to the limit, and the texture made anew at that size).
     bool ResetGlyphTexture();
     // Renders one glyph and places it (PlaceGlyph). A glyph whose padded box cannot fit the largest glyph
     // texture is refused before it is rendered: it is remembered (one warning), left out of the texture and
