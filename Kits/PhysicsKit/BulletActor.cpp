@@ -807,6 +807,28 @@ namespace nxbullet
             m_Body->activate(true);
     }
 
+    void Actor::WakeTouching()
+    {
+        auto wake = [](Actor* actor) {
+            if (actor && actor->isDynamic() && !actor->IsKinematic())
+                actor->Body()->activate(true);
+        };
+        wake(this);
+        const btBroadphaseProxy* proxy = m_Body->getBroadphaseHandle();
+        if (!m_InWorld || !proxy)
+            return;
+        btOverlappingPairCache* cache = m_Scene.World().getBroadphase()->getOverlappingPairCache();
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+        {
+            const btBroadphaseProxy* other = pairs[i].m_pProxy0 == proxy ? pairs[i].m_pProxy1
+                                           : pairs[i].m_pProxy1 == proxy ? pairs[i].m_pProxy0
+                                                                         : nullptr;
+            if (other)
+                wake(static_cast<Actor*>(static_cast<btCollisionObject*>(other->m_clientObject)->getUserPointer()));
+        }
+    }
+
     void Actor::SetActorPose(const btTransform& pose)
     {
         m_Body->setWorldTransform(pose * m_CMassLocal);
@@ -925,6 +947,7 @@ namespace nxbullet
             if (m_Shapes[i]->shape == &shape)
             {
                 ShapeCore* core = m_Shapes[i];
+                WakeTouching();
                 m_Shapes.erase(m_Shapes.begin() + i);
                 m_ShapeList.erase(m_ShapeList.begin() + i);
                 m_Scene.ForgetShape(core);

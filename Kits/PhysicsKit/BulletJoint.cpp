@@ -465,6 +465,8 @@ namespace nxbullet
                          static_cast<NxJointDesc*>(&m_D6) })
                     d->actor[i] = nullptr;
             }
+        // The actor left holding nothing moves on its own now.
+        Wake();
     }
 
     template<class Interface>

@@ -40,6 +40,8 @@ namespace nxbullet
         // Out of the world: broken, or one of its actors is going.
         void Break();
         void Unbind(const Actor* actor);
+        // Wakes its moving actors.
+        void Wake();
 
     protected:
         NxD6JointDesc& D6() { return m_D6; }
@@ -55,7 +57,6 @@ namespace nxbullet
         void ApplyRevolute(NxReal dt);
         void ApplyDistance(NxReal dt);
         void ApplyD6Limits();
-        void Wake();
 
         Scene& m_Scene;
         NxJointType m_Type;

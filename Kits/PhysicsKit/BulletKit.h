@@ -250,6 +250,9 @@ namespace nxbullet
         void RebuildCollision();
         // Forgets the body's cached pairs so that filters are applied to them again.
         void RefilterPairs();
+        // Wakes the actor (when it moves) and every moving actor whose bounds overlap it: what rested on it or
+        // leaned on it must not stay asleep once it loses a shape or goes.
+        void WakeTouching();
         void BeforeSubstep(NxReal dt, int substep, int substepCount);
         // Swept collision of a fast body whose shapes hold skeletons (Bullet sweeps only convex bodies):
         // the radius of its sweep, 0 when it has none; and the cut of a step's motion at the first hit.

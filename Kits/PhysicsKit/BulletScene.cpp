@@ -340,6 +340,7 @@ namespace nxbullet
             if (m_Actors[i] == &actor)
             {
                 Actor* a = m_Actors[i];
+                a->WakeTouching();
                 UnbindJoints(a);
                 DetachCloths(a);
                 ForgetActor(a);
@@ -437,6 +438,7 @@ namespace nxbullet
             if (&m_Joints[i]->Self() == &joint)
             {
                 JointCore* core = m_Joints[i];
+                core->Wake();
                 m_Joints.erase(m_Joints.begin() + long(i));
                 m_PendingBreaks.erase(std::remove_if(m_PendingBreaks.begin(), m_PendingBreaks.end(),
                                           [core](const PendingBreak& b) { return b.joint == core; }),

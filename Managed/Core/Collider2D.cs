@@ -8,6 +8,15 @@ namespace NerraEngine
     [StructLayout(LayoutKind.Sequential)]
     public class Collider2D : Component
     {
+        // A disabled collider has no fixtures: nothing touches or finds it.
+        public extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         // A trigger reports overlaps instead of colliding.
         public extern bool isTrigger
         {
@@ -29,14 +38,22 @@ namespace NerraEngine
     {
         public Vector2 center
         {
+            get { Vector2 value; INTERNAL_get_center(out value); return value; }
             set { INTERNAL_set_center(ref value); }
         }
 
         // Each component is kept at 0.0001 or more.
         public Vector2 size
         {
+            get { Vector2 value; INTERNAL_get_size(out value); return value; }
             set { INTERNAL_set_size(ref value); }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_center(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_size(out Vector2 value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_center(ref Vector2 value);

@@ -396,7 +396,7 @@ namespace NerraEngine
         private static extern void Internal_DrawWithTextSelection(GUIContent content,
             ref Internal_DrawWithTextSelectionArguments arguments);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern void SetDefaultFont(Font font);
+        public static extern void SetDefaultFont(Font font);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position,
             GUIContent content, int cursorStringIndex, out Vector2 result);

@@ -148,7 +148,7 @@ namespace NerraEngine
             return GUIClip.Unclip(guiPoint);
         }
 
-        internal static Rect GUIToScreenRect(Rect guiRect)
+        public static Rect GUIToScreenRect(Rect guiRect)
         {
             Vector2 corner = GUIToScreenPoint(new Vector2(guiRect.x, guiRect.y));
             guiRect.x = corner.x;
@@ -161,7 +161,7 @@ namespace NerraEngine
             return GUIClip.Clip(screenPoint);
         }
 
-        internal static Rect ScreenToGUIRect(Rect screenRect)
+        public static Rect ScreenToGUIRect(Rect screenRect)
         {
             Vector2 corner = ScreenToGUIPoint(new Vector2(screenRect.x, screenRect.y));
             screenRect.x = corner.x;

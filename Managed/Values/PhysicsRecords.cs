@@ -28,6 +28,18 @@ namespace NerraEngine
         {
             get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
         }
+
+        // The transform of the hit collider's body, else of the collider; null without a collider.
+        public Transform transform
+        {
+            get
+            {
+                Rigidbody body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                return m_Collider != null ? m_Collider.transform : null;
+            }
+        }
     }
 
     // A 2D ray-cast hit.

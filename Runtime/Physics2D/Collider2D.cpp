@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 
+#include <cmath>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
@@ -222,7 +224,8 @@ Rigidbody2D* Collider2D::GetAttachedRigidbody() const
 
 bool Collider2D::OverlapPoint(const Vector2f& point) const
 {
-    if (!IsActiveInHierarchy())
+    // The shapes' point tests take a NaN point for inside.
+    if (!IsActiveInHierarchy() || !std::isfinite(point.x) || !std::isfinite(point.y))
         return false;
     for (b2Fixture* fixture : m_Fixtures)
         if (fixture->GetShape()->TestPoint(fixture->GetBody()->GetTransform(), b2Vec2(point.x, point.y)))

@@ -20,6 +20,9 @@ namespace
 {
     constexpr float kSegmentLengthSquared = 1.4210855e-14f;
 
+    bool Finite(const Vector2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+    bool Finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
     float Depth(const Collider2D& collider) { return collider.GetGameObject().GetTransformPtr()->GetPosition().z; }
 
     struct DepthRange
@@ -126,7 +129,8 @@ int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask, floa
 {
     results.clear();
     b2World* world = GetPhysics2DWorld();
-    if (world == nullptr)
+    // The shapes' point tests take a NaN point for inside.
+    if (world == nullptr || !Finite(point))
         return 0;
     OverlapPointQuery2D query(point, layerMask, NormalizeRange(minimumDepth, maximumDepth), results);
     b2AABB box;
@@ -149,7 +153,7 @@ int Physics2DManager::Raycast(const Vector2f& start, const Vector2f& end, int la
     float maximumDepth, dynamic_array<RaycastHit2D>& results) const
 {
     b2World* world = GetPhysics2DWorld();
-    if (world == nullptr)
+    if (world == nullptr || !Finite(start) || !Finite(end))
         return 0;
     dynamic_array<Collider2D*> atStart(kMemTempAlloc);
     OverlapPointAll(start, layerMask, minimumDepth, maximumDepth, atStart);
@@ -177,6 +181,8 @@ int Physics2DManager::GetRayIntersection(const Vector3f& origin, const Vector3f&
     int layerMask, dynamic_array<RaycastHit2D>& results) const
 {
     results.clear();
+    if (!Finite(origin) || !Finite(direction) || std::isnan(distance))
+        return 0;
     const float magnitude = Magnitude(direction);
     const Vector3f d = magnitude > 0 ? direction / magnitude : Vector3f(0, 0, 0);
     const bool infinite = distance == INFINITY;

@@ -1,5 +1,5 @@
 // NerraEngine.Physics2D, NerraEngine.Collider2D and NerraEngine.BoxCollider2D: the 2D ray and point queries
-// and the colliders' trigger flag, attached rigidbody and box shape; the managed Collision2D of the 2D
+// and the colliders' enabled and trigger flags, attached rigidbody and box shape; the managed Collision2D of the 2D
 // collision messages.
 
 #include <cstddef>
@@ -79,10 +79,34 @@ namespace
             collider->SetIsTrigger(value != 0);
     }
 
+    MonoBoolean Collider2D_get_enabled(MonoObject* self)
+    {
+        Collider2D* collider = ManagedWrapperToCollider2DOrRaise(self);
+        return collider != nullptr && collider->GetEnabled() ? 1 : 0;
+    }
+
+    void Collider2D_set_enabled(MonoObject* self, MonoBoolean value)
+    {
+        if (Collider2D* collider = ManagedWrapperToCollider2DOrRaise(self))
+            collider->SetEnabled(value != 0);
+    }
+
     MonoObject* Collider2D_get_attachedRigidbody(MonoObject* self)
     {
         Collider2D* collider = ManagedWrapperToCollider2DOrRaise(self);
         return collider ? GetOrCreateManagedWrapper(collider->GetAttachedRigidbody()) : nullptr;
+    }
+
+    void BoxCollider2D_INTERNAL_get_center(MonoObject* self, Vector2f* value)
+    {
+        if (BoxCollider2D* box = ManagedWrapperToBoxCollider2DOrRaise(self); box != nullptr && value != nullptr)
+            *value = box->GetCenter();
+    }
+
+    void BoxCollider2D_INTERNAL_get_size(MonoObject* self, Vector2f* value)
+    {
+        if (BoxCollider2D* box = ManagedWrapperToBoxCollider2DOrRaise(self); box != nullptr && value != nullptr)
+            *value = box->GetSize();
     }
 
     void BoxCollider2D_INTERNAL_set_center(MonoObject* self, const Vector2f* value)
@@ -169,10 +193,14 @@ namespace
             Physics2D_INTERNAL_CALL_OverlapPointAll),
     };
     const InternalCallEntry kCollider2DCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Collider2D::get_enabled", Collider2D_get_enabled),
+        NERRA_INTERNAL_CALL("NerraEngine.Collider2D::set_enabled", Collider2D_set_enabled),
         NERRA_INTERNAL_CALL("NerraEngine.Collider2D::set_isTrigger", Collider2D_set_isTrigger),
         NERRA_INTERNAL_CALL("NerraEngine.Collider2D::get_attachedRigidbody", Collider2D_get_attachedRigidbody),
     };
     const InternalCallEntry kBoxCollider2DCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.BoxCollider2D::INTERNAL_get_center", BoxCollider2D_INTERNAL_get_center),
+        NERRA_INTERNAL_CALL("NerraEngine.BoxCollider2D::INTERNAL_get_size", BoxCollider2D_INTERNAL_get_size),
         NERRA_INTERNAL_CALL("NerraEngine.BoxCollider2D::INTERNAL_set_center", BoxCollider2D_INTERNAL_set_center),
         NERRA_INTERNAL_CALL("NerraEngine.BoxCollider2D::INTERNAL_set_size", BoxCollider2D_INTERNAL_set_size),
     };

@@ -75,6 +75,7 @@ void Font::AwakeAfterLoad(int awakeMode)
             m_FontNames.push_back("Arial");
         }
         LoadFaceFromMemory(*this);
+        m_RefusedGlyphs.clear();
         ResetGlyphTexture();
     }
 }
@@ -89,6 +90,7 @@ void Font::SetFontNames(const std::vector<std::string>& names)
     if (std::equal(names.begin(), names.end(), m_FontNames.begin(), m_FontNames.end()))
         return;
     m_FontNames.assign(names.begin(), names.end());
+    m_RefusedGlyphs.clear();
     ResetGlyphTexture();
 }
 
@@ -341,13 +343,16 @@ bool Font::ResetGlyphTexture()
     m_CharacterRects.clear();
     RebuildGlyphTables();
 
-    const unsigned limit = std::min(unsigned(std::max(Nerra::GetGraphicsCaps().maxTextureSize, 0)), kGlyphTextureLimit);
-    if (m_TextureWidth > limit || m_TextureHeight > limit)
+    const unsigned limit = GlyphTextureLimit();
+    // Too large: clamped, and the texture is still made anew at the limit, so that it holds no stale glyphs.
+    const bool fits = m_TextureWidth <= limit && m_TextureHeight <= limit;
+    if (!fits)
     {
         ErrorString(kTextureTooLargeMessage);
         m_TextureWidth = limit;
         m_TextureHeight = limit;
-        return false;
+        if (limit == 0)
+            return false;
     }
     Texture2D* texture = GetGlyphTexture();
     if (texture == nullptr)
@@ -370,7 +375,18 @@ bool Font::ResetGlyphTexture()
     ResetPacker();
     m_PackBlockIndex = 0;
     m_PackBlockSize = ClampedBlockSize(m_TextureWidth, m_PackBlockSize, PowerOfTwoAtLeast(8, m_FontSize));
-    return true;
+    return fits;
+}
+
+unsigned Font::GlyphTextureLimit()
+{
+    return std::min(unsigned(std::max(Nerra::GetGraphicsCaps().maxTextureSize, 0)), kGlyphTextureLimit);
+}
+
+bool Font::IsGlyphRefused(int code, int size, unsigned style) const
+{
+    return std::binary_search(
+        m_RefusedGlyphs.begin(), m_RefusedGlyphs.end(), GlyphKey{ uint32_t(code), size, style }, &Font::KeyLess);
 }
 
 void Font::GrowGlyphTexture(int largestSize)
@@ -434,11 +450,28 @@ void Font::CollectGlyphsUsedThisFrame(const uint16_t* codes, int length, dynamic
 
 bool Font::AddGlyphToTexture(int code, int size, unsigned style)
 {
+    if (IsGlyphRefused(code, size, style))
+        return true;
     unsigned width = 0, height = 0, pitch = 0;
     Rectf rect(0, 0, 0, 0);
     float advance = 0.0f;
-    const uint8_t* image =
-        RenderGlyph(*this, width, height, pitch, rect, advance, unsigned(code), size, int(style | m_DefaultStyle));
+    // The side a glyph may have once its spacing and padding are added.
+    const int64_t largestSide =
+        std::max<int64_t>(int64_t(GlyphTextureLimit()) - m_CharacterSpacing - 2 * int64_t(m_CharacterPadding), 1);
+    bool tooLarge = false;
+    const uint8_t* image = RenderGlyph(*this, width, height, pitch, rect, advance, unsigned(code), size,
+        int(style | m_DefaultStyle), largestSide, &tooLarge);
+    if (!tooLarge && image != nullptr && int64_t(std::max(width, height)) > largestSide)
+        tooLarge = true;
+    if (tooLarge)
+    {
+        const GlyphKey key{ uint32_t(code), size, style };
+        m_RefusedGlyphs.insert(
+            std::lower_bound(m_RefusedGlyphs.begin(), m_RefusedGlyphs.end(), key, &Font::KeyLess), key);
+        WarningStringMsg("Character %d at size %d does not fit the largest glyph texture (%u pixels) and is not drawn.",
+            code, size, GlyphTextureLimit());
+        return true;
+    }
     return PlaceGlyph(image, width, height, pitch, rect, advance, code, size, style);
 }
 
@@ -580,8 +613,13 @@ bool Font::RequestGlyphs(const uint16_t* codes, int length, int size, unsigned s
             }
             if (glyphSize == 0)
                 glyphSize = m_FontSize;
-            largestSize = std::max(largestSize, glyphSize);
             const int code = passCodes[c];
+            if (IsGlyphRefused(code, glyphSize, glyphStyle))
+            {
+                ++c;
+                continue;
+            }
+            largestSize = std::max(largestSize, glyphSize);
             if (DynamicFontHasCharacter(code) && !IsGlyphCached(code, glyphSize, glyphStyle) &&
                 !AddGlyphToTexture(code, glyphSize, glyphStyle))
             {
@@ -601,15 +639,23 @@ bool Font::RequestGlyphs(const uint16_t* codes, int length, int size, unsigned s
         }
         else
             GrowGlyphTexture(largestSize);
+        // The texture was emptied: texts made before must be made again, even when this one cannot be.
         if (!ResetGlyphTexture())
+        {
+            AnnounceGlyphTextureRebuilt();
             return false;
+        }
     }
     if (!remapped)
         return true;
+    AnnounceGlyphTextureRebuilt();
+    return true;
+}
 
+void Font::AnnounceGlyphTextureRebuilt()
+{
     FlushGeneratedTextCache();
     const ScriptingHost* host = GetScriptingHost();
     if (host != nullptr && host->fontTextureRebuilt != nullptr)
         host->fontTextureRebuilt(*this);
-    return true;
 }

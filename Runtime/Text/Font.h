@@ -146,10 +146,15 @@ public:
         const TextFormatChange* changes = nullptr, size_t changeCount = 0);
     // Empties the glyph list, (re)initialises and clears the texture, and restarts the packer in block 0.
     // A bitmap font answers true; false when the texture is missing, cannot be made, or would be larger
-    // than the device takes (both sides then clamped to the limit).
+    // than the device takes (both sides then clamped to the limit, and the texture made anew at that size).
     bool ResetGlyphTexture();
-    // Renders one glyph and places it (PlaceGlyph).
+    // Renders one glyph and places it (PlaceGlyph). A glyph whose padded box cannot fit the largest glyph
+    // texture is refused before it is rendered: it is remembered (one warning), left out of the texture and
+    // answers true, until the font's names or data change.
     bool AddGlyphToTexture(int code, int size, unsigned style);
+    bool IsGlyphRefused(int code, int size, unsigned style) const;
+    // The largest side the glyph texture may have: the device's maximum texture size, at most 4096.
+    static unsigned GlyphTextureLimit();
     // Places a rendered coverage image (null: an empty glyph): rotated when wider than tall, packed, uploaded
     // and stored under the requested style. False when it fits in no block left.
     bool PlaceGlyph(const uint8_t* image, unsigned width, unsigned height, unsigned pitch, Rectf rect,
@@ -160,6 +165,8 @@ public:
     void CollectGlyphsUsedThisFrame(const uint16_t* codes, int length, dynamic_array<uint16_t>& outCodes,
         dynamic_array<int>& sizes, dynamic_array<int>& styles) const;
     void ResetPacker();
+    // Drops the generated-text cache and calls the managed font's rebuild callback.
+    void AnnounceGlyphTextureRebuilt();
     // The rectangle (block coordinates) lies inside the block and overlaps no placed one; touching is free.
     bool IsPackRegionFree(int x, int y, int width, int height) const;
 
@@ -271,6 +278,9 @@ private:
     CharacterInfos m_GlyphTable;
     size_t m_GlyphTableSources[kGlyphTableSize];
     std::vector<ExtraGlyph> m_ExtraGlyphs;
+
+    // Glyphs too large for the largest glyph texture, as (code, size, style), in key order.
+    FontVector<GlyphKey> m_RefusedGlyphs;
 
     // The dynamic glyph texture's packer.
     unsigned m_TextureWidth = 256;

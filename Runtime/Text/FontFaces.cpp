@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -357,8 +358,10 @@ int RenderingModeToLoadFlags(int mode)
 // Rasterisation.
 
 const uint8_t* RenderGlyph(Font& font, unsigned& width, unsigned& height, unsigned& pitch, Rectf& rect,
-    float& advance, unsigned character, int size, int style)
+    float& advance, unsigned character, int size, int style, int64_t largestSide, bool* tooLarge)
 {
+    if (tooLarge != nullptr)
+        *tooLarge = false;
     if (size == 0)
         size = font.GetFontSize();
     FT_Face face = FindFaceForCharacter(font.GetFaceCache(), font.GetFontNames(), font.GetFallbackFonts(), style,
@@ -390,6 +393,20 @@ const uint8_t* RenderGlyph(Font& font, unsigned& width, unsigned& height, unsign
     if (FT_Load_Glyph(face, glyphIndex, loadFlags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
+    if (largestSide > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    {
+        // The bitmap's size from the outline's pixel-aligned box, before any pixel is made.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const int64_t columns = (int64_t(box.xMax + 63) >> 6) - (int64_t(box.xMin) >> 6);
+        const int64_t rows = (int64_t(box.yMax + 63) >> 6) - (int64_t(box.yMin) >> 6);
+        if (columns > largestSide || rows > largestSide)
+        {
+            if (tooLarge != nullptr)
+                *tooLarge = true;
+            return nullptr;
+        }
+    }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, FT_Render_Mode((loadFlags >> 16) & 15)) != 0)
         return nullptr;

@@ -50,8 +50,10 @@ int RenderingModeToLoadFlags(int mode);
 
 // Rasterises one glyph into 8-bit coverage: the bytes stay valid until the next glyph is rendered. Null for an
 // empty bitmap (the out-values still written) or when no face draws the character (out-values untouched).
+// With a largest side above 0, an outline whose bitmap would be wider or taller than that is not rasterised:
+// null, with tooLarge set (and the out-values untouched).
 const uint8_t* RenderGlyph(Font& font, unsigned& width, unsigned& height, unsigned& pitch, Rectf& rect,
-    float& advance, unsigned character, int size, int style);
+    float& advance, unsigned character, int size, int style, int64_t largestSide = 0, bool* tooLarge = nullptr);
 
 // The operating system's font globals, made and released by Font's class callbacks.
 void CreateSystemFontGlobals();

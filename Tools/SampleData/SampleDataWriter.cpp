@@ -979,7 +979,8 @@ namespace SampleData
         }
 
         // The look of one of the skin's styles: its state backgrounds (local identifiers, 0 none), offsets,
-        // alignment and text colour.
+        // alignment and text colour; a fixed size (0: none), a top padding of its own (-1: paddingY) and the
+        // content's vertical offset.
         struct SkinStyle
         {
             const char* field;
@@ -988,7 +989,17 @@ namespace SampleData
             int alignment;
             bool wordWrap;
             int clipping;
+            float fixedWidth = 0, fixedHeight = 0;
+            int paddingTop = -1;
+            float contentOffsetY = 0;
         };
+
+        // The scroll bars and thumbs are this thick, so that a finger can take them.
+        constexpr float kScrollbarThickness = 15;
+        // The window's title takes a line above its content: the content starts at 30, the title is drawn 22
+        // higher, at the border's 8.
+        constexpr int kWindowContentTop = 30;
+        constexpr float kWindowTitleLift = -22;
 
         // In the skin's field order.
         const SkinStyle kSkinStyles[] = {
@@ -998,17 +1009,18 @@ namespace SampleData
             { "m_label", { 0 }, 0, 3, 3, 0, true, 0 },
             { "m_textField", { 11024, 11026, 0, 11025, 11025, 0, 0, 0 }, 3, 3, 3, 0, false, 1 },
             { "m_textArea", { 11024, 11026, 0, 11025, 11025, 0, 0, 0 }, 3, 3, 3, 0, true, 1 },
-            { "m_window", { 11023, 0, 0, 0, 11022, 0, 0, 0 }, 8, 8, 8, 1, false, 0 },
+            { "m_window", { 11023, 0, 0, 0, 11022, 0, 0, 0 }, 8, 8, 8, 1, false, 0, 0, 0, kWindowContentTop,
+                kWindowTitleLift },
             { "m_horizontalSlider", { 11009 }, 3, 0, 0, 0, false, 0 },
             { "m_horizontalSliderThumb", { 11011, 11012, 11010 }, 4, 6, 6, 0, false, 0 },
             { "m_verticalSlider", { 11021 }, 3, 0, 0, 0, false, 0 },
             { "m_verticalSliderThumb", { 11011, 11012, 11010 }, 4, 6, 6, 0, false, 0 },
-            { "m_horizontalScrollbar", { 11008 }, 3, 0, 0, 0, false, 0 },
-            { "m_horizontalScrollbarThumb", { 11007 }, 4, 6, 3, 0, false, 0 },
+            { "m_horizontalScrollbar", { 11008 }, 3, 0, 0, 0, false, 0, 0, kScrollbarThickness },
+            { "m_horizontalScrollbarThumb", { 11007 }, 4, 6, 3, 0, false, 0, 0, kScrollbarThickness },
             { "m_horizontalScrollbarLeftButton", { 0 }, 0, 0, 0, 0, false, 0 },
             { "m_horizontalScrollbarRightButton", { 0 }, 0, 0, 0, 0, false, 0 },
-            { "m_verticalScrollbar", { 11020 }, 3, 0, 0, 0, false, 0 },
-            { "m_verticalScrollbarThumb", { 11019 }, 4, 3, 6, 0, false, 0 },
+            { "m_verticalScrollbar", { 11020 }, 3, 0, 0, 0, false, 0, kScrollbarThickness },
+            { "m_verticalScrollbarThumb", { 11019 }, 4, 3, 6, 0, false, 0, kScrollbarThickness },
             { "m_verticalScrollbarUpButton", { 0 }, 0, 0, 0, 0, false, 0 },
             { "m_verticalScrollbarDownButton", { 0 }, 0, 0, 0, 0, false, 0 },
             { "m_ScrollView", { 0 }, 0, 0, 0, 0, false, 0 },
@@ -1049,7 +1061,11 @@ namespace SampleData
                                                                      : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
             }
             style.m_Border = RectOffset{ entry.border, entry.border, entry.border, entry.border };
-            style.m_Padding = RectOffset{ entry.paddingX, entry.paddingX, entry.paddingY, entry.paddingY };
+            style.m_Padding = RectOffset{ entry.paddingX, entry.paddingX,
+                entry.paddingTop >= 0 ? entry.paddingTop : entry.paddingY, entry.paddingY };
+            style.m_FixedWidth = entry.fixedWidth;
+            style.m_FixedHeight = entry.fixedHeight;
+            style.m_ContentOffset = Vector2f(0, entry.contentOffsetY);
             style.m_Alignment = entry.alignment;
             style.m_WordWrap = entry.wordWrap;
             style.m_TextClipping = entry.clipping;
@@ -1312,7 +1328,13 @@ namespace SampleData
     {
         namespace fs = std::filesystem;
         std::error_code code;
-        const fs::path data(options.dataFolder);
+        // The engine's file layer takes whole paths: a folder given relative to the working folder is made whole.
+        const fs::path data = fs::absolute(fs::path(options.dataFolder), code);
+        if (code || options.dataFolder.empty())
+        {
+            error = "cannot find the folder " + options.dataFolder + (code ? ": " + code.message() : std::string());
+            return false;
+        }
         fs::create_directories(data / "Managed", code);
         if (code)
         {

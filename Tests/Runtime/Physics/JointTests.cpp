@@ -838,6 +838,43 @@ TEST_P(BulletJointTest, ReleasingABodyUnbindsItsJointsAndTheNextCreationTiesToTh
     EXPECT_EQ(a1, nullptr);
 }
 
+TEST_P(BulletJointTest, AHingedBodyAsleepFallsWhenItsConnectedBodyOrItsJointGoes)
+{
+    const bool destroyJoint[] = { false, true };
+    float x = 100;
+    for (bool joint : destroyJoint)
+    {
+        SCOPED_TRACE(joint ? "joint destroyed" : "connected body destroyed");
+        x += 10;
+        Nerra::GameObject* go = Ball("Hanging", Vector3f(x, 0, 0));
+        Nerra::GameObject* post = Ball("Post", Vector3f(x, 2, 0));
+        BodyOf(*post)->SetIsKinematic(true);
+        Nerra::HingeJoint* hinge = Add<Nerra::HingeJoint>(*go);
+        hinge->SetConnectedBody(BodyOf(*post));
+        hinge->SetAnchor(Vector3f(0, 1, 0));
+        hinge->SetAxis(Vector3f(0, 0, 1));
+        hinge->ReleaseKitJoint();
+        hinge->Create();
+        ASSERT_NE(hinge->GetKitJoint(), nullptr);
+        Rigidbody* body = BodyOf(*go);
+        int steps = 0;
+        while (!body->IsSleeping() && steps < 1000)
+        {
+            FixedStep();
+            ++steps;
+        }
+        ASSERT_TRUE(body->IsSleeping());
+        const float rest = NerraTest::TransformOf(*go).GetPosition().y;
+        EXPECT_NEAR(rest, 0, 0.01f) << "held by the hinge";
+
+        DestroyObjectChecked(joint ? static_cast<Object*>(hinge) : static_cast<Object*>(post));
+        for (int i = 0; i < 5; ++i)
+            FixedStep();
+        EXPECT_FALSE(body->IsSleeping());
+        EXPECT_LT(NerraTest::TransformOf(*go).GetPosition().y, rest - 0.03f) << "free fall over 0.1 s is 0.049";
+    }
+}
+
 TEST_P(BulletJointTest, AHingeSpringTurnsItsBodyToTheTargetAngle)
 {
     Nerra::GameObject* go = Ball("Sprung", Vector3f(70, 0, 0));

@@ -623,6 +623,73 @@ TEST_P(RigidbodyTest, AFallingBoxIsWrittenBackEachStepUntilItRestsOnTheFloorAndS
     EXPECT_EQ(TransformMessages(*recorder), 0u) << "a sleeping body is not written back";
 }
 
+TEST_P(RigidbodyTest, ABallAsleepOnABoxFallsWithinAFifthOfASecondOnceTheBoxsColliderGoes)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    enum class Removal { Disable, DestroyCollider, DestroyObject, DisableOnBody };
+    struct Case
+    {
+        const char* name;
+        Removal removal;
+    };
+    const Case cases[] = {
+        { "disabled collider", Removal::Disable },
+        { "destroyed collider", Removal::DestroyCollider },
+        { "destroyed object", Removal::DestroyObject },
+        { "disabled collider of a body resting on a floor", Removal::DisableOnBody },
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 10;
+        Nerra::GameObject* floor = Make("Box");
+        NerraTest::TransformOf(*floor).SetPosition(Vector3f(x, -0.5f, 0));
+        NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(4, 1, 4));
+        BoxCollider* box = Add<BoxCollider>(*floor);
+        if (c.removal == Removal::DisableOnBody)
+        {
+            // The box is a body itself, asleep on a floor a unit lower: its actor only loses the shape.
+            Add<Rigidbody>(*floor);
+            Nerra::GameObject* ground = Make("Floor");
+            NerraTest::TransformOf(*ground).SetPosition(Vector3f(x, -1.5f, 0));
+            NerraTest::TransformOf(*ground).SetLocalScale(Vector3f(4, 1, 4));
+            Add<BoxCollider>(*ground);
+        }
+        Nerra::GameObject* ball = Make("Ball");
+        NerraTest::TransformOf(*ball).SetPosition(Vector3f(x, 0.6f, 0));
+        Add<SphereCollider>(*ball);
+        Rigidbody* body = Add<Rigidbody>(*ball);
+        int steps = 0;
+        while (!body->IsSleeping() && steps < 1000)
+        {
+            GetPlayerLoopHooks().physicsSimulate();
+            ++steps;
+        }
+        ASSERT_TRUE(body->IsSleeping());
+        // A sleeping body stays put while nothing changes under it.
+        const float rest = NerraTest::TransformOf(*ball).GetPosition().y;
+        GetPlayerLoopHooks().physicsSimulate();
+        ASSERT_EQ(NerraTest::TransformOf(*ball).GetPosition().y, rest);
+
+        switch (c.removal)
+        {
+            case Removal::Disable:
+            case Removal::DisableOnBody: box->SetEnabled(false); break;
+            case Removal::DestroyCollider: DestroyObjectChecked(box); break;
+            case Removal::DestroyObject: DestroyObjectChecked(floor); break;
+        }
+        for (int i = 0; i < 5; ++i)
+            GetPlayerLoopHooks().physicsSimulate();
+        EXPECT_FALSE(body->IsSleeping());
+        // Free fall over 0.1 s is 0.049.
+        EXPECT_LT(NerraTest::TransformOf(*ball).GetPosition().y, rest - 0.03f);
+    }
+}
+
 TEST_P(RigidbodyTest, ThreeNestedAwakeBodiesEachShowTheirOwnPoseAndAKinematicOneIsNotWrittenBack)
 {
     if (Fake())

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
@@ -170,4 +171,49 @@ TEST_F(Physics2DQueryTest, ASegmentReportsTheColliderAtItsStartFirstAndEachColli
     EXPECT_EQ(manager->Raycast(Vector2f(8, 8), Vector2f(8, 8), kAll, -INFINITY, INFINITY, results), 0);
     EXPECT_EQ(manager->Raycast(Vector2f(0, 0), Vector2f(0, 0), kAll, -INFINITY, INFINITY, results), 1);
     EXPECT_EQ(results[0].normal.x, 0) << "no direction: no normal";
+}
+
+TEST_F(Physics2DQueryTest, NonFinitePointsAndRaysAnswerNothingFromBoxPolygonOrCircle)
+{
+    BoxCollider2D& box = Box(Vector3f(0, 0, 0), Vector2f(2, 2));
+    Nerra::GameObject* polygonObject = objects.Add(NerraTest::NewGameObject("Polygon"));
+    auto& polygon = *static_cast<PolygonCollider2D*>(
+        ProduceAndAttachComponent(*polygonObject, ClassID::PolygonCollider2D, nullptr, nullptr, nullptr));
+    const Vector2f square[] = { Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1) };
+    polygon.GetPaths().SetPathCount(1);
+    polygon.GetPaths().SetPath(0, square, 4);
+    polygon.Recreate(false, nullptr);
+    Nerra::GameObject* circleObject = objects.Add(NerraTest::NewGameObject("Circle"));
+    auto& circle = *static_cast<CircleCollider2D*>(
+        ProduceAndAttachComponent(*circleObject, ClassID::CircleCollider2D, nullptr, nullptr, nullptr));
+    const Collider2D* colliders[] = { &box, &polygon, &circle };
+
+    // What the same queries see from a point inside all three.
+    dynamic_array<Collider2D*> all;
+    ASSERT_EQ(manager->OverlapPointAll(Vector2f(0.1f, 0.1f), kAll, -INFINITY, INFINITY, all), 3);
+    ASSERT_EQ(Ray(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1), INFINITY), 3);
+
+    const float nan = std::nanf("");
+    const Vector2f points[] = { Vector2f(nan, nan), Vector2f(nan, 0), Vector2f(0, nan), Vector2f(INFINITY, 0),
+        Vector2f(0, -INFINITY), Vector2f(INFINITY, INFINITY) };
+    for (const Vector2f& p : points)
+    {
+        SCOPED_TRACE(testing::Message() << "point " << p.x << ", " << p.y);
+        EXPECT_EQ(manager->OverlapPointAll(p, kAll, -INFINITY, INFINITY, all), 0);
+        EXPECT_EQ(manager->OverlapPoint(p, kAll, -INFINITY, INFINITY), nullptr);
+        for (const Collider2D* collider : colliders)
+            EXPECT_FALSE(collider->OverlapPoint(p)) << collider->GetGameObject().GetName();
+        dynamic_array<RaycastHit2D> results;
+        EXPECT_EQ(manager->Raycast(p, Vector2f(0.1f, 0.1f), kAll, -INFINITY, INFINITY, results), 0);
+        EXPECT_EQ(manager->Raycast(Vector2f(0.1f, 0.1f), p, kAll, -INFINITY, INFINITY, results), 0);
+        EXPECT_TRUE(results.empty());
+        EXPECT_EQ(Ray(Vector3f(p.x, p.y, -10), Vector3f(0, 0, 1), INFINITY), 0);
+        EXPECT_EQ(Ray(Vector3f(0.1f, 0.1f, -10), Vector3f(p.x, p.y, 1), INFINITY), 0);
+    }
+    EXPECT_EQ(Ray(Vector3f(0.1f, 0.1f, nan), Vector3f(0, 0, 1), INFINITY), 0);
+    EXPECT_EQ(Ray(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, nan), INFINITY), 0);
+    EXPECT_EQ(Ray(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1), nan), 0);
+    RaycastHit2D array[4];
+    EXPECT_EQ(
+        manager->GetRayIntersectionNonAlloc(Vector3f(nan, 0, -10), Vector3f(0, 0, 1), INFINITY, kAll, array, 4), 0);
 }

@@ -454,6 +454,107 @@ namespace
         EXPECT_EQ(0, differing);
     }
 
+    // A label asking for a glyph that fits no glyph texture leaves the labels already on screen as they were: the
+    // steady label's ink (the skin's text colour over the sky) is the same before and after it.
+    TEST(PlayerStartup, AGlyphTooLargeForAnyTextureLeavesTheOtherLabelsInk)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "GlyphFlood");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 30", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("GlyphFlood: the large glyph's label took")) << result.output;
+        int inks[2] = { 0, 0 };
+        const char* shots[2] = { "xdg/Nerra/glyph-before.png", "xdg/Nerra/glyph-after.png" };
+        for (int i = 0; i < 2; ++i)
+        {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            ASSERT_TRUE(ReadPNGFile(bundle.Join(shots[i]), rgba, width, height, error)) << error << result.output;
+            for (int y = 10; y < 40; ++y)
+                for (int x = 10; x < 210; ++x)
+                {
+                    const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                    inks[i] += std::abs(p[0] - 230) <= 2 && std::abs(p[1] - 230) <= 2 && std::abs(p[2] - 230) <= 2;
+                }
+        }
+        EXPECT_GT(inks[0], 10);
+        EXPECT_EQ(inks[0], inks[1]) << result.output;
+    }
+
+    // A layout window of the built-in skin in the player: its title "Tools" and its first row "First row" are
+    // two bands of text in the window (at 320, 20, 300 x 200), the row's wholly below the title's.
+    TEST(PlayerStartup, ALayoutWindowsFirstRowLiesBelowItsTitle)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "GuiScrollWindow");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 8", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("xdg/Nerra/gui-window.png"), rgba, width, height, error))
+            << error << result.output;
+        ASSERT_EQ(640, width);
+        // Rows of the window's inside holding text pixels (the skin's text is 230 over the window's 45).
+        std::vector<int> textRows;
+        for (int y = 22; y < 120; ++y)
+        {
+            int bright = 0;
+            for (int x = 322; x < 618; ++x)
+                bright += rgba[(size_t(y) * size_t(width) + size_t(x)) * 4] > 150;
+            if (bright > 0)
+                textRows.push_back(y);
+        }
+        ASSERT_FALSE(textRows.empty()) << result.output;
+        std::vector<std::pair<int, int>> bands;
+        for (int y : textRows)
+            if (bands.empty() || y > bands.back().second + 1)
+                bands.emplace_back(y, y);
+            else
+                bands.back().second = y;
+        ASSERT_EQ(2u, bands.size()) << "the title and the first row run together from row " << bands[0].first;
+        EXPECT_GE(bands[0].first, 28) << "the title inside the border";
+        EXPECT_GE(bands[1].first, 20 + 30) << "the first row below the content's top";
+    }
+
+    // A windowed player under a private X server: the thumb of a layout scroll view in the shipped skin is
+    // pressed and dragged down through XTest, and the view scrolls.
+    TEST(PlayerStartup, DraggingAScrollViewsThumbInAWindowedPlayerScrollsIt)
+    {
+        WindowedPlayer windowed;
+        const std::string missing = windowed.StartDisplay();
+        if (!missing.empty() && NerraTest::DisplayRequired())
+            FAIL() << missing << ", and CI=true needs one";
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "GuiScrollWindow");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        std::string output;
+        ASSERT_TRUE(windowed.Launch(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder, bundle.Join("xdg"),
+            bundle.Join("scroll.log"), "GuiScrollWindow: drawn", output))
+            << "no GUI drawn, no XTest or no 640 x 1136 player window: " << output;
+        // The bar is the view's right 15 pixels; the thumb starts at its top.
+        windowed.Move(292, 20);
+        windowed.Press();
+        for (int y = 40; y <= 200; y += 40)
+            windowed.Move(292, y);
+        windowed.Release();
+        int status = -1;
+        ASSERT_TRUE(windowed.WaitForExit(status, output)) << "the view did not scroll: " << output;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(std::string::npos, output.find("GuiScrollWindow: scrolled ")) << output;
+    }
+
     // The messages the mouse scene's logger logged for the object, in order, space-separated.
     std::string MouseMessages(const std::string& output, const std::string& name)
     {
@@ -557,6 +658,20 @@ namespace
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
+
+        // The folder named relative to the working folder, and the player started on it from there.
+        const ProcessResult relative = RunProcess("cd '" + bundle.Path() + "' && " + tool +
+                                                      " --out Relative/Data --script-class QuitOnSecondUpdate " +
+                                                      "--script-assembly '" + NerraTest::ManagedDirectory() +
+                                                      "/PlayerTestScripts.dll'",
+            true);
+        ASSERT_EQ(0, relative.status) << relative.output;
+        EXPECT_TRUE(IsFileCreated(bundle.Join("Relative/Data/resources.assets")));
+        const ProcessResult fromRelative = RunProcess(
+            "cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " --data Relative/Data --frames 50", true);
+        EXPECT_EQ(0, fromRelative.status) << fromRelative.output;
+        EXPECT_NE(std::string::npos, fromRelative.output.find("QuitOnSecondUpdate: OnApplicationQuit"))
+            << fromRelative.output;
 
         for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3", " --trusted-roots"})
         {

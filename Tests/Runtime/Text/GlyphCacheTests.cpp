@@ -365,8 +365,9 @@ TEST_P(GlyphCacheTest, AnOverflowRebuildsWithThisFramesGlyphsBeforeGrowing)
     EXPECT_EQ(TextMeshGenerator::GetFlushCount(), flushes + 1);
 }
 
-// A text that fits nowhere under a 512 limit grows twice, logs once, clamps and answers false; a code below
-// 32 renders nothing; a code no face draws is packed once.
+// A text that fits nowhere under a 512 limit grows twice, logs once, clamps and answers false, and the texts
+// made before it are made again (the texture was emptied); a code below 32 renders nothing; a code no face
+// draws is packed once.
 TEST_P(GlyphCacheTest, TextThatFitsNowhereGrowsToTheLimitAndUndrawableCodesArePackedOnce)
 {
     TemporaryFolder empty;
@@ -383,7 +384,11 @@ TEST_P(GlyphCacheTest, TextThatFitsNowhereGrowsToTheLimitAndUndrawableCodesArePa
     }
     EXPECT_EQ(font.GetTextureWidth(), 512u);
     EXPECT_EQ(font.GetTextureHeight(), 512u);
-    EXPECT_EQ(TextMeshGenerator::GetFlushCount(), flushes);
+    EXPECT_EQ(TextMeshGenerator::GetFlushCount(), flushes + 1);
+    EXPECT_EQ(font.GetGlyphTexture()->GetDataWidth(), 512) << "made anew at the limit";
+    const uint16_t steady = 'A';
+    EXPECT_TRUE(font.RequestGlyphs(&steady, 1, 16, 0)) << "a normal request after it";
+    EXPECT_TRUE(font.IsGlyphCached('A', 16, 0));
 
     const uint16_t controls[] = { 9, 10, 31 };
     ASSERT_TRUE(font.ResetGlyphTexture());
@@ -402,6 +407,64 @@ TEST_P(GlyphCacheTest, TextThatFitsNowhereGrowsToTheLimitAndUndrawableCodesArePa
         ASSERT_EQ(font.GetCharacterRects().size(), before + 1);
         EXPECT_EQ(font.GetCharacterRects().back().width, 0.0f);
         EXPECT_TRUE(font.IsGlyphCached(code, 0, 0));
+    }
+}
+
+// A glyph whose box cannot fit the largest glyph texture is refused before it is rendered, with one warning per
+// (character, size, style) until the names change: the glyphs already cached keep their texels, nothing is
+// flushed, and a normal request of the same character still succeeds. The limit follows the device.
+TEST_P(GlyphCacheTest, AGlyphTooLargeForAnyTextureIsRefusedOnceAndLeavesTheCachedGlyphs)
+{
+    TemporaryFolder empty;
+    ScopedEnvironment dirs("XDG_DATA_DIRS", empty.Path());
+    Font& font = MakeFont(16, true);
+    const std::u16string steady = u"Hello";
+    ASSERT_TRUE(font.RequestGlyphs(reinterpret_cast<const uint16_t*>(steady.data()), int(steady.size()), 16, 0));
+    const size_t cached = font.GetCharacterRects().size();
+    const std::vector<uint8_t> before = ReadAlpha(font);
+    ASSERT_GT(std::count_if(before.begin(), before.end(), [](uint8_t a) { return a != 0; }), 50);
+    const uint64_t flushes = TextMeshGenerator::GetFlushCount();
+
+    const uint16_t w = 'W';
+    {
+        LogCapture log;
+        for (int round = 0; round < 3; ++round)
+            EXPECT_TRUE(font.RequestGlyphs(&w, 1, 12000, 0));
+        EXPECT_EQ(log.Count(), 1u) << log.ConsoleText();
+        EXPECT_EQ(log.Count(LogType_Warning), 1u) << log.ConsoleText();
+        // The same character in another style is another glyph.
+        EXPECT_TRUE(font.RequestGlyphs(&w, 1, 12000, 1));
+        EXPECT_EQ(log.Count(LogType_Warning), 2u);
+    }
+    EXPECT_TRUE(font.IsGlyphRefused('W', 12000, 0));
+    EXPECT_FALSE(font.IsGlyphCached('W', 12000, 0));
+    EXPECT_EQ(font.GetCharacterRects().size(), cached);
+    EXPECT_EQ(TextMeshGenerator::GetFlushCount(), flushes);
+    EXPECT_EQ(font.GetTextureWidth(), 256u) << "no growth";
+    EXPECT_EQ(ReadAlpha(font), before) << "the cached glyphs keep their texels";
+
+    ASSERT_TRUE(font.RequestGlyphs(&w, 1, 16, 0));
+    EXPECT_TRUE(font.IsGlyphCached('W', 16, 0));
+
+    // New names: the refusal is forgotten, the glyph measured (and refused) once more.
+    {
+        LogCapture log;
+        font.SetFontNames({ "DejaVu Sans", "Other" });
+        EXPECT_FALSE(font.IsGlyphRefused('W', 12000, 0));
+        EXPECT_TRUE(font.RequestGlyphs(&w, 1, 12000, 0));
+        EXPECT_EQ(log.Count(LogType_Warning), 1u) << log.ConsoleText();
+    }
+
+    // A smaller device: its maximum is the limit.
+    Nerra::GetGraphicsCaps().maxTextureSize = 512;
+    {
+        LogCapture log;
+        EXPECT_TRUE(font.RequestGlyphs(&w, 1, 1000, 0));
+        EXPECT_EQ(log.Count(LogType_Warning), 1u) << log.ConsoleText();
+        EXPECT_TRUE(font.IsGlyphRefused('W', 1000, 0));
+        EXPECT_TRUE(font.RequestGlyphs(&w, 1, 300, 0));
+        EXPECT_TRUE(font.IsGlyphCached('W', 300, 0));
+        EXPECT_EQ(log.Count(LogType_Warning), 1u);
     }
 }
 

@@ -23,18 +23,18 @@ namespace Nerra.Tests.ImmediateGUI
             holder = new GameObject("scroll view probe");
             holder.AddComponent<GUILayoutProbe>();
             GUIUtility.hotControl = 0;
-            // The built-in bars get sizes: 10 high, 15 wide.
+            // The shipped skin's bars: 15 high and 15 wide.
             skin = GUIUtility.GetDefaultSkin();
-            TestGUIStyle.SetFixedSize(skin.horizontalScrollbar, 0, 10);
-            TestGUIStyle.SetFixedSize(skin.verticalScrollbar, 15, 0);
+            Assert.AreEqual(15, skin.horizontalScrollbar.fixedHeight);
+            Assert.AreEqual(15, skin.verticalScrollbar.fixedWidth);
+            Assert.AreEqual(15, skin.horizontalScrollbarThumb.fixedHeight);
+            Assert.AreEqual(15, skin.verticalScrollbarThumb.fixedWidth);
         }
 
         [TearDown]
         public void Drop()
         {
             GUILayoutProbe.onGUI = null;
-            TestGUIStyle.SetFixedSize(skin.horizontalScrollbar, 0, 0);
-            TestGUIStyle.SetFixedSize(skin.verticalScrollbar, 0, 0);
             GUIUtility.hotControl = 0;
             NerraEngine.Object.DestroyImmediate(holder);
             foreach (NerraEngine.Object thing in made)
@@ -103,12 +103,12 @@ namespace Nerra.Tests.ImmediateGUI
         {
             var cases = new[]
             {
-                // Wide only: the bar's 10 leave 90 of height, enough for 80.
-                new { view = new Rect(0, 0, 200, 80), expected = new Vector2(100, 0), visible = new Rect(0, 0, 100, 90) },
-                // 95 no longer fits in 90: the vertical bar too, 15 off the width.
-                new { view = new Rect(0, 0, 200, 95), expected = new Vector2(115, 5), visible = new Rect(0, 0, 85, 90) },
+                // Wide only: the bar's 15 leave 85 of height, enough for 80.
+                new { view = new Rect(0, 0, 200, 80), expected = new Vector2(100, 0), visible = new Rect(0, 0, 100, 85) },
+                // 95 no longer fits in 85: the vertical bar too, 15 off the width.
+                new { view = new Rect(0, 0, 200, 95), expected = new Vector2(115, 10), visible = new Rect(0, 0, 85, 85) },
                 // Tall only, then 90 no longer fits in 85 across.
-                new { view = new Rect(0, 0, 90, 200), expected = new Vector2(5, 110), visible = new Rect(0, 0, 85, 90) },
+                new { view = new Rect(0, 0, 90, 200), expected = new Vector2(5, 115), visible = new Rect(0, 0, 85, 85) },
                 new { view = new Rect(0, 0, 80, 200), expected = new Vector2(0, 100), visible = new Rect(0, 0, 85, 100) },
             };
             foreach (var c in cases)

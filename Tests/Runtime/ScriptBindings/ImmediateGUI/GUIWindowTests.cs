@@ -295,11 +295,11 @@ namespace Nerra.Tests.ImmediateGUI
             Assert.AreEqual(0, labelUnder, "the window hides the label under it");
             Assert.Greater(title, 10, "the title's glyphs");
 
-            // The title at the top of the window's padding (8) and the button's text in its own (6 across, 3 down),
-            // both in the skin's text colour of 0.9.
+            // The title at the border (8: the content's top padding of 30 lifted by 22) and the button's text in its
+            // own padding (6 across, 3 down), both in the skin's text colour of 0.9.
             Color32 text = new Color32(230, 230, 230, 255);
             Assert.AreEqual(0, DifferFromText(pixels, new[] { 42, 22, 116, 26 }, WindowInside, "Tools",
-                new Rect(48, 28, 104, 54), false, text), "the title against FreeType's coverage");
+                new Rect(48, 28, 104, 32), false, text), "the title against FreeType's coverage");
             Assert.AreEqual(0, DifferFromText(pixels, new[] { 52, 52, 96, 26 }, ButtonInside, "Go",
                 new Rect(56, 53, 88, 24), true, text), "the button's text against FreeType's coverage");
         }
@@ -647,11 +647,17 @@ namespace Nerra.Tests.ImmediateGUI
                 }
             };
             Frame();
-            RectOffset padding = GUIUtility.GetDefaultSkin().window.padding;
+            GUIStyle style = GUIUtility.GetDefaultSkin().window;
+            RectOffset padding = style.padding;
             Assert.AreEqual(8, padding.left);
+            Assert.AreEqual(30, padding.top);
             Assert.AreEqual(new Rect(50, 40, 200, 120), windowRect);
             Assert.AreEqual(8, first.x);
-            Assert.AreEqual(8, first.y);
+            Assert.AreEqual(30, first.y);
+            // The title's line: from the border's 8, where the lifted content starts, one line of the style high.
+            float titleTop = padding.top + style.contentOffset.y;
+            Assert.AreEqual(8, titleTop);
+            Assert.GreaterOrEqual(first.y, titleTop + style.lineHeight, "the first row lies below the title");
             Assert.AreEqual(200 - 16, first.width, "the label stretches across the window");
             Assert.Greater(first.height, 0);
             Assert.AreEqual(new Rect(8, first.y + first.height, 200 - 16, first.height), second, "under the first");

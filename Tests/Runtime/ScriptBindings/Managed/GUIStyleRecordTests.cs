@@ -193,11 +193,19 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void SetDefaultFontWithNullSelectsTheBuiltinFont()
         {
+            // A style without its own font measures with the default one.
+            GUIStyle style = new GUIStyle();
+            float builtinLine = style.lineHeight;
             Font font = new Font();
-            Invoke(typeof(GUIStyle), "SetDefaultFont", font);
+            TestGUIStyle.SetFontLineSpacing(font, 40, 16);
+            GUIStyle.SetDefaultFont(font);
             Assert.AreEqual(font, TestGUIStyle.DefaultFont());
-            Invoke(typeof(GUIStyle), "SetDefaultFont", new object[] { null });
+            Assert.AreEqual(40, style.lineHeight);
+            GUIStyle.SetDefaultFont(null);
             Assert.AreEqual(TestText.BuiltinFont(), TestGUIStyle.DefaultFont());
+            Assert.AreEqual("Arial", TestGUIStyle.DefaultFont().name, "the built-in resource \"Arial.ttf\"");
+            Assert.AreEqual(builtinLine, style.lineHeight);
+            Assert.AreNotEqual(40, builtinLine);
             NerraEngine.Object.DestroyImmediate(font);
         }
 

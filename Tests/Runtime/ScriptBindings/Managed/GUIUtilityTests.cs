@@ -120,7 +120,7 @@ namespace Nerra.Tests.ScriptBindings
         public void PivotsAndConversions()
         {
             Vector3 turned = Vector3.zero, scaled = Vector3.zero;
-            Rect screen = new Rect();
+            Rect screen = new Rect(), back = new Rect();
             Pass(7, 0, 0, type =>
             {
                 if (type != EventType.Repaint)
@@ -133,14 +133,16 @@ namespace Nerra.Tests.ScriptBindings
                 scaled = GUI.matrix.MultiplyPointAffine(new Vector3(11, 11, 0));
                 GUI.matrix = Matrix4x4.identity;
                 GUI.BeginGroup(new Rect(30, 40, 100, 100));
-                screen = (Rect)Call(typeof(GUIUtility), "GUIToScreenRect", new Rect(5, 6, 70, 80));
+                screen = GUIUtility.GUIToScreenRect(new Rect(5, 6, 70, 80));
+                back = GUIUtility.ScreenToGUIRect(new Rect(35, 46, 7, 8));
                 GUI.EndGroup();
             });
             Assert.AreEqual(40, turned.x, 1e-3f, "half a turn about (50, 50)");
             Assert.AreEqual(50, turned.y, 1e-3f);
             Assert.AreEqual(12, scaled.x, 1e-3f);
             Assert.AreEqual(13, scaled.y, 1e-3f);
-            Assert.AreEqual(new Rect(35, 46, 70, 80), screen);
+            Assert.AreEqual(new Rect(35, 46, 70, 80), screen, "the corner moves, the size stays");
+            Assert.AreEqual(new Rect(5, 6, 7, 8), back);
         }
 
         [Test]

@@ -92,6 +92,42 @@ namespace Nerra.Tests.ScriptBindings
             box.isTrigger = true;
             Assert.AreSame(box, Physics2D.OverlapPoint(new Vector2(15f, 0.9f), -1), "triggers are seen by default");
             Assert.IsNull(box.attachedRigidbody);
+            Assert.AreEqual(new Vector2(0.2f, 2f), box.size);
+            Assert.AreEqual(new Vector2(5f, 0f), box.center);
+            box.size = new Vector2(-3f, 0f);
+            Assert.AreEqual(new Vector2(0.0001f, 0.0001f), box.size, "kept at 0.0001 or more");
+        }
+
+        [Test]
+        public void ADisabledColliderIsFoundByNoQueryUntilEnabledAgain()
+        {
+            BoxCollider2D box = Box("switched", new Vector3(0f, 0f, 0f));
+            Collider2D collider = box;
+            Assert.IsTrue(collider.enabled);
+            collider.enabled = false;
+            Assert.IsFalse(collider.enabled);
+            Assert.IsNull(Physics2D.OverlapPoint(new Vector2(0f, 0f), -1));
+            RaycastHit2D[] hits = new RaycastHit2D[2];
+            Assert.AreEqual(0, Physics2D.GetRayIntersectionNonAlloc(
+                new Ray(new Vector3(0.1f, 0.1f, -10f), new Vector3(0f, 0f, 1f)), hits, 100f, -1));
+            collider.enabled = true;
+            Assert.IsTrue(collider.enabled);
+            Assert.AreSame(box, Physics2D.OverlapPoint(new Vector2(0f, 0f), -1));
+        }
+
+        [Test]
+        public void NonFinitePointsAndRaysFindNothing()
+        {
+            Box("everywhere", new Vector3(0f, 0f, 0f)).size = new Vector2(100f, 100f);
+            Assert.IsNotNull(Physics2D.OverlapPoint(new Vector2(0f, 0f), -1));
+            RaycastHit2D[] hits = new RaycastHit2D[2];
+            foreach (float bad in new[] { float.NaN, float.PositiveInfinity, float.NegativeInfinity })
+            {
+                Assert.IsNull(Physics2D.OverlapPoint(new Vector2(bad, 0f), -1), bad.ToString());
+                Assert.AreEqual(0, Physics2D.OverlapPointAll(new Vector2(0f, bad), -1).Length, bad.ToString());
+                Assert.AreEqual(0, Physics2D.GetRayIntersectionNonAlloc(
+                    new Ray(new Vector3(bad, 0f, -10f), new Vector3(0f, 0f, 1f)), hits, 100f, -1), bad.ToString());
+            }
         }
 
         [Test]
@@ -102,6 +138,8 @@ namespace Nerra.Tests.ScriptBindings
             Assert.Throws<NullReferenceException>(() => box.isTrigger = true);
             Assert.Throws<NullReferenceException>(() => { Rigidbody2D body = box.attachedRigidbody; });
             Assert.Throws<NullReferenceException>(() => box.size = new Vector2(1f, 1f));
+            Assert.Throws<NullReferenceException>(() => { Vector2 size = box.size; });
+            Assert.Throws<NullReferenceException>(() => { bool enabled = box.enabled; });
             Assert.IsNull(Physics2D.OverlapPoint(new Vector2(0f, 0f), -1));
         }
     }

@@ -93,6 +93,8 @@ namespace Nerra.Tests.ScriptBindings
             Near.Same(new Vector3(0, 0, -1), normal, "normal");
             Assert.AreEqual(Vector3.Distance(ray.origin, kTarget), distance, 1e-3f);
             Assert.IsNull(hit.rigidbody);
+            Assert.AreSame(front.transform, hit.transform, "a static collider's own transform");
+            Assert.IsNull(new RaycastHit().transform, "no collider, no transform");
 
             RaycastHit[] all = Physics.RaycastAll(ray, 1000, -1);
             Assert.AreEqual(2, all.Length);
@@ -106,6 +108,26 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreSame(back, hit.collider);
             // A distance short of the front box finds nothing.
             Assert.IsFalse(Physics.Raycast(ray, out hit, distance - 0.01f, -1));
+        }
+
+        [Test]
+        public void AHitOnAChildColliderOfABodyCarriesTheBodysTransform()
+        {
+            GameObject owner = new GameObject("Body");
+            made.Add(owner);
+            owner.transform.position = new Vector3(-100, 0, 3);
+            Rigidbody body = owner.AddComponent<Rigidbody>();
+            body.isKinematic = true;
+            GameObject part = new GameObject("Part");
+            made.Add(part);
+            part.transform.parent = owner.transform;
+            part.transform.position = new Vector3(-100, 0, 5);
+            BoxCollider box = part.AddComponent<BoxCollider>();
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(TouchRay(), out hit, 1000, -1));
+            Assert.AreSame(box, hit.collider);
+            Assert.AreSame(body, hit.rigidbody);
+            Assert.AreSame(owner.transform, hit.transform);
         }
 
         [Test]
