@@ -464,7 +464,7 @@ namespace
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 30", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 30", true);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("GlyphFlood: the large glyph's label took")) << result.output;
         int inks[2] = { 0, 0 };
@@ -495,7 +495,7 @@ namespace
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const ProcessResult result =
-            RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 8", true);
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 8", true);
         EXPECT_EQ(0, result.status) << result.output;
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
@@ -540,7 +540,7 @@ namespace
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         std::string output;
-        ASSERT_TRUE(windowed.Launch(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder, bundle.Join("xdg"),
+        ASSERT_TRUE(windowed.Launch(NerraBuild::Path("player") + " --data " + options.dataFolder, bundle.Join("xdg"),
             bundle.Join("scroll.log"), "GuiScrollWindow: drawn", output))
             << "no GUI drawn, no XTest or no 640 x 1136 player window: " << output;
         // The bar is the view's right 15 pixels; the thumb starts at its top.
@@ -668,7 +668,7 @@ namespace
         ASSERT_EQ(0, relative.status) << relative.output;
         EXPECT_TRUE(IsFileCreated(bundle.Join("Relative/Data/resources.assets")));
         const ProcessResult fromRelative = RunProcess(
-            "cd '" + bundle.Path() + "' && " + std::string(NERRA_PLAYER_PATH) + " --data Relative/Data --frames 50", true);
+            "cd '" + bundle.Path() + "' && " + NerraBuild::Path("player") + " --data Relative/Data --frames 50", true);
         EXPECT_EQ(0, fromRelative.status) << fromRelative.output;
         EXPECT_NE(std::string::npos, fromRelative.output.find("QuitOnSecondUpdate: OnApplicationQuit"))
             << fromRelative.output;

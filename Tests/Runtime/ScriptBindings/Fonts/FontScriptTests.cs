@@ -160,7 +160,7 @@ namespace Nerra.Tests.ScriptBindings
         }
 
         [Test]
-        public void TextThatFitsNowhereUnderTheLimitLogsOnceAndCallsNothing()
+        public void TextThatFitsNowhereUnderTheLimitLogsOnceAndAnnouncesTheEmptiedTextureOnce()
         {
             int called = 0;
             builtin.textureRebuildCallback = () => ++called;
@@ -176,7 +176,8 @@ namespace Nerra.Tests.ScriptBindings
                                       "not fit onto a single texture. Try using less text or a smaller font size."))
                         ++failures;
                 Assert.AreEqual(1, failures, string.Join("\n", logged));
-                Assert.AreEqual(0, called);
+                // The grow passes emptied the texture: texts already made must be made again.
+                Assert.AreEqual(1, called);
                 Assert.AreEqual(512, builtin.material.mainTexture.width);
                 CharacterInfo info;
                 Assert.IsFalse(builtin.GetCharacterInfo('Z', out info, 200));
