@@ -28,6 +28,8 @@ for name in first second; do
   rate=0
   if [ "$total" -gt 0 ]; then rate=$(( 100 * h / total )); fi
   echo "== $name clone: $h cache hits, $m misses of $total cacheable compiles ($rate % served by the cache)"
+  # Only the cache carries over to the second clone; the first one's build need not take the disk.
+  if [ "$name" = first ] && [ "$keep" -eq 0 ]; then rm -rf "$work/$name"; fi
   if [ "$name" = second ] && [ "$rate" -lt 90 ]; then
     echo "== the second clone's build was served under 90 % by the cache"
     status=1
