@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
@@ -61,6 +62,25 @@ namespace
 void ParticleBuffer::Resize(size_t n)
 {
     ForEachPresent(*this, [n](auto& array) { ResizeExactly(array, n); });
+}
+
+bool ParticleBuffer::TryResize(size_t n)
+{
+    const size_t count = GetParticleCount();
+    try
+    {
+        Resize(n);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The arrays grown before the one that failed go back to the count (their room stays for later).
+        ForEachPresent(*this, [count](auto& array) {
+            if (array.size() > count)
+                array.resize_uninitialized(count);
+        });
+        return false;
+    }
 }
 
 void ParticleBuffer::CopyParticle(size_t i, size_t j)

@@ -57,6 +57,8 @@ struct ParticleBuffer
 
     // Every present array to n elements; growth is to exactly n, new elements are uninitialised.
     void Resize(size_t n);
+    // Resize, or false with the particles as they were when the memory for n cannot be had.
+    bool TryResize(size_t n);
     // Element j of every present array into element i.
     void CopyParticle(size_t i, size_t j);
     void SwapParticles(size_t i, size_t j);
