@@ -20,6 +20,7 @@
 
 #include "Kits/SoundKit/SoundKit.h"
 #include "Tests/Kits/SoundKit/SoundKitFixture.h"
+#include "Tests/Kits/SoundKit/TrackerModules.h"
 
 namespace
 {
@@ -99,45 +100,6 @@ namespace
         return encoded;
     }
 
-    // A four-channel MOD of one looping square sample. With `slow`, every one of its 128 orders plays a
-    // pattern at speed 31 and 32 BPM: hours of music in two kilobytes.
-    Bytes Module(bool slow)
-    {
-        Bytes out(20, 0);
-        std::memcpy(out.data(), "hostile", 7);
-        for (int s = 0; s < 31; ++s)
-        {
-            Bytes header(30, 0);
-            if (s == 0)
-            {
-                header[23] = 16;  // length in words
-                header[25] = 64;  // volume
-                header[29] = 16;  // loop length in words
-            }
-            out.insert(out.end(), header.begin(), header.end());
-        }
-        out.push_back(static_cast<unsigned char>(slow ? 128 : 1));  // song length
-        out.push_back(127);
-        out.insert(out.end(), 128, 0);  // every order plays pattern 0
-        PutText(out, "M.K.");
-        Bytes pattern(64 * 4 * 4, 0);
-        const int period = 428;
-        pattern[0] = static_cast<unsigned char>((period >> 8) & 0x0F);
-        pattern[1] = static_cast<unsigned char>(period & 0xFF);
-        pattern[2] = 0x10;
-        if (slow)
-        {
-            pattern[2] |= 0x0F;  // Fxx: speed 31
-            pattern[3] = 31;
-            pattern[6] = 0x0F;  // channel 1: Fxx of 32, the tempo
-            pattern[7] = 32;
-        }
-        out.insert(out.end(), pattern.begin(), pattern.end());
-        for (int i = 0; i < 32; ++i)
-            out.push_back(static_cast<unsigned char>(i < 16 ? 100 : 156));
-        return out;
-    }
-
     double Rms(const float* samples, size_t frames, int stride)
     {
         double sum = 0;
@@ -145,45 +107,6 @@ namespace
             sum += double(samples[n * size_t(stride)]) * samples[n * size_t(stride)];
         return std::sqrt(sum / double(frames));
     }
-
-    // Passes every block to another allocator and keeps the most bytes held at once.
-    class PeakAllocator : public BaseAllocator
-    {
-    public:
-        explicit PeakAllocator(BaseAllocator* target) : BaseAllocator("PEAK"), m_Target(target) {}
-        void* Allocate(size_t size, int align) override { return Counted(m_Target->Allocate(size, align), 0); }
-        void* Reallocate(void* ptr, size_t size, int align) override
-        {
-            const size_t old = ptr != nullptr ? m_Target->GetBlockSize(ptr) : 0;
-            void* grown = m_Target->Reallocate(ptr, size, align);
-            return grown != nullptr ? Counted(grown, old) : nullptr;
-        }
-        void Deallocate(void* ptr) override
-        {
-            if (ptr != nullptr)
-                m_Live -= m_Target->GetBlockSize(ptr);
-            m_Target->Deallocate(ptr);
-        }
-        bool Contains(const void* ptr) override { return m_Target->Contains(ptr); }
-        size_t GetBlockSize(const void* ptr) const override { return m_Target->GetBlockSize(ptr); }
-        size_t Peak() const { return m_Peak.load(); }
-
-    private:
-        void* Counted(void* block, size_t old)
-        {
-            if (block == nullptr)
-                return nullptr;
-            const size_t live = (m_Live += m_Target->GetBlockSize(block) - old);
-            size_t seen = m_Peak.load();
-            while (live > seen && !m_Peak.compare_exchange_weak(seen, live))
-            {
-            }
-            return block;
-        }
-        BaseAllocator* m_Target;
-        std::atomic<size_t> m_Live{ 0 };
-        std::atomic<size_t> m_Peak{ 0 };
-    };
 }
 
 using SoundKitHostileTest = SoundKitTest;
@@ -453,13 +376,13 @@ TEST(SoundKitTrackerBudget, ALongModuleDecodesInBlocksAsItPlays)
     CaptureDevice capture(kDrivers, 1);
     InstallCaptureDevice(&capture);
     // The kit's memory under its three labels, counted from before the system is made.
-    PeakAllocator peak(GetMemoryManager().GetAllocator(kMemAudio));
+    AllocatorTest::PeakAllocator peak(GetMemoryManager().GetAllocator(kMemAudio));
     AllocatorTest::LabelRoute route({ kMemAudio, kMemAudioData, kMemAudioProcessing }, &peak);
     System* system = nullptr;
     ASSERT_EQ(kOk, System_Create(&system));
     ASSERT_EQ(kOk, system->setDSPBufferSize(kBlock, 4));
     ASSERT_EQ(kOk, system->init(8, 0, nullptr));
-    const Bytes hostile = Module(true);
+    const Bytes hostile = SoundKitTesting::TrackerModule(true);
     ASSERT_LT(hostile.size(), 2200u);
     for (Mode mode : { Mode(FMOD_CREATESAMPLE), Mode(FMOD_CREATECOMPRESSEDSAMPLE) })
     {
@@ -484,7 +407,7 @@ TEST(SoundKitTrackerBudget, ALongModuleDecodesInBlocksAsItPlays)
         EXPECT_EQ(kOk, sound->release());
     }
     EXPECT_LT(peak.Peak(), size_t(8) << 20);
-    const Bytes short_ = Module(false);
+    const Bytes short_ = SoundKitTesting::TrackerModule(false);
     CreateSoundInfo info;
     info.length = unsigned(short_.size());
     Sound* sound = nullptr;
