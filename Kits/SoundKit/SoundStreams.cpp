@@ -574,8 +574,9 @@ namespace FMOD
                     if (result != kOk)
                         break;
                     int error = 0;
-                    stream.module = openmpt_module_create_from_memory2(stream.moduleBytes, size, nullptr, nullptr, nullptr,
-                                                                       nullptr, &error, nullptr, nullptr);
+                    stream.module = openmpt_module_create_from_memory2(stream.moduleBytes, size, &openmpt_log_func_silent,
+                                                                       nullptr, &openmpt_error_func_store, nullptr, &error,
+                                                                       nullptr, nullptr);
                     if (stream.module == nullptr)
                     {
                         result = kErrFormat;
