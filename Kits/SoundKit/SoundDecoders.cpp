@@ -478,8 +478,8 @@ namespace FMOD
         {
             int error = 0;
             // A damaged module is the caller's error to report: the library says nothing itself.
-            openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, &openmpt_log_func_silent, nullptr,
-                                                                        &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
+            openmpt_module* module = openmpt_module_create_from_memory2(
+                bytes, size, &openmpt_log_func_silent, nullptr, &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
             if (module == nullptr)
                 return kErrFormat;
             Growing pcm;
@@ -505,8 +505,8 @@ namespace FMOD
     double TrackerSeconds(const unsigned char* bytes, size_t size)
     {
         int error = 0;
-        openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, &openmpt_log_func_silent, nullptr,
-                                                                    &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
+        openmpt_module* module = openmpt_module_create_from_memory2(
+            bytes, size, &openmpt_log_func_silent, nullptr, &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
         if (module == nullptr)
             return -1.0;
         const double seconds = openmpt_module_get_duration_seconds(module);
@@ -516,7 +516,10 @@ namespace FMOD
         return seconds < kMaxTrackerSeconds ? seconds : kMaxTrackerSeconds;
     }
 
-    bool IsTrackerType(SoundType type) { return type == kTypeIt || type == kTypeMod || type == kTypeS3m || type == kTypeXm; }
+    bool IsTrackerType(SoundType type)
+    {
+        return type == kTypeIt || type == kTypeMod || type == kTypeS3m || type == kTypeXm;
+    }
 
     namespace
     {

@@ -591,7 +591,9 @@ namespace FMOD
                     double seconds = openmpt_module_get_duration_seconds(stream.module);
                     if (!(seconds >= 0.0))
                         seconds = 0.0;
-                    stream.totalFrames = uint64_t((seconds < kMaxTrackerSeconds ? seconds : kMaxTrackerSeconds) * double(kOutputRate));
+                    if (seconds > kMaxTrackerSeconds)
+                        seconds = kMaxTrackerSeconds;
+                    stream.totalFrames = uint64_t(seconds * double(kOutputRate));
                     break;
                 }
                 default: result = kErrFormat; break;

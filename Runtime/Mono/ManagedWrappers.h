@@ -17,7 +17,10 @@ inline thread_local bool t_EngineObjectsRefused = false;
 class ScopedEngineObjectsRefused
 {
 public:
-    explicit ScopedEngineObjectsRefused(bool active) : m_Saved(t_EngineObjectsRefused) { t_EngineObjectsRefused = m_Saved || active; }
+    explicit ScopedEngineObjectsRefused(bool active) : m_Saved(t_EngineObjectsRefused)
+    {
+        t_EngineObjectsRefused = m_Saved || active;
+    }
     ~ScopedEngineObjectsRefused() { t_EngineObjectsRefused = m_Saved; }
     ScopedEngineObjectsRefused(const ScopedEngineObjectsRefused&) = delete;
     ScopedEngineObjectsRefused& operator=(const ScopedEngineObjectsRefused&) = delete;

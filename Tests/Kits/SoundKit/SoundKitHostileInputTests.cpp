@@ -253,8 +253,11 @@ TEST_F(SoundKitHostileTest, FloatSamplesThatAreNotFinitePlayAsSilence)
         bool fromFile;
         bool raw;
     };
-    for (const Case& c : { Case{ "sample", FMOD_CREATESAMPLE, false, false }, Case{ "stream", FMOD_CREATESTREAM, false, false },
-                           Case{ "file stream", FMOD_CREATESTREAM, true, false }, Case{ "raw copy", FMOD_CREATESAMPLE, false, true } })
+    const Case cases[] = { { "sample", FMOD_CREATESAMPLE, false, false },
+                           { "stream", FMOD_CREATESTREAM, false, false },
+                           { "file stream", FMOD_CREATESTREAM, true, false },
+                           { "raw copy", FMOD_CREATESAMPLE, false, true } };
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Sound* sound = nullptr;
