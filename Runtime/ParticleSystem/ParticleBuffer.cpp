@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
@@ -81,6 +82,26 @@ bool ParticleBuffer::TryResize(size_t n)
         });
         return false;
     }
+}
+
+void ParticleBuffer::ReleaseUnusedRoom()
+{
+    ForEachPresent(*this, [](auto& array) {
+        if (!array.owns_data() || array.capacity() == array.size())
+            return;
+        std::remove_reference_t<decltype(array)> fitted(array.get_label());
+        try
+        {
+            fitted.reserve(array.size());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
+        fitted.resize_uninitialized(array.size());
+        std::copy(array.begin(), array.end(), fitted.begin());
+        array.swap(fitted);
+    });
 }
 
 void ParticleBuffer::CopyParticle(size_t i, size_t j)

@@ -59,6 +59,8 @@ struct ParticleBuffer
     void Resize(size_t n);
     // Resize, or false with the particles as they were when the memory for n cannot be had.
     bool TryResize(size_t n);
+    // Every owned array gives back the room beyond its particles (an array it cannot move keeps it).
+    void ReleaseUnusedRoom();
     // Element j of every present array into element i.
     void CopyParticle(size_t i, size_t j);
     void SwapParticles(size_t i, size_t j);

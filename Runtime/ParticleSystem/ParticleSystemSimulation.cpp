@@ -260,6 +260,8 @@ size_t ParticleSystem::GrowForEmission(ParticleBuffer& buffer, size_t wanted)
         target = count + (target - count) / 2;
     if (target == wanted)
         return target;
+    // The arrays grown for the attempts that failed give their room back for the rest of the engine.
+    buffer.ReleaseUnusedRoom();
     ParticleSystemRuntimeState& state = *m_State;
     state.storeLimit = target;
     if (!state.storeFullLogged)

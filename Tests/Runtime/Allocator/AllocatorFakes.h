@@ -93,15 +93,23 @@ namespace AllocatorTest
 
     // Routes labels of the process's manager to an allocator for the scope, then back.
     // Passes every block to another allocator and keeps the most bytes held at once (blocks freed that it did
-    // not count lower the count).
+    // not count lower the count); answers null to a request that would hold more than `limit` bytes.
     class PeakAllocator : public BaseAllocator
     {
     public:
-        explicit PeakAllocator(BaseAllocator* target) : BaseAllocator("PEAK"), m_Target(target) {}
-        void* Allocate(size_t size, int align) override { return Counted(m_Target->Allocate(size, align), 0); }
+        explicit PeakAllocator(BaseAllocator* target, size_t limit = SIZE_MAX)
+            : BaseAllocator("PEAK"), m_Target(target), m_Limit(limit)
+        {
+        }
+        void* Allocate(size_t size, int align) override
+        {
+            return Fits(size, 0) ? Counted(m_Target->Allocate(size, align), 0) : nullptr;
+        }
         void* Reallocate(void* ptr, size_t size, int align) override
         {
             const size_t old = ptr != nullptr ? m_Target->GetBlockSize(ptr) : 0;
+            if (!Fits(size, old))
+                return nullptr;
             void* grown = m_Target->Reallocate(ptr, size, align);
             return grown != nullptr ? Counted(grown, old) : nullptr;
         }
@@ -116,6 +124,11 @@ namespace AllocatorTest
         size_t Peak() const { return m_Peak.load(); }
 
     private:
+        bool Fits(size_t size, size_t old) const
+        {
+            const int64_t after = m_Live.load() - int64_t(old) + int64_t(size);
+            return after <= 0 || size_t(after) <= m_Limit;
+        }
         void* Counted(void* block, size_t old)
         {
             if (block == nullptr)
@@ -129,6 +142,7 @@ namespace AllocatorTest
             return block;
         }
         BaseAllocator* m_Target;
+        size_t m_Limit;
         std::atomic<int64_t> m_Live{ 0 };
         std::atomic<size_t> m_Peak{ 0 };
     };
