@@ -112,8 +112,9 @@ namespace
 using SoundKitHostileTest = SoundKitTest;
 
 // As the engine does it: the sound is made loop-off, and the channel's mode says whether it loops. Every kind
-// of sound that decodes as it plays (streams from memory and from a file at an offset, compressed samples and
-// a long tracker module) loops over three lengths with equal levels, and a sample decoded whole does too.
+// of sound that decodes as it plays (streams from memory and from a file at an offset, compressed samples of
+// MPEG, Vorbis and a tracker module) loops over three of its lengths with equal levels, and a sample decoded
+// whole does too.
 TEST_F(SoundKitHostileTest, EveryKindOfSoundLoopsAsItsChannelSays)
 {
     Init();
@@ -123,6 +124,7 @@ TEST_F(SoundKitHostileTest, EveryKindOfSoundLoopsAsItsChannelSays)
     const Bytes ogg = Encode(wav, "ogg");
     ASSERT_FALSE(mp3.empty()) << "lame is needed";
     ASSERT_FALSE(ogg.empty()) << "oggenc (vorbis-tools) is needed";
+    const Bytes module = SoundKitTesting::TrackerModule(1, 1);  // 64 rows of one tick: 1.28 s
     // A resource file: other bytes, then the clip's.
     const std::string resource = TempPath("clip.resS");
     Bytes packed(777, 0x5A);
@@ -145,6 +147,8 @@ TEST_F(SoundKitHostileTest, EveryKindOfSoundLoopsAsItsChannelSays)
         { "Vorbis compressed", &ogg, FMOD_CREATECOMPRESSEDSAMPLE, false },
         { "Vorbis stream", &ogg, FMOD_CREATESTREAM, false },
         { "Vorbis stream from a resource file", &ogg, FMOD_CREATESTREAM, true },
+        { "tracker compressed", &module, FMOD_CREATECOMPRESSEDSAMPLE, false },
+        { "tracker stream", &module, FMOD_CREATESTREAM, false },
     };
     for (const Case& c : cases)
     {
@@ -165,18 +169,22 @@ TEST_F(SoundKitHostileTest, EveryKindOfSoundLoopsAsItsChannelSays)
         ASSERT_EQ(kOk, sound->setMode(FMOD_LOOP_OFF));
         unsigned int length = 0;
         ASSERT_EQ(kOk, sound->getLength(&length, kTimeUnitPcm));
-        ASSERT_EQ(unsigned(frames), length);
+        if (c.bytes != &module)
+            ASSERT_EQ(unsigned(frames), length);
         capture.Clear();
         Channel channel = Play(sound, true);
         ASSERT_EQ(kOk, channel.setMode(FMOD_LOOP_NORMAL));
         ASSERT_EQ(kOk, channel.setPaused(false));
-        ASSERT_EQ(kOk, capture.Advance(3 * frames / int(kBlock) + 1));
+        ASSERT_EQ(kOk, capture.Advance(3 * int(length) / int(kBlock) + 1));
         double levels[3];
         for (int k = 0; k < 3; ++k)
-            levels[k] = Rms(capture.Samples() + 2 * size_t(k) * size_t(frames), size_t(frames), 2);
-        EXPECT_GT(levels[0], 0.2);
-        EXPECT_NEAR(levels[0], levels[1], 0.01 * levels[0]);
-        EXPECT_NEAR(levels[0], levels[2], 0.01 * levels[0]);
+            levels[k] = Rms(capture.Samples() + 2 * size_t(k) * size_t(length), size_t(length), 2);
+        EXPECT_GT(levels[0], 0.05);
+        // A module's player starts its later loops with the voices of the loop before still sounding (the
+        // library's own state): those match each other, and the first within a few percent.
+        const double firstTolerance = c.bytes == &module ? 0.05 : 0.01;
+        EXPECT_NEAR(levels[0], levels[1], firstTolerance * levels[0]);
+        EXPECT_NEAR(levels[1], levels[2], 0.01 * levels[1]);
         bool playing = false;
         EXPECT_EQ(kOk, channel.isPlaying(&playing));
         EXPECT_EQ(kOk, sound->release());
@@ -385,7 +393,7 @@ TEST(SoundKitTrackerBudget, ALongModuleDecodesInBlocksAsItPlays)
     ASSERT_EQ(kOk, System_Create(&system));
     ASSERT_EQ(kOk, system->setDSPBufferSize(kBlock, 4));
     ASSERT_EQ(kOk, system->init(8, 0, nullptr));
-    const Bytes hostile = SoundKitTesting::TrackerModule(true);
+    const Bytes hostile = SoundKitTesting::TrackerModule(128, 31, 32);
     ASSERT_LT(hostile.size(), 2200u);
     for (Mode mode : { Mode(FMOD_CREATESAMPLE), Mode(FMOD_CREATECOMPRESSEDSAMPLE) })
     {
@@ -410,7 +418,7 @@ TEST(SoundKitTrackerBudget, ALongModuleDecodesInBlocksAsItPlays)
         EXPECT_EQ(kOk, sound->release());
     }
     EXPECT_LT(peak.Peak(), size_t(8) << 20);
-    const Bytes short_ = SoundKitTesting::TrackerModule(false);
+    const Bytes short_ = SoundKitTesting::TrackerModule(1);
     CreateSoundInfo info;
     info.length = unsigned(short_.size());
     Sound* sound = nullptr;

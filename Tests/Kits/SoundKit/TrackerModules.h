@@ -6,9 +6,10 @@
 
 namespace SoundKitTesting
 {
-    // A four-channel MOD of one looping square sample. With `slow`, every one of its 128 orders plays a
-    // pattern at speed 31 and 32 BPM: hours of music in two kilobytes.
-    inline std::vector<unsigned char> TrackerModule(bool slow)
+    // A four-channel MOD of one looping square sample whose `orders` all play one pattern with a note on its
+    // first row, at the given speed (ticks per row) and tempo (0: the format's default). 128 orders at speed 31
+    // and 32 BPM are hours of music in two kilobytes.
+    inline std::vector<unsigned char> TrackerModule(int orders, int speed = 0, int tempo = 0)
     {
         std::vector<unsigned char> out(20, 0);
         std::memcpy(out.data(), "hostile", 7);
@@ -23,7 +24,7 @@ namespace SoundKitTesting
             }
             out.insert(out.end(), header.begin(), header.end());
         }
-        out.push_back(static_cast<unsigned char>(slow ? 128 : 1));  // song length
+        out.push_back(static_cast<unsigned char>(orders));  // song length
         out.push_back(127);
         out.insert(out.end(), 128, 0);  // every order plays pattern 0
         out.insert(out.end(), { 'M', '.', 'K', '.' });
@@ -32,12 +33,15 @@ namespace SoundKitTesting
         pattern[0] = static_cast<unsigned char>((period >> 8) & 0x0F);
         pattern[1] = static_cast<unsigned char>(period & 0xFF);
         pattern[2] = 0x10;
-        if (slow)
+        if (speed != 0)
         {
-            pattern[2] |= 0x0F;  // Fxx: speed 31
-            pattern[3] = 31;
-            pattern[6] = 0x0F;  // channel 1: Fxx of 32, the tempo
-            pattern[7] = 32;
+            pattern[2] |= 0x0F;  // Fxx below 32: the speed
+            pattern[3] = static_cast<unsigned char>(speed);
+        }
+        if (tempo != 0)
+        {
+            pattern[6] = 0x0F;  // channel 1: Fxx from 32, the tempo
+            pattern[7] = static_cast<unsigned char>(tempo);
         }
         out.insert(out.end(), pattern.begin(), pattern.end());
         for (int i = 0; i < 32; ++i)

@@ -495,7 +495,7 @@ TEST(AudioClipBudget, AHostileTrackerModuleLoadsAsAClipWithinItsBudgetAndPlays)
     {
         AllocatorTest::LabelRoute route({ kMemFMOD, kMemFMODStream, kMemFMODSample }, &peak);
         fixture.StartAudio();
-        const std::vector<unsigned char> module = SoundKitTesting::TrackerModule(true);
+        const std::vector<unsigned char> module = SoundKitTesting::TrackerModule(128, 31, 32);
         AudioClip* clip = NerraTest::NewObject<AudioClip>();
         ASSERT_TRUE(clip->InitFromMemory(module.data(), module.size(), false, false, AudioClip::kDecompressOnLoad, false,
                                          12, 0));
