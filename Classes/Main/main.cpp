@@ -1,8 +1,9 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
-//                          [--analytics-record R] [--audio-wav W]
+//                          [--analytics-record R] [--audio-wav W] [-fmoddebuglevel L] [-fmodprofiler]
 // The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
 // appends what it is sent to the file R (nothing is written without one). With W the sound kit's output
-// goes to that WAV file instead of the no-sound output of a headless run.
+// goes to that WAV file instead of the no-sound output of a headless run. The sound system's start-up reads
+// its debug level L and the profiler flag from the command line.
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/NerraAppController.h"
@@ -34,8 +35,20 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
-                             " [--store-catalogue F] [--analytics-record R] [--audio-wav W]\n");
+                             " [--store-catalogue F] [--analytics-record R] [--audio-wav W] [-fmoddebuglevel L]"
+                             " [-fmodprofiler]\n");
         return 2;
+    }
+
+    // A debug level is a whole number of decimal digits that fits an int.
+    bool ParseDebugLevel(const char* text)
+    {
+        if (text == nullptr || *text < '0' || *text > '9')
+            return false;
+        errno = 0;
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        return errno == 0 && *end == '\0' && value <= INT_MAX;
     }
 
     // A frame count is a whole number from 1 to INT_MAX written in decimal digits only.
@@ -80,6 +93,14 @@ int main(int argc, char** argv)
             audioWav = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
+        else if (std::strcmp(argv[i], "-fmoddebuglevel") == 0 && hasValue)
+        {
+            // Kept in the command line, where the audio start-up reads it.
+            if (!ParseDebugLevel(argv[++i]))
+                return Usage();
+        }
+        else if (std::strcmp(argv[i], "-fmodprofiler") == 0)
+            continue;
         else
             return Usage();
     }

@@ -17,7 +17,6 @@ namespace FMOD
     {
         constexpr unsigned int kMaxChannels = kMaxInputChannels;
         constexpr size_t kMaxDecodedBytes = size_t(1) << 31;  // what a sound's byte count can hold
-        constexpr double kMaxTrackerSeconds = 600.0;           // a module that never ends renders this long
 
         uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
         uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -131,6 +130,7 @@ namespace FMOD
             if (width == 1 && unsigned8)
                 for (size_t i = 0; i < count; ++i)
                     to[i] = static_cast<unsigned char>(to[i] ^ 0x80);
+            ZeroNonFinite(to, count, format);
             pcm.size = count;
             return Finish(pcm, channels, rate, format, type, out);
         }
@@ -477,12 +477,14 @@ namespace FMOD
         Result ReadTracker(const unsigned char* bytes, size_t size, SoundType type, DecodedPcm* out)
         {
             int error = 0;
-            openmpt_module* module =
-                openmpt_module_create_from_memory2(bytes, size, nullptr, nullptr, nullptr, nullptr, &error, nullptr, nullptr);
+            // A damaged module is the caller's error to report: the library says nothing itself.
+            openmpt_module* module = openmpt_module_create_from_memory2(
+                bytes, size, &openmpt_log_func_silent, nullptr, &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
             if (module == nullptr)
                 return kErrFormat;
             Growing pcm;
-            const size_t limit = size_t(kMaxTrackerSeconds * double(kOutputRate)) * 4;
+            // What the budget of a module decoded whole holds; a longer one is kept encoded (TrackerSeconds).
+            const size_t limit = kMaxTrackerSampleBytes;
             while (pcm.size < limit)
             {
                 unsigned char* to = pcm.Reserve(4096 * 4);
@@ -498,12 +500,48 @@ namespace FMOD
             return Finish(pcm, 2, kOutputRate, kFormatPcm16, type, out);
         }
 
+    }
+
+    double TrackerSeconds(const unsigned char* bytes, size_t size)
+    {
+        int error = 0;
+        openmpt_module* module = openmpt_module_create_from_memory2(
+            bytes, size, &openmpt_log_func_silent, nullptr, &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
+        if (module == nullptr)
+            return -1.0;
+        const double seconds = openmpt_module_get_duration_seconds(module);
+        openmpt_module_destroy(module);
+        if (!(seconds >= 0.0))
+            return 0.0;
+        return seconds < kMaxTrackerSeconds ? seconds : kMaxTrackerSeconds;
+    }
+
+    bool IsTrackerType(SoundType type)
+    {
+        return type == kTypeIt || type == kTypeMod || type == kTypeS3m || type == kTypeXm;
+    }
+
+    namespace
+    {
         bool LooksLikeMpeg(const unsigned char* bytes, size_t size)
         {
             if (size >= 3 && std::memcmp(bytes, "ID3", 3) == 0)
                 return true;
             return size >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 &&
                    (bytes[1] & 0x06) != 0;
+        }
+    }
+
+    void ZeroNonFinite(unsigned char* data, size_t bytes, SoundFormat format)
+    {
+        if (format != kFormatPcmFloat || data == nullptr)
+            return;
+        for (size_t at = 0; at + 4 <= bytes; at += 4)
+        {
+            float v;
+            std::memcpy(&v, data + at, 4);
+            if (!std::isfinite(v))
+                std::memset(data + at, 0, 4);
         }
     }
 

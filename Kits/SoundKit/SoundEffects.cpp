@@ -225,7 +225,7 @@ namespace FMOD
         const unsigned int mask = kPreCapacity - 1;
         for (unsigned int n = 0; n < frames; ++n)
         {
-            float x = 0.5f * (in[2 * n] + in[2 * n + 1]) * roomGain * scale;
+            float x = Finite(0.5f * (Finite(in[2 * n]) + Finite(in[2 * n + 1])) * roomGain * scale);
             roomLFState = x + roomLFCoefficient * (roomLFState - x);
             x += (roomLFGain - 1.0f) * roomLFState;
             roomHFState = (1.0f - roomHFCoefficient) * x + roomHFCoefficient * roomHFState;
@@ -264,6 +264,16 @@ namespace FMOD
             }
             out[2 * n] += early + reverbGain * (o[0] + o[2]);
             out[2 * n + 1] += early + reverbGain * (o[1] + o[3]);
+        }
+        // Every line passes through its damping state: a value that overflowed anywhere shows there.
+        bool finite = std::isfinite(roomLFState) && std::isfinite(roomHFState);
+        for (unsigned int i = 0; i < kLines; ++i)
+            finite = finite && std::isfinite(lineState[i]);
+        if (!finite)
+        {
+            Clear();
+            for (unsigned int n = 0; n < 2 * frames; ++n)
+                out[n] = Finite(out[n]);
         }
     }
 
@@ -418,8 +428,14 @@ namespace FMOD
                 for (unsigned int n = 0; n < count; ++n)
                     for (int c = 0; c < 2; ++c)
                     {
-                        const double x = buffer[2 * n + c];
-                        const double y = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+                        const double x = Finite(buffer[2 * n + c]);
+                        double y = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+                        if (!std::isfinite(y) || !std::isfinite(float(y)))
+                        {
+                            // The history starts again from silence.
+                            y = 0;
+                            x1[c] = x2[c] = y1[c] = 0;
+                        }
                         x2[c] = x1[c];
                         x1[c] = x;
                         y2[c] = y1[c];
@@ -438,9 +454,9 @@ namespace FMOD
                     const unsigned int read = (linePos + lineFrames - delay) % lineFrames;
                     for (int c = 0; c < 2; ++c)
                     {
-                        const float x = buffer[2 * n + c];
+                        const float x = Finite(buffer[2 * n + c]);
                         const float e = line[2 * read + c];
-                        line[2 * linePos + c] = x + decay * e;
+                        line[2 * linePos + c] = Finite(x + decay * e);
                         buffer[2 * n + c] = dry * x + wetMix * e;
                     }
                     linePos = linePos + 1 == lineFrames ? 0 : linePos + 1;
@@ -452,7 +468,10 @@ namespace FMOD
                 const float level = std::min(p[kDistortionLevel], 0.999f);
                 const float k = 2.0f * level / (1.0f - level);
                 for (unsigned int n = 0; n < 2 * count; ++n)
-                    buffer[n] = (1.0f + k) * buffer[n] / (1.0f + k * std::fabs(buffer[n]));
+                {
+                    const float x = Finite(buffer[n]);
+                    buffer[n] = Finite((1.0f + k) * x / (1.0f + k * std::fabs(x)));
+                }
                 break;
             }
             case kDspChorus:
@@ -463,7 +482,7 @@ namespace FMOD
                 for (unsigned int n = 0; n < count; ++n)
                 {
                     for (int c = 0; c < 2; ++c)
-                        line[2 * linePos + c] = buffer[2 * n + c];
+                        line[2 * linePos + c] = Finite(buffer[2 * n + c]);
                     float taps[2] = { 0, 0 };
                     for (int i = 0; i < 3; ++i)
                     {
@@ -477,7 +496,7 @@ namespace FMOD
                             taps[c] += p[kChorusWetMix1 + i] * ((1.0f - frac) * line[2 * at0 + c] + frac * line[2 * at1 + c]);
                     }
                     for (int c = 0; c < 2; ++c)
-                        buffer[2 * n + c] = p[kChorusDryMix] * buffer[2 * n + c] + taps[c];
+                        buffer[2 * n + c] = p[kChorusDryMix] * line[2 * linePos + c] + taps[c];
                     linePos = linePos + 1 == lineFrames ? 0 : linePos + 1;
                     ++frames;
                 }
@@ -489,7 +508,7 @@ namespace FMOD
                 std::memset(wet, 0, sizeof(float) * 2 * count);
                 reverb.Process(buffer, wet, count, 1.0f);
                 for (unsigned int n = 0; n < 2 * count; ++n)
-                    buffer[n] = dry * buffer[n] + wet[n];
+                    buffer[n] = dry * Finite(buffer[n]) + wet[n];
                 break;
             }
             default: break;

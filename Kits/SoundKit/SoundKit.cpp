@@ -1545,11 +1545,26 @@ namespace FMOD
         }
         const bool ownsRead = !memory || (raw && !pointed);  // read from a path or user file, or copied
 
-        if (!raw && (mode & FMOD_CREATECOMPRESSEDSAMPLE) != 0)
+        if (!raw)
         {
             const SoundType found = ProbeSoundType(data, bytes);
             const SoundType type = suggested == kTypeUnknown ? found : suggested;
-            if ((type == kTypeMpeg || type == kTypeOggVorbis) && (type == found || (type == kTypeMpeg && found == kTypeUnknown)))
+            const bool compressed = (mode & FMOD_CREATECOMPRESSEDSAMPLE) != 0;
+            bool keep = compressed && (type == kTypeMpeg || type == kTypeOggVorbis) &&
+                        (type == found || (type == kTypeMpeg && found == kTypeUnknown));
+            if (IsTrackerType(type) && type == found)
+            {
+                // A module decoded whole is held to a budget: a longer one decodes in blocks as it plays.
+                const double seconds = TrackerSeconds(data, bytes);
+                keep = compressed || seconds * double(kOutputRate) * 4.0 > double(kMaxTrackerSampleBytes);
+                if (seconds < 0.0)
+                {
+                    if (ownsRead)
+                        KitFree(data, kMemorySampleData);
+                    return kErrFormat;
+                }
+            }
+            if (keep)
             {
                 // Kept encoded: each channel decodes it on its own decoder.
                 unsigned char* encoded = data;
@@ -1620,6 +1635,8 @@ namespace FMOD
             return bytes < frameBytes ? kErrFormat : kErrMemory;
         }
         created->m_OwnsData = !pointed;
+        if (!pointed)
+            ZeroNonFinite(data, bytes, info->format);  // memory played in place stays the caller's
         SetRecordPcm(created, *info, data, bytes, kTypeRaw);
         created->m_EncodedBytes = bytes;
         AddSound(this, created, mode, info->userData);
@@ -1761,6 +1778,8 @@ namespace FMOD
             slot.stream = decoder;
             StartChannelDecoder(state, decoder);
         }
+        if (Stream* stream = StreamOf(slot))
+            SetStreamLoop(state, *stream, (slot.mode & FMOD_LOOP_NORMAL) != 0);
         *channel = Channel(this, uint64_t(chosen + 1) | uint64_t(slot.generation) << 32);
         return kOk;
     }
@@ -2079,7 +2098,13 @@ namespace FMOD
 
     Result Channel::setMode(Mode mode)
     {
-        return With([&](ChannelSlot& slot, System::State&) { return ApplyMode(&slot.mode, mode) ? kOk : kErrInvalidParam; });
+        return With([&](ChannelSlot& slot, System::State& state) {
+            if (!ApplyMode(&slot.mode, mode))
+                return kErrInvalidParam;
+            if (Stream* stream = StreamOf(slot))
+                SetStreamLoop(state, *stream, (slot.mode & FMOD_LOOP_NORMAL) != 0);
+            return kOk;
+        });
     }
 
     Result Channel::getMode(Mode* mode)
@@ -2218,6 +2243,8 @@ namespace FMOD
         *length2 = 0;
         if (offset >= m_Bytes || length == 0 || m_Stream != nullptr)
             return kErrInvalidParam;  // a stream's data is its decoder's
+        if (m_Encoded != nullptr && IsTrackerType(m_Type) && m_Bytes > kMaxTrackerSampleBytes)
+            return kErrMemory;  // kept encoded because it is too long to decode whole
         if (m_Encoded != nullptr && m_Locked16 == nullptr)
         {
             // A compressed sample's range is decoded to 16-bit for the lock.
@@ -2258,6 +2285,12 @@ namespace FMOD
         if (!m_Locked || first < data || first >= data + m_Bytes || length1 > size_t(data + m_Bytes - first) ||
             (ptr2 != nullptr && (ptr2 != data || length2 > m_Bytes)))
             return kErrInvalidParam;
+        // What was written through the lock is mixed from here on.
+        if (m_Encoded == nullptr)
+        {
+            ZeroNonFinite(static_cast<unsigned char*>(ptr1), length1, m_Format);
+            ZeroNonFinite(static_cast<unsigned char*>(ptr2), length2, m_Format);
+        }
         m_Locked = false;
         return kOk;
     }

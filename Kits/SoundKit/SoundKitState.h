@@ -70,6 +70,12 @@ namespace FMOD
         float doppler = 1.0f;
     };
 
+    // A sample as the mix takes it: not-a-number and the infinities are silence.
+    inline float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+    inline double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+    // Float samples of a block of PCM (of `format`) that are not finite become 0; other formats hold none.
+    void ZeroNonFinite(unsigned char* data, size_t bytes, SoundFormat format);
+
     // Millibels to a gain; -10000 and below is silence.
     inline float MillibelGain(float mB) { return mB <= -10000.0f ? 0.0f : std::pow(10.0f, mB / 2000.0f); }
 
@@ -298,6 +304,15 @@ namespace FMOD
     // a file of that type.
     Result ParsePcm(const unsigned char* bytes, size_t size, size_t total, SoundType type, PcmLayout* out);
 
+    // A tracker module's length as played once, in seconds, at most kMaxTrackerSeconds (a module that never
+    // ends plays that long); -1 when the bytes are not a module.
+    constexpr double kMaxTrackerSeconds = 600.0;
+    double TrackerSeconds(const unsigned char* bytes, size_t size);
+    bool IsTrackerType(SoundType type);
+    // The most a module decoded whole may take (16-bit stereo); a longer one is kept encoded and decoded
+    // in blocks as it plays, as a compressed sample is.
+    constexpr size_t kMaxTrackerSampleBytes = size_t(16) << 20;
+
     // The type the content's first bytes show, kTypeUnknown when none.
     SoundType ProbeSoundType(const unsigned char* bytes, size_t size);
     // Decodes encoded bytes of `type` (kTypeUnknown probes) into PCM: WAV and AIFF keep their stored format,
@@ -327,6 +342,9 @@ namespace FMOD
     struct Stream* StreamOf(const ChannelSlot& slot);
     void RestartStream(System::State& state, Stream& stream);
     void SeekStream(System::State& state, Stream& stream, uint64_t frame);
+    // The loop setting of the channel reading the stream: on after the end was decoded, the stream goes on
+    // from its start; off while further loops are decoded, the channel ends at the next loop's start.
+    void SetStreamLoop(System::State& state, Stream& stream, bool loop);
     uint64_t StreamPosition(const Stream& stream, double position);
     // A compressed sample: its format and length by a decoder opened over its bytes (calling thread).
     Result ProbeCompressed(Sound* sound);

@@ -151,12 +151,17 @@ namespace FMOD
         std::atomic<uint64_t> endAt{ kNoEnd };
         std::atomic<int64_t> seekRequest{ -1 };
         std::atomic<bool> seeking{ false };
+        // The loop setting of the channel that reads it (a sound's own mode is not asked).
+        std::atomic<bool> loop{ false };
         // Under the kit lock: the stream frame and decoder frame of the last seek (positions map from it, loops
         // by the length), and whether the channel is still to jump there.
         uint64_t segmentStart = 0;
         uint64_t segmentDecoderStart = 0;
         bool jumpPending = false;
         bool fresh = true;  // never played: its ring starts at the sound's start
+        // The stream frame where the decoder last started again from frame 0 (kNoEnd: not since the last
+        // seek).
+        uint64_t lastWrap = kNoEnd;
 
         // The stream thread's state, under the kit lock.
         bool busy = false;
@@ -319,6 +324,7 @@ namespace FMOD
                     if (stream.layout.unsigned8)
                         for (size_t i = 0; i < got; ++i)
                             to[i] = static_cast<unsigned char>(to[i] ^ 0x80);
+                    ZeroNonFinite(to, got, stream.layout.format);
                     *done = unsigned(got / stream.frameBytes);
                     if (result == kErrNotReady)
                         return kErrNotReady;
@@ -362,6 +368,7 @@ namespace FMOD
                     std::memset(to, 0, size_t(take) * stream.frameBytes);
                     if (stream.pcmRead != nullptr)
                         stream.pcmRead(stream.sound, to, take * stream.frameBytes);
+                    ZeroNonFinite(to, size_t(take) * stream.frameBytes, stream.sound->m_Format);
                     *done = take;
                     return kOk;
                 }
@@ -567,8 +574,9 @@ namespace FMOD
                     if (result != kOk)
                         break;
                     int error = 0;
-                    stream.module = openmpt_module_create_from_memory2(stream.moduleBytes, size, nullptr, nullptr, nullptr,
-                                                                       nullptr, &error, nullptr, nullptr);
+                    stream.module = openmpt_module_create_from_memory2(stream.moduleBytes, size, &openmpt_log_func_silent,
+                                                                       nullptr, &openmpt_error_func_store, nullptr, &error,
+                                                                       nullptr, nullptr);
                     if (stream.module == nullptr)
                     {
                         result = kErrFormat;
@@ -578,7 +586,14 @@ namespace FMOD
                     sound.m_Format = kFormatPcm16;
                     sound.m_Frequency = float(kOutputRate);
                     stream.frameBytes = 4;
-                    stream.totalFrames = uint64_t(openmpt_module_get_duration_seconds(stream.module) * double(kOutputRate));
+                    // A module that never ends (or claims hours) reports the longest length; its end, when it
+                    // comes, is where the decoder runs out.
+                    double seconds = openmpt_module_get_duration_seconds(stream.module);
+                    if (!(seconds >= 0.0))
+                        seconds = 0.0;
+                    if (seconds > kMaxTrackerSeconds)
+                        seconds = kMaxTrackerSeconds;
+                    stream.totalFrames = uint64_t(seconds * double(kOutputRate));
                     break;
                 }
                 default: result = kErrFormat; break;
@@ -601,10 +616,10 @@ namespace FMOD
                 stream.jumpPending = true;
                 stream.consumed.store(stream.segmentStart);
                 stream.endAt.store(kNoEnd);
+                stream.lastWrap = kNoEnd;
                 stream.seekRequest.store(-1);
                 stream.seeking.store(false, std::memory_order_release);
             }
-            const Sound& sound = *stream.sound;
             for (int pass = 0; pass < 8; ++pass)
             {
                 if (stream.endAt.load() != kNoEnd)
@@ -626,14 +641,17 @@ namespace FMOD
                 if (result == kErrEndOfFile)
                 {
                     if (stream.totalFrames == 0 || stream.kind != Kind::Pcm)
-                        stream.totalFrames = stream.decoderFrame;
-                    bool loop;
                     {
                         std::lock_guard<std::mutex> hold(state.lock);
-                        loop = (sound.m_Mode & FMOD_LOOP_NORMAL) != 0;
+                        stream.totalFrames = stream.decoderFrame;
                     }
-                    const bool looped = loop && stream.decoderFrame > 0 && SeekDecoder(stream, 0);
-                    if (!looped)
+                    const bool looped = stream.loop.load() && stream.decoderFrame > 0 && SeekDecoder(stream, 0);
+                    std::lock_guard<std::mutex> hold(state.lock);
+                    if (looped)
+                        stream.lastWrap = written + done;
+                    // Looping may have ended meanwhile with an end before this one; else it ends here unless
+                    // it went on. A decoder left at its end answers the end again when looping comes back.
+                    if (!looped && stream.endAt.load() == kNoEnd)
                         stream.endAt.store(written + done, std::memory_order_release);
                 }
             }
@@ -693,6 +711,7 @@ namespace FMOD
                             const unsigned int frames = sound.m_Frames - at < stream->fillChunk ? sound.m_Frames - at : stream->fillChunk;
                             stream->pcmRead(&sound, sound.m_Data + size_t(at) * stream->frameBytes, frames * stream->frameBytes);
                         }
+                        ZeroNonFinite(sound.m_Data, sound.m_Bytes, sound.m_Format);
                         hold.lock();
                         stream->openResult = kOk;
                         stream->openPending = false;
@@ -962,6 +981,33 @@ namespace FMOD
         stream.seeking.store(true);
         stream.seekRequest.store(int64_t(frame), std::memory_order_release);
         state.streamWake.notify_all();
+    }
+
+    void SetStreamLoop(System::State& state, Stream& stream, bool loop)
+    {
+        if (stream.loop.exchange(loop) == loop)
+            return;
+        const uint64_t end = stream.endAt.load(std::memory_order_acquire);
+        if (loop)
+        {
+            // An end already decoded or cut is lifted: the stream thread goes on (from the start when the
+            // decoder is at its end).
+            if (end != kNoEnd)
+            {
+                stream.endAt.store(kNoEnd, std::memory_order_release);
+                state.streamWake.notify_all();
+            }
+            return;
+        }
+        // The ring may already hold further loops: the channel ends at the first start of one after what
+        // it has read.
+        const uint64_t total = stream.totalFrames;
+        const uint64_t read = stream.consumed.load(std::memory_order_acquire);
+        if (stream.lastWrap == kNoEnd || total == 0 || read >= stream.lastWrap || end != kNoEnd)
+            return;
+        const uint64_t ahead = stream.lastWrap - read;
+        const uint64_t cut = stream.lastWrap - (ahead - 1) / total * total;
+        stream.endAt.store(cut, std::memory_order_release);
     }
 
     uint64_t StreamPosition(const Stream& stream, double position)

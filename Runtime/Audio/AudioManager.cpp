@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -250,6 +251,9 @@ bool AudioManager::InitializeOutput()
     }
 
     const bool profiling = CommandLineHasArgument("fmodprofiler");
+    static std::atomic<bool> s_ProfilerTold{ false };
+    if (profiling && !s_ProfilerTold.exchange(true))
+        WarningString("FMOD profiler is not available on this platform: the sound system starts without it.");
     const PlayerSettings* settings = GetPlayerSettings();
     AudioSessionRecord session = MakeAudioSessionRecord(settings != nullptr && settings->overrideIPodMusic,
         settings != nullptr && settings->prepareIOSForRecording);

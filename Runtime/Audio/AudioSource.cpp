@@ -83,6 +83,9 @@ AudioSource::AudioSource(MemoryLabel label)
     , m_ScheduledNode(this)
 {
     CheckConsistency();
+    // A source made while the sound system runs has its groups and settings at once.
+    if (AudioManager* manager = GetAudioManagerPtr(); manager != nullptr && manager->GetSystem() != nullptr)
+        ApplySettings();
 }
 
 AudioSource::~AudioSource()

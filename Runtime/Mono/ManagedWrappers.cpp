@@ -1,8 +1,10 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -26,10 +28,35 @@ Object* InstanceIDToObjectOfClass(int instanceID, int classID)
     return object;
 }
 
+void ReportRefusedEngineCall()
+{
+    // The innermost managed frame is the call that reached the engine.
+    std::string name;
+    mono_stack_walk_no_il(
+        [](MonoMethod* method, int32_t, int32_t, mono_bool, void* data) -> mono_bool {
+            std::string& out = *static_cast<std::string*>(data);
+            MonoClass* klass = method != nullptr ? mono_method_get_class(method) : nullptr;
+            if (klass == nullptr)
+                return 0;
+            const char* space = mono_class_get_namespace(klass);
+            out = std::string(space != nullptr && *space != '\0' ? std::string(space) + "." : std::string()) +
+                  mono_class_get_name(klass) + "::" + mono_method_get_name(method);
+            return 1;
+        },
+        &name);
+    ErrorString((name.empty() ? std::string("An engine call") : name) +
+                " can only be called from the main thread: it was refused on the audio thread.");
+}
+
 MonoObject* GetOrCreateManagedWrapper(Object* object)
 {
     if (object == nullptr)
         return nullptr;
+    if (t_EngineObjectsRefused)
+    {
+        ReportRefusedEngineCall();
+        return nullptr;
+    }
     if (MonoObject* wrapper = object->GetManagedWrapper())
         return wrapper;
     const int classID = object->GetClassID();
@@ -149,6 +176,11 @@ namespace
 
 void DestroyFromScript(MonoObject* object, float delay)
 {
+    if (t_EngineObjectsRefused)
+    {
+        ReportRefusedEngineCall();
+        return;
+    }
     if (!IsWorldPlaying())
     {
         ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\n"
@@ -174,6 +206,11 @@ void DestroyFromScript(MonoObject* object, float delay)
 
 void DestroyImmediateFromScript(MonoObject* object)
 {
+    if (t_EngineObjectsRefused)
+    {
+        ReportRefusedEngineCall();
+        return;
+    }
     if (Object* native = NativeObjectOfWrapper(object))
         DestroyObjectChecked(native);
 }

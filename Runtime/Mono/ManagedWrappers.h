@@ -9,6 +9,28 @@ typedef struct _MonoClass MonoClass;
 // Declared with the other raising functions in ScriptingUtility.h.
 void RaiseNullExceptionForObject();
 
+// Managed code that the sound system's own threads run (a script filter's OnAudioFilterRead, a script
+// clip's reader) may not use engine objects: while a scope of this is open on a thread, every conversion
+// between managed wrappers and engine objects there, and script destruction, is refused with one error that
+// names the managed call, and answers no object (no exception follows).
+inline thread_local bool t_EngineObjectsRefused = false;
+class ScopedEngineObjectsRefused
+{
+public:
+    explicit ScopedEngineObjectsRefused(bool active) : m_Saved(t_EngineObjectsRefused)
+    {
+        t_EngineObjectsRefused = m_Saved || active;
+    }
+    ~ScopedEngineObjectsRefused() { t_EngineObjectsRefused = m_Saved; }
+    ScopedEngineObjectsRefused(const ScopedEngineObjectsRefused&) = delete;
+    ScopedEngineObjectsRefused& operator=(const ScopedEngineObjectsRefused&) = delete;
+
+private:
+    bool m_Saved;
+};
+// Logs the refusal of the managed call being made on this thread.
+void ReportRefusedEngineCall();
+
 // Managed engine objects to engine objects. Missing: a null object, instance id 0 (whatever the
 // cached pointer holds), or an id that resolves to nothing or to an object whose class is neither
 // the expected one nor derived from it. A set cached pointer is answered as it is, untested; otherwise
@@ -17,6 +39,11 @@ void RaiseNullExceptionForObject();
 Object* InstanceIDToObjectOfClass(int instanceID, int classID);
 inline Object* ManagedWrapperToObjectOfClass(MonoObject* wrapper, int classID)
 {
+    if (t_EngineObjectsRefused) [[unlikely]]
+    {
+        ReportRefusedEngineCall();
+        return nullptr;
+    }
     const int instanceID = ManagedWrapperGetInstanceID(wrapper);
     if (instanceID == 0)
         return nullptr;
@@ -41,7 +68,7 @@ template<class T>
 T* ManagedWrapperToOrRaise(MonoObject* wrapper)
 {
     T* object = ManagedWrapperTo<T>(wrapper);
-    if (object == nullptr)
+    if (object == nullptr && !t_EngineObjectsRefused)
         RaiseNullExceptionForObject();
     return object;
 }

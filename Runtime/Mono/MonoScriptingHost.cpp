@@ -189,7 +189,10 @@ namespace
         invocation.logException = true;
         invocation.AddArray(samples);
         invocation.AddInt(channels);
-        invocation.Invoke();
+        {
+            ScopedEngineObjectsRefused refused(!Thread::CurrentThreadIsMainThread());
+            invocation.Invoke();
+        }
         return invocation.exception == nullptr;
     }
 
@@ -245,7 +248,10 @@ namespace
         invocation.logContextInstanceID = clip.GetInstanceID();
         invocation.logException = true;
         add(invocation);
-        invocation.Invoke();
+        {
+            ScopedEngineObjectsRefused refused(!Thread::CurrentThreadIsMainThread());
+            invocation.Invoke();
+        }
         return invocation.exception == nullptr;
     }
 

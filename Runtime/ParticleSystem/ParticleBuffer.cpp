@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
@@ -61,6 +63,45 @@ namespace
 void ParticleBuffer::Resize(size_t n)
 {
     ForEachPresent(*this, [n](auto& array) { ResizeExactly(array, n); });
+}
+
+bool ParticleBuffer::TryResize(size_t n)
+{
+    const size_t count = GetParticleCount();
+    try
+    {
+        Resize(n);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The arrays grown before the one that failed go back to the count (their room stays for later).
+        ForEachPresent(*this, [count](auto& array) {
+            if (array.size() > count)
+                array.resize_uninitialized(count);
+        });
+        return false;
+    }
+}
+
+void ParticleBuffer::ReleaseUnusedRoom()
+{
+    ForEachPresent(*this, [](auto& array) {
+        if (!array.owns_data() || array.capacity() == array.size())
+            return;
+        std::remove_reference_t<decltype(array)> fitted(array.get_label());
+        try
+        {
+            fitted.reserve(array.size());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
+        fitted.resize_uninitialized(array.size());
+        std::copy(array.begin(), array.end(), fitted.begin());
+        array.swap(fitted);
+    });
 }
 
 void ParticleBuffer::CopyParticle(size_t i, size_t j)

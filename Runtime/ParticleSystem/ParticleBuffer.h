@@ -57,6 +57,10 @@ struct ParticleBuffer
 
     // Every present array to n elements; growth is to exactly n, new elements are uninitialised.
     void Resize(size_t n);
+    // Resize, or false with the particles as they were when the memory for n cannot be had.
+    bool TryResize(size_t n);
+    // Every owned array gives back the room beyond its particles (an array it cannot move keeps it).
+    void ReleaseUnusedRoom();
     // Element j of every present array into element i.
     void CopyParticle(size_t i, size_t j);
     void SwapParticles(size_t i, size_t j);

@@ -206,6 +206,11 @@ private:
     void Integrate(ParticleBuffer& buffer, size_t fromIndex, float step);
     void EmitInStep(ParticleBuffer& buffer, float time, float step, uint32_t rateCount, uint32_t count,
         uint32_t stepsRemaining);
+    // The most particles emission may give: the cap, and what the store could hold once it failed to grow.
+    size_t GetEmissionCap() const;
+    // Grows the buffer to `wanted` particles (never shrinks it); when the memory cannot be had, to as many
+    // as it can hold, which becomes the store's limit (logged once per system). Answers the new count.
+    size_t GrowForEmission(ParticleBuffer& buffer, size_t wanted);
     void StartParticles(ParticleBuffer& buffer, EmissionState emission, const Vector3f& emitterVelocity,
         const Matrix4x4f& matrix, size_t first, float step, float time, uint32_t rateCount, uint32_t stepsRemaining);
     // The secondary buffer appended to buffer and emptied.

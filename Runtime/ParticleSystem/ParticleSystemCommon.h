@@ -90,6 +90,10 @@ struct ParticleSystemRuntimeState
     int32_t collisionPlaneCount = 0;
     float emissionInterval = 0.0f;
     float emissionAccumulator = 0.0f;
+    // The most particles the store could be grown to when growing failed (SIZE_MAX until then): emission
+    // asks for no more; the failure is logged once.
+    size_t storeLimit = SIZE_MAX;
+    uint8_t storeFullLogged = 0;
 };
 
 // The base of every module; modules are driven by their system through ordinary member functions.

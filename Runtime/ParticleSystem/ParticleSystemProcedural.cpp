@@ -176,7 +176,7 @@ void ParticleSystem::AddPendingEmission(float time, float step, uint32_t rateCou
     uint64_t pending = 0;
     for (const PendingEmission& record : state.pendingEmissions)
         pending += record.count;
-    const uint64_t cap = uint64_t(std::max(0, m_InitialModule.maxNumParticles));
+    const uint64_t cap = uint64_t(GetEmissionCap());
     const uint32_t kept = uint32_t(std::min<uint64_t>(count, pending < cap ? cap - pending : 0));
     if (kept == 0)
         return;
@@ -199,8 +199,19 @@ void ParticleSystem::ApplyPendingEmissions(ParticleBuffer& buffer)
     uint64_t total = 0;
     for (const PendingEmission& record : records)
         total += record.count;
-    buffer.Resize(size_t(total));
+    const size_t room = GrowForEmission(buffer, size_t(total));
     buffer.Resize(0);
+    if (room < total)
+    {
+        // What the store cannot hold is not recorded either: the newest records lose their particles first.
+        uint64_t left = room;
+        for (PendingEmission& record : records)
+        {
+            record.count = uint32_t(std::min<uint64_t>(record.count, left));
+            record.rateCount = std::min(record.rateCount, record.count);
+            left -= record.count;
+        }
+    }
     for (size_t r = 0; r < records.size();)
     {
         const PendingEmission& record = records[r];

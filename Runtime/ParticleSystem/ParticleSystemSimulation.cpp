@@ -10,6 +10,8 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
@@ -234,15 +236,43 @@ void ParticleSystem::EmitInStep(ParticleBuffer& buffer, float time, float step, 
     uint32_t stepsRemaining)
 {
     const size_t oldCount = buffer.GetParticleCount();
-    const size_t cap = size_t(std::max(0, m_InitialModule.maxNumParticles));
     // The cap bounds what is emitted; particles scripts gave beyond it are not cut.
-    const size_t newCount = std::max(oldCount, std::min(cap, oldCount + size_t(count)));
-    buffer.Resize(newCount);
+    const size_t newCount = GrowForEmission(buffer, std::min(GetEmissionCap(), oldCount + size_t(count)));
     const size_t first = std::min(newCount, oldCount);
     ParticleSystemRuntimeState& state = *m_State;
     const Matrix4x4f matrix = m_MainSettings->moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
     StartParticles(buffer, { state.emissionInterval, state.emissionAccumulator }, state.emitterVelocity, matrix, first,
         step, time, rateCount, stepsRemaining);
+}
+
+size_t ParticleSystem::GetEmissionCap() const
+{
+    return std::min(size_t(std::max(0, m_InitialModule.maxNumParticles)), m_State->storeLimit);
+}
+
+size_t ParticleSystem::GrowForEmission(ParticleBuffer& buffer, size_t wanted)
+{
+    const size_t count = buffer.GetParticleCount();
+    if (wanted <= count)
+        return count;
+    size_t target = wanted;
+    while (target > count && !buffer.TryResize(target))
+        target = count + (target - count) / 2;
+    if (target == wanted)
+        return target;
+    // The arrays grown for the attempts that failed give their room back for the rest of the engine.
+    buffer.ReleaseUnusedRoom();
+    ParticleSystemRuntimeState& state = *m_State;
+    state.storeLimit = target;
+    if (!state.storeFullLogged)
+    {
+        state.storeFullLogged = 1;
+        ErrorStringObject(FormatString("Particle system \"%s\" cannot hold more particles: it emits at most %zu, not the "
+                                       "%zu it was asked for.",
+                              GetName(), target, wanted),
+            GetInstanceID());
+    }
+    return target;
 }
 
 void ParticleSystem::StartParticles(ParticleBuffer& buffer, EmissionState emission, const Vector3f& emitterVelocity,

@@ -253,11 +253,9 @@ void ParticleSystem::EmitSubEmitterParticles(ParticleSystem& child, const Pendin
 
     ParticleBuffer& buffer = intoSecondary ? child.m_SecondaryParticles : child.m_Particles;
     const size_t oldCount = buffer.GetParticleCount();
-    const size_t cap = size_t(std::max(0, child.m_InitialModule.maxNumParticles));
-    const size_t newCount = std::max(oldCount, std::min(cap, oldCount + size_t(record.count)));
+    const size_t newCount = child.GrowForEmission(buffer, std::min(child.GetEmissionCap(), oldCount + size_t(record.count)));
     if (newCount == oldCount)
         return;
-    buffer.Resize(newCount);
     float interval = record.emissionInterval;
     float accumulator = record.emissionAccumulator;
     child.StartParticles(buffer, { interval, accumulator }, velocity, frame, oldCount, record.step, fromTime,

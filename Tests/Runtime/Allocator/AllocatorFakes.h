@@ -1,8 +1,9 @@
 #pragma once
-// Fakes for the allocator tests: a low-level heap that fails on demand, and an allocator that
-// records what it is asked and fails for requests from a size on.
+// Fakes for the allocator tests: a low-level heap that fails on demand, an allocator that
+// records what it is asked and fails for requests from a size on, and one that keeps its peak.
 
 #include <cstddef>
+#include <cstdint>
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -91,6 +92,61 @@ namespace AllocatorTest
     };
 
     // Routes labels of the process's manager to an allocator for the scope, then back.
+    // Passes every block to another allocator and keeps the most bytes held at once (blocks freed that it did
+    // not count lower the count); answers null to a request that would hold more than `limit` bytes.
+    class PeakAllocator : public BaseAllocator
+    {
+    public:
+        explicit PeakAllocator(BaseAllocator* target, size_t limit = SIZE_MAX)
+            : BaseAllocator("PEAK"), m_Target(target), m_Limit(limit)
+        {
+        }
+        void* Allocate(size_t size, int align) override
+        {
+            return Fits(size, 0) ? Counted(m_Target->Allocate(size, align), 0) : nullptr;
+        }
+        void* Reallocate(void* ptr, size_t size, int align) override
+        {
+            const size_t old = ptr != nullptr ? m_Target->GetBlockSize(ptr) : 0;
+            if (!Fits(size, old))
+                return nullptr;
+            void* grown = m_Target->Reallocate(ptr, size, align);
+            return grown != nullptr ? Counted(grown, old) : nullptr;
+        }
+        void Deallocate(void* ptr) override
+        {
+            if (ptr != nullptr)
+                m_Live -= int64_t(m_Target->GetBlockSize(ptr));
+            m_Target->Deallocate(ptr);
+        }
+        bool Contains(const void* ptr) override { return m_Target->Contains(ptr); }
+        size_t GetBlockSize(const void* ptr) const override { return m_Target->GetBlockSize(ptr); }
+        size_t Peak() const { return m_Peak.load(); }
+
+    private:
+        bool Fits(size_t size, size_t old) const
+        {
+            const int64_t after = m_Live.load() - int64_t(old) + int64_t(size);
+            return after <= 0 || size_t(after) <= m_Limit;
+        }
+        void* Counted(void* block, size_t old)
+        {
+            if (block == nullptr)
+                return nullptr;
+            const int64_t now = (m_Live += int64_t(m_Target->GetBlockSize(block)) - int64_t(old));
+            const size_t live = now > 0 ? size_t(now) : 0;
+            size_t seen = m_Peak.load();
+            while (live > seen && !m_Peak.compare_exchange_weak(seen, live))
+            {
+            }
+            return block;
+        }
+        BaseAllocator* m_Target;
+        size_t m_Limit;
+        std::atomic<int64_t> m_Live{ 0 };
+        std::atomic<size_t> m_Peak{ 0 };
+    };
+
     class LabelRoute
     {
     public:

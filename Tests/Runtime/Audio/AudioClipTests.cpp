@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Kits/SoundKit/TrackerModules.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 
 namespace
@@ -481,4 +483,33 @@ TEST_F(AudioClipTest, ADamagedFileLeavesTheClipWithoutASound)
         clip->GetData(out.data(), 4, 0);
         EXPECT_EQ(9.0f, out[0]);
     }
+}
+
+// A two-kilobyte module of hours of music loads as a decompress-on-load clip without decoding it whole: the
+// audio labels hold under 32 MB from the kit's start to the end of its play, and it sounds.
+TEST(AudioClipBudget, AHostileTrackerModuleLoadsAsAClipWithinItsBudgetAndPlays)
+{
+    NerraTest::EnsureObjectModel();
+    AllocatorTest::PeakAllocator peak(GetMemoryManager().GetAllocator(kMemFMODSample));
+    AudioFixture fixture;
+    {
+        AllocatorTest::LabelRoute route({ kMemFMOD, kMemFMODStream, kMemFMODSample }, &peak);
+        fixture.StartAudio();
+        const std::vector<unsigned char> module = SoundKitTesting::TrackerModule(128, 31, 32);
+        AudioClip* clip = NerraTest::NewObject<AudioClip>();
+        ASSERT_TRUE(clip->InitFromMemory(module.data(), module.size(), false, false, AudioClip::kDecompressOnLoad, false,
+                                         12, 0));
+        EXPECT_FLOAT_EQ(600.0f, clip->GetLength());
+        FMOD::Channel channel;
+        ASSERT_TRUE(fixture.audio->PlaySoundPaused(clip->GetSound(), false, channel));
+        ASSERT_EQ(FMOD::kOk, fixture.capture->Advance(100));
+        double sum = 0;
+        for (size_t n = 0; n < fixture.capture->Frames(); ++n)
+            sum += double(fixture.Left(n)) * fixture.Left(n);
+        EXPECT_GT(std::sqrt(sum / double(fixture.capture->Frames())), 0.01) << "it sounds";
+        DeleteObject(clip);
+        fixture.StopAudio();
+    }
+    EXPECT_LT(peak.Peak(), size_t(32) << 20);
+    EXPECT_GT(peak.Peak(), 0u);
 }

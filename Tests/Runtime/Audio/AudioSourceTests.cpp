@@ -396,3 +396,24 @@ TEST_F(AudioSourceTest, AStreamedClipHoldsAnInstancePerSourceAndReusesAnEndedOne
     EXPECT_TRUE(sources[0]->IsPlaying());
     EXPECT_TRUE(sources[2]->IsPlaying());
 }
+
+// A source made while the sound system runs has its groups in the tree at once, before any game object or
+// wake-up; one made without the system has none until it wakes.
+TEST_F(AudioSourceTest, ASourceMadeWhileTheSoundSystemRunsAppliesItsSettingsAtOnce)
+{
+    AudioSource* source = NerraTest::NewObject<AudioSource>();
+    ASSERT_NE(nullptr, source->GetDryGroup());
+    ASSERT_NE(nullptr, source->GetWetGroup());
+    FMOD::ChannelGroup* parent = nullptr;
+    ASSERT_EQ(FMOD::kOk, source->GetDryGroup()->getParentGroup(&parent));
+    EXPECT_EQ(source->GetWetGroup(), parent);
+    ASSERT_EQ(FMOD::kOk, source->GetWetGroup()->getParentGroup(&parent));
+    EXPECT_EQ(audio->GetChannelGroup(AudioManager::kGroupFXUseVolume), parent);
+    DeleteObject(source);
+
+    SetManagerInContext(ManagerContext::kAudioManager, nullptr);
+    AudioSource* early = NerraTest::NewObject<AudioSource>();
+    SetManagerInContext(ManagerContext::kAudioManager, audio);
+    EXPECT_EQ(nullptr, early->GetDryGroup());
+    DeleteObject(early);
+}

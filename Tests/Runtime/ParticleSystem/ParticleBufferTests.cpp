@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
 #include "Runtime/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,37 @@ TEST(ParticleBuffer, StartsEmptyAndResizesOnlyThePresentArraysExactly)
     EXPECT_EQ(b.velocity.capacity(), 10u);
     b.Resize(12);
     EXPECT_EQ(b.color.capacity(), 12u);
+}
+
+// A growth the memory cannot hold (here the third array does not fit) leaves every particle as it was; the
+// arrays grown before the one that failed give their room back when asked.
+TEST(ParticleBuffer, AGrowthTheMemoryCannotHoldLeavesTheParticlesAndCanGiveItsRoomBack)
+{
+    ParticleBuffer b;
+    Fill(b, 0, 10);
+    {
+        // Two arrays of 10000 three-float elements fit, a third does not.
+        AllocatorTest::PeakAllocator limited(GetMemoryManager().GetAllocator(kMemDynamicArray), 300000);
+        AllocatorTest::LabelRoute route({ kMemDynamicArray }, &limited);
+        EXPECT_FALSE(b.TryResize(10000));
+        EXPECT_EQ(b.GetParticleCount(), 10u);
+        EXPECT_EQ(b.position.size(), 10u);
+        EXPECT_EQ(b.velocity.size(), 10u);
+        EXPECT_EQ(b.position.capacity(), 10000u) << "grown before the failure";
+        b.ReleaseUnusedRoom();
+        EXPECT_TRUE(b.TryResize(1000));
+        EXPECT_EQ(b.GetParticleCount(), 1000u);
+        b.Resize(10);
+        b.ReleaseUnusedRoom();
+    }
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(b.position[i].y, float(i) + 0.1f) << i;
+        EXPECT_EQ(b.velocity[i].x, -float(i)) << i;
+        EXPECT_EQ(b.startLifetime[i], 40.0f + float(i)) << i;
+    }
+    EXPECT_EQ(b.position.capacity(), 10u);
+    EXPECT_EQ(b.startLifetime.capacity(), 10u);
 }
 
 TEST(ParticleBuffer, SwitchingOptionalArraysOnFillsExistingParticles)

@@ -6,10 +6,12 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 #include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -441,4 +443,41 @@ TEST_F(ParticleSimulationTest, MeshPlacementPicksTrianglesAndVerticesAndStopsWit
         moved += buffer.position[i] != Vector3f(0, 0, 0);
     EXPECT_GE(moved, 9u);
     DeleteObject(other);
+}
+
+// A stored rate of a billion a second under a cap of 2^31 - 1 asks for twenty million particles a frame. When
+// the store cannot grow that far the step emits what fits, logs once, and the following frames go on within
+// it; in the step-by-step and in the closed-form simulation alike.
+TEST_F(ParticleSimulationTest, AnEmissionTheStoreCannotHoldEmitsWhatFitsAndLogsOnce)
+{
+    const size_t budget = size_t(4) << 20;
+    for (bool procedural : { false, true })
+    {
+        SCOPED_TRACE(procedural ? "closed form" : "step by step");
+        ParticleSystem& system = NewSystem(7);
+        SetScalar(system.GetEmissionModule().rate, 1e9f);
+        SetScalar(system.GetInitialModule().startLifetime, 5.0f);
+        system.GetInitialModule().maxNumParticles = INT_MAX;
+        system.GetShapeModule().SetEnabled(false);
+        // Particle arrays of more than the budget cannot be had.
+        AllocatorTest::RecordingAllocator limited(GetMemoryManager().GetAllocator(kMemDynamicArray), budget);
+        size_t counts[10] = {};
+        size_t messages = 0;
+        {
+            AllocatorTest::LabelRoute route({ kMemDynamicArray }, &limited);
+            NerraTest::LogCapture log;
+            for (size_t& count : counts)
+            {
+                EXPECT_NO_THROW(system.Update(system.GetParticles(), 0.02f, false, procedural));
+                count = system.GetParticleCount();
+            }
+            for (const NerraTest::LogCapture::Message& message : log.Messages())
+                messages += message.text.find("cannot hold more particles") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(1u, messages);
+        EXPECT_GT(counts[0], budget / sizeof(Vector3f) / 4) << "what fits is emitted";
+        EXPECT_LT(counts[0] * sizeof(Vector3f), budget);
+        for (size_t count : counts)
+            EXPECT_EQ(counts[0], count) << "later frames stay within what the store holds";
+    }
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 #include "Tests/Runtime/Player/LoadedLevelTestSupport.h"
 #include "Tests/Runtime/Player/ParticleFrameTestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
@@ -358,4 +359,32 @@ TEST_F(ParticleLevelLoadTest, ASingleLoadRunsOneParticleFrameForTheLoadedSystems
     // One frame of 0.02 s at 1000 a second, finished: no job left pending.
     EXPECT_EQ(system->GetParticleCount(), 20u);
     EXPECT_FALSE(ParticleSystem::JobsPending());
+}
+
+// Stored data of a billion particles a second under a cap of 2^31 - 1, over ten player frames on the worker
+// jobs, with particle arrays held to 4 MB: no exception leaves a job, the system emits what fits and logs it
+// once.
+TEST_F(ParticleFrameTest, ARateTheStoreCannotHoldRunsTenFramesOnTheJobsAndLogsOnce)
+{
+    UseScheduler(2);
+    ParticleSystem& system = NewSystem(11);
+    SetScalar(system.GetEmissionModule().rate, 1e9f);
+    SetScalar(system.GetInitialModule().startLifetime, 5.0f);
+    system.GetInitialModule().maxNumParticles = 2147483647;
+    system.Play();
+    const size_t budget = size_t(4) << 20;
+    AllocatorTest::RecordingAllocator limited(GetMemoryManager().GetAllocator(kMemDynamicArray), budget);
+    size_t messages = 0;
+    size_t count = 0;
+    {
+        AllocatorTest::LabelRoute route({ kMemDynamicArray }, &limited);
+        NerraTest::LogCapture log;
+        EXPECT_NO_THROW(Frames(10));
+        count = system.GetParticleCount();
+        for (const NerraTest::LogCapture::Message& message : log.Messages())
+            messages += message.text.find("cannot hold more particles") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1u, messages);
+    EXPECT_GT(count, budget / sizeof(Vector3f) / 4);
+    EXPECT_LT(count * sizeof(Vector3f), budget);
 }

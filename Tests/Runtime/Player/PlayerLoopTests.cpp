@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Network/FakeMasterServer.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
@@ -530,6 +532,170 @@ namespace
         DestroyObjectChecked(speaker);
         DestroyObjectChecked(camera);
         DeleteObject(clip);
+        SetIsWorldPlaying(wasPlaying);
+    }
+
+    // The left channel's level over [from, from + frames) of the capture.
+    double CapturedLevel(const FMOD::CaptureDevice& capture, size_t from, size_t frames)
+    {
+        double sum = 0;
+        for (size_t n = from; n < from + frames; ++n)
+            sum += double(capture.Samples()[2 * n]) * capture.Samples()[2 * n];
+        return std::sqrt(sum / double(frames));
+    }
+
+    // Looping music over real frames from each kind of clip that decodes as it plays: compressed MP3 in memory,
+    // an Ogg stream from memory and an Ogg streamed from a "resS" file. Three lengths of capture hold three
+    // equal levels.
+    TEST_F(PlayerLoopTest, ALoopingSourceLoopsEveryKindOfStreamedClipOverFrames)
+    {
+        using AudioTesting::Bytes;
+        const int frames = 22050;
+        const Bytes wav = AudioTesting::SineWav16(frames, 441.0, 0.5);
+        const Bytes mp3 = AudioTesting::Encode(wav, "mp3");
+        const Bytes ogg = AudioTesting::Encode(wav, "ogg");
+        ASSERT_FALSE(mp3.empty()) << "lame is needed";
+        ASSERT_FALSE(ogg.empty()) << "oggenc (vorbis-tools) is needed";
+        const std::string resource = AudioTesting::TempPath("level0.resS");
+        Bytes packed(512, 0);
+        packed.insert(packed.end(), ogg.begin(), ogg.end());
+        AudioTesting::WriteBytes(resource, packed);
+
+        CapturedAudio audio;
+        FMOD::CaptureDevice& capture = audio.capture;
+        ASSERT_NE(nullptr, audio.manager->GetSystem());
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        struct Case
+        {
+            const char* name;
+            const Bytes* bytes;
+            int loadType;
+            int type;
+        };
+        const Case cases[] = { { "compressed MP3", &mp3, AudioClip::kCompressedInMemory, 13 },
+                               { "Ogg stream", &ogg, AudioClip::kCompressedInMemory, 14 },
+                               { "resS stream", &ogg, AudioClip::kStreamFromResource, 14 } };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            AudioClip* clip = NerraTest::NewObject<AudioClip>();
+            if (c.loadType == AudioClip::kStreamFromResource)
+            {
+                clip->SetStoredFormat(c.type, 0, false, false, c.loadType);
+                StreamedResource streamed;
+                streamed.path = resource;
+                streamed.offset = 512;
+                streamed.size = uint32_t(ogg.size());
+                clip->SetStreamedResource(streamed);
+                ASSERT_TRUE(clip->LoadSound());
+            }
+            else
+            {
+                ASSERT_TRUE(clip->InitFromMemory(c.bytes->data(), c.bytes->size(), false, false, c.loadType, false, c.type, 0));
+            }
+            Nerra::GameObject* speaker = PlayerTest::NewRecordedGameObject("music");
+            speaker->SetActive(false);
+            AudioSource* source =
+                static_cast<AudioSource*>(AddComponentUnchecked(*speaker, ClassID::AudioSource, nullptr, nullptr));
+            source->SetClip(clip);
+            source->SetLoop(true);
+            speaker->SetActive(true);  // plays on awake
+            ASSERT_TRUE(source->IsPlaying());
+            capture.Clear();
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                g_Now += 0.2;
+                PlayerLoop();
+                ASSERT_EQ(FMOD::kOk, capture.Advance(3 * frames / 64 / 4 + 1));
+            }
+            const double first = CapturedLevel(capture, 0, size_t(frames));
+            EXPECT_GT(first, 0.2);
+            for (int k = 1; k < 3; ++k)
+                EXPECT_NEAR(first, CapturedLevel(capture, size_t(k * frames), size_t(frames)), 0.01 * first) << k;
+            EXPECT_TRUE(source->IsPlaying());
+            DestroyObjectChecked(speaker);
+            DeleteObject(clip);
+        }
+        SetIsWorldPlaying(wasPlaying);
+        std::remove(resource.c_str());
+    }
+
+    // A clip of not-a-number and infinite float samples, through a listener low-pass filter and a reverb zone,
+    // then a clean clip: the clean clip's capture is finite and equals a run where silence came first.
+    TEST_F(PlayerLoopTest, ANotFiniteClipThroughListenerFiltersAndAReverbZoneCostsNothingAfterIt)
+    {
+        using AudioTesting::Bytes;
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Time);
+        const auto floatWav = [](const std::vector<float>& samples) {
+            Bytes data;
+            for (float v : samples)
+            {
+                uint32_t raw;
+                std::memcpy(&raw, &v, 4);
+                AudioTesting::PutLe(data, raw, 4);
+            }
+            return AudioTesting::Wav(data, 32, true, 1);
+        };
+        std::vector<float> bad;
+        for (int n = 0; n < 4096; ++n)
+            bad.push_back(n % 3 == 0 ? std::nanf("") : n % 3 == 1 ? INFINITY : -INFINITY);
+        std::vector<float> clean;
+        for (int n = 0; n < 8192; ++n)
+            clean.push_back(0.5f * float(std::sin(2 * 3.14159265358979 * 1000 * n / 44100.0)));
+        const Bytes files[3] = { floatWav(bad), floatWav(std::vector<float>(bad.size(), 0.0f)), floatWav(clean) };
+
+        std::vector<float> runs[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            CapturedAudio audio;
+            FMOD::CaptureDevice& capture = audio.capture;
+            ASSERT_NE(nullptr, audio.manager->GetSystem());
+            AudioClip* clips[2] = {};
+            for (int k = 0; k < 2; ++k)
+            {
+                clips[k] = NerraTest::NewObject<AudioClip>();
+                const Bytes& file = files[k == 0 ? run : 2];
+                ASSERT_TRUE(clips[k]->InitFromMemory(file.data(), file.size(), false, false, AudioClip::kDecompressOnLoad,
+                                                     false, 20, 0));
+            }
+            Nerra::GameObject* camera = PlayerTest::NewRecordedGameObject("camera");
+            AddComponentUnchecked(*camera, ClassID::AudioListener, nullptr, nullptr);
+            AddComponentUnchecked(*camera, ClassID::AudioLowPassFilter, nullptr, nullptr);
+            AddComponentUnchecked(*camera, ClassID::AudioReverbZone, nullptr, nullptr);
+            Nerra::GameObject* speaker = PlayerTest::NewRecordedGameObject("speaker");
+            AudioSource* source =
+                static_cast<AudioSource*>(AddComponentUnchecked(*speaker, ClassID::AudioSource, nullptr, nullptr));
+            source->SetClip(clips[0]);
+            source->Play(0);
+            g_Now = 0.05;
+            PlayerLoop();
+            ASSERT_EQ(FMOD::kOk, capture.Advance(int(bad.size()) / 64));
+            source->SetClip(clips[1]);
+            source->Play(0);
+            g_Now = 0.1;
+            PlayerLoop();
+            capture.Clear();
+            ASSERT_EQ(FMOD::kOk, capture.Advance(2 * int(clean.size()) / 64));
+            runs[run].assign(capture.Samples(), capture.Samples() + 2 * capture.Frames());
+            DestroyObjectChecked(speaker);
+            DestroyObjectChecked(camera);
+            for (AudioClip* clip : clips)
+                DeleteObject(clip);
+        }
+        ASSERT_EQ(runs[1].size(), runs[0].size());
+        for (size_t i = 0; i < runs[0].size(); ++i)
+        {
+            ASSERT_TRUE(std::isfinite(runs[0][i])) << i;
+            ASSERT_EQ(runs[1][i], runs[0][i]) << i;
+        }
+        double tail = 0;
+        for (size_t i = 2 * clean.size() + 2000; i < runs[0].size(); ++i)
+            tail += double(runs[0][i]) * runs[0][i];
+        EXPECT_GT(tail, 0.0) << "the reverb zone's tail follows the clip";
         SetIsWorldPlaying(wasPlaying);
     }
 

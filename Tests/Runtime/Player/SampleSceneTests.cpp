@@ -360,3 +360,34 @@ TEST(SampleScene, TheAudioManagerStartsTheKitAndTheQuitClosesIt)
     EXPECT_EQ(bytes[22], 2);
     EXPECT_EQ(u32(24), 44100u);
 }
+
+// The sound system's two start-up options reach its start-up: the player takes them, the scene runs to its last
+// frame, and the profiler that the stand-in kit lacks is said once. A debug level that is not a number is refused.
+TEST(SampleScene, ThePlayerTakesTheSoundSystemsDebugLevelAndProfilerOptions)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    NerraTest::ScopedEnvironment noDevice("SDL_AUDIODRIVER", "no-such-driver");
+    const std::string player = NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 3";
+    const std::string profiler = "FMOD profiler is not available";
+    const RunResult level = RunWithOutput(player + " -fmoddebuglevel 3");
+    EXPECT_EQ(level.status, 0) << level.output;
+    EXPECT_EQ(level.output.find("usage"), std::string::npos) << level.output;
+    EXPECT_EQ(level.output.find(profiler), std::string::npos) << level.output;
+    const RunResult profiled = RunWithOutput(player + " -fmodprofiler -fmoddebuglevel 0");
+    EXPECT_EQ(profiled.status, 0) << profiled.output;
+    const size_t first = profiled.output.find(profiler);
+    EXPECT_NE(first, std::string::npos) << profiled.output;
+    EXPECT_EQ(profiled.output.find(profiler, first + 1), std::string::npos) << "said once";
+    for (const char* bad : { " -fmoddebuglevel x", " -fmoddebuglevel" })
+    {
+        const RunResult refused = RunWithOutput(player + bad);
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_NE(refused.output.find("-fmoddebuglevel L"), std::string::npos) << refused.output;
+    }
+}

@@ -72,6 +72,21 @@ namespace Nerra.Tests.Audio
         }
     }
 
+    // A filter that reaches for engine objects from the mixer thread: its source's volume and Stop, its game
+    // object and that object's destruction.
+    public class MeddlingFilter : MonoBehaviour
+    {
+        public AudioSource source;
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            Heard.Called(data.Length, channels);
+            source.volume = 0.0f;
+            source.Stop();
+            Destroy(gameObject);
+        }
+    }
+
     // A 441 Hz sine of amplitude 0.25 on every channel, continuing from block to block.
     public class SineFilter : MonoBehaviour
     {

@@ -156,6 +156,33 @@ namespace Nerra.Tests.Audio
         }
 
         [Test]
+        public void AFilterThatReachesForEngineObjectsIsRefusedEachCallOnceAndTheObjectSurvives()
+        {
+            GameObject speaker = Make("speaker");
+            AudioSource source = AddSource(speaker, level);
+            MeddlingFilter filter = speaker.AddComponent<MeddlingFilter>();
+            filter.source = source;
+            source.Play();
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Heard.Clear();
+            TestHost.BeginLogCapture();
+            float[] left = TestAudio.Mix(4);
+            string[] messages = TestHost.EndLogCapture();
+            TestHost.DrivenFrameLoop(2, 0.02f);  // a destruction asked for would be done by now
+            Assert.IsTrue(speaker != null, "the game object survives");
+            Assert.IsTrue(source.isPlaying, "the source was not stopped");
+            Assert.AreEqual(1.0f, source.volume, "nor made silent");
+            AssertAll(0.5f * Centre, left, "the kit's input passes");
+            Assert.AreEqual(4, Heard.Calls);
+            string all = string.Join("|", messages);
+            Assert.AreEqual(4 * 4, messages.Length, "one error for each refused call of each block: " + all);
+            foreach (string message in messages)
+                StringAssert.Contains("can only be called from the main thread", message);
+            foreach (string call in new[] { "AudioSource::set_volume", "AudioSource::Stop", "GetGameObject", "Object::Destroy" })
+                StringAssert.Contains(call, all);
+        }
+
+        [Test]
         public void ASourceWithoutAClipPlaysItsFiltersSineIn3D()
         {
             GameObject synth = Make("synth");
