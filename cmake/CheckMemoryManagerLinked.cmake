@@ -3,8 +3,11 @@
 find_program(NM nm REQUIRED)
 set(missing)
 foreach(f ${FILES})
-  # Defined external symbols only: the full table of a sanitized test binary is large to read.
-  execute_process(COMMAND ${NM} --extern-only --defined-only ${f} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+  # Only the two symbols looked for reach CMake: a sanitized test binary's table is megabytes long.
+  execute_process(COMMAND ${NM} --extern-only --defined-only ${f}
+    COMMAND grep -E " (D NerraMemoryManagerLinked|T _Znwm)$"
+    OUTPUT_VARIABLE symbols RESULTS_VARIABLE codes)
+  list(GET codes 0 rc)
   string(FIND "${symbols}" " D NerraMemoryManagerLinked" at)
   if(NOT rc EQUAL 0 OR at EQUAL -1)
     list(APPEND missing ${f})
