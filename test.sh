@@ -8,6 +8,13 @@ jobs="${NERRA_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERRA_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
+# What the engine caches between runs (linked shader programs) starts empty in each test run, so no run
+# reads what another checkout's build left in the user's caches. Mesa's own shader cache stays where it
+# was: it is keyed by the driver and the shader text.
+export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}"
+export XDG_CACHE_HOME="$build/Testing/caches"
+rm -rf "$XDG_CACHE_HOME"
+mkdir -p "$XDG_CACHE_HOME"
 export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:handle_segv=0:allow_user_segv_handler=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
