@@ -397,8 +397,8 @@ TEST_F(GlslProgramTest, TangentTakesTheFirstFreeInput)
 TEST_F(GlslProgramTest, ARefusedCacheFileIsRebuiltWithTheTangentAtItsFirstFreeInput)
 {
     const std::string text =
-        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\nattribute vec4 _glesTANGENT;\n"
-        "void main() { gl_Position = _glesVertex + _glesMultiTexCoord0 + _glesTANGENT; }\n"
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+        "attribute vec4 _glesTANGENT;\nvoid main() { gl_Position = _glesVertex + _glesMultiTexCoord0 + _glesTANGENT; }\n"
         "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
     std::string path;
     {
