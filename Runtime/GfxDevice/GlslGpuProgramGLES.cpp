@@ -173,7 +173,8 @@ namespace Nerra
         return text.substr(sectionStart, endif - sectionStart);
     }
 
-    bool BindGlslAttributes(const std::string& vertex, ChannelBindings* bindings, GLuint program)
+    bool BindGlslAttributes(const std::string& vertex, ChannelBindings* bindings, GLuint program,
+                            AttributeLocations* bound)
     {
         ChannelBindings local;
         ChannelBindings& channels = bindings ? *bindings : local;
@@ -188,6 +189,8 @@ namespace Nerra
                 return false;
             }
             gGL.BindAttribLocation(program, GLuint(attribute.location), attribute.attribute);
+            if (bound)
+                bound->emplace_back(attribute.attribute, GLint(attribute.location));
             const int channel = GetShaderChannelFromName(attribute.channel);
             if (channel != kShaderChannelNone)
                 channels.Bind(channel, attribute.input);
@@ -200,6 +203,8 @@ namespace Nerra
                     continue;
                 channels.Bind(kShaderChannelTangent, input);
                 gGL.BindAttribLocation(program, GLuint(input - 2), "_glesTANGENT");
+                if (bound)
+                    bound->emplace_back("_glesTANGENT", GLint(input - 2));
                 break;
             }
         }
@@ -214,7 +219,7 @@ namespace Nerra
                 gGL.BindAttribLocation(program, GLuint(attribute.location), attribute.attribute);
     }
 
-    void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram)
+    void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram, AttributeLocations* bound)
     {
         GLint count = 0;
         gGL.GetProgramiv(oldProgram, GL_ACTIVE_ATTRIBUTES, &count);
@@ -227,9 +232,23 @@ namespace Nerra
             gGL.GetActiveAttrib(oldProgram, GLuint(i), 256, &length, &size, &type, name);
             name[std::clamp<GLsizei>(length, 0, 256)] = '\0';
             const GLint location = gGL.GetAttribLocation(oldProgram, name);
-            if (location != -1)
-                gGL.BindAttribLocation(newProgram, GLuint(location), name);
+            if (location == -1)
+                continue;
+            gGL.BindAttribLocation(newProgram, GLuint(location), name);
+            if (bound)
+                bound->emplace_back(name, location);
         }
+    }
+
+    bool HasAttributeLocations(GLuint program, const AttributeLocations& bound)
+    {
+        for (const auto& attribute : bound)
+        {
+            const GLint location = gGL.GetAttribLocation(program, attribute.first.c_str());
+            if (location != -1 && location != attribute.second)
+                return false;
+        }
+        return true;
     }
 
     bool PrintShaderLog(GLuint object, int kind, const char* text)
@@ -272,14 +291,25 @@ namespace Nerra
         const std::string fragmentText = WithPrecision(fragment, caps.hasHighPrecisionFragment);
         const std::string cachePath =
             caps.hasProgramBinary ? GetProgramBinaryCachePath(vertex, fragmentText, index) : std::string();
+        // The locations are bound once: binding again would move the tangent past the input it took.
+        AttributeLocations bound;
+        bool attributesBound = false;
+        const auto bindAttributes = [&] {
+            attributesBound = true;
+            if (index != 0)
+            {
+                CopyAttributeLocations(name, program.GetVariant(0).program, &bound);
+                return true;
+            }
+            return BindGlslAttributes(vertex, bindings, name, &bound);
+        };
         if (!cachePath.empty() && IsFileCreated(cachePath))
         {
-            bool attributes = true;
-            if (index == 0)
-                attributes = BindGlslAttributes(vertex, bindings, name);
-            else
-                CopyAttributeLocations(name, program.GetVariant(0).program);
-            if (attributes && LoadProgramBinary(name, cachePath))
+            if (!bindAttributes())
+                return false;
+            // A binary keeps the locations it was linked with; one linked with others would read the wrong
+            // inputs, so it is linked anew and replaced.
+            if (LoadProgramBinary(name, cachePath) && HasAttributeLocations(name, bound))
                 return true;
         }
 
@@ -292,13 +322,17 @@ namespace Nerra
         }
 
         variant.vertexShader = gGL.CreateShader(GL_VERTEX_SHADER);
-        if (index == 0)
+        if (!attributesBound)
         {
-            if (!BindGlslAttributes(vertex, bindings, name))
+            if (!bindAttributes())
                 return false;
         }
         else
-            CopyAttributeLocations(name, program.GetVariant(0).program);
+        {
+            // A loaded binary brought its own locations with it.
+            for (const auto& attribute : bound)
+                gGL.BindAttribLocation(name, GLuint(attribute.second), attribute.first.c_str());
+        }
         if (!CompileShaderWithLog(variant.vertexShader, 0, vertex.c_str()))
             return false;
 

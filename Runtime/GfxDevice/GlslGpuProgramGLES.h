@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Nerra
 {
@@ -59,11 +61,18 @@ namespace Nerra
     bool CompileShaderWithLog(GLuint shader, int kind, const char* text);
     // Kind 0 vertex, 1 fragment, 2 program; text may be null. Whether a log was printed.
     bool PrintShaderLog(GLuint object, int kind, const char* text);
-    // Binds the fixed attribute locations the vertex text uses and records their channels.
-    bool BindGlslAttributes(const std::string& vertex, ChannelBindings* bindings, GLuint program);
+    // Attribute names with the locations bound for them before the link.
+    using AttributeLocations = std::vector<std::pair<std::string, GLint>>;
+
+    // Binds the fixed attribute locations the vertex text uses and records their channels; bound, when
+    // given, receives each name and location.
+    bool BindGlslAttributes(const std::string& vertex, ChannelBindings* bindings, GLuint program,
+                            AttributeLocations* bound = nullptr);
     // Every fixed attribute location the device has, without channels.
     void BindAllAttributeLocations(GLuint program);
-    void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram);
+    void CopyAttributeLocations(GLuint newProgram, GLuint oldProgram, AttributeLocations* bound = nullptr);
+    // Whether every attribute of the list that the linked program uses sits at its bound location.
+    bool HasAttributeLocations(GLuint program, const AttributeLocations& bound);
 
     // The variant of fog mode 1..3, built on the first request; 0 means the fog-less program.
     int CreateGlslFogVariant(GlslGpuProgramGLES& program, int fogMode, GpuProgramParameters& params,

@@ -392,6 +392,80 @@ TEST_F(GlslProgramTest, TangentTakesTheFirstFreeInput)
     EXPECT_TRUE(channels.IsDefault());
 }
 
+// A file the driver refuses is linked anew on the same program object, with the tangent where a first link
+// puts it: the binary written then must load on the next device with the locations that device binds.
+TEST_F(GlslProgramTest, ARefusedCacheFileIsRebuiltWithTheTangentAtItsFirstFreeInput)
+{
+    const std::string text =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+        "attribute vec4 _glesTANGENT;\nvoid main() { gl_Position = _glesVertex + _glesMultiTexCoord0 + _glesTANGENT; }\n"
+        "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    std::string path;
+    {
+        GpuProgramCreateStatus status;
+        auto program = Make(text, status);
+        ASSERT_TRUE(program->IsSupported());
+        path = CacheFile();
+    }
+    const std::string garbage(64, '\x7F');
+    ASSERT_TRUE(WriteBytesToFile(garbage.data(), garbage.size(), path));
+    for (const bool fromCache : {false, true})
+    {
+        SCOPED_TRACE(fromCache ? "the rebuilt file" : "the refused file");
+        MakeDevice();
+        GpuProgramCreateStatus status;
+        GLESCallRecorder recorder;
+        auto program = Make(text, status);
+        ASSERT_TRUE(program->IsSupported());
+        EXPECT_EQ(recorder.CallsTo("glCompileShader").empty(), fromCache);
+        EXPECT_EQ(::glGetAttribLocation(program->GetVariant(0).program, "_glesTANGENT"), 5);
+        const ChannelBindings& channels = *status.GetChannelsIfAny();
+        EXPECT_EQ(channels.GetSource(7), kShaderChannelTangent);
+        EXPECT_EQ(channels.GetSource(8), 255);
+    }
+}
+
+// A binary linked with other attribute locations (another build's) would read the position from the uv
+// input: it is linked anew, draws, and replaces the file, which the next device then loads.
+TEST_F(GlslProgramTest, ACachedBinaryWithOtherAttributeLocationsIsRebuilt)
+{
+    std::string path;
+    {
+        GpuProgramCreateStatus status;
+        auto program = Make(kLitProgram, status);
+        ASSERT_TRUE(program->IsSupported());
+        path = CacheFile();
+        const GLuint foreign = gGL.CreateProgram();
+        gGL.AttachShader(foreign, program->GetVariant(0).vertexShader);
+        gGL.AttachShader(foreign, program->GetVariant(0).fragmentShader);
+        gGL.BindAttribLocation(foreign, 3, "_glesVertex");
+        gGL.BindAttribLocation(foreign, 0, "_glesMultiTexCoord0");
+        gGL.LinkProgram(foreign);
+        ASSERT_EQ(::glGetAttribLocation(foreign, "_glesVertex"), 3);
+        StoreProgramBinary(foreign, path);
+        gGL.DeleteProgram(foreign);
+        ASSERT_GT(GetFileLength(path), 4u);
+    }
+    for (const bool fromCache : {false, true})
+    {
+        SCOPED_TRACE(fromCache ? "the rebuilt file" : "the foreign file");
+        MakeDevice();
+        GpuProgramCreateStatus status;
+        LogCapture log;
+        GLESCallRecorder recorder;
+        auto program = Make(kLitProgram, status);
+        ASSERT_TRUE(program->IsSupported());
+        EXPECT_EQ(recorder.CallsTo("glCompileShader").empty(), fromCache);
+        EXPECT_EQ(::glGetAttribLocation(program->GetVariant(0).program, "_glesVertex"), 0);
+        EXPECT_EQ(::glGetAttribLocation(program->GetVariant(0).program, "_glesMultiTexCoord0"), 3);
+        const std::vector<uint8_t> pixel = DrawLit(*program, *status.GetParametersIfAny());
+        EXPECT_TRUE(NearRGBA(pixel, 128, 128, 16, 255))
+            << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]) << " " << int(pixel[3]);
+        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(log.Count(LogType_Error), 0u) << log.ConsoleText();
+    }
+}
+
 TEST_F(GlslProgramTest, AFogVariantThatCannotBePatchedIsTriedOnce)
 {
     // The fragment stage writes no colour output, so there is nothing to put fog on.
