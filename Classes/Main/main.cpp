@@ -5,7 +5,7 @@
 // goes to that WAV file instead of the no-sound output of a headless run.
 
 #include "Classes/Main/ShellProcess.h"
-#include "Classes/NerraAppController.h"
+#include "Classes/MyAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Kits/Analytics/Analytics.h"
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
     Nerra::NerraApplication::InstallSignalHandlers();
     int status = 0;
     {
-        Nerra::NerraApplication application(std::make_unique<Nerra::NerraAppController>(), options);
+        Nerra::NerraApplication application(std::make_unique<Nerra::MyAppController>(), options);
         std::string error;
         if (!application.launch(error))
         {
