@@ -59,8 +59,8 @@ namespace Kit
         // The outcome's text: empty on success.
         std::string Save(const UIImage& image)
         {
-            if (image.pngData.size() <= sizeof(kPngSignature) ||
-                std::memcmp(image.pngData.data(), kPngSignature, sizeof(kPngSignature)) != 0)
+            if (image.png.size() <= sizeof(kPngSignature) ||
+                std::memcmp(image.png.data(), kPngSignature, sizeof(kPngSignature)) != 0)
                 return "the picture is no PNG data";
             std::lock_guard<std::mutex> lock(s_AlbumLock);
             const std::filesystem::path folder(AlbumFolderLocked());
@@ -78,7 +78,7 @@ namespace Kit
                 if (std::filesystem::exists(path, error) || error)
                     continue;
                 std::ofstream out(path, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(image.pngData.data()), std::streamsize(image.pngData.size()));
+                out.write(reinterpret_cast<const char*>(image.png.data()), std::streamsize(image.png.size()));
                 out.close();
                 if (out)
                     return std::string();

@@ -2,6 +2,8 @@
 // Alert views and the photo album: an alert with buttons that tells its delegate which one dismissed it,
 // and the saving of a picture into the album with a completion target.
 
+#include "Kits/UIKit/UIImage.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,12 +46,6 @@ namespace Kit
         std::string m_CancelButtonTitle;
         std::vector<std::string> m_OtherButtonTitles;
         bool m_Visible = false;
-    };
-
-    // A picture to save: PNG file data.
-    struct UIImage
-    {
-        std::vector<uint8_t> pngData;
     };
 
     class UIImageSaveTarget

@@ -280,9 +280,9 @@ namespace
         Kit::SetPhotoAlbumFolder(ScriptingStringToCpp(albumFolder));
         Kit::UIImage image;
         if (png)
-            image.pngData = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0 };
+            image.png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0 };
         else
-            image.pngData = { 'G', 'I', 'F', '8', '9', 'a' };
+            image.png = { 'G', 'I', 'F', '8', '9', 'a' };
         Kit::UIImageWriteToSavedPhotosAlbum(image, &Bridges::GetCameraRoll(), nullptr);
         Kit::SetPhotoAlbumFolder("");
     }

@@ -13,6 +13,7 @@ using Vintar.Common;
 using Vintar.HTTP;
 using Vintar.Plugins.Flurry;
 using Vintar.Plugins.Notifications;
+using Vintar.Plugins.Notifications.Internal;
 
 namespace Nerra.Tests.Scripts.Hosted.Social
 {
@@ -99,6 +100,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             FlurryPlugin.Init("key", false, "");
             HostBackoff.Reset("127.0.0.1");
             Notifications.Instance = null;
+            TestShell.OfferUserNotificationSettings(true);
             foreach (string key in new[] { ServerRegistration.ValueKey, ServerRegistration.PendingUnregisterKey,
                                            ServerRegistration.LastRegistrationKey, ServerRegistration.EnabledKey })
                 PlayerPrefs.DeleteKey(key);
@@ -117,7 +119,14 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             GameSave.SetBool(UserManager.NotificationsSlot, false);
             GameSave.Save();
             CoroutineJobs.DefaultTimeout = timeout;
+            // The service's hidden host goes with it.
+            if (Notifications.Instance != null)
+            {
+                Notifications.Instance.Dispose();
+                TestHost.DrivenFrameLoop(1, 0.01f);
+            }
             Notifications.Instance = null;
+            TestShell.OfferUserNotificationSettings(true);
             TestAds.Reset();
             ForgetAnalytics();
         }
@@ -499,6 +508,21 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
         }
 
+        [Test]
+        public void EnablingTwiceMakesOneServiceOneHostAndOneRegistration()
+        {
+            TestAds.SetPlatform(8);
+            UserManager.CurrentUser = Profile(0, 0);
+            UserManager.EnableNotifications();
+            INotificationService service = Notifications.Instance;
+            Assert.That(service, Is.Not.Null);
+            UserManager.EnableNotifications();
+            Assert.That(Notifications.Instance, Is.SameAs(service));
+            Assert.That(GameObject.Find(IOSNotifications.HostName), Is.Not.Null);
+            Assert.That(GameObject.Find(IOSNotifications.HostName + " (1)"), Is.Null);
+            Assert.That(TestShell.NotificationRegistrations(), Is.EqualTo("1|7|0|0|-1"));
+        }
+
         [TestCase(7, true)]
         [TestCase(8, false)]
         public void NoServiceIsMadeOnTheDesktopOrWhileNotificationsAreOff(int platform, bool enabled)
@@ -515,6 +539,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void ATokenWaitEndsEmptyOnAnErrorOrAfterTenSeconds()
         {
+            // The engine's registration, which starts each registration without the last one's error.
+            TestShell.OfferUserNotificationSettings(false);
             List<string> tokens = new List<string>();
             INotificationService service = Notifications.Initialize(true);
             service.Register(tokens.Add);
