@@ -134,7 +134,6 @@ namespace Vintar.Plugins.Notifications.Internal
         public const string HostName = "NotificationHost";
 
         NotificationHost host;
-        Action notificationsReceived;
         float lastCheckTime;
         int lastCount;
 
@@ -155,11 +154,7 @@ namespace Vintar.Plugins.Notifications.Internal
             return new IOSNotifications(enabled);
         }
 
-        public event Action NotificationsReceived
-        {
-            add { notificationsReceived += value; }
-            remove { notificationsReceived -= value; }
-        }
+        public event Action NotificationsReceived;
 
         public int Count
         {
@@ -250,8 +245,9 @@ namespace Vintar.Plugins.Notifications.Internal
             if (Count > lastCount)
             {
                 lastCount = Count;
-                if (notificationsReceived != null)
-                    notificationsReceived();
+                Action handlers = NotificationsReceived;
+                if (handlers != null)
+                    handlers();
             }
         }
 
