@@ -405,8 +405,12 @@ public static class CharacterSelection
 {
     public static event Action<CharacterInformation> SelectionConfirmed;
 
+    // The last confirmed character, or null.
+    public static CharacterInformation Current { get; private set; }
+
     public static void RaiseSelectionConfirmed(CharacterInformation character)
     {
+        Current = character;
         GameUtils.InvokeIfSet(SelectionConfirmed, character);
     }
 }
