@@ -23,6 +23,10 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         public readonly ScriptedServer Server;
         // Requests answered with a failure: "METHOD /path" and the ordinal of that kind from 1.
         public readonly HashSet<string> Failing = new HashSet<string>();
+        // The calls answered with the user record.
+        static readonly string[] UserAnswerLines = { "GET /users/u-1", "GET /profile/u-1/full", "PUT /username",
+                                                     "POST /account", "POST /account/u-1", "PUT /account/code",
+                                                     "PUT /account/text", "POST /login" };
         readonly Dictionary<string, int> seen = new Dictionary<string, int>();
 
         public GameServerStandIn()
@@ -42,7 +46,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
             if (Failing.Contains(line) || Failing.Contains(line + " " + count))
                 return Reply("500 Internal Server Error", "{\"code\": 1, \"message\": \"no\"}");
-            if (line == "POST /login" || line == "GET /users/u-1" || line.StartsWith("PUT /users/u-1/profile"))
+            if (UserAnswerLines.Contains(line))
                 return Reply("200 OK", ServerAnswers.Text("user"));
             if (line == "GET /users/u-1/journey-reward")
                 return Reply("200 OK", ServerAnswers.Text("journey"));
@@ -194,8 +198,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(ChallengeManager.Challenges, Is.SameAs(challenges));
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user u-1 current True", "selected c-2", "missions 1" }));
                 Assert.That(UserManager.StoredUserId, Is.EqualTo("u-1"));
-                Assert.That(server.Lines, Is.EqualTo(new[] { "POST /login" }));
-                Assert.That(server.Server.Requests[0], Is.StringEnding("{\"userId\":\"u-1\"}"));
+                Assert.That(server.Lines, Is.EqualTo(new[] { "GET /users/u-1" }));
+                Assert.That(server.Server.Requests[0], Is.StringEnding("\r\n\r\n"), "no body");
                 string[] record = TestAds.AnalyticsRecord();
                 Assert.That(record, Has.Member("user u-1"));
                 Assert.That(record, Has.Member("event " + UserManager.LogInEvent + " {balance: 50-100}"));
@@ -311,7 +315,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             using (GameServerStandIn server = new GameServerStandIn())
             {
                 if (fails)
-                    server.Failing.Add("POST /users/u-1/coins");
+                    server.Failing.Add("POST /accounts/u-1/coins");
                 UserManager.CurrentUser = Profile(100, 0);
                 List<int> announced = new List<int>();
                 OnBalance(announced.Add);
@@ -373,13 +377,15 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user", "selected c-2" }));
                 seen.Clear();
                 UserInformation current = UserManager.CurrentUser;
-                server.Failing.Add("GET /users/u-1");
+                server.Failing.Add("GET /profile/u-1/full");
                 UserManager.RefreshUser((r, u) => answers.Add(r));
                 Until(() => answers.Count > 2, "the failed refresh");
                 Assert.That(answers[2] == DownloadResult.Failed, Is.True);
                 Assert.That(seen, Is.Empty);
                 Assert.That(UserManager.CurrentUser, Is.SameAs(current));
-                Assert.That(server.Server.Requests[1], Is.StringEnding("{\"first\":1,\"second\":2}"));
+                Assert.That(server.Server.Requests[1], Is.StringStarting("PUT /username "));
+                Assert.That(server.Server.Requests[1],
+                    Is.StringEnding("\"{\\\"name\\\":\\\"1\\\",\\\"text\\\":\\\"2\\\",\\\"userId\\\":\\\"u-1\\\"}\""));
             }
         }
 
