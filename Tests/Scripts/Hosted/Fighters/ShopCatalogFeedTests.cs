@@ -4,8 +4,8 @@ using System.Linq;
 using System.Text;
 using System.Threading;
 using Nerra.Tests.Host;
-using Nerra.Tests.Scripts.Hosted.GameData;
 using NerraEngine;
+using Nerra.Tools.GameServer;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.Fighters
@@ -13,27 +13,15 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
     [TestFixture]
     public class ShopCatalogFeedTests
     {
-        ScriptedServer server;
-        Queue<string> bodies;
+        GameServerStandIn server;
         ShopCatalogFeed feed;
         List<string> told;
 
         [SetUp]
         public void Start()
         {
-            bodies = new Queue<string>();
-            server = new ScriptedServer((n, request) =>
-            {
-                string body;
-                lock (bodies)
-                    body = bodies.Count > 0 ? bodies.Dequeue() : null;
-                if (body == null)
-                    return ScriptedServer.Reply("HTTP/1.1 500 No\r\nContent-Length: 0\r\n\r\n");
-                byte[] bytes = Encoding.UTF8.GetBytes(body);
-                return ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                            bytes.Length + "\r\n\r\n", bytes);
-            });
-            DataParser.ServerUrl = "http://127.0.0.1:" + server.Port + "/";
+            server = new GameServerStandIn();
+            DataParser.ServerUrl = server.Address;
             feed = new ShopCatalogFeed();
             told = new List<string>();
             feed.AddListener((ok, items) => told.Add(ok + " " + (items == null ? "none" : items.Count.ToString())));
@@ -49,9 +37,7 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         // Refreshes and runs frames until the feed told its listeners or logged an error of its own.
         void Download(string body)
         {
-            if (body != null)
-                lock (bodies)
-                    bodies.Enqueue(body);
+            server.SetAnswer("GET", "/shop/catalogue", body == null ? StandInAnswer.Failure(500, "") : StandInAnswer.Ok(body));
             int before = told.Count;
             bool logged = false;
             Application.SetLogCallback((text, stack, type) =>
@@ -92,7 +78,7 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             Assert.IsNull(feed.GetItems());
             Download(TwoItems);
             CollectionAssert.AreEqual(new[] { "True 2" }, told);
-            StringAssert.StartsWith("GET /shop/catalogue ", server.Requests.Last());
+            Assert.AreEqual("GET /shop/catalogue", server.Requests.Last().Line);
             StoreProduct gold = feed.FindItem("com.game.gold");
             Assert.IsNotNull(gold);
             Assert.AreEqual("n1", gold.Name);

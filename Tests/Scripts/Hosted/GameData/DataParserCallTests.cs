@@ -5,6 +5,7 @@ using System.Text;
 using System.Threading;
 using Nerra.Tests.Host;
 using NerraEngine;
+using Nerra.Tools.GameServer;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.GameData
@@ -13,8 +14,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
     [TestFixture]
     public class DataParserCallTests
     {
-        ScriptedServer server;
-        readonly Dictionary<string, string> answers = new Dictionary<string, string>();
+        GameServerStandIn server;
         GameDataSnapshot snapshot;
         UserInformation savedUser;
 
@@ -26,19 +26,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             savedUser = UserManager.CurrentUser;
             UserManager.CurrentUser = new UserInformation("u-1", "", "", 0, new List<CharacterInformation>(),
                 new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
-            answers.Clear();
-            server = new ScriptedServer((n, request) =>
-            {
-                string line = Line(request), body;
-                lock (answers)
-                    answers.TryGetValue(line, out body);
-                if (body == null)
-                    return ScriptedServer.Reply("HTTP/1.1 500 No\r\nContent-Length: 0\r\n\r\n");
-                byte[] bytes = Encoding.UTF8.GetBytes(body);
-                return ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                            bytes.Length + "\r\n\r\n", bytes);
-            });
-            DataParser.ServerUrl = "http://127.0.0.1:" + server.Port + "/";
+            server = new GameServerStandIn();
+            server.DefaultAnswer = StandInAnswer.Failure(500, "");
+            DataParser.ServerUrl = server.Address;
         }
 
         [TearDown]
@@ -50,22 +40,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             snapshot.Dispose();
         }
 
-        static string Line(string request)
-        {
-            int first = request.IndexOf(' ');
-            return first < 0 ? request : request.Substring(0, request.IndexOf(' ', first + 1));
-        }
-
-        static string Body(string request)
-        {
-            int end = request.IndexOf("\r\n\r\n", StringComparison.Ordinal);
-            return end < 0 ? "" : request.Substring(end + 4);
-        }
-
         void Answer(string line, string body)
         {
-            lock (answers)
-                answers[line] = body;
+            string[] parts = line.Split(' ');
+            server.SetAnswer(parts[0], parts[1], StandInAnswer.Ok(body));
         }
 
         // Frames until the condition holds (the exchange runs on other threads), then two more.
@@ -82,7 +60,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         }
 
         // One call: what reached the server and the results its callback got.
-        string[] Call(Action<Action<DownloadResult>> call, List<DownloadResult> results)
+        StandInRequest[] Call(Action<Action<DownloadResult>> call, List<DownloadResult> results)
         {
             int before = server.Requests.Length;
             call(results.Add);
@@ -108,10 +86,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             {
                 Answer(c.line, "");
                 List<DownloadResult> results = new List<DownloadResult>();
-                string[] sent = Call(c.call, results);
+                StandInRequest[] sent = Call(c.call, results);
                 Assert.AreEqual(1, sent.Length, c.line);
-                Assert.AreEqual(c.line, Line(sent[0]));
-                Assert.AreEqual(c.body, Body(sent[0]), c.line);
+                Assert.AreEqual(c.line, sent[0].Line);
+                Assert.AreEqual(c.body, sent[0].BodyText, c.line);
                 Assert.AreEqual(1, results.Count);
                 Assert.IsTrue(results[0] == DownloadResult.Success, c.line);
             }
@@ -122,8 +100,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         {
             Answer("PUT /users/u-1/challenges/a%2F..%2Fb%3Fx%23y/text", "");
             List<DownloadResult> results = new List<DownloadResult>();
-            string[] sent = Call(cb => DataParser.SendChallengeText("a/../b?x#y", cb), results);
-            Assert.AreEqual("PUT /users/u-1/challenges/a%2F..%2Fb%3Fx%23y/text", Line(sent.Single()));
+            StandInRequest[] sent = Call(cb => DataParser.SendChallengeText("a/../b?x#y", cb), results);
+            Assert.AreEqual("PUT /users/u-1/challenges/a%2F..%2Fb%3Fx%23y/text", sent.Single().Line);
             Assert.IsTrue(results.Single() == DownloadResult.Success);
 
             foreach (string climbing in new[] { "..", "." })
@@ -149,8 +127,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Answer("POST /users/u-1/progress", "");
             DataParser.SendUserCounter(5, (r, counter) => seen.Add(r + " " + counter));
             Until(() => seen.Count == 1, "a success");
-            lock (answers)
-                answers.Clear();
+            server.ClearAnswers();
             DataParser.SendUserCounter(5, (r, counter) => seen.Add((r == DownloadResult.Success) + " " + counter));
             Until(() => seen.Count == 2, "a failure");
             Assert.AreEqual(DownloadResult.Success + " 6", seen[0]);
@@ -159,7 +136,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             DataParser.SendCharacterValue(9, "c 3", (r, value) => seen.Add("echo " + value));
             Until(() => seen.Count == 3, "the echo");
             Assert.AreEqual("echo 9", seen[2]);
-            Assert.AreEqual("POST /accounts/u-1/characters/c%203/value", Line(server.Requests.Last()));
+            Assert.AreEqual("POST /accounts/u-1/characters/c%203/value", server.Requests.Last().Line);
         }
 
         [Test]
@@ -185,10 +162,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             dressed.gear[GearType.Outfit] = new Gear(nonDefault.Id, data);
             Answer("PUT /users/u-1/equipped-gear", "");
             results.Clear();
-            string[] sent = Call(cb => DataParser.SaveEquippedGear(new List<CharacterInformation> { bare, dressed }, cb), results);
+            StandInRequest[] sent = Call(cb => DataParser.SaveEquippedGear(new List<CharacterInformation> { bare, dressed }, cb), results);
             string id = nonDefault.Id.ToString();
             Assert.AreEqual("{\"c-1\":{},\"c-2\":{\"" + DataParser.GearSlotKeys[0] + "\":" + id + ",\"" +
-                            DataParser.GearSlotKeys[3] + "\":" + id + "}}", Body(sent.Single()));
+                            DataParser.GearSlotKeys[3] + "\":" + id + "}}", sent.Single().BodyText);
         }
 
         [Test]
@@ -202,13 +179,13 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             string line = "POST /users/u-1/challenges/ch-1/answer";
             DataParser.AnswerChallenge(challenge, 0, (r, c) => got.Add(c));
             Until(() => got.Count == 1, "amount 0");
-            Assert.AreEqual("{\"" + DataParser.CharacterBodyKey + "\":\"c-5\"}", Body(server.Requests.Last()));
+            Assert.AreEqual("{\"" + DataParser.CharacterBodyKey + "\":\"c-5\"}", server.Requests.Last().BodyText);
             Assert.AreSame(challenge, got[0], "the given challenge on failure");
             DataParser.AnswerChallenge(challenge, 3, (r, c) => got.Add(c));
             Until(() => got.Count == 2, "amount 3");
-            Assert.AreEqual(line, Line(server.Requests.Last()));
+            Assert.AreEqual(line, server.Requests.Last().Line);
             Assert.AreEqual("{\"" + DataParser.CharacterBodyKey + "\":\"c-5\",\"" + DataParser.AmountBodyKey + "\":3}",
-                Body(server.Requests.Last()));
+                server.Requests.Last().BodyText);
         }
 
         [Test]
@@ -218,7 +195,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             List<string> seen = new List<string>();
             DataParser.PutUserName("Kai", "hi", (r, user, character) => seen.Add(r + " " + (user == null ? "none" : user.Id)));
             Until(() => seen.Count == 1, "the answer");
-            string body = Body(server.Requests.Last());
+            string body = server.Requests.Last().BodyText;
             Assert.AreEqual(JsonCodec.Serialize(JsonCodec.Serialize(new Dictionary<string, object>
                 { { DataParser.UserNameKey, "Kai" }, { DataParser.SecondTextKey, "hi" }, { DataParser.PlayerIdKey, "u-1" } })), body);
             Assert.IsInstanceOf<string>(JsonCodec.Deserialize(body));
@@ -237,7 +214,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             string[] log = TestHost.EndLogCapture();
             CollectionAssert.AreEqual(new[] { "True 0" }, seen, "once, failed, empty");
             Assert.IsTrue(log.Any(line => line.Contains(DataParser.ParseFailedText)));
-            Assert.AreEqual("[\"a\",\"b\"]", Body(server.Requests.Last()));
+            Assert.AreEqual("[\"a\",\"b\"]", server.Requests.Last().BodyText);
 
             Answer("POST /texts", "{\"a\":\"x\"}");
             DataParser.GetTexts(new[] { "a" }, (r, texts) => seen.Add(r + " " + texts["a"]));
@@ -257,7 +234,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 seen.Add((r == DownloadResult.Failed) + " " + (cinematic != null) + " " + (reward != null)));
             Until(() => seen.Count > 1, "mode 0");
             CollectionAssert.AreEqual(new[] { "True True True", "True False False" }, seen);
-            Assert.AreEqual("GET /users/u-1/challenges/ch-1/fight", Line(server.Requests.Last()));
+            Assert.AreEqual("GET /users/u-1/challenges/ch-1/fight", server.Requests.Last().Line);
 
             Answer("GET /users/u-1/challenges/ch-1/fight", ServerAnswers.Text("fight"));
             DataParser.GetChallengeFight(challenge, 0, (r, cinematic, reward) =>
@@ -281,7 +258,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             string dataLine = log.First(line => line.StartsWith(DownloadResultHandler.LogPrefix) && line.Contains("/users/u-1/push-token"));
             StringAssert.DoesNotContain(DownloadResultHandler.BodyText, receiptLine);
             StringAssert.Contains(DownloadResultHandler.BodyText, dataLine);
-            Assert.IsTrue(Body(server.Requests.First(r => Line(r) == "POST /users/u-1/receipts")).Contains("SECRET-RECEIPT"));
+            Assert.IsTrue(server.Requests.First(r => r.Line == "POST /users/u-1/receipts").BodyText.Contains("SECRET-RECEIPT"));
         }
 
         [Test]
@@ -309,7 +286,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 CharacterDatabase.CharacterLevels.Clear();
                 DataParser.RequestGameData(results.Add);
                 Until(() => results.Count == 2, "the empty answer");
-                Assert.AreEqual("GET /gamedata/" + dataVersion, Line(server.Requests.Last()));
+                Assert.AreEqual("GET /gamedata/" + dataVersion, server.Requests.Last().Line);
                 Assert.IsTrue(results[1] == DownloadResult.Success);
                 Assert.IsEmpty(CharacterDatabase.CharacterLevels, "nothing parsed");
                 CharacterDatabase.ServerSwitch = 0;
@@ -329,6 +306,35 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 GameSave.SetString((int)Data.CharacterDatabase, stored);
                 CharacterDatabase.ServerSwitch = serverSwitch;
             }
+        }
+
+        // The stand-in's answer kinds as the game's client meets them.
+        [Test]
+        public void TheStandInsAnswerKindsReachTheCallsAsTheyWould()
+        {
+            string path = "/users/u-1/journey-reward";
+            var cases = new[]
+            {
+                new { answer = new StandInAnswer { Body = ServerAnswers.Text("journey"), Malformed = true }, expected = DownloadResult.Failed },
+                new { answer = new StandInAnswer { NoAnswer = true }, expected = DownloadResult.NoResponse },
+                new { answer = new StandInAnswer { Body = "", Version = (ServerProtocol.Version + 1).ToString() }, expected = DownloadResult.ClientOutdated },
+                new { answer = new StandInAnswer { Body = "", Version = (ServerProtocol.Version - 1).ToString() }, expected = DownloadResult.ServerOutdated },
+                new { answer = new StandInAnswer { Body = ServerAnswers.Text("journey"), DelaySeconds = 0.05f }, expected = DownloadResult.Success },
+            };
+            foreach (var c in cases)
+            {
+                server.SetAnswer("GET", path, c.answer);
+                List<DownloadResult> results = new List<DownloadResult>();
+                UserManager.IJourneyReward reward = null;
+                DataParser.GetJourneyReward((r, got) => { results.Add(r); reward = got; });
+                Until(() => results.Count > 0, c.expected.ToString());
+                Assert.IsTrue(results.Single() == c.expected, c.expected + " != " + results[0]);
+                Assert.AreEqual(c.expected == DownloadResult.Success, reward != null, c.expected.ToString());
+            }
+            StandInRequest last = server.Requests.Last();
+            Assert.AreEqual("GET", last.Method);
+            Assert.AreEqual(path, last.Path);
+            Assert.IsNotNull(last.Header("Host"));
         }
     }
 }
