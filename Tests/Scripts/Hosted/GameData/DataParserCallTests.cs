@@ -336,5 +336,142 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Assert.AreEqual(path, last.Path);
             Assert.IsNotNull(last.Header("Host"));
         }
+
+        // Runs the call until its callback has run once; what the server got.
+        StandInRequest Once(Action<Action> call)
+        {
+            int calls = 0, before = server.Requests.Length;
+            call(() => ++calls);
+            Until(() => calls > 0, "the callback");
+            TestHost.DrivenFrameLoop(2, 0.01f);
+            Assert.AreEqual(1, calls, "once");
+            return server.Requests.Skip(before).Single();
+        }
+
+        [Test]
+        public void ParsedCallsDeliverTheirRecords()
+        {
+            Dictionary<string, object> user = ServerAnswers.Object("user");
+            string challengeText = JsonCodec.Serialize(ServerAnswers.At(user, "challenges", 0));
+            Dictionary<string, object> numbered = ServerAnswers.At(ServerAnswers.Object("user"), "challenges", 0);
+            numbered["number"] = 4;
+            Challenge given = new Challenge("given", ChallengeStatus.Minus3, null, null, null);
+
+            Answer("POST /users/u-1/characters/", JsonCodec.Serialize(ServerAnswers.At(user, "characters", 0)));
+            CharacterInformation added = null;
+            StandInRequest sent = Once(done => DataParser.AddCharacter(2, (r, c) => { added = c; done(); }));
+            Assert.AreEqual("2", sent.BodyText);
+            Assert.AreEqual("c-1", added.id);
+
+            Answer("GET /users/u-1/challenges/", JsonCodec.Serialize(new Dictionary<string, object>
+                { { "challenges", user["challenges"] }, { "extra1", user["extra1"] }, { "extra2", user["extra2"] } }));
+            List<Challenge> listed = null;
+            Once(done => DataParser.GetChallenges((r, list) => { listed = list; done(); }));
+            Assert.AreEqual("ch-1", listed[0].Id);
+
+            Answer("POST /users/u-1/challenge", JsonCodec.Serialize(numbered));
+            Answer("PUT /users/u-1/challenge/next", JsonCodec.Serialize(numbered));
+            foreach (bool create in new[] { true, false })
+            {
+                Challenge got = null;
+                float number = -1;
+                Once(done => DataParser.RequestChallenge(create, (r, c, n) => { got = c; number = n; done(); }));
+                Assert.AreEqual("ch-1", got.Id);
+                Assert.AreEqual(4f, number);
+            }
+            Challenge refreshed = null;
+            float refreshedNumber = -1;
+            sent = Once(done => DataParser.RefreshChallenge(given, (r, c, n) => { refreshed = c; refreshedNumber = n; done(); }));
+            Assert.AreEqual("GET /users/u-1/challenges/given/state", sent.Line);
+            Assert.AreSame(given, refreshed, "the given challenge on failure");
+            Assert.AreEqual(0f, refreshedNumber);
+
+            List<ActiveMission> missions = null;
+            Once(done => DataParser.GetChallengeMissions(given, (r, m) => { missions = m; done(); }));
+            Assert.IsNotNull(missions);
+            Assert.IsEmpty(missions, "a failed request: an empty list");
+            Answer("GET /users/u-1/challenges/given/missions", "{\"missions\":" + ServerAnswers.Text("missions") + "}");
+            Once(done => DataParser.GetChallengeMissions(given, (r, m) => { missions = m; done(); }));
+            Assert.AreEqual(3, missions.Count);
+            Answer("GET /users/u-1/challenges/given/missions", "{}");
+            Once(done => DataParser.GetChallengeMissions(given, (r, m) => { missions = m; done(); }));
+            Assert.IsNull(missions, "no list in the answer");
+            Answer("DELETE /users/u-1/missions/2", ServerAnswers.Text("missions"));
+            Once(done => DataParser.RemoveMission(2, (r, m) => { missions = m; done(); }));
+            Assert.AreEqual(3, missions.Count);
+
+            Answer("POST /login", ServerAnswers.Text("user"));
+            string logIn = null;
+            Once(done => DataParser.LogIn((r, u, c, m) => { logIn = u.Id + " " + c.id + " " + m.Count; done(); }));
+            Assert.AreEqual("u-1 c-2 1", logIn);
+
+            DataParser.UserInformationContainer container = null;
+            sent = Once(done => DataParser.GetUser("u 9", (r, answer) => { container = answer; done(); }));
+            Assert.AreEqual("GET /users/u%209", sent.Line);
+            Assert.IsNull(container.User, "a failure still gives the container");
+            Assert.IsNotNull(container.Challenges);
+            Assert.IsNotNull(container.Missions);
+
+            Answer("GET /users/u-1/entries/Bo", "[{\"player\": \"p\", \"text\": \"Bo\", \"extra\": 1}]");
+            List<Challenge> entries = null;
+            Once(done => DataParser.GetPlayerEntries("Bo", (list, r) => { entries = list; done(); }));
+            Assert.AreEqual(1, entries.Count);
+
+            Answer("POST /users/u-1/created-challenges", challengeText);
+            Answer("PUT /users/u-1/requests", challengeText);
+            Challenge created = null, updated = null;
+            Once(done => DataParser.CreateChallenge(1, (c, r) => { created = c; done(); }));
+            Once(done => DataParser.UpdatePlayerRequest(2, (c, r) => { updated = c; done(); }));
+            Assert.AreEqual("ch-1", created.Id);
+            Assert.AreEqual("ch-1", updated.Id);
+
+            Answer("POST /users/u-1/friends", ServerAnswers.Text("friends"));
+            List<Friend> friends = null;
+            sent = Once(done => DataParser.GetFriends(null, (list, r) => { friends = list; done(); }));
+            Assert.AreEqual("[]", sent.BodyText);
+            Assert.AreEqual(2, friends.Count);
+
+            Answer("GET /stats/p-1", ServerAnswers.Text("stats"));
+            GameStatsProfile stats = null;
+            Once(done => DataParser.GetGameStatsProfile("p-1", (r, p) => { stats = p; done(); }));
+            Assert.IsNotNull(stats);
+
+            Answer("GET /profile/u-1/full", ServerAnswers.Text("user"));
+            Answer("POST /account", ServerAnswers.Text("user"));
+            string account = null;
+            Once(done => DataParser.GetAccount((r, u, c) => { account = u.Id + " " + c.id; done(); }));
+            Assert.AreEqual("u-1 c-2", account);
+            sent = Once(done => DataParser.PostAccount(new Dictionary<string, object> { { "a", 1 } }, (r, u, c) => done()));
+            Assert.AreEqual(JsonCodec.Serialize("{\"a\":1}"), sent.BodyText, "the value's JSON text as one string");
+            foreach (var call in new[]
+            {
+                new { line = "POST /account/u-1", call = (Action<Action>)(done => DataParser.PostAccountText("t", (r, u, c) => done())), key = DataParser.AccountTextKey },
+                new { line = "PUT /account/code", call = (Action<Action>)(done => DataParser.PutAccountCode("t", (r, u, c) => done())), key = DataParser.AccountCodeKey },
+                new { line = "PUT /account/text", call = (Action<Action>)(done => DataParser.PutAccountText("t", (r, u, c) => done())), key = DataParser.AccountTextKey },
+            })
+            {
+                sent = Once(call.call);
+                Assert.AreEqual(call.line, sent.Line);
+                Dictionary<string, object> inner = (Dictionary<string, object>)JsonCodec.Deserialize((string)JsonCodec.Deserialize(sent.BodyText));
+                Assert.AreEqual("u-1", inner[DataParser.PlayerIdKey]);
+                Assert.AreEqual("t", inner[call.key]);
+            }
+
+            Answer("PUT /users/u-1/push-token", "\"kept\"");
+            string raw = null;
+            sent = Once(done => DataParser.PutUserData("id-1", (text, r) => { raw = text; done(); }));
+            Assert.AreEqual("\"id-1\"", sent.BodyText);
+            Assert.AreEqual("\"kept\"", raw, "the answer text as it came");
+
+            CharacterInformation character = new CharacterInformation();
+            character.id = "c/1";
+            CharacterData data = CharacterDatabase.Get().Values.First();
+            sent = Once(done => DataParser.SendCharacterGear(new Gear(data.Gears[1].Id, data), character, r => done()));
+            Assert.AreEqual("POST /users/u-1/characters/c%2F1/gear", sent.Line);
+            Assert.AreEqual(data.Gears[1].Id.ToString(), sent.BodyText);
+            int echoed = 0;
+            Once(done => DataParser.SendAccountValueEcho(12, (r, v) => { echoed = v; done(); }));
+            Assert.AreEqual(12, echoed);
+        }
     }
 }
