@@ -301,27 +301,14 @@ public static partial class DataParser
     {
         Cinematic[] cinematic = new Cinematic[1];
         RewardData[] reward = new RewardData[1];
-        Send("GET", Path(UserPath(), ChallengesSegment, Segment(challenge.Id), ChallengeFightSuffix), null, (text, result) =>
-        {
-            CharacterDatabase.Get();
-            ThreadPooling.RunInBackground(() =>
+        Send("GET", Path(UserPath(), ChallengesSegment, Segment(challenge.Id), ChallengeFightSuffix), null,
+            InBackgroundAlways((text, result) =>
             {
-                DownloadResult outcome = result;
-                try
-                {
-                    if (result == DownloadResult.Success)
-                        ReadFight(JsonCodec.Deserialize(text), challenge, true, cinematic, reward);
-                    else if (mode == 1)
-                        ReadFight(JsonCodec.Deserialize(BuiltInFightText), challenge, false, cinematic, reward);
-                }
-                catch (Exception e)
-                {
-                    Debug.LogError(ParseFailedText + e.Message);
-                    outcome = new DownloadResult(DownloadResult.Failed);
-                }
-                ThreadPooling.Enqueue(() => GameUtils.InvokeIfSet(callback, outcome, cinematic[0], reward[0]), 0.0f, true);
-            });
-        });
+                if (result == DownloadResult.Success)
+                    ReadFight(JsonCodec.Deserialize(text), challenge, true, cinematic, reward);
+                else if (mode == 1)
+                    ReadFight(JsonCodec.Deserialize(BuiltInFightText), challenge, false, cinematic, reward);
+            }, outcome => GameUtils.InvokeIfSet(callback, outcome, cinematic[0], reward[0])));
     }
 
     static void ReadFight(object tree, Challenge challenge, bool statusCounts, Cinematic[] cinematic, RewardData[] reward)
