@@ -57,6 +57,7 @@ namespace Nerra
     {
         g_AppController = this;
         SetShellApplicationDelegate(this);
+        Kit::UIApplication::sharedApplication().delegate = this;
         InstallKeyboardShellCalls();
         InstallDeviceShellCalls();
         ScreenDeviceCalls calls;
@@ -77,6 +78,8 @@ namespace Nerra
             SetShellApplicationDelegate(nullptr);
         if (g_AppController == this)
             g_AppController = nullptr;
+        if (Kit::UIApplication::sharedApplication().delegate == this)
+            Kit::UIApplication::sharedApplication().delegate = nullptr;
     }
 
     void NerraAppController::releaseShellResources()
@@ -217,6 +220,10 @@ namespace Nerra
     {
         PostWithPayload(kNerraDidFailToRegisterForRemoteNotificationsWithError, this, error.get());
         SetRemoteNotificationRegistrationError(error ? error->text : std::string());
+    }
+
+    void NerraAppController::applicationDidRegisterUserNotificationSettings(const Kit::UIUserNotificationSettings&)
+    {
     }
 
     bool NerraAppController::applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation)

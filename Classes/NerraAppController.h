@@ -6,6 +6,7 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Nerra/ShellViews.h"
 #include "Kits/UIKit/Foundation.h"
+#include "Kits/UIKit/UIKit.h"
 
 #include <map>
 #include <string>
@@ -31,7 +32,8 @@ namespace Nerra
         Kit::NSObjectRef remoteNotification;   // the payload dictionary
     };
 
-    class NerraAppController : public ShellApplicationDelegate
+    // Also the application object's delegate while it lives.
+    class NerraAppController : public ShellApplicationDelegate, public Kit::UIApplicationDelegate
     {
     public:
         NerraAppController();
@@ -41,7 +43,7 @@ namespace Nerra
 
         // Application delegate methods.
         bool applicationDidFinishLaunchingWithOptions(const NerraLaunchOptions& options);
-        void applicationDidBecomeActive();
+        virtual void applicationDidBecomeActive();
         void applicationWillResignActive();
         void applicationDidEnterBackground();
         void applicationWillEnterForeground();
@@ -52,7 +54,9 @@ namespace Nerra
         // The token's data, and the error's localized description as a string (or null).
         void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Kit::NSObjectRef& token);
         void applicationDidFailToRegisterForRemoteNotificationsWithError(const Kit::NSObjectRef& error);
-        bool applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation);
+        virtual bool applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation);
+        // The user-notification settings were registered; nothing more in this class.
+        void applicationDidRegisterUserNotificationSettings(const Kit::UIUserNotificationSettings& settings) override;
         unsigned applicationSupportedInterfaceOrientationsForWindow() const { return 30; }
 
         virtual void startNerra();

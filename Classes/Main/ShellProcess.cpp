@@ -161,6 +161,7 @@ namespace Nerra
             &Bridges::FlurryBridgeEntryPoints(),
             &Bridges::InmobiBridgeEntryPoints(),
             &Bridges::DeviceUtilityBridgeEntryPoints(),
+            &Bridges::NotificationBridgeEntryPoints(),
         };
         std::string error;
         if (!RegisterNativeEntryPoints(tables, sizeof(tables) / sizeof(tables[0]), error))

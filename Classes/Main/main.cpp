@@ -6,7 +6,7 @@
 // its debug level L and the profiler flag from the command line.
 
 #include "Classes/Main/ShellProcess.h"
-#include "Classes/NerraAppController.h"
+#include "Classes/MyAppController.h"
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Kits/Analytics/Analytics.h"
@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     Nerra::NerraApplication::InstallSignalHandlers();
     int status = 0;
     {
-        Nerra::NerraApplication application(std::make_unique<Nerra::NerraAppController>(), options);
+        Nerra::NerraApplication application(std::make_unique<Nerra::MyAppController>(), options);
         std::string error;
         if (!application.launch(error))
         {

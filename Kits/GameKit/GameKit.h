@@ -2,6 +2,8 @@
 // Local stand-in for the game-centre service. A test sets what the service answers; completions run in
 // order on the kit's one worker thread, off the caller's thread, as the service's completions do.
 
+#include "Kits/UIKit/UIImage.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -23,13 +25,6 @@ namespace Kit
         std::string localizedDescription;
     };
     typedef std::optional<GKError> MaybeError;
-
-    struct UIImage
-    {
-        int width = 0, height = 0;
-        std::vector<uint8_t> png;
-    };
-    typedef std::shared_ptr<const UIImage> UIImageRef;
 
     struct GKPlayer
     {

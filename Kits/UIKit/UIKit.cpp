@@ -1,4 +1,5 @@
 #include "Kits/UIKit/UIKit.h"
+#include "Kits/Foundation/DispatchQueue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,21 @@ extern char** environ;
 
 namespace Kit
 {
+    void UIApplication::registerUserNotificationSettings(const UIUserNotificationSettings& settings)
+    {
+        registeredSettings.push_back(settings);
+        // The delegate is read when the answer runs: it may have gone meanwhile.
+        DispatchQueue::Main()->async([settings]() {
+            if (UIApplicationDelegate* listener = sharedApplication().delegate)
+                listener->applicationDidRegisterUserNotificationSettings(settings);
+        });
+    }
+
+    void UIApplication::registerForRemoteNotifications()
+    {
+        ++remoteRegistrationCount;
+    }
+
     namespace
     {
         constinit MessageSink s_MessageSink = nullptr;
@@ -130,6 +146,9 @@ namespace Kit
         rootViewController().presentCount = rootViewController().dismissCount = 0;
         registeredNotificationTypes = -1;
         unregisterCount = 0;
+        offersUserNotificationSettings = true;
+        registeredSettings.clear();
+        remoteRegistrationCount = 0;
         urlOpener = "xdg-open";
         openedURLs.clear();
     }

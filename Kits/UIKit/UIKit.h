@@ -122,6 +122,22 @@ namespace Kit
         void dismiss();   // the top one
     };
 
+    // The user-notification settings an application registers: the types (bit 1 badge, 2 sound, 4 alert)
+    // and the names of its action categories.
+    struct UIUserNotificationSettings
+    {
+        int types = 0;
+        std::vector<std::string> categories;
+    };
+
+    // What the application tells its delegate, on the main thread.
+    class UIApplicationDelegate
+    {
+    public:
+        virtual ~UIApplicationDelegate() = default;
+        virtual void applicationDidRegisterUserNotificationSettings(const UIUserNotificationSettings& settings) = 0;
+    };
+
     class UIApplication
     {
     public:
@@ -142,6 +158,20 @@ namespace Kit
         // Remote notification registration as asked: the type mask, and how often unregistration ran.
         int registeredNotificationTypes = -1;
         int unregisterCount = 0;
+
+        // The delegate (not owned; the app controller sets itself and clears itself when it goes).
+        UIApplicationDelegate* delegate = nullptr;
+        // Whether this system offers user-notification settings (the newer registration); older systems
+        // do not. Without the offer the registration below must not be called.
+        bool offersUserNotificationSettings = true;
+        // Keeps the settings, then tells the delegate of the time of the call on a later turn of the main
+        // dispatch queue, as the system answers once the user has chosen.
+        void registerUserNotificationSettings(const UIUserNotificationSettings& settings);
+        std::vector<UIUserNotificationSettings> registeredSettings;
+        // The registration after the settings (no types: the settings hold them); counted. The token or the
+        // error comes back through the delegate's remote-notification callbacks.
+        void registerForRemoteNotifications();
+        int remoteRegistrationCount = 0;
 
         // URLs are handed to this program as its one argument, without a shell; with no display they are
         // only logged.

@@ -27,4 +27,6 @@ namespace Bridges
     const NativeEntryPointTable& FlurryBridgeEntryPoints();
     // The device utility bridge's five.
     const NativeEntryPointTable& DeviceUtilityBridgeEntryPoints();
+    // The notification bridge's one.
+    const NativeEntryPointTable& NotificationBridgeEntryPoints();
 }

@@ -25,6 +25,9 @@ public static class ChallengeManager
     // The challenges of the last server answer.
     public static List<Challenge> Challenges = new List<Challenge>();
 
+    // The challenge being played, or null.
+    public static Challenge CurrentChallenge;
+
     // Takes the server's challenge list; the selection and the flag are not read yet.
     public static void ApplyServerChallenges(List<Challenge> challenges, Challenge selected, bool flag)
     {

@@ -60,12 +60,7 @@ public class CharacterData
     // The first item of that id, or null.
     public GearData FindGear(int id)
     {
-        foreach (GearData gear in Gears)
-        {
-            if (gear.Id == id)
-                return gear;
-        }
-        return null;
+        return GameDataNumberMatch.Find(Gears, id);
     }
 }
 
@@ -90,7 +85,7 @@ public class GearOffer
 }
 
 // One of a character's ten gear items.
-public class GearData
+public class GearData : INumberedGameData
 {
     public GearData(int id, string name, string iconSpriteName)
     {
@@ -105,6 +100,11 @@ public class GearData
     // Set on the default item only: the body's material while it is worn.
     public Material Material { get; set; }
     public int Id { get; set; }
+
+    int INumberedGameData.Number
+    {
+        get { return Id; }
+    }
 }
 
 // Something that can be handed out as a reward.

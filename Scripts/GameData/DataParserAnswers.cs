@@ -55,6 +55,30 @@ public static partial class DataParser
         ThreadPooling.Enqueue(() => deliver(outcome), 0.0f, true);
     }
 
+    // As InBackground, but the work runs for every result: for a call that reads an answer of its own when the
+    // server's is missing. Whatever it raises makes the result a fresh failure.
+    public static DownloadResultCallback InBackgroundAlways(Action<string, DownloadResult> work, Action<DownloadResult> deliver)
+    {
+        return (text, result) =>
+        {
+            CharacterDatabase.Get();
+            ThreadPooling.RunInBackground(() =>
+            {
+                DownloadResult outcome = result;
+                try
+                {
+                    work(text, result);
+                }
+                catch (Exception e)
+                {
+                    Debug.LogError(ParseFailedText + e.Message);
+                    outcome = new DownloadResult(DownloadResult.Failed);
+                }
+                ThreadPooling.Enqueue(() => deliver(outcome), 0.0f, true);
+            });
+        };
+    }
+
     // The same on the main thread, delivered at once.
     public static DownloadResultCallback OnMainThread(Action<object> parse, Action<DownloadResult> deliver)
     {

@@ -116,7 +116,7 @@ public static partial class DataParser
             int bonus = ReadInt(offer, GearBonusKey);
             foreach (CharacterData character in characters.Values)
             {
-                GearData gear = character.Gears.Find(g => g.Id == id);
+                GearData gear = character.FindGear(id);
                 if (gear == null)
                     throw new KeyNotFoundException(MissingGearText + id.ToString(CultureInfo.InvariantCulture));
                 gear.Offer = new GearOffer(id, (GearType)slot, price, bonus, model);

@@ -88,10 +88,16 @@ public static class DownloadResultHandler
 
     public static void Send(IRequest request, DownloadResultCallback callback)
     {
+        Send(request, callback, false);
+    }
+
+    // A secret body (a purchase receipt) is never written to the log, not even its length.
+    public static void Send(IRequest request, DownloadResultCallback callback, bool secretBody)
+    {
         DownloadResult simulated = SimulatedResult;
         if (simulated == DownloadResult.Success)
         {
-            CoroutineJobs.Run(request, WrapCallback(callback), true, false);
+            CoroutineJobs.Run(request, new RequestCompletion(callback, secretBody).OnFinished, true, false);
             return;
         }
         // The forced error goes on a copy: the simulated result may be a predefined instance, which must
@@ -108,7 +114,7 @@ public static class DownloadResultHandler
     // The completion that the request runner calls once the exchange has ended.
     public static Action<IRequest, bool> WrapCallback(DownloadResultCallback callback)
     {
-        return new RequestCompletion(callback).OnFinished;
+        return new RequestCompletion(callback, false).OnFinished;
     }
 
     static void Invoke(DownloadResultCallback callback, string text, DownloadResult result)
@@ -137,10 +143,12 @@ public static class DownloadResultHandler
     sealed class RequestCompletion
     {
         public readonly DownloadResultCallback Callback;
+        public readonly bool SecretBody;
 
-        public RequestCompletion(DownloadResultCallback callback)
+        public RequestCompletion(DownloadResultCallback callback, bool secretBody)
         {
             Callback = callback;
+            SecretBody = secretBody;
         }
 
         // Main thread; the flag (served from the cache) is not read.
@@ -208,7 +216,7 @@ public static class DownloadResultHandler
                 else
                 {
                     string text = HttpResponse.DecodeText(response.Body, response.Headers);
-                    Debug.LogError(LogPrefix + FailedText + Describe(request) + Described(ResponseText, text));
+                    Debug.LogError(LogPrefix + FailedText + Describe(request, completion.SecretBody) + Described(ResponseText, text));
                     delivery.Result = new DownloadResult(response.StatusCode == 503
                         ? DownloadResult.ServiceUnavailable
                         : DownloadResult.Failed);
@@ -224,19 +232,20 @@ public static class DownloadResultHandler
             {
                 delivery.Result = new DownloadResult(DownloadResult.NoResponse);
                 if (request.State == RequestState.TimedOut)
-                    Debug.LogError(LogPrefix + NoResponseText + Describe(request) + Separator + request.ErrorText);
+                    Debug.LogError(LogPrefix + NoResponseText + Describe(request, completion.SecretBody) + Separator + request.ErrorText);
                 delivery.Result.HttpStatus = 0;
             }
             ThreadPooling.Enqueue(delivery.Deliver, 0.0f, true);
         }
     }
 
-    // The method, the address without its query and the body's length (its text too in a debug build).
-    static string Describe(IRequest request)
+    // The method, the address without its query and the body's length (its text too in a debug build); no body
+    // for a secret one.
+    static string Describe(IRequest request, bool secretBody)
     {
         string address = request.Uri != null ? request.Uri.GetLeftPart(UriPartial.Path) : string.Empty;
         string line = request.Method + Separator + address;
-        if (request.Body != null)
+        if (request.Body != null && !secretBody)
             line += Described(BodyText, Encoding.UTF8.GetString(request.Body));
         return line;
     }

@@ -52,6 +52,7 @@ public class SampleServices : MonoBehaviour
         if (server.Length > 0)
         {
             DataParser.ServerUrl = server;
+            DataParser.RequestGameData(result => Debug.Log("SampleServices: game data " + result));
             string stored = UserManager.StoredUserId;
             if (stored.Length > 0)
                 UserManager.LogIn(stored, (result, challenges, user) => Debug.Log("SampleServices: signed in " + result));

@@ -1,5 +1,4 @@
 using NerraEngine;
-using Vintar.HTTP;
 using Vintar.Plugins;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
@@ -22,12 +21,6 @@ public class SampleStartup : MonoBehaviour
         // The fighters' animation table is built here rather than at the first fight.
         Animations.Init();
         DeviceUtility.Initialize();
-        ServerRequests.Initialize(ClientText);
-        CoroutineJobs.CleanCache(CacheCleanFlags.Expired | CacheCleanFlags.OlderThan, CacheMaxAgeSeconds);
-        CoroutineJobs.DefaultTimeout = ServerTimeoutSeconds;
+        DataParser.InitializeServerClient();
     }
-
-    public const string ClientText = "NerraFight";
-    public const float CacheMaxAgeSeconds = 518400.0f;
-    public const float ServerTimeoutSeconds = 10.0f;
 }

@@ -147,12 +147,12 @@ public static class UserManager
             GameUtils.InvokeIfSet(callback, new DownloadResult(DownloadResult.Failed), new List<Challenge>(), (UserInformation)null);
             return;
         }
-        DataParser.RequestLogIn(userId, (result, answer) =>
+        DataParser.GetUser(userId, (result, answer) =>
         {
             if (result == DownloadResult.Success)
             {
                 RaiseUserChanged(answer.User);
-                CharacterSelection.RaiseSelectionConfirmed(answer.Character);
+                CharacterSelection.RaiseSelectionConfirmed(answer.SelectedCharacter);
                 ChallengeManager.ApplyServerChallenges(answer.Challenges, null, false);
                 ActiveMissions.RaiseMissionsChanged(answer.Missions);
                 FlurryPlugin.LogEvent(LogInEvent, new Dictionary<string, string>
@@ -166,37 +166,45 @@ public static class UserManager
 
     public static void RefreshUser(Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestUser(ProfileAnswer(callback, true));
+        DataParser.GetAccount(ProfileAnswer(callback, true));
     }
 
     public static void SendProfileValues(int first, int second, Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestProfileValues(first, second, ProfileAnswer(callback, false));
+        DataParser.PutUserName(first.ToString(CultureInfo.InvariantCulture), second.ToString(CultureInfo.InvariantCulture),
+            ProfileAnswer(callback, false));
     }
 
     public static void SendProfileMap(Dictionary<string, object> map, Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestProfileMap(map, ProfileAnswer(callback, true));
+        DataParser.PostAccount(map ?? new Dictionary<string, object>(), ProfileAnswer(callback, true));
     }
 
     public static void SendProfileValue(object value, Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestProfileValue(value, ProfileAnswer(callback, true));
+        DataParser.PostAccountText(ValueText(value), ProfileAnswer(callback, true));
     }
 
     public static void SendProfileOption(object value, Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestProfileOption(value, ProfileAnswer(callback, true));
+        DataParser.PutAccountCode(ValueText(value), ProfileAnswer(callback, true));
     }
 
     public static void SendProfileSetting(object value, Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestProfileSetting(value, ProfileAnswer(callback, true));
+        DataParser.PutAccountText(ValueText(value), ProfileAnswer(callback, true));
     }
 
     public static void SendProfileCommand(Action<DownloadResult, UserInformation> callback)
     {
-        DataParser.RequestProfileCommand(ProfileAnswer(callback, true));
+        Action<DownloadResult, UserInformation, CharacterInformation> answer = ProfileAnswer(callback, true);
+        DataParser.LogIn((result, user, character, missions) => answer(result, user, character));
+    }
+
+    // A profile value as the text its call sends (invariant numbers).
+    static string ValueText(object value)
+    {
+        return value as string ?? Convert.ToString(value, CultureInfo.InvariantCulture);
     }
 
     // On success: the new profile, the balance announced again (unless skipped), the selected character.
@@ -218,7 +226,7 @@ public static class UserManager
 
     public static void AddToBalance(int amount, Action<DownloadResult> callback)
     {
-        DataParser.RequestBalanceChange(amount, result =>
+        DataParser.SendAccountValue(amount, result =>
         {
             if (result == DownloadResult.Success)
                 ChangeBalance(amount);
@@ -228,7 +236,7 @@ public static class UserManager
 
     public static void IncrementStep(Action<DownloadResult> callback)
     {
-        DataParser.RequestStepIncrement(currentUser.progressLevel, (result, counter) =>
+        DataParser.SendUserCounter(currentUser.progressLevel, (result, counter) =>
         {
             if (result == DownloadResult.Success)
                 currentUser.progressLevel = counter;
@@ -277,7 +285,7 @@ public static class UserManager
         }
         else if (source == ServerRewardSource)
         {
-            DataParser.RequestJourneyReward((result, reward) =>
+            DataParser.GetJourneyReward((result, reward) =>
             {
                 if (result == DownloadResult.Success)
                 {
@@ -337,14 +345,14 @@ public static class UserManager
 
     static void SendDeviceToken(string token)
     {
-        DataParser.RequestRegisterPushToken(token, result =>
+        DataParser.PostUserData(token, (text, result) =>
         {
             if (result != DownloadResult.Success)
                 Debug.LogError(PushTokenFailedText + (token ?? string.Empty).Length.ToString(CultureInfo.InvariantCulture));
             string id = Notifications.Instance.RegistrationId;
             if (!string.IsNullOrEmpty(id))
             {
-                DataParser.RequestRegisterRegistrationId(id, idResult =>
+                DataParser.PutUserData(id, (idText, idResult) =>
                 {
                     if (idResult != DownloadResult.Success)
                         Debug.LogError(RegistrationIdFailedText + id.Length.ToString(CultureInfo.InvariantCulture));
@@ -405,8 +413,12 @@ public static class CharacterSelection
 {
     public static event Action<CharacterInformation> SelectionConfirmed;
 
+    // The last confirmed character, or null.
+    public static CharacterInformation Current { get; private set; }
+
     public static void RaiseSelectionConfirmed(CharacterInformation character)
     {
+        Current = character;
         GameUtils.InvokeIfSet(SelectionConfirmed, character);
     }
 }

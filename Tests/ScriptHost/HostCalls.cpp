@@ -914,6 +914,7 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterAdsHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();
+    RegisterDebugDrawHostCalls();
 
     RegisterRenderingHostCalls();
 

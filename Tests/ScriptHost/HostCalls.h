@@ -27,6 +27,8 @@ void RegisterAdsHostCalls();
 void RegisterGraphicsHostCalls();
 // The shell's idle timer and screen density calls, as the app controller installs them.
 void InstallHostScreenDeviceCalls();
+// Recording forms of the gizmo line and the debugger break in place of the player's.
+void RegisterDebugDrawHostCalls();
 // The clip events and records of the animation tests.
 void RegisterAnimationHostCalls();
 

@@ -2,17 +2,22 @@
 // the shell's keyboard, movies and notifications as the shell itself drives them.
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "Classes/NerraAppController.h"
+#include "Classes/MyAppController.h"
 #include "Classes/RunLoop.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/Services/DeviceServices.h"
 #include "Classes/Services/FullScreenMovie.h"
 #include "Classes/Services/Notifications.h"
 #include "Classes/UI/Keyboard.h"
+#include "Kits/SocialNetwork/AppCall.h"
 #include "Kits/UIKit/Foundation.h"
+#include "Kits/UIKit/UIAlertView.h"
+#include "Kits/UIKit/UIKit.h"
+#include "Libraries/Bridges/AlertBridges.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -32,13 +37,18 @@ namespace
         return *resources;
     }
 
-    // The shell's app controller, made once and kept for the process: the host's screen calls and shell
-    // delegate are put back after its constructor installed its own.
+    // Whether the game was still resigned when the social client's handler heard of the last activation.
+    bool s_ResignedAtActivation = false;
+
+    // The shell's app controller (the game's, as the player runs it), made once and kept for the process:
+    // the host's screen calls and shell delegate are put back after its constructor installed its own.
     Nerra::NerraAppController& HostAppController()
     {
         static Nerra::NerraAppController* controller = [] {
+            Kit::SocialAppCallHandler::shared().setActivationListener(
+                [] { s_ResignedAtActivation = Nerra::GetShellFlags().resigned; });
             Nerra::ShellApplicationDelegate* delegate = Nerra::GetShellApplicationDelegate();
-            auto* made = new Nerra::NerraAppController();
+            auto* made = new Nerra::MyAppController();
             Nerra::SetShellApplicationDelegate(delegate);
             InstallHostScreenDeviceCalls();
             return made;
@@ -200,6 +210,83 @@ namespace
         Nerra::SetRemoteNotificationDeviceToken(std::vector<uint8_t>(bytes, bytes + length));
     }
 
+    MonoBoolean Shell_OpenURL(MonoString* url, MonoString* sourceApplication)
+    {
+        const std::string address = ScriptingStringToCpp(url), source = ScriptingStringToCpp(sourceApplication);
+        return HostAppController().applicationOpenURL(url ? address.c_str() : nullptr,
+                   sourceApplication ? source.c_str() : nullptr, nullptr) ? 1 : 0;
+    }
+
+    // The social client's own scheme (empty: none), its claims and activations forgotten.
+    void Shell_ClaimURLScheme(MonoString* scheme)
+    {
+        HostAppController();
+        Kit::SocialAppCallHandler& handler = Kit::SocialAppCallHandler::shared();
+        std::function<void()> keep = [] { s_ResignedAtActivation = Nerra::GetShellFlags().resigned; };
+        handler.reset();
+        handler.setActivationListener(keep);
+        handler.setURLScheme(ScriptingStringToCpp(scheme));
+    }
+
+    // "claimed URLs (joined by spaces)|activations|resigned at the last activation".
+    MonoString* Shell_AppCallRecord()
+    {
+        const Kit::SocialAppCallHandler& handler = Kit::SocialAppCallHandler::shared();
+        std::string claimed;
+        for (const std::string& url : handler.claimedURLs())
+            claimed += (claimed.empty() ? "" : " ") + url;
+        return StdStringToScriptingString(claimed + "|" + std::to_string(handler.activationCount()) + "|" +
+                                          (s_ResignedAtActivation ? "1" : "0"));
+    }
+
+    // Whether the system offers user-notification settings; the registrations so far are forgotten, and
+    // the app controller exists to hear of them.
+    void Shell_OfferUserNotificationSettings(MonoBoolean offered)
+    {
+        HostAppController();
+        Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
+        application.offersUserNotificationSettings = offered != 0;
+        application.registeredSettings.clear();
+        application.remoteRegistrationCount = 0;
+        application.registeredNotificationTypes = -1;
+    }
+
+    // "settings registrations|types of the last|categories of the last|remote registrations|engine types".
+    MonoString* Shell_NotificationRegistrations()
+    {
+        const Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
+        const size_t settings = application.registeredSettings.size();
+        const int types = settings ? application.registeredSettings.back().types : -1;
+        const size_t categories = settings ? application.registeredSettings.back().categories.size() : 0;
+        return StdStringToScriptingString(std::to_string(settings) + "|" + std::to_string(types) + "|" +
+                                          std::to_string(categories) + "|" +
+                                          std::to_string(application.remoteRegistrationCount) + "|" +
+                                          std::to_string(application.registeredNotificationTypes));
+    }
+
+    // An alert with three buttons whose delegate reports to the object and method, dismissed by the button.
+    void Shell_DismissAlert(MonoString* objectName, MonoString* method, int button)
+    {
+        Kit::UIAlertView alert("Title", "Message",
+            new Bridges::AlertViewDelegate(ScriptingStringToCpp(objectName), ScriptingStringToCpp(method)), "Cancel",
+            { "One", "Two" });
+        alert.show();
+        alert.dismissWithClickedButtonIndex(button);
+    }
+
+    // A picture (PNG data, or not) saved into the album folder with the camera roll as the target.
+    void Shell_SavePicture(MonoBoolean png, MonoString* albumFolder)
+    {
+        Kit::SetPhotoAlbumFolder(ScriptingStringToCpp(albumFolder));
+        Kit::UIImage image;
+        if (png)
+            image.png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0 };
+        else
+            image.png = { 'G', 'I', 'F', '8', '9', 'a' };
+        Kit::UIImageWriteToSavedPhotosAlbum(image, &Bridges::GetCameraRoll(), nullptr);
+        Kit::SetPhotoAlbumFolder("");
+    }
+
     const InternalCallEntry kShellCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResource", Shell_AddResource),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ResignActive", Shell_ResignActive),
@@ -217,6 +304,13 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::StopMovie", Shell_StopMovie),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ReceiveRemoteNotification", Shell_ReceiveRemoteNotification),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AnswerRegistration", Shell_AnswerRegistration),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::OpenURL", Shell_OpenURL),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ClaimURLScheme", Shell_ClaimURLScheme),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AppCallRecord", Shell_AppCallRecord),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::OfferUserNotificationSettings", Shell_OfferUserNotificationSettings),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::NotificationRegistrations", Shell_NotificationRegistrations),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::DismissAlert", Shell_DismissAlert),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::SavePicture", Shell_SavePicture),
     };
     NERRA_INTERNAL_CALL_TABLE(kShellTable, kShellCalls);
 }

@@ -79,6 +79,7 @@ namespace
         EXPECT_EQ(12u, Bridges::FlurryBridgeEntryPoints().count);
         EXPECT_EQ(5u, Bridges::InmobiBridgeEntryPoints().count);
         EXPECT_EQ(5u, Bridges::DeviceUtilityBridgeEntryPoints().count);
+        EXPECT_EQ(1u, Bridges::NotificationBridgeEntryPoints().count);
         std::string error;
         const Bridges::NativeEntryPointTable* good[] = { &store };
         EXPECT_TRUE(Nerra::RegisterNativeEntryPoints(good, 1, error)) << error;

@@ -66,5 +66,34 @@ namespace Nerra.Tests.Host
         // A token, or with a null token the error.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AnswerRegistration(byte[] token, string error);
+
+        // The system opening the game with a URL, through the app controller; its answer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool OpenURL(string url, string sourceApplication);
+
+        // The social client's own URL scheme (empty: none); its claims and activations are forgotten.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClaimURLScheme(string scheme);
+
+        // "claimed URLs joined by spaces|activations|1 when the game was still resigned at the last one".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string AppCallRecord();
+
+        // Whether the system offers user-notification settings (it does unless switched off here); the
+        // registrations so far are forgotten.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void OfferUserNotificationSettings(bool offered);
+
+        // "settings registrations|types of the last|its categories|remote registrations|engine types (-1 none)".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string NotificationRegistrations();
+
+        // An alert (buttons Cancel, One, Two) whose delegate reports to the object's method, dismissed by the button.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DismissAlert(string objectName, string method, int button);
+
+        // A picture saved into the album folder (PNG data, or data of another kind) with the camera roll as target.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SavePicture(bool pngData, string albumFolder);
     }
 }

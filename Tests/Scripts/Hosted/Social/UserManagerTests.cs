@@ -7,62 +7,59 @@ using System.Threading;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameContent;
 using Nerra.Tests.Scripts.Hosted.GameData;
+using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
 using Vintar.Common;
 using Vintar.HTTP;
 using Vintar.Plugins.Flurry;
 using Vintar.Plugins.Notifications;
+using Vintar.Plugins.Notifications.Internal;
 
 namespace Nerra.Tests.Scripts.Hosted.Social
 {
     // A game-server stand-in on 127.0.0.1 answering the user manager's calls by method and path.
-    internal sealed class GameServerStandIn : IDisposable
+    // The game-server stand-in answering the user manager's calls: the user record, the journey reward, and a
+    // failure for the requests named in Failing ("METHOD /path", or with the ordinal of that kind from 1).
+    internal sealed class UserManagerServer : GameServerStandIn
     {
-        public readonly ScriptedServer Server;
-        // Requests answered with a failure: "METHOD /path" and the ordinal of that kind from 1.
         public readonly HashSet<string> Failing = new HashSet<string>();
+        // The calls answered with the user record.
+        static readonly string[] UserAnswerLines = { "GET /users/u-1", "GET /profile/u-1/full", "PUT /username",
+                                                     "POST /account", "POST /account/u-1", "PUT /account/code",
+                                                     "PUT /account/text", "POST /login" };
         readonly Dictionary<string, int> seen = new Dictionary<string, int>();
 
-        public GameServerStandIn()
+        public UserManagerServer()
         {
-            Server = new ScriptedServer((n, request) => ScriptedServer.Reply(Answer(request)));
-            DataParser.ServerUrl = "http://127.0.0.1:" + Server.Port + "/";
+            DataParser.ServerUrl = Address;
+            foreach (string line in UserAnswerLines)
+            {
+                string[] parts = line.Split(' ');
+                SetAnswer(parts[0], parts[1], StandInAnswer.Ok(ServerAnswers.Text("user")));
+            }
+            SetAnswer("GET", "/users/u-1/journey-reward", StandInAnswer.Ok(ServerAnswers.Text("journey")));
         }
 
-        string Answer(string request)
+        protected override StandInAnswer AnswerFor(StandInRequest request)
         {
-            string line = request.Substring(0, request.IndexOf(' ', request.IndexOf(' ') + 1));
             int count;
             lock (seen)
             {
-                seen.TryGetValue(line, out count);
-                seen[line] = ++count;
+                seen.TryGetValue(request.Line, out count);
+                seen[request.Line] = ++count;
             }
-            if (Failing.Contains(line) || Failing.Contains(line + " " + count))
-                return Reply("500 Internal Server Error", "{\"code\": 1, \"message\": \"no\"}");
-            if (line == "POST /login" || line == "GET /users/u-1" || line.StartsWith("PUT /users/u-1/profile"))
-                return Reply("200 OK", ServerAnswers.Text("user"));
-            if (line == "GET /users/u-1/journey-reward")
-                return Reply("200 OK", ServerAnswers.Text("journey"));
-            return Reply("200 OK", "");
+            lock (Failing)
+            {
+                if (Failing.Contains(request.Line) || Failing.Contains(request.Line + " " + count))
+                    return StandInAnswer.Failure(500, "{\"code\": 1, \"message\": \"no\"}");
+            }
+            return base.AnswerFor(request);
         }
 
-        static string Reply(string status, string body)
+        public override void Dispose()
         {
-            int length = Encoding.UTF8.GetByteCount(body);
-            return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " + length + "\r\n\r\n" + body;
-        }
-
-        // "METHOD /path" per request, in arrival order.
-        public string[] Lines
-        {
-            get { return Server.Requests.Select(r => r.Substring(0, r.IndexOf(' ', r.IndexOf(' ') + 1))).ToArray(); }
-        }
-
-        public void Dispose()
-        {
-            Server.Dispose();
+            base.Dispose();
             DataParser.ServerUrl = string.Empty;
         }
     }
@@ -99,6 +96,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             FlurryPlugin.Init("key", false, "");
             HostBackoff.Reset("127.0.0.1");
             Notifications.Instance = null;
+            TestShell.OfferUserNotificationSettings(true);
             foreach (string key in new[] { ServerRegistration.ValueKey, ServerRegistration.PendingUnregisterKey,
                                            ServerRegistration.LastRegistrationKey, ServerRegistration.EnabledKey })
                 PlayerPrefs.DeleteKey(key);
@@ -117,7 +115,14 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             GameSave.SetBool(UserManager.NotificationsSlot, false);
             GameSave.Save();
             CoroutineJobs.DefaultTimeout = timeout;
+            // The service's hidden host goes with it.
+            if (Notifications.Instance != null)
+            {
+                Notifications.Instance.Dispose();
+                TestHost.DrivenFrameLoop(1, 0.01f);
+            }
             Notifications.Instance = null;
+            TestShell.OfferUserNotificationSettings(true);
             TestAds.Reset();
             ForgetAnalytics();
         }
@@ -159,7 +164,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void ALogInPublishesTheProfileBeforeTheScreensAndReportsIt()
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             {
                 List<string> seen = new List<string>();
                 OnUserChanged(u => seen.Add("user " + u.Id + " current " + (UserManager.CurrentUser == u)));
@@ -185,8 +190,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(ChallengeManager.Challenges, Is.SameAs(challenges));
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user u-1 current True", "selected c-2", "missions 1" }));
                 Assert.That(UserManager.StoredUserId, Is.EqualTo("u-1"));
-                Assert.That(server.Lines, Is.EqualTo(new[] { "POST /login" }));
-                Assert.That(server.Server.Requests[0], Is.StringEnding("{\"userId\":\"u-1\"}"));
+                Assert.That(server.Lines, Is.EqualTo(new[] { "GET /users/u-1" }));
+                Assert.That(server.Requests[0].Body, Is.Empty, "no body");
                 string[] record = TestAds.AnalyticsRecord();
                 Assert.That(record, Has.Member("user u-1"));
                 Assert.That(record, Has.Member("event " + UserManager.LogInEvent + " {balance: 50-100}"));
@@ -196,7 +201,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void AnEmptyIdAnswersTheFailureAtOnceWithoutARequest()
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             {
                 foreach (string id in new[] { "", null })
                 {
@@ -299,10 +304,10 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [TestCase(true)]
         public void AddingToTheBalanceChangesItOnlyOnSuccess(bool fails)
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             {
                 if (fails)
-                    server.Failing.Add("POST /users/u-1/coins");
+                    server.Failing.Add("POST /accounts/u-1/coins");
                 UserManager.CurrentUser = Profile(100, 0);
                 List<int> announced = new List<int>();
                 OnBalance(announced.Add);
@@ -313,7 +318,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(answers[0] == (fails ? DownloadResult.Failed : DownloadResult.Success), answers[0].ToString());
                 Assert.That(announced, Is.EqualTo(fails ? new int[0] : new[] { 125 }));
                 Assert.That(UserManager.CurrentUser.coins, Is.EqualTo(fails ? 100 : 125));
-                Assert.That(server.Server.Requests.Single(), Is.StringEnding("\r\n\r\n25"));
+                Assert.That(server.Requests.Single().BodyText, Is.EqualTo("25"));
             }
         }
 
@@ -321,7 +326,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [TestCase(2, 2, 2, "ServerFailedMessage")]
         public void StepsAreCountedUpToTheLimitOneRequestEach(int failing, int requests, int counter, string result)
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             {
                 if (failing > 0)
                     server.Failing.Add("POST /users/u-1/progress " + failing);
@@ -343,7 +348,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void ARefreshPublishesTheProfileTheBalanceAndTheSelectionAndAFailureNothing()
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             {
                 UserManager.CurrentUser = Profile(7, 0);
                 List<string> seen = new List<string>();
@@ -364,13 +369,15 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user", "selected c-2" }));
                 seen.Clear();
                 UserInformation current = UserManager.CurrentUser;
-                server.Failing.Add("GET /users/u-1");
+                server.Failing.Add("GET /profile/u-1/full");
                 UserManager.RefreshUser((r, u) => answers.Add(r));
                 Until(() => answers.Count > 2, "the failed refresh");
                 Assert.That(answers[2] == DownloadResult.Failed, Is.True);
                 Assert.That(seen, Is.Empty);
                 Assert.That(UserManager.CurrentUser, Is.SameAs(current));
-                Assert.That(server.Server.Requests[1], Is.StringEnding("{\"first\":1,\"second\":2}"));
+                Assert.That(server.Requests[1].Line, Is.EqualTo("PUT /username"));
+                Assert.That(server.Requests[1].BodyText,
+                    Is.EqualTo("\"{\\\"name\\\":\\\"1\\\",\\\"text\\\":\\\"2\\\",\\\"userId\\\":\\\"u-1\\\"}\""));
             }
         }
 
@@ -409,7 +416,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void AServerJourneyRewardPaysItsAmountOnceWhenClaimed()
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             {
                 UserManager.CurrentUser = Profile(10, 0);
                 UserManager.CurrentUser.rank.pendingSteps = 2;
@@ -453,7 +460,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void EnabledNotificationsSendTheTokenToTheServerAndTheRegistration()
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             using (ScriptedServer registration = new ScriptedServer((n, r) =>
                        ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")))
             {
@@ -468,7 +475,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Until(() => server.Lines.Length > 0 && registration.Requests.Length > 0, "both registrations");
                 Until(() => !ServerRegistration.IsBusy, "the registration's end");
                 Assert.That(server.Lines, Is.EqualTo(new[] { "POST /users/u-1/push-token" }), "no registration-id request");
-                Assert.That(server.Server.Requests[0], Is.StringEnding("\"0FA012FF\""));
+                Assert.That(server.Requests[0].BodyText, Is.EqualTo("\"0FA012FF\""));
                 Assert.That(registration.Requests.Single(), Is.StringStarting("POST /register"));
                 Assert.That(registration.Requests.Single(), Is.StringContaining("0FA012FF"));
                 UserManager.RegisterForNotifications();
@@ -480,7 +487,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void ATokenBeforeTheSignInGoesOnlyToTheRegistration()
         {
-            using (GameServerStandIn server = new GameServerStandIn())
+            using (UserManagerServer server = new UserManagerServer())
             using (ScriptedServer registration = new ScriptedServer((n, r) =>
                        ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")))
             {
@@ -499,6 +506,21 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
         }
 
+        [Test]
+        public void EnablingTwiceMakesOneServiceOneHostAndOneRegistration()
+        {
+            TestAds.SetPlatform(8);
+            UserManager.CurrentUser = Profile(0, 0);
+            UserManager.EnableNotifications();
+            INotificationService service = Notifications.Instance;
+            Assert.That(service, Is.Not.Null);
+            UserManager.EnableNotifications();
+            Assert.That(Notifications.Instance, Is.SameAs(service));
+            Assert.That(GameObject.Find(IOSNotifications.HostName), Is.Not.Null);
+            Assert.That(GameObject.Find(IOSNotifications.HostName + " (1)"), Is.Null);
+            Assert.That(TestShell.NotificationRegistrations(), Is.EqualTo("1|7|0|0|-1"));
+        }
+
         [TestCase(7, true)]
         [TestCase(8, false)]
         public void NoServiceIsMadeOnTheDesktopOrWhileNotificationsAreOff(int platform, bool enabled)
@@ -515,6 +537,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void ATokenWaitEndsEmptyOnAnErrorOrAfterTenSeconds()
         {
+            // The engine's registration, which starts each registration without the last one's error.
+            TestShell.OfferUserNotificationSettings(false);
             List<string> tokens = new List<string>();
             INotificationService service = Notifications.Initialize(true);
             service.Register(tokens.Add);
@@ -544,7 +568,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             try
             {
                 DataParser.ParseGameData(ServerAnswers.Object("game-data"));
-                using (GameServerStandIn server = new GameServerStandIn())
+                using (UserManagerServer server = new UserManagerServer())
                 {
                     UserManager.StoredUserId = "someone-else";
                     int calls = 0;

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    // The game-server stand-in program on a free loopback port, answering the game data for version 0;
+    // ended by "quit" on its input.
+    class StandInProcess
+    {
+    public:
+        StandInProcess(const std::string& logPath, const std::string& gameData)
+        {
+            int in[2], out[2];
+            if (pipe(in) != 0 || pipe(out) != 0)
+                return;
+            const std::string program = NerraTest::ManagedDirectory() + "/nerra-gameserver-standin.dll";
+            m_Child = fork();
+            if (m_Child == 0)
+            {
+                dup2(in[0], 0);
+                dup2(out[1], 1);
+                close(in[1]);
+                close(out[0]);
+                execlp("mono", "mono", program.c_str(), "--log", logPath.c_str(), "--answer", "GET", "/gamedata/0", "200",
+                    gameData.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(in[0]);
+            close(out[1]);
+            m_Input = in[1];
+            FILE* output = fdopen(out[0], "r");
+            char line[64] = {};
+            if (output != nullptr && std::fgets(line, sizeof(line), output) != nullptr)
+                std::sscanf(line, "port %d", &m_Port);
+            if (output != nullptr)
+                std::fclose(output);
+        }
+
+        ~StandInProcess()
+        {
+            if (m_Input >= 0)
+            {
+                const char quit[] = "quit\n";
+                (void)!write(m_Input, quit, sizeof(quit) - 1);
+                close(m_Input);
+            }
+            if (m_Child > 0)
+            {
+                int status = 0;
+                waitpid(m_Child, &status, 0);
+            }
+        }
+
+        int Port() const { return m_Port; }
+
+    private:
+        pid_t m_Child = -1;
+        int m_Input = -1;
+        int m_Port = 0;
+    };
+
+    std::string RunPlayer(const std::string& bundle, const std::string& data)
+    {
+        NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle + "/xdg");
+        std::string output;
+        FILE* pipe = popen((std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 60 2>&1").c_str(), "r");
+        if (pipe == nullptr)
+            return output;
+        char buffer[512];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, count);
+        pclose(pipe);
+        return output;
+    }
+
+    std::vector<std::string> RequestLines(const std::string& logPath)
+    {
+        std::ifstream log(logPath);
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(log, line))
+        {
+            if (!line.empty() && line[0] != ' ')
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The sample start-up asks a set game server for the game data of its stored version: version 0 at first,
+    // then, after a restart, the version the answer stored.
+    TEST(PlayerGameServer, StartUpRequestsTheGameDataByItsStoredVersion)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::string log = bundle.Join("server.log");
+        StandInProcess server(log, std::string(NERRA_SOURCE_DIR) + "/Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json");
+        ASSERT_GT(server.Port(), 0);
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        for (auto& setting : options.serviceSettings)
+        {
+            if (setting.first == "GameServerAddress")
+                setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+        }
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+
+        const std::string first = RunPlayer(bundle.Path(), options.dataFolder);
+        EXPECT_NE(std::string::npos, first.find("SampleServices: game data ResultSuccess")) << first;
+        const std::string second = RunPlayer(bundle.Path(), options.dataFolder);
+        EXPECT_NE(std::string::npos, second.find("SampleServices: game data ResultSuccess")) << second;
+        const std::vector<std::string> lines = RequestLines(log);
+        ASSERT_EQ(2u, lines.size());
+        EXPECT_EQ("GET /gamedata/0", lines[0]);
+        std::ifstream answer(std::string(NERRA_SOURCE_DIR) + "/Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json");
+        std::stringstream text;
+        text << answer.rdbuf();
+        const size_t key = text.str().find("\"version\":");
+        ASSERT_NE(std::string::npos, key);
+        const int version = std::atoi(text.str().c_str() + key + 10);
+        EXPECT_EQ("GET /gamedata/" + std::to_string(version), lines[1]);
+    }
+}

@@ -1,0 +1,108 @@
+using System;
+using System.Globalization;
+using System.IO;
+using System.Text;
+using System.Threading;
+
+namespace Nerra.Tools.GameServer
+{
+    // The game-server stand-in for player runs:
+    //   mono nerra-gameserver-standin.dll [--port N] [--log FILE] [--answer METHOD PATH STATUS BODYFILE]...
+    // Listens on 127.0.0.1 (port 0: any free one), prints "port N", and writes one line per request
+    // ("METHOD target", the headers, then the body) to the log file, or to standard output without one.
+    // Runs until it is ended, or until a line "quit" on standard input.
+    static class Program
+    {
+        static int Usage(string reason)
+        {
+            Console.Error.WriteLine("nerra-gameserver-standin: " + reason);
+            Console.Error.WriteLine("usage: nerra-gameserver-standin [--port N] [--log FILE] [--answer METHOD PATH STATUS BODYFILE]...");
+            return 2;
+        }
+
+        static int Main(string[] args)
+        {
+            int port = 0;
+            string logPath = null;
+            GameServerStandIn server = null;
+            try
+            {
+                for (int i = 0; i < args.Length; ++i)
+                {
+                    if (args[i] == "--port" && i + 1 < args.Length)
+                    {
+                        if (!int.TryParse(args[++i], NumberStyles.None, CultureInfo.InvariantCulture, out port) || port > 65535)
+                            return Usage("a port is a number from 0 to 65535");
+                    }
+                    else if (args[i] == "--log" && i + 1 < args.Length)
+                        logPath = args[++i];
+                    else if (args[i] != "--answer" || i + 4 >= args.Length)
+                        return Usage("unknown or incomplete option " + args[i]);
+                    else
+                        i += 4;
+                }
+                server = new GameServerStandIn(port);
+                for (int i = 0; i < args.Length; ++i)
+                {
+                    if (args[i] == "--port" || args[i] == "--log")
+                        ++i;
+                    else if (args[i] == "--answer")
+                    {
+                        int status;
+                        if (!int.TryParse(args[i + 3], NumberStyles.None, CultureInfo.InvariantCulture, out status) ||
+                            status < 100 || status > 599)
+                            return Usage("a status is a number from 100 to 599");
+                        string body = File.ReadAllText(args[i + 4], Encoding.UTF8);
+                        server.SetAnswer(args[i + 1], args[i + 2], new StandInAnswer { Status = status, Body = body });
+                        i += 4;
+                    }
+                }
+                TextWriter log = logPath != null ? new StreamWriter(logPath, true, new UTF8Encoding(false)) : Console.Out;
+                object logLock = new object();
+                server.Logged = request =>
+                {
+                    lock (logLock)
+                    {
+                        log.WriteLine(request.Method + " " + request.Target);
+                        foreach (var header in request.Headers)
+                            log.WriteLine("  " + header.Key + ": " + header.Value);
+                        if (request.Body.Length > 0)
+                            log.WriteLine("  " + request.BodyText);
+                        log.Flush();
+                    }
+                };
+                Console.WriteLine("port " + server.Port.ToString(CultureInfo.InvariantCulture));
+                Console.Out.Flush();
+                string line;
+                while ((line = Console.In.ReadLine()) != null)
+                {
+                    if (line.Trim() == "quit")
+                        return 0;
+                }
+                // No input to read: serve until ended.
+                Thread.Sleep(Timeout.Infinite);
+                return 0;
+            }
+            catch (IOException e)
+            {
+                Console.Error.WriteLine("nerra-gameserver-standin: " + e.Message);
+                return 1;
+            }
+            catch (UnauthorizedAccessException e)
+            {
+                Console.Error.WriteLine("nerra-gameserver-standin: " + e.Message);
+                return 1;
+            }
+            catch (System.Net.Sockets.SocketException e)
+            {
+                Console.Error.WriteLine("nerra-gameserver-standin: " + e.Message);
+                return 1;
+            }
+            finally
+            {
+                if (server != null)
+                    server.Dispose();
+            }
+        }
+    }
+}
