@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Tests/Common/TestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -74,7 +75,7 @@ namespace
     {
         NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle + "/xdg");
         std::string output;
-        FILE* pipe = popen((std::string(NERRA_PLAYER_PATH) + " --data '" + data + "' --frames 60 2>&1").c_str(), "r");
+        FILE* pipe = popen((NerraBuild::Path("player") + " --data '" + data + "' --frames 60 2>&1").c_str(), "r");
         if (pipe == nullptr)
             return output;
         char buffer[512];
@@ -104,7 +105,7 @@ namespace
     {
         NerraTest::TemporaryFolder bundle;
         const std::string log = bundle.Join("server.log");
-        StandInProcess server(log, std::string(NERRA_SOURCE_DIR) + "/Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json");
+        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
         ASSERT_GT(server.Port(), 0);
         SampleData::Options options;
         options.dataFolder = bundle.Join("Data");
@@ -124,7 +125,7 @@ namespace
         const std::vector<std::string> lines = RequestLines(log);
         ASSERT_EQ(2u, lines.size());
         EXPECT_EQ("GET /gamedata/0", lines[0]);
-        std::ifstream answer(std::string(NERRA_SOURCE_DIR) + "/Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json");
+        std::ifstream answer(NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
         std::stringstream text;
         text << answer.rdbuf();
         const size_t key = text.str().find("\"version\":");
