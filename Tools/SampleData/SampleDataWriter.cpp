@@ -57,6 +57,7 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -1546,7 +1547,11 @@ namespace SampleData
             level.MakeGameObject(options.levels[i].c_str(), nullptr);
             written = level.Write((data / file).string(), error);
         }
+        // A persistent manager forgets every registered rename when it goes, the engine's classes' too: a
+        // process that writes data beside a running engine (a test binary) keeps the renames it had.
+        const SerializationRenames renames = GetSerializationRenames();
         delete manager;
+        GetSerializationRenames() = renames;
         SetPersistentManager(previous);
         return process.Finish(written, error);
     }

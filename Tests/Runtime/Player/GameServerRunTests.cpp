@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -103,6 +104,8 @@ namespace
     // then, after a restart, the version the answer stored.
     TEST(PlayerGameServer, StartUpRequestsTheGameDataByItsStoredVersion)
     {
+        // The data writer needs the engine this binary's other tests share.
+        PlayerTest::EnsureEngine();
         NerraTest::TemporaryFolder bundle;
         const std::string log = bundle.Join("server.log");
         StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));

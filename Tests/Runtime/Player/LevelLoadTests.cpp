@@ -193,4 +193,20 @@ namespace
         EXPECT_EQ(5u, units.size());
         EXPECT_EQ(0xE9, units[1]);
     }
+    // The sample data writer makes and deletes a persistent manager of its own beside the running engine; the
+    // renames the engine's classes registered at their start survive it.
+    TEST(SampleDataBesideTheEngine, WritingTheDataKeepsTheRenamesOfTheEnginesClasses)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder folder;
+        SampleData::Options options;
+        options.dataFolder = folder.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        const auto& renames = GetSerializationRenames().fieldNames;
+        const auto camera = renames.find(std::make_pair("Camera", "orthographic"));
+        ASSERT_NE(camera, renames.end());
+        EXPECT_EQ(camera->second.count("is ortho graphic"), 1u);
+    }
 }
