@@ -123,7 +123,12 @@ namespace SampleData
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
                 if (classID == ClassID::PlayerSettings)
-                    static_cast<PlayerSettings*>(manager)->gpuSkinning = options.gpuSkinning;
+                {
+                    PlayerSettings* settings = static_cast<PlayerSettings*>(manager);
+                    settings->gpuSkinning = options.gpuSkinning;
+                    // 1 allows ES 2 only, 2 ES 3 as well.
+                    settings->targetGlesGraphics = options.allowGLES3 || options.gpuSkinning ? 2 : 1;
+                }
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();

@@ -5,6 +5,8 @@
 #include "Runtime/Utilities/CRC32.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -563,6 +565,73 @@ namespace
             EXPECT_EQ(2, refused.status) << bad;
             EXPECT_NE(std::string::npos, refused.output.find("usage: nerra-sampledata")) << bad << refused.output;
         }
+    }
+
+    // The pixels a probe of EffectFrameProbes.cs logged, by frame.
+    std::map<int, std::array<int, 3>> EffectFrames(const std::string& output, const std::string& probe)
+    {
+        std::map<int, std::array<int, 3>> frames;
+        const std::regex line(probe + ": frame (\\d+) (\\d+) (\\d+) (\\d+)");
+        for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+            frames[std::stoi((*it)[1])] = { std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]) };
+        return frames;
+    }
+
+    // The game's glow effects on a camera in the player's own frames, on the ES 2 and the ES 3 device: every
+    // frame's composite is worked from that frame's picture (a bright quad glows, a dark one shows as it is),
+    // never from the frame presented before it.
+    TEST(PlayerStartup, TheGlowEffectsComposeEachFrameFromThatFramesPicture)
+    {
+        const float bright[3] = { 204 / 255.0f, 153 / 255.0f, 77 / 255.0f };
+        const int dark[3] = { 102, 77, 38 };
+        auto byte = [](float value) { return int(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+        // Over a uniform quad the blurs keep the bright pass's value; both composites add it to the picture.
+        // The basic glow: b = max(c - 0.5, 0) / (1 - 0.5), masked to b (0.5 + 0.5 Luma(b)).
+        float b[3], basic[3], flare[3];
+        for (int c = 0; c < 3; ++c)
+            b[c] = std::max(bright[c] - 0.5f, 0.0f) * 2.0f;
+        const float luma = std::clamp(0.3f * b[0] + 0.59f * b[1] + 0.11f * b[2], 0.0f, 1.0f);
+        for (int c = 0; c < 3; ++c)
+        {
+            basic[c] = bright[c] + b[c] * (0.5f + 0.5f * luma);
+            // The glow and flare: max(c - 0.5, 0) in two blur rounds summed, at intensity 0.5.
+            flare[c] = bright[c] + std::max(bright[c] - 0.5f, 0.0f) * 2.0f * 0.5f;
+        }
+        ASSERT_EQ(byte(basic[1]), 186);
+        const struct
+        {
+            const char* probe;
+            const float* glowing;
+        } probes[] = { { "BasicGlowFrameProbe", basic }, { "GlowFlareFrameProbe", flare } };
+        for (const auto& entry : probes)
+            for (bool es3 : { false, true })
+            {
+                const std::string name = std::string(entry.probe) + (es3 ? " on ES 3" : " on ES 2");
+                NerraTest::TemporaryFolder bundle;
+                SampleData::Options options = TestScriptOptions(bundle, entry.probe);
+                options.allowGLES3 = es3;
+                std::string error;
+                ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+                NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+                const ProcessResult result =
+                    RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 60", true);
+                EXPECT_EQ(0, result.status) << name << "\n" << result.output;
+                EXPECT_NE(std::string::npos, result.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device"
+                                                                    : "Creating OpenGLES2.0 graphics device"))
+                    << name << "\n" << result.output;
+                const std::map<int, std::array<int, 3>> frames = EffectFrames(result.output, entry.probe);
+                for (int frame = 1; frame <= 10; ++frame)
+                {
+                    const auto seen = frames.find(frame);
+                    ASSERT_NE(seen, frames.end()) << name << " frame " << frame << "\n" << result.output;
+                    const bool isDark = frame >= 5 && frame <= 7;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const int expected = isDark ? dark[c] : byte(entry.glowing[c]);
+                        EXPECT_NEAR(seen->second[c], expected, 2) << name << " frame " << frame << " channel " << c;
+                    }
+                }
+            }
     }
 
     // The tool writes each behaviour with its class's serialized fields at the values of a new instance
