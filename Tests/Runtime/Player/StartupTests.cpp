@@ -558,6 +558,18 @@ namespace
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
+        // GPU skinning needs the ES 3 device, which the settings then allow.
+        EXPECT_NE(std::string::npos, result.output.find("Creating OpenGL ES 3.0 graphics device")) << result.output;
+        // --gles3 alone allows it too; without either the player makes the ES 2 device.
+        for (const auto& [option, device] : std::vector<std::pair<std::string, std::string>>{
+                 { " --gles3", "Creating OpenGL ES 3.0 graphics device" }, { "", "Creating OpenGLES2.0 graphics device" } })
+        {
+            const std::string other = bundle.Join(std::string(option.empty() ? "es2" : "es3") + "/Data");
+            ASSERT_EQ(0, RunProcess(tool + " --out '" + other + "'" + option, true).status) << option;
+            const ProcessResult run = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + other + "' --frames 2", true);
+            EXPECT_EQ(0, run.status) << option << run.output;
+            EXPECT_NE(std::string::npos, run.output.find(device)) << option << run.output;
+        }
 
         for (const char* bad : {" --script-class", " --script-assembly", " --gpu-skinnning", " --frames 3", " --trusted-roots"})
         {
