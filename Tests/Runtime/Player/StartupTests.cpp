@@ -589,10 +589,10 @@ namespace
         return frames;
     }
 
-    // The game's glow effects on a camera in the player's own frames, on the ES 2 and the ES 3 device: every
-    // frame's composite is worked from that frame's picture (a bright quad glows, a dark one shows as it is),
-    // never from the frame presented before it.
-    TEST(PlayerStartup, TheGlowEffectsComposeEachFrameFromThatFramesPicture)
+    // The game's image effects on a camera in the player's own frames, on the ES 2 and the ES 3 device: every
+    // frame's composite is worked from that frame's picture (a bright quad glows, a dark one shows as it is; the
+    // overlay and the fog at values worked by hand), never from the frame presented before it.
+    TEST(PlayerStartup, ImageEffectsComposeEachFrameFromThatFramesPicture)
     {
         const float bright[3] = { 204 / 255.0f, 153 / 255.0f, 77 / 255.0f };
         const int dark[3] = { 102, 77, 38 };
@@ -610,11 +610,30 @@ namespace
             flare[c] = bright[c] + std::max(bright[c] - 0.5f, 0.0f) * 2.0f * 0.5f;
         }
         ASSERT_EQ(byte(basic[1]), 186);
+        // The overlay screens its texel o over the picture: 1 - (1 - c)(1 - o). The fog mixes its grey in by
+        // 1 - exp(-0.1 (21 - 5)): the quad's copy shader has no render type, so the depth texture holds the far
+        // plane (21 away along the centre ray) behind it.
+        const float overlay[3] = { 51 / 255.0f, 102 / 255.0f, 26 / 255.0f };
+        const float fogged = 1.0f - std::exp(-0.1f * (21.0f - 5.0f));
+        const float darkColour[3] = { dark[0] / 255.0f, dark[1] / 255.0f, dark[2] / 255.0f };
+        float screened[2][3], fog[2][3];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 2; ++k)
+            {
+                const float shown = k == 0 ? bright[c] : darkColour[c];
+                screened[k][c] = 1.0f - (1.0f - shown) * (1.0f - overlay[c]);
+                fog[k][c] = shown + (0.5f - shown) * fogged;
+            }
+        float darkAsIs[3];
+        for (int c = 0; c < 3; ++c)
+            darkAsIs[c] = darkColour[c];
         const struct
         {
             const char* probe;
             const float* glowing;
-        } probes[] = { { "BasicGlowFrameProbe", basic }, { "GlowFlareFrameProbe", flare } };
+            const float* darkened;
+        } probes[] = { { "BasicGlowFrameProbe", basic, darkAsIs }, { "GlowFlareFrameProbe", flare, darkAsIs },
+                       { "OverlayFrameProbe", screened[0], screened[1] }, { "FrustumFogFrameProbe", fog[0], fog[1] } };
         for (const auto& entry : probes)
             for (bool es3 : { false, true })
             {
@@ -639,7 +658,7 @@ namespace
                     const bool isDark = frame >= 5 && frame <= 7;
                     for (int c = 0; c < 3; ++c)
                     {
-                        const int expected = isDark ? dark[c] : byte(entry.glowing[c]);
+                        const int expected = byte(isDark ? entry.darkened[c] : entry.glowing[c]);
                         EXPECT_NEAR(seen->second[c], expected, 2) << name << " frame " << frame << " channel " << c;
                     }
                 }

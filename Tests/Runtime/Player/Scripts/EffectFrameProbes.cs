@@ -133,3 +133,35 @@ public class GlowFlareFrameProbe : EffectFrameProbe
         }
     }
 }
+
+// The overlay effect at its defaults (screen, intensity 1) over a texture of one texel (51, 102, 26).
+public class OverlayFrameProbe : EffectFrameProbe
+{
+    protected override string EffectClass { get { return "TextureOverlayEffect"; } }
+    protected override string[] ShaderFields { get { return new[] { "mainShader", "Hidden/TextureOverlay" }; } }
+
+    protected override void Configure(Type type, Component effect)
+    {
+        Texture2D overlay = new Texture2D(1, 1);
+        overlay.SetPixel(0, 0, new Color(51 / 255.0f, 102 / 255.0f, 26 / 255.0f, 1));
+        overlay.Apply(false);
+        type.GetField("overlayTexture").SetValue(effect, overlay);
+    }
+}
+
+// The frustum fog seen through a perspective view (60 degrees): fog from 5 on at density 10 (0.1 a unit) in its
+// grey, no height falloff at the camera's height. The quad writes no depth, so the fog reaches to the far plane
+// behind it.
+public class FrustumFogFrameProbe : EffectFrameProbe
+{
+    protected override string EffectClass { get { return "FrustumFogEffect"; } }
+    protected override string[] ShaderFields { get { return new[] { "mainShader", "Hidden/FrustumFog" }; } }
+
+    protected override void Configure(Type type, Component effect)
+    {
+        view.orthographic = false;
+        view.fieldOfView = 60;
+        type.GetField("fogStartDistance").SetValue(effect, 5.0f);
+        type.GetField("fogDensity").SetValue(effect, 10.0f);
+    }
+}
