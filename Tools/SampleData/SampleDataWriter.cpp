@@ -680,7 +680,7 @@ namespace SampleData
             eye->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, 0.0f));
             auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
             camera->SetClearFlags(Camera::kSkybox);
-            camera->SetRenderingPath(1);
+            camera->SetRenderingPath(options.cameraRenderingPath);
             camera->SetFov(60.0f);
             camera->SetNear(0.3f);
             camera->SetFar(100.0f);

@@ -61,6 +61,8 @@ namespace SampleData
         bool gpuSkinning = false;
         // The player settings allow OpenGL ES 3 (the player tries it first, then ES 2); else ES 2 only.
         bool allowGLES3 = false;
+        // The rendering path of the lit corner's camera: 1 forward, 2 deferred (the pre-pass loop).
+        int cameraRenderingPath = 1;
         // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
         std::string trustedRootFolder;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
