@@ -190,11 +190,12 @@ function(nerra_script_test name)
   endif()
 endfunction()
 
-# nerra_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
+# nerra_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> [TIMEOUT <seconds>])
 #   With clang and NERRA_FUZZ, a libFuzzer binary. Otherwise the same entry point linked with a
-#   driver that runs every file of the seed corpus once; that run is a ctest test.
+#   driver that runs every file of the seed corpus once; that run is a ctest test. TIMEOUT limits
+#   each input of that run (-timeout=, which libFuzzer takes too).
 function(nerra_fuzz_target name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(NERRA_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -205,7 +206,11 @@ function(nerra_fuzz_target name)
   endif()
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   if(NERRA_TESTS AND ARG_CORPUS)
-    add_test(NAME fuzz_${name} COMMAND ${name} ${ARG_CORPUS})
+    set(limit)
+    if(ARG_TIMEOUT)
+      set(limit -timeout=${ARG_TIMEOUT})
+    endif()
+    add_test(NAME fuzz_${name} COMMAND ${name} ${limit} ${ARG_CORPUS})
     set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
   endif()
 endfunction()

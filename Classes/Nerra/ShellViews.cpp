@@ -364,6 +364,10 @@ namespace Nerra
         }
         else
         {
+            // The copy works on unit 0, which the device forgets after it: a bind on the unit the frame left
+            // active would stay behind the device's cache, and the next frame's pass sampling that unit would
+            // read the frame presented before.
+            glActiveTexture(GL_TEXTURE0);
             if (m_CopyTexture == 0)
             {
                 glGenTextures(1, &m_CopyTexture);

@@ -574,7 +574,9 @@ namespace
             device.SetBlendState(device.CreateBlendState(Nerra::GfxBlendState()), 0.0f);
         }
 
-        // 7. The light itself, once per pass.
+        // 7. The light itself, once per pass. Without lightmaps a shadowed light leaves out the pixels of objects
+        // that take no shadows, and lights them unshadowed after.
+        const bool unshadowedAfter = m == 0 && shadowTexture != nullptr;
         const Vector4f& f = context.fadeTerms;
         for (int i = 0; i < passCount; ++i)
         {
@@ -594,7 +596,7 @@ namespace
             stencil.stencilEnable = true;
             stencil.stencilFuncFront = stencil.stencilFuncBack = Nerra::kFuncEqual;
             stencil.writeMask = 0xFF;
-            int readMask = layerBits | (m != 0 ? 0xC0 : 0x80) | (i == 1 && m != 0 ? 0x20 : 0);
+            int readMask = layerBits | (m != 0 ? 0xC0 : 0x80) | ((i == 1 && m != 0) || unshadowedAfter ? 0x20 : 0);
             int reference = 0x80 + (i == 0 && m != 0 ? 0x40 : 0);
             if (marked)
             {
@@ -611,6 +613,23 @@ namespace
             SetDepthAndCull(device, inside ? Nerra::kFuncGreater : Nerra::kFuncLEqual,
                 inside ? Nerra::kCullFront : Nerra::kCullBack);
             DrawPrePassLightVolume(context.loop, visible, position, lightToWorld, asQuad, *channels);
+        }
+        if (unshadowedAfter)
+        {
+            SetNoShadowKeywords();
+            const int pass = context.hdr && material.GetPassCount() >= 2 ? 1 : 0;
+            if (const Nerra::ChannelBindings* channels = material.SetPass(pass))
+            {
+                Nerra::GfxStencilState stencil;
+                stencil.stencilEnable = true;
+                stencil.stencilFuncFront = stencil.stencilFuncBack = Nerra::kFuncEqual;
+                stencil.readMask = uint8_t(layerBits | 0x80 | kPrePassStencilBeyondShadows);
+                device.SetStencilState(device.CreateStencilState(stencil), 0x80 | kPrePassStencilBeyondShadows);
+                const bool inside = local && visible.crossesNearPlane && !visible.crossesFarPlane;
+                SetDepthAndCull(device, inside ? Nerra::kFuncGreater : Nerra::kFuncLEqual,
+                    inside ? Nerra::kCullFront : Nerra::kCullBack);
+                DrawPrePassLightVolume(context.loop, visible, position, lightToWorld, asQuad, *channels);
+            }
         }
         device.SetStencilState(context.stencilOff, 0);
 

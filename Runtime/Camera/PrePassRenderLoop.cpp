@@ -372,7 +372,8 @@ namespace
                 value = kPrePassStencilGeometry;
             else
                 value = kPrePassStencilGeometry | kPrePassStencilDynamic;
-            if (!data.insideShadowDistance)
+            // Beyond the shadow distance, or not receiving shadows: the lights draw these pixels unshadowed.
+            if (!data.insideShadowDistance || !renderer.GetReceiveShadows())
                 value |= kPrePassStencilBeyondShadows;
             value |= state.layers.StencilBit(renderer.GetLayer());
 

@@ -34,6 +34,7 @@ enum
 {
     kPrePassStencilGeometry = 0x80,
     kPrePassStencilDynamic = 0x40,
+    // Beyond the shadow distance or not receiving shadows.
     kPrePassStencilBeyondShadows = 0x20,
     kPrePassStencilLightVolume = 0x10,
     kPrePassStencilLayerMask = 0x0F,

@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Scripting/ScriptingHost.h"
+#include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/MemoryPoolAllocator.h"
 
 namespace
@@ -340,8 +342,13 @@ void CleanupGUIManager()
 
 GUIManager& GetGUIManager()
 {
+    // Only the engine's start-up makes it: a use outside its life is a fault of the caller.
     if (s_Manager == nullptr)
-        s_Manager = new GUIManager;
+    {
+        FatalErrorString("The GUI manager was asked for outside its life (before InitGUIManager or after "
+                         "CleanupGUIManager)");
+        std::abort();
+    }
     return *s_Manager;
 }
 

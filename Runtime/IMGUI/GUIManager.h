@@ -81,6 +81,7 @@ private:
 // Engine start-up and clean-up: the manager, then the GUI state.
 void InitGUIManager();
 void CleanupGUIManager();
-// Made on first use when start-up has not made it.
+// Between InitGUIManager and CleanupGUIManager only; a fatal error outside.
 GUIManager& GetGUIManager();
+// Null outside that life.
 GUIManager* GetGUIManagerPtr();

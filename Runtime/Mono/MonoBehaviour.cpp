@@ -322,8 +322,9 @@ void MonoBehaviour::AddToManager()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetMethod(kRenderObject) != nullptr)
         GetCameraRegistry().AddRenderObjectBehaviour(m_RenderObjectNode);
-    if (GetMethod(kGUI) != nullptr)
-        GetGUIManager().AddGUIScript(m_GUINode);
+    // Outside the GUI manager's life nothing draws GUI.
+    if (GUIManager* gui = GetGUIManagerPtr(); gui != nullptr && GetMethod(kGUI) != nullptr)
+        gui->AddGUIScript(m_GUINode);
 
     if (!m_DidAwake)
     {

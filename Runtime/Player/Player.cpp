@@ -215,7 +215,10 @@ bool InitializeEngine()
     {
         // A super-size screenshot repaints the GUI between its tiles.
         ScreenshotCalls calls = GetScreenshotCalls();
-        calls.repaintGUI = [] { GetGUIManager().Repaint(); };
+        calls.repaintGUI = [] {
+            if (GUIManager* gui = GetGUIManagerPtr())
+                gui->Repaint();
+        };
         SetScreenshotCalls(calls);
     }
     CallInitClassCallbacks();

@@ -273,11 +273,13 @@ int PlayerLoop()
     }
 
     const bool hadTextFocus = input && input->GetTextFieldInput();
-    GetGUIManager().SendQueuedEvents();
+    GUIManager* gui = GetGUIManagerPtr();
+    if (gui != nullptr)
+        gui->SendQueuedEvents();
     if (playing && hooks.sendMouseEvents != nullptr)
         if (const auto* build = dynamic_cast<const BuildSettings*>(GetManagerFromContext(ManagerContext::kBuildSettings));
             build != nullptr && build->usesOnMouseEvents)
-            hooks.sendMouseEvents(GetGUIManager().GetMouseUsed() ? 1 : 0, 1);
+            hooks.sendMouseEvents(gui != nullptr && gui->GetMouseUsed() ? 1 : 0, 1);
 
     Hook(hooks.crowdUpdate);
 

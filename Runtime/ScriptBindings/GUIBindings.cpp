@@ -214,7 +214,8 @@ namespace
     int GUIUtility_Internal_GetGUIDepth() { return State().guiDepth; }
     void GUIUtility_SetDidGUIWindowsEatLastEvent(MonoBoolean eaten)
     {
-        GetGUIManager().SetDidGUIWindowsEatLastEvent(eaten != 0);
+        if (GUIManager* manager = GetGUIManagerPtr())
+            manager->SetDidGUIWindowsEatLastEvent(eaten != 0);
     }
     MonoBoolean GUIUtility_get_textFieldInput() { return GetInputManager().GetTextFieldInput(); }
     void GUIUtility_set_textFieldInput(MonoBoolean input) { GetInputManager().SetTextFieldInput(input != 0); }

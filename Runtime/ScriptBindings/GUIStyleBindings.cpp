@@ -265,7 +265,8 @@ namespace
 
     float GUIStyle_Internal_GetCursorFlashOffset()
     {
-        return GetGUIManager().GetLastInputEventTime();
+        const GUIManager* manager = GetGUIManagerPtr();
+        return manager != nullptr ? manager->GetLastInputEventTime() : 0.0f;
     }
 
     void GUIStyle_Internal_DrawCursor(void* target, const Rectf* position, MonoObject* content, int index,

@@ -125,7 +125,12 @@ namespace SampleData
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
                 if (classID == ClassID::PlayerSettings)
-                    static_cast<PlayerSettings*>(manager)->gpuSkinning = options.gpuSkinning;
+                {
+                    PlayerSettings* settings = static_cast<PlayerSettings*>(manager);
+                    settings->gpuSkinning = options.gpuSkinning;
+                    // 1 allows ES 2 only, 2 ES 3 as well.
+                    settings->targetGlesGraphics = options.allowGLES3 || options.gpuSkinning ? 2 : 1;
+                }
                 if (classID == ClassID::MonoManager)
                 {
                     std::vector<std::string>& names = static_cast<MonoManager*>(manager)->GetAssemblyNames();
@@ -677,7 +682,7 @@ namespace SampleData
             eye->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, 0.0f));
             auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
             camera->SetClearFlags(Camera::kSkybox);
-            camera->SetRenderingPath(1);
+            camera->SetRenderingPath(options.cameraRenderingPath);
             camera->SetFov(60.0f);
             camera->SetNear(0.3f);
             camera->SetFar(100.0f);

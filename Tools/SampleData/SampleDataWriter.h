@@ -57,8 +57,12 @@ namespace SampleData
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
         std::string scriptClass = kSampleScriptClass;
         std::string scriptAssembly;
-        // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device).
+        // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device); it allows ES 3 too.
         bool gpuSkinning = false;
+        // The player settings allow OpenGL ES 3 (the player tries it first, then ES 2); else ES 2 only.
+        bool allowGLES3 = false;
+        // The rendering path of the lit corner's camera: 1 forward, 2 deferred (the pre-pass loop).
+        int cameraRenderingPath = 1;
         // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
         std::string trustedRootFolder;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game

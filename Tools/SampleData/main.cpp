@@ -1,5 +1,6 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
-// [--script-class <class>] [--script-assembly <path>] [--gpu-skinning] [--trusted-roots <folder of .pem files>]
+// [--script-class <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning] [--trusted-roots <folder of .pem files>]
+// --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 
 #include "Tools/SampleData/SampleDataWriter.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
             options.trustedRootFolder = argv[++i];
         else if (std::strcmp(argv[i], "--gpu-skinning") == 0)
             options.gpuSkinning = true;
+        else if (std::strcmp(argv[i], "--gles3") == 0)
+            options.allowGLES3 = true;
         else
         {
             usage = true;
@@ -37,7 +40,7 @@ int main(int argc, char** argv)
     if (usage || options.dataFolder.empty())
     {
         std::fprintf(stderr, "usage: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data] "
-                             "[--script-class <class>] [--script-assembly <path>] [--gpu-skinning] "
+                             "[--script-class <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>]\n");
         return 2;
     }

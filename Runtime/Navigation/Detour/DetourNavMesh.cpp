@@ -86,7 +86,79 @@ namespace
         return at <= dataSize;
     }
 
-    // Every index the tile holds stays inside its arrays.
+    bool Finite3(const float* v)
+    {
+        return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    }
+
+    // The tile's bounds, grown by a small tolerance for rounding in the baker.
+    struct TileBounds
+    {
+        float lo[3], hi[3];
+        bool Contains(const float* v) const
+        {
+            for (int k = 0; k < 3; ++k)
+                if (!(v[k] >= lo[k] && v[k] <= hi[k]))
+                    return false;
+            return true;
+        }
+    };
+
+    // False when the bounds are not finite or inverted.
+    bool MakeTileBounds(const dtMeshHeader& h, TileBounds& out)
+    {
+        if (!Finite3(h.bmin) || !Finite3(h.bmax))
+            return false;
+        float extent = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            if (h.bmin[k] > h.bmax[k])
+                return false;
+            extent = std::fmax(extent, h.bmax[k] - h.bmin[k]);
+        }
+        const float tolerance = 0.01f * extent + 0.001f;
+        for (int k = 0; k < 3; ++k)
+        {
+            out.lo[k] = h.bmin[k] - tolerance;
+            out.hi[k] = h.bmax[k] + tolerance;
+        }
+        return true;
+    }
+
+    // Every point is finite; ground vertices and detail vertices lie in the tile's bounds. Off-mesh connections
+    // may start and end in other tiles.
+    bool ValidateTileGeometry(const dtMeshTile& t)
+    {
+        const dtMeshHeader& h = *t.header;
+        TileBounds bounds;
+        if (!MakeTileBounds(h, bounds) || !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) ||
+            !std::isfinite(h.walkableClimb))
+            return false;
+        for (int i = 0; i < h.vertCount; ++i)
+            if (!Finite3(&t.verts[i * 3]))
+                return false;
+        for (int i = 0; i < h.detailVertCount; ++i)
+            if (!Finite3(&t.detailVerts[i * 3]) || !bounds.Contains(&t.detailVerts[i * 3]))
+                return false;
+        for (int i = 0; i < h.polyCount; ++i)
+        {
+            const dtPoly& p = t.polys[i];
+            if (p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+                continue;
+            for (int j = 0; j < p.vertCount; ++j)
+                if (!bounds.Contains(&t.verts[p.verts[j] * 3]))
+                    return false;
+        }
+        for (int i = 0; i < h.offMeshConCount; ++i)
+        {
+            const dtOffMeshConnection& con = t.offMeshCons[i];
+            if (!Finite3(&con.pos[0]) || !Finite3(&con.pos[3]) || !std::isfinite(con.rad) || !std::isfinite(con.cost))
+                return false;
+        }
+        return true;
+    }
+
+    // Every index the tile holds stays inside its arrays, and its geometry is sound.
     bool ValidateTile(const dtMeshTile& t)
     {
         const dtMeshHeader& h = *t.header;
@@ -141,7 +213,7 @@ namespace
             if (poly < h.offMeshBase || poly >= h.polyCount)
                 return false;
         }
-        return true;
+        return ValidateTileGeometry(t);
     }
 
     float Dist2DSqrToSegment(const float* p, const float* a, const float* b, float& t)

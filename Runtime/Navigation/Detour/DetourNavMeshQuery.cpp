@@ -369,6 +369,11 @@ namespace
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
+    bool Finite3(const float* v)
+    {
+        return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    }
+
     bool Equal3(const float* a, const float* b)
     {
         const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
@@ -890,9 +895,11 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
     if (m_nav == nullptr || startPos == nullptr || endPos == nullptr || path == nullptr || pathSize <= 0 ||
         straightPath == nullptr || straightPathCount == nullptr || maxStraightPath <= 0)
         return DT_FAILURE | DT_INVALID_PARAM;
+    if (!Finite3(startPos) || !Finite3(endPos))
+        return DT_FAILURE | DT_INVALID_PARAM;
     float closestStart[3], closestEnd[3];
     if (dtStatusFailed(closestPointOnPolyBoundary(path[0], startPos, closestStart)) ||
-        dtStatusFailed(closestPointOnPolyBoundary(path[pathSize - 1], endPos, closestEnd)))
+        dtStatusFailed(closestPointOnPolyBoundary(path[pathSize - 1], endPos, closestEnd)) || !Finite3(closestStart))
         return DT_FAILURE | DT_INVALID_PARAM;
 
     int count = 0;
@@ -931,6 +938,15 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         unsigned char leftType = DT_POLYTYPE_GROUND, rightType = DT_POLYTYPE_GROUND;
         dtPolyRef leftRef = path[0], rightRef = path[0];
+        // Each restart moves the apex past the portal of the one before; one that does not would walk the same
+        // portals again for ever, so the corners found so far are the answer.
+        int lastRestart = -1;
+        auto restart = [&](int index) {
+            if (index <= lastRestart)
+                return false;
+            lastRestart = index;
+            return true;
+        };
         for (int i = 0; i < pathSize; ++i)
         {
             float left[3], right[3];
@@ -956,6 +972,9 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 Copy3(left, closestEnd);
                 Copy3(right, closestEnd);
             }
+            // A damaged portal (or end) leaves every side test false: the funnel could not move past it.
+            if (!Finite3(left) || !Finite3(right))
+                return finish(status | DT_PARTIAL_RESULT);
             const dtPolyRef nextRef = i + 1 < pathSize ? path[i + 1] : 0;
 
             if (TriArea2D(portalApex, portalRight, right) <= 0.0f)
@@ -970,6 +989,8 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 else
                 {
                     // The right side crossed the left: the left point is a corner.
+                    if (!restart(leftIndex))
+                        return finish(status | DT_PARTIAL_RESULT);
                     Copy3(portalApex, portalLeft);
                     apexIndex = leftIndex;
                     const unsigned char flags =
@@ -994,6 +1015,8 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
+                    if (!restart(rightIndex))
+                        return finish(status | DT_PARTIAL_RESULT);
                     Copy3(portalApex, portalRight);
                     apexIndex = rightIndex;
                     const unsigned char flags =

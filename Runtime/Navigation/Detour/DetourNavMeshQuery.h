@@ -217,7 +217,8 @@ public:
     // maxStraightPath corners with their flags (start, end, off-mesh connection entry) and the polygon
     // entered at each (0 for the end). An off-mesh connection gives a corner at its entry with the
     // connection's reference and one at its exit. A path that breaks on polygons no longer linked ends on
-    // the last reachable polygon with the partial bit.
+    // the last reachable polygon with the partial bit; so do the corners found before a portal that is not
+    // finite or a funnel that cannot move forward. Start or end positions that are not finite fail.
     dtStatus findStraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
                               float* straightPath, unsigned char* straightPathFlags, dtPolyRef* straightPathRefs,
                               int* straightPathCount, int maxStraightPath) const;

@@ -44,8 +44,8 @@ uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 in lowp vec4 tint;
 in mediump vec2 uv;
-out lowp vec4 color;
-void main() { lowp vec4 c = tint * _Color; color = vec4(c.rgb, c.a * texture(_MainTex, uv).a); }
+out lowp vec4 _glesFragColor;
+void main() { lowp vec4 c = tint * _Color; _glesFragColor = vec4(c.rgb, c.a * texture(_MainTex, uv).a); }
 #endif
 " }
   }

@@ -15,7 +15,7 @@ Properties {
 SubShader {
  Tags { "SplatCount"="4" "Queue"="Geometry-99" "RenderType"="Opaque" }
  Pass {
- Blend One One ZWrite Off
+ Blend One One ZWrite Off Fog { Color (0,0,0,0) }
   Program "vp" {
    SubProgram "gles " { "!!GLES
 #ifdef VERTEX

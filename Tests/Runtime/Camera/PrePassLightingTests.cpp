@@ -570,6 +570,23 @@ TEST_P(PrePassLightingTest, ADirectionalShadowIsCollectedInScreenSpaceAndTheRest
     EXPECT_GT(device->GetFrameStats().GetDrawStats().shadowCasters, 0);
 }
 
+TEST_P(PrePassLightingTest, AGroundThatReceivesNoShadowsIsLitWhereTheShadowWouldFall)
+{
+    MakeScene(SurfaceMaterial(PrePassShader()));
+    ground->SetReceiveShadows(false);
+    MakeLight(kLightTypeDirectional, Vector3f(0, 10, 0), kSunDirection, kSunIntensity, 10.0f, 1);
+    Frame();
+    ExpectPixel(kInShadow, Ground(kSunDiffuse), "where the shadow would fall");
+    ExpectPixel(kOutside, Ground(kSunDiffuse), "outside");
+    ExpectPixel(kCubePosition + Vector3f(-0.3f, 0.5f, 0.0f), Ground(kSunDiffuse), "the cube's top");
+    // A receiving ground beside a cube that receives none keeps its shadow.
+    ground->SetReceiveShadows(true);
+    caster->SetReceiveShadows(false);
+    Frame();
+    ExpectPixel(kInShadow, Ground(0.0f), "the receiving ground inside the shadow");
+    ExpectPixel(kCubePosition + Vector3f(-0.3f, 0.5f, 0.0f), Ground(kSunDiffuse), "the cube's top, not receiving");
+}
+
 TEST_P(PrePassLightingTest, WithoutTheCollectorShaderTheDirectionalLightIsDrawnWithoutItsShadow)
 {
     ForgetShader("Hidden/Internal-PrePassCollectShadows");

@@ -436,5 +436,10 @@ namespace
         EXPECT_EQ(GetGUIState().keyboardControl, 0);
         EXPECT_FALSE(GetGUIManager().GetDidGUIWindowsEatLastEvent());
         CleanupGUIManager();
+        // After its clean-up nothing makes it again: the pointer answers null and the reference is a fault.
+        EXPECT_EQ(GetGUIManagerPtr(), nullptr);
+        // The fatal error goes to the console, not to standard error.
+        EXPECT_DEATH(GetGUIManager(), "");
+        EXPECT_EQ(GetGUIManagerPtr(), nullptr);
     }
 }

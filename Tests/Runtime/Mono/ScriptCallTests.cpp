@@ -329,6 +329,13 @@ TEST_F(ScriptCalls, AnInvokeRepeatTooSmallForTheGameTimeEndsItsPass)
 TEST_F(ScriptCalls, TheGUIPassRunsOnGUIAndHandlesExceptions)
 {
     NerraTest::LogCapture log;
+    // Outside the manager's life a GUI behaviour makes none.
+    CleanupGUIManager();
+    Nerra::GameObject* early = Make("Early");
+    MonoBehaviour* unseen = NerraTest::AddScript(*early, "GUIScript");
+    EXPECT_EQ(GetGUIManagerPtr(), nullptr);
+    unseen->SetEnabled(false);
+    InitGUIManager();
     Nerra::GameObject* target = Make("G");
     MonoBehaviour* plain = NerraTest::AddScript(*target, "GUIScript");
     MonoBehaviour* throwing = NerraTest::AddScript(*target, "ThrowingGUI");

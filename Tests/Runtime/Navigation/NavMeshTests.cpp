@@ -550,6 +550,66 @@ TEST(NavMesh, BadContainersLogTheErrorAndLeaveNoMesh)
     }
 }
 
+TEST(NavMesh, TilesWithNonFiniteOrStrayGeometryAreRefused)
+{
+    // One height-mesh quad 0..10 at y 0 with a link inside it: four ground vertices, the link's two, four detail
+    // vertices.
+    const std::vector<uint8_t> good = Bake(
+        "grid 0 0 0 10 10\n"
+        "agent 2 0.5 0.5\n"
+        "tile 0 0 heightmesh\n"
+        "poly 0  0 0 0  0 0 10  10 0 10  10 0 0\n"
+        "link 2 0 2  8 0 8  radius 1\n");
+    int32_t counts[12];
+    std::memcpy(counts, &good[kTile + 24], sizeof(counts));
+    const int32_t polyCount = counts[0], vertCount = counts[1], maxLinks = counts[2], detailMeshes = counts[3];
+    const int32_t detailVerts = counts[4], detailTris = counts[5];
+    ASSERT_EQ(vertCount, 6);
+    ASSERT_EQ(detailVerts, 4);
+    const size_t verts = kTile + 104;
+    const size_t details = verts + size_t(vertCount) * 12 + size_t(polyCount) * 36 + size_t(maxLinks) * 12 +
+                           size_t(detailMeshes) * 12;
+    const size_t cons = details + size_t(detailVerts) * 12 + size_t(detailTris) * 8;
+    const size_t bmin = kTile + 76, bmax = kTile + 88;
+    const float inf = INFINITY, nan = NAN;
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        float value;
+        bool refused;
+    } cases[] = {
+        {"vertex z minus infinity", verts + 2 * 12 + 8, -inf, true},
+        {"vertex x not a number", verts + 4, nan, true},
+        {"vertex above the bounds", verts + 12 + 4, 5.0f, true},
+        {"vertex off the side", verts + 2 * 12, 30.0f, true},
+        {"vertex within the rounding tolerance", verts + 2 * 12, 10.05f, false},
+        {"link end vertex infinite", verts + 5 * 12 + 8, inf, true},
+        {"detail vertex infinite", details + 12, inf, true},
+        {"detail vertex below the bounds", details + 2 * 12 + 4, -3.0f, true},
+        {"lower bound not a number", bmin, nan, true},
+        {"upper bound infinite", bmax + 4, inf, true},
+        {"bounds inverted", bmin + 8, 20.0f, true},
+        {"climb not a number", kTile + 72, nan, true},
+        {"link start not a number", cons, nan, true},
+        {"link end infinite", cons + 5 * 4, -inf, true},
+        {"link radius not a number", cons + 24, nan, true},
+        // A link's ends may land in other tiles.
+        {"link end in another tile", cons + 3 * 4, 15.0f, false},
+        {"link start in another tile", cons, -5.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = good;
+        Poke<float>(bad, c.offset, c.value);
+        LogCapture log;
+        ObjectPtr<NavMesh> mesh = LoadContainer(bad);
+        EXPECT_EQ(log.HasError("Creating NavMesh failed"), c.refused);
+        EXPECT_EQ(mesh->GetInternalNavMesh() == nullptr, c.refused);
+    }
+}
+
 TEST(NavMesh, EmptyDataAndTileCountZeroAreSilent)
 {
     std::vector<uint8_t> empty = Bake("grid 0 0 0 10 10\n");

@@ -422,3 +422,38 @@ TEST_F(NavMeshAgentFrameTest, APartialStalePathIsPlannedAgainOnlyWithinTheRadius
     }
     EXPECT_TRUE(replanned);
 }
+
+TEST_F(NavMeshAgentFrameTest, ADamagedMeshIsRefusedAndAnAgentOnAMeshDamagedInMemoryLetsTheFramesRun)
+{
+    // The inner corner of the L (its third vertex) at z = -inf in the level's file.
+    const size_t cornerZ = 40 + 8 + 104 + 2 * 12 + 8;
+    LoadLevel(kCorridor, { { "Walker", Vector3f(1, 0, 1) } }, true, nullptr, [&](NavMesh& mesh) {
+        std::vector<uint8_t> bytes(mesh.GetMeshData(), mesh.GetMeshData() + mesh.GetMeshDataSize());
+        ASSERT_GT(bytes.size(), cornerZ + 4);
+        NerraTest::Poke<float>(bytes, cornerZ, -INFINITY);
+        mesh.SetData(bytes.data(), bytes.size());
+    });
+    EXPECT_TRUE(Logged(LogType_Error, "Creating NavMesh failed"));
+    EXPECT_EQ(GetNavMeshSettings()->GetInternalNavMesh(), nullptr);
+    EXPECT_EQ(Agent("Walker").GetCrowdHandle(), -1);
+    EXPECT_TRUE(Logged(LogType_Warning, "Failed to create agent because there is no valid NavMesh"));
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    level.Unload();
+    log.clear();
+
+    // The same corner damaged after the load, while the agent walks toward it: every frame still ends.
+    LoadLevel(kCorridor, { { "Walker", Vector3f(1, 0, 1) } });
+    NavMeshAgent& agent = Agent("Walker");
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(7, 0, 7)));
+    Frame();
+    const dtMeshTile* tile = GetNavMeshSettings()->GetInternalNavMesh()->getTile(0);
+    ASSERT_NE(tile, nullptr);
+    const_cast<float*>(tile->verts)[2 * 3 + 2] = -INFINITY;
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    // It stays on the floor: no position taken from the damaged corner.
+    const Vector3f at = TransformOf(agent).GetPosition();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << at.x << ", " << at.z;
+}

@@ -391,3 +391,58 @@ TEST(SampleScene, ThePlayerTakesTheSoundSystemsDebugLevelAndProfilerOptions)
         EXPECT_NE(refused.output.find("-fmoddebuglevel L"), std::string::npos) << refused.output;
     }
 }
+
+// The sample level's lit corner drawn by the pre-pass loop shows what the forward loop shows, on both
+// devices: every pixel of the first frame within 2 levels, the cube (which takes no shadows) lit on its top.
+TEST(SampleScene, TheDeferredFrameOfTheLitCornerMatchesTheForwardFrame)
+{
+    PlayerTest::EnsureEngine();
+    ASSERT_GT(ES2VideoMemoryMB(), 0.0f) << "without video memory the device draws no shadows";
+    for (bool es3 : { false, true })
+    {
+        const std::string device = es3 ? "ES 3" : "ES 2";
+        std::vector<uint8_t> frames[2];
+        int width = 0, height = 0;
+        for (int path : { 1, 2 })
+        {
+            NerraTest::TemporaryFolder bundle;
+            SampleData::Options options;
+            options.dataFolder = bundle.Join("Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.allowGLES3 = es3;
+            options.cameraRenderingPath = path;
+            std::string error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            const std::string shots = bundle.Join("shots");
+            const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data '" + options.dataFolder +
+                                                "' --frames 2 --screenshot-dir '" + shots + "'");
+            ASSERT_EQ(run.status, 0) << device << "\n" << run.output;
+            EXPECT_NE(run.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device"
+                                          : "Creating OpenGLES2.0 graphics device"), std::string::npos)
+                << device << "\n" << run.output;
+            ASSERT_TRUE(ReadPNGFile(shots + "/screenshot.png", frames[path - 1], width, height, error)) << error;
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        int differing = 0;
+        std::string first;
+        for (size_t i = 0; i + 3 < frames[0].size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(frames[0][i + c]) - int(frames[1][i + c])) > 2)
+                {
+                    if (differing++ == 0)
+                        first = "(" + std::to_string(i / 4 % size_t(width)) + ", " + std::to_string(i / 4 / size_t(width)) +
+                                ") channel " + std::to_string(c) + ": forward " + std::to_string(frames[0][i + c]) +
+                                ", deferred " + std::to_string(frames[1][i + c]);
+                    break;
+                }
+        EXPECT_EQ(differing, 0) << device << ": first at " << first;
+        // Where the pre-pass once lit the cube's top by the ambient alone: (189, 145, 80) as in the forward frame.
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{ { 295, 754 }, { 238, 769 } })
+        {
+            const uint8_t* pixel = &frames[1][(size_t(y) * size_t(width) + size_t(x)) * 4];
+            EXPECT_TRUE(std::abs(pixel[0] - 189) <= 2 && std::abs(pixel[1] - 145) <= 2 && std::abs(pixel[2] - 80) <= 2)
+                << device << " (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        }
+    }
+}

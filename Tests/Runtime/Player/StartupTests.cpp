@@ -5,6 +5,8 @@
 #include "Runtime/Utilities/CRC32.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -658,6 +660,18 @@ namespace
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("QuitOnSecondUpdate: OnApplicationQuit")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("SampleGreeter:")) << result.output;
+        // GPU skinning needs the ES 3 device, which the settings then allow.
+        EXPECT_NE(std::string::npos, result.output.find("Creating OpenGL ES 3.0 graphics device")) << result.output;
+        // --gles3 alone allows it too; without either the player makes the ES 2 device.
+        for (const auto& [option, device] : std::vector<std::pair<std::string, std::string>>{
+                 { " --gles3", "Creating OpenGL ES 3.0 graphics device" }, { "", "Creating OpenGLES2.0 graphics device" } })
+        {
+            const std::string other = bundle.Join(std::string(option.empty() ? "es2" : "es3") + "/Data");
+            ASSERT_EQ(0, RunProcess(tool + " --out '" + other + "'" + option, true).status) << option;
+            const ProcessResult run = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + other + "' --frames 2", true);
+            EXPECT_EQ(0, run.status) << option << run.output;
+            EXPECT_NE(std::string::npos, run.output.find(device)) << option << run.output;
+        }
 
         // The folder named relative to the working folder, and the player started on it from there.
         const ProcessResult relative = RunProcess("cd '" + bundle.Path() + "' && " + tool +
@@ -679,6 +693,92 @@ namespace
             EXPECT_EQ(2, refused.status) << bad;
             EXPECT_NE(std::string::npos, refused.output.find("usage: nerra-sampledata")) << bad << refused.output;
         }
+    }
+
+    // The pixels a probe of EffectFrameProbes.cs logged, by frame.
+    std::map<int, std::array<int, 3>> EffectFrames(const std::string& output, const std::string& probe)
+    {
+        std::map<int, std::array<int, 3>> frames;
+        const std::regex line(probe + ": frame (\\d+) (\\d+) (\\d+) (\\d+)");
+        for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+            frames[std::stoi((*it)[1])] = { std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]) };
+        return frames;
+    }
+
+    // The game's image effects on a camera in the player's own frames, on the ES 2 and the ES 3 device: every
+    // frame's composite is worked from that frame's picture (a bright quad glows, a dark one shows as it is; the
+    // overlay and the fog at values worked by hand), never from the frame presented before it.
+    TEST(PlayerStartup, ImageEffectsComposeEachFrameFromThatFramesPicture)
+    {
+        const float bright[3] = { 204 / 255.0f, 153 / 255.0f, 77 / 255.0f };
+        const int dark[3] = { 102, 77, 38 };
+        auto byte = [](float value) { return int(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+        // Over a uniform quad the blurs keep the bright pass's value; both composites add it to the picture.
+        // The basic glow: b = max(c - 0.5, 0) / (1 - 0.5), masked to b (0.5 + 0.5 Luma(b)).
+        float b[3], basic[3], flare[3];
+        for (int c = 0; c < 3; ++c)
+            b[c] = std::max(bright[c] - 0.5f, 0.0f) * 2.0f;
+        const float luma = std::clamp(0.3f * b[0] + 0.59f * b[1] + 0.11f * b[2], 0.0f, 1.0f);
+        for (int c = 0; c < 3; ++c)
+        {
+            basic[c] = bright[c] + b[c] * (0.5f + 0.5f * luma);
+            // The glow and flare: max(c - 0.5, 0) in two blur rounds summed, at intensity 0.5.
+            flare[c] = bright[c] + std::max(bright[c] - 0.5f, 0.0f) * 2.0f * 0.5f;
+        }
+        ASSERT_EQ(byte(basic[1]), 186);
+        // The overlay screens its texel o over the picture: 1 - (1 - c)(1 - o). The fog mixes its grey in by
+        // 1 - exp(-0.1 (21 - 5)): the quad's copy shader has no render type, so the depth texture holds the far
+        // plane (21 away along the centre ray) behind it.
+        const float overlay[3] = { 51 / 255.0f, 102 / 255.0f, 26 / 255.0f };
+        const float fogged = 1.0f - std::exp(-0.1f * (21.0f - 5.0f));
+        const float darkColour[3] = { dark[0] / 255.0f, dark[1] / 255.0f, dark[2] / 255.0f };
+        float screened[2][3], fog[2][3];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 2; ++k)
+            {
+                const float shown = k == 0 ? bright[c] : darkColour[c];
+                screened[k][c] = 1.0f - (1.0f - shown) * (1.0f - overlay[c]);
+                fog[k][c] = shown + (0.5f - shown) * fogged;
+            }
+        float darkAsIs[3];
+        for (int c = 0; c < 3; ++c)
+            darkAsIs[c] = darkColour[c];
+        const struct
+        {
+            const char* probe;
+            const float* glowing;
+            const float* darkened;
+        } probes[] = { { "BasicGlowFrameProbe", basic, darkAsIs }, { "GlowFlareFrameProbe", flare, darkAsIs },
+                       { "OverlayFrameProbe", screened[0], screened[1] }, { "FrustumFogFrameProbe", fog[0], fog[1] } };
+        for (const auto& entry : probes)
+            for (bool es3 : { false, true })
+            {
+                const std::string name = std::string(entry.probe) + (es3 ? " on ES 3" : " on ES 2");
+                NerraTest::TemporaryFolder bundle;
+                SampleData::Options options = TestScriptOptions(bundle, entry.probe);
+                options.allowGLES3 = es3;
+                std::string error;
+                ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+                NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+                const ProcessResult result =
+                    RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 60", true);
+                EXPECT_EQ(0, result.status) << name << "\n" << result.output;
+                EXPECT_NE(std::string::npos, result.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device"
+                                                                    : "Creating OpenGLES2.0 graphics device"))
+                    << name << "\n" << result.output;
+                const std::map<int, std::array<int, 3>> frames = EffectFrames(result.output, entry.probe);
+                for (int frame = 1; frame <= 10; ++frame)
+                {
+                    const auto seen = frames.find(frame);
+                    ASSERT_NE(seen, frames.end()) << name << " frame " << frame << "\n" << result.output;
+                    const bool isDark = frame >= 5 && frame <= 7;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const int expected = byte(isDark ? entry.darkened[c] : entry.glowing[c]);
+                        EXPECT_NEAR(seen->second[c], expected, 2) << name << " frame " << frame << " channel " << c;
+                    }
+                }
+            }
     }
 
     // The tool writes each behaviour with its class's serialized fields at the values of a new instance

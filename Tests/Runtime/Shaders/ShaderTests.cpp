@@ -1,7 +1,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
@@ -16,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -517,4 +522,54 @@ TEST_P(ShaderAssetTest, CleaningUpTheErrorShaderLeavesNoShaderPointingAtIt)
     EXPECT_EQ(errorShader->GetRuntimeShader(), nullptr);
     // Deleting them afterwards frees nothing twice.
     shaders.clear();
+}
+
+// Every program the engine and the game's image effects ship builds on the device, and so does its variant
+// for each fog mode: the fog code patches into each text (an ES 3 program writes "_glesFragColor").
+TEST_P(ShaderAssetTest, EveryShippedProgramBuildsWithItsFogVariants)
+{
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : { "/Runtime/Shaders/Builtin", "/Scripts/ImageEffects/Shaders" })
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(NERRA_SOURCE_DIR) + folder))
+            if (entry.path().extension() == ".shader")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 50u);
+    int built = 0;
+    for (const std::filesystem::path& file : files)
+    {
+        SCOPED_TRACE(file.filename().string());
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        NerraTest::LogCapture log;
+        Shader* shader = Make(text.str());
+        Prismal::RuntimeShader* runtime = shader->GetRuntimeShader();
+        ASSERT_NE(runtime, nullptr);
+        ASSERT_NE(runtime, ErrorRuntime()) << log.ConsoleText();
+        for (int s = 0; s < runtime->GetSubShaderCount(); ++s)
+        {
+            const Prismal::SubShader& subShader = runtime->GetSubShader(s);
+            for (int p = 0; p < subShader.GetPassCount(); ++p)
+                for (Prismal::Program* program : subShader.GetPass(p)->m_State.programs)
+                    for (size_t v = 0; program != nullptr && v < program->GetSubProgramCount(); ++v)
+                    {
+                        Prismal::SubProgram* sub = program->GetSubProgram(v);
+                        auto* glsl = dynamic_cast<Nerra::GlslGpuProgramGLES*>(sub->GetGpuProgram());
+                        if (glsl == nullptr || !glsl->IsSupported())
+                            continue;
+                        ++built;
+                        for (int mode = Nerra::kFogLinear; mode <= Nerra::kFogExp2; ++mode)
+                        {
+                            Nerra::GpuProgramParameters params;
+                            EXPECT_EQ(Nerra::CreateGlslFogVariant(*glsl, mode, params, &sub->GetChannels()), mode)
+                                << "subshader " << s << " pass " << p << " variant " << v << " fog mode " << mode;
+                        }
+                    }
+        }
+        EXPECT_EQ(log.ConsoleText().find("failed to patch fog"), std::string::npos) << log.ConsoleText();
+        EXPECT_EQ(log.Count(LogType_Error), 0u) << log.ConsoleText();
+    }
+    // Programs of either device's kind were found in the files.
+    EXPECT_GE(built, 50);
 }

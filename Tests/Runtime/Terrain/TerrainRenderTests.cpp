@@ -560,3 +560,99 @@ TEST_P(TerrainRenderTest, BeyondTheBaseMapDistanceTheBaseMapsColourShows)
         previousMapper != 0 ? dynamic_cast<GameManager*>(Object::FindLoadedObject(previousMapper)) : nullptr);
     DeleteObject(mapper);
 }
+
+TEST_P(TerrainRenderTest, FiveSplatLayersUnderLinearFogShowTheFoggedSumOfTheirWeightedColours)
+{
+    // The built-in splat passes found by name: the first pass draws layers 0-3, the add pass (Blend One One)
+    // layer 4 on top.
+    int previousMapper = 0;
+    if (GameManager* previous = GetManagerFromContext(ManagerContext::kScriptMapper))
+        previousMapper = previous->GetInstanceID();
+    auto* mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, 0));
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+    Shader* firstPass = nullptr;
+    for (const char* file : { "TerrainSplatmap-FirstPass.shader", "TerrainSplatmap-AddPass.shader" })
+    {
+        Shader* shader = NerraTest::NewObject<Shader>();
+        owned.push_back(shader);
+        ASSERT_TRUE(shader->SetScriptText(NerraTest::BuiltinShaderSource(file))) << file;
+        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), shader->GetName());
+        firstPass = firstPass != nullptr ? firstPass : shader;
+    }
+    mapper->GetShaders().RebuildNameIndex();
+    Material* material = Material::CreateMaterial(firstPass, 0);
+    owned.insert(owned.begin(), material);
+
+    // Five solid layers, each weighted 0.2 (51 / 255) everywhere.
+    const ColorRGBAf colours[5] = { { 1, 0, 0, 1 }, { 0, 1, 0, 1 }, { 0, 0, 1, 1 }, { 0.6f, 0.6f, 0.2f, 1 },
+                                    { 0.4f, 0.2f, 1.0f, 1 } };
+    TerrainData& data = MakeData(1, Vector3f(1, 1, 1), [](int, int) { return int16_t(0); });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.m_AlphamapResolution = 4;
+    for (const ColorRGBAf& colour : colours)
+    {
+        Texture2D* layer = CreateTexture2DObject(kMemTexture, 0);
+        owned.push_back(layer);
+        layer->InitTexture(4, 4, 4, 0, 1, 0);
+        for (int i = 0; i < 16; ++i)
+            layer->SetPixel(0, i % 4, i / 4, colour);
+        layer->Apply(false, false);
+        SplatPrototype prototype;
+        prototype.texture = layer;
+        splats.m_Splats.push_back(prototype);
+    }
+    splats.AwakeAfterLoad(0);
+    ASSERT_EQ(splats.m_AlphaTextures.size(), 2u);
+    const float w = 51.0f / 255.0f;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        Texture2D* alpha = splats.m_AlphaTextures[k];
+        owned.push_back(alpha);
+        const ColorRGBAf weights = k == 0 ? ColorRGBAf(w, w, w, w) : ColorRGBAf(w, 0, 0, 0);
+        for (int i = 0; i < 16; ++i)
+            alpha->SetPixel(0, i % 4, i / 4, weights);
+        alpha->Apply(false, false);
+    }
+
+    // Linear fog that leaves half of the terrain's colour at the camera's view depth of 6.
+    const float near = 0.3f, far = 100.0f, depth = 6.0f;
+    const float clipZ = ((far + near) * depth - 2.0f * far * near) / (far - near);
+    const ColorRGBAf fog(0.6f, 0.2f, 0.4f, 1.0f);
+    RenderSettings& render = **settings;
+    render.SetFogMode(Nerra::kFogLinear);
+    render.SetFogColor(fog);
+    render.SetLinearFogStart(0.0f);
+    render.SetLinearFogEnd(2.0f * clipZ);
+    render.SetFog(true);
+
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, -1, 0), 1.0f, -1, *material);
+    terrain.SetBaseMapDistance(1000.0f);
+    Camera& camera = MakeCamera(Vector3f(16, 5, 16), Pitch(90), false);
+    camera.SetFov(60.0f);
+    camera.SetNear(near);
+    camera.SetFar(far);
+    NerraTest::LogCapture log;
+    Frame();
+    render.SetFog(false);
+    EXPECT_EQ(log.ConsoleText().find("failed to patch fog"), std::string::npos) << log.ConsoleText();
+
+    // Each pass fogs its own share: the first towards the fog colour, the add pass towards black, so the
+    // frame is the fog colour once, over the sum of all five layers.
+    ColorRGBAf sum(0, 0, 0, 0);
+    for (const ColorRGBAf& colour : colours)
+        sum = ColorRGBAf(sum.r + w * colour.r, sum.g + w * colour.g, sum.b + w * colour.b, 0);
+    const float kept = 0.5f;
+    const float expected[3] = { fog.r * (1 - kept) + sum.r * kept, fog.g * (1 - kept) + sum.g * kept,
+                                fog.b * (1 - kept) + sum.b * kept };
+    const std::vector<uint8_t> screen = Screen();
+    for (const std::vector<int>& at : std::vector<std::vector<int>>{ { 32, 32 }, { 8, 50 }, { 55, 12 } })
+    {
+        const uint8_t* pixel = At(screen, at[0], at[1]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(pixel[c], expected[c] * 255.0f, 3.0f) << at[0] << " " << at[1] << " channel " << c;
+    }
+    objects.DeleteAll();
+    SetManagerInContext(ManagerContext::kScriptMapper,
+        previousMapper != 0 ? dynamic_cast<GameManager*>(Object::FindLoadedObject(previousMapper)) : nullptr);
+    DeleteObject(mapper);
+}

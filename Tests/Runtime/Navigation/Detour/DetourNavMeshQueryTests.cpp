@@ -115,6 +115,67 @@ TEST(DetourQuery, APathThatNoLongerLinksEndsPartialOnTheLastPolygonReached)
     EXPECT_EQ(flags[1], DT_STRAIGHTPATH_END);
 }
 
+TEST(DetourQuery, TheFunnelEndsOnDamagedAndDegeneratePortals)
+{
+    // Vertices of the L: 2 is the inner corner (10, 0, 10), 4 is (20, 0, 10) on the B-C portal, 3 is (10, 0, 0).
+    const float inf = INFINITY, nan = NAN;
+    struct Case
+    {
+        const char* name;
+        int vertex;
+        float x, y, z;
+        bool partial;
+    } cases[] = {
+        {"inner corner at minus infinity", 2, 10, 0, -inf, true},
+        {"inner corner not a number", 2, nan, 0, 10, true},
+        {"far side of the second portal infinite", 4, 20, 0, inf, true},
+        {"first portal's near end infinite", 3, 10, inf, 0, true},
+        {"second portal pinched to a point", 4, 10, 0, 10, false},
+        {"first portal pinched to a point", 3, 10, 0, 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BakedMesh baked(kLCorridor);
+        const dtPolyRef a = baked.PolyAt(2, 0, 5), b = baked.PolyAt(15, 0, 5), cc = baked.PolyAt(15, 0, 18);
+        ASSERT_NE(b, 0u);
+        const dtPolyRef path[3] = {a, b, cc};
+        float* vertex = &baked.mesh->getTile(0)->verts[c.vertex * 3];
+        vertex[0] = c.x;
+        vertex[1] = c.y;
+        vertex[2] = c.z;
+        const float start[3] = {2, 0, 5}, end[3] = {15, 0, 18};
+        float corners[8 * 3];
+        unsigned char flags[8];
+        dtPolyRef refs[8];
+        int count = 0;
+        const dtStatus status = baked.query->findStraightPath(start, end, path, 3, corners, flags, refs, &count, 8);
+        ASSERT_TRUE(dtStatusSucceed(status));
+        EXPECT_EQ(dtStatusDetail(status, DT_PARTIAL_RESULT), c.partial);
+        ASSERT_GE(count, 1);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(std::isfinite(corners[i * 3]) && std::isfinite(corners[i * 3 + 1]) &&
+                        std::isfinite(corners[i * 3 + 2])) << i;
+        if (!c.partial)
+        {
+            // Through the pinch at the inner corner to the end.
+            ASSERT_EQ(count, 3);
+            ExpectPoint(&corners[0], 2, 0, 5);
+            ExpectPoint(&corners[3], 10, 0, 10);
+            ExpectPoint(&corners[6], 15, 0, 18);
+        }
+    }
+    // A position that is no point at all gives no corners.
+    BakedMesh baked(kLCorridor);
+    const dtPolyRef path[1] = {baked.PolyAt(2, 0, 5)};
+    const float good[3] = {2, 0, 5}, bad[3] = {2, nan, 5};
+    float corners[4 * 3];
+    int count = 7;
+    EXPECT_TRUE(dtStatusFailed(baked.query->findStraightPath(bad, good, path, 1, corners, nullptr, nullptr, &count, 4)));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(dtStatusFailed(baked.query->findStraightPath(good, bad, path, 1, corners, nullptr, nullptr, &count, 4)));
+}
+
 TEST(DetourQuery, APathOverABakedLinkCarriesTheOffMeshFlagOnItsCorner)
 {
     BakedMesh baked(kLinkedGap);

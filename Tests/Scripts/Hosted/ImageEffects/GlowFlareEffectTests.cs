@@ -540,6 +540,90 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 Assert.Less((int)far[0], 3, what + ": nothing far away");
         }
 
+        // A 16 x 16 source, point-sampled, black but for its column 8 in the colour.
+        static Texture2D Column(Color color)
+        {
+            Texture2D texture = EffectFixtures.Solid(16, 16, new Color(0, 0, 0, 1));
+            for (int y = 0; y < 16; ++y)
+                texture.SetPixel(8, y, color);
+            texture.Apply();
+            return texture;
+        }
+
+        static int Byte(float value)
+        {
+            return (int)System.Math.Round(Mathf.Clamp(value, 0.0f, 1.0f) * 255.0f);
+        }
+
+        // Each shipped pass the glows use, blitted over known texels and read back against its formula worked by
+        // hand: the bright passes, both blurs and the two composites.
+        [Test]
+        public void TheShippedGlowPassesGiveTheirFormulasValues()
+        {
+            Color c = new Color(204 / 255.0f, 153 / 255.0f, 77 / 255.0f, 1);
+            RenderTexture source = EffectFixtures.Filled(16, 16, c);
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            List<string> wrong = new List<string>();
+
+            // max(s - 0.5, 0), then per channel max(s - (0.7, 0.5, 0.2), 0).
+            Material bright = new Material(Find("Hidden/GlowBright"));
+            bright.SetVector(EffectProperties.Threshold, new Vector4(0.5f, 0.5f, 0.5f, 0.5f));
+            Graphics.Blit(source, target, bright, 0);
+            EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8, 8), Byte(c.r - 0.5f), Byte(c.g - 0.5f), 0,
+                                    "bright pass 0", wrong);
+            bright.SetVector(EffectProperties.Threshold, new Vector4(0.7f, 0.5f, 0.2f, 0.0f));
+            Graphics.Blit(source, target, bright, 1);
+            EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8, 8), Byte(c.r - 0.7f), Byte(c.g - 0.5f),
+                                    Byte(c.b - 0.2f), "bright pass 1", wrong);
+
+            // b = max(s - 0.5, 0) 2, masked halfway: b (0.5 + 0.5 Luma(b)).
+            Material masked = new Material(Find("Hidden/GlowBrightMasked"));
+            masked.SetVector(EffectProperties.Threshold, new Vector4(0.5f, 2.0f, 0, 0));
+            masked.SetFloat(EffectProperties.BrightMask, 0.5f);
+            Graphics.Blit(source, target, masked);
+            float br = (c.r - 0.5f) * 2.0f, bg = (c.g - 0.5f) * 2.0f;
+            float keep = 0.5f + 0.5f * Mathf.Clamp(0.3f * br + 0.59f * bg, 0.0f, 1.0f);
+            EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8, 8), Byte(br * keep), Byte(bg * keep), 0,
+                                    "masked bright", wrong);
+
+            // Both blurs spread a white column by (1 2 3 4 3 2 1) / 16 at one texel steps.
+            Texture2D column = Column(new Color(1, 1, 1, 1));
+            int[] weights = { 4, 3, 2, 1, 0 };
+            Material blur = new Material(Find("Hidden/GlowBlur"));
+            blur.SetVector(EffectProperties.Offsets, new Vector4(1.0f / 16.0f, 0, 0, 0));
+            Material separable = new Material(Find("Hidden/GlowSeparableBlur"));
+            separable.SetVector(EffectProperties.Offsets, new Vector4(1.0f / 16.0f, 0, 0, 0));
+            foreach (KeyValuePair<string, Material> pass in new[] {
+                         new KeyValuePair<string, Material>("blur pass 4", blur),
+                         new KeyValuePair<string, Material>("separable blur", separable) })
+            {
+                Graphics.Blit(column, target, pass.Value, pass.Value == blur ? 4 : 0);
+                for (int k = 0; k < weights.Length; ++k)
+                {
+                    int v = Byte(weights[k] / 16.0f);
+                    EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8 + k, 8), v, v, v, pass.Key + " at +" + k, wrong);
+                    EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8 - k, 8), v, v, v, pass.Key + " at -" + k, wrong);
+                }
+            }
+
+            // The composites of a glow g over the picture c: screen 1 - (1 - c)(1 - clamp(g I)) at I 1, then
+            // additive c + g I at I 0.5.
+            Color g = new Color(51 / 255.0f, 102 / 255.0f, 204 / 255.0f, 1);
+            RenderTexture glow = EffectFixtures.Filled(16, 16, g);
+            Material blend = new Material(Find("Hidden/GlowBlend"));
+            blend.SetTexture(EffectProperties.SecondTexture, source);
+            blend.SetFloat(EffectProperties.Intensity, 1.0f);
+            Graphics.Blit(glow, target, blend, 0);
+            EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8, 8), Byte(1 - (1 - c.r) * (1 - g.r)),
+                                    Byte(1 - (1 - c.g) * (1 - g.g)), Byte(1 - (1 - c.b) * (1 - g.b)), "screen composite",
+                                    wrong);
+            blend.SetFloat(EffectProperties.Intensity, 0.5f);
+            Graphics.Blit(glow, target, blend, 1);
+            EffectFixtures.CheckRGB(EffectFixtures.Read(target, 8, 8), Byte(c.r + g.r * 0.5f), Byte(c.g + g.g * 0.5f),
+                                    Byte(c.b + g.b * 0.5f), "additive composite", wrong);
+            Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
+        }
+
         [Test]
         public void BothEffectsGlowWithTheShippedShaders()
         {
