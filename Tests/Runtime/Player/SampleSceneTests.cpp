@@ -206,9 +206,10 @@ TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutAText
     EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
 }
 
-// The store's purchase path as the player runs it: the sample store script buys the catalogue's pack, and the
-// payload it logs carries the stand-in's receipt; without a catalogue the store knows no pack.
-TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt)
+// The store's purchase path as the player runs it: the sample store script buys the catalogue's pack through
+// the purchase service, gets the stand-in's transaction with its receipt and finishes it; no line carries the
+// receipt. Without a catalogue the store knows no pack.
+TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueThroughThePurchaseServiceAndFinishesIt)
 {
     NerraTest::TemporaryFolder bundle;
     SampleData::Options options;
@@ -233,12 +234,23 @@ TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt
     EXPECT_NE(run.output.find("SampleStore: buying com.nerra.sample.coins: True"), std::string::npos) << run.output;
     // The first transaction's receipt, in Base64.
     const std::string receipt = "MIL7/3sicHJvZHVjdC1pZCI6ImNvbS5uZXJyYS5zYW1wbGUuY29pbnMiLCJ0cmFuc2FjdGlvbi1pZCI6IjEwMDAwMDAwMDAwMDAwMDEifQ==";
-    EXPECT_NE(run.output.find("SampleStore: purchased com.nerra.sample.coins;1000000000000001;" + receipt), std::string::npos)
+    EXPECT_NE(run.output.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000001, receipt of " +
+                  std::to_string(receipt.size()) + " characters"),
+        std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("SampleStore: finished transaction 1000000000000001"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(receipt.substr(0, 24)), std::string::npos) << run.output;
+    // Finished: the next run's store queue no longer brings it back, so that run reports its own purchase only.
+    const RunResult again = RunWithOutput(player + " --store-catalogue " + catalogue);
+    EXPECT_EQ(again.status, 0) << again.output;
+    const size_t first = again.output.find("SampleStore: purchased ");
+    EXPECT_NE(first, std::string::npos) << again.output;
+    EXPECT_EQ(again.output.find("SampleStore: purchased ", first + 1), std::string::npos) << again.output;
 
     const RunResult bare = RunWithOutput(player);
     EXPECT_EQ(bare.status, 0) << bare.output;
-    EXPECT_NE(bare.output.find("SampleStore: purchase failed com.nerra.sample.coins;;;4"), std::string::npos) << bare.output;
+    EXPECT_NE(bare.output.find("SampleStore: purchase of com.nerra.sample.coins ended NotAllowed"), std::string::npos)
+        << bare.output;
 
     const std::string damaged = bundle.Join("damaged.txt");
     {
