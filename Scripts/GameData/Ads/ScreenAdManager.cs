@@ -291,20 +291,27 @@ public class ScreenAdManager
 
     public void TryShow()
     {
-        if (IsAdReady() && placement.Kind != ScreenAdPlacementKind.None && DateTime.Now >= NextAllowedTime() &&
-            CapsAllow(DateTime.UtcNow))
+        if (!IsAdReady() || placement.Kind == ScreenAdPlacementKind.None)
+            return;
+        // One reading of the clock: a first allowed time that is no number counts as this very now.
+        DateTime now = DateTime.Now;
+        if (now >= NextAllowedTime(now) && CapsAllow(DateTime.UtcNow))
             Show();
+    }
+
+    public DateTime NextAllowedTime()
+    {
+        return NextAllowedTime(DateTime.Now);
     }
 
     // Never while no placement is active; the first advertisement of all comes 20 hours after the manager
     // first looked; later ones wait the global and the placement's own interval.
-    public DateTime NextAllowedTime()
+    public DateTime NextAllowedTime(DateTime now)
     {
         if (placement.Kind == ScreenAdPlacementKind.None)
             return DateTime.MaxValue;
         if (!PlayerPrefs.HasKey(ShownBeforeKey))
         {
-            DateTime now = DateTime.Now;
             if (PlayerPrefs.HasKey(FirstAllowedTimeKey))
             {
                 long ticks;

@@ -37,6 +37,7 @@ namespace Nerra.Tests.GameScripts.Ads
             }
             SetStatic(typeof(ChartboostPlugin), "implementation", null);
             SetStatic(typeof(InmobiPlugin), "implementation", null);
+            SetStatic(typeof(Vintar.Plugins.Flurry.FlurryPlugin), "implementation", null);
             SetStatic(typeof(ChartboostScreenAdProvider), "instance", null);
             SetStatic(typeof(InmobiScreenAdProvider), "instance", null);
         }
