@@ -377,6 +377,33 @@ namespace Nerra.Tests.GameScripts.Ads
         }
 
         [Test]
+        public void AClickIsReportedToAnalytics()
+        {
+            ShownBefore();
+            Assert.IsTrue(ShowsOnceCached());
+            AdTestSupport.Frame();
+            TestAds.ChartboostUserClicks();
+            AdTestSupport.Frame();
+            Assert.AreEqual(new[] { "event ad_status {cached: Chartboost}", "event ad_clicked {placement: interstitial}" },
+                AdEvents());
+            Assert.AreEqual(1, closed);
+        }
+
+        [Test]
+        public void ANetworkThatReportsAShownAdvertisementOpensItForTheScreens()
+        {
+            // The Android placeholder of network 2 turns its shown message into the event.
+            TestAds.SetPlatform(11);
+            UseGroups("{\"ad_groups\":\"default\",\"ad_groups.default.Chartboost.weight\":0}");
+            manager.Enable();
+            Assert.AreEqual(ScreenAdProviderNames.Inmobi, manager.Provider.Name);
+            TestHost.QueueSendMessage("InmobiBridgeReceiver", "callback_unsentInterstitialEvent", "");
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.AreEqual(1, opened);
+            Assert.AreEqual(0, closed);
+        }
+
+        [Test]
         public void DisabledTheManagerCachesNothing()
         {
             manager.SetEnabled(false);
