@@ -263,6 +263,37 @@ TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueThroughThePurchas
     EXPECT_NE(refused.output.find(damaged + ":1: the price is not a decimal number"), std::string::npos) << refused.output;
 }
 
+// The interstitial path as the player runs it: with the first network's ids in the service settings, the start-up
+// hands them to its provider and enables the ad manager, which starts the session, caches an advertisement and
+// reports the cached one to analytics; the signature stays out of the record and the output.
+TEST(SampleScene, TheServiceStartupEnablesTheAdManagerWhichCachesThroughTheConfiguredNetwork)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.serviceSettings = { { "FlurryApiKey", "sample-key" }, { "ChartboostAppId", "sample-app" },
+        { "ChartboostAppSignature", "sample-signature" } };
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const std::string record = bundle.Join("analytics.txt");
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                                        " --frames 60 --analytics-record " + record);
+    EXPECT_EQ(run.status, 0) << run.output;
+    FILE* file = std::fopen(record.c_str(), "r");
+    ASSERT_NE(nullptr, file) << run.output;
+    std::string text;
+    char buffer[256];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, count);
+    std::fclose(file);
+    EXPECT_NE(text.find("event ad_status {cached: Chartboost}\n"), std::string::npos) << text << run.output;
+    EXPECT_EQ(text.find("sample-signature"), std::string::npos) << text;
+    EXPECT_EQ(run.output.find("sample-signature"), std::string::npos) << run.output;
+}
+
 // The start-up of the outside services as the player runs it: with an analytics key in the service settings the
 // session and the start-up's one event reach the record file; with the key empty the facade stays off and
 // nothing is written.
