@@ -85,10 +85,14 @@ namespace Nerra.Tests.GameScripts.Ads
             return TestAds.AnalyticsRecord().Where(line => line.StartsWith("event ad_")).ToArray();
         }
 
-        static void AssertNear(DateTime expected, DateTime actual, string what)
+        // The clock read just before and just after the call that took the time.
+        static void AssertBetween(DateTime earliest, DateTime latest, DateTime actual, string what)
         {
-            Assert.That(Math.Abs((actual - expected).TotalSeconds), Is.LessThan(1.0), what + ": " + actual.ToString("o"));
+            Assert.That(actual, Is.InRange(earliest, latest), what + ": " + actual.ToString("o"));
         }
+
+        // UTC before and after entering the placement in ShowsOnceCached.
+        DateTime enteredFrom, enteredTo;
 
         // An advertisement had been shown before: the first-show delay is over.
         static void ShownBefore()
@@ -111,32 +115,39 @@ namespace Nerra.Tests.GameScripts.Ads
             AdTestSupport.Frame();
             Assert.IsTrue(manager.IsAdReady());
             Assert.AreEqual(0, Shows(), "nothing without a placement");
+            enteredFrom = DateTime.UtcNow;
             manager.SetPlacement(Interstitial, true);
+            enteredTo = DateTime.UtcNow;
             return Shows() == 1;
         }
 
         [Test]
         public void TheFirstAdvertisementWaitsTwentyHoursAndThenShowsAndIsCountedInTheSavedData()
         {
+            DateTime from = DateTime.Now;
             manager.Enable();
+            AssertBetween(from, DateTime.Now, GameSettings.Instance.Get<DateTime>(Data.SecondTime), "the time of the choice");
             Assert.AreEqual(ScreenAdProviderNames.Chartboost, manager.Provider.Name, "the lower priority value");
-            AssertNear(DateTime.Now, GameSettings.Instance.Get<DateTime>(Data.SecondTime), "the time of the choice");
             AdTestSupport.Frame();
             Assert.IsTrue(manager.IsAdReady());
             Assert.AreEqual(new[] { "event ad_status {cached: Chartboost}" }, AdEvents());
+            from = DateTime.Now;
             manager.SetPlacement(Interstitial, true);
+            DateTime to = DateTime.Now;
             Assert.AreEqual(ScreenAdPlacementKind.Interstitial, manager.Placement.Kind);
             Assert.AreEqual(0, Shows());
             long ticks = long.Parse(PlayerPrefs.GetString(ScreenAdManager.FirstAllowedTimeKey), CultureInfo.InvariantCulture);
-            AssertNear(DateTime.Now.AddHours(20.0), new DateTime(ticks), "the first allowed time");
+            AssertBetween(from.AddHours(20.0), to.AddHours(20.0), new DateTime(ticks), "the first allowed time");
 
             PlayerPrefs.SetString(ScreenAdManager.FirstAllowedTimeKey, DateTime.Now.AddMinutes(-1.0).Ticks.ToString());
+            from = DateTime.Now;
             manager.TryShow();
+            to = DateTime.Now;
             Assert.AreEqual(1, Shows());
             Assert.AreEqual(1, PlayerPrefs.GetInt(ScreenAdManager.ShownBeforeKey, 0));
             DateTime shown = GameSettings.Instance.Get<DateTime>(Data.FirstTime);
-            AssertNear(DateTime.Now, shown, "key 12");
-            AssertNear(DateTime.Now, manager.Placement.LastShown, "the placement's last showing");
+            AssertBetween(from, to, shown, "key 12");
+            Assert.AreEqual(shown, manager.Placement.LastShown, "the placement's last showing");
             Assert.AreEqual(1, GameSettings.Instance.Get<int>(Data.FirstCount));
             Assert.AreEqual(1, GameSettings.Instance.Get<int>(Data.SecondCount));
             // The network reports no shown interstitial on iOS: only the close reaches the screens.
@@ -178,8 +189,10 @@ namespace Nerra.Tests.GameScripts.Ads
             GameSettings.Instance.Set(Data.DailyTime, DateTime.UtcNow.AddSeconds(-1.0));
             GameSettings.Instance.Set(Data.HourlyTime, DateTime.UtcNow.AddMinutes(30.0));
             Assert.IsTrue(ShowsOnceCached());
-            AssertNear(DateTime.UtcNow.AddHours(24.0), GameSettings.Instance.Get<DateTime>(Data.DailyTime), "key 13");
-            AssertNear(DateTime.UtcNow.AddHours(1.0), GameSettings.Instance.Get<DateTime>(Data.HourlyTime), "key 14");
+            AssertBetween(enteredFrom.AddHours(24.0), enteredTo.AddHours(24.0), GameSettings.Instance.Get<DateTime>(Data.DailyTime),
+                "key 13");
+            AssertBetween(enteredFrom.AddHours(1.0), enteredTo.AddHours(1.0), GameSettings.Instance.Get<DateTime>(Data.HourlyTime),
+                "key 14");
             Assert.AreEqual(1, GameSettings.Instance.Get<int>(Data.FirstCount));
             Assert.AreEqual(1, GameSettings.Instance.Get<int>(Data.SecondCount));
         }
@@ -200,7 +213,8 @@ namespace Nerra.Tests.GameScripts.Ads
             GameSettings.Instance.Set(Data.SecondCount, 7);
             GameSettings.Instance.Set(Data.HourlyTime, DateTime.UtcNow.AddSeconds(-1.0));
             Assert.IsTrue(ShowsOnceCached());
-            AssertNear(DateTime.UtcNow.AddHours(1.0), GameSettings.Instance.Get<DateTime>(Data.HourlyTime), "key 14");
+            AssertBetween(enteredFrom.AddHours(1.0), enteredTo.AddHours(1.0), GameSettings.Instance.Get<DateTime>(Data.HourlyTime),
+                "key 14");
             Assert.AreEqual(1, GameSettings.Instance.Get<int>(Data.FirstCount));
             Assert.AreEqual(8, GameSettings.Instance.Get<int>(Data.SecondCount));
         }
