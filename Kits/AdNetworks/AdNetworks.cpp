@@ -29,10 +29,13 @@ namespace Kit
 
     Chartboost::Chartboost() : m_Worker("ad network 1") {}
 
+    // Made once and never destroyed: its worker thread runs to the end of the process, as a network client's
+    // does, instead of ending in static destruction after the engine's allocator has shut down (whose
+    // ignored frees would leave the thread's own record unreachable).
     Chartboost& Chartboost::Get()
     {
-        static Chartboost client;
-        return client;
+        static Chartboost* client = new Chartboost();
+        return *client;
     }
 
     void Chartboost::Note(const std::string& line)
@@ -207,10 +210,13 @@ namespace Kit
 
     InMobi::InMobi() : m_Worker("ad network 2") {}
 
+    // Made once and never destroyed: its worker thread runs to the end of the process, as a network client's
+    // does, instead of ending in static destruction after the engine's allocator has shut down (whose
+    // ignored frees would leave the thread's own record unreachable).
     InMobi& InMobi::Get()
     {
-        static InMobi client;
-        return client;
+        static InMobi* client = new InMobi();
+        return *client;
     }
 
     void InMobi::initialize(const std::string& appId) { Note("initialize " + appId); }

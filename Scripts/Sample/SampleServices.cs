@@ -3,9 +3,7 @@ using System.Collections.Generic;
 using System.IO;
 using NerraEngine;
 using Vintar.Common;
-using Vintar.Plugins.Chartboost;
 using Vintar.Plugins.Flurry;
-using Vintar.Plugins.Inmobi;
 
 // The start-up of the game's outside services: the ids and keys come from the service settings file of the
 // data folder, never from code; a service whose value is empty stays off (its facade ignores every call).
@@ -23,12 +21,17 @@ public class SampleServices : MonoBehaviour
         string apiKey = Setting(settings, "FlurryApiKey");
         if (apiKey.Length > 0)
             FlurryPlugin.Init(apiKey, false, Setting(settings, "FlurryAppVersion"));
+        // The ad networks' ids go to their providers, whose sessions start when the ad manager first makes them
+        // current; the manager starts caching once a network has its ids.
         string appId = Setting(settings, "ChartboostAppId"), signature = Setting(settings, "ChartboostAppSignature");
-        if (appId.Length > 0 && signature.Length > 0)
-            ChartboostPlugin.Init(appId, signature);
+        bool chartboost = appId.Length > 0 && signature.Length > 0;
+        if (chartboost)
+            ChartboostScreenAdProvider.Instance.Configure(appId, signature);
         string inmobiId = Setting(settings, "InmobiAppId");
         if (inmobiId.Length > 0)
-            InmobiPlugin.Init(inmobiId);
+            InmobiScreenAdProvider.Instance.Configure(inmobiId);
+        if (chartboost || inmobiId.Length > 0)
+            ScreenAdManager.Instance.Enable();
         // The remote settings' address; Init refuses one without TLS (but for 127.0.0.1).
         string remote = Setting(settings, "RemoteSettingsAddress");
         Uri remoteUri;

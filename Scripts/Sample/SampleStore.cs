@@ -1,44 +1,71 @@
-using System.Runtime.InteropServices;
+using InAppPurchase;
 using NerraEngine;
 
-// A sample of the store's purchase path: starts the bridge, buys one pack and logs what the store answers.
-public class SampleStore : MonoBehaviour
+// A sample of the store's purchase path: initialises the purchase service with itself as the game's listener,
+// buys one pack, finishes its transaction and logs what the store answers (never the receipt itself, which
+// proves the purchase to whoever holds it).
+public class SampleStore : MonoBehaviour, IPurchaseListener
 {
     public const string Pack = "com.nerra.sample.coins";
 
-    [DllImport("__Internal")] static extern void IOSPurchaseBridge_Init();
-    [DllImport("__Internal")] static extern bool IOSPurchaseBridge_StartPurchase(string productIdentifier);
-    [DllImport("__Internal")] static extern void IOSPurchaseBridge_FinishTransaction(string productIdentifier,
-        string transactionIdentifier);
-
     void Start()
     {
-        GameObject receiver = new GameObject("IOSPurchaseBridge_callback");
-        receiver.AddComponent<SampleStoreReceiver>();
-        IOSPurchaseBridge_Init();
-        Debug.Log("SampleStore: buying " + Pack + ": " + IOSPurchaseBridge_StartPurchase(Pack));
+        PurchaseService.Instance.Initialize(this);
     }
 
-    public static void Finish(string productIdentifier, string transactionIdentifier)
+    public void OnInitialized(bool success)
     {
-        IOSPurchaseBridge_FinishTransaction(productIdentifier, transactionIdentifier);
-    }
-}
-
-// The object the purchase bridge answers.
-public class SampleStoreReceiver : MonoBehaviour
-{
-    public void IOSPurchaseProvider_PurchasePurchased(string payload)
-    {
-        Debug.Log("SampleStore: purchased " + payload);
-        // product;transaction;receipt: a pack is consumed at once.
-        string[] fields = payload.Split(';');
-        if (fields.Length == 3 && fields[1].Length > 0)
-            SampleStore.Finish(fields[0], fields[1]);
+        Debug.Log("SampleStore: store ready: " + success);
+        if (success)
+            Debug.Log("SampleStore: buying " + Pack + ": " + PurchaseService.Instance.Purchase(Pack));
     }
 
-    public void IOSPurchaseProvider_PurchaseFailed(string payload)
+    public string GetProviderKey()
     {
-        Debug.Log("SampleStore: purchase failed " + payload);
+        return "";
+    }
+
+    // Every product of the sample is consumed at once.
+    public int GetProductType(string productId)
+    {
+        return 0;
+    }
+
+    public void OnProductsReceived(bool success, ProductRequestResultInfo[] products)
+    {
+        Debug.Log("SampleStore: " + products.Length + " products, success " + success);
+    }
+
+    public void OnPurchaseFinished(string productId, string transactionId, string receipt, string extra,
+        string purchaseData, PurchaseResult result, ValidationResult validation)
+    {
+        if (result != PurchaseResult.Purchased)
+        {
+            Debug.Log("SampleStore: purchase of " + productId + " ended " + result);
+            return;
+        }
+        Debug.Log("SampleStore: purchased " + productId + ", transaction " + transactionId + ", receipt of " +
+            (receipt ?? "").Length + " characters");
+        if (!string.IsNullOrEmpty(transactionId))
+        {
+            PurchaseService.Instance.FinishTransaction(productId, transactionId);
+            Debug.Log("SampleStore: finished transaction " + transactionId);
+        }
+    }
+
+    public void OnPurchaseRestored(string productId, string transactionId, string extra, string purchaseData,
+        ValidationResult validation)
+    {
+        Debug.Log("SampleStore: restored " + productId + ", transaction " + transactionId);
+    }
+
+    public void OnRestoreFinished(RestoreFinishedResult result)
+    {
+        Debug.Log("SampleStore: restore ended " + result);
+    }
+
+    public void OnPurchaseNotice(string productId, string transactionId, string purchaseData, ValidationResult validation)
+    {
+        Debug.Log("SampleStore: notice for " + productId + ", transaction " + transactionId);
     }
 }

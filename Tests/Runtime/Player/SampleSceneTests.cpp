@@ -206,9 +206,10 @@ TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutAText
     EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
 }
 
-// The store's purchase path as the player runs it: the sample store script buys the catalogue's pack, and the
-// payload it logs carries the stand-in's receipt; without a catalogue the store knows no pack.
-TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt)
+// The store's purchase path as the player runs it: the sample store script buys the catalogue's pack through
+// the purchase service, gets the stand-in's transaction with its receipt and finishes it; no line carries the
+// receipt. Without a catalogue the store knows no pack.
+TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueThroughThePurchaseServiceAndFinishesIt)
 {
     NerraTest::TemporaryFolder bundle;
     SampleData::Options options;
@@ -233,12 +234,23 @@ TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt
     EXPECT_NE(run.output.find("SampleStore: buying com.nerra.sample.coins: True"), std::string::npos) << run.output;
     // The first transaction's receipt, in Base64.
     const std::string receipt = "MIL7/3sicHJvZHVjdC1pZCI6ImNvbS5uZXJyYS5zYW1wbGUuY29pbnMiLCJ0cmFuc2FjdGlvbi1pZCI6IjEwMDAwMDAwMDAwMDAwMDEifQ==";
-    EXPECT_NE(run.output.find("SampleStore: purchased com.nerra.sample.coins;1000000000000001;" + receipt), std::string::npos)
+    EXPECT_NE(run.output.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000001, receipt of " +
+                  std::to_string(receipt.size()) + " characters"),
+        std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("SampleStore: finished transaction 1000000000000001"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(receipt.substr(0, 24)), std::string::npos) << run.output;
+    // Finished: the next run's store queue no longer brings it back, so that run reports its own purchase only.
+    const RunResult again = RunWithOutput(player + " --store-catalogue " + catalogue);
+    EXPECT_EQ(again.status, 0) << again.output;
+    const size_t first = again.output.find("SampleStore: purchased ");
+    EXPECT_NE(first, std::string::npos) << again.output;
+    EXPECT_EQ(again.output.find("SampleStore: purchased ", first + 1), std::string::npos) << again.output;
 
     const RunResult bare = RunWithOutput(player);
     EXPECT_EQ(bare.status, 0) << bare.output;
-    EXPECT_NE(bare.output.find("SampleStore: purchase failed com.nerra.sample.coins;;;4"), std::string::npos) << bare.output;
+    EXPECT_NE(bare.output.find("SampleStore: purchase of com.nerra.sample.coins ended NotAllowed"), std::string::npos)
+        << bare.output;
 
     const std::string damaged = bundle.Join("damaged.txt");
     {
@@ -249,6 +261,37 @@ TEST(SampleScene, TheSampleStoreScriptBuysThePackOfTheCatalogueAndLogsItsReceipt
     const RunResult refused = RunWithOutput(player + " --store-catalogue " + damaged);
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find(damaged + ":1: the price is not a decimal number"), std::string::npos) << refused.output;
+}
+
+// The interstitial path as the player runs it: with the first network's ids in the service settings, the start-up
+// hands them to its provider and enables the ad manager, which starts the session, caches an advertisement and
+// reports the cached one to analytics; the signature stays out of the record and the output.
+TEST(SampleScene, TheServiceStartupEnablesTheAdManagerWhichCachesThroughTheConfiguredNetwork)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.serviceSettings = { { "FlurryApiKey", "sample-key" }, { "ChartboostAppId", "sample-app" },
+        { "ChartboostAppSignature", "sample-signature" } };
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const std::string record = bundle.Join("analytics.txt");
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                                        " --frames 60 --analytics-record " + record);
+    EXPECT_EQ(run.status, 0) << run.output;
+    FILE* file = std::fopen(record.c_str(), "r");
+    ASSERT_NE(nullptr, file) << run.output;
+    std::string text;
+    char buffer[256];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, count);
+    std::fclose(file);
+    EXPECT_NE(text.find("event ad_status {cached: Chartboost}\n"), std::string::npos) << text << run.output;
+    EXPECT_EQ(text.find("sample-signature"), std::string::npos) << text;
+    EXPECT_EQ(run.output.find("sample-signature"), std::string::npos) << run.output;
 }
 
 // The start-up of the outside services as the player runs it: with an analytics key in the service settings the
