@@ -458,7 +458,7 @@ TEST(SampleScene, TheDeferredFrameOfTheLitCornerMatchesTheForwardFrame)
             ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
             NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
             const std::string shots = bundle.Join("shots");
-            const RunResult run = RunWithOutput(std::string(NERRA_PLAYER_PATH) + " --data '" + options.dataFolder +
+            const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data '" + options.dataFolder +
                                                 "' --frames 2 --screenshot-dir '" + shots + "'");
             ASSERT_EQ(run.status, 0) << device << "\n" << run.output;
             EXPECT_NE(run.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device"

@@ -668,7 +668,7 @@ namespace
         {
             const std::string other = bundle.Join(std::string(option.empty() ? "es2" : "es3") + "/Data");
             ASSERT_EQ(0, RunProcess(tool + " --out '" + other + "'" + option, true).status) << option;
-            const ProcessResult run = RunProcess(std::string(NERRA_PLAYER_PATH) + " --data '" + other + "' --frames 2", true);
+            const ProcessResult run = RunProcess(NerraBuild::Path("player") + " --data '" + other + "' --frames 2", true);
             EXPECT_EQ(0, run.status) << option << run.output;
             EXPECT_NE(std::string::npos, run.output.find(device)) << option << run.output;
         }
@@ -761,7 +761,7 @@ namespace
                 ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
                 NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
                 const ProcessResult result =
-                    RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 60", true);
+                    RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 60", true);
                 EXPECT_EQ(0, result.status) << name << "\n" << result.output;
                 EXPECT_NE(std::string::npos, result.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device"
                                                                     : "Creating OpenGLES2.0 graphics device"))

@@ -15,6 +15,7 @@
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -530,7 +531,7 @@ TEST_P(ShaderAssetTest, EveryShippedProgramBuildsWithItsFogVariants)
 {
     std::vector<std::filesystem::path> files;
     for (const char* folder : { "/Runtime/Shaders/Builtin", "/Scripts/ImageEffects/Shaders" })
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(NERRA_SOURCE_DIR) + folder))
+        for (const auto& entry : std::filesystem::directory_iterator(NerraBuild::Path("source") + folder))
             if (entry.path().extension() == ".shader")
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
