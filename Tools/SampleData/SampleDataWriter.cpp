@@ -1323,6 +1323,8 @@ namespace SampleData
             assemblies.push_back(fs::path(options.managedSource) / assembly);
         if (!options.scriptAssembly.empty())
             assemblies.push_back(options.scriptAssembly);
+        // The root domain's configuration file travels with the engine's assemblies.
+        assemblies.push_back(fs::path(options.managedSource) / kDomainConfigFileName);
         for (const fs::path& from : assemblies)
         {
             fs::copy_file(from, data / "Managed" / from.filename(), fs::copy_options::overwrite_existing, code);

@@ -39,6 +39,7 @@ namespace Vintar.HTTP
         public const string StageClosingText = ".";
         public const string TimedOutExchangeText = "Request timed out during the exchange: ";
         public const string ErrorFormatJoin = ": ";
+        public const string UncheckableCertificateText = "The server's certificate could not be checked against the roots: ";
         public const string InsecureRedirectText = "Refused a redirect from the secure scheme to ";
         public const string UnknownSchemeText = "Refused a redirect to the scheme ";
         public const string RetryAfterCappedText = "A retry-after beyond the limit was cut to the limit for ";
@@ -424,10 +425,19 @@ namespace Vintar.HTTP
                 return AcceptInvalidCertificates;
             if (certificate == null)
                 return AcceptInvalidCertificates;
-            // The platform leaves the name unchecked on a chain it does not trust: check it with the roots.
-            X509Certificate2 presented = new X509Certificate2(certificate);
-            if (TrustedRoots.IsTrusted(presented) && ServerIdentity.Matches(presented, Uri.Host))
-                return true;
+            // The platform leaves the name unchecked on a chain it does not trust: check it with the roots. A
+            // certificate the class library cannot take apart (a key type it does not know) is not trusted; the
+            // handshake then fails as any refused chain does.
+            try
+            {
+                X509Certificate2 presented = new X509Certificate2(certificate);
+                if (TrustedRoots.IsTrusted(presented) && ServerIdentity.Matches(presented, Uri.Host))
+                    return true;
+            }
+            catch (Exception e)
+            {
+                LogError(UncheckableCertificateText + e.GetType().Name + ErrorFormatJoin + e.Message);
+            }
             return AcceptInvalidCertificates;
         }
 

@@ -26,6 +26,7 @@
 #include <mono/jit/jit.h>
 
 #include "Runtime/Files/File.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/LoopbackHttpServer.h"
@@ -1177,6 +1178,68 @@ namespace
             previous = at;
         }
         EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+}
+
+namespace
+{
+    // The game's https requests in the player, with the sample data shipping the test root: a chain ending in
+    // it answers, a self-signed server fails the check, and the remote settings come over TLS. The runtime's
+    // domain needs a configuration file for the class library's TLS; without the data folder's own the player
+    // says so once and runs on the machine's.
+    TEST(PlayerStartup, AScriptsHttpsRequestsInThePlayerAreCheckedAgainstTheShippedRoots)
+    {
+        const std::string fixtures = NerraTest::ManagedDirectory() + "/../Tests/TlsFixtures";
+        NerraTest::LoopbackHttpServer trusted(
+            [](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& responder) {
+                if (request.target == "/settings")
+                    responder.Respond(200, "OK", "{\"greeting\":\"hello over tls\"}", { { "Content-Type", "application/json" } });
+                else
+                    responder.Respond(200, "OK", "secure hello");
+            },
+            fixtures + "/good.chain.pem", fixtures + "/good.key");
+        NerraTest::LoopbackSelfSignedTlsServer selfSigned;
+        for (bool ownConfiguration : { true, false })
+        {
+            NerraTest::TemporaryFolder bundle;
+            SampleData::Options options;
+            options.dataFolder = bundle.Join("Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.scriptClass = "HttpsProbe";
+            options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerGameTestScripts.dll";
+            options.trustedRootFolder = fixtures + "/roots";
+            for (auto& [key, value] : options.serviceSettings)
+                if (key == "RemoteSettingsAddress")
+                    value = trusted.Url("/settings");
+            std::string error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+            const std::string config = options.dataFolder + "/Managed/" + kDomainConfigFileName;
+            ASSERT_TRUE(std::filesystem::is_regular_file(config));
+            if (!ownConfiguration)
+                std::filesystem::remove(config);
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
+            NerraTest::ScopedEnvironment good("NERRA_PROBE_TRUSTED_URL", trusted.Url("/hello").c_str());
+            NerraTest::ScopedEnvironment bad(
+                "NERRA_PROBE_SELF_SIGNED_URL", ("https://127.0.0.1:" + std::to_string(selfSigned.Port()) + "/").c_str());
+            const ProcessResult result =
+                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+            EXPECT_EQ(0, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: trusted 200 secure hello")) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: self-signed SecureConnectionException: ")) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: greeting hello over tls")) << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("TypeInitializationException")) << result.output;
+            const std::string warning = "The data folder has no runtime configuration file " + config;
+            const size_t first = result.output.find(warning);
+            if (ownConfiguration)
+                EXPECT_EQ(std::string::npos, first) << result.output;
+            else
+            {
+                ASSERT_NE(std::string::npos, first) << result.output;
+                EXPECT_EQ(std::string::npos, result.output.find(warning, first + 1)) << "said once\n" << result.output;
+            }
+        }
+        EXPECT_EQ(0u, selfSigned.ApplicationBytes()) << "nothing was sent to the self-signed server";
     }
 }
 
