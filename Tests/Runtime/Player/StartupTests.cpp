@@ -1292,6 +1292,69 @@ namespace
 
 namespace
 {
+    // The settings file across player processes that each add a receipt: a byte of the file flips after the
+    // first and after the second, and still no receipt saved before is lost. The file, its copies and the
+    // damaged files kept aside are their owner's only.
+    TEST(PlayerStartup, AFlippedByteInTheSettingsFileLosesNoReceipt)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "SettingsReceipts";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerGameTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const auto run = [&] {
+            return RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        };
+        const auto settingsFile = [&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+                if (entry.path().filename() == "GameSettings.dat")
+                    return entry.path();
+            return std::filesystem::path();
+        };
+        const auto flipLastByte = [](const std::filesystem::path& path) {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekg(-1, std::ios::end);
+            const char last = char(file.get());
+            file.seekp(-1, std::ios::end);
+            file.put(char(last ^ 0x10));
+        };
+        for (const char* receipts : { "r1;", "r1;r2;", "r1;r2;r3;" })
+        {
+            const ProcessResult result = run();
+            EXPECT_EQ(0, result.status) << result.output;
+            ASSERT_NE(std::string::npos, result.output.find(std::string("SettingsReceipts: user player-9 receipts ") + receipts + "\n"))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+            const std::filesystem::path file = settingsFile();
+            ASSERT_FALSE(file.empty());
+            if (std::string(receipts) != "r1;r2;r3;")
+                flipLastByte(file);
+        }
+        const std::filesystem::path folder = settingsFile().parent_path();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("GameSettings.dat", 0) != 0)
+                continue;
+            names.push_back(name);
+            EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                entry.status().permissions() & std::filesystem::perms::all)
+                << name;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{ "GameSettings.dat", "GameSettings.dat.0", "GameSettings.dat.1",
+                      "GameSettings.dat.unreadable.0", "GameSettings.dat.unreadable.1" }),
+            names);
+    }
+}
+
+namespace
+{
     // The start-up object of level 0 makes the root object with the queue's drain and the game speed: the
     // sample script reads the game time and has a pool thread hand an action back, whose run quits.
     TEST(PlayerStartup, TheStartUpsQueueAndGameSpeedWorkInThePlayer)
