@@ -292,11 +292,11 @@ namespace Vintar.HTTP
         }
 
         // A location with a scheme stands as it is; any other (a path, a query, a reference without scheme) is
-        // resolved against the address it came from.
+        // resolved against the address it came from. A missing or empty one is no location (the parser's error).
         public static Uri ResolveLocation(Uri current, string location)
         {
-            if (HasScheme(location))
-                return new Uri(location);
+            if (string.IsNullOrEmpty(location) || HasScheme(location))
+                return new Uri(location ?? string.Empty);
             return new Uri(current, location);
         }
 

@@ -300,16 +300,19 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             }
         }
 
-        [Test]
-        public void AnUnparsableLocationFailsWithTheParsersException()
+        [TestCase("Location: http://[bad\r\n")]
+        [TestCase("Location: \r\n")]
+        [TestCase("")]
+        public void AnUnparsableLocationFailsWithTheParsersException(string location)
         {
             using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(
-                       "HTTP/1.1 302 Found\r\nLocation: http://[bad\r\nContent-Length: 0\r\n\r\n")))
+                       "HTTP/1.1 302 Found\r\n" + location + "Content-Length: 0\r\n\r\n")))
             {
                 HttpRequest request = Request("GET", server);
                 Run(request);
                 Assert.That(request.State, Is.EqualTo(RequestState.Failed));
                 Assert.That(request.Exception, Is.InstanceOf<UriFormatException>());
+                Assert.That(server.Requests.Length, Is.EqualTo(1));
             }
         }
 
