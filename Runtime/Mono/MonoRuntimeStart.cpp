@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -59,6 +60,39 @@ namespace
             path);
         return platform;
     }
+
+    bool IsRegularFile(const std::string& path)
+    {
+        struct stat status;
+        return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    }
+
+    // The installed runtime's machine configuration, empty when none of its profiles has one.
+    std::string MachineConfigurationFile()
+    {
+        const char* root = mono_get_config_dir();
+        if (root == nullptr)
+            return std::string();
+        for (const char* profile : { "4.5", "4.0" })
+        {
+            const std::string path = std::string(root) + "/mono/" + profile + "/machine.config";
+            if (IsRegularFile(path))
+                return path;
+        }
+        return std::string();
+    }
+}
+
+std::string DomainConfigurationFile(const std::string& configFolder)
+{
+    const std::string own = configFolder + "/" + kDomainConfigFileName;
+    if (IsRegularFile(own))
+        return own;
+    const std::string machine = MachineConfigurationFile();
+    WarningStringMsg("The data folder has no runtime configuration file %s; the scripts run with %s", own.c_str(),
+        machine.empty() ? "an empty configuration" : machine.c_str());
+    // A configuration file that does not exist reads as an empty one; only a domain without any name fails.
+    return machine.empty() ? own : machine;
 }
 
 bool IsPlatformAssemblyPath(const char* path)
@@ -123,6 +157,9 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kScriptingRuntimeVersion);
     if (domain == nullptr)
         return false;
+    // The class library's configuration system (behind its web and TLS classes) needs the domain to name a file.
+    // The folder stays the domain's base, whichever file stands in.
+    mono_domain_set_config(domain, configFolder.c_str(), DomainConfigurationFile(configFolder).c_str());
     s_RuntimeRunning.store(true);
     StartGenericInstanceTracking();
 

@@ -10,11 +10,17 @@ typedef struct _MonoThread MonoThread;
 
 inline constexpr const char* kScriptingRuntimeVersion = "v2.0.50727";
 inline constexpr const char* kRootDomainName = "Nerra Root Domain";
+// The root domain's configuration file in the config folder; without it the installed runtime's machine
+// configuration stands in, and the start says so once.
+inline constexpr const char* kDomainConfigFileName = "NerraDomain.config";
 
 // Starts the runtime once per process: the root domain, the internal calls and the module
 // initialisation callbacks. The first folder is the one the player's assemblies are loaded from.
 // False when no root domain could be made.
 bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
+// The file InitializeMonoRuntime names as the root domain's configuration: the folder's own, else the
+// machine configuration (logged as a warning), else the folder's own path, which reads as empty.
+std::string DomainConfigurationFile(const std::string& configFolder);
 // Stops the runtime; it cannot be started again in this process.
 void CleanupMonoRuntime();
 // For a process that ends right after its clean-up (the player): the clean-up then stops script

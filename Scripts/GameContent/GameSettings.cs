@@ -1,4 +1,6 @@
 using System;
+using System.Collections.Generic;
+using System.Globalization;
 using System.IO;
 using System.Text;
 using NerraEngine;
@@ -15,6 +17,12 @@ using Vintar.Common;
 //
 // The settings are the payload of the section named SectionName, the store's own serialization; other
 // sections are skipped.
+//
+// Each save writes the file and one of two numbered copies beside it ("<file>.0", "<file>.1", the older one),
+// each through a new temporary file renamed into place, so the copies hold the last save and the one before.
+// A load takes the newest of the file and its copies that reads; every newer one that does not read is moved
+// aside under a number of its own ("<file>.unreadable.<n>") and never overwritten. All of them are readable
+// by their owner only: they hold purchase receipts.
 public static class GameSettings
 {
     // Begins with the separator: the persistent folder's text is joined to it as it is.
@@ -26,19 +34,28 @@ public static class GameSettings
     // not a secret (it ships inside the program).
     public const string FileKey = "GameSettings.v1";
 
-    // A file that was there but could not be read is kept under this suffix before the defaults replace it.
+    // The numbered copies of the last two saves.
+    public const int CopyCount = 2;
+
+    // A file that was there but could not be read is kept under this suffix and a number of its own.
     public const string KeptSuffix = ".unreadable";
 
     public const string LoadFailedText = "GameSettings: the settings could not be loaded, the defaults are used: ";
     public const string SaveFailedText = "GameSettings: the defaults could not be saved, they stay in memory: ";
+    public const string CopyFailedText = "GameSettings: the copy of the save could not be written: ";
+    public const string FellBackText = "GameSettings: the newest settings file did not read, an older save is used: ";
+    public const string KeepFailedText = "GameSettings: an unreadable settings file could not be moved aside: ";
     public const string BadHeaderMessage = "The file is no settings file.";
     public const string BadSectionCountMessage = "The settings file holds a bad section count.";
     public const string BadSectionLengthMessage = "A section of the settings file has a bad length.";
     public const string NoFolderMessage = "There is no persistent data folder.";
+    public const string NothingReadMessage = "Neither the settings file nor a copy of it reads.";
 
     static readonly DataEntry<Data>[] entries;
     static readonly string filePath;
     static DataStore<Data> current;
+    // The files of the set the last load found unreadable, newest first.
+    static readonly List<string> unreadable = new List<string>();
 
     static GameSettings()
     {
@@ -99,37 +116,145 @@ public static class GameSettings
         get { return filePath; }
     }
 
+    // The numbered copy n of the settings file.
+    public static string CopyPath(int number)
+    {
+        return filePath + FileStore.CopySeparator + number.ToString(CultureInfo.InvariantCulture);
+    }
+
+    // The unreadable files kept so far, in the order of their numbers.
+    public static List<string> KeptFiles()
+    {
+        List<string> kept = new List<string>();
+        if (filePath == null)
+            return kept;
+        List<KeyValuePair<int, string>> numbered = new List<KeyValuePair<int, string>>();
+        foreach (FileInfo file in FileStore.GetNumberedFiles(filePath + KeptSuffix, true))
+            numbered.Add(new KeyValuePair<int, string>(FileStore.NumberOf(file.Name), file.FullName));
+        numbered.Sort((a, b) => a.Key.CompareTo(b.Key));
+        foreach (KeyValuePair<int, string> entry in numbered)
+            kept.Add(entry.Value);
+        return kept;
+    }
+
     static void Recover(Exception failure)
     {
         Debug.LogError(LoadFailedText + failure.Message);
-        KeepUnreadableFile();
+        KeepUnreadableFiles();
         ResetToDefaults();
     }
 
-    // A copy of a file that exists but did not read, so that overwriting it loses nothing; a copy that
-    // cannot be made stops the reset from overwriting it.
-    static void KeepUnreadableFile()
+    // Moves each unreadable file aside under the next free number, so that no save overwrites it; a file that
+    // cannot be moved stops the reset from overwriting it.
+    static void KeepUnreadableFiles()
     {
-        if (filePath != null && File.Exists(filePath))
-            File.Copy(filePath, filePath + KeptSuffix, true);
+        while (unreadable.Count > 0)
+        {
+            string file = unreadable[0];
+            if (File.Exists(file))
+            {
+                int number = 0;
+                foreach (string kept in KeptFiles())
+                    number = Math.Max(number, FileStore.NumberOf(kept) + 1);
+                string target = filePath + KeptSuffix + FileStore.CopySeparator + number.ToString(CultureInfo.InvariantCulture);
+                File.Move(file, target);
+                FileStore.RestrictToOwner(target);
+            }
+            unreadable.RemoveAt(0);
+        }
     }
 
+    // The newest of the file and its copies that reads. Those newer that do not are noted as unreadable and,
+    // when an older one reads, moved aside at once.
     static DataStore<Data> Load()
     {
         if (filePath == null)
             throw new IOException(NoFolderMessage);
-        byte[] block = FileStore.Load(filePath, FileKey, null, false);
-        // No settings section: the defaults, and the file stays as it is until the next save.
-        return SettingsFile.Decode(block, entries) ?? NewCollection();
+        unreadable.Clear();
+        byte[] keyBytes = Encoding.UTF8.GetBytes(FileKey);
+        List<FileInfo> candidates = FileStore.GetNumberedFiles(filePath, false);
+        string reasons = string.Empty;
+        foreach (FileInfo candidate in candidates)
+        {
+            DataStore<Data> loaded = null;
+            byte[] block = FileStore.ReadRecord(candidate.FullName, keyBytes);
+            if (block == null)
+            {
+                reasons += " " + candidate.Name + ": " + FileStore.NothingLoadedMessage;
+            }
+            else
+            {
+                try
+                {
+                    // No settings section: the defaults, and the file stays as it is until the next save.
+                    loaded = SettingsFile.Decode(block, entries) ?? NewCollection();
+                }
+                catch (Exception e)
+                {
+                    reasons += " " + candidate.Name + ": " + e.Message;
+                }
+            }
+            if (loaded == null)
+            {
+                unreadable.Add(candidate.FullName);
+                continue;
+            }
+            if (unreadable.Count > 0)
+            {
+                Debug.LogError(FellBackText + candidate.FullName);
+                try
+                {
+                    KeepUnreadableFiles();
+                }
+                catch (Exception e)
+                {
+                    Debug.LogError(KeepFailedText + e.Message);
+                }
+            }
+            return loaded;
+        }
+        if (candidates.Count > 0)
+            throw new IOException(NothingReadMessage + reasons);
+        throw new FileNotFoundException(FileStore.NothingLoadedMessage, filePath);
     }
 
-    // Writes the whole file, then clears the changed mark; failures reach the caller.
+    // Writes the file, then the older of its copies, then clears the changed mark. A failure of the file
+    // reaches the caller; one of the copy is logged (the file holds the save).
     public static void Save()
     {
         if (filePath == null)
             throw new IOException(NoFolderMessage);
-        FileStore.Save(filePath, SettingsFile.Encode(current), FileKey, 0, -1, 0, 0, null, 0, 0);
+        byte[] block = SettingsFile.Encode(current);
+        FileStore.Save(filePath, block, FileKey, 0, -1, 0, 0, null, 0, 0, true);
+        try
+        {
+            FileStore.Save(OlderCopy(), block, FileKey, 0, -1, 0, 0, null, 0, 0, true);
+        }
+        catch (Exception e)
+        {
+            Debug.LogError(CopyFailedText + e.Message);
+        }
         current.ClearDirty();
+    }
+
+    // The copy to overwrite: a missing one first, else the one written longest ago.
+    static string OlderCopy()
+    {
+        string older = null;
+        DateTime olderTime = DateTime.MaxValue;
+        for (int number = 0; number < CopyCount; ++number)
+        {
+            string copy = CopyPath(number);
+            if (!File.Exists(copy))
+                return copy;
+            DateTime written = File.GetLastWriteTimeUtc(copy);
+            if (written < olderTime)
+            {
+                older = copy;
+                olderTime = written;
+            }
+        }
+        return older;
     }
 
     public static void SaveIfChanged()

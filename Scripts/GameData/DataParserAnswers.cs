@@ -7,6 +7,9 @@ using NerraEngine;
 public static partial class DataParser
 {
     public const string ParseFailedText = "DataParser: the answer could not be read: ";
+    public const string ParseFailedKeyText = " at the key '";
+    public const string ParseFailedKeyEnd = "'";
+    public const string ParseFailedJoin = ": ";
 
     // The result as it came, or a fresh failure when the parse of a successful answer raised. A result
     // other than success leaves the text unread.
@@ -14,6 +17,7 @@ public static partial class DataParser
     {
         if (result != DownloadResult.Success)
             return result;
+        readingKey = null;
         try
         {
             parse(JsonCodec.Deserialize(text));
@@ -21,9 +25,21 @@ public static partial class DataParser
         }
         catch (Exception e)
         {
-            Debug.LogError(ParseFailedText + e.Message);
-            return new DownloadResult(DownloadResult.Failed);
+            return ParseFailure(e, result);
         }
+    }
+
+    // Logs the failure with its type and the key read last, and gives a failure that keeps the answer's
+    // HTTP status.
+    static DownloadResult ParseFailure(Exception e, DownloadResult answered)
+    {
+        string key = readingKey;
+        Debug.LogError(ParseFailedText + e.GetType().Name + (key != null ? ParseFailedKeyText + key + ParseFailedKeyEnd : "") +
+                       ParseFailedJoin + e.Message);
+        DownloadResult failed = new DownloadResult(DownloadResult.Failed);
+        if (answered != null)
+            failed.HttpStatus = answered.HttpStatus;
+        return failed;
     }
 
     // An answer handler that parses on a pool thread and queues the delivery on the main thread (delay 0,
@@ -49,8 +65,7 @@ public static partial class DataParser
         }
         catch (Exception e)
         {
-            Debug.LogError(ParseFailedText + e.Message);
-            outcome = new DownloadResult(DownloadResult.Failed);
+            outcome = ParseFailure(e, result);
         }
         ThreadPooling.Enqueue(() => deliver(outcome), 0.0f, true);
     }

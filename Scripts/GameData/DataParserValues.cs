@@ -7,6 +7,15 @@ using System.Globalization;
 // (KeyNotFoundException).
 public static partial class DataParser
 {
+    // The key the current thread's parse read last, for the log of a parse that fails.
+    [ThreadStatic] static string readingKey;
+
+    static string Reading(string key)
+    {
+        readingKey = key;
+        return key;
+    }
+
     // The value as the tree's type T; null or another type is a cast failure.
     static T Unbox<T>(object value) where T : struct
     {
@@ -24,7 +33,7 @@ public static partial class DataParser
 
     public static int ReadInt(IDictionary<string, object> value, string key)
     {
-        return ToInt(value[key]);
+        return ToInt(value[Reading(key)]);
     }
 
     public static long ToLong(object value)
@@ -42,7 +51,7 @@ public static partial class DataParser
 
     public static int ReadIntFromFloat(IDictionary<string, object> value, string key)
     {
-        return ToIntFromFloat(value[key]);
+        return ToIntFromFloat(value[Reading(key)]);
     }
 
     // A float the server sends as an integer: read as ToInt, then converted.
@@ -53,7 +62,7 @@ public static partial class DataParser
 
     public static float ReadFloat(IDictionary<string, object> value, string key)
     {
-        return ToFloat(value[key]);
+        return ToFloat(value[Reading(key)]);
     }
 
     // A float the server sends as a 64-bit integer.
@@ -64,7 +73,7 @@ public static partial class DataParser
 
     public static float ReadFloatFromLong(IDictionary<string, object> value, string key)
     {
-        return ToFloatFromLong(value[key]);
+        return ToFloatFromLong(value[Reading(key)]);
     }
 
     public static bool ToBool(object value)
@@ -74,7 +83,7 @@ public static partial class DataParser
 
     public static bool ReadBool(IDictionary<string, object> value, string key)
     {
-        return ToBool(value[key]);
+        return ToBool(value[Reading(key)]);
     }
 
     // A string or null.
@@ -85,7 +94,7 @@ public static partial class DataParser
 
     public static string ReadString(IDictionary<string, object> value, string key)
     {
-        return ToText(value[key]);
+        return ToText(value[Reading(key)]);
     }
 
     // An object of the tree or null.
@@ -96,7 +105,7 @@ public static partial class DataParser
 
     public static Dictionary<string, object> ReadObject(IDictionary<string, object> value, string key)
     {
-        return ToObject(value[key]);
+        return ToObject(value[Reading(key)]);
     }
 
     // A list of the tree or null.
@@ -107,7 +116,7 @@ public static partial class DataParser
 
     public static List<object> ReadList(IDictionary<string, object> value, string key)
     {
-        return ToList(value[key]);
+        return ToList(value[Reading(key)]);
     }
 
     // The integer names of an object's keys. Strict: decimal digits with an optional sign and white space

@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
+using System.Runtime.InteropServices;
 using System.Text;
 using NerraEngine;
 
@@ -60,6 +61,14 @@ namespace Vintar.Common
         public static void Save(string path, byte[] data, string key, int offset, int count, int copies, int numberLimit,
             string altPath, int altCopies, int altNumberLimit)
         {
+            Save(path, data, key, offset, count, copies, numberLimit, altPath, altCopies, altNumberLimit, false);
+        }
+
+        // The same; with ownerOnly every file written is readable and writable by its owner only, from before
+        // its first byte.
+        public static void Save(string path, byte[] data, string key, int offset, int count, int copies, int numberLimit,
+            string altPath, int altCopies, int altNumberLimit, bool ownerOnly)
+        {
             if (data == null)
                 throw new ArgumentNullException("data");
             if (count == -1)
@@ -81,7 +90,7 @@ namespace Vintar.Common
             {
                 try
                 {
-                    WriteRecord(target, digest, data, offset, count);
+                    WriteRecord(target, digest, data, offset, count, ownerOnly);
                     ++written;
                 }
                 catch (Exception e)
@@ -130,7 +139,7 @@ namespace Vintar.Common
 
         // Into a fresh temporary file beside the target, then renamed over it: the target holds the old
         // record or the new one, never a part. Leftovers of crashed saves of the same set go afterwards.
-        private static void WriteRecord(string target, byte[] digest, byte[] data, int offset, int count)
+        private static void WriteRecord(string target, byte[] digest, byte[] data, int offset, int count, bool ownerOnly)
         {
             // A target that could not be opened for writing stays as it is.
             if (File.Exists(target) && (File.GetAttributes(target) & FileAttributes.ReadOnly) != 0)
@@ -140,6 +149,9 @@ namespace Vintar.Common
             {
                 using (FileStream stream = new FileStream(temporary, FileMode.CreateNew, FileAccess.Write))
                 {
+                    // The rename keeps the temporary file's mode.
+                    if (ownerOnly)
+                        RestrictToOwner(temporary);
                     BinaryWriter writer = new BinaryWriter(stream);
                     writer.Write(digest.Length);
                     writer.Write(digest);
@@ -157,6 +169,20 @@ namespace Vintar.Common
                 throw;
             }
             DeleteLeftovers(target);
+        }
+
+        [DllImport("libc", SetLastError = true)]
+        private static extern int chmod(string path, uint mode);
+
+        // Owner read and write, nothing for group and others.
+        public const uint OwnerOnlyMode = 0x180;
+
+        // Makes the file readable and writable by its owner only; an I/O error when the system refuses.
+        public static void RestrictToOwner(string path)
+        {
+            if (chmod(path, OwnerOnlyMode) != 0)
+                throw new IOException("Could not restrict " + path + " to its owner (error " +
+                    Marshal.GetLastWin32Error().ToString(CultureInfo.InvariantCulture) + ").");
         }
 
         private static void Rename(string from, string to)

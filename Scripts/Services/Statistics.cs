@@ -265,6 +265,9 @@ namespace Vintar.CommandCenter
             bool queued = false;
             try
             {
+                // The pass's requests check the server against the roots, which only this thread may load.
+                if (server != null && server.Scheme == HttpRequest.SecureScheme)
+                    TrustedRoots.EnsureLoaded();
                 queued = ThreadPool.QueueUserWorkItem(_ => UploadPass(files, name, bytes, server, start, timeout, margin));
             }
             catch (Exception e)

@@ -14,6 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 namespace NerraTest
 {
     std::string HttpRequest::Header(const std::string& name) const
@@ -37,7 +42,9 @@ namespace NerraTest
         size_t sent = 0;
         while (sent < bytes.size())
         {
-            const ssize_t n = ::send(m_Socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const ssize_t n = m_Tls != nullptr
+                                  ? SSL_write(static_cast<SSL*>(m_Tls), bytes.data() + sent, int(bytes.size() - sent))
+                                  : ::send(m_Socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             sent += static_cast<size_t>(n);
@@ -125,6 +132,18 @@ namespace NerraTest
         m_AcceptThread = StartServing([this] { AcceptLoop(); });
     }
 
+    LoopbackHttpServer::LoopbackHttpServer(Handler handler, const std::string& chainFile, const std::string& keyFile)
+        : m_Handler(std::move(handler))
+    {
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        if (SSL_CTX_use_certificate_chain_file(context, chainFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+            ERR_clear_error();
+        m_TlsContext = context;
+        m_Listener = ListenOnLoopback(16, m_Port);
+        m_AcceptThread = StartServing([this] { AcceptLoop(); });
+    }
+
     LoopbackHttpServer::~LoopbackHttpServer()
     {
         {
@@ -140,11 +159,12 @@ namespace NerraTest
         }
         for (std::thread& thread : connections)
             thread.join();
+        SSL_CTX_free(static_cast<SSL_CTX*>(m_TlsContext));
     }
 
     std::string LoopbackHttpServer::Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+        return std::string(m_TlsContext != nullptr ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port) + path;
     }
 
     std::vector<HttpRequest> LoopbackHttpServer::Requests() const
@@ -172,6 +192,35 @@ namespace NerraTest
 
     void LoopbackHttpServer::Serve(int socket)
     {
+        SSL* tls = nullptr;
+        if (m_TlsContext != nullptr)
+        {
+            timeval timeout{5, 0};
+            setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+            tls = SSL_new(static_cast<SSL_CTX*>(m_TlsContext));
+            SSL_set_fd(tls, socket);
+            if (SSL_accept(tls) != 1)
+            {
+                ERR_clear_error();
+                SSL_free(tls);
+                ::close(socket);
+                return;
+            }
+        }
+        ServeOpen(socket, tls);
+        if (tls != nullptr)
+        {
+            SSL_shutdown(tls);
+            ERR_clear_error();
+            SSL_free(tls);
+        }
+        ::shutdown(socket, SHUT_WR);
+        ::close(socket);
+    }
+
+    void LoopbackHttpServer::ServeOpen(int socket, void* tlsSession)
+    {
+        SSL* tls = static_cast<SSL*>(tlsSession);
         std::string received;
         size_t headerEnd = std::string::npos;
         char buffer[4096];
@@ -190,12 +239,12 @@ namespace NerraTest
                     break;
             }
             pollfd poll{socket, POLLIN, 0};
-            if (::poll(&poll, 1, 50) <= 0)
+            if ((tls == nullptr || SSL_pending(tls) == 0) && ::poll(&poll, 1, 50) <= 0)
             {
                 waited += 50;
                 continue;
             }
-            const ssize_t n = ::recv(socket, buffer, sizeof(buffer), 0);
+            const ssize_t n = tls != nullptr ? SSL_read(tls, buffer, int(sizeof(buffer))) : ::recv(socket, buffer, sizeof(buffer), 0);
             if (n <= 0)
                 break;
             received.append(buffer, static_cast<size_t>(n));
@@ -203,10 +252,7 @@ namespace NerraTest
                 headerEnd = received.find("\r\n\r\n");
         }
         if (headerEnd == std::string::npos)
-        {
-            ::close(socket);
             return;
-        }
         HttpRequest request;
         const std::string head = received.substr(0, headerEnd);
         request.body = received.substr(headerEnd + 4);
@@ -233,10 +279,8 @@ namespace NerraTest
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Requests.push_back(request);
         }
-        HttpResponder responder(socket);
+        HttpResponder responder(socket, tls);
         m_Handler(request, responder);
-        ::shutdown(socket, SHUT_WR);
-        ::close(socket);
     }
 
     bool PumpURLConnectionsUntil(const std::function<bool()>& done, int timeoutMilliseconds)
@@ -252,11 +296,6 @@ namespace NerraTest
         return true;
     }
 }
-
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 namespace NerraTest
 {

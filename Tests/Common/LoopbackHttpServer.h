@@ -28,7 +28,8 @@ namespace NerraTest
     class HttpResponder
     {
     public:
-        explicit HttpResponder(int socket) : m_Socket(socket) {}
+        // tls: the connection's TLS session when the server speaks TLS, else null.
+        explicit HttpResponder(int socket, void* tls = nullptr) : m_Socket(socket), m_Tls(tls) {}
         void Send(const std::string& bytes);
         // A complete response with Content-Length and "Connection: close".
         void Respond(int status, const std::string& reason, const std::string& body,
@@ -39,6 +40,7 @@ namespace NerraTest
 
     private:
         int m_Socket;
+        void* m_Tls;
     };
 
     class LoopbackHttpServer
@@ -47,12 +49,15 @@ namespace NerraTest
         typedef std::function<void(const HttpRequest&, HttpResponder&)> Handler;
 
         explicit LoopbackHttpServer(Handler handler);
+        // The same over TLS, with the certificate chain (leaf first) and the key of these PEM files; a
+        // connection whose handshake fails is closed unserved.
+        LoopbackHttpServer(Handler handler, const std::string& chainFile, const std::string& keyFile);
         ~LoopbackHttpServer();
         LoopbackHttpServer(const LoopbackHttpServer&) = delete;
         LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
         int Port() const { return m_Port; }
-        // "http://127.0.0.1:<port>" followed by path.
+        // "http://127.0.0.1:<port>" (https over TLS) followed by path.
         std::string Url(const std::string& path) const;
         // Every request received so far, in arrival order.
         std::vector<HttpRequest> Requests() const;
@@ -60,8 +65,11 @@ namespace NerraTest
     private:
         void AcceptLoop();
         void Serve(int socket);
+        // Reads the request from the open connection and lets the handler answer it.
+        void ServeOpen(int socket, void* tls);
 
         Handler m_Handler;
+        void* m_TlsContext = nullptr;
         int m_Listener = -1;
         int m_Port = 0;
         bool m_Stopping = false;

@@ -122,6 +122,9 @@ namespace
             std::fprintf(stderr, "cannot open %s\n", NERRA_NUNIT_CONSOLE);
             return 1;
         }
+        // The runner's own configuration (its probing path among others), as running it as a program gives it.
+        const std::string runner(NERRA_NUNIT_CONSOLE);
+        mono_domain_set_config(mono_get_root_domain(), runner.substr(0, runner.rfind('/')).c_str(), (runner + ".config").c_str());
         std::vector<std::string> arguments = { NERRA_NUNIT_CONSOLE, testAssembly, "-domain=None", "-noshadow",
             "-nothread", "-nologo" };
         for (int i = 0; i < argc; ++i)

@@ -1361,6 +1361,26 @@ namespace SampleData
                 return false;
             }
         }
+        // The root domain's configuration file travels with the engine's assemblies; a folder without one gets
+        // an empty configuration.
+        {
+            const fs::path config = data / "Managed" / kDomainConfigFileName;
+            const fs::path from = fs::path(options.managedSource) / kDomainConfigFileName;
+            if (fs::is_regular_file(from))
+                fs::copy_file(from, config, fs::copy_options::overwrite_existing, code);
+            else
+            {
+                std::ofstream out(config, std::ios::binary);
+                out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<configuration>\n</configuration>\n";
+                if (!out)
+                    code = std::make_error_code(std::errc::io_error);
+            }
+            if (code)
+            {
+                error = "cannot write " + config.string() + ": " + code.message();
+                return false;
+            }
+        }
         if (!options.writeMainData)
             return true;
         {

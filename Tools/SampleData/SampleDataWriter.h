@@ -1,7 +1,8 @@
 #pragma once
 // Writes the sample data folder the player runs on: "mainData" with the global managers, the "Diffuse"
 // shader and level 0 (its root animates its child "Fighter" with a looping clip), "sharedassets0.assets" with a compressed sample mesh, "nerra default resources"
-// with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies.
+// with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies and the
+// script runtime's domain configuration file (copied from beside them).
 
 #include <functional>
 #include <map>

@@ -37,6 +37,9 @@ namespace Vintar.HTTP
         public const string TimedOutText = "Request timed out at stage ";
         public const string FinishedText = "Request already finished at stage ";
         public const string StageClosingText = ".";
+        public const string TimedOutExchangeText = "Request timed out during the exchange: ";
+        public const string ErrorFormatJoin = ": ";
+        public const string UncheckableCertificateText = "The server's certificate could not be checked against the roots: ";
         public const string InsecureRedirectText = "Refused a redirect from the secure scheme to ";
         public const string UnknownSchemeText = "Refused a redirect to the scheme ";
         public const string RetryAfterCappedText = "A retry-after beyond the limit was cut to the limit for ";
@@ -49,6 +52,12 @@ namespace Vintar.HTTP
         private readonly HttpHeaders headers = new HttpHeaders();
         private volatile RequestState state = RequestState.Pending;
         private DateTime startTime;
+
+        // The exchange's deadline: the connection of the round trip under way, closed when Timeout runs out,
+        // and whether the exchange ended first. Guarded by exchangeLock.
+        private readonly object exchangeLock = new object();
+        private TcpClient openClient;
+        private bool exchangeEnded;
 
         public HttpRequest()
         {
@@ -150,10 +159,87 @@ namespace Vintar.HTTP
             return uri.Scheme.ToLowerInvariant() == SecureScheme;
         }
 
+        // The exchange on the calling thread. Timeout bounds all of it: when it runs out, the connection under
+        // way is closed, so that no socket wait (a server that drips its answer) outlasts it, and the request
+        // ends TimedOut.
         public void GetResponse()
         {
             startTime = DateTime.Now;
             state = RequestState.Pending;
+            lock (exchangeLock)
+                exchangeEnded = false;
+            Timer deadline = null;
+            if (Timeout > 0)
+                deadline = new Timer(_ => OnDeadline(), null, DeadlineMilliseconds(Timeout), System.Threading.Timeout.Infinite);
+            try
+            {
+                Exchange();
+            }
+            finally
+            {
+                lock (exchangeLock)
+                    exchangeEnded = true;
+                if (deadline != null)
+                    deadline.Dispose();
+            }
+        }
+
+        private static long DeadlineMilliseconds(float timeout)
+        {
+            return Math.Max(1L, (long)Math.Ceiling(timeout * 1000.0));
+        }
+
+        // The timer's thread: a request still under way times out and loses its connection.
+        private void OnDeadline()
+        {
+            lock (exchangeLock)
+            {
+                if (exchangeEnded || IsDone)
+                    return;
+                state = RequestState.TimedOut;
+                CloseOpenConnection();
+            }
+        }
+
+        // The socket only: a blocked read or handshake on it then ends on the worker, which disposes the
+        // streams above it itself.
+        private void CloseOpenConnection()
+        {
+            if (openClient == null)
+                return;
+            try
+            {
+                if (openClient.Client != null && openClient.Client.Connected)
+                    openClient.Client.Shutdown(SocketShutdown.Both);
+            }
+            catch (Exception)
+            {
+            }
+            try
+            {
+                openClient.Close();
+            }
+            catch (Exception)
+            {
+            }
+        }
+
+        // A failure after the time ran out is the time-out's doing (the closed connection, or a socket wait
+        // that ended with it).
+        private bool TimeRanOut()
+        {
+            if (state == RequestState.TimedOut)
+                return true;
+            if (Timeout > 0 && (DateTime.Now - startTime).TotalSeconds >= Timeout && !IsDone)
+            {
+                state = RequestState.TimedOut;
+                return true;
+            }
+            return false;
+        }
+
+        private void Exchange()
+        {
             try
             {
                 if (AcceptGzip)
@@ -176,12 +262,17 @@ namespace Vintar.HTTP
                     if (code != 301 && code != 302 && code != 307)
                         break;
                     if (k + 1 < MaxRedirects)
-                        Redirect(new Uri(response.Headers.Get(LocationName)));
+                        Redirect(ResolveLocation(Uri, response.Headers.Get(LocationName)));
                 }
 
-                AbortCheck(4);
-                Response = last;
-                state = RequestState.Done;
+                // The deadline cannot strike between the last check and the end.
+                lock (exchangeLock)
+                {
+                    AbortCheck(4);
+                    Response = last;
+                    state = RequestState.Done;
+                    exchangeEnded = true;
+                }
             }
             catch (RequestAbortedException e)
             {
@@ -189,10 +280,39 @@ namespace Vintar.HTTP
             }
             catch (Exception e)
             {
+                if (TimeRanOut())
+                {
+                    LogError(TimedOutExchangeText + e.GetType().Name + ErrorFormatJoin + e.Message);
+                    return;
+                }
                 Exception = e;
                 Response = null;
                 state = RequestState.Failed;
             }
+        }
+
+        // A location with a scheme stands as it is; any other (a path, a query, a reference without scheme) is
+        // resolved against the address it came from. A missing or empty one is no location (the parser's error).
+        public static Uri ResolveLocation(Uri current, string location)
+        {
+            if (string.IsNullOrEmpty(location) || HasScheme(location))
+                return new Uri(location ?? string.Empty);
+            return new Uri(current, location);
+        }
+
+        private static bool HasScheme(string reference)
+        {
+            int colon = reference.IndexOf(':');
+            if (colon <= 0)
+                return false;
+            for (int i = 0; i < colon; ++i)
+            {
+                char c = reference[i];
+                bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                if (i == 0 ? !letter : !(letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+                    return false;
+            }
+            return true;
         }
 
         // One connection: write the request, read the response, update the back-off. The stream and the
@@ -216,6 +336,8 @@ namespace Vintar.HTTP
             }
             finally
             {
+                lock (exchangeLock)
+                    openClient = null;
                 if (stream != null)
                     stream.Dispose();
                 if (client != null)
@@ -254,6 +376,13 @@ namespace Vintar.HTTP
             client = new TcpClient();
             client.ReceiveTimeout = milliseconds;
             client.SendTimeout = milliseconds;
+            lock (exchangeLock)
+            {
+                openClient = client;
+                // Timed out before the connection existed: it is never made.
+                if (state == RequestState.TimedOut)
+                    client.Close();
+            }
             try
             {
                 client.Connect(Uri.Host, Uri.Port);
@@ -296,10 +425,19 @@ namespace Vintar.HTTP
                 return AcceptInvalidCertificates;
             if (certificate == null)
                 return AcceptInvalidCertificates;
-            // The platform leaves the name unchecked on a chain it does not trust: check it with the roots.
-            X509Certificate2 presented = new X509Certificate2(certificate);
-            if (TrustedRoots.IsTrusted(presented) && ServerIdentity.Matches(presented, Uri.Host))
-                return true;
+            // The platform leaves the name unchecked on a chain it does not trust: check it with the roots. A
+            // certificate the class library cannot take apart (a key type it does not know) is not trusted; the
+            // handshake then fails as any refused chain does.
+            try
+            {
+                X509Certificate2 presented = new X509Certificate2(certificate);
+                if (TrustedRoots.IsTrusted(presented) && ServerIdentity.Matches(presented, Uri.Host))
+                    return true;
+            }
+            catch (Exception e)
+            {
+                LogError(UncheckableCertificateText + e.GetType().Name + ErrorFormatJoin + e.Message);
+            }
             return AcceptInvalidCertificates;
         }
 

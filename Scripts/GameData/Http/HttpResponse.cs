@@ -34,6 +34,7 @@ namespace Vintar.HTTP
         public const string MalformedStatusText = "Malformed HTTP status line: ";
         public const string MalformedHeaderText = "Malformed HTTP header line: ";
         public const string DigestMismatchText = "The body does not match its MD5 digest header";
+        public const string HeadersCutText = "The stream ended before the blank line that ends the header block";
 
         // The most a body may hold, counted, chunked (the sum of its chunks) or inflated.
         public const int MaxBodyBytes = 64 << 20;
@@ -82,7 +83,7 @@ namespace Vintar.HTTP
 
         // Reads the status line, the headers and the body. Damaged input raises: HttpException for a malformed
         // status or header line, a digest mismatch or anything beyond the bounds above; the end-of-stream
-        // error when the stream ends inside the body; a format or overflow error for a bad chunk size; an
+        // error when the stream ends before the blank line after the headers (or the trailers) or inside the body; a format or overflow error for a bad chunk size; an
         // overflow error for a content length beyond the int32 range; the decompressor's error (an I/O error)
         // for damaged gzip data.
         public void ReadFrom(Stream stream, bool skipDigestCheck)
@@ -131,6 +132,9 @@ namespace Vintar.HTTP
             for (int count = 0; ; ++count)
             {
                 string line = lines.Read();
+                // A cut answer is no answer: only the blank line ends the block.
+                if (lines.Ended)
+                    throw new EndOfStreamException(HeadersCutText);
                 if (line.Length == 0)
                     return;
                 if (count == MaxHeaderLines)

@@ -1,5 +1,6 @@
 using System;
 using System.Security.Cryptography.X509Certificates;
+using System.Threading;
 using NerraEngine;
 
 namespace Vintar.HTTP
@@ -14,12 +15,31 @@ namespace Vintar.HTTP
         public const string LoadFailedText = "cannot load the root certificate ";
         public const string LoadFailedJoin = ": ";
 
+        public const string OffMainThreadText =
+            "the roots were asked for off the main thread before it loaded them; this connection trusts none of them";
+
+        // The runtime numbers the thread it was started on, the engine's main thread, first.
+        public const int MainThreadId = 1;
+
         public static X509Certificate2Collection Roots { get; private set; }
 
+        public static bool OnMainThread
+        {
+            get { return Thread.CurrentThread.ManagedThreadId == MainThreadId; }
+        }
+
+        // Loads the roots on the main thread, the resource system's. Asked first on another thread, it loads
+        // nothing and logs an error: whatever hands work to another thread loads them before (Send, the
+        // statistics upload).
         public static void EnsureLoaded()
         {
             if (Roots != null)
                 return;
+            if (!OnMainThread)
+            {
+                LogError(OffMainThreadText);
+                return;
+            }
             X509Certificate2Collection roots = new X509Certificate2Collection();
             foreach (TextAsset asset in Resources.LoadAll<TextAsset>(Folder))
             {
@@ -39,9 +59,12 @@ namespace Vintar.HTTP
         public static bool IsTrusted(X509Certificate2 certificate)
         {
             EnsureLoaded();
+            X509Certificate2Collection roots = Roots;
+            if (roots == null)
+                return false;
             X509Chain chain = new X509Chain();
             chain.ChainPolicy.RevocationMode = X509RevocationMode.NoCheck;
-            chain.ChainPolicy.ExtraStore.AddRange(Roots);
+            chain.ChainPolicy.ExtraStore.AddRange(roots);
             chain.Build(certificate);
 
             bool untrustedRoot = false;
@@ -58,7 +81,7 @@ namespace Vintar.HTTP
             {
                 foreach (X509ChainStatus status in element.ChainElementStatus)
                 {
-                    if (status.Status == X509ChainStatusFlags.UntrustedRoot && !Roots.Contains(element.Certificate))
+                    if (status.Status == X509ChainStatusFlags.UntrustedRoot && !roots.Contains(element.Certificate))
                         return false;
                 }
             }

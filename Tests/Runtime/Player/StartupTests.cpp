@@ -28,6 +28,7 @@
 #include <mono/jit/jit.h>
 
 #include "Runtime/Files/File.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/LoopbackHttpServer.h"
@@ -1398,6 +1399,68 @@ namespace
 
 namespace
 {
+    // The game's https requests in the player, with the sample data shipping the test root: a chain ending in
+    // it answers, a self-signed server fails the check, and the remote settings come over TLS. The runtime's
+    // domain needs a configuration file for the class library's TLS; without the data folder's own the player
+    // says so once and runs on the machine's.
+    TEST(PlayerStartup, AScriptsHttpsRequestsInThePlayerAreCheckedAgainstTheShippedRoots)
+    {
+        const std::string fixtures = NerraTest::ManagedDirectory() + "/../Tests/TlsFixtures";
+        NerraTest::LoopbackHttpServer trusted(
+            [](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& responder) {
+                if (request.target == "/settings")
+                    responder.Respond(200, "OK", "{\"greeting\":\"hello over tls\"}", { { "Content-Type", "application/json" } });
+                else
+                    responder.Respond(200, "OK", "secure hello");
+            },
+            fixtures + "/good.chain.pem", fixtures + "/good.key");
+        NerraTest::LoopbackSelfSignedTlsServer selfSigned;
+        for (bool ownConfiguration : { true, false })
+        {
+            NerraTest::TemporaryFolder bundle;
+            SampleData::Options options;
+            options.dataFolder = bundle.Join("Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.scriptClass = "HttpsProbe";
+            options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerGameTestScripts.dll";
+            options.trustedRootFolder = fixtures + "/roots";
+            for (auto& [key, value] : options.serviceSettings)
+                if (key == "RemoteSettingsAddress")
+                    value = trusted.Url("/settings");
+            std::string error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+            const std::string config = options.dataFolder + "/Managed/" + kDomainConfigFileName;
+            ASSERT_TRUE(std::filesystem::is_regular_file(config));
+            if (!ownConfiguration)
+                std::filesystem::remove(config);
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            NerraTest::ScopedEnvironment cache("XDG_CACHE_HOME", bundle.Join("cache").c_str());
+            NerraTest::ScopedEnvironment good("NERRA_PROBE_TRUSTED_URL", trusted.Url("/hello").c_str());
+            NerraTest::ScopedEnvironment bad(
+                "NERRA_PROBE_SELF_SIGNED_URL", ("https://127.0.0.1:" + std::to_string(selfSigned.Port()) + "/").c_str());
+            const ProcessResult result =
+                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+            EXPECT_EQ(0, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: trusted 200 secure hello")) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: self-signed SecureConnectionException: ")) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: greeting hello over tls")) << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("TypeInitializationException")) << result.output;
+            const std::string warning = "The data folder has no runtime configuration file " + config;
+            const size_t first = result.output.find(warning);
+            if (ownConfiguration)
+                EXPECT_EQ(std::string::npos, first) << result.output;
+            else
+            {
+                ASSERT_NE(std::string::npos, first) << result.output;
+                EXPECT_EQ(std::string::npos, result.output.find(warning, first + 1)) << "said once\n" << result.output;
+            }
+        }
+        EXPECT_EQ(0u, selfSigned.ApplicationBytes()) << "nothing was sent to the self-signed server";
+    }
+}
+
+namespace
+{
     // A script's ray through the middle of the sample camera's view (its near plane 0.3 m ahead, looking
     // along +z) meets the near box's face 29.5 m ahead: 29.2 m along the ray, though the far box is larger.
     TEST(PlayerStartup, AScriptsRayThroughTheViewsMiddleHitsTheNearerBoxAtItsFace)
@@ -1440,6 +1503,69 @@ namespace
         for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
             found = found || entry.path().filename() == "GameSettings.dat";
         EXPECT_TRUE(found);
+    }
+}
+
+namespace
+{
+    // The settings file across player processes that each add a receipt: a byte of the file flips after the
+    // first and after the second, and still no receipt saved before is lost. The file, its copies and the
+    // damaged files kept aside are their owner's only.
+    TEST(PlayerStartup, AFlippedByteInTheSettingsFileLosesNoReceipt)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "SettingsReceipts";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerGameTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const auto run = [&] {
+            return RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+        };
+        const auto settingsFile = [&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+                if (entry.path().filename() == "GameSettings.dat")
+                    return entry.path();
+            return std::filesystem::path();
+        };
+        const auto flipLastByte = [](const std::filesystem::path& path) {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekg(-1, std::ios::end);
+            const char last = char(file.get());
+            file.seekp(-1, std::ios::end);
+            file.put(char(last ^ 0x10));
+        };
+        for (const char* receipts : { "r1;", "r1;r2;", "r1;r2;r3;" })
+        {
+            const ProcessResult result = run();
+            EXPECT_EQ(0, result.status) << result.output;
+            ASSERT_NE(std::string::npos, result.output.find(std::string("SettingsReceipts: user player-9 receipts ") + receipts + "\n"))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+            const std::filesystem::path file = settingsFile();
+            ASSERT_FALSE(file.empty());
+            if (std::string(receipts) != "r1;r2;r3;")
+                flipLastByte(file);
+        }
+        const std::filesystem::path folder = settingsFile().parent_path();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("GameSettings.dat", 0) != 0)
+                continue;
+            names.push_back(name);
+            EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                entry.status().permissions() & std::filesystem::perms::all)
+                << name;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{ "GameSettings.dat", "GameSettings.dat.0", "GameSettings.dat.1",
+                      "GameSettings.dat.unreadable.0", "GameSettings.dat.unreadable.1" }),
+            names);
     }
 }
 

@@ -98,12 +98,28 @@ namespace Nerra.Tests.Scripts.GameData
             Assert.That(e.Message, Is.EqualTo(HttpResponse.MalformedHeaderText + "Bad line"));
         }
 
-        [Test]
-        public void HeadersEndAtTheEndOfTheStream()
+        // Only the blank line ends a header block: an answer cut before it is no answer, whatever it said.
+        [TestCase("HTTP/1.1 200 OK")]
+        [TestCase("HTTP/1.1 200 OK\r\n")]
+        [TestCase("HTTP/1.1 200 OK\r\nA: b")]
+        [TestCase("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n")]
+        [TestCase("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n")]
+        [TestCase("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nTrailer: 1\r\n")]
+        public void AStreamEndingBeforeTheBlankLineIsAnError(string answer)
         {
-            HttpResponse response = F.Read(F.Ascii("HTTP/1.1 200 OK\r\nA: b"));
-            Assert.That(response.Headers.Get("A"), Is.EqualTo("b"));
-            Assert.That(response.Body, Is.Empty);
+            EndOfStreamException e = Assert.Throws<EndOfStreamException>(() => F.Read(F.Ascii(answer)));
+            Assert.That(e.Message, Is.EqualTo(HttpResponse.HeadersCutText));
+        }
+
+        [Test]
+        public void TheBlankLineEndsTheHeadersAndTheTrailers()
+        {
+            HttpResponse counted = F.Read(F.Ascii("HTTP/1.1 200 OK\r\nA: b\r\n\r\n"));
+            Assert.That(counted.Headers.Get("A"), Is.EqualTo("b"));
+            Assert.That(counted.Body, Is.Empty);
+            HttpResponse chunked = F.Read(F.Ascii("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nT: 1\r\n\r\n"));
+            Assert.That(Encoding.ASCII.GetString(chunked.Body), Is.EqualTo("ok"));
+            Assert.That(chunked.Headers.Get("T"), Is.EqualTo("1"));
         }
 
         [Test]

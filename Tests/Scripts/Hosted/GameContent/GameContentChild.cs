@@ -206,6 +206,15 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                     File.WriteAllBytes(GameSettings.FilePath, saved);
                     WriteValues();
                     break;
+                case "addReceipt":
+                    FirstTouch();
+                    string receipts = GameSettings.Instance.Get<string>(Data.PendingReceipts);
+                    int number = receipts.Split(new[] { ';' }, StringSplitOptions.RemoveEmptyEntries).Length + 1;
+                    GameSettings.Instance.Set(Data.UserId, "player-9");
+                    GameSettings.Instance.Set(Data.PendingReceipts, receipts + "r" + number + ";");
+                    GameSettings.Save();
+                    WriteValues();
+                    break;
                 case "use":
                     FirstTouch();
                     WriteValues();

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.Globalization;
 using System.IO;
 using System.Text;
@@ -105,6 +106,33 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             { "TipCounter", "0" }, { "FirstPurchaseReported", "False" },
         };
 
+        // The unreadable file kept under number n.
+        string Kept(int number)
+        {
+            return file + GameSettings.KeptSuffix + "." + number;
+        }
+
+        static string Mode(string path)
+        {
+            ProcessStartInfo start = new ProcessStartInfo("stat", "-c %a \"" + path + "\"");
+            start.UseShellExecute = false;
+            start.RedirectStandardOutput = true;
+            using (Process stat = Process.Start(start))
+            {
+                string mode = stat.StandardOutput.ReadToEnd().Trim();
+                stat.WaitForExit();
+                return mode;
+            }
+        }
+
+        static byte[] FlipLastByte(string path)
+        {
+            byte[] bytes = File.ReadAllBytes(path);
+            bytes[bytes.Length - 1] ^= 0x10;
+            File.WriteAllBytes(path, bytes);
+            return bytes;
+        }
+
         static void AssertDefaults(ChildRun run)
         {
             Assert.AreEqual(23, run.Values.Count);
@@ -162,7 +190,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(1, first.Reports.Count, first.AllReports());
             StringAssert.Contains(GameSettings.LoadFailedText, first.Reports[0]);
             AssertDefaults(first);
-            Assert.IsFalse(File.Exists(file + GameSettings.KeptSuffix), "nothing to keep on a first start");
+            Assert.IsFalse(File.Exists(Kept(0)), "nothing to keep on a first start");
 
             object[][] expected =
             {
@@ -299,15 +327,67 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             {
                 Assert.AreEqual(0, run.Reports.Count, run.AllReports());
                 CollectionAssert.AreEqual(original, File.ReadAllBytes(file), "the file is left as it was");
-                Assert.IsFalse(File.Exists(file + GameSettings.KeptSuffix));
+                Assert.IsFalse(File.Exists(Kept(0)));
                 return;
             }
             Assert.AreEqual(1, run.Reports.Count, run.AllReports());
             StringAssert.Contains(GameSettings.LoadFailedText, run.Reports[0]);
-            CollectionAssert.AreEqual(original, File.ReadAllBytes(file + GameSettings.KeptSuffix), "the kept copy");
+            CollectionAssert.AreEqual(original, File.ReadAllBytes(Kept(0)), "the kept copy");
             List<Record> records = Decode(file);
             Assert.AreEqual(23, records.Count);
             Assert.AreEqual("", records[0].Value, "the rewritten file holds the defaults");
+        }
+
+        // Three processes each add a receipt and save; a byte of the settings file flips after the first and
+        // after the second. Each next process falls back to the newest intact save, so no receipt is lost, and
+        // each damaged file is kept under a number of its own. Every file is its owner's only.
+        [Test]
+        public void AFlippedByteLosesNothingThatWasSavedBefore()
+        {
+            ChildRun first = ChildRun.Start("addReceipt", dataHome);
+            Assert.AreEqual("r1;", first.Values["PendingReceipts"]);
+            Assert.AreEqual("player-9", first.Values["UserId"]);
+            byte[] firstDamage = FlipLastByte(file);
+
+            ChildRun second = ChildRun.Start("addReceipt", dataHome);
+            Assert.AreEqual(1, second.Reports.Count, second.AllReports());
+            StringAssert.Contains(GameSettings.FellBackText, second.Reports[0]);
+            Assert.AreEqual("r1;r2;", second.Values["PendingReceipts"], "the first save came back");
+            CollectionAssert.AreEqual(firstDamage, File.ReadAllBytes(Kept(0)), "the damaged file, kept");
+            byte[] secondDamage = FlipLastByte(file);
+
+            ChildRun third = ChildRun.Start("load", dataHome);
+            Assert.AreEqual(1, third.Reports.Count, third.AllReports());
+            Assert.AreEqual("r1;r2;", third.Values["PendingReceipts"]);
+            Assert.AreEqual("player-9", third.Values["UserId"]);
+            CollectionAssert.AreEqual(firstDamage, File.ReadAllBytes(Kept(0)), "the first kept file stays");
+            CollectionAssert.AreEqual(secondDamage, File.ReadAllBytes(Kept(1)), "the second has its own number");
+            Assert.IsFalse(File.Exists(Kept(2)));
+
+            foreach (string path in new[] { file + ".0", file + ".1", Kept(0), Kept(1) })
+                Assert.AreEqual("600", Mode(path), path);
+            ChildRun fourth = ChildRun.Start("addReceipt", dataHome);
+            Assert.AreEqual(0, fourth.Reports.Count, fourth.AllReports());
+            Assert.AreEqual("r1;r2;r3;", fourth.Values["PendingReceipts"]);
+            Assert.AreEqual("600", Mode(file));
+        }
+
+        // Each save writes the file and the older copy: the copies hold the last two saves, so a damaged file and
+        // a damaged newest copy still leave the save before.
+        [Test]
+        public void TheCopiesHoldTheLastTwoSaves()
+        {
+            ChildRun.Start("addReceipt", dataHome);
+            ChildRun.Start("addReceipt", dataHome);
+            FlipLastByte(file);
+            string newest = new FileInfo(file + ".0").LastWriteTimeUtc > new FileInfo(file + ".1").LastWriteTimeUtc
+                ? file + ".0" : file + ".1";
+            FlipLastByte(newest);
+            File.SetLastWriteTimeUtc(newest, DateTime.UtcNow);
+            ChildRun run = ChildRun.Start("load", dataHome);
+            Assert.AreEqual("r1;", run.Values["PendingReceipts"], "the save before the last");
+            StringAssert.Contains(GameSettings.FellBackText, run.AllReports());
+            Assert.IsTrue(File.Exists(Kept(0)) && File.Exists(Kept(1)), "both damaged files kept");
         }
 
         // The settings file's name taken by a folder: no save can succeed (whoever runs the test), so the

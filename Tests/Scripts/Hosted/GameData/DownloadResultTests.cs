@@ -400,5 +400,37 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 Assert.That(builtBeforeParse, Is.True);
             }
         }
+    
+        // A parse that fails on its worker names the exception's type and the key it read last, and the failed
+        // result keeps the answer's HTTP status.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AFailedParseLogsItsTypeAndKeyAndKeepsTheStatus(bool inBackground)
+        {
+            DownloadResult answered = new DownloadResult(DownloadResult.Success);
+            answered.HttpStatus = 200;
+            Action<object> parse = tree =>
+            {
+                Dictionary<string, object> profile = DataParser.ReadObject((Dictionary<string, object>)tree, "profile");
+                DataParser.ReadString(profile, "name");
+            };
+            DownloadResult delivered = null;
+            Action<DownloadResult> deliver = result => delivered = result;
+            DownloadResultCallback callback = inBackground ? DataParser.InBackground(parse, deliver) : DataParser.OnMainThread(parse, deliver);
+            TestHost.BeginLogCapture();
+            callback("{\"profile\":null}", answered);
+            for (int i = 0; i < 6000 && (object)delivered == null; ++i)
+            {
+                TestHost.DrivenFrameLoop(1, 0.001f);
+                if ((object)delivered == null)
+                    Thread.Sleep(5);
+            }
+            string[] log = TestHost.EndLogCapture();
+            Assert.That(delivered, Is.Not.Null);
+            Assert.That(delivered == DownloadResult.Failed, Is.True);
+            Assert.That(delivered.HttpStatus, Is.EqualTo(200));
+            Assert.That(log.Count(line => line.Contains(DataParser.ParseFailedText + "NullReferenceException" +
+                DataParser.ParseFailedKeyText + "name" + DataParser.ParseFailedKeyEnd)), Is.EqualTo(1), string.Join("\n", log));
+        }
     }
 }

@@ -300,16 +300,19 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             }
         }
 
-        [Test]
-        public void AnUnparsableLocationFailsWithTheParsersException()
+        [TestCase("Location: http://[bad\r\n")]
+        [TestCase("Location: \r\n")]
+        [TestCase("")]
+        public void AnUnparsableLocationFailsWithTheParsersException(string location)
         {
             using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(
-                       "HTTP/1.1 302 Found\r\nLocation: http://[bad\r\nContent-Length: 0\r\n\r\n")))
+                       "HTTP/1.1 302 Found\r\n" + location + "Content-Length: 0\r\n\r\n")))
             {
                 HttpRequest request = Request("GET", server);
                 Run(request);
                 Assert.That(request.State, Is.EqualTo(RequestState.Failed));
                 Assert.That(request.Exception, Is.InstanceOf<UriFormatException>());
+                Assert.That(server.Requests.Length, Is.EqualTo(1));
             }
         }
 
@@ -342,6 +345,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             }
         }
 
+        // The socket wait ends with the request's time: the request times out (it did not fail), with one
+        // error line naming the socket's error.
         [Test]
         public void ANeverAnsweringServerTimesOutTheRead()
         {
@@ -349,13 +354,141 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             {
                 HttpRequest request = Request("GET", server);
                 request.Timeout = 1;
+                TestHost.BeginLogCapture();
+                Run(request);
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(request.State, Is.EqualTo(RequestState.TimedOut));
+                Assert.That(request.Exception, Is.Null);
+                Assert.That(request.Response, Is.Null);
+                Assert.That(request.ErrorText, Is.EqualTo("TimedOut"));
+                Assert.That(log.Count(line => line.Contains(HttpRequest.TimedOutExchangeText + "IOException")), Is.EqualTo(1),
+                    string.Join("\n", log));
+            }
+        }
+
+        // A server that answers one byte of its header block at a time, never ending it, until the client goes
+        // or it has dripped Limit bytes.
+        sealed class DrippingServer : IDisposable
+        {
+            public const int Limit = 600;
+            readonly TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            readonly Thread thread;
+            volatile int dripped;
+
+            public DrippingServer()
+            {
+                listener.Start();
+                thread = new Thread(() =>
+                {
+                    try
+                    {
+                        using (TcpClient client = listener.AcceptTcpClient())
+                        {
+                            NetworkStream stream = client.GetStream();
+                            byte[] head = Encoding.ASCII.GetBytes("HTTP/1.1 200 OK\r\nX-Drip: ");
+                            stream.Write(head, 0, head.Length);
+                            for (; dripped < Limit; ++dripped)
+                            {
+                                Thread.Sleep(50);
+                                stream.WriteByte((byte)'x');
+                            }
+                        }
+                    }
+                    catch (Exception)
+                    {
+                    }
+                });
+                thread.IsBackground = true;
+                thread.Start();
+            }
+
+            public int Port
+            {
+                get { return ((IPEndPoint)listener.LocalEndpoint).Port; }
+            }
+
+            // Waits for the server to stop dripping: the client went, or the limit was reached.
+            public int Dripped()
+            {
+                thread.Join();
+                return dripped;
+            }
+
+            public void Dispose()
+            {
+                listener.Stop();
+                thread.Join(TimeSpan.FromSeconds(60));
+            }
+        }
+
+        // Every read brings a byte well within the socket time-out: only a deadline for the whole exchange ends
+        // it, the blocking runner and the worker alike. The server sees the connection go long before its drip
+        // would have ended.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void TheTimeOutBoundsTheWholeExchangeAgainstADrippingServer(bool onTheWorker)
+        {
+            using (DrippingServer server = new DrippingServer())
+            {
+                HttpRequest request = RequestFactory.Get(new Uri("http://127.0.0.1:" + server.Port + "/drip"));
+                request.Timeout = 0.5f;
+                TestHost.BeginLogCapture();
+                if (onTheWorker)
+                {
+                    request.Send();
+                    SpinWait.SpinUntil(() => request.IsDone, TimeSpan.FromSeconds(60));
+                }
+                else
+                {
+                    CoroutineJobs.RunSync(request, false, false);
+                }
+                int dripped = server.Dripped();
+                TestHost.EndLogCapture();
+                Assert.That(request.State, Is.EqualTo(RequestState.TimedOut), request.ErrorText);
+                Assert.That(request.Response, Is.Null);
+                Assert.That(request.IsSuccess, Is.False);
+                Assert.That(dripped, Is.LessThan(DrippingServer.Limit), "the client closed the connection");
+            }
+        }
+
+        // An answer cut before the blank line after its headers fails the request; none becomes a success.
+        [TestCase("HTTP/1.1 200 OK\r\n")]
+        [TestCase("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n")]
+        [TestCase("HTTP/1.1 200 OK")]
+        public void AConnectionClosedInsideTheHeadersFails(string answer)
+        {
+            using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(answer)))
+            {
+                HttpRequest request = Request("GET", server);
                 Run(request);
                 Assert.That(request.State, Is.EqualTo(RequestState.Failed));
-                Assert.That(request.Exception, Is.InstanceOf<IOException>());
-                Assert.That(request.Exception.InnerException, Is.InstanceOf<SocketException>());
-                // Mono reports the receive time-out as the socket's would-block error.
-                Assert.That(((SocketException)request.Exception.InnerException).SocketErrorCode,
-                            Is.EqualTo(SocketError.TimedOut).Or.EqualTo(SocketError.WouldBlock));
+                Assert.That(request.Exception, Is.InstanceOf<EndOfStreamException>());
+                Assert.That(request.Response, Is.Null);
+                Assert.That(request.IsSuccess, Is.False);
+            }
+        }
+
+        // A location without a scheme is resolved against the address that gave it.
+        [TestCase("/next?x=1", "/next?x=1")]
+        [TestCase("next", "/a/next")]
+        [TestCase("../up", "/up")]
+        [TestCase("?only=query", "/a/b?only=query")]
+        [TestCase("//127.0.0.1:{0}/net", "/net")]
+        public void ARelativeLocationIsResolvedAgainstTheRequestsAddress(string location, string target)
+        {
+            ScriptedServer server = null;
+            using (server = new ScriptedServer((n, r) => ScriptedServer.Reply(n == 0
+                ? "HTTP/1.1 302 Found\r\nLocation: " + string.Format(location, server.Port) + "\r\nContent-Length: 0\r\n\r\n"
+                : Ok)))
+            {
+                HttpRequest request = Request("GET", server);
+                request.Headers.Set(HttpRequest.AuthTokenName, "secret-token");
+                Run(request);
+                Assert.That(request.IsSuccess, Is.True, request.ErrorText);
+                Assert.That(request.Uri, Is.EqualTo(new Uri("http://127.0.0.1:" + server.Port + target)));
+                Assert.That(server.Requests.Length, Is.EqualTo(2));
+                Assert.That(server.Requests[1], Is.StringStarting("GET " + target + " HTTP/1.1\r\n"));
+                Assert.That(server.Requests[1], Is.StringContaining("X-Auth-Token:secret-token\r\n"), "the same origin");
             }
         }
 

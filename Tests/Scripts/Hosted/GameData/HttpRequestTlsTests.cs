@@ -4,6 +4,7 @@ using System.Linq;
 using System.Net;
 using System.Net.Security;
 using System.Net.Sockets;
+using System.Reflection;
 using System.Runtime.InteropServices;
 using System.Security.Authentication;
 using System.Security.Cryptography.X509Certificates;
@@ -160,6 +161,74 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                         Is.EqualTo(new[] { "expired-inter", "inter", "root" }), "in the resource system's order");
             TrustedRoots.EnsureLoaded();
             Assert.That(TrustedRoots.Roots, Is.SameAs(first));
+        }
+
+        // Replaces the loaded roots for the test's body (null: not yet loaded), then puts them back.
+        public static void WithRoots(X509Certificate2Collection roots, Action body)
+        {
+            TrustedRoots.EnsureLoaded();
+            PropertyInfo property = typeof(TrustedRoots).GetProperty("Roots");
+            X509Certificate2Collection before = TrustedRoots.Roots;
+            property.SetValue(null, roots, null);
+            try
+            {
+                body();
+            }
+            finally
+            {
+                property.SetValue(null, before, null);
+            }
+        }
+
+        // Asked first on another thread, the roots are not loaded there: one error, and that thread's check
+        // trusts none; the main thread then loads them.
+        [Test]
+        public void ALoadAskedOffTheMainThreadIsRefusedWithOneError()
+        {
+            WithRoots(null, () =>
+            {
+                bool trusted = true;
+                X509Certificate2 leaf = new X509Certificate2(Fixture("good.p12"), "");
+                TestHost.BeginLogCapture();
+                Thread worker = new Thread(() => trusted = TrustedRoots.IsTrusted(leaf));
+                worker.Start();
+                worker.Join();
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(TrustedRoots.Roots, Is.Null);
+                Assert.That(trusted, Is.False);
+                Assert.That(log.Count(line => line.Contains(TrustedRoots.LogPrefix + TrustedRoots.OffMainThreadText)), Is.EqualTo(1),
+                    string.Join("\n", log));
+                Assert.That(TrustedRoots.IsTrusted(leaf), Is.True, "loaded on the main thread");
+                Assert.That(TrustedRoots.Roots.Count, Is.EqualTo(3));
+            });
+        }
+
+        // A request sent to a worker loads the roots before it goes, so the worker's check finds them.
+        [Test]
+        public void SendLoadsTheRootsBeforeTheWorkerNeedsThem()
+        {
+            WithRoots(null, () =>
+            {
+                TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+                listener.Start();
+                try
+                {
+                    Thread server = Serve(listener, "good", Ok, text => { });
+                    HttpRequest request = RequestFactory.Get(new Uri("https://127.0.0.1:" + PortOf(listener) + "/"));
+                    TestHost.BeginLogCapture();
+                    request.Send();
+                    Assert.That(TrustedRoots.Roots, Is.Not.Null, "loaded by Send on this thread");
+                    SpinWait.SpinUntil(() => request.IsDone, TimeSpan.FromSeconds(60));
+                    string[] log = TestHost.EndLogCapture();
+                    server.Join(TimeSpan.FromSeconds(30));
+                    Assert.That(request.IsSuccess, Is.True, request.ErrorText);
+                    Assert.That(log.Any(line => line.Contains(TrustedRoots.OffMainThreadText)), Is.False);
+                }
+                finally
+                {
+                    listener.Stop();
+                }
+            });
         }
 
         // A secure address may not send its request on over the plain scheme: nothing reaches the plain server.

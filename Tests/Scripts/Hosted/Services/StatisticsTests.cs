@@ -2,6 +2,8 @@ using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Linq;
+using System.Net;
+using System.Net.Sockets;
 using System.Text;
 using System.Threading;
 using Nerra.Tests.Host;
@@ -217,6 +219,42 @@ namespace Nerra.Tests.Scripts.Hosted.Services
                 Assert.That(server.Requests.Length - 1, Is.EqualTo(requests));
                 Assert.That(server.Requests.Skip(1).All(r => r.StartsWith("POST /stats HTTP/1.1\r\n")), Is.True);
                 HostBackoff.Reset("127.0.0.1");
+            }
+        }
+
+        // An upload pass runs its requests on a pool thread: the first secure upload of a process loads the
+        // roots on the main thread before that, so the pool's check trusts the server.
+        [Test]
+        public void AFirstSecureUploadLoadsTheRootsOnTheMainThread()
+        {
+            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start();
+            try
+            {
+                Statistics.ServerUri = new Uri("https://127.0.0.1:" + HttpRequestTlsTests.PortOf(listener) + "/stats");
+                Statistics.StartSession();
+                for (int i = 0; i < 2000 && Statistics.IsUploading; ++i)
+                    Thread.Sleep(5);
+                DateTime written = DateTime.UtcNow.AddMinutes(-1);
+                WriteFile(folder, written, "secure");
+                string seen = null;
+                HttpRequestTlsTests.WithRoots(null, () =>
+                {
+                    Thread server = HttpRequestTlsTests.Serve(listener, "good", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+                        text => seen = text);
+                    TestHost.BeginLogCapture();
+                    Statistics.Upload(60, 0);
+                    string[] log = TestHost.EndLogCapture();
+                    server.Join(TimeSpan.FromSeconds(30));
+                    Assert.That(log.Any(line => line.Contains(TrustedRoots.OffMainThreadText)), Is.False, string.Join("\n", log));
+                    Assert.That(TrustedRoots.Roots, Is.Not.Null);
+                });
+                Assert.That(seen, Is.StringStarting("POST /stats HTTP/1.1\r\n"));
+                Assert.That(File.Exists(Path.Combine(folder, TimeUtil.ToFileStamp(written))), Is.False, "the sent file is gone");
+            }
+            finally
+            {
+                listener.Stop();
             }
         }
 
