@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -62,10 +63,10 @@ namespace
     }
 
     // Standard error joins the output when asked.
-    ProcessResult RunProcess(const std::string& command, bool withErrors = false)
+    ProcessResult RunProcessOnce(const std::string& command, bool withErrors, const std::string& errors)
     {
         ProcessResult result;
-        FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+        FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>'" + errors + "'")).c_str(), "r");
         if (pipe == nullptr)
             return result;
         char buffer[512];
@@ -75,6 +76,27 @@ namespace
         const int status = pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
+    }
+
+    // LeakSanitizer's tracer can crash as a sanitized player exits, before it has checked anything (the
+    // fault cmake/RunGoogleTest.sh describes): such a run is made once more with dynamic thread-local blocks
+    // not tracked, as the test runner does for test binaries.
+    ProcessResult RunProcess(const std::string& command, bool withErrors = false)
+    {
+        NerraTest::TemporaryFolder scratch;
+        const std::string errors = scratch.Join("errors");
+        ProcessResult result = RunProcessOnce(command, withErrors, errors);
+        if (result.status == 0)
+            return result;
+        std::ifstream file(errors);
+        const std::string text = withErrors ? result.output : std::string(std::istreambuf_iterator<char>(file), {});
+        if (text.find("Tracer caught signal") == std::string::npos ||
+            text.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
+            return result;
+        const char* options = std::getenv("LSAN_OPTIONS");
+        NerraTest::ScopedEnvironment lsan("LSAN_OPTIONS",
+            std::string(options != nullptr && *options != 0 ? std::string(options) + ":" : "") + "intercept_tls_get_addr=0");
+        return RunProcessOnce(command, withErrors, errors);
     }
 
     TEST(PlayerStartup, WithoutMainDataTheEngineDoesNotStart)
@@ -1439,7 +1461,7 @@ namespace
             NerraTest::ScopedEnvironment bad(
                 "NERRA_PROBE_SELF_SIGNED_URL", ("https://127.0.0.1:" + std::to_string(selfSigned.Port()) + "/").c_str());
             const ProcessResult result =
-                RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+                RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100000", true);
             EXPECT_EQ(0, result.status) << result.output;
             EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: trusted 200 secure hello")) << result.output;
             EXPECT_NE(std::string::npos, result.output.find("HttpsProbe: self-signed SecureConnectionException: ")) << result.output;
@@ -1523,7 +1545,7 @@ namespace
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         const auto run = [&] {
-            return RunProcess(std::string(NERRA_PLAYER_PATH) + " --data " + options.dataFolder + " --frames 100000", true);
+            return RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100000", true);
         };
         const auto settingsFile = [&] {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
