@@ -88,6 +88,10 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     EXPECT_NE(run.output.find("Screenshot: " + shots + "/screenshot.png\n"), std::string::npos) << run.output;
     for (const char* bad : { "Error", "error:", "Exception", "failed to" })
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    // The terrain's two tree prototypes were set up at load: their prefabs, meshes, materials and the tree
+    // shader's billboard dependency all resolved (each failure would say so about its tree).
+    for (const char* bad : { "A tree couldn't be loaded", "The tree ", "dependency 'BillboardShader'" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
 
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
