@@ -99,7 +99,7 @@ struct TreeInstance
     ColorRGBA32 color = ColorRGBA32(0, 0, 0, 0);
     ColorRGBA32 lightmapColor = ColorRGBA32(0, 0, 0, 0);
     int index = 0;
-    int temporaryDistance = 0;  // the tree renderer's, never serialized
+    float temporaryDistance = 0;  // the tree pass's squared horizontal distance to the camera, never serialized
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template<class TransferFunction>
