@@ -3,10 +3,12 @@ Properties {
  _Color ("Main Color", Color) = (1,1,1,1)
  _MainTex ("Base (RGB) Alpha (A)", 2D) = "white" {}
  _Cutoff ("Alpha Cutoff", Range(0,1)) = 0.5
+ _Scale ("Tree Scale", Vector) = (1,1,1,1)
 }
 SubShader {
  Tags { "Queue"="Geometry" "RenderType"="Opaque" }
- // A tree mesh, unlit: the texel times "_Color", cut where the texel's alpha is below "_Cutoff".
+ // A tree mesh, unlit: the texel times "_Color", cut where the texel's alpha is below "_Cutoff"; the terrain's
+ // trees give their width and height scales through "_Scale" (the mesh is not bent).
  Pass {
   Cull Off
   Program "vp" {
@@ -15,8 +17,9 @@ SubShader {
 attribute vec4 _glesVertex;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _Scale;
 varying mediump vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale.xyz, 1.0); uv = _glesMultiTexCoord0.xy; }
 #endif
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
@@ -35,8 +38,9 @@ void main() {
 in vec4 _glesVertex;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _Scale;
 out mediump vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale.xyz, 1.0); uv = _glesMultiTexCoord0.xy; }
 #endif
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
