@@ -161,7 +161,9 @@ RenderTexture* TreeImposter::CreateImposterTexture(int width, int height)
     texture->SetDepthFormat(1);
     texture->SetSRGBReadWrite(GetActiveColorSpace() == 1);
     texture->SetName("Tree Imposter Texture");
-    texture->SetMipMap(true);
+    // Without a mip chain: the chain of a render texture the imposter camera draws into is not brought up to
+    // date by the devices, and distant billboards sampling it came out black.
+    texture->SetMipMap(false);
     texture->SetMipMapBias(-1.0f);
     texture->AwakeAfterLoad(4);
     return texture;

@@ -318,6 +318,7 @@ void TreeRenderSet::RebuildTreeRenderers()
 {
     if (m_Database == nullptr || m_Imposter == nullptr)
         return;
+    ++m_RendererRebuilds;
     m_BinTree.reset();
     if (!m_Database->m_TreeInstances.empty())
         BuildTreeBinTree(kTreesPerLeaf);

@@ -108,6 +108,8 @@ public:
     const MaterialPropertyBlock& GetPropertyBlock() const { return m_PropertyBlock; }
     // How often a bin's indices were ordered for a new class (for the tests of the sorting).
     int GetIndexRebuildCount() const { return m_IndexRebuilds; }
+    // How often the renderers were rebuilt after the set was made.
+    int GetRendererRebuildCount() const { return m_RendererRebuilds; }
 
 private:
     void AddTreeMeshRenderers(int instance);
@@ -144,4 +146,5 @@ private:
     Plane m_Planes[6];
     std::vector<int> m_NearBillboards;
     int m_IndexRebuilds = 0;
+    int m_RendererRebuilds = 0;
 };
