@@ -192,3 +192,274 @@ TEST_P(TreeRenderTest, NearTreesAreMeshesTheCrossFadeZoneSingleBillboardsAndAFar
     NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 80, 150)), { 0, 0, 255 },
         "sky", 0);
 }
+
+// The far bin's bounds span x 85 .. 115 (its trees are 20 wide). From x = 100 the camera sees it in class 7 (x
+// between the bounds, z below them); at x = 80 in class 6, whose order draws the trees of the largest x + z
+// first; a move within a class rebuilds nothing. Looking back the bin goes unused for a frame and loses its mesh.
+TEST_P(TreeRenderTest, ABinReordersItsQuadsOnceWhenTheCameraChangesSidesAndLosesItsMeshWhenUnused)
+{
+    Ground(200);
+    const int red = Prototype(ColorRGBAf(1, 0, 0, 1));
+    const int green = Prototype(ColorRGBAf(0, 1, 0, 1));
+    PlantGrid(red, 25, 20, 95, 105, 20, 30, 1);
+    PlantGrid(green, 25, 20, 95, 105, 150, 160, 20);
+    data->GetTreeDatabase().RefreshPrototypes();
+    TerrainObject(15, 10, 500);
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    Transform& eye = *camera.GetGameObject().GetTransformPtr();
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_NE(trees, nullptr);
+    TreeBinNode* far = trees->GetBinTree()->positive;
+    EXPECT_EQ(far->sortClass, 7);
+    EXPECT_EQ(trees->GetIndexRebuildCount(), 1);
+
+    const struct
+    {
+        float x;
+        int sortClass;
+        int rebuilds;
+    } moves[] = { { 100, 7, 1 }, { 80, 6, 2 }, { 82, 6, 2 }, { 120, 8, 3 } };
+    for (const auto& move : moves)
+    {
+        eye.SetPosition(Vector3f(move.x, 1, 0));
+        Frame();
+        EXPECT_EQ(far->sortClass, move.sortClass) << move.x;
+        EXPECT_EQ(trees->GetIndexRebuildCount(), move.rebuilds) << move.x;
+    }
+    // Class 8, direction (1, 0, -1): ascending x - z puts the tree of the smallest x and largest z first.
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    ASSERT_TRUE(far->mesh->GetIndices(indices, 0));
+    ASSERT_EQ(indices.size(), 3000u);
+    const std::vector<TreeInstance>& instances = data->GetTreeDatabase().m_TreeInstances;
+    const TreeInstance& first = instances[size_t(far->instances[indices[0] / 4])];
+    for (int instance : far->instances)
+        EXPECT_LE(first.position.x - first.position.z, instances[size_t(instance)].position.x -
+            instances[size_t(instance)].position.z + 1e-6f);
+
+    const int meshID = far->mesh->GetInstanceID();
+    eye.SetLocalEulerAngles(Vector3f(0, 180, 0));
+    Frame();
+    EXPECT_TRUE(trees->GetUsedBins().empty());
+    EXPECT_EQ(far->mesh, nullptr);
+    EXPECT_EQ(far->meshState, 0);
+    EXPECT_FALSE(Object::IsInstanceIDAlive(meshID));
+}
+
+// The pass's distances on one leaf of trees straight ahead of the camera at 10, 20, 22, 25, 30 and 60.
+TEST_P(TreeRenderTest, TheBillboardStartCrossFadeAndRenderTextureSupportDecideMeshesAndBillboards)
+{
+    Ground(200);
+    const int red = Prototype(ColorRGBAf(1, 0, 0, 1));
+    const float distances[] = { 10, 20, 22, 25, 30, 60 };
+    for (float z : distances)
+        Plant(red, 100, z);
+    data->GetTreeDatabase().RefreshPrototypes();
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    set = std::make_unique<TreeRenderSet>(&data->GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    struct Case
+    {
+        const char* what;
+        float start, fade, distance;
+        bool renderTextures;
+        std::vector<int> meshes;
+        std::vector<int> billboards; // far to near
+    };
+    const Case cases[] = {
+        // Mesh end 25: the tree exactly there is a billboard candidate.
+        { "start 20, fade 5", 20, 5, 500, true, { 0, 1, 2 }, { 5, 4, 3 } },
+        // Start = D = 50, no fade: meshes up to 50, never billboards.
+        { "start beyond the tree distance", 600, 5, 50, true, { 0, 1, 2, 3, 4 }, {} },
+        { "negative fade", 20, -5, 500, true, { 0 }, { 5, 4, 3, 2, 1 } },
+        { "no fade", 20, 0, 500, true, { 0 }, { 5, 4, 3, 2, 1 } },
+        // Without render textures nothing is drawn from the billboard start on.
+        { "no render textures", 20, 5, 500, false, { 0 }, {} },
+    };
+    bool& renderTextures = Nerra::GetGraphicsCaps().hasRenderToTexture;
+    const bool saved = renderTextures;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        renderTextures = c.renderTextures;
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        set->RenderTrees(camera, {}, c.start, c.distance, c.fade, 0);
+        EXPECT_EQ(set->GetMeshTrees(), c.meshes);
+        EXPECT_EQ(set->GetNearBillboards(), c.billboards);
+        EXPECT_EQ(set->GetImposter()->IsEnabled(), c.renderTextures);
+        EXPECT_TRUE(set->GetUsedBins().empty());
+        dynamic_array<SceneNode> nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        set->AddTreeMeshesToCulling(nodes, bounds);
+        ASSERT_EQ(nodes.size(), c.meshes.size());
+        ASSERT_EQ(bounds.size(), c.meshes.size());
+        for (size_t i = 0; i < c.meshes.size(); ++i)
+        {
+            const auto& range = set->GetInstanceRanges()[size_t(c.meshes[i])];
+            EXPECT_EQ(nodes[i].renderer, set->GetCullingNodes()[size_t(range.first)].renderer);
+            EXPECT_EQ(nodes[i].staticIndex, -1);
+            EXPECT_FLOAT_EQ(bounds[i].m_Center.z, distances[c.meshes[i]]);
+        }
+        renderTextures = saved;
+        Frame();
+    }
+    renderTextures = saved;
+}
+
+// Start 20, fade 5: the tree at 20 is whole (f = 1) and casts and receives shadows; the one at 22 fades
+// (x = 0.6, f = 0.648) and does neither. One light sets the first direction and colour and clears the other three
+// directions; the trees' colours and sizes go into their renderers' blocks.
+TEST_P(TreeRenderTest, WholeTreesCastShadowsFadingOnesDoNotAndOneLightClearsTheOtherDirections)
+{
+    Ground(200);
+    const int red = Prototype(ColorRGBAf(1, 0, 0, 1));
+    Plant(red, 100, 20, 2);
+    Plant(red, 100, 22);
+    data->GetTreeDatabase().RefreshPrototypes();
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    Nerra::GameObject* sun = objects.Add(NerraTest::NewGameObject("Sun", true));
+    NerraTest::TransformOf(*sun).SetLocalEulerAngles(Vector3f(90, 0, 0));
+    auto* light = static_cast<Light*>(AddComponentUnchecked(*sun, ClassID::Light, nullptr, nullptr));
+    light->SetType(kLightTypeDirectional);
+    light->SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
+    light->SetIntensity(0.5f);
+    Prismal::PropertySheet* globals = Prismal::GetGlobalProperties();
+    for (int i = 0; i < 4; ++i)
+        globals->SetVectorValues(InternPropertyName(("_TerrainTreeLightDirections" + std::to_string(i)).c_str()), 9, 9,
+            9, 9);
+
+    set = std::make_unique<TreeRenderSet>(&data->GetTreeDatabase(), Vector3f(0, 0, 0), 3);
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    set->RenderTrees(camera, { light }, 20, 500, 5, 0);
+    ASSERT_EQ(set->GetMeshTrees(), (std::vector<int>{ 0, 1 }));
+    const auto* whole = static_cast<BaseRenderer*>(set->GetCullingNodes()[0].renderer);
+    const auto* fading = static_cast<BaseRenderer*>(set->GetCullingNodes()[1].renderer);
+    EXPECT_TRUE(whole->GetCastShadows());
+    EXPECT_TRUE(whole->GetReceiveShadows());
+    EXPECT_FALSE(fading->GetCastShadows());
+    EXPECT_FALSE(fading->GetReceiveShadows());
+    EXPECT_EQ(whole->GetLightmapIndex(), 254);
+    const MaterialPropertyBlock* block = whole->GetCustomProperties();
+    ASSERT_NE(block, nullptr);
+    const float* scale = block->FindVector(InternPropertyName("_Scale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_FLOAT_EQ(scale[1], 2.0f);
+    const float* amount = fading->GetCustomProperties()->FindFloat(InternPropertyName("_SquashAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_NEAR(*amount, 0.648f + 0.04f * 0.352f, 1e-4f);
+
+    const Prismal::PropertySheet::Vectors& vectors = globals->GetVectors();
+    // Pointing down (90 degrees of pitch): the light comes from above.
+    const Vector4f first = vectors.at(InternPropertyName("_TerrainTreeLightDirections0"));
+    EXPECT_NEAR(first.y, 1.0f, 1e-5f);
+    for (int i = 1; i < 4; ++i)
+    {
+        const Vector4f other = vectors.at(InternPropertyName(("_TerrainTreeLightDirections" + std::to_string(i)).c_str()));
+        EXPECT_EQ(other.x, 0.0f);
+        EXPECT_EQ(other.y, 0.0f);
+        EXPECT_EQ(other.z, 0.0f);
+        EXPECT_EQ(other.w, 0.0f);
+    }
+    const Vector4f colour = vectors.at(InternPropertyName("_TerrainTreeLightColors0"));
+    EXPECT_FLOAT_EQ(colour.y, 0.25f);
+    Frame();
+}
+
+// The partition and the renderers' edge cases.
+TEST_P(TreeRenderTest, OneSpotStaysOneLeafExtraSubmeshesGetNoRendererAndPrototypesWithoutMaterialsDrawNothing)
+{
+    Ground(200);
+    const int red = Prototype(ColorRGBAf(1, 0, 0, 1));
+    for (int i = 0; i < 1000; ++i)
+        Plant(red, 50, 50);
+    data->GetTreeDatabase().RefreshPrototypes();
+    set = std::make_unique<TreeRenderSet>(&data->GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    ASSERT_NE(set->GetBinTree(), nullptr);
+    EXPECT_EQ(set->GetBinTree()->positive, nullptr);
+    EXPECT_EQ(set->GetBinTree()->instances.size(), 1000u);
+    EXPECT_EQ(set->GetCullingNodes().size(), 1000u);
+
+    // Three submeshes, two materials: two renderers per tree.
+    data->GetTreeDatabase().m_TreePrototypes.clear();
+    data->GetTreeDatabase().m_TreeInstances.clear();
+    Mesh* three = BoxMesh({ kUnitTree, kUnitTree, kUnitTree });
+    AddTreePrototype(Prefab("Layered", three,
+        { PPtr<Nerra::Material>(ColourMaterial(NerraTest::kTreeShader, ColorRGBAf(1, 0, 0, 1))),
+            PPtr<Nerra::Material>(ColourMaterial(NerraTest::kTreeShader, ColorRGBAf(0, 1, 0, 1))) }));
+    Plant(0, 10, 10);
+    Plant(0, 20, 20);
+    data->GetTreeDatabase().RefreshPrototypes();
+    set->RebuildTreeRenderers();
+    EXPECT_EQ(set->GetRendererRebuildCount(), 1);
+    ASSERT_EQ(set->GetInstanceRanges().size(), 2u);
+    EXPECT_EQ(set->GetInstanceRanges()[1], std::make_pair(2, 2));
+    EXPECT_EQ(set->GetCullingNodes().size(), 4u);
+    EXPECT_EQ(static_cast<MeshIntermediateRenderer*>(set->GetCullingNodes()[3].renderer)->GetSubMeshIndex(), 1);
+
+    // A prefab whose renderer has no materials: the set is empty and draws and collects nothing.
+    data->GetTreeDatabase().m_TreePrototypes.clear();
+    AddTreePrototype(Prefab("Bare", three, {}));
+    data->GetTreeDatabase().RefreshPrototypes();
+    set = std::make_unique<TreeRenderSet>(&data->GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    EXPECT_EQ(set->GetBinTree(), nullptr);
+    EXPECT_EQ(set->GetImposter(), nullptr);
+    EXPECT_EQ(set->GetBillboardMaterial(), nullptr);
+    Camera& camera = Eye(Vector3f(10, 1, 0));
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    set->RenderTrees(camera, {}, 20, 500, 5, 0);
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    set->AddTreeMeshesToCulling(nodes, bounds);
+    EXPECT_TRUE(nodes.empty());
+    EXPECT_TRUE(set->GetCullingNodes().empty());
+}
+
+// Through the terrain manager: the trees' reload (the data's "OnTerrainChanged" 8 sets the change flag) rebuilds
+// the renderers once; the culling input holds exactly the mesh trees' nodes; a camera that stops rendering the
+// terrain loses its set after more than 100 frames.
+TEST_P(TreeRenderTest, TheManagerReloadsTreesOnceFeedsCullingAndExpiresUnusedSets)
+{
+    Ground(200);
+    const int red = Prototype(ColorRGBAf(1, 0, 0, 1));
+    Plant(red, 100, 10);
+    Plant(red, 100, 40);
+    data->GetTreeDatabase().RefreshPrototypes();
+    ::Terrain& ground = TerrainObject(15, 10, 500);
+    data->GetUsers().insert(ground.GetGameObject().GetInstanceID());
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    Camera& other = Eye(Vector3f(100, 1, 0));
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_NE(trees, nullptr);
+    ASSERT_NE(CameraSet(other), nullptr);
+    EXPECT_EQ(trees->GetMeshTrees(), std::vector<int>{ 0 });
+
+    Plant(red, 100, 12);
+    data->GetTreeDatabase().RefreshPrototypes();
+    EXPECT_NE(ground.GetEntry().changeFlags & kTerrainTreesChanged, 0);
+    Frame();
+    EXPECT_EQ(trees->GetRendererRebuildCount(), 1);
+    EXPECT_EQ(CameraSet(other)->GetRendererRebuildCount(), 1);
+    EXPECT_EQ(trees->GetInstanceRanges().size(), 3u);
+    EXPECT_EQ(trees->GetMeshTrees(), (std::vector<int>{ 0, 2 }));
+    Frame();
+    EXPECT_EQ(trees->GetRendererRebuildCount(), 1);
+
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    GetITerrainManager()->AddTreeMeshesToCulling(nodes, bounds);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].renderer, trees->GetCullingNodes()[0].renderer);
+    EXPECT_EQ(nodes[1].renderer, trees->GetCullingNodes()[2].renderer);
+    EXPECT_FLOAT_EQ(bounds[1].m_Center.z, 12.0f);
+
+    // Its last frame was F: frames F + 1 .. F + 100 keep the set, F + 101 drops it.
+    other.SetEnabled(false);
+    for (int frame = 0; frame < 100; ++frame)
+        Frame();
+    EXPECT_NE(CameraSet(other), nullptr);
+    Frame();
+    EXPECT_EQ(CameraSet(other), nullptr);
+    EXPECT_NE(CameraSet(camera), nullptr);
+    data->GetUsers().clear();
+}
