@@ -619,6 +619,17 @@ namespace SampleData
                 prototype.prefab = PPtr<Nerra::GameObject>(prefab);
                 data->GetTreeDatabase().m_TreePrototypes.push_back(prototype);
             }
+            // On the ramp: the height at z is 8 x (z - 10) / 4 of the terrain's 8.
+            for (const SampleTreePlace& place : kSampleTreePlaces)
+            {
+                TreeInstance tree;
+                const Vector3f local = Vector3f(place.x, 0, place.z) - kSampleTerrainPosition;
+                tree.position = Vector3f(local.x / 4.0f, local.z / 4.0f, local.z / 4.0f);
+                tree.widthScale = tree.heightScale = 1.0f;
+                tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+                tree.index = place.prototype;
+                data->GetTreeDatabase().m_TreeInstances.push_back(tree);
+            }
         }
 
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
@@ -1482,6 +1493,8 @@ namespace SampleData
                         kTerrainDetailWavingShaderLocal },
                     { "Tree-Flat.shader", "Nature/Tree Flat", kTreeShaderLocal },
                     { "Tree-ImposterRender.shader", "Hidden/Nature/Tree Imposter Render", kTreeImposterShaderLocal },
+                    { "TerrainEngine-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree",
+                        kBillboardTreeShaderLocal },
                 };
                 Shader* treeShader = nullptr;
                 Shader* treeImposterShader = nullptr;
