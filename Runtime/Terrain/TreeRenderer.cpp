@@ -532,6 +532,13 @@ void TreeRenderSet::RenderTrees(Camera& camera, const std::vector<Light*>& light
     // 1. Nothing to draw.
     if (m_BinTree == nullptr || m_Database == nullptr || m_Imposter == nullptr)
         return;
+    // Trees added or removed without a reload: the bins would name trees that are gone.
+    if (m_InstanceRanges.size() != m_Database->m_TreeInstances.size())
+    {
+        RebuildTreeRenderers();
+        if (m_BinTree == nullptr)
+            return;
+    }
 
     // 2. The imposter follows the render-texture support.
     if (RenderTexture::IsEnabled() != m_Imposter->IsEnabled())

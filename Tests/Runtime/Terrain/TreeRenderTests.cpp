@@ -184,6 +184,13 @@ TEST_P(TreeRenderTest, NearTreesAreMeshesTheCrossFadeZoneSingleBillboardsAndAFar
     ASSERT_NE(trees->GetNearBillboardMesh(), nullptr);
     EXPECT_EQ(trees->GetNearBillboardMesh()->GetVertexCount(), uint32_t(4 * billboards.size()));
 
+    // One draw per visible bin and one for the near billboards, queued for the camera's render.
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    const size_t queued = camera.GetIntermediateRenderers().GetCount();
+    GetITerrainManager()->DrawTerrainsForCamera(camera.GetCullingMask());
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount() - queued, trees->GetUsedBins().size() + 1);
+    camera.GetIntermediateRenderers().Clear(queued);
+
     // A mesh tree's front face, red; the far bin's billboards above the near trees, green; the sky above them.
     NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 1, 19.5f)), { 255, 0, 0 },
         "mesh tree", 3);
@@ -377,6 +384,15 @@ TEST_P(TreeRenderTest, OneSpotStaysOneLeafExtraSubmeshesGetNoRendererAndPrototyp
     EXPECT_EQ(set->GetBinTree()->positive, nullptr);
     EXPECT_EQ(set->GetBinTree()->instances.size(), 1000u);
     EXPECT_EQ(set->GetCullingNodes().size(), 1000u);
+    // Trees removed without a reload: the pass rebuilds before it walks bins naming them.
+    data->GetTreeDatabase().m_TreeInstances.resize(990);
+    Camera& viewer = Eye(Vector3f(50, 1, 40));
+    GetCameraRegistry().SetCurrentCamera(&viewer);
+    set->RenderTrees(viewer, {}, 20, 500, 5, 0);
+    EXPECT_EQ(set->GetRendererRebuildCount(), 1);
+    EXPECT_EQ(set->GetCullingNodes().size(), 990u);
+    EXPECT_EQ(set->GetMeshTrees().size(), 990u);
+    Frame();
 
     // Three submeshes, two materials: two renderers per tree.
     data->GetTreeDatabase().m_TreePrototypes.clear();
@@ -389,7 +405,7 @@ TEST_P(TreeRenderTest, OneSpotStaysOneLeafExtraSubmeshesGetNoRendererAndPrototyp
     Plant(0, 20, 20);
     data->GetTreeDatabase().RefreshPrototypes();
     set->RebuildTreeRenderers();
-    EXPECT_EQ(set->GetRendererRebuildCount(), 1);
+    EXPECT_EQ(set->GetRendererRebuildCount(), 2);
     ASSERT_EQ(set->GetInstanceRanges().size(), 2u);
     EXPECT_EQ(set->GetInstanceRanges()[1], std::make_pair(2, 2));
     EXPECT_EQ(set->GetCullingNodes().size(), 4u);
