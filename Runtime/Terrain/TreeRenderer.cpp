@@ -38,6 +38,8 @@ namespace
     constexpr uint32_t kHideAndDontSave = 13;
     constexpr uint32_t kDontSave = 4;
     constexpr size_t kRendererChunkSize = 8192;
+    // A mesh holds at most 65000 vertices.
+    constexpr size_t kMaxQuads = 65000 / 4;
     const char* const kBillboardShaderName = "Hidden/TerrainEngine/BillboardTree";
 
     // Interned when a set is made: a clean-up of the names table gives names new ids.
@@ -413,8 +415,8 @@ void TreeRenderSet::UseBinBillboardMesh(TreeBinNode& node)
     node.meshSortClass = node.sortClass;
     ++m_IndexRebuilds;
     const Vector3f direction = kSortDirections[node.sortClass];
-    std::vector<std::pair<float, int>> order(node.instances.size());
-    for (size_t j = 0; j < node.instances.size(); ++j)
+    std::vector<std::pair<float, int>> order(std::min(node.instances.size(), kMaxQuads));
+    for (size_t j = 0; j < order.size(); ++j)
         order[j] = std::make_pair(Dot(direction, m_Database->m_TreeInstances[size_t(node.instances[j])].position), int(j));
     if (node.sortClass != 4)
         std::stable_sort(order.begin(), order.end(),
@@ -430,8 +432,10 @@ void TreeRenderSet::UseBinBillboardMesh(TreeBinNode& node)
     node.mesh->SetIndices(indices.data(), indices.size(), 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
 }
 
-void TreeRenderSet::BuildBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const
+void TreeRenderSet::BuildBillboardMesh(Mesh& mesh, const std::vector<int>& allTrees, bool withIndices) const
 {
+    // Trees on one spot are never split: a leaf can hold more than one mesh does.
+    const std::vector<int> trees(allTrees.begin(), allTrees.begin() + std::ptrdiff_t(std::min(allTrees.size(), kMaxQuads)));
     const size_t count = trees.size() * 4;
     std::vector<Vector3f> positions(count);
     std::vector<ColorRGBA32> colours(count);
@@ -592,11 +596,14 @@ void TreeRenderSet::RenderTrees(Camera& camera, const std::vector<Light*>& light
         bin->meshState = 0;
     }
 
-    // 7. Near billboards far to near.
+    // 7. Near billboards far to near; beyond what one mesh holds the farthest go.
     std::vector<TreeInstance>& instances = m_Database->m_TreeInstances;
     std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&instances](int a, int b) {
         return instances[size_t(a)].temporaryDistance > instances[size_t(b)].temporaryDistance;
     });
+    if (m_NearBillboards.size() > kMaxQuads)
+        m_NearBillboards.erase(m_NearBillboards.begin(),
+            m_NearBillboards.begin() + std::ptrdiff_t(m_NearBillboards.size() - kMaxQuads));
 
     // 8. The tree lights.
     Prismal::PropertySheet* globals = Prismal::GetGlobalProperties();

@@ -88,7 +88,8 @@ public:
     void AddTreeMeshesToCulling(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const;
     void SetLightmapIndex(int index) { m_LightmapIndex = index; }
 
-    // Four vertices per listed tree facing the camera in the shader, with the triangles when asked.
+    // Four vertices per listed tree facing the camera in the shader, with the triangles when asked; the first
+    // 16250 trees only, as a mesh holds at most 65000 vertices.
     void BuildBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool withIndices) const;
 
     Vector3f TreeWorldPosition(int instance) const;

@@ -394,6 +394,25 @@ TEST_P(TreeRenderTest, OneSpotStaysOneLeafExtraSubmeshesGetNoRendererAndPrototyp
     EXPECT_EQ(set->GetMeshTrees().size(), 990u);
     Frame();
 
+    // 20 000 trees on one spot 30.2 away, just past the mesh end 30 (their leaf's bounds begin at 29.7), then far
+    // beyond it: each billboard mesh holds the 16384 quads its 16-bit indices reach.
+    data->GetTreeDatabase().m_TreeInstances.assign(20000, data->GetTreeDatabase().m_TreeInstances[0]);
+    set = std::make_unique<TreeRenderSet>(&data->GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    for (float z : { 19.8f, -100.0f })
+    {
+        Camera& crowd = Eye(Vector3f(50, 1, z));
+        GetCameraRegistry().SetCurrentCamera(&crowd);
+        set->RenderTrees(crowd, {}, 20, 500, 10, 0);
+        Mesh* mesh = z > 0 ? set->GetNearBillboardMesh() : set->GetBinTree()->mesh;
+        ASSERT_NE(mesh, nullptr) << z;
+        EXPECT_EQ(mesh->GetVertexCount(), 65000u) << z;
+        dynamic_array<uint32_t> indices(kMemTempAlloc);
+        ASSERT_TRUE(mesh->GetIndices(indices, 0));
+        EXPECT_EQ(indices.size(), 6u * 16250u) << z;
+        EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 64999u) << z;
+        Frame();
+    }
+
     // Three submeshes, two materials: two renderers per tree.
     data->GetTreeDatabase().m_TreePrototypes.clear();
     data->GetTreeDatabase().m_TreeInstances.clear();
@@ -405,7 +424,7 @@ TEST_P(TreeRenderTest, OneSpotStaysOneLeafExtraSubmeshesGetNoRendererAndPrototyp
     Plant(0, 20, 20);
     data->GetTreeDatabase().RefreshPrototypes();
     set->RebuildTreeRenderers();
-    EXPECT_EQ(set->GetRendererRebuildCount(), 2);
+    EXPECT_EQ(set->GetRendererRebuildCount(), 1);
     ASSERT_EQ(set->GetInstanceRanges().size(), 2u);
     EXPECT_EQ(set->GetInstanceRanges()[1], std::make_pair(2, 2));
     EXPECT_EQ(set->GetCullingNodes().size(), 4u);
