@@ -498,3 +498,42 @@ TEST_P(TreeRenderTest, TheManagerReloadsTreesOnceFeedsCullingAndExpiresUnusedSet
     EXPECT_NE(CameraSet(camera), nullptr);
     data->GetUsers().clear();
 }
+
+// A tree 27 ahead, past the mesh end 25 of billboards from 15 with a cross-fade of 10, shares its leaf with a mesh
+// tree off to the side (so the leaf reaches nearer than 25): it draws as a single billboard of its picture, red where
+// its box stands and the background beside it. With a tree distance below 27 its quad is not drawn.
+TEST_P(TreeRenderTest, ATreeInTheCrossFadeZoneDrawsAsItsPictureFacingTheCamera)
+{
+    Ground(200);
+    const int red = Prototype(ColorRGBAf(1, 0, 0, 1));
+    Plant(red, 100, 27);
+    Plant(red, 96, 20);
+    data->GetTreeDatabase().RefreshPrototypes();
+    TerrainObject(15, 10, 500);
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_NE(trees, nullptr);
+    EXPECT_EQ(trees->GetMeshTrees(), std::vector<int>{ 1 });
+    EXPECT_EQ(trees->GetNearBillboards(), std::vector<int>{ 0 });
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 1, 27)), { 255, 0, 0 },
+        "billboard", 3);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 1.8f, 27)), { 255, 0, 0 },
+        "billboard top", 3);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(101.5f, 1, 27)), { 0, 0, 255 },
+        "beside", 0);
+
+    terrain->GetEntry().treeDistance = 26.9f;
+    terrain->GetEntry().treeBillboardDistance = 10;
+    terrain->GetEntry().treeCrossFadeLength = 5;
+    Frame();
+    // Mesh end 15: the whole leaf (from 19.5) is one bin mesh; its shader leaves out the quad of the tree past
+    // the drawing limit and draws the side tree's.
+    EXPECT_TRUE(trees->GetMeshTrees().empty());
+    EXPECT_TRUE(trees->GetNearBillboards().empty());
+    EXPECT_EQ(trees->GetUsedBins().size(), 1u);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 1, 27)), { 0, 0, 255 },
+        "past the limit", 0);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(96, 1, 20)), { 255, 0, 0 },
+        "side tree's billboard", 3);
+}
