@@ -7,8 +7,9 @@ Properties {
 }
 SubShader {
  Tags { "Queue"="Geometry" "RenderType"="Opaque" }
- // A tree mesh, unlit: the texel times "_Color", cut where the texel's alpha is below "_Cutoff"; the terrain's
- // trees give their width and height scales through "_Scale" (the mesh is not bent).
+ // A tree mesh, unlit: the texel times "_Color", cut where the texel's alpha is below "_Cutoff". The terrain's
+ // trees give their width and height scales through "_Scale" and their bend through "_TerrainEngineBendTree":
+ // position = bend x (vertex x scale); a bend never set (all zero, as on a plain mesh renderer) counts as none.
  Pass {
   Cull Off
   Program "vp" {
@@ -18,8 +19,13 @@ attribute vec4 _glesVertex;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _Scale;
+uniform highp mat4 _TerrainEngineBendTree;
 varying mediump vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale.xyz, 1.0); uv = _glesMultiTexCoord0.xy; }
+void main() {
+    highp mat4 bend = _TerrainEngineBendTree[3][3] == 0.0 ? mat4(1.0) : _TerrainEngineBendTree;
+    gl_Position = glstate_matrix_mvp * (bend * vec4(_glesVertex.xyz * _Scale.xyz, 1.0));
+    uv = _glesMultiTexCoord0.xy;
+}
 #endif
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
@@ -39,8 +45,13 @@ in vec4 _glesVertex;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _Scale;
+uniform highp mat4 _TerrainEngineBendTree;
 out mediump vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale.xyz, 1.0); uv = _glesMultiTexCoord0.xy; }
+void main() {
+    highp mat4 bend = _TerrainEngineBendTree[3][3] == 0.0 ? mat4(1.0) : _TerrainEngineBendTree;
+    gl_Position = glstate_matrix_mvp * (bend * vec4(_glesVertex.xyz * _Scale.xyz, 1.0));
+    uv = _glesMultiTexCoord0.xy;
+}
 #endif
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;

@@ -25,6 +25,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TreeImposter.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Transform/WindSources.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/CameraFrameTestSupport.h"
 #include "Tests/Runtime/Terrain/TreeTestSupport.h"
@@ -536,4 +537,51 @@ TEST_P(TreeRenderTest, ATreeInTheCrossFadeZoneDrawsAsItsPictureFacingTheCamera)
         "past the limit", 0);
     NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(96, 1, 20)), { 255, 0, 0 },
         "side tree's billboard", 3);
+}
+
+namespace
+{
+    class SteadyWind : public WindSource
+    {
+    public:
+        Vector3f GetWorldPosition() const override { return Vector3f(0, 0, 0); }
+        Vector3f GetWorldForward() const override { return Vector3f(1, 0, 0); }
+    };
+}
+
+// A steady wind along +x bends a whole mesh tree (bend factor 1) about -z by 7 degrees per unit of wind: its top
+// leans into the wind's direction on screen, where the still tree leaves the background.
+TEST_P(TreeRenderTest, TheWindBendsANearTreeAwayFromItsSource)
+{
+    Ground(200);
+    Plant(Prototype(ColorRGBAf(1, 0, 0, 1)), 100, 10);
+    data->GetTreeDatabase().RefreshPrototypes();
+    TerrainObject(15, 10, 500);
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    const Vector3f leanedTop(101.0f, 1.6f, 9.5f);
+    Frame();
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, leanedTop), { 0, 0, 255 }, "still", 0);
+
+    SteadyWind wind;
+    wind.GetValues().m_Strength = 5.0f;
+    GetWindSourceList().PushBack(wind.GetListNode());
+    Frame();
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_EQ(trees->GetMeshTrees(), std::vector<int>{ 0 });
+    const MaterialPropertyBlock* block =
+        static_cast<BaseRenderer*>(trees->GetCullingNodes()[0].renderer)->GetCustomProperties();
+    const float* w = block->FindVector(InternPropertyName("_Wind"));
+    ASSERT_NE(w, nullptr);
+    const float L = std::hypot(w[0], w[2]);
+    ASSERT_GT(L, 1.0f);
+    EXPECT_NEAR(w[3], 0.0f, 1e-6f);
+    // Without turbulence the flutter is none: the bend is the turn about (w.z, 0, -w.x) / L by 7 L degrees.
+    Matrix4x4f expected;
+    QuaternionToMatrix4x4(AxisAngleToQuaternion(Vector3f(w[2], 0, -w[0]) / L, 7.0f * 3.1415927f / 180.0f * L), expected);
+    const float* bend = block->FindProperty(InternPropertyName("_TerrainEngineBendTree"), 4, 4);
+    ASSERT_NE(bend, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(bend[i], expected.GetPtr()[i], 1e-5f) << i;
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, leanedTop), { 255, 0, 0 }, "bent", 3);
 }
