@@ -19,12 +19,6 @@ namespace
     TerrainManager* s_TerrainManager = nullptr;
 }
 
-void TreeDatabase::RefreshPrototypes()
-{
-    m_Prototypes.assign(m_TreePrototypes.size(), Prototype());
-    m_Owner->UpdateUsers(TerrainData::kTreePrototypesChanged);
-}
-
 void TreeDatabase::ValidateTrees()
 {
     std::set<int> removed;

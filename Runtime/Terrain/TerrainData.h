@@ -23,6 +23,7 @@ class Texture2D;
 namespace Nerra
 {
     class GameObject;
+    class Material;
 }
 
 struct SplatPrototype
@@ -98,7 +99,7 @@ struct TreeInstance
     ColorRGBA32 color = ColorRGBA32(0, 0, 0, 0);
     ColorRGBA32 lightmapColor = ColorRGBA32(0, 0, 0, 0);
     int index = 0;
-    int temporaryDistance = 0;  // the tree renderer's, never serialized
+    float temporaryDistance = 0;  // the tree pass's squared horizontal distance to the camera, never serialized
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template<class TransferFunction>
@@ -108,13 +109,46 @@ struct TreeInstance
 class TreeDatabase
 {
 public:
-    // The tree renderer's view of one prototype; made empty here.
+    // The tree renderer's view of one prototype: the prefab's mesh, private copies of its materials (one per
+    // renderer slot) with their billboard variants, and the sizes the billboards are made from. It owns the
+    // copies and deletes them when it goes; it can be moved, not copied.
     struct Prototype
     {
+        Prototype() = default;
+        ~Prototype();
+        Prototype(Prototype&& other) noexcept;
+        Prototype& operator=(Prototype&& other) noexcept;
+        Prototype(const Prototype&) = delete;
+        Prototype& operator=(const Prototype&) = delete;
+        // Deletes the copies and empties the four per-material vectors.
+        void ReleaseMaterials();
+
+        PPtr<Nerra::GameObject> prefab;
+        // Set only when the prefab is usable.
+        PPtr<Mesh> mesh;
+        // 0.5 / the material's "_Cutoff", or 1 without one.
+        std::vector<float> inverseCutoffs;
+        std::vector<Nerra::Material*> materials;
+        // Each material's "_Color", or white.
+        std::vector<ColorRGBAf> baseColors;
+        // Copies drawing with the material shader's "BillboardShader" dependency (the material's own shader
+        // when it names none).
+        std::vector<Nerra::Material*> billboardMaterials;
+        // 2 x the bounds' y extent.
+        float height = 1.0f;
+        // The bounds' top, centre y + extent y.
+        float top = 1.0f;
+        // 1.9 x the farthest the bounds reach from the axis along x or z.
+        float width = 1.0f;
+        // width / height.
+        float aspect = 1.0f;
+        AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        float bendFactor = 0.0f;
     };
 
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
-    // One run-time prototype per tree prototype, then the users hear 8.
+    // Destroys the run-time prototypes, makes one per tree prototype from its prefab and bend factor, then the
+    // users hear 8.
     void RefreshPrototypes();
     // Clamps tree positions to 0..1 and removes trees of a prototype index that does not exist, reporting each
     // distinct bad index once, in ascending order.
@@ -125,6 +159,17 @@ public:
     std::vector<TreeInstance> m_TreeInstances;
     std::vector<Prototype> m_Prototypes;
 };
+
+// Fills the prototype from the source's prefab. A prefab that does not resolve is an error of the terrain data
+// (its name in the text, the data as context); a prefab without a mesh filter, renderer and mesh, or with a
+// material that does not resolve, warns (the prefab as context) and leaves the prototype without sizes; a
+// material whose shader names no "BillboardShader" warns and is kept.
+void SetupTreePrototype(TreeDatabase::Prototype& prototype, const TreePrototype& source, float bendFactor,
+    TerrainData& terrainData);
+// Takes the material's colour and cutoff into the slot and replaces the slot's copies with new hidden ones;
+// false when the billboard copy found no "BillboardShader". A slot beyond the prototype's materials answers
+// true and changes nothing.
+bool SetupTreeMaterial(TreeDatabase::Prototype& prototype, int slot, Nerra::Material& material);
 
 struct DetailPatch
 {

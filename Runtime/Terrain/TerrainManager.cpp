@@ -7,12 +7,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/PatchQuadtree.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -28,10 +31,11 @@ namespace
 
     void DestroySet(CameraTerrainRenderers& set)
     {
-        // Trees, quadtree, details: trees have no set yet.
+        // Trees, quadtree, details.
+        delete set.trees;
+        set.trees = nullptr;
         delete set.quadtree;
         set.quadtree = nullptr;
-        set.trees = nullptr;
         delete set.details;
         set.details = nullptr;
     }
@@ -125,6 +129,7 @@ CameraTerrainRenderers* TerrainManager::GetOrCreateCameraRenderers(TerrainEntry&
     CameraTerrainRenderers set;
     set.camera = camera;
     set.quadtree = new PatchQuadtree(entry.terrainData, position, entry.lightmapIndex);
+    set.trees = new TreeRenderSet(&entry.terrainData->GetTreeDatabase(), position, entry.lightmapIndex);
     set.details = new DetailRenderSet(entry.terrainData, position, entry.lightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     entry.cameraRenderers.push_back(set);
@@ -162,7 +167,8 @@ void TerrainManager::ApplyChangeFlags(TerrainEntry& entry)
     {
         if ((flags & kTerrainErrorsChanged) != 0 && set.quadtree != nullptr)
             set.quadtree->ReloadErrors();
-        // Bits 0 and 1 reload the trees: there is no tree set yet.
+        if ((flags & (kTerrainHeightmapChanged | kTerrainTreesChanged)) != 0 && set.trees != nullptr)
+            set.trees->RebuildTreeRenderers();
         if ((flags & kTerrainHeightmapChanged) != 0 && set.details != nullptr)
             set.details->ClearPatchCaches();
         if ((flags & kTerrainHeightmapChanged) != 0 && set.quadtree != nullptr)
@@ -228,7 +234,7 @@ void TerrainManager::DrawTerrainsForCamera(uint32_t cullingMask)
         CameraTerrainRenderers* set = FindCameraRenderers(*entry, camera);
         if (set == nullptr)
             continue;
-        // The directional lights of the terrain's layer feed only the tree pass, which has no tree set yet.
+        const int layer = int(entry->gameObject->GetLayer());
         if ((entry->drawFlags & kDrawHeightmap) != 0)
             set->quadtree->RenderPatchQuadtree(camera, int(entry->gameObject->GetLayer()), entry->castShadows != 0,
                 entry->materialOverride);
@@ -236,6 +242,16 @@ void TerrainManager::DrawTerrainsForCamera(uint32_t cullingMask)
             entry->detailDistance > 0.001f && set->details != nullptr)
             set->details->Render(*camera, entry->detailDistance, int(entry->gameObject->GetLayer()),
                 entry->detailDensity, entry->detailFlag != 0);
+        if ((entry->drawFlags & kDrawTrees) != 0 && entry->drawTreesAndDetails != 0 && entry->treeDistance > 0.001f &&
+            set->trees != nullptr)
+        {
+            // The directional lights that light the terrain's layer.
+            LightRegistry* registry = GetLightRegistryPtr();
+            const std::vector<Light*> lights =
+                registry != nullptr ? registry->GetLights(kLightTypeDirectional, layer) : std::vector<Light*>();
+            set->trees->RenderTrees(*camera, lights, entry->treeBillboardDistance, entry->treeDistance,
+                entry->treeCrossFadeLength, layer);
+        }
     }
 }
 
@@ -248,6 +264,8 @@ void TerrainManager::SetTerrainsLightmapIndex(int index)
         {
             if (set.quadtree != nullptr)
                 set.quadtree->SetLightmapIndex(index);
+            if (set.trees != nullptr)
+                set.trees->SetLightmapIndex(index);
             if (set.details != nullptr)
                 set.details->SetLightmapIndex(index);
         }
@@ -305,13 +323,12 @@ void TerrainManager::RestoreTerrainBuffers()
 
 void TerrainManager::AddTreeMeshesToCulling(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds)
 {
-    (void)nodes;
-    (void)bounds;
     for (TerrainEntry* entry : m_Terrains)
     {
         if ((entry->drawFlags & kDrawTrees) == 0 || entry->drawTreesAndDetails == 0 || entry->treeDistance <= 0.001f)
             continue;
-        // The set's tree renderers would append their nodes and bounds here; there is no tree set yet.
-        GetOrCreateCameraRenderers(*entry);
+        CameraTerrainRenderers* set = GetOrCreateCameraRenderers(*entry);
+        if (set != nullptr && set->trees != nullptr)
+            set->trees->AddTreeMeshesToCulling(nodes, bounds);
     }
 }

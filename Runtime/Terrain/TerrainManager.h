@@ -23,7 +23,7 @@ namespace Nerra
     class Material;
 }
 
-// One camera's renderers of one terrain. Trees and details have no renderer sets yet: those stay null.
+// One camera's renderers of one terrain.
 struct CameraTerrainRenderers
 {
     Camera* camera = nullptr;

@@ -597,6 +597,47 @@ namespace SampleData
             gameObject->AttachComponentSilently(*terrain);
         }
 
+        // The tree prototypes of the sample terrain, from inactive box prefabs in the tree shader.
+        void AddSampleTrees(FileBuilder& file, Shader& treeShader)
+        {
+            TerrainData* data = nullptr;
+            for (Object* object : file.GetObjects())
+                if (object->GetClassID() == ClassID::TerrainData)
+                    data = static_cast<TerrainData*>(object);
+            if (data == nullptr)
+                return;
+            for (const SampleTreePrefab& tree : kSampleTreePrefabs)
+            {
+                PrimitiveGeometry box = MakeCubeGeometry();
+                for (PrimitiveVertex& vertex : box.vertices)
+                    vertex.position = Vector3f(vertex.position.x * tree.size.x,
+                        (vertex.position.y + 0.5f) * tree.size.y, vertex.position.z * tree.size.z);
+                auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+                material->SetName(tree.name);
+                material->SetShader(&treeShader);
+                material->GetSavedProperties().m_Colors[Prismal::SavedPropertyName(InternPropertyName("_Color"))] =
+                    ColorRGBAf(tree.color.r / 255.0f, tree.color.g / 255.0f, tree.color.b / 255.0f, 1.0f);
+                Nerra::GameObject* prefab = AddMeshObject(file, tree.name, box, *material, Vector3f(0, 0, 0),
+                    Vector3f(1, 1, 1));
+                prefab->AttachComponentSilently(*static_cast<Nerra::Component*>(file.Make(ClassID::Tree)));
+                prefab->SetActive(false);
+                TreePrototype prototype;
+                prototype.prefab = PPtr<Nerra::GameObject>(prefab);
+                data->GetTreeDatabase().m_TreePrototypes.push_back(prototype);
+            }
+            // On the ramp: the height at z is 8 x (z - 10) / 4 of the terrain's 8.
+            for (const SampleTreePlace& place : kSampleTreePlaces)
+            {
+                TreeInstance tree;
+                const Vector3f local = Vector3f(place.x, 0, place.z) - kSampleTerrainPosition;
+                tree.position = Vector3f(local.x / 4.0f, local.z / 4.0f, local.z / 4.0f);
+                tree.widthScale = tree.heightScale = 1.0f;
+                tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+                tree.index = place.prototype;
+                data->GetTreeDatabase().m_TreeInstances.push_back(tree);
+            }
+        }
+
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
             lit = MakeShader(file, options, "Lit.shader", 0, error);
@@ -1498,17 +1539,34 @@ namespace SampleData
                         kTerrainDetailVertexLitShaderLocal },
                     { "TerrainDetails-WavingDoublePass.shader", "Hidden/TerrainEngine/Details/WavingDoublePass",
                         kTerrainDetailWavingShaderLocal },
+                    { "Tree-Flat.shader", "Nature/Tree Flat", kTreeShaderLocal },
+                    { "Tree-ImposterRender.shader", "Hidden/Nature/Tree Imposter Render", kTreeImposterShaderLocal },
+                    { "TerrainEngine-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree",
+                        kBillboardTreeShaderLocal },
                 };
+                Shader* treeShader = nullptr;
+                Shader* treeImposterShader = nullptr;
                 for (const auto& builtin : builtins)
                 {
                     Shader* shader = MakeShader(resources, options, builtin.source, builtin.local, error);
                     written = written && shader != nullptr;
                     if (shader == nullptr)
                         break;
+                    if (builtin.local == kTreeShaderLocal)
+                        treeShader = shader;
+                    if (builtin.local == kTreeImposterShaderLocal)
+                        treeImposterShader = shader;
                     if (mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), builtin.name);
                     if (graphics != nullptr)
                         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(shader));
+                }
+                // Built as a player build bakes it: the dependency travels with the shader.
+                if (written && treeShader != nullptr && treeImposterShader != nullptr)
+                {
+                    treeShader->GetDependencies().push_back(PPtr<Shader>(treeImposterShader));
+                    treeShader->SetBaked(true);
+                    AddSampleTrees(main, *treeShader);
                 }
             }
             // The image effects' shaders, which scripts find by name.

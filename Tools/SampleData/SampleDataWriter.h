@@ -169,6 +169,12 @@ namespace SampleData
     constexpr int kTerrainDetailBillboardShaderLocal = 10903;
     constexpr int kTerrainDetailVertexLitShaderLocal = 10904;
     constexpr int kTerrainDetailWavingShaderLocal = 10905;
+    // The trees' shader ("Nature/Tree Flat": the texel times "_Color", unlit) and the shader it names as its
+    // "BillboardShader", which pictures the trees for the distant billboards.
+    constexpr int kTreeShaderLocal = 10906;
+    constexpr int kTreeImposterShaderLocal = 10907;
+    // The distant trees' camera-facing quads over the imposter pictures.
+    constexpr int kBillboardTreeShaderLocal = 10908;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";
@@ -205,6 +211,27 @@ namespace SampleData
     constexpr const char* kSampleTerrainObject = "Terrain";
     inline const Vector3f kSampleTerrainPosition(14.0f, 0.0f, 10.0f);
     inline const ColorRGBA32 kSampleTerrainColor(90, 160, 60, 255);
+    // The terrain's two tree prototypes: inactive prefabs in level 0, each a box standing on its origin in one
+    // flat colour, with a Tree component.
+    struct SampleTreePrefab
+    {
+        const char* name;
+        Vector3f size;
+        ColorRGBA32 color;
+    };
+    inline const SampleTreePrefab kSampleTreePrefabs[2] = {
+        { "SampleTreeTall", Vector3f(0.4f, 1.2f, 0.4f), ColorRGBA32(30, 90, 160, 255) },
+        { "SampleTreeBush", Vector3f(0.8f, 0.6f, 0.8f), ColorRGBA32(200, 80, 40, 255) },
+    };
+    // The trees on the terrain, by prototype and world x and z, standing on the ramp; near enough to the camera
+    // to draw as their meshes.
+    struct SampleTreePlace
+    {
+        int prototype;
+        float x;
+        float z;
+    };
+    inline const SampleTreePlace kSampleTreePlaces[2] = { { 0, 17.5f, 12.5f }, { 1, 17.0f, 11.5f } };
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
     // The lit corner's particle system, right of and above the cube, and its script, which takes the

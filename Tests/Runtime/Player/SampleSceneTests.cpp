@@ -88,6 +88,10 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     EXPECT_NE(run.output.find("Screenshot: " + shots + "/screenshot.png\n"), std::string::npos) << run.output;
     for (const char* bad : { "Error", "error:", "Exception", "failed to" })
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    // The terrain's two tree prototypes were set up at load: their prefabs, meshes, materials and the tree
+    // shader's billboard dependency all resolved (each failure would say so about its tree).
+    for (const char* bad : { "A tree couldn't be loaded", "The tree ", "dependency 'BillboardShader'" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
 
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
@@ -121,6 +125,12 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
         // The terrain's ramp (x 14..18, z 10..14, rising 8 along z) seen at depth 13.6, nearer than the fog: its
         // one layer (90, 160, 60), fully weighted and unlit.
         { 120, 260, 107, 160, 99, "terrain" },
+        // The terrain's two trees, unlit and unfogged, near enough to draw as their meshes: the tall one (30, 90,
+        // 160) standing at (17.5, 5, 12.5), 1.2 high, its front face at depth 12.3 (x 17.3 .. 17.7, y 5 .. 6.2);
+        // the bush (200, 80, 40) at (17, 3, 11.5), 0.6 high, its front face at depth 11.1 from x 16.6 (the
+        // sprite's sign covers its right part).
+        { 120, 340, 53, 90, 179, "tall tree" },
+        { 27, 541, 205, 80, 83, "bush" },
         // The HUD panel at (40, 40, 200, 120) with a 24-texel frame.
         { 140, 100, 242, 240, 89, "HUD middle" },
         { 52, 52, 54, 224, 128, "HUD frame corner" },

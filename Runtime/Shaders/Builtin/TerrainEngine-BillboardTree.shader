@@ -1,0 +1,92 @@
+Shader "Hidden/TerrainEngine/BillboardTree" {
+Properties {
+ _MainTex ("Tree Imposter Texture", 2D) = "white" {}
+}
+SubShader {
+ Tags { "Queue"="AlphaTest" "RenderType"="Opaque" }
+ // Camera-facing tree quads. Every vertex of a quad carries the tree's foot P; uv1 is the corner's offset
+ // along the pictures' camera right and up vectors: corner = P + uv1.x x "_TreeBillboardCameraRight".xyz +
+ // uv1.y x "_TreeBillboardCameraUp".xyz. The picture is read at (uv0.x, 1 above the foot's line, 0 below),
+ // times the vertex colour; texels with alpha below 0.5 and trees whose horizontal squared distance to
+ // "_TreeBillboardCameraPos" exceeds "_TreeBillboardDistances".x are left out.
+ Pass {
+  Cull Off
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+attribute vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _TreeBillboardCameraRight;
+uniform highp vec4 _TreeBillboardCameraUp;
+uniform highp vec4 _TreeBillboardCameraPos;
+uniform highp vec4 _TreeBillboardDistances;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+varying highp float beyond;
+void main() {
+    highp vec3 corner = _glesVertex.xyz + _TreeBillboardCameraRight.xyz * _glesMultiTexCoord1.x +
+        _TreeBillboardCameraUp.xyz * _glesMultiTexCoord1.y;
+    highp vec2 toTree = _glesVertex.xz - _TreeBillboardCameraPos.xz;
+    beyond = dot(toTree, toTree) - _TreeBillboardDistances.x;
+    tint = _glesColor;
+    uv = vec2(_glesMultiTexCoord0.x, _glesMultiTexCoord0.y > 0.0 ? 1.0 : 0.0);
+    gl_Position = glstate_matrix_mvp * vec4(corner, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+varying highp float beyond;
+void main() {
+    lowp vec4 texel = texture2D(_MainTex, uv);
+    if (texel.a < 0.5 || beyond > 0.0) discard;
+    gl_FragColor = vec4(texel.rgb * tint.rgb, 1.0);
+}
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+in vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _TreeBillboardCameraRight;
+uniform highp vec4 _TreeBillboardCameraUp;
+uniform highp vec4 _TreeBillboardCameraPos;
+uniform highp vec4 _TreeBillboardDistances;
+out lowp vec4 tint;
+out mediump vec2 uv;
+out highp float beyond;
+void main() {
+    highp vec3 corner = _glesVertex.xyz + _TreeBillboardCameraRight.xyz * _glesMultiTexCoord1.x +
+        _TreeBillboardCameraUp.xyz * _glesMultiTexCoord1.y;
+    highp vec2 toTree = _glesVertex.xz - _TreeBillboardCameraPos.xz;
+    beyond = dot(toTree, toTree) - _TreeBillboardDistances.x;
+    tint = _glesColor;
+    uv = vec2(_glesMultiTexCoord0.x, _glesMultiTexCoord0.y > 0.0 ? 1.0 : 0.0);
+    gl_Position = glstate_matrix_mvp * vec4(corner, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 tint;
+in mediump vec2 uv;
+in highp float beyond;
+out lowp vec4 _glesFragColor;
+void main() {
+    lowp vec4 texel = texture(_MainTex, uv);
+    if (texel.a < 0.5 || beyond > 0.0) discard;
+    _glesFragColor = vec4(texel.rgb * tint.rgb, 1.0);
+}
+#endif
+" }
+  }
+ }
+}
+Fallback Off
+}
