@@ -12,18 +12,24 @@ commit=$(git -C "$root" rev-parse HEAD)
 work=$(mktemp -d "${TMPDIR:-/tmp}/nerra-clones.XXXXXX")
 if [ "$keep" -eq 0 ]; then trap 'rm -rf "$work"' EXIT; fi
 
-stat() { ccache --print-stats | awk -v k="$1" '$1 == k { print $2 }'; }
-hits() { echo $(( $(stat direct_cache_hit) + $(stat preprocessed_cache_hit) )); }
-misses() { stat cache_miss; }
+# Counts of one clone's own compiles, from a stats log of its own: other builds on the machine may use the
+# cache at the same time and move its global counters.
+count() { grep -cx "$1" "$2" || true; }
 
 status=0
 for name in first second; do
   git clone -q --no-local "$root" "$work/$name"
   git -C "$work/$name" checkout -q "$commit"
-  h0=$(hits); m0=$(misses)
+  log="$work/$name.ccache-log"
+  : >"$log"
+  echo "== ccache -s before the $name clone"
+  ccache -s
   echo "== ./test.sh in $work/$name"
-  (cd "$work/$name" && ./test.sh "$@") || { echo "== ./test.sh failed in $work/$name"; status=1; }
-  h=$(( $(hits) - h0 )); m=$(( $(misses) - m0 ))
+  (cd "$work/$name" && CCACHE_STATSLOG="$log" ./test.sh "$@") || { echo "== ./test.sh failed in $work/$name"; status=1; }
+  echo "== ccache -s after the $name clone"
+  ccache -s
+  h=$(( $(count direct_cache_hit "$log") + $(count preprocessed_cache_hit "$log") ))
+  m=$(count cache_miss "$log")
   total=$(( h + m ))
   rate=0
   if [ "$total" -gt 0 ]; then rate=$(( 100 * h / total )); fi
