@@ -290,6 +290,44 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         }
 
         [Test]
+        public void FacingTheCameraTurnsTowardsItWithTheDrawnUp()
+        {
+            List<Camera> parked = new List<Camera>();
+            for (Camera main = Camera.main; main != null; main = Camera.main)
+            {
+                parked.Add(main);
+                main.enabled = false;
+            }
+            GameObject eye = new GameObject("Facing camera");
+            made.Add(eye);
+            eye.AddComponent<Camera>();
+            eye.tag = "MainCamera";
+            eye.transform.position = new Vector3(3, 0, 4);
+            try
+            {
+                SpriteSheetAnimator animator = Animator();
+                animator.transform.position = Vector3.zero;
+                animator.FaceCamera = true;
+                animator.FacingUp = new Vector3(0.6f, 0.8f, 0);
+                animator.ShowFrame();
+                Vector3 forward = animator.transform.forward;
+                Vector3 up = animator.transform.up;
+                Assert.AreEqual(0.6f, forward.x, 1e-4f);
+                Assert.AreEqual(0.0f, forward.y, 1e-4f);
+                Assert.AreEqual(0.8f, forward.z, 1e-4f);
+                // Up lies in the plane of the drawn up and the view line, on the drawn up's side.
+                Assert.AreEqual(0.0f, Vector3.Dot(up, forward), 1e-4f);
+                Assert.AreEqual(0.0f, Vector3.Dot(up, Vector3.Cross(animator.FacingUp, forward)), 1e-4f);
+                Assert.Greater(Vector3.Dot(up, animator.FacingUp), 0.0f);
+            }
+            finally
+            {
+                foreach (Camera camera in parked)
+                    camera.enabled = true;
+            }
+        }
+
+        [Test]
         public void TheQuadShowsEachCellInTurnThenIsGone()
         {
             using (SheetStage stage = new SheetStage(Sheet()))
