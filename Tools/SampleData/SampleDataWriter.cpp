@@ -118,7 +118,8 @@ namespace SampleData
                 if (classID == ClassID::BuildSettings)
                 {
                     std::vector<std::string>& levels = static_cast<BuildSettings*>(manager)->levels;
-                    levels = { "Assets/Sample.nerra" };
+                    levels = { "Assets/" + (options.firstLevel.empty() ? std::string("Sample") : options.firstLevel) +
+                        ".nerra" };
                     for (const std::string& level : options.levels)
                         levels.push_back("Assets/" + level + ".nerra");
                 }
@@ -863,6 +864,105 @@ namespace SampleData
             return AddTextAssets(file, resources, options.trustedRootFolder, kTrustedRootFolder, ".pem", error);
         }
 
+        // Sets an int or float field of a behaviour's script instance, which the file then writes.
+        template <typename Value>
+        void SetScriptField(MonoBehaviour& behaviour, const char* field, Value value)
+        {
+            MonoObject* instance = behaviour.GetInstance();
+            if (instance == nullptr)
+                return;
+            MonoClassField* slot = mono_class_get_field_from_name(mono_object_get_class(instance), field);
+            if (slot != nullptr)
+                mono_field_set_value(instance, slot, &value);
+        }
+
+        MonoBehaviour* LastBehaviour(FileBuilder& file)
+        {
+            for (auto it = file.GetObjects().rbegin(); it != file.GetObjects().rend(); ++it)
+                if ((*it)->GetClassID() == ClassID::MonoBehaviour)
+                    return static_cast<MonoBehaviour*>(*it);
+            return nullptr;
+        }
+
+        Texture2D* MakeCellTexture(FileBuilder& file, const char* name, int width, int height,
+            const uint8_t (*colours)[3])
+        {
+            auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
+            if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, 0))
+                return nullptr;
+            texture->SetName(name);
+            texture->SetIsReadable(true);
+            texture->SetFilterMode(0);
+            // Texel rows run bottom first; cell rows top first.
+            for (int y = 0; y < height; ++y)
+            {
+                for (int x = 0; x < width; ++x)
+                {
+                    uint8_t* texel = texture->GetRawImageData() + 4 * (y * width + x);
+                    const uint8_t* colour = colours[(height - 1 - y) * width + x];
+                    texel[0] = colour[0];
+                    texel[1] = colour[1];
+                    texel[2] = colour[2];
+                    texel[3] = 255;
+                }
+            }
+            return texture;
+        }
+
+        bool AddSpriteSheetDemo(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
+        {
+            lit = MakeShader(file, options, "Lit.shader", 0, error);
+            Shader* flat = lit != nullptr ?
+                MakeShaderFrom(file, NerraBuild::SourcePath("Tools/SampleData"), "SampleUnlitTexture.shader", 0, error) :
+                nullptr;
+            if (flat == nullptr)
+                return false;
+            Texture2D* sheet = MakeCellTexture(file, "DemoSheet", 4, 2, kSpriteSheetDemoColours);
+            Texture2D* stripe = MakeCellTexture(file, "DemoStripes", 2, 1, kSpriteSheetDemoStripes);
+            if (sheet == nullptr || stripe == nullptr)
+            {
+                error = "cannot make the demo textures";
+                return false;
+            }
+            auto flatMaterial = [&](const char* name, Texture2D* texture) {
+                auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+                material->SetName(name);
+                material->SetShader(flat);
+                material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))]
+                    .m_Texture = PPtr<Texture>(texture);
+                return material;
+            };
+
+            Nerra::GameObject* eye = file.MakeGameObject(kSampleCameraObject, nullptr);
+            eye->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
+            auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
+            camera->SetClearFlags(Camera::kSolidColor);
+            camera->SetBackgroundColor(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(2.0f);
+            camera->SetNear(1.0f);
+            camera->SetFar(20.0f);
+            eye->AttachComponentSilently(*camera);
+
+            Nerra::GameObject* sheetQuad = AddMeshObject(file, "SheetQuad", MakeQuadGeometry(),
+                *flatMaterial("DemoSheet", sheet), Vector3f(-0.6f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+            AddScript(file, *sheetQuad, "SpriteSheetAnimator", "Assembly-CSharp.dll");
+            if (MonoBehaviour* animator = LastBehaviour(file))
+            {
+                SetScriptField<int32_t>(*animator, "Columns", 4);
+                SetScriptField<int32_t>(*animator, "Rows", 2);
+                SetScriptField<float>(*animator, "FramesPerSecond", 8.0f);
+                SetScriptField<int32_t>(*animator, "Mode", 1);
+            }
+            Nerra::GameObject* scrollQuad = AddMeshObject(file, "ScrollQuad", MakeQuadGeometry(),
+                *flatMaterial("DemoStripes", stripe), Vector3f(0.6f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+            AddScript(file, *scrollQuad, "TextureScroller", "Assembly-CSharp.dll");
+
+            Nerra::GameObject* startup = file.MakeGameObject("DemoStartup", nullptr);
+            AddScript(file, *startup, kSpriteSheetDemoScriptClass, "Assembly-CSharp.dll");
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -1371,8 +1471,18 @@ namespace SampleData
         };
     }
 
+    bool IsKnownFirstLevel(const std::string& name)
+    {
+        return name.empty() || name == kSpriteSheetDemoLevel;
+    }
+
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
+        if (!IsKnownFirstLevel(options.firstLevel))
+        {
+            error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ")";
+            return false;
+        }
         namespace fs = std::filesystem;
         std::error_code code;
         // The engine's file layer takes whole paths: a folder given relative to the working folder is made whole.
@@ -1481,7 +1591,9 @@ namespace SampleData
             // The behaviours made from here on find their classes through the data's script manager.
             if (process.IsChild())
                 LoadScriptAssemblies(scripts, fs::absolute(data));
-            AddLevelObjects(main, options);
+            const bool demo = options.firstLevel == kSpriteSheetDemoLevel;
+            if (!demo)
+                AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
             AddSharedAssets(shared);
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
@@ -1501,9 +1613,12 @@ namespace SampleData
                 error = "cannot make the soft disc texture";
                 written = false;
             }
-            written = written && AddSpriteMaterial(resources, options, error) &&
-                AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
-                AddSampleScene(main, options, error, lit);
+            written = written && AddSpriteMaterial(resources, options, error);
+            if (demo)
+                written = written && AddSpriteSheetDemo(main, options, error, lit);
+            else
+                written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
+                    AddSampleScene(main, options, error, lit);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");

@@ -4,6 +4,7 @@
 // with the engine's built-in shaders and primitive meshes, and Managed/ with the compiled assemblies and the
 // script runtime's domain configuration file (copied from beside them).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,6 +49,22 @@ namespace SampleData
     constexpr const char* kSampleAssemblies[] = { "NerraEngine.dll", "NerraScript.Lang.dll", "NerraUtilitiesWP8.dll",
         "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll" };
 
+    // The demo scene that can be level 0 instead of the sample scene: a camera over a flip-book quad
+    // ("SheetQuad", a 4 x 2 sheet of eight flat colours played once at 8 frames a second) on the left and a
+    // scrolling quad ("ScrollQuad", two texels wide, moving 1 a second) on the right, on a grey background.
+    // Its start-up script drives time at 1/8 s a frame, covers the screen for one frame and saves frames 1 to
+    // kSpriteSheetDemoShots as "sheetdemo-<frame>.png" in the documents folder (the player writes them from frame 2).
+    constexpr const char* kSpriteSheetDemoLevel = "SpriteSheetDemo";
+    constexpr const char* kSpriteSheetDemoScriptClass = "SampleSheetDemo";
+    constexpr int kSpriteSheetDemoShots = 11;
+    constexpr const char* kSpriteSheetDemoShotPrefix = "sheetdemo-";
+    constexpr uint8_t kSpriteSheetDemoStripes[2][3] = { { 255, 128, 0 }, { 0, 128, 255 } };
+    // The sheet's cells in frame order (top row first), RGB.
+    constexpr uint8_t kSpriteSheetDemoColours[8][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 },
+        { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 }, { 128, 64, 0 } };
+    // Known level-0 scenes: empty (the sample scene) and the demo.
+    bool IsKnownFirstLevel(const std::string& name);
+
     struct Options
     {
         std::string dataFolder;      // the folder written, named Data inside the bundle
@@ -66,6 +83,8 @@ namespace SampleData
         int cameraRenderingPath = 1;
         // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
         std::string trustedRootFolder;
+        // The scene of level 0 by name: empty for the sample scene, or kSpriteSheetDemoLevel.
+        std::string firstLevel;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;

@@ -1,5 +1,6 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
 // [--script-class <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning] [--trusted-roots <folder of .pem files>]
+// [--first-level SpriteSheetDemo]
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
             options.scriptAssembly = argv[++i];
         else if (std::strcmp(argv[i], "--trusted-roots") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.trustedRootFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--first-level") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.firstLevel = argv[++i];
         else if (std::strcmp(argv[i], "--gpu-skinning") == 0)
             options.gpuSkinning = true;
         else if (std::strcmp(argv[i], "--gles3") == 0)
@@ -41,7 +44,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data] "
                              "[--script-class <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning] "
-                             "[--trusted-roots <folder of .pem files>]\n");
+                             "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo]\n");
         return 2;
     }
     std::string error;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -497,5 +498,80 @@ TEST(SampleScene, TheDeferredFrameOfTheLitCornerMatchesTheForwardFrame)
             EXPECT_TRUE(std::abs(pixel[0] - 189) <= 2 && std::abs(pixel[1] - 145) <= 2 && std::abs(pixel[2] - 80) <= 2)
                 << device << " (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
         }
+    }
+}
+
+// The sprite-sheet demo as the first level: its start-up drives time at 1/8 s a frame and covers the screen
+// for one frame. Frame k (from 2) is saved by the demo; the animator started in frame 1, whose clock did not
+// move, so frame k shows cell k - 2 until the first frame after 1 s of playback hides the quad. The scroller
+// moves its two-texel stripes 1/8 a frame; frames where the quad's centre sits on a texel edge are not read.
+TEST(SampleScene, TheSpriteSheetDemoShowsEachCellInTurnUnderAOneFrameCoverAndScrolls)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult refused = RunWithOutput(tool + " --first-level Nowhere");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("unknown first level 'Nowhere'"), std::string::npos) << refused.output;
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kSpriteSheetDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 14");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+
+    std::map<int, std::vector<uint8_t>> shots;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = SampleData::kSpriteSheetDemoShotPrefix;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(entry.path().string(), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        shots[std::atoi(name.c_str() + prefix.size())] = std::move(rgba);
+    }
+    for (int frame = 2; frame <= SampleData::kSpriteSheetDemoShots; ++frame)
+        ASSERT_EQ(shots.count(frame), 1u) << "frame " << frame << "\n" << run.output;
+
+    // 284 pixels a unit about the centre (320, 568): the sheet quad spans x 8 to 291, the scroll quad 349 to
+    // 632, both y 426 to 710.
+    struct Point
+    {
+        int x, y;
+    };
+    const Point sheet{ 150, 568 }, scroll{ 490, 568 };
+    const Point spread[] = { { 2, 2 }, { 637, 2 }, { 320, 568 }, { 2, 1133 }, { 637, 1133 }, sheet, scroll };
+    auto colour = [&](int frame, Point at) {
+        const uint8_t* p = &shots[frame][(size_t(at.y) * 640 + size_t(at.x)) * 4];
+        return std::vector<int>{ p[0], p[1], p[2] };
+    };
+    const std::vector<int> black{ 0, 0, 0 }, grey{ 64, 64, 64 };
+    for (const Point& at : spread)
+        EXPECT_EQ(colour(2, at), black) << "covered at (" << at.x << ", " << at.y << ")";
+    for (int frame = 3; frame <= SampleData::kSpriteSheetDemoShots; ++frame)
+    {
+        EXPECT_EQ(colour(frame, Point{ 320, 100 }), grey) << "background in frame " << frame;
+        const int cell = frame - 2;
+        const std::vector<int> shown = cell < 8 ? std::vector<int>(SampleData::kSpriteSheetDemoColours[cell],
+                                                                   SampleData::kSpriteSheetDemoColours[cell] + 3)
+                                                : grey;
+        EXPECT_EQ(colour(frame, sheet), shown) << "sheet in frame " << frame;
+    }
+    const struct
+    {
+        int frame, stripe;
+    } stripes[] = { { 3, 1 }, { 4, 1 }, { 6, 0 }, { 7, 0 }, { 8, 0 }, { 10, 1 }, { 11, 1 } };
+    for (const auto& expected : stripes)
+    {
+        const uint8_t* texel = SampleData::kSpriteSheetDemoStripes[expected.stripe];
+        EXPECT_EQ(colour(expected.frame, scroll), (std::vector<int>{ texel[0], texel[1], texel[2] }))
+            << "scroll in frame " << expected.frame;
     }
 }
