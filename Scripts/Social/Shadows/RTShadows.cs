@@ -200,6 +200,11 @@ public class RTShadows : MonoBehaviour
         return true;
     }
 
+    public bool IsReceiver(Renderer receiver)
+    {
+        return receivers.Contains(receiver);
+    }
+
     public void RemoveReceiver(Renderer receiver)
     {
         receivers.Remove(receiver);
