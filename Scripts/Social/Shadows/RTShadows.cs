@@ -115,6 +115,8 @@ public class RTShadows : MonoBehaviour
         shadows.cameraTransform = shadows.cameraObject.transform;
         shadows.cameraTransform.parent = shadows.root;
         shadows.shadowCamera = shadows.cameraObject.AddComponent<Camera>();
+        // Until it has its texture it would draw over the screen.
+        shadows.shadowCamera.enabled = false;
         shadows.shadowCamera.cullingMask = 1 << (LayerMask.NameToLayer(LayerName) & 31);
         SetState(State.Ready);
     }
@@ -272,6 +274,7 @@ public class RTShadows : MonoBehaviour
         shadowCamera.hdr = false;
         shadowCamera.aspect = innerAspect;
         shadowCamera.targetTexture = shadowTexture;
+        shadowCamera.enabled = true;
     }
 
     // After the casters moved for the frame.

@@ -33,8 +33,9 @@ namespace Nerra.Tests.Scripts.Hosted.Social.Shadows
             Assert.AreEqual("Shadows/BlobCaster", casterMaterial.shader.name);
             receiverShader = Shader.Find(RTShadows.ReceiverShaderName);
             Assert.IsNotNull(receiverShader);
-            RTShadows.Setup((GameObject)null);
+            // The sample start-up set the shadows up under the root object.
             Assert.AreEqual(RTShadows.State.Ready, RTShadows.CurrentState);
+            Assert.AreSame(AppBootstrap.RootObject.transform, RTShadows.Instance.transform.parent);
         }
 
         [SetUp]
@@ -157,6 +158,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social.Shadows
             Assert.AreEqual(RTShadows.RootName, shadows.gameObject.name);
             Assert.AreEqual(RTShadows.CameraName, camera.gameObject.name);
             Assert.AreSame(shadows.transform, camera.transform.parent);
+            Assert.IsTrue(camera.enabled, "drawing once it has its texture");
             Assert.AreEqual(8, LayerMask.NameToLayer(RTShadows.LayerName));
             Assert.AreEqual(1 << 8, camera.cullingMask);
 
