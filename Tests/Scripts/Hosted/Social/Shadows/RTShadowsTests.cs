@@ -279,6 +279,13 @@ namespace Nerra.Tests.Scripts.Hosted.Social.Shadows
             BlobShadowCaster noBone = Caster(body, false);
             Assert.AreEqual(0, RTShadows.Casters.Count, "no body, no root bone");
             Assert.IsTrue(noBody.gameObject.activeSelf);
+            GameObject flat = Keep(new GameObject("Unskinned shape"));
+            flat.SetActive(false);
+            flat.AddComponent("MeshRenderer");
+            flat.AddComponent<BlobShadowCaster>().body = body;
+            flat.SetActive(true);
+            Assert.AreEqual(0, RTShadows.Casters.Count, "no skinned mesh");
+            Assert.IsFalse(flat.GetComponent<Renderer>().enabled, "the shape stays hidden");
 
             BlobShadowCaster caster = Caster(body, true);
             Assert.AreEqual(1, RTShadows.Casters.Count);
