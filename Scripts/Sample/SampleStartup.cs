@@ -2,7 +2,7 @@ using NerraEngine;
 using Vintar.Plugins;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
-// level loads, with the main-thread queue's drain and the game speed on it; the animation table is built; the
+// level loads, with the main-thread queue's drain, the game speed and the projected shadows under it; the animation table is built; the
 // device services, the server client's headers, its cache cleaned of old entries and its default time-out. A copy
 // made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
@@ -18,6 +18,7 @@ public class SampleStartup : MonoBehaviour
         DontDestroyOnLoad(gameObject);
         ThreadPooling.Initialize();
         GameSpeedManager.Install();
+        RTShadows.Setup(gameObject);
         // The fighters' animation table is built here rather than at the first fight.
         Animations.Init();
         DeviceUtility.Initialize();

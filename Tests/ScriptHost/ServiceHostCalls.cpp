@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Platform/Platform.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Tests/ScriptHost/HostCalls.h"
@@ -131,6 +132,17 @@ namespace
     void Shell_RunLoopOnce()
     {
         Nerra::NSRunLoop::currentRunLoop().runOnce();
+    }
+
+    // A null model returns to the machine's own.
+    void Shell_SetDeviceModel(MonoString* model)
+    {
+        if (model == nullptr)
+        {
+            SetDeviceModelSetting(nullptr);
+            return;
+        }
+        SetDeviceModelSetting(ScriptingStringToCpp(model).c_str());
     }
 
     void Shell_KeyboardType(MonoString* text)
@@ -298,6 +310,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ChecksCompatibility", Shell_ChecksCompatibility),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::RunLoopOnce", Shell_RunLoopOnce),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardType", Shell_KeyboardType),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::SetDeviceModel", Shell_SetDeviceModel),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardTap", Shell_KeyboardTap),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardView", Shell_KeyboardView),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::PlayingMovie", Shell_PlayingMovie),

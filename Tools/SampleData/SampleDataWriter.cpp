@@ -34,6 +34,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Filters/MeshFilter.h"
@@ -125,6 +126,9 @@ namespace SampleData
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
+                // The layer of the projected shadows' shapes, the first user layer.
+                if (classID == ClassID::TagManager)
+                    RegisterLayer(8, "Shadows");
                 if (classID == ClassID::PlayerSettings)
                 {
                     PlayerSettings* settings = static_cast<PlayerSettings*>(manager);
@@ -1727,8 +1731,30 @@ namespace SampleData
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
                 }
             }
+            // The projected shadows' caster and receiver shaders; the receivers' found by name, the casters'
+            // through their material among the resources.
+            Shader* shadowCaster = nullptr;
+            if (written)
+            {
+                const std::string folder = NerraBuild::SourcePath("Scripts/Social/Shadows/Shaders");
+                shadowCaster = MakeShaderFrom(main, folder, "BlobCaster.shader", 0, error);
+                Shader* receiver = shadowCaster ? MakeShaderFrom(main, folder, "BlobReceiver.shader", 0, error) : nullptr;
+                written = receiver != nullptr;
+                if (written && mapper != nullptr)
+                {
+                    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shadowCaster), "Shadows/BlobCaster");
+                    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(receiver), "Shadows/BlobReceiver");
+                }
+            }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
+            if (written && resourceManager != nullptr)
+            {
+                auto* casterMaterial = static_cast<Nerra::Material*>(texts.Make(ClassID::Material));
+                casterMaterial->SetName("CasterMaterial");
+                casterMaterial->SetShader(shadowCaster);
+                AddResource(*resourceManager, "Shadows/CasterMaterial", *casterMaterial);
+            }
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&

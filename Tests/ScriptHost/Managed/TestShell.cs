@@ -34,6 +34,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void KeyboardType(string text);
 
+        // The hardware identifier the device answers (its generation follows); null returns to the machine's.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDeviceModel(string model);
+
         // "multiline|secure|keyboard type|autocorrection type|appearance|text" of the view the system keyboard
         // types into (autocorrection type 0 on, 1 off); null when it does not show.
         [MethodImpl(MethodImplOptions.InternalCall)]
