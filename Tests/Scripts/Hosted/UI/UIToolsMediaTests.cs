@@ -34,6 +34,13 @@ namespace Nerra.Tests.Scripts.Hosted.UI
                 level[n] = 0.5f;
             tone.SetData(level, 0);
             made.Add(tone);
+            // A camera to carry the listener, when the level has none.
+            if (UITools.FindAllOfType<Camera>().Length == 0)
+            {
+                GameObject eyes = new GameObject("ui sound camera");
+                eyes.AddComponent<Camera>();
+                made.Add(eyes);
+            }
             // The scene's own listeners go: the sound must find or make its own.
             foreach (AudioListener listener in UITools.FindAllOfType<AudioListener>())
             {
@@ -91,9 +98,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             AudioSource first = UITools.PlayUISound(tone, 0.5f);
             Assert.IsNotNull(first);
             Assert.AreEqual(listeners + 1, ListenerCount(), "a listener was added");
-            Camera main = Camera.main;
-            if (main != null)
-                Assert.AreEqual(main.gameObject, first.gameObject, "on the main camera's object");
+            Camera main = Camera.main != null ? Camera.main : UITools.FindAllOfType<Camera>()[0];
+            Assert.AreEqual(main.gameObject, first.gameObject, "on the main camera's object, else the first camera's");
             Assert.IsNotNull(first.GetComponent<AudioListener>());
             made.Add(first);
             float quiet = Peak();
