@@ -8,6 +8,10 @@ public class UIWidget : UIElement
     [NonSerialized]
     public UIPanel panel;
 
+    // What WriteGeometry filled, and its copy in the panel's space.
+    [NonSerialized]
+    public readonly UIWidgetGeometry geometry = new UIWidgetGeometry();
+
     [SerializeField]
     private Color mColor = Color.white;
 
