@@ -6,6 +6,10 @@ using NerraEngine;
 // labels follow to the end of the chain. Symbols are runs of characters drawn as sprites of the atlas.
 public class UIFontAsset : MonoBehaviour
 {
+    // The material of a font without an atlas.
+    [SerializeField]
+    private Material mMaterial;
+
     [SerializeField]
     private BitmapFontData mGlyphSet = new BitmapFontData();
 
@@ -80,6 +84,34 @@ public class UIFontAsset : MonoBehaviour
                 return;
             mAtlas = value;
             mSprite = null;
+        }
+    }
+
+    // The atlas's material; else the font's own, kept showing the dynamic font's glyph texture; else the
+    // dynamic font's.
+    public Material material
+    {
+        get
+        {
+            if (mAtlas != null)
+                return mAtlas.GetMaterial();
+            if (mMaterial != null)
+            {
+                if (mDynamicFont != null && mDynamicFont.material != mMaterial && mDynamicFont.material != null)
+                    mMaterial.mainTexture = mDynamicFont.material.mainTexture;
+                return mMaterial;
+            }
+            return mDynamicFont != null ? mDynamicFont.material : null;
+        }
+        set { mMaterial = value; }
+    }
+
+    public Texture texture
+    {
+        get
+        {
+            Material m = material;
+            return m != null ? m.mainTexture : null;
         }
     }
 

@@ -15,6 +15,8 @@ public class UISpriteAtlas : MonoBehaviour
     [SerializeField]
     private float pixelSize = 1;
 
+    private const string PremultipliedMarker = "Premultiplied";
+
     [System.NonSerialized]
     private Dictionary<string, int> spriteIndex = new Dictionary<string, int>();
 
@@ -32,6 +34,12 @@ public class UISpriteAtlas : MonoBehaviour
     public List<UISpriteData> GetSpriteList()
     {
         return sprites;
+    }
+
+    // Whether the material's shader blends premultiplied colours (its name says so).
+    public bool IsPremultiplied()
+    {
+        return material != null && material.shader != null && material.shader.name.Contains(PremultipliedMarker);
     }
 
     public Texture GetTexture()
