@@ -114,6 +114,38 @@ public class UIPanel : UIElement
         get { return mParentPanel; }
     }
 
+    // 2: every render batch of the panel takes the starting queue; otherwise they count up from it.
+    public int renderQueueMode;
+
+    public int startingRenderQueue = 3000;
+
+    public int sortingOrder;
+
+    // The clipping panels from this one up the parent chain.
+    public int clipCount
+    {
+        get
+        {
+            int count = 0;
+            for (UIPanel p = this; p != null; p = p.mParentPanel)
+            {
+                if (p.hasClipping)
+                    ++count;
+            }
+            return count;
+        }
+    }
+
+    // The clip region as the shaders take it: centre (moved by the clip offset) and half extents.
+    public Vector4 finalClipRegion
+    {
+        get
+        {
+            return new Vector4(mClipRegion.x + mClipOffset.x, mClipRegion.y + mClipOffset.y, mClipRegion.z * 0.5f,
+                mClipRegion.w * 0.5f);
+        }
+    }
+
     // A clipping panel has no screen-sized rectangle to anchor to: it is laid out by its clip region.
     public override bool acceptsAnchors
     {
