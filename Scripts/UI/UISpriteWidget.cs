@@ -86,6 +86,11 @@ public class UISpriteWidget : UIImageWidget
         get { return mAtlas != null ? mAtlas.GetTexture() : null; }
     }
 
+    public override Material material
+    {
+        get { return mAtlas != null ? mAtlas.GetMaterial() : null; }
+    }
+
     // The rectangle less the sprite's trimmed padding (scaled to the widget for simple and filled sprites).
     public override Vector4 drawingRect
     {

@@ -120,6 +120,17 @@ public class UITextWidget : UIWidget
         }
     }
 
+    public override Material material
+    {
+        get
+        {
+            UIFontAsset font = activeFont;
+            if (font != null)
+                return font.material;
+            return mEngineFont != null ? mEngineFont.material : null;
+        }
+    }
+
     // Auto follows the pivot's column.
     private UITextAlignment resolvedAlignment
     {

@@ -379,6 +379,22 @@ public class UIWidget : UIElement
         get { return null; }
     }
 
+    // The material the widget is drawn with; widgets in a row with the same material, texture and shader
+    // share a render batch.
+    public virtual Material material
+    {
+        get { return null; }
+    }
+
+    public virtual Shader shader
+    {
+        get
+        {
+            Material m = material;
+            return m != null ? m.shader : null;
+        }
+    }
+
     // The area drawn into, in widget space: left x, bottom y, right x, top y.
     public virtual Vector4 drawingRect
     {

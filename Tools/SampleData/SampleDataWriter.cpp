@@ -1505,6 +1505,24 @@ namespace SampleData
                     if (mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
                 }
+                // The UI toolkit's widget shader and its clipping variants.
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                } uiShaders[] = {
+                    { "UIToolkitTinted.shader", "UI/Toolkit Tinted" },
+                    { "UIToolkitTinted1.shader", "Hidden/UI/Toolkit Tinted 1" },
+                };
+                for (const auto& ui : uiShaders)
+                {
+                    if (!written)
+                        break;
+                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/UI/Shaders"), ui.source, 0, error);
+                    written = shader != nullptr;
+                    if (shader != nullptr && mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), ui.name);
+                }
             }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
