@@ -1513,6 +1513,8 @@ namespace SampleData
                 } uiShaders[] = {
                     { "UIToolkitTinted.shader", "UI/Toolkit Tinted" },
                     { "UIToolkitTinted1.shader", "Hidden/UI/Toolkit Tinted 1" },
+                    { "UIToolkitTinted2.shader", "Hidden/UI/Toolkit Tinted 2" },
+                    { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
                 };
                 for (const auto& ui : uiShaders)
                 {

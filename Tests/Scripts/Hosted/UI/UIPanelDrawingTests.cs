@@ -166,6 +166,30 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(140, 0, 115, seen[1], "5.5 pixels into it");
             IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
         }
+
+        [Test]
+        public void NestedClippingPanelsShowOnlyWhereBothRegionsOverlap()
+        {
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            GameObject innerObject = new GameObject("inner");
+            innerObject.layer = Layer;
+            innerObject.transform.parent = panel.transform;
+            innerObject.transform.localPosition = Vector3.zero;
+            UIPanel inner = innerObject.AddComponent<UIPanel>();
+            inner.clipping = UIPanel.PanelClipping.SoftEdges;
+            inner.clipSoftness = Vector2.zero;
+            inner.clipRegion = new Vector4(15, 0, 20, 20);
+            Sprite("red", inner.transform, 0, 0, 60, 60);
+            // The inner region spans x 5..25, the outer one -20..20.
+            byte[][] seen = Frames(3, 32 + 7, 32, 32 + 22, 32, 32 + 2, 32, 32 + 17, 32 + 12);
+            Assert.AreEqual(2, inner.clipCount);
+            IsColour(255, 0, 0, seen[0], "inside both");
+            IsColour(0, 0, 255, seen[1], "inside the inner region only");
+            IsColour(0, 0, 255, seen[2], "inside the outer region only");
+            IsColour(0, 0, 255, seen[3], "above the inner region");
+        }
     }
 
     public class UIFrameReader : MonoBehaviour
