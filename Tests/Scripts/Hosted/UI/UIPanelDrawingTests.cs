@@ -167,6 +167,102 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
         }
 
+        // A texture of size x size from a colour per texel.
+        Material FlatMaterial(int width, int height, System.Func<int, int, Color> colour)
+        {
+            Texture2D texture = new Texture2D(width, height, TextureFormat.RGBA32, false);
+            texture.filterMode = FilterMode.Point;
+            texture.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texture.SetPixel(x, y, colour(x, y));
+            texture.Apply();
+            made.Add(texture);
+            Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
+            material.mainTexture = texture;
+            made.Add(material);
+            return material;
+        }
+
+        [Test]
+        public void ASlicedSpriteKeepsItsBordersAndARadialFillShowsItsPart()
+        {
+            // A 32 x 32 frame with 8-pixel borders: red corners, green edges, a white centre.
+            atlas.SetMaterial(FlatMaterial(32, 32, (x, y) =>
+            {
+                bool edgeX = x < 8 || x >= 24;
+                bool edgeY = y < 8 || y >= 24;
+                return edgeX && edgeY ? Color.red : edgeX || edgeY ? Color.green : Color.white;
+            }));
+            atlas.GetSpriteList().Add(new UISpriteData
+            {
+                name = "frame", x = 0, y = 0, width = 32, height = 32, borderLeft = 8, borderRight = 8, borderTop = 8,
+                borderBottom = 8,
+            });
+            UISpriteWidget frame = Sprite("frame", panel.transform, 0, 0, 60, 40);
+            frame.drawMode = UIImageWidget.DrawMode.Sliced;
+            // The frame spans x -30..30 and y -20..20; its border cells are 8 pixels wide.
+            byte[][] seen = Frames(3, 32 - 26, 32 - 16, 32 - 26, 32, 32, 32, 32, 32 + 16, 32 + 26, 32 + 16);
+            IsColour(255, 0, 0, seen[0], "bottom-left corner");
+            IsColour(0, 255, 0, seen[1], "left edge");
+            IsColour(255, 255, 255, seen[2], "centre");
+            IsColour(0, 255, 0, seen[3], "top edge");
+            IsColour(255, 0, 0, seen[4], "top-right corner");
+
+            // A radial fill of 0.6 over 40 x 40: both left quarters and 0.4 of the bottom-right one.
+            frame.drawMode = UIImageWidget.DrawMode.Filled;
+            frame.fillShape = UIImageWidget.FillShape.RadialFull;
+            frame.fillFraction = 0.6f;
+            frame.SetSize(40, 40);
+            frame.spriteName = "frame";
+            seen = Frames(2, 32 - 5, 32 + 5, 32 + 10, 32 + 10, 32 + 3, 32 - 16, 32 + 15, 32 - 5);
+            IsColour(255, 255, 255, seen[0], "top-left quarter");
+            IsColour(0, 0, 255, seen[1], "top-right quarter, not filled");
+            IsColour(0, 255, 0, seen[2], "the filled part of the bottom-right quarter (the frame's bottom edge)");
+            IsColour(0, 0, 255, seen[3], "the cut-away part");
+        }
+
+        [Test]
+        public void ALabelDrawsItsGlyphsInItsColour()
+        {
+            // Glyphs 8 x 8 of full coverage on a 16 x 8 font texture, advancing 14 pixels.
+            GameObject fontObject = Make("label font");
+            UISpriteAtlas fontAtlas = fontObject.AddComponent<UISpriteAtlas>();
+            fontAtlas.SetMaterial(FlatMaterial(16, 8, (x, y) => x < 8 ? Color.white : new Color(0, 0, 0, 0)));
+            UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
+            font.atlas = fontAtlas;
+            font.glyphSet.texWidth = 16;
+            font.glyphSet.texHeight = 8;
+            foreach (char c in "ab")
+            {
+                BMGlyph glyph = font.glyphSet.FindGlyph(c, true);
+                glyph.width = 8;
+                glyph.height = 8;
+                glyph.penAdvance = 14;
+            }
+            GameObject labelObject = new GameObject("label");
+            labelObject.layer = Layer;
+            labelObject.transform.parent = panel.transform;
+            UITextWidget label = labelObject.AddComponent<UITextWidget>();
+            label.pivot = UIPivot.TopLeft;
+            label.SetSize(40, 20);
+            // Placed after the pivot, which keeps the rectangle where it was.
+            labelObject.transform.localPosition = new Vector3(-20, 10, 0);
+            label.bitmapFont = font;
+            label.fontSize = 8;
+            label.color = new Color(1, 1, 0, 1);
+            label.text = "ab";
+            // a spans x -20..-12, b -6..2, both y 2..10.
+            byte[][] seen = Frames(3, 32 - 16, 32 + 6, 32 - 9, 32 + 6, 32 - 2, 32 + 6, 32 - 16, 32 - 2);
+            Assert.AreEqual(8, label.geometry.positions.size, "filled");
+            Assert.AreSame(panel, label.panel);
+            Assert.AreEqual(1, UIRenderBatch.CountForPanel(panel));
+            IsColour(255, 255, 0, seen[0], "a");
+            IsColour(0, 0, 255, seen[1], "the gap");
+            IsColour(255, 255, 0, seen[2], "b");
+            IsColour(0, 0, 255, seen[3], "below the line");
+        }
+
         [Test]
         public void NestedClippingPanelsShowOnlyWhereBothRegionsOverlap()
         {
