@@ -114,6 +114,9 @@ public class UIPanel : UIElement
         get { return mParentPanel; }
     }
 
+    // The mask of MaskTexture clipping: its alpha over the clip region.
+    public Texture clipTexture;
+
     // 2: every render batch of the panel takes the starting queue; otherwise they count up from it.
     public int renderQueueMode;
 
@@ -615,6 +618,7 @@ public class UIPanel : UIElement
         }
         batch.panel = this;
         batch.ownerPanel = this;
+        batch.clipMask = clipTexture;
         batch.gameObject.layer = gameObject.layer;
         batch.renderQueue = renderQueueMode == 2 ? startingRenderQueue : startingRenderQueue + index;
         batch.skipBoundsUpdate = false;

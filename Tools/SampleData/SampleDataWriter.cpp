@@ -1515,6 +1515,7 @@ namespace SampleData
                     { "UIToolkitTinted1.shader", "Hidden/UI/Toolkit Tinted 1" },
                     { "UIToolkitTinted2.shader", "Hidden/UI/Toolkit Tinted 2" },
                     { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
+                    { "UIToolkitTintedMask.shader", "Hidden/UI/Toolkit Tinted (Mask)" },
                 };
                 for (const auto& ui : uiShaders)
                 {

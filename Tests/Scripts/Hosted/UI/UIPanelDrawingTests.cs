@@ -264,6 +264,26 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
         }
 
         [Test]
+        public void AMaskTexturePanelShowsItsWidgetsThroughTheMasksAlpha()
+        {
+            // A 2 x 1 mask: transparent left, opaque right, over a 40 x 40 region.
+            Texture2D mask = new Texture2D(2, 1, TextureFormat.RGBA32, false);
+            mask.filterMode = FilterMode.Point;
+            mask.wrapMode = TextureWrapMode.Clamp;
+            mask.SetPixel(0, 0, new Color(1, 1, 1, 0));
+            mask.SetPixel(1, 0, new Color(1, 1, 1, 1));
+            mask.Apply();
+            made.Add(mask);
+            panel.clipping = UIPanel.PanelClipping.MaskTexture;
+            panel.clipTexture = mask;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            Sprite("red", panel.transform, 0, 0, 30, 30);
+            byte[][] seen = Frames(3, 32 - 8, 32, 32 + 8, 32);
+            IsColour(0, 0, 255, seen[0], "under the mask's transparent half");
+            IsColour(255, 0, 0, seen[1], "under its opaque half");
+        }
+
+        [Test]
         public void NestedClippingPanelsShowOnlyWhereBothRegionsOverlap()
         {
             panel.clipping = UIPanel.PanelClipping.SoftEdges;
