@@ -16,6 +16,9 @@ public class UICamera : MonoBehaviour
 {
     public static readonly BetterList<UICamera> cameras = new BetterList<UICamera>();
 
+    // The object under the pointer; none while the pointer is over nothing that takes input.
+    public static GameObject hoveredObject;
+
     public UIHitMode hitMode = UIHitMode.UI3D;
 
     // Layers whose objects can be hit, besides the camera's culling mask.

@@ -114,6 +114,41 @@ public class UIPanel : UIElement
         get { return mParentPanel; }
     }
 
+    // The mask of MaskTexture clipping: its alpha over the clip region.
+    public Texture clipTexture;
+
+    // 2: every render batch of the panel takes the starting queue; otherwise they count up from it.
+    public int renderQueueMode;
+
+    public int startingRenderQueue = 3000;
+
+    public int sortingOrder;
+
+    // The clipping panels from this one up the parent chain.
+    public int clipCount
+    {
+        get
+        {
+            int count = 0;
+            for (UIPanel p = this; p != null; p = p.mParentPanel)
+            {
+                if (p.hasClipping)
+                    ++count;
+            }
+            return count;
+        }
+    }
+
+    // The clip region as the shaders take it: centre (moved by the clip offset) and half extents.
+    public Vector4 finalClipRegion
+    {
+        get
+        {
+            return new Vector4(mClipRegion.x + mClipOffset.x, mClipRegion.y + mClipOffset.y, mClipRegion.z * 0.5f,
+                mClipRegion.w * 0.5f);
+        }
+    }
+
     // A clipping panel has no screen-sized rectangle to anchor to: it is laid out by its clip region.
     public override bool acceptsAnchors
     {
@@ -509,8 +544,105 @@ public class UIPanel : UIElement
         FindParentPanel();
     }
 
+    // Fills the render batches: the widgets in drawing order, one batch per run of equal material,
+    // texture and shader. Only changed widgets fill their geometry again.
+    public void LateUpdate()
+    {
+        int frame = Time.frameCount;
+        Transform t = GetCachedTransform();
+        Matrix4x4 worldToPanel = t.worldToLocalMatrix;
+        int used = 0;
+        UIRenderBatch batch = null;
+        int batchWidgets = 0;
+        for (int i = 0; i < widgets.Count; ++i)
+        {
+            UIWidget w = widgets[i];
+            if (w == null || !w.enabled || !w.gameObject.activeInHierarchy)
+                continue;
+            w.ComputeCumulativeAlpha(frame);
+            if (w.changed || rebuildAll)
+            {
+                w.changed = false;
+                w.geometry.Clear();
+                w.WriteGeometry(w.geometry.positions, w.geometry.texCoords, w.geometry.colors);
+            }
+            if (!w.geometry.hasGeometry)
+                continue;
+            w.geometry.TransformToPanel(worldToPanel * w.transform.localToWorldMatrix);
+            Material m = w.material;
+            Texture tex = w.mainTexture;
+            Shader sh = w.shader;
+            if (batch == null || batch.requestedMaterial != m || batch.mainTexture != tex || batch.shader != sh)
+            {
+                if (batch != null)
+                    FinishBatch(batch, batchWidgets);
+                batch = NextBatch(used++, m, tex, sh);
+                batchWidgets = 0;
+            }
+            w.geometry.AppendToBuffers(batch.positions, batch.texCoords, batch.colors, null, null);
+            batch.minDepth = Math.Min(batch.minDepth, w.depth);
+            batch.maxDepth = Math.Max(batch.maxDepth, w.depth);
+            ++batchWidgets;
+        }
+        if (batch != null)
+            FinishBatch(batch, batchWidgets);
+        for (int i = batches.Count - 1; i >= used; --i)
+        {
+            UIRenderBatch.Release(batches[i]);
+            batches.RemoveAt(i);
+        }
+        rebuildAll = false;
+    }
+
+    [NonSerialized]
+    private readonly List<UIRenderBatch> batches = new List<UIRenderBatch>();
+
+    // The index-th batch of the panel for the material, texture and shader, in the panel's render queue.
+    private UIRenderBatch NextBatch(int index, Material m, Texture tex, Shader sh)
+    {
+        UIRenderBatch batch;
+        if (index < batches.Count && batches[index] != null)
+        {
+            batch = batches[index];
+            batch.requestedMaterial = m;
+            batch.mainTexture = tex;
+            batch.shader = sh;
+        }
+        else
+        {
+            batch = UIRenderBatch.Acquire(this, m, tex, sh);
+            if (index < batches.Count)
+                batches[index] = batch;
+            else
+                batches.Add(batch);
+        }
+        batch.panel = this;
+        batch.ownerPanel = this;
+        batch.clipMask = clipTexture;
+        batch.gameObject.layer = gameObject.layer;
+        batch.renderQueue = renderQueueMode == 2 ? startingRenderQueue : startingRenderQueue + index;
+        batch.skipBoundsUpdate = false;
+        batch.panelDirty = true;
+        return batch;
+    }
+
+    // The batch object sits where the panel is, so that panel-space vertices land in place.
+    private void FinishBatch(UIRenderBatch batch, int widgetCount)
+    {
+        Transform t = GetCachedTransform();
+        Transform bt = batch.transformCache;
+        bt.position = t.position;
+        bt.rotation = t.rotation;
+        bt.localScale = t.lossyScale;
+        batch.UploadGeometry(widgetCount);
+        batch.sortingOrder = sortingOrder;
+    }
+
     public override void OnDisable()
     {
+        for (int i = 0; i < batches.Count; ++i)
+            UIRenderBatch.Release(batches[i]);
+        batches.Clear();
         allPanels.Remove(this);
         alphaFrame = -1;
         base.OnDisable();

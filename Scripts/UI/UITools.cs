@@ -6,7 +6,7 @@ using NerraEngine;
 // Static helpers of the UI toolkit: building, walking and activating object trees, layers, destruction,
 // messages and reflected calls, finding components up the hierarchy, the camera that draws a layer and the
 // points of a camera's view. Main thread only.
-public static class UITools
+public static partial class UITools
 {
     // The first layer name of UI roots; type names of the toolkit lose it in ShortTypeName.
     public const string UILayerPrefix = "UI";

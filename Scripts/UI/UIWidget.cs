@@ -8,6 +8,10 @@ public class UIWidget : UIElement
     [NonSerialized]
     public UIPanel panel;
 
+    // What WriteGeometry filled, and its copy in the panel's space.
+    [NonSerialized]
+    public readonly UIWidgetGeometry geometry = new UIWidgetGeometry();
+
     [SerializeField]
     private Color mColor = Color.white;
 
@@ -373,6 +377,22 @@ public class UIWidget : UIElement
     public virtual Texture mainTexture
     {
         get { return null; }
+    }
+
+    // The material the widget is drawn with; widgets in a row with the same material, texture and shader
+    // share a render batch.
+    public virtual Material material
+    {
+        get { return null; }
+    }
+
+    public virtual Shader shader
+    {
+        get
+        {
+            Material m = material;
+            return m != null ? m.shader : null;
+        }
     }
 
     // The area drawn into, in widget space: left x, bottom y, right x, top y.

@@ -1730,6 +1730,27 @@ namespace SampleData
                     if (mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
                 }
+                // The UI toolkit's widget shader and its clipping variants.
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                } uiShaders[] = {
+                    { "UIToolkitTinted.shader", "UI/Toolkit Tinted" },
+                    { "UIToolkitTinted1.shader", "Hidden/UI/Toolkit Tinted 1" },
+                    { "UIToolkitTinted2.shader", "Hidden/UI/Toolkit Tinted 2" },
+                    { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
+                    { "UIToolkitTintedMask.shader", "Hidden/UI/Toolkit Tinted (Mask)" },
+                };
+                for (const auto& ui : uiShaders)
+                {
+                    if (!written)
+                        break;
+                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/UI/Shaders"), ui.source, 0, error);
+                    written = shader != nullptr;
+                    if (shader != nullptr && mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), ui.name);
+                }
             }
             // The projected shadows' caster and receiver shaders; the receivers' found by name, the casters'
             // through their material among the resources.

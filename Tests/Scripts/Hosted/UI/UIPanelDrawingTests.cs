@@ -1,0 +1,324 @@
+using System.Collections.Generic;
+using NerraEngine;
+using Nerra.Tests.Host;
+using NUnit.Framework;
+
+namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
+{
+    // A UI camera over the lower-left 64 x 64 pixels of the host's window, one unit one pixel, a panel at
+    // the origin on layer 27 and an atlas of flat colours; frames run through the player loop and the
+    // back buffer is read after every camera rendered.
+    [TestFixture]
+    public class UIPanelDrawingTests
+    {
+        const int Layer = 27;
+        static readonly Color Backdrop = new Color(0, 0, 1, 1);
+
+        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
+        readonly List<Camera> parked = new List<Camera>();
+        UIPanel panel;
+        UISpriteAtlas atlas;
+
+        [SetUp]
+        public void MakeScene()
+        {
+            for (Camera main = Camera.main; main != null; main = Camera.main)
+            {
+                parked.Add(main);
+                main.enabled = false;
+            }
+            GameObject eye = Make("ui camera");
+            Camera camera = eye.AddComponent<Camera>();
+            camera.transform.position = new Vector3(0, 0, -10);
+            camera.orthographic = true;
+            camera.orthographicSize = 32;
+            camera.nearClipPlane = 1;
+            camera.farClipPlane = 21;
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.backgroundColor = Backdrop;
+            camera.cullingMask = 1 << Layer;
+            camera.rect = new Rect(0, 0, 0.5f, 0.5f);
+            eye.AddComponent<UICamera>();
+
+            // Red on the left half, green on the right half of an 8 x 4 texture.
+            Texture2D texture = new Texture2D(8, 4, TextureFormat.RGBA32, false);
+            texture.filterMode = FilterMode.Point;
+            texture.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 8; ++x)
+                    texture.SetPixel(x, y, x < 4 ? Color.red : Color.green);
+            texture.Apply();
+            made.Add(texture);
+            Shader shader = Shader.Find("UI/Toolkit Tinted");
+            Assert.IsNotNull(shader, "the toolkit's shader ships with the data");
+            Material material = new Material(shader);
+            material.mainTexture = texture;
+            made.Add(material);
+            GameObject atlasObject = Make("atlas");
+            atlas = atlasObject.AddComponent<UISpriteAtlas>();
+            atlas.SetMaterial(material);
+            atlas.GetSpriteList().Add(new UISpriteData { name = "red", x = 0, y = 0, width = 4, height = 4 });
+            atlas.GetSpriteList().Add(new UISpriteData { name = "green", x = 4, y = 0, width = 4, height = 4 });
+
+            panel = Make("panel").AddComponent<UIPanel>();
+        }
+
+        [TearDown]
+        public void DropScene()
+        {
+            for (int i = made.Count - 1; i >= 0; --i)
+            {
+                if (made[i] != null)
+                    NerraEngine.Object.DestroyImmediate(made[i]);
+            }
+            made.Clear();
+            foreach (Camera camera in parked)
+                camera.enabled = true;
+            parked.Clear();
+            UIRenderBatch.DestroyAll();
+        }
+
+        GameObject Make(string name)
+        {
+            GameObject go = new GameObject(name);
+            go.layer = Layer;
+            made.Add(go);
+            return go;
+        }
+
+        UISpriteWidget Sprite(string name, Transform parent, float x, float y, int width, int height)
+        {
+            GameObject go = new GameObject(name);
+            go.layer = Layer;
+            go.transform.parent = parent;
+            go.transform.localPosition = new Vector3(x, y, 0);
+            UISpriteWidget sprite = go.AddComponent<UISpriteWidget>();
+            sprite.atlas = atlas;
+            sprite.spriteName = name;
+            sprite.SetSize(width, height);
+            return sprite;
+        }
+
+        static byte[][] Frames(int frames, params int[] points)
+        {
+            GameObject holder = new GameObject("reader");
+            Camera reader = holder.AddComponent<Camera>();
+            reader.depth = 100;
+            reader.clearFlags = CameraClearFlags.Nothing;
+            reader.cullingMask = 0;
+            holder.AddComponent<UIFrameReader>();
+            UIFrameReader.Points = points;
+            UIFrameReader.Seen = null;
+            TestHost.DrivenFrameLoop(frames, 0.02f);
+            NerraEngine.Object.DestroyImmediate(holder);
+            Assert.IsNotNull(UIFrameReader.Seen, "the reading camera rendered");
+            return UIFrameReader.Seen;
+        }
+
+        static void IsColour(byte r, byte g, byte b, byte[] seen, string what)
+        {
+            string got = seen[0] + "," + seen[1] + "," + seen[2];
+            Assert.AreEqual(r, seen[0], 2, what + ": " + got);
+            Assert.AreEqual(g, seen[1], 2, what + ": " + got);
+            Assert.AreEqual(b, seen[2], 2, what + ": " + got);
+        }
+
+        [Test]
+        public void SpritesDrawTheirTexturesInDepthOrderOverTheBackdrop()
+        {
+            // Pixel (px, py) of the view shows the unit square from (px - 32, py - 32).
+            Sprite("red", panel.transform, 0, 0, 20, 20);
+            UISpriteWidget green = Sprite("green", panel.transform, 8, 0, 10, 10);
+            green.depth = 1;
+            // Red spans -10..10, green 3..13 in both axes' units (green -5..5 vertically).
+            byte[][] seen = Frames(3, 40, 32, 26, 26, 44, 32, 5, 5, 60, 60);
+            IsColour(0, 255, 0, seen[0], "the green sprite over the red one");
+            IsColour(255, 0, 0, seen[1], "the red sprite");
+            IsColour(0, 255, 0, seen[2], "green beyond the red");
+            IsColour(0, 0, 255, seen[3], "the backdrop");
+            IsColour(0, 0, 255, seen[4], "the backdrop");
+            Assert.AreEqual(1, UIRenderBatch.CountForPanel(panel), "one material and texture: one batch");
+
+            // A colour and a half alpha blend over what lies below.
+            green.color = new Color(1, 1, 1, 0.5f);
+            seen = Frames(2, 40, 32);
+            IsColour(128, 128, 0, seen[0], "half green over red");
+        }
+
+        [Test]
+        public void AClippingPanelCutsItsWidgetsAtItsRegion()
+        {
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 20, 20);
+            Sprite("red", panel.transform, 0, 0, 40, 40);
+            byte[][] seen = Frames(3, 32, 32, 40, 32, 45, 32, 32, 45);
+            IsColour(255, 0, 0, seen[0], "inside");
+            IsColour(255, 0, 0, seen[1], "inside, 2 pixels from the edge");
+            IsColour(0, 0, 255, seen[2], "outside");
+            IsColour(0, 0, 255, seen[3], "outside, above");
+
+            // Soft edges as wide as the half region: the alpha is the distance inside the region over 10. The
+            // pixel centred 5.5 from the middle lies 4.5 inside: 0.45 red over the blue backdrop.
+            panel.clipSoftness = new Vector2(10, 10);
+            seen = Frames(2, 32 + 5, 32, 32 + 4, 32, 32, 32);
+            IsColour(115, 0, 140, seen[0], "4.5 pixels into the soft edge");
+            IsColour(140, 0, 115, seen[1], "5.5 pixels into it");
+            IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
+        }
+
+        // A texture of size x size from a colour per texel.
+        Material FlatMaterial(int width, int height, System.Func<int, int, Color> colour)
+        {
+            Texture2D texture = new Texture2D(width, height, TextureFormat.RGBA32, false);
+            texture.filterMode = FilterMode.Point;
+            texture.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texture.SetPixel(x, y, colour(x, y));
+            texture.Apply();
+            made.Add(texture);
+            Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
+            material.mainTexture = texture;
+            made.Add(material);
+            return material;
+        }
+
+        [Test]
+        public void ASlicedSpriteKeepsItsBordersAndARadialFillShowsItsPart()
+        {
+            // A 32 x 32 frame with 8-pixel borders: red corners, green edges, a white centre.
+            atlas.SetMaterial(FlatMaterial(32, 32, (x, y) =>
+            {
+                bool edgeX = x < 8 || x >= 24;
+                bool edgeY = y < 8 || y >= 24;
+                return edgeX && edgeY ? Color.red : edgeX || edgeY ? Color.green : Color.white;
+            }));
+            atlas.GetSpriteList().Add(new UISpriteData
+            {
+                name = "frame", x = 0, y = 0, width = 32, height = 32, borderLeft = 8, borderRight = 8, borderTop = 8,
+                borderBottom = 8,
+            });
+            UISpriteWidget frame = Sprite("frame", panel.transform, 0, 0, 60, 40);
+            frame.drawMode = UIImageWidget.DrawMode.Sliced;
+            // The frame spans x -30..30 and y -20..20; its border cells are 8 pixels wide.
+            byte[][] seen = Frames(3, 32 - 26, 32 - 16, 32 - 26, 32, 32, 32, 32, 32 + 16, 32 + 26, 32 + 16);
+            IsColour(255, 0, 0, seen[0], "bottom-left corner");
+            IsColour(0, 255, 0, seen[1], "left edge");
+            IsColour(255, 255, 255, seen[2], "centre");
+            IsColour(0, 255, 0, seen[3], "top edge");
+            IsColour(255, 0, 0, seen[4], "top-right corner");
+
+            // A radial fill of 0.6 over 40 x 40: both left quarters and 0.4 of the bottom-right one.
+            frame.drawMode = UIImageWidget.DrawMode.Filled;
+            frame.fillShape = UIImageWidget.FillShape.RadialFull;
+            frame.fillFraction = 0.6f;
+            frame.SetSize(40, 40);
+            frame.spriteName = "frame";
+            seen = Frames(2, 32 - 5, 32 + 5, 32 + 10, 32 + 10, 32 + 3, 32 - 16, 32 + 15, 32 - 5);
+            IsColour(255, 255, 255, seen[0], "top-left quarter");
+            IsColour(0, 0, 255, seen[1], "top-right quarter, not filled");
+            IsColour(0, 255, 0, seen[2], "the filled part of the bottom-right quarter (the frame's bottom edge)");
+            IsColour(0, 0, 255, seen[3], "the cut-away part");
+        }
+
+        [Test]
+        public void ALabelDrawsItsGlyphsInItsColour()
+        {
+            // Glyphs 8 x 8 of full coverage on a 16 x 8 font texture, advancing 14 pixels.
+            GameObject fontObject = Make("label font");
+            UISpriteAtlas fontAtlas = fontObject.AddComponent<UISpriteAtlas>();
+            fontAtlas.SetMaterial(FlatMaterial(16, 8, (x, y) => x < 8 ? Color.white : new Color(0, 0, 0, 0)));
+            UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
+            font.atlas = fontAtlas;
+            font.glyphSet.texWidth = 16;
+            font.glyphSet.texHeight = 8;
+            foreach (char c in "ab")
+            {
+                BMGlyph glyph = font.glyphSet.FindGlyph(c, true);
+                glyph.width = 8;
+                glyph.height = 8;
+                glyph.penAdvance = 14;
+            }
+            GameObject labelObject = new GameObject("label");
+            labelObject.layer = Layer;
+            labelObject.transform.parent = panel.transform;
+            UITextWidget label = labelObject.AddComponent<UITextWidget>();
+            label.pivot = UIPivot.TopLeft;
+            label.SetSize(40, 20);
+            // Placed after the pivot, which keeps the rectangle where it was.
+            labelObject.transform.localPosition = new Vector3(-20, 10, 0);
+            label.bitmapFont = font;
+            label.fontSize = 8;
+            label.color = new Color(1, 1, 0, 1);
+            label.text = "ab";
+            // a spans x -20..-12, b -6..2, both y 2..10.
+            byte[][] seen = Frames(3, 32 - 16, 32 + 6, 32 - 9, 32 + 6, 32 - 2, 32 + 6, 32 - 16, 32 - 2);
+            Assert.AreEqual(8, label.geometry.positions.size, "filled");
+            Assert.AreSame(panel, label.panel);
+            Assert.AreEqual(1, UIRenderBatch.CountForPanel(panel));
+            IsColour(255, 255, 0, seen[0], "a");
+            IsColour(0, 0, 255, seen[1], "the gap");
+            IsColour(255, 255, 0, seen[2], "b");
+            IsColour(0, 0, 255, seen[3], "below the line");
+        }
+
+        [Test]
+        public void AMaskTexturePanelShowsItsWidgetsThroughTheMasksAlpha()
+        {
+            // A 2 x 1 mask: transparent left, opaque right, over a 40 x 40 region.
+            Texture2D mask = new Texture2D(2, 1, TextureFormat.RGBA32, false);
+            mask.filterMode = FilterMode.Point;
+            mask.wrapMode = TextureWrapMode.Clamp;
+            mask.SetPixel(0, 0, new Color(1, 1, 1, 0));
+            mask.SetPixel(1, 0, new Color(1, 1, 1, 1));
+            mask.Apply();
+            made.Add(mask);
+            panel.clipping = UIPanel.PanelClipping.MaskTexture;
+            panel.clipTexture = mask;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            Sprite("red", panel.transform, 0, 0, 30, 30);
+            byte[][] seen = Frames(3, 32 - 8, 32, 32 + 8, 32);
+            IsColour(0, 0, 255, seen[0], "under the mask's transparent half");
+            IsColour(255, 0, 0, seen[1], "under its opaque half");
+        }
+
+        [Test]
+        public void NestedClippingPanelsShowOnlyWhereBothRegionsOverlap()
+        {
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            GameObject innerObject = new GameObject("inner");
+            innerObject.layer = Layer;
+            innerObject.transform.parent = panel.transform;
+            innerObject.transform.localPosition = Vector3.zero;
+            UIPanel inner = innerObject.AddComponent<UIPanel>();
+            inner.clipping = UIPanel.PanelClipping.SoftEdges;
+            inner.clipSoftness = Vector2.zero;
+            inner.clipRegion = new Vector4(15, 0, 20, 20);
+            Sprite("red", inner.transform, 0, 0, 60, 60);
+            // The inner region spans x 5..25, the outer one -20..20.
+            byte[][] seen = Frames(3, 32 + 7, 32, 32 + 22, 32, 32 + 2, 32, 32 + 17, 32 + 12);
+            Assert.AreEqual(2, inner.clipCount);
+            IsColour(255, 0, 0, seen[0], "inside both");
+            IsColour(0, 0, 255, seen[1], "inside the inner region only");
+            IsColour(0, 0, 255, seen[2], "inside the outer region only");
+            IsColour(0, 0, 255, seen[3], "above the inner region");
+        }
+    }
+
+    public class UIFrameReader : MonoBehaviour
+    {
+        public static int[] Points;
+        public static byte[][] Seen;
+
+        void OnPostRender()
+        {
+            byte[][] seen = new byte[Points.Length / 2][];
+            for (int i = 0; i < seen.Length; ++i)
+                seen[i] = TestRendering.ReadPixel(Points[2 * i], Points[2 * i + 1]);
+            Seen = seen;
+        }
+    }
+}
