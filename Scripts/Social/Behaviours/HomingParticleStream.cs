@@ -112,7 +112,8 @@ public class HomingParticleStream : MonoBehaviour
         return false;
     }
 
-    void Update()
+    // Public so that a caller can run a frame of the stream without the engine.
+    public void Update()
     {
         if (!AnyWatchedSystemPlays())
         {

@@ -121,7 +121,7 @@ public class TwinHingeAnimator : MonoBehaviour
 
     public void PlaceParticles()
     {
-        if (!initialised || particles == null || particleBuffer.Length == 0)
+        if (!initialised || particles == null)
             return;
         particles.Clear();
         particles.Emit(particleBuffer.Length);
