@@ -200,7 +200,11 @@ namespace NerraEngine
             public float lifetime { set { m_Lifetime = value; } }
             public float startLifetime { set { m_StartLifetime = value; } }
             public float size { set { m_Size = value; } }
-            public Color32 color { set { m_Color = value; } }
+            public Color32 color
+            {
+                get { return m_Color; }
+                set { m_Color = value; }
+            }
             public uint randomSeed { set { m_RandomSeed = value; } }
 
             // In degrees; stored in radians.

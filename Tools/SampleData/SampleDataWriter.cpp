@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/class.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -49,7 +51,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -299,7 +304,7 @@ namespace SampleData
         // holds a new instance of its class, and its serialized fields are written with the values the
         // instance's initialisers and constructor gave, as the player reads them. A class the runtime does
         // not find is written without fields: the player, loading the same assemblies, finds none either.
-        void AddScript(FileBuilder& file, Nerra::GameObject& gameObject, const std::string& className,
+        MonoBehaviour* AddScript(FileBuilder& file, Nerra::GameObject& gameObject, const std::string& className,
             const std::string& assembly)
         {
             MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
@@ -321,6 +326,7 @@ namespace SampleData
                 SetConsolePrintHook(nullptr);
             }
             gameObject.AttachComponentSilently(*behaviour);
+            return behaviour;
         }
 
         // The root's Animation plays a looping clip that moves "Fighter" along x from 0 to 1 in a second, with
@@ -506,12 +512,12 @@ namespace SampleData
 
         // An orange particle system in world space, seeded, its particles born still at the emitter and living
         // 100 s, so that every one of them draws the same camera-facing square of side 0.5.
-        bool AddSampleParticles(FileBuilder& file, const Options& options, std::string& error)
+        bool AddSampleParticles(FileBuilder& file, const Options& options, std::string& error, Nerra::Material*& material)
         {
             Shader* shader = MakeShader(file, options, "Particles-AlphaBlended.shader", 0, error);
             if (shader == nullptr)
                 return false;
-            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
             material->SetName("SampleParticles");
             material->SetShader(shader);
             Nerra::GameObject* holder = file.MakeGameObject(kSampleParticlesObject, nullptr);
@@ -543,6 +549,99 @@ namespace SampleData
             holder->AttachComponentSilently(*renderer);
             AddScript(file, *holder, kSampleParticleShotScriptClass, "Assembly-CSharp.dll");
             return true;
+        }
+
+        // The field of a script instance by name; null (reported) when the class has none.
+        MonoClassField* ScriptField(MonoObject* instance, const char* name)
+        {
+            MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(instance), name);
+            if (field == nullptr)
+                std::fprintf(stderr, "The script class '%s' has no field '%s'\n",
+                    mono_class_get_name(mono_object_get_class(instance)), name);
+            return field;
+        }
+
+        void SetScriptValue(MonoObject* instance, const char* name, void* value)
+        {
+            if (MonoClassField* field = ScriptField(instance, name))
+                mono_field_set_value(instance, field, value);
+        }
+
+        void SetScriptReference(MonoObject* instance, const char* name, Object* target)
+        {
+            SetScriptValue(instance, name, GetOrCreateManagedWrapper(target));
+        }
+
+        // A hinge of two flaps over a twinkle system, out of the camera's view, with the script that opens it
+        // on start and logs the flaps' angles once they have settled. The animator's fields are set on its
+        // script instance, so they are written as the object's saved settings.
+        void AddSampleHinge(FileBuilder& file, Nerra::Material& material)
+        {
+            Nerra::GameObject* hinge = file.MakeGameObject(kSampleHingeObject, nullptr);
+            hinge->GetTransformPtr()->SetPosition(kSampleHingePosition);
+            Nerra::GameObject* left = file.MakeGameObject("HingeLeft", hinge->GetTransformPtr());
+            Nerra::GameObject* right = file.MakeGameObject("HingeRight", hinge->GetTransformPtr());
+            left->GetTransformPtr()->SetLocalEulerAngles(Vector3f(kSampleHingeLeftBase, 0.0f, 0.0f));
+            right->GetTransformPtr()->SetLocalEulerAngles(Vector3f(kSampleHingeRightBase, 0.0f, 0.0f));
+
+            // Still, long-lived particles that only the animator makes and colours.
+            auto* system = static_cast<ParticleSystem*>(file.Make(ClassID::ParticleSystem));
+            ParticleSystemMainSettings& settings = system->GetMainSettings();
+            settings.randomSeed = kSampleParticlesSeed + 1;
+            InitialModule& initial = system->GetInitialModule();
+            for (MinMaxCurve* curve : { &initial.startLifetime, &initial.startSpeed, &initial.startSize, &initial.startRotation })
+                curve->minMaxState = kMMCScalar;
+            initial.startLifetime.scalar = 100000.0f;
+            initial.startSpeed.scalar = 0.0f;
+            initial.startSize.scalar = 0.2f;
+            initial.startRotation.scalar = 0.0f;
+            for (MinMaxCurve* curve : { &initial.startLifetime, &initial.startSpeed, &initial.startSize, &initial.startRotation })
+                curve->BuildPolynomials();
+            initial.gravityModifier = 0.0f;
+            system->GetShapeModule().SetEnabled(false);
+            system->GetEmissionModule().rate.minMaxState = kMMCScalar;
+            system->GetEmissionModule().rate.scalar = 0.0f;
+            system->GetEmissionModule().rate.BuildPolynomials();
+            hinge->AttachComponentSilently(*system);
+            auto* renderer = static_cast<ParticleSystemRenderer*>(file.Make(ClassID::ParticleSystemRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Nerra::Material>(&material), 0);
+            hinge->AttachComponentSilently(*renderer);
+
+            MonoBehaviour* animator = AddScript(file, *hinge, kSampleHingeAnimatorClass, "Assembly-CSharp.dll");
+            AddScript(file, *hinge, kSampleHingeScriptClass, "Assembly-CSharp.dll");
+            MonoObject* instance = animator->GetInstance();
+            if (instance == nullptr)
+                return;
+            SetScriptReference(instance, "leftPart", left->GetTransformPtr());
+            SetScriptReference(instance, "rightPart", right->GetTransformPtr());
+            SetScriptReference(instance, "particles", system);
+            float duration = kSampleHingeDuration;
+            SetScriptValue(instance, "duration", &duration);
+
+            MonoImage* engine = GetMonoManager().GetAssemblyImage(MonoManager::kEngineAssembly);
+            MonoClass* vectorClass = mono_class_from_name(engine, "NerraEngine", "Vector3");
+            MonoClass* curveClass = mono_class_from_name(engine, "NerraEngine", "AnimationCurve");
+            if (vectorClass == nullptr || curveClass == nullptr)
+                return;
+            const Vector3f positions[] = { Vector3f(-0.5f, 0.2f, 0.0f), Vector3f(0.0f, 0.4f, 0.0f), Vector3f(0.5f, 0.2f, 0.0f) };
+            MonoArray* array = CreateScriptingArray(vectorClass, 3);
+            for (int i = 0; i < 3; ++i)
+                GetScriptingArrayElement<Vector3f>(array, i) = positions[i];
+            SetScriptValue(instance, "particlePositions", array);
+
+            // The constructor makes the native curve the keys go into.
+            MonoObject* curve = InstantiateScriptingObject(curveClass);
+            mono_runtime_object_init(curve);
+            void* address = nullptr;
+            if (MonoClassField* pointer = ScriptField(curve, "m_Ptr"))
+                mono_field_get_value(curve, pointer, &address);
+            if (address == nullptr)
+                return;
+            auto* keys = static_cast<AnimationCurve*>(address);
+            for (const auto& [time, value] : { std::pair{ 0.0f, 0.0f }, std::pair{ 0.5f, 1.0f }, std::pair{ 1.0f, 0.0f } })
+                keys->AddKey(AnimationCurve::KeyframeType(time, value));
+            SetScriptValue(instance, "twinkleCurve", curve);
         }
 
         // A texture of 4 x 4 texels of one colour, readable for the terrain's base map.
@@ -738,8 +837,10 @@ namespace SampleData
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
             AddSampleSound(file, *eye);
 
-            if (!AddSampleParticles(file, options, error))
+            Nerra::Material* particleMaterial = nullptr;
+            if (!AddSampleParticles(file, options, error, particleMaterial))
                 return false;
+            AddSampleHinge(file, *particleMaterial);
 
             // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())

@@ -264,6 +264,16 @@ namespace SampleData
     constexpr const char* kSampleParticleShotFile = "particles.png";
     constexpr int kSampleParticleShotFrame = 30;
 
+    // The hinge out of the camera's view: two flaps at these base angles about x, opened on start by its
+    // script, which logs the flaps' local x angles once they have settled.
+    constexpr const char* kSampleHingeObject = "Hinge";
+    inline const Vector3f kSampleHingePosition(0.0f, -40.0f, -40.0f);
+    constexpr float kSampleHingeLeftBase = -30.0f;
+    constexpr float kSampleHingeRightBase = 30.0f;
+    constexpr float kSampleHingeDuration = 0.5f;
+    constexpr const char* kSampleHingeAnimatorClass = "TwinHingeAnimator";
+    constexpr const char* kSampleHingeScriptClass = "SampleHinge";
+
     // Level 0's start-up object: its script makes it the game's root object, kept across level loads, with
     // the main-thread queue's drain and the game speed.
     constexpr const char* kSampleStartupObject = "Startup";

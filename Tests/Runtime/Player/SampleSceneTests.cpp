@@ -198,6 +198,25 @@ TEST(SampleScene, TheParticleScriptsScreenshotShowsTheParticlesSquareWhereItIsPr
         EXPECT_FALSE(orange(pixel(at.x, at.y))) << "outside at (" << at.x << ", " << at.y << ")";
 }
 
+// The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
+// of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
+// degrees about x, and the script says so once.
+TEST(SampleScene, TheSampleHingeOpensAndSettlesAtItsOpenAngles)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 240");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t line = run.output.find("SampleHinge: settled left=");
+    ASSERT_NE(std::string::npos, line) << run.output;
+    float left = 0.0f, right = 0.0f;
+    ASSERT_EQ(2, std::sscanf(run.output.c_str() + line, "SampleHinge: settled left=%f right=%f", &left, &right))
+        << run.output;
+    EXPECT_NEAR(SampleData::kSampleHingeLeftBase + 90.0f, left, 1e-3f);
+    EXPECT_NEAR(SampleData::kSampleHingeRightBase - 90.0f, right, 1e-3f);
+    EXPECT_EQ(std::string::npos, run.output.find("SampleHinge: settled", line + 1)) << "logged once";
+}
+
 // The player's class list has no GUI element class, so the sample camera's layer finds nothing; a texture
 // drawn without a texture is reported.
 TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutATextureIsLogged)

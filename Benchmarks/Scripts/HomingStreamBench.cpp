@@ -1,0 +1,66 @@
+// The homing stream's frame over 100 live particles against a loop that only reads and writes the same
+// particles back, in managed loops alternated in the same run; and the heap growth over 1000 frames.
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/TimeManager.h"
+
+namespace
+{
+    constexpr int kFramesPerLoop = 200;
+
+    ScriptingMethod* ProbeMethod(const char* name)
+    {
+        MonoClass* probe = ScriptProbeClass("HomingStreamProbe");
+        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
+    }
+
+    MonoObject* RunLoop(ScriptingMethod* loop, int frames)
+    {
+        ScriptingInvocation invocation(loop);
+        invocation.AddInt(frames);
+        return invocation.Invoke();
+    }
+
+    // The frame time the stream's steering reads.
+    bool EnsureTimeManager()
+    {
+        if (GetManagerFromContext(ManagerContext::kTimeManager) != nullptr)
+            return true;
+        TimeManager* time = static_cast<TimeManager*>(ProduceObjectOfClass<TimeManager>(kMemManager, 0));
+        if (time == nullptr)
+            return false;
+        time->AssignNewInstanceID();
+        SetManagerInContext(ManagerContext::kTimeManager, time);
+        return true;
+    }
+
+    void StreamFrameAgainstReadWrite(benchmark::State& state)
+    {
+        ScriptingMethod* build = ProbeMethod("Build");
+        ScriptingMethod* ours = ProbeMethod("StreamFrames");
+        ScriptingMethod* baseline = ProbeMethod("ReadWriteFrames");
+        ScriptingMethod* allocation = ProbeMethod("StreamFrameAllocation");
+        if (build == nullptr || ours == nullptr || baseline == nullptr || allocation == nullptr || !EnsureTimeManager())
+            return state.SkipWithError("runtime or stream probe not ready");
+        // Particle systems play only in a playing world.
+        SetIsWorldPlaying(true);
+        MonoObject* built = ScriptingInvocation(build).Invoke();
+        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+            return state.SkipWithError("the stream did not start over its particles");
+        // Both loops once before timing, so that neither pays for compiling its methods.
+        RunLoop(ours, kFramesPerLoop);
+        RunLoop(baseline, kFramesPerLoop);
+        MonoObject* grown = RunLoop(allocation, 1000);
+        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "readwrite_over_stream",
+            [ours] { benchmark::DoNotOptimize(RunLoop(ours, kFramesPerLoop)); },
+            [baseline] { benchmark::DoNotOptimize(RunLoop(baseline, kFramesPerLoop)); });
+        state.counters["heap_growth_bytes_per_1000_frames"] =
+            grown ? double(*static_cast<int64_t*>(mono_object_unbox(grown))) : -1.0;
+    }
+}
+
+BENCHMARK(StreamFrameAgainstReadWrite);
