@@ -127,35 +127,8 @@ public class UIWidget : UIElement
             SetSize(value, mHeight);
             return;
         }
-        bool left = anchorLeft.targetTransform != null;
-        bool right = anchorRight.targetTransform != null;
-        float column = pivotOffset.x;
-        if (left && right)
-        {
-            if (column == 0)
-            {
-                UIMath.AdjustEdges(this, 0, 0, value - mWidth, 0);
-            }
-            else if (column == 1)
-            {
-                UIMath.AdjustEdges(this, mWidth - value, 0, 0, 0);
-            }
-            else
-            {
-                int d = value - mWidth;
-                d -= d & 1;
-                if (d != 0)
-                    UIMath.AdjustEdges(this, -d * 0.5f, 0, d * 0.5f, 0);
-            }
-        }
-        else if (left)
-        {
-            UIMath.AdjustEdges(this, 0, 0, value - mWidth, 0);
-        }
-        else
-        {
-            UIMath.AdjustEdges(this, mWidth - value, 0, 0, 0);
-        }
+        ResizeByAnchoredEdges(true, anchorLeft.targetTransform != null, anchorRight.targetTransform != null,
+            pivotOffset.x, mWidth, value);
     }
 
     public void SetHeight(int value)
@@ -169,35 +142,37 @@ public class UIWidget : UIElement
             SetSize(mWidth, value);
             return;
         }
-        bool bottom = anchorBottom.targetTransform != null;
-        bool top = anchorTop.targetTransform != null;
-        float row = pivotOffset.y;
-        if (bottom && top)
+        ResizeByAnchoredEdges(false, anchorBottom.targetTransform != null, anchorTop.targetTransform != null,
+            pivotOffset.y, mHeight, value);
+    }
+
+    // One axis from size to value by its edges: the high edge when only the low one is anchored or the
+    // pivot is at the low edge, the low edge in the mirror cases, both by half an even amount otherwise.
+    private void ResizeByAnchoredEdges(bool horizontal, bool lowAnchored, bool highAnchored, float pivot, int size,
+        int value)
+    {
+        float low = 0, high = 0;
+        if (lowAnchored && highAnchored && pivot != 0 && pivot != 1)
         {
-            if (row == 0)
-            {
-                UIMath.AdjustEdges(this, 0, 0, 0, value - mHeight);
-            }
-            else if (row == 1)
-            {
-                UIMath.AdjustEdges(this, 0, mHeight - value, 0, 0);
-            }
-            else
-            {
-                int d = value - mHeight;
-                d -= d & 1;
-                if (d != 0)
-                    UIMath.AdjustEdges(this, 0, -d * 0.5f, 0, d * 0.5f);
-            }
+            int d = value - size;
+            d -= d & 1;
+            if (d == 0)
+                return;
+            low = -d * 0.5f;
+            high = d * 0.5f;
         }
-        else if (bottom)
+        else if (lowAnchored && (!highAnchored || pivot == 0))
         {
-            UIMath.AdjustEdges(this, 0, 0, 0, value - mHeight);
+            high = value - size;
         }
         else
         {
-            UIMath.AdjustEdges(this, 0, mHeight - value, 0, 0);
+            low = size - value;
         }
+        if (horizontal)
+            UIMath.AdjustEdges(this, low, 0, high, 0);
+        else
+            UIMath.AdjustEdges(this, 0, low, 0, high);
     }
 
     public void SetSize(int newWidth, int newHeight)
