@@ -459,6 +459,111 @@ public abstract class UIElement : MonoBehaviour
         return Mathf.Lerp(camera.nearClipPlane, camera.farClipPlane, 0.5f);
     }
 
+    // The corners of the rectangle (x0, y0)-(x1, y1) into points: bottom-left, top-left, top-right,
+    // bottom-right; through space's transform into world space when space is given.
+    protected static Vector3[] FillCorners(Vector3[] points, float x0, float y0, float x1, float y1, Transform space)
+    {
+        points[0] = new Vector3(x0, y0, 0);
+        points[1] = new Vector3(x0, y1, 0);
+        points[2] = new Vector3(x1, y1, 0);
+        points[3] = new Vector3(x1, y0, 0);
+        if (space != null)
+        {
+            for (int i = 0; i < 4; ++i)
+                points[i] = space.TransformPoint(points[i]);
+        }
+        return points;
+    }
+
+    // The centres of the left, top, right and bottom edges of the rectangle (x0, y0)-(x1, y1) in space,
+    // into points, in relativeTo's space (world space without).
+    protected static Vector3[] FillSides(Vector3[] points, float x0, float y0, float x1, float y1, Transform space,
+        Transform relativeTo)
+    {
+        float cx = (x0 + x1) * 0.5f;
+        float cy = (y0 + y1) * 0.5f;
+        points[0] = space.TransformPoint(new Vector3(x0, cy, 0));
+        points[1] = space.TransformPoint(new Vector3(cx, y1, 0));
+        points[2] = space.TransformPoint(new Vector3(x1, cy, 0));
+        points[3] = space.TransformPoint(new Vector3(cx, y0, 0));
+        if (relativeTo != null)
+        {
+            for (int i = 0; i < 4; ++i)
+                points[i] = relativeTo.InverseTransformPoint(points[i]);
+        }
+        return points;
+    }
+
+    // Re-bases each set anchor on the rectangle (x, y, width, height) of the parent's space.
+    protected void CaptureAnchors(Transform parentTransform, float x, float y, float rectWidth, float rectHeight)
+    {
+        if (!hasAnyAnchor)
+            return;
+        if (anchorLeft.targetTransform != null)
+            anchorLeft.CaptureHorizontal(parentTransform, x);
+        if (anchorRight.targetTransform != null)
+            anchorRight.CaptureHorizontal(parentTransform, x + rectWidth);
+        if (anchorBottom.targetTransform != null)
+            anchorBottom.CaptureVertical(parentTransform, y);
+        if (anchorTop.targetTransform != null)
+            anchorTop.CaptureVertical(parentTransform, y + rectHeight);
+    }
+
+    protected bool anchorsShareTarget
+    {
+        get
+        {
+            return anchorLeft.targetTransform == anchorBottom.targetTransform &&
+                anchorLeft.targetTransform == anchorRight.targetTransform &&
+                anchorLeft.targetTransform == anchorTop.targetTransform;
+        }
+    }
+
+    // The four edges when every anchor has the same target: between the target's sides (true), or at the
+    // target's position under this element's camera (false; point is that position).
+    protected bool SharedTargetEdges(Transform parentTransform, out float left, out float right, out float bottom,
+        out float top, out Vector3 point)
+    {
+        Vector3[] sides = anchorLeft.GetTargetSides(parentTransform);
+        if (sides != null)
+        {
+            float sideLeft = sides[0].x, sideRight = sides[2].x, sideBottom = sides[3].y, sideTop = sides[1].y;
+            left = Unclamped(sideLeft, sideRight, anchorLeft.fraction) + anchorLeft.pixelOffset;
+            right = Unclamped(sideLeft, sideRight, anchorRight.fraction) + anchorRight.pixelOffset;
+            bottom = Unclamped(sideBottom, sideTop, anchorBottom.fraction) + anchorBottom.pixelOffset;
+            top = Unclamped(sideBottom, sideTop, anchorTop.fraction) + anchorTop.pixelOffset;
+            point = Vector3.zero;
+            return true;
+        }
+        point = GetAnchorLocalPosition(anchorLeft, parentTransform);
+        left = point.x + anchorLeft.pixelOffset;
+        right = point.x + anchorRight.pixelOffset;
+        bottom = point.y + anchorBottom.pixelOffset;
+        top = point.y + anchorTop.pixelOffset;
+        return false;
+    }
+
+    private static float Unclamped(float a, float b, float t)
+    {
+        return a * (1 - t) + b * t;
+    }
+
+    // An edge from its anchor: between the target's sides, or at the target's position under this
+    // element's camera; unanchored edges stay where the rectangle has them.
+    protected float AnchoredEdge(EdgeAnchor anchor, Transform parentTransform, bool horizontal, float unanchored)
+    {
+        if (anchor.targetTransform == null)
+            return unanchored;
+        Vector3[] sides = anchor.GetTargetSides(parentTransform);
+        if (sides != null)
+        {
+            return horizontal ? Unclamped(sides[0].x, sides[2].x, anchor.fraction) + anchor.pixelOffset :
+                Unclamped(sides[3].y, sides[1].y, anchor.fraction) + anchor.pixelOffset;
+        }
+        Vector3 point = GetAnchorLocalPosition(anchor, parentTransform);
+        return (horizontal ? point.x : point.y) + anchor.pixelOffset;
+    }
+
     // Where the anchor's target, seen by its own camera, appears under this element's camera, in
     // relativeTo's space with x and y rounded half up; the element's own local position when either
     // camera is missing.

@@ -349,12 +349,7 @@ public class UIPanel : UIElement
             {
                 float x0, y0, x1, y1;
                 ClipRectangle(out x0, out y0, out x1, out y1);
-                Transform t = GetCachedTransform();
-                cornerBuffer[0] = t.TransformPoint(new Vector3(x0, y0, 0));
-                cornerBuffer[1] = t.TransformPoint(new Vector3(x0, y1, 0));
-                cornerBuffer[2] = t.TransformPoint(new Vector3(x1, y1, 0));
-                cornerBuffer[3] = t.TransformPoint(new Vector3(x1, y0, 0));
-                return cornerBuffer;
+                return FillCorners(cornerBuffer, x0, y0, x1, y1, GetCachedTransform());
             }
             Camera camera = GetAnchorCamera();
             if (camera != null)
@@ -367,11 +362,7 @@ public class UIPanel : UIElement
             Vector2 size = GetViewSize();
             float left = -0.5f * size.x;
             float bottom = -0.5f * size.y;
-            cornerBuffer[0] = new Vector3(left, bottom, 0);
-            cornerBuffer[1] = new Vector3(left, bottom + size.y, 0);
-            cornerBuffer[2] = new Vector3(left + size.x, bottom + size.y, 0);
-            cornerBuffer[3] = new Vector3(left + size.x, bottom, 0);
-            return cornerBuffer;
+            return FillCorners(cornerBuffer, left, bottom, left + size.x, bottom + size.y, null);
         }
     }
 
@@ -383,11 +374,7 @@ public class UIPanel : UIElement
             {
                 float x0, y0, x1, y1;
                 ClipRectangle(out x0, out y0, out x1, out y1);
-                cornerBuffer[0] = new Vector3(x0, y0, 0);
-                cornerBuffer[1] = new Vector3(x0, y1, 0);
-                cornerBuffer[2] = new Vector3(x1, y1, 0);
-                cornerBuffer[3] = new Vector3(x1, y0, 0);
-                return cornerBuffer;
+                return FillCorners(cornerBuffer, x0, y0, x1, y1, null);
             }
             Vector3[] corners = worldCornerPoints;
             Transform t = GetCachedTransform();
@@ -404,19 +391,7 @@ public class UIPanel : UIElement
             return base.GetSidePoints(relativeTo);
         float x0, y0, x1, y1;
         ClipRectangle(out x0, out y0, out x1, out y1);
-        float cx = (x0 + x1) * 0.5f;
-        float cy = (y0 + y1) * 0.5f;
-        Transform t = GetCachedTransform();
-        sidePoints[0] = t.TransformPoint(new Vector3(x0, cy, 0));
-        sidePoints[1] = t.TransformPoint(new Vector3(cx, y1, 0));
-        sidePoints[2] = t.TransformPoint(new Vector3(x1, cy, 0));
-        sidePoints[3] = t.TransformPoint(new Vector3(cx, y0, 0));
-        if (relativeTo != null)
-        {
-            for (int i = 0; i < 4; ++i)
-                sidePoints[i] = relativeTo.InverseTransformPoint(sidePoints[i]);
-        }
-        return sidePoints;
+        return FillSides(sidePoints, x0, y0, x1, y1, GetCachedTransform(), relativeTo);
     }
 
     public override void StartElement()
@@ -433,37 +408,7 @@ public class UIPanel : UIElement
         if (h < 2)
             h = 2;
         SetClipRegion(new Vector4(Mathf.Floor(x + 0.5f), Mathf.Floor(y + 0.5f), w, h));
-        if (hasAnyAnchor)
-        {
-            Transform parentTransform = GetCachedTransform().parent;
-            if (anchorLeft.targetTransform != null)
-                anchorLeft.CaptureHorizontal(parentTransform, x);
-            if (anchorRight.targetTransform != null)
-                anchorRight.CaptureHorizontal(parentTransform, x + rectWidth);
-            if (anchorBottom.targetTransform != null)
-                anchorBottom.CaptureVertical(parentTransform, y);
-            if (anchorTop.targetTransform != null)
-                anchorTop.CaptureVertical(parentTransform, y + rectHeight);
-        }
-    }
-
-    private static float Unclamped(float a, float b, float t)
-    {
-        return a * (1 - t) + b * t;
-    }
-
-    private float AnchoredEdge(EdgeAnchor anchor, Transform parentTransform, bool horizontal, float unanchored)
-    {
-        if (anchor.targetTransform == null)
-            return unanchored;
-        Vector3[] sides = anchor.GetTargetSides(parentTransform);
-        if (sides != null)
-        {
-            return horizontal ? Unclamped(sides[0].x, sides[2].x, anchor.fraction) + anchor.pixelOffset :
-                Unclamped(sides[3].y, sides[1].y, anchor.fraction) + anchor.pixelOffset;
-        }
-        Vector3 point = GetAnchorLocalPosition(anchor, parentTransform);
-        return (horizontal ? point.x : point.y) + anchor.pixelOffset;
+        CaptureAnchors(GetCachedTransform().parent, x, y, rectWidth, rectHeight);
     }
 
     // Only a panel with a clip region is laid out by its anchors: the region follows them.
@@ -476,27 +421,10 @@ public class UIPanel : UIElement
         Vector2 size = GetViewSize();
         Vector3 own = t.localPosition;
         float left, right, bottom, top;
-        if (anchorLeft.targetTransform == anchorBottom.targetTransform &&
-            anchorLeft.targetTransform == anchorRight.targetTransform &&
-            anchorLeft.targetTransform == anchorTop.targetTransform)
+        if (anchorsShareTarget)
         {
-            Vector3[] sides = anchorLeft.GetTargetSides(parentTransform);
-            if (sides != null)
-            {
-                float sideLeft = sides[0].x, sideRight = sides[2].x, sideBottom = sides[3].y, sideTop = sides[1].y;
-                left = Unclamped(sideLeft, sideRight, anchorLeft.fraction) + anchorLeft.pixelOffset;
-                right = Unclamped(sideLeft, sideRight, anchorRight.fraction) + anchorRight.pixelOffset;
-                bottom = Unclamped(sideBottom, sideTop, anchorBottom.fraction) + anchorBottom.pixelOffset;
-                top = Unclamped(sideBottom, sideTop, anchorTop.fraction) + anchorTop.pixelOffset;
-            }
-            else
-            {
-                Vector3 point = GetAnchorLocalPosition(anchorLeft, parentTransform);
-                left = point.x + anchorLeft.pixelOffset;
-                right = point.x + anchorRight.pixelOffset;
-                bottom = point.y + anchorBottom.pixelOffset;
-                top = point.y + anchorTop.pixelOffset;
-            }
+            Vector3 point;
+            SharedTargetEdges(parentTransform, out left, out right, out bottom, out top, out point);
         }
         else
         {

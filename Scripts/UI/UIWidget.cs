@@ -131,35 +131,8 @@ public class UIWidget : UIElement
             SetSize(value, mHeight);
             return;
         }
-        bool left = anchorLeft.targetTransform != null;
-        bool right = anchorRight.targetTransform != null;
-        float column = pivotOffset.x;
-        if (left && right)
-        {
-            if (column == 0)
-            {
-                UIMath.AdjustEdges(this, 0, 0, value - mWidth, 0);
-            }
-            else if (column == 1)
-            {
-                UIMath.AdjustEdges(this, mWidth - value, 0, 0, 0);
-            }
-            else
-            {
-                int d = value - mWidth;
-                d -= d & 1;
-                if (d != 0)
-                    UIMath.AdjustEdges(this, -d * 0.5f, 0, d * 0.5f, 0);
-            }
-        }
-        else if (left)
-        {
-            UIMath.AdjustEdges(this, 0, 0, value - mWidth, 0);
-        }
-        else
-        {
-            UIMath.AdjustEdges(this, mWidth - value, 0, 0, 0);
-        }
+        ResizeByAnchoredEdges(true, anchorLeft.targetTransform != null, anchorRight.targetTransform != null,
+            pivotOffset.x, mWidth, value);
     }
 
     public void SetHeight(int value)
@@ -173,35 +146,37 @@ public class UIWidget : UIElement
             SetSize(mWidth, value);
             return;
         }
-        bool bottom = anchorBottom.targetTransform != null;
-        bool top = anchorTop.targetTransform != null;
-        float row = pivotOffset.y;
-        if (bottom && top)
+        ResizeByAnchoredEdges(false, anchorBottom.targetTransform != null, anchorTop.targetTransform != null,
+            pivotOffset.y, mHeight, value);
+    }
+
+    // One axis from size to value by its edges: the high edge when only the low one is anchored or the
+    // pivot is at the low edge, the low edge in the mirror cases, both by half an even amount otherwise.
+    private void ResizeByAnchoredEdges(bool horizontal, bool lowAnchored, bool highAnchored, float pivot, int size,
+        int value)
+    {
+        float low = 0, high = 0;
+        if (lowAnchored && highAnchored && pivot != 0 && pivot != 1)
         {
-            if (row == 0)
-            {
-                UIMath.AdjustEdges(this, 0, 0, 0, value - mHeight);
-            }
-            else if (row == 1)
-            {
-                UIMath.AdjustEdges(this, 0, mHeight - value, 0, 0);
-            }
-            else
-            {
-                int d = value - mHeight;
-                d -= d & 1;
-                if (d != 0)
-                    UIMath.AdjustEdges(this, 0, -d * 0.5f, 0, d * 0.5f);
-            }
+            int d = value - size;
+            d -= d & 1;
+            if (d == 0)
+                return;
+            low = -d * 0.5f;
+            high = d * 0.5f;
         }
-        else if (bottom)
+        else if (lowAnchored && (!highAnchored || pivot == 0))
         {
-            UIMath.AdjustEdges(this, 0, 0, 0, value - mHeight);
+            high = value - size;
         }
         else
         {
-            UIMath.AdjustEdges(this, 0, mHeight - value, 0, 0);
+            low = size - value;
         }
+        if (horizontal)
+            UIMath.AdjustEdges(this, low, 0, high, 0);
+        else
+            UIMath.AdjustEdges(this, 0, low, 0, high);
     }
 
     public void SetSize(int newWidth, int newHeight)
@@ -471,39 +446,7 @@ public class UIWidget : UIElement
         t.localPosition = local;
         SetWidth(w);
         SetHeight(h);
-        if (hasAnyAnchor)
-        {
-            Transform parentTransform = t.parent;
-            if (anchorLeft.targetTransform != null)
-                anchorLeft.CaptureHorizontal(parentTransform, x);
-            if (anchorRight.targetTransform != null)
-                anchorRight.CaptureHorizontal(parentTransform, x + rectWidth);
-            if (anchorBottom.targetTransform != null)
-                anchorBottom.CaptureVertical(parentTransform, y);
-            if (anchorTop.targetTransform != null)
-                anchorTop.CaptureVertical(parentTransform, y + rectHeight);
-        }
-    }
-
-    private static float Unclamped(float a, float b, float t)
-    {
-        return a * (1 - t) + b * t;
-    }
-
-    // An edge from its anchor: between the target's sides, or at the target's position under this
-    // widget's camera; unanchored edges stay where the rectangle has them.
-    private float AnchoredEdge(EdgeAnchor anchor, Transform parentTransform, bool horizontal, float unanchored)
-    {
-        if (anchor.targetTransform == null)
-            return unanchored;
-        Vector3[] sides = anchor.GetTargetSides(parentTransform);
-        if (sides != null)
-        {
-            return horizontal ? Unclamped(sides[0].x, sides[2].x, anchor.fraction) + anchor.pixelOffset :
-                Unclamped(sides[3].y, sides[1].y, anchor.fraction) + anchor.pixelOffset;
-        }
-        Vector3 point = GetAnchorLocalPosition(anchor, parentTransform);
-        return (horizontal ? point.x : point.y) + anchor.pixelOffset;
+        CaptureAnchors(t.parent, x, y, rectWidth, rectHeight);
     }
 
     public override void LayoutFromAnchors()
@@ -514,29 +457,11 @@ public class UIWidget : UIElement
         Vector2 offset = pivotOffset;
         float left, right, bottom, top;
 
-        if (anchorLeft.targetTransform == anchorBottom.targetTransform &&
-            anchorLeft.targetTransform == anchorRight.targetTransform &&
-            anchorLeft.targetTransform == anchorTop.targetTransform)
+        if (anchorsShareTarget)
         {
-            Vector3[] sides = anchorLeft.GetTargetSides(parentTransform);
-            if (sides != null)
-            {
-                float sideLeft = sides[0].x, sideRight = sides[2].x, sideBottom = sides[3].y, sideTop = sides[1].y;
-                left = Unclamped(sideLeft, sideRight, anchorLeft.fraction) + anchorLeft.pixelOffset;
-                right = Unclamped(sideLeft, sideRight, anchorRight.fraction) + anchorRight.pixelOffset;
-                bottom = Unclamped(sideBottom, sideTop, anchorBottom.fraction) + anchorBottom.pixelOffset;
-                top = Unclamped(sideBottom, sideTop, anchorTop.fraction) + anchorTop.pixelOffset;
-                inFront = true;
-            }
-            else
-            {
-                Vector3 point = GetAnchorLocalPosition(anchorLeft, parentTransform);
-                left = point.x + anchorLeft.pixelOffset;
-                bottom = point.y + anchorBottom.pixelOffset;
-                right = point.x + anchorRight.pixelOffset;
-                top = point.y + anchorTop.pixelOffset;
-                inFront = !hideWhenOffScreen || point.z >= 0;
-            }
+            Vector3 point;
+            inFront = SharedTargetEdges(parentTransform, out left, out right, out bottom, out top, out point) ||
+                !hideWhenOffScreen || point.z >= 0;
         }
         else
         {
@@ -581,13 +506,7 @@ public class UIWidget : UIElement
             Vector2 offset = pivotOffset;
             float x0 = -offset.x * mWidth;
             float y0 = -offset.y * mHeight;
-            float x1 = x0 + mWidth;
-            float y1 = y0 + mHeight;
-            cornerBuffer[0] = new Vector3(x0, y0, 0);
-            cornerBuffer[1] = new Vector3(x0, y1, 0);
-            cornerBuffer[2] = new Vector3(x1, y1, 0);
-            cornerBuffer[3] = new Vector3(x1, y0, 0);
-            return cornerBuffer;
+            return FillCorners(cornerBuffer, x0, y0, x0 + mWidth, y0 + mHeight, null);
         }
     }
 
@@ -609,21 +528,7 @@ public class UIWidget : UIElement
         Vector2 offset = pivotOffset;
         float x0 = -offset.x * mWidth;
         float y0 = -offset.y * mHeight;
-        float x1 = x0 + mWidth;
-        float y1 = y0 + mHeight;
-        float cx = (x0 + x1) * 0.5f;
-        float cy = (y0 + y1) * 0.5f;
-        Transform t = GetCachedTransform();
-        cornerBuffer[0] = t.TransformPoint(new Vector3(x0, cy, 0));
-        cornerBuffer[1] = t.TransformPoint(new Vector3(cx, y1, 0));
-        cornerBuffer[2] = t.TransformPoint(new Vector3(x1, cy, 0));
-        cornerBuffer[3] = t.TransformPoint(new Vector3(cx, y0, 0));
-        if (relativeTo != null)
-        {
-            for (int i = 0; i < 4; ++i)
-                cornerBuffer[i] = relativeTo.InverseTransformPoint(cornerBuffer[i]);
-        }
-        return cornerBuffer;
+        return FillSides(cornerBuffer, x0, y0, x0 + mWidth, y0 + mHeight, GetCachedTransform(), relativeTo);
     }
 
     // Once per frame: the widget's alpha times its parent element's; 0 while the widget is hidden.

@@ -6,33 +6,19 @@ namespace InAppPurchase.Internal
     // The provider of the Android player. It has no store connection of its own: requests start nothing,
     // and the store's answers come as messages to the receiver object it makes. Deliveries of type-0
     // products are recorded in the player preferences until the store confirms their consumption.
-    public class AndroidPurchaseProvider : IPurchaseProvider
+    public class AndroidPurchaseProvider : StoreBridgeProvider, IPurchaseProvider
     {
         public const string CallbackObjectName = "AndroidPurchaseBridge_callback";
         // Key prefix of a delivered-transaction record: prefix + transaction id holds the product id.
         public const string DeliveredRecordPrefix = "InAppPurchase.Delivered.";
 
-        const int RestoredState = 5;
         const int NoticeState = 6;
         const int RecordedType = 0;
         const int AlwaysReportedType = 1;
 
         Action<bool> initialized;
-        Action<string, string, string, string, string, PurchaseResult, ValidationResult> purchaseFinished;
-        Action<string, string, string, string, ValidationResult> purchaseRestored;
         Action<string, string, string, ValidationResult> purchaseNotice;
-        Action<bool, ProductRequestResultInfo[]> productsReceived;
-        Action<RestoreFinishedResult> restoreFinished;
-        IPurchaseListener listener;
-        string validationSettingA;
-        string validationSettingB;
         string providerKey;
-        GameObject callbackObject;
-
-        public GameObject CallbackObject
-        {
-            get { return callbackObject; }
-        }
 
         // What the last Initialize was given and asked; kept for a store bridge, not used here.
         public string ProviderKey
@@ -55,24 +41,14 @@ namespace InAppPurchase.Internal
         public void Initialize(IPurchaseListener listener, int validationMode, string validationSettingA,
             string validationSettingB)
         {
-            this.listener = listener;
+            BindListener(listener, validationSettingA, validationSettingB);
             initialized = listener.OnInitialized;
-            purchaseFinished = listener.OnPurchaseFinished;
-            purchaseRestored = listener.OnPurchaseRestored;
             purchaseNotice = listener.OnPurchaseNotice;
-            productsReceived = listener.OnProductsReceived;
-            restoreFinished = listener.OnRestoreFinished;
-            this.validationSettingA = validationSettingA;
-            this.validationSettingB = validationSettingB;
             providerKey = listener.GetProviderKey();
-            if (callbackObject == null)
-            {
-                callbackObject = new GameObject(CallbackObjectName);
-                NerraEngine.Object.DontDestroyOnLoad(callbackObject);
-                AndroidPurchaseCallbackReceiver receiver = callbackObject.AddComponent<AndroidPurchaseCallbackReceiver>();
+            AndroidPurchaseCallbackReceiver receiver = MakeReceiver<AndroidPurchaseCallbackReceiver>(CallbackObjectName);
+            if (receiver != null)
                 receiver.SetHandlers(OnInitSucceeded, OnInitFailed, OnProductsAnswer, OnProductsFailed, OnPurchased,
                     OnRestored, OnNotice, OnPurchaseFailed, OnRestoreAnswer, OnConsumed);
-            }
         }
 
         public bool CanMakePayments()
@@ -131,52 +107,19 @@ namespace InAppPurchase.Internal
                 initialized(false);
         }
 
-        void OnProductsAnswer(string text)
+        protected override int TransactionFieldCount
         {
-            ProductRequestResultInfo[] products;
-            if (BridgeTexts.TryParseProducts(text, out products) && productsReceived != null)
-                productsReceived(true, products);
+            get { return 5; }
         }
 
-        void OnProductsFailed()
+        protected override RestoreFinishedResult HighestRestoreResult
         {
-            if (productsReceived != null)
-                productsReceived(false, new ProductRequestResultInfo[0]);
-        }
-
-        void OnPurchased(string text)
-        {
-            HandleTransaction(text, (int)PurchaseResult.Purchased);
-        }
-
-        void OnRestored(string text)
-        {
-            HandleTransaction(text, RestoredState);
+            get { return RestoreFinishedResult.Restored; }
         }
 
         void OnNotice(string text)
         {
             HandleTransaction(text, NoticeState);
-        }
-
-        // A failure: the five transaction fields and the code; the code leaves the text.
-        void OnPurchaseFailed(string text)
-        {
-            string[] fields = (text ?? "").Split(BridgeTexts.Separator);
-            if (fields.Length == 6)
-                HandleTransaction(string.Join(BridgeTexts.SeparatorText, fields, 0, 5),
-                    BridgeTexts.ParseFailureCode(fields[5]));
-            else
-                HandleTransaction(text, (int)PurchaseResult.Failed);
-        }
-
-        void OnRestoreAnswer(string text)
-        {
-            int code;
-            RestoreFinishedResult result = BridgeTexts.TryParseInt(text, out code) && code >= 0 && code <= 2
-                ? (RestoreFinishedResult)code : RestoreFinishedResult.Failed;
-            if (restoreFinished != null)
-                restoreFinished(result);
         }
 
         void OnConsumed(string transactionId)
@@ -190,7 +133,7 @@ namespace InAppPurchase.Internal
 
         // A transaction text: product, transaction, receipt, extra text and purchase data; anything else is
         // dropped.
-        void HandleTransaction(string text, int stateCode)
+        protected override void HandleTransaction(string text, int stateCode)
         {
             string[] fields = (text ?? "").Split(BridgeTexts.Separator);
             if (fields.Length != 5)

@@ -6,7 +6,7 @@ namespace InAppPurchase.Internal
 {
     // The provider of the iOS build, over the native store bridge: calls go down through the bridge's entry
     // points, answers come back as messages to the object "IOSPurchaseBridge_callback".
-    public class IOSPurchaseProvider : IPurchaseProvider
+    public class IOSPurchaseProvider : StoreBridgeProvider, IPurchaseProvider
     {
         public const string CallbackObjectName = "IOSPurchaseBridge_callback";
         // The bridge reads it as a boolean: its console logging stays off.
@@ -32,14 +32,6 @@ namespace InAppPurchase.Internal
             }
         }
 
-        IPurchaseListener listener;
-        Action<string, string, string, string, string, PurchaseResult, ValidationResult> purchaseFinished;
-        Action<string, string, string, string, ValidationResult> purchaseRestored;
-        Action<bool, ProductRequestResultInfo[]> productsReceived;
-        Action<RestoreFinishedResult> restoreFinished;
-        string validationSettingA;
-        string validationSettingB;
-        GameObject callbackObject;
         int validationMode;
 
         [DllImport("__Internal")] static extern void IOSPurchaseBridge_Init();
@@ -56,32 +48,16 @@ namespace InAppPurchase.Internal
             get { return listener; }
         }
 
-        // The receiver object, once Initialize made it; it is kept across level loads.
-        public GameObject CallbackObject
-        {
-            get { return callbackObject; }
-        }
-
         public void Initialize(IPurchaseListener listener, int validationMode, string validationSettingA,
             string validationSettingB)
         {
-            this.listener = listener;
-            purchaseFinished = listener.OnPurchaseFinished;
-            purchaseRestored = listener.OnPurchaseRestored;
-            productsReceived = listener.OnProductsReceived;
-            restoreFinished = listener.OnRestoreFinished;
-            this.validationSettingA = validationSettingA;
-            this.validationSettingB = validationSettingB;
+            BindListener(listener, validationSettingA, validationSettingB);
             this.validationMode = validationMode;
             IOSPurchaseBridge_EnableDebugLogs(DebugLogsText);
-            if (callbackObject == null)
-            {
-                callbackObject = new GameObject(CallbackObjectName);
-                NerraEngine.Object.DontDestroyOnLoad(callbackObject);
-                IOSPurchaseCallbackReceiver receiver = callbackObject.AddComponent<IOSPurchaseCallbackReceiver>();
+            IOSPurchaseCallbackReceiver receiver = MakeReceiver<IOSPurchaseCallbackReceiver>(CallbackObjectName);
+            if (receiver != null)
                 receiver.SetHandlers(OnProductsAnswer, OnProductsFailed, OnPurchased, OnRestored, OnPurchaseFailed,
                     OnRestoreAnswer);
-            }
             IOSPurchaseBridge_Init();
             listener.OnInitialized(true);
         }
@@ -118,56 +94,18 @@ namespace InAppPurchase.Internal
             return IOSPurchaseBridge_RestoreNonConsumablePurchases();
         }
 
-        void OnProductsAnswer(string text)
+        protected override int TransactionFieldCount
         {
-            ProductRequestResultInfo[] products;
-            if (BridgeTexts.TryParseProducts(text, out products) && productsReceived != null)
-                productsReceived(true, products);
+            get { return 3; }
         }
 
-        void OnProductsFailed()
+        protected override RestoreFinishedResult HighestRestoreResult
         {
-            if (productsReceived != null)
-                productsReceived(false, new ProductRequestResultInfo[0]);
+            get { return RestoreFinishedResult.Cancelled; }
         }
-
-        void OnPurchased(string text)
-        {
-            HandleTransaction(text, (int)PurchaseResult.Purchased);
-        }
-
-        void OnRestored(string text)
-        {
-            HandleTransaction(text, RestoredState);
-        }
-
-        // A failure: product, transaction, an empty field and the code; the code leaves the text.
-        void OnPurchaseFailed(string text)
-        {
-            string[] fields = (text ?? "").Split(BridgeTexts.Separator);
-            if (fields.Length == 4)
-                HandleTransaction(fields[0] + BridgeTexts.Separator + fields[1] + BridgeTexts.Separator + fields[2],
-                    BridgeTexts.ParseFailureCode(fields[3]));
-            else
-                HandleTransaction(text, (int)PurchaseResult.Failed);
-        }
-
-        // A text that is not a number counts as 0, a failure.
-        void OnRestoreAnswer(string text)
-        {
-            int code;
-            if (!BridgeTexts.TryParseInt(text, out code))
-                code = 0;
-            RestoreFinishedResult result = code >= 0 && code <= 3 ? (RestoreFinishedResult)code
-                : RestoreFinishedResult.Failed;
-            if (restoreFinished != null)
-                restoreFinished(result);
-        }
-
-        const int RestoredState = 5;
 
         // A transaction text: product, transaction and receipt; anything else is dropped.
-        void HandleTransaction(string text, int stateCode)
+        protected override void HandleTransaction(string text, int stateCode)
         {
             string[] fields = (text ?? "").Split(BridgeTexts.Separator);
             if (fields.Length != 3)

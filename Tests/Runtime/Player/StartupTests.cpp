@@ -328,6 +328,25 @@ namespace
             return true;
         }
 
+        // Writes the script's sample data into the bundle and launches its player, with the data home and the
+        // log in the bundle under the names; false with the write error or the output.
+        bool LaunchScript(const NerraTest::TemporaryFolder& bundle, const char* script, const std::string& xdg,
+            const std::string& log, const std::string& line, std::string& output)
+        {
+            const SampleData::Options options = TestScriptOptions(bundle, script);
+            std::string error;
+            if (!SampleData::WriteSampleDataFolder(options, error))
+            {
+                output = "the sample data was not written: " + error;
+                return false;
+            }
+            m_Player = NerraBuild::Path("player") + " --data " + options.dataFolder;
+            return Launch(m_Player, bundle.Join(xdg), bundle.Join(log), line, output);
+        }
+
+        // The command line of the player LaunchScript started, without its run options.
+        const std::string& Player() const { return m_Player; }
+
         void Move(int x, int y) { XTestFakeMotionEvent(m_X, -1, m_OriginX + x, m_OriginY + y, CurrentTime), Settle(100); }
         void Press() { XTestFakeButtonEvent(m_X, 1, True, CurrentTime), Settle(150); }
         void Release() { XTestFakeButtonEvent(m_X, 1, False, CurrentTime), Settle(150); }
@@ -397,7 +416,22 @@ namespace
         Display* m_X = nullptr;
         int m_OriginX = 0, m_OriginY = 0;
         std::string m_Log;
+        std::string m_Player;
     };
+
+// Starts the windowed player's X server, then the script's player (see LaunchScript). Without an X server the
+// test is skipped, unless CI needs one; it fails when the player does not come up.
+#define NERRA_LAUNCH_WINDOWED_SCRIPT(windowed, bundle, script, xdg, log, line, output)                              \
+    do                                                                                                             \
+    {                                                                                                              \
+        const std::string missing = (windowed).StartDisplay();                                                     \
+        if (!missing.empty() && NerraTest::DisplayRequired())                                                      \
+            FAIL() << missing << ", and CI=true needs one";                                                        \
+        if (!missing.empty())                                                                                      \
+            GTEST_SKIP() << missing;                                                                               \
+        ASSERT_TRUE((windowed).LaunchScript(bundle, script, xdg, log, line, output))                               \
+            << "no \"" << (line) << "\" line, no XTest or no 640 x 1136 player window: " << (output);             \
+    } while (false)
 
     // A windowed player under a private X server, clicked through XTest at the button's centre: SDL's
     // mouse-as-touch path reaches the script's OnGUI, which logs one press, draws its new label and stores a
@@ -405,34 +439,9 @@ namespace
     TEST(PlayerStartup, AClickOnAWindowedPlayersGUIButtonPressesItOnce)
     {
         WindowedPlayer windowed;
-        const std::string missing = windowed.StartDisplay();
-        if (!missing.empty() && NerraTest::DisplayRequired())
-            FAIL() << missing << ", and CI=true needs one";
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options = TestScriptOptions(bundle, "OnGuiClick");
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-        const std::string player = NerraBuild::Path("player") + " --data " + options.dataFolder;
-
-        std::vector<uint8_t> reference;
-        int width = 0, height = 0;
-        {
-            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("reference").c_str());
-            NerraTest::ScopedEnvironment label("NERRA_TEST_GUI_LABEL", "Pressed");
-            const ProcessResult result = RunProcess(player + " --frames 100", true);
-            ASSERT_EQ(0, result.status) << result.output;
-            ASSERT_TRUE(ReadPNGFile(bundle.Join("reference/Nerra/gui-click.png"), reference, width, height, error))
-                << error << result.output;
-        }
-        ASSERT_EQ(640, width);
-        ASSERT_EQ(1136, height);
-
         std::string output;
-        ASSERT_TRUE(windowed.Launch(player, bundle.Join("windowed"), bundle.Join("windowed.log"), "OnGuiClick: drawn", output))
-            << "no GUI drawn, no XTest or no 640 x 1136 player window: " << output;
+        NERRA_LAUNCH_WINDOWED_SCRIPT(windowed, bundle, "OnGuiClick", "windowed", "windowed.log", "OnGuiClick: drawn", output);
         windowed.Move(70, 70);
         windowed.Press();
         windowed.Release();
@@ -442,6 +451,20 @@ namespace
         const size_t first = output.find("OnGuiClick: pressed");
         ASSERT_NE(std::string::npos, first) << output;
         EXPECT_EQ(std::string::npos, output.find("OnGuiClick: pressed", first + 1)) << output;
+
+        std::vector<uint8_t> reference;
+        int width = 0, height = 0;
+        std::string error;
+        {
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("reference").c_str());
+            NerraTest::ScopedEnvironment label("NERRA_TEST_GUI_LABEL", "Pressed");
+            const ProcessResult result = RunProcess(windowed.Player() + " --frames 100", true);
+            ASSERT_EQ(0, result.status) << result.output;
+            ASSERT_TRUE(ReadPNGFile(bundle.Join("reference/Nerra/gui-click.png"), reference, width, height, error))
+                << error << result.output;
+        }
+        ASSERT_EQ(640, width);
+        ASSERT_EQ(1136, height);
 
         std::vector<uint8_t> clicked;
         ASSERT_TRUE(ReadPNGFile(bundle.Join("windowed/Nerra/gui-click.png"), clicked, width, height, error))
@@ -554,20 +577,10 @@ namespace
     TEST(PlayerStartup, DraggingAScrollViewsThumbInAWindowedPlayerScrollsIt)
     {
         WindowedPlayer windowed;
-        const std::string missing = windowed.StartDisplay();
-        if (!missing.empty() && NerraTest::DisplayRequired())
-            FAIL() << missing << ", and CI=true needs one";
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options = TestScriptOptions(bundle, "GuiScrollWindow");
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         std::string output;
-        ASSERT_TRUE(windowed.Launch(NerraBuild::Path("player") + " --data " + options.dataFolder, bundle.Join("xdg"),
-            bundle.Join("scroll.log"), "GuiScrollWindow: drawn", output))
-            << "no GUI drawn, no XTest or no 640 x 1136 player window: " << output;
+        NERRA_LAUNCH_WINDOWED_SCRIPT(windowed, bundle, "GuiScrollWindow", "xdg", "scroll.log", "GuiScrollWindow: drawn",
+            output);
         // The bar is the view's right 15 pixels; the thumb starts at its top.
         windowed.Move(292, 20);
         windowed.Press();
@@ -608,20 +621,9 @@ namespace
     TEST(PlayerStartup, AWindowedPlayersMouseSendsTheMouseMessagesToTheCollidersUnderIt)
     {
         WindowedPlayer windowed;
-        const std::string missing = windowed.StartDisplay();
-        if (!missing.empty() && NerraTest::DisplayRequired())
-            FAIL() << missing << ", and CI=true needs one";
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-
         NerraTest::TemporaryFolder bundle;
-        SampleData::Options options = TestScriptOptions(bundle, "MouseScene");
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         std::string output;
-        ASSERT_TRUE(windowed.Launch(NerraBuild::Path("player") + " --data " + options.dataFolder, bundle.Join("xdg"),
-            bundle.Join("mouse.log"), "MouseScene: ready", output))
-            << "no scene, no XTest or no 640 x 1136 player window: " << output;
+        NERRA_LAUNCH_WINDOWED_SCRIPT(windowed, bundle, "MouseScene", "xdg", "mouse.log", "MouseScene: ready", output);
         int cubeX = 0, cubeY = 0, ignoredX = 0, ignoredY = 0, flatX = 0, flatY = 0;
         ASSERT_TRUE(MouseScenePoint(output, "Cube", cubeX, cubeY) && MouseScenePoint(output, "Ignored", ignoredX, ignoredY) &&
                     MouseScenePoint(output, "Flat", flatX, flatY))

@@ -134,6 +134,39 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(-50, leftOnly.worldCornerPoints[0].x, 1e-4f, "the unanchored right edge moved");
         }
 
+        // Which edges a new size moves, by pivot and anchored edges: the low and the high edge's moves.
+        [TestCase(true, UIPivot.BottomLeft, true, true, 120, 0, 20, TestName = "both anchored, pivot at the left")]
+        [TestCase(true, UIPivot.TopRight, true, true, 120, -20, 0, TestName = "both anchored, pivot at the right")]
+        [TestCase(true, UIPivot.Center, false, true, 120, -20, 0, TestName = "the right edge anchored alone")]
+        [TestCase(true, UIPivot.Center, true, true, 90, 5, -5, TestName = "both anchored and centred, shrinking")]
+        [TestCase(false, UIPivot.BottomLeft, true, true, 120, 0, 20, TestName = "both anchored, pivot at the bottom")]
+        [TestCase(false, UIPivot.TopLeft, true, true, 120, -20, 0, TestName = "both anchored, pivot at the top")]
+        [TestCase(false, UIPivot.Center, true, false, 120, 0, 20, TestName = "the bottom edge anchored alone")]
+        [TestCase(false, UIPivot.Center, false, true, 80, 20, 0, TestName = "the top edge anchored alone")]
+        [TestCase(false, UIPivot.Center, true, true, 121, -10, 10, TestName = "both anchored and centred, an odd height")]
+        public void ANewSizeMovesTheEdgesItsAnchorsAndPivotChoose(bool horizontal, UIPivot pivot, bool lowAnchored,
+            bool highAnchored, int size, float lowMove, float highMove)
+        {
+            UIPanel panel = Add<UIPanel>("panel", null);
+            UIWidget target = MakeWidget("target", panel.transform, UIPivot.Center);
+            UIWidget widget = MakeWidget("widget", panel.transform, pivot);
+            if (lowAnchored)
+                (horizontal ? widget.anchorLeft : widget.anchorBottom).targetTransform = target.transform;
+            if (highAnchored)
+                (horizontal ? widget.anchorRight : widget.anchorTop).targetTransform = target.transform;
+            widget.ResolveAnchors();
+            Vector3[] corners = widget.worldCornerPoints;
+            float low = horizontal ? corners[0].x : corners[0].y, high = horizontal ? corners[2].x : corners[2].y;
+            if (horizontal)
+                widget.SetWidth(size);
+            else
+                widget.SetHeight(size);
+            corners = widget.worldCornerPoints;
+            Assert.AreEqual(lowMove, (horizontal ? corners[0].x : corners[0].y) - low, 1e-4f, "the low edge");
+            Assert.AreEqual(highMove, (horizontal ? corners[2].x : corners[2].y) - high, 1e-4f, "the high edge");
+            Assert.AreEqual(100, horizontal ? widget.height : widget.width, "the other axis");
+        }
+
         [Test]
         public void ResizingByAHandleKeepsTheOppositeCorner()
         {
