@@ -170,7 +170,9 @@ TEST_F(SoundKitHostileTest, EveryKindOfSoundLoopsAsItsChannelSays)
         unsigned int length = 0;
         ASSERT_EQ(kOk, sound->getLength(&length, kTimeUnitPcm));
         if (c.bytes != &module)
+        {
             ASSERT_EQ(unsigned(frames), length);
+        }
         capture.Clear();
         Channel channel = Play(sound, true);
         ASSERT_EQ(kOk, channel.setMode(FMOD_LOOP_NORMAL));
@@ -351,7 +353,9 @@ TEST_F(SoundKitHostileTest, BuiltInDspsKeepFiniteHistoryAfterSamplesThatAreNot)
             DSP* dsp = nullptr;
             ASSERT_EQ(kOk, system->createDSPByType(type, &dsp));
             if (type == kDspEcho)
+            {
                 ASSERT_EQ(kOk, dsp->setParameter(0, 10.0f));  // a 10 ms echo: the bad samples come round
+            }
             ChannelGroup* group = nullptr;
             ASSERT_EQ(kOk, system->createChannelGroup("effects", &group));
             ASSERT_EQ(kOk, group->addDSP(dsp));
