@@ -408,21 +408,6 @@ public class ExtendedTutorialManager
     public static List<int> TutorialProgress;
 }
 
-// The character the player confirmed in the selection.
-public static class CharacterSelection
-{
-    public static event Action<CharacterInformation> SelectionConfirmed;
-
-    // The last confirmed character, or null.
-    public static CharacterInformation Current { get; private set; }
-
-    public static void RaiseSelectionConfirmed(CharacterInformation character)
-    {
-        Current = character;
-        GameUtils.InvokeIfSet(SelectionConfirmed, character);
-    }
-}
-
 // The player's active missions as the server last sent them.
 public static class ActiveMissions
 {
