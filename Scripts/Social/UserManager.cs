@@ -407,14 +407,3 @@ public class ExtendedTutorialManager
     // The ids of the tutorial steps the player has done, as the profile gives them.
     public static List<int> TutorialProgress;
 }
-
-// The player's active missions as the server last sent them.
-public static class ActiveMissions
-{
-    public static event Action<List<ActiveMission>> MissionsChanged;
-
-    public static void RaiseMissionsChanged(List<ActiveMission> missions)
-    {
-        GameUtils.InvokeIfSet(MissionsChanged, missions);
-    }
-}
