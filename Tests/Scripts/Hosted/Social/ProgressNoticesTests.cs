@@ -6,7 +6,9 @@ using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameData;
 using Nerra.Tools.GameServer;
 using NUnit.Framework;
+using System.Reflection;
 using Vintar.Common;
+using Vintar.Plugins.Flurry;
 using Difficulty = SpecificMission.MissionDificulty;
 
 namespace Nerra.Tests.Scripts.Hosted.Social
@@ -218,6 +220,46 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.IsTrue(answers[0] == DownloadResult.Success);
             Assert.AreEqual(new[] { "3@1 0/2" }, announced.ToArray());
             Assert.AreEqual("3@1 0/2", Text(ProgressNotices.TakeMissionChanges().Replacements));
+        }
+
+        static void ForgetAnalytics()
+        {
+            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+        }
+
+        // Steps 1 to 3 log the player's strength; later steps log nothing; a failure changes no step.
+        [TestCase(0, true, 1, true)]
+        [TestCase(2, true, 3, true)]
+        [TestCase(3, true, 4, false)]
+        [TestCase(1, false, 1, false)]
+        public void TheTutorialsChallengeAdvancesTheStep(int step, bool answered, int after, bool logged)
+        {
+            TestAds.Reset();
+            ForgetAnalytics();
+            FlurryPlugin.Init("key", false, "");
+            try
+            {
+                UserManager.CurrentUser.progressLevel = step;
+                if (answered)
+                    server.SetAnswer("POST", "/users/u-1/progress", StandInAnswer.Ok(""));
+                RoundSide player = new RoundSide(new CharacterInformation { characterData = CharacterDatabase.Get()[CharacterType.Fighter3] }, 0, 1234, 0);
+                Challenge tutorial = new Challenge(ChallengeManager.BuiltInChallengeId, ChallengeStatus.Zero, null, null, null);
+                tutorial.Cinematic = new Cinematic(new MatchSetup(player, new RoundSide(new CharacterInformation { characterData = CharacterDatabase.Get()[CharacterType.Fighter3] }, 0, 5, 0), false, false));
+                List<DownloadResult> answers = new List<DownloadResult>();
+                ProgressNotices.ReportChallengeFinished(tutorial, answers.Add);
+                Until(() => answers.Count > 0, "the step");
+                Assert.AreEqual(answered, answers[0] == DownloadResult.Success);
+                Assert.AreEqual(after, UserManager.CurrentUser.progressLevel);
+                Assert.AreEqual(new[] { "POST /users/u-1/progress" }, server.Lines);
+                string[] events = TestAds.AnalyticsRecord().Where(line => line.StartsWith("event " + ProgressNotices.TutorialFightEvent)).ToArray();
+                Assert.AreEqual(logged ? new[] { "event " + ProgressNotices.TutorialFightEvent + " {strength: 1234}" } : new string[0], events);
+                Assert.IsEmpty(announced);
+            }
+            finally
+            {
+                TestAds.Reset();
+                ForgetAnalytics();
+            }
         }
     }
 }
