@@ -31,15 +31,31 @@ public static class ActiveMissions
     public static void ReplaceMission(ActiveMission mission, Action<DownloadResult> callback)
     {
         int id = mission.mission != null ? mission.mission.Id : 0;
-        DataParser.RemoveMission(id, (result, missions) =>
+        DataParser.RemoveMission(id, new MissionItemAnswer(mission, callback).OnResult);
+    }
+}
+
+// The answer of a replaced mission: charged, the list taken and announced as a copy on success; always
+// reported.
+sealed class MissionItemAnswer
+{
+    readonly ActiveMission item;
+    readonly Action<DownloadResult> callback;
+
+    public MissionItemAnswer(ActiveMission item, Action<DownloadResult> callback)
+    {
+        this.item = item;
+        this.callback = callback;
+    }
+
+    public void OnResult(DownloadResult result, List<ActiveMission> missions)
+    {
+        if (result == DownloadResult.Success && missions != null)
         {
-            if (result == DownloadResult.Success && missions != null)
-            {
-                UserManager.ChangeBalance(-mission.difficultyValue1);
-                Missions = missions;
-                RaiseMissionsChanged(new List<ActiveMission>(missions));
-            }
-            GameUtils.InvokeIfSet(callback, result);
-        });
+            UserManager.ChangeBalance(-item.difficultyValue1);
+            ActiveMissions.Missions = missions;
+            ActiveMissions.RaiseMissionsChanged(new List<ActiveMission>(missions));
+        }
+        GameUtils.InvokeIfSet(callback, result);
     }
 }

@@ -49,7 +49,7 @@ public static class CharacterSelection
         GameUtils.InvokeIfSet(CharacterNotice, character);
     }
 
-    static void RaiseGearChanged(CharacterInformation character)
+    internal static void RaiseGearChanged(CharacterInformation character)
     {
         GameUtils.InvokeIfSet(GearChanged, character);
     }
@@ -97,17 +97,7 @@ public static class CharacterSelection
     public static void BuyGear(Gear gear, CharacterInformation character,
         Action<DownloadResult, Gear, CharacterInformation> callback)
     {
-        DataParser.SendCharacterGear(gear, character, result =>
-        {
-            if (result == DownloadResult.Success)
-            {
-                character.ownedGear.Add(gear);
-                UserManager.ChangeBalance(-(gear.Data != null && gear.Data.Offer != null ? gear.Data.Offer.Price : 0));
-                EquipGear(gear);
-                RaiseGearChanged(Current);
-            }
-            GameUtils.InvokeIfSet(callback, result, gear, Current);
-        });
+        DataParser.SendCharacterGear(gear, character, new GearPurchaseAnswer(gear, character, callback).OnResult);
     }
 
     // Nothing dirty: success and Current at once, without a request. Otherwise the object is null; a failed
@@ -119,30 +109,13 @@ public static class CharacterSelection
             GameUtils.InvokeIfSet(callback, DownloadResult.Success, Current);
             return;
         }
-        DataParser.SaveEquippedGear(new List<CharacterInformation>(DirtyCharacters), result =>
-        {
-            if (result == DownloadResult.Success)
-            {
-                DirtyCharacters.Clear();
-                RaiseGearChanged(Current);
-            }
-            GameUtils.InvokeIfSet(callback, result, (CharacterInformation)null);
-        });
+        DataParser.SaveEquippedGear(new List<CharacterInformation>(DirtyCharacters), new EquipmentSaveAnswer(callback).OnResult);
     }
 
     // Gives the player a character of that type, then selects it.
     public static void AddCharacter(CharacterType characterType, Action<DownloadResult, CharacterInformation> callback)
     {
-        DataParser.AddCharacter((int)characterType, (result, character) =>
-        {
-            if (result != DownloadResult.Success || character == null)
-            {
-                GameUtils.InvokeIfSet(callback, result, Current);
-                return;
-            }
-            UserManager.CurrentUser.AddCharacter(character);
-            SelectCharacter(character, callback);
-        });
+        DataParser.AddCharacter((int)characterType, new CharacterUnlockAnswer(callback).OnResult);
     }
 
     // The confirmed character again needs no request.
@@ -155,12 +128,7 @@ public static class CharacterSelection
             RaiseCurrentChanged(Current);
             return;
         }
-        DataParser.SendSelectedCharacter(character.id, result =>
-        {
-            if (result == DownloadResult.Success)
-                RaiseSelectionConfirmed(character);
-            GameUtils.InvokeIfSet(callback, result, Current);
-        });
+        DataParser.SendSelectedCharacter(character.id, new CharacterSelectAnswer(character, callback).OnResult);
     }
 
     // Switches Current to the player's first character of that type.
@@ -178,5 +146,95 @@ public static class CharacterSelection
             }
         }
         return false;
+    }
+}
+
+// The answer of a gear purchase: owned, paid, equipped and announced on success; always reported.
+sealed class GearPurchaseAnswer
+{
+    readonly Gear gear;
+    readonly CharacterInformation character;
+    readonly Action<DownloadResult, Gear, CharacterInformation> callback;
+
+    public GearPurchaseAnswer(Gear gear, CharacterInformation character, Action<DownloadResult, Gear, CharacterInformation> callback)
+    {
+        this.gear = gear;
+        this.character = character;
+        this.callback = callback;
+    }
+
+    public void OnResult(DownloadResult result)
+    {
+        if (result == DownloadResult.Success)
+        {
+            character.ownedGear.Add(gear);
+            UserManager.ChangeBalance(-(gear.Data != null && gear.Data.Offer != null ? gear.Data.Offer.Price : 0));
+            CharacterSelection.EquipGear(gear);
+            CharacterSelection.RaiseGearChanged(CharacterSelection.Current);
+        }
+        GameUtils.InvokeIfSet(callback, result, gear, CharacterSelection.Current);
+    }
+}
+
+// The answer of a gear save: the dirty list cleared on success; the character passed is always null.
+sealed class EquipmentSaveAnswer
+{
+    readonly Action<DownloadResult, CharacterInformation> callback;
+
+    public EquipmentSaveAnswer(Action<DownloadResult, CharacterInformation> callback)
+    {
+        this.callback = callback;
+    }
+
+    public void OnResult(DownloadResult result)
+    {
+        if (result == DownloadResult.Success)
+        {
+            CharacterSelection.DirtyCharacters.Clear();
+            CharacterSelection.RaiseGearChanged(CharacterSelection.Current);
+        }
+        GameUtils.InvokeIfSet(callback, result, (CharacterInformation)null);
+    }
+}
+
+// The answer of a new character: added to the profile and selected, whose answer reports.
+sealed class CharacterUnlockAnswer
+{
+    readonly Action<DownloadResult, CharacterInformation> callback;
+
+    public CharacterUnlockAnswer(Action<DownloadResult, CharacterInformation> callback)
+    {
+        this.callback = callback;
+    }
+
+    public void OnResult(DownloadResult result, CharacterInformation character)
+    {
+        if (result != DownloadResult.Success || character == null)
+        {
+            GameUtils.InvokeIfSet(callback, result, CharacterSelection.Current);
+            return;
+        }
+        UserManager.CurrentUser.AddCharacter(character);
+        CharacterSelection.SelectCharacter(character, callback);
+    }
+}
+
+// The answer of a selection: confirmed on success; always reported with the character in use.
+sealed class CharacterSelectAnswer
+{
+    readonly CharacterInformation character;
+    readonly Action<DownloadResult, CharacterInformation> callback;
+
+    public CharacterSelectAnswer(CharacterInformation character, Action<DownloadResult, CharacterInformation> callback)
+    {
+        this.character = character;
+        this.callback = callback;
+    }
+
+    public void OnResult(DownloadResult result)
+    {
+        if (result == DownloadResult.Success)
+            CharacterSelection.RaiseSelectionConfirmed(character);
+        GameUtils.InvokeIfSet(callback, result, CharacterSelection.Current);
     }
 }

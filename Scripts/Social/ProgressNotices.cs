@@ -147,30 +147,11 @@ public static class ProgressNotices
     // challenge advances the tutorial step instead.
     public static void ReportChallengeFinished(Challenge challenge, Action<DownloadResult> callback)
     {
+        ChallengeCompletion answer = new ChallengeCompletion(challenge, callback);
         if (challenge.Id != ChallengeManager.BuiltInChallengeId)
-        {
-            DataParser.GetChallengeMissions(challenge, (result, missions) =>
-            {
-                if (result == DownloadResult.Success)
-                    ActiveMissions.RaiseMissionsChanged(missions);
-                GameUtils.InvokeIfSet(callback, result);
-            });
-            return;
-        }
-        UserManager.IncrementStep(result =>
-        {
-            int step = UserManager.CurrentUser.progressLevel;
-            if (result == DownloadResult.Success && step >= 1 && step <= 3)
-            {
-                int strength = challenge.Cinematic != null && challenge.Cinematic.SideA != null
-                    ? challenge.Cinematic.SideA.BasePoints : 0;
-                FlurryPlugin.LogEvent(TutorialFightEvent, new Dictionary<string, string>
-                {
-                    { StrengthParameter, strength.ToString(CultureInfo.InvariantCulture) },
-                });
-            }
-            GameUtils.InvokeIfSet(callback, result);
-        });
+            DataParser.GetChallengeMissions(challenge, answer.OnMissions);
+        else
+            UserManager.IncrementStep(answer.OnStep);
     }
 
     // The tutorial's three missions of target 5 replace the first three known ones. Without three known
@@ -209,5 +190,41 @@ public static class ProgressNotices
         for (int i = 0; i < 3; ++i)
             dealt.Add(new ActiveMission(others[i].Id, (SpecificMission.MissionDificulty)(i + 1), 0, TutorialMissionTarget));
         ActiveMissions.RaiseMissionsChanged(dealt);
+    }
+}
+
+// The answer of a finished challenge: the missions of an ordinary one announced, the tutorial's step logged
+// for steps 1 to 3; always reported.
+sealed class ChallengeCompletion
+{
+    readonly Challenge challenge;
+    readonly Action<DownloadResult> callback;
+
+    public ChallengeCompletion(Challenge challenge, Action<DownloadResult> callback)
+    {
+        this.challenge = challenge;
+        this.callback = callback;
+    }
+
+    public void OnMissions(DownloadResult result, List<ActiveMission> missions)
+    {
+        if (result == DownloadResult.Success)
+            ActiveMissions.RaiseMissionsChanged(missions);
+        GameUtils.InvokeIfSet(callback, result);
+    }
+
+    public void OnStep(DownloadResult result)
+    {
+        int step = UserManager.CurrentUser.progressLevel;
+        if (result == DownloadResult.Success && step >= 1 && step <= 3)
+        {
+            int strength = challenge.Cinematic != null && challenge.Cinematic.SideA != null
+                ? challenge.Cinematic.SideA.BasePoints : 0;
+            FlurryPlugin.LogEvent(ProgressNotices.TutorialFightEvent, new Dictionary<string, string>
+            {
+                { ProgressNotices.StrengthParameter, strength.ToString(CultureInfo.InvariantCulture) },
+            });
+        }
+        GameUtils.InvokeIfSet(callback, result);
     }
 }
