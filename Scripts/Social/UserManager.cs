@@ -407,29 +407,3 @@ public class ExtendedTutorialManager
     // The ids of the tutorial steps the player has done, as the profile gives them.
     public static List<int> TutorialProgress;
 }
-
-// The character the player confirmed in the selection.
-public static class CharacterSelection
-{
-    public static event Action<CharacterInformation> SelectionConfirmed;
-
-    // The last confirmed character, or null.
-    public static CharacterInformation Current { get; private set; }
-
-    public static void RaiseSelectionConfirmed(CharacterInformation character)
-    {
-        Current = character;
-        GameUtils.InvokeIfSet(SelectionConfirmed, character);
-    }
-}
-
-// The player's active missions as the server last sent them.
-public static class ActiveMissions
-{
-    public static event Action<List<ActiveMission>> MissionsChanged;
-
-    public static void RaiseMissionsChanged(List<ActiveMission> missions)
-    {
-        GameUtils.InvokeIfSet(MissionsChanged, missions);
-    }
-}

@@ -176,6 +176,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 ActiveMissions.MissionsChanged += missions;
                 unsubscribe.Add(() => ActiveMissions.MissionsChanged -= missions);
 
+                ProgressNotices.ResetMissionLists();
+                unsubscribe.Add(ProgressNotices.ResetMissionLists);
                 int calls = 0;
                 DownloadResult answered = null;
                 List<Challenge> challenges = null;
@@ -189,6 +191,12 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(challenges.Select(c => c.Id).ToArray(), Is.EqualTo(new[] { "ch-1", "ch-2", "" }));
                 Assert.That(ChallengeManager.Challenges, Is.SameAs(challenges));
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user u-1 current True", "selected c-2", "missions 1" }));
+                // The selection, the missions and the notices' baseline follow the log-in.
+                Assert.That(CharacterSelection.Current.id, Is.EqualTo("c-2"));
+                Assert.That(CharacterSelection.Confirmed.id, Is.EqualTo("c-2"));
+                Assert.That(ActiveMissions.Missions.Count, Is.EqualTo(1));
+                Assert.That(ProgressNotices.KnownMissions.Count, Is.EqualTo(1));
+                Assert.That(ProgressNotices.TakeMissionChanges(), Is.Null);
                 Assert.That(UserManager.StoredUserId, Is.EqualTo("u-1"));
                 Assert.That(server.Lines, Is.EqualTo(new[] { "GET /users/u-1" }));
                 Assert.That(server.Requests[0].Body, Is.Empty, "no body");
