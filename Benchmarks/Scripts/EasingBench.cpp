@@ -10,17 +10,11 @@ namespace
 {
     constexpr int kCallsPerLoop = 100000;
 
-    ScriptingMethod* ProbeMethod(const char* name)
-    {
-        MonoClass* probe = ScriptProbeClass("EasingProbe");
-        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
-    }
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("EasingProbe", name); }
 
     void RunLoop(ScriptingMethod* loop)
     {
-        ScriptingInvocation invocation(loop);
-        invocation.AddInt(kCallsPerLoop);
-        benchmark::DoNotOptimize(invocation.Invoke());
+        benchmark::DoNotOptimize(InvokeWithCount(loop, kCallsPerLoop));
     }
 
     void AgainstDirect(benchmark::State& state, const char* evaluate, const char* direct)

@@ -5,38 +5,14 @@
 
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
     constexpr int kFramesPerLoop = 200;
 
-    ScriptingMethod* ProbeMethod(const char* name)
-    {
-        MonoClass* probe = ScriptProbeClass("HomingStreamProbe");
-        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
-    }
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("HomingStreamProbe", name); }
 
-    MonoObject* RunLoop(ScriptingMethod* loop, int frames)
-    {
-        ScriptingInvocation invocation(loop);
-        invocation.AddInt(frames);
-        return invocation.Invoke();
-    }
-
-    // The frame time the stream's steering reads.
-    bool EnsureTimeManager()
-    {
-        if (GetManagerFromContext(ManagerContext::kTimeManager) != nullptr)
-            return true;
-        TimeManager* time = static_cast<TimeManager*>(ProduceObjectOfClass<TimeManager>(kMemManager, 0));
-        if (time == nullptr)
-            return false;
-        time->AssignNewInstanceID();
-        SetManagerInContext(ManagerContext::kTimeManager, time);
-        return true;
-    }
+    MonoObject* RunLoop(ScriptingMethod* loop, int frames) { return InvokeWithCount(loop, frames); }
 
     void StreamFrameAgainstReadWrite(benchmark::State& state)
     {
@@ -44,7 +20,7 @@ namespace
         ScriptingMethod* ours = ProbeMethod("StreamFrames");
         ScriptingMethod* baseline = ProbeMethod("ReadWriteFrames");
         ScriptingMethod* allocation = ProbeMethod("StreamFrameAllocation");
-        if (build == nullptr || ours == nullptr || baseline == nullptr || allocation == nullptr || !EnsureTimeManager())
+        if (build == nullptr || ours == nullptr || baseline == nullptr || allocation == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or stream probe not ready");
         // Particle systems play only in a playing world.
         SetIsWorldPlaying(true);

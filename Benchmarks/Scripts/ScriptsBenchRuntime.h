@@ -3,6 +3,8 @@
 // (ScriptBenchProbes, Benchmarks/Scripts/Managed).
 
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/TimeManager.h"
 
 inline MonoManager* StartScriptsBenchRuntime()
 {
@@ -23,4 +25,32 @@ inline MonoClass* ScriptProbeClass(const char* name)
     MonoManager* manager = StartScriptsBenchRuntime();
     MonoImage* image = manager ? manager->GetAssemblyImage(MonoManager::kFirstGameAssembly + 2) : nullptr;
     return image ? mono_class_from_name(image, "Nerra.Bench", name) : nullptr;
+}
+
+// A method of a probe class; null when the runtime or the probe is missing.
+inline ScriptingMethod* ScriptProbeMethod(const char* probeClass, const char* name)
+{
+    MonoClass* probe = ScriptProbeClass(probeClass);
+    return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
+}
+
+// Calls a probe loop that takes its count.
+inline MonoObject* InvokeWithCount(ScriptingMethod* loop, int count)
+{
+    ScriptingInvocation invocation(loop);
+    invocation.AddInt(count);
+    return invocation.Invoke();
+}
+
+// A time manager in the context for probes that read the frame clock; false when none can be made.
+inline bool EnsureBenchTimeManager()
+{
+    if (GetManagerFromContext(ManagerContext::kTimeManager) != nullptr)
+        return true;
+    TimeManager* time = static_cast<TimeManager*>(ProduceObjectOfClass<TimeManager>(kMemManager, 0));
+    if (time == nullptr)
+        return false;
+    time->AssignNewInstanceID();
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+    return true;
 }

@@ -6,35 +6,14 @@
 
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
-    ScriptingMethod* ProbeMethod(const char* name)
-    {
-        MonoClass* probe = ScriptProbeClass("ThreadPoolingProbe");
-        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
-    }
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("ThreadPoolingProbe", name); }
 
     void RunLoop(ScriptingMethod* loop, int count)
     {
-        ScriptingInvocation invocation(loop);
-        invocation.AddInt(count);
-        benchmark::DoNotOptimize(invocation.Invoke());
-    }
-
-    // The frame clock the drain and its baseline read.
-    bool EnsureTimeManager()
-    {
-        if (GetManagerFromContext(ManagerContext::kTimeManager) != nullptr)
-            return true;
-        TimeManager* time = static_cast<TimeManager*>(ProduceObjectOfClass<TimeManager>(kMemManager, 0));
-        if (time == nullptr)
-            return false;
-        time->AssignNewInstanceID();
-        SetManagerInContext(ManagerContext::kTimeManager, time);
-        return true;
+        benchmark::DoNotOptimize(InvokeWithCount(loop, count));
     }
 
     void Compare(benchmark::State& state, const char* ours, const char* baseline, int count, const char* unit,
@@ -43,7 +22,7 @@ namespace
         ScriptingMethod* fill = ProbeMethod("Fill");
         ScriptingMethod* measured = ProbeMethod(ours);
         ScriptingMethod* against = ProbeMethod(baseline);
-        if (fill == nullptr || measured == nullptr || against == nullptr || !EnsureTimeManager())
+        if (fill == nullptr || measured == nullptr || against == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or thread pooling probe not ready");
         benchmark::DoNotOptimize(ScriptingInvocation(fill).Invoke());
         // Both loops once before timing, so that neither pays for compiling its methods.

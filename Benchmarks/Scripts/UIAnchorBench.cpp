@@ -6,36 +6,15 @@
 
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
-    ScriptingMethod* ProbeMethod(const char* name)
-    {
-        MonoClass* probe = ScriptProbeClass("UIAnchorProbe");
-        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
-    }
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("UIAnchorProbe", name); }
 
     int RunFrames(ScriptingMethod* loop, int frames)
     {
-        ScriptingInvocation invocation(loop);
-        invocation.AddInt(frames);
-        MonoObject* result = invocation.Invoke();
+        MonoObject* result = InvokeWithCount(loop, frames);
         return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
-    }
-
-    // The frame count the elements' stamps read.
-    bool EnsureTimeManager()
-    {
-        if (GetManagerFromContext(ManagerContext::kTimeManager) != nullptr)
-            return true;
-        TimeManager* time = static_cast<TimeManager*>(ProduceObjectOfClass<TimeManager>(kMemManager, 0));
-        if (time == nullptr)
-            return false;
-        time->AssignNewInstanceID();
-        SetManagerInContext(ManagerContext::kTimeManager, time);
-        return true;
     }
 
     void FrameOfAnchoredWidgets(benchmark::State& state)
@@ -44,7 +23,7 @@ namespace
         ScriptingMethod* anchored = ProbeMethod("AnchoredFrames");
         ScriptingMethod* free = ProbeMethod("FreeFrames");
         ScriptingMethod* width = ProbeMethod("LastAnchoredWidth");
-        if (build == nullptr || anchored == nullptr || free == nullptr || width == nullptr || !EnsureTimeManager())
+        if (build == nullptr || anchored == nullptr || free == nullptr || width == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or UI anchor probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
         if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))

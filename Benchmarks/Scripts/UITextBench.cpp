@@ -9,11 +9,7 @@
 
 namespace
 {
-    ScriptingMethod* ProbeMethod(const char* name)
-    {
-        MonoClass* probe = ScriptProbeClass("UITextProbe");
-        return probe ? StartScriptsBenchRuntime()->GetScriptingMethodRegistry().GetMethod(probe, name) : nullptr;
-    }
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("UITextProbe", name); }
 
     int Call(ScriptingMethod* method)
     {
