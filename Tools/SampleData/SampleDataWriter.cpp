@@ -644,6 +644,116 @@ namespace SampleData
             SetScriptValue(instance, "twinkleCurve", curve);
         }
 
+        // A managed object of a class of the game's assembly, made through its constructor; null (reported)
+        // when the class is not there.
+        MonoObject* MakeGameScriptObject(MonoObject* besideInstance, const char* className)
+        {
+            MonoImage* image = mono_class_get_image(mono_object_get_class(besideInstance));
+            MonoClass* klass = mono_class_from_name(image, "", className);
+            if (klass == nullptr)
+            {
+                std::fprintf(stderr, "The script class '%s' is not in the game's assembly\n", className);
+                return nullptr;
+            }
+            MonoObject* instance = InstantiateScriptingObject(klass);
+            mono_runtime_object_init(instance);
+            return instance;
+        }
+
+        // A curve of the engine's managed API with these keys, made through its constructor.
+        MonoObject* MakeScriptCurve(std::initializer_list<std::pair<float, float>> points)
+        {
+            MonoImage* engine = GetMonoManager().GetAssemblyImage(MonoManager::kEngineAssembly);
+            MonoClass* curveClass = mono_class_from_name(engine, "NerraEngine", "AnimationCurve");
+            if (curveClass == nullptr)
+                return nullptr;
+            MonoObject* curve = InstantiateScriptingObject(curveClass);
+            mono_runtime_object_init(curve);
+            void* address = nullptr;
+            if (MonoClassField* pointer = ScriptField(curve, "m_Ptr"))
+                mono_field_get_value(curve, pointer, &address);
+            if (address == nullptr)
+                return nullptr;
+            auto* keys = static_cast<AnimationCurve*>(address);
+            for (const auto& [time, value] : points)
+                keys->AddKey(AnimationCurve::KeyframeType(time, value));
+            return curve;
+        }
+
+        void AddSampleSceneBehaviours(FileBuilder& file, Shader& lit)
+        {
+            // The wobble: one cube, its three oscillations at their defaults but a larger scale swing.
+            Nerra::Material* wobbleMaterial = MakeLitMaterial(file, lit, "SampleWobble", ColorRGBAf(0.4f, 0.6f, 1, 1), nullptr);
+            Nerra::GameObject* wobbled = AddMeshObject(file, "WobbleCube", MakeCubeGeometry(), *wobbleMaterial,
+                kSampleWobblePosition, Vector3f(1, 1, 1));
+            Nerra::GameObject* wobble = file.MakeGameObject(kSampleWobbleObject, nullptr);
+            wobble->GetTransformPtr()->SetPosition(kSampleWobblePosition);
+            MonoBehaviour* wobbleScript = AddScript(file, *wobble, kSampleWobbleClass, "Assembly-CSharp.dll");
+            if (MonoObject* instance = wobbleScript->GetInstance())
+            {
+                if (MonoObject* item = MakeGameScriptObject(instance, "WobbleItem"))
+                {
+                    SetScriptReference(item, "target", wobbled->GetTransformPtr());
+                    float amplitude = 0.3f;
+                    SetScriptValue(item, "scaleAmplitude", &amplitude);
+                    MonoArray* items = CreateScriptingArray(mono_object_get_class(item), 1);
+                    mono_array_setref(items, 0, item);
+                    SetScriptValue(instance, "items", items);
+                }
+            }
+
+            // The walker and its clip, which bobs it up and down each second.
+            Nerra::GameObject* walker = AddMeshObject(file, kSamplePathWalkerObject, MakeCubeGeometry(), *wobbleMaterial,
+                kSampleWaypoints[1].position, Vector3f(0.5f, 0.5f, 0.5f));
+            AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
+            clip->SetName(kSamplePathClip);
+            clip->SetWrapMode(2);
+            Vector3Curve bob;
+            for (const auto& [time, height] : { std::pair{ 0.0f, 0.5f }, std::pair{ 0.5f, 0.7f }, std::pair{ 1.0f, 0.5f } })
+                bob.curve.AddKey(KeyframeTpl<Vector3f>(time, Vector3f(0.5f, height, 0.5f)));
+            clip->GetScaleCurves().push_back(bob);
+            Animation* animation = static_cast<Animation*>(file.Make(ClassID::Animation));
+            animation->SetClip(PPtr<AnimationClip>(clip));
+            animation->SetClips({ PPtr<AnimationClip>(clip) });
+            walker->AttachComponentSilently(*animation);
+
+            Nerra::GameObject* path = file.MakeGameObject(kSamplePathObject, nullptr);
+            path->GetTransformPtr()->SetPosition(kSampleWaypoints[1].position);
+            for (const SampleWaypoint& point : kSampleWaypoints)
+            {
+                Nerra::GameObject* child = file.MakeGameObject(point.name, path->GetTransformPtr());
+                child->GetTransformPtr()->SetPosition(point.position);
+            }
+            MonoBehaviour* follower = AddScript(file, *path, kSampleFollowerClass, "Assembly-CSharp.dll");
+            if (MonoObject* instance = follower->GetInstance())
+            {
+                SetScriptReference(instance, "target", walker->GetTransformPtr());
+                float speed = kSamplePathSpeed;
+                SetScriptValue(instance, "speed", &speed);
+            }
+            AddScript(file, *path, kSamplePathScriptClass, "Assembly-CSharp.dll");
+
+            // The marker: three kind materials and a pop that overshoots a little before it rests.
+            Nerra::GameObject* stage = file.MakeGameObject(kSampleMarkerStageObject, nullptr);
+            stage->GetTransformPtr()->SetPosition(kSampleMarkerStagePosition);
+            Nerra::GameObject* marker = AddMeshObject(file, kSampleMarkerObject, MakePyramidGeometry(), *wobbleMaterial,
+                kSampleMarkerStagePosition, Vector3f(0.3f, 0.3f, 0.3f));
+            marker->GetTransformPtr()->SetParent(stage->GetTransformPtr());
+            MonoBehaviour* markerScript = AddScript(file, *marker, kSampleMarkerClass, "Assembly-CSharp.dll");
+            if (MonoObject* instance = markerScript->GetInstance())
+            {
+                const ColorRGBAf kinds[3] = { ColorRGBAf(1, 0.3f, 0.2f, 1), ColorRGBAf(0.2f, 1, 0.3f, 1), ColorRGBAf(0.3f, 0.4f, 1, 1) };
+                const char* fields[3] = { "kindMaterial1", "kindMaterial2", "kindMaterial3" };
+                for (int i = 0; i < 3; ++i)
+                {
+                    const std::string name = std::string("SampleKind") + char('1' + i);
+                    SetScriptReference(instance, fields[i], MakeLitMaterial(file, lit, name.c_str(), kinds[i], nullptr));
+                }
+                if (MonoObject* curve = MakeScriptCurve({ { 0.0f, 0.0f }, { 0.8f, 1.1f }, { 1.0f, 1.0f } }))
+                    SetScriptValue(instance, "popCurve", curve);
+            }
+        }
+
         // A texture of 4 x 4 texels of one colour, readable for the terrain's base map.
         Texture2D* MakeSolidTexture(FileBuilder& file, const char* name, int format, const uint8_t bytes[4])
         {
@@ -841,6 +951,7 @@ namespace SampleData
             if (!AddSampleParticles(file, options, error, particleMaterial))
                 return false;
             AddSampleHinge(file, *particleMaterial);
+            AddSampleSceneBehaviours(file, *lit);
 
             // A second view of the sample sprite stands before the ground on the left, nearer than the cube.
             for (Object* object : file.GetObjects())

@@ -274,6 +274,36 @@ namespace SampleData
     constexpr const char* kSampleHingeAnimatorClass = "TwinHingeAnimator";
     constexpr const char* kSampleHingeScriptClass = "SampleHinge";
 
+    // The scene behaviours out of the camera's view: a cube that wobbles idly, a walker led round three
+    // waypoints (their names in path order, added out of it) with a looping clip and no lag, logged by its
+    // script at two frames, and the kind marker under its stage, hidden until the error screen's visibility
+    // shows it.
+    constexpr const char* kSampleWobbleObject = "Wobble";
+    inline const Vector3f kSampleWobblePosition(10.0f, -40.0f, -40.0f);
+    constexpr const char* kSampleWobbleClass = "IdleWobble";
+    constexpr const char* kSamplePathObject = "WalkPath";
+    constexpr const char* kSamplePathWalkerObject = "PathWalker";
+    constexpr const char* kSamplePathClip = "PathWalkerBob";
+    constexpr const char* kSampleFollowerClass = "WaypointFollower";
+    constexpr const char* kSamplePathScriptClass = "SamplePathWalker";
+    struct SampleWaypoint
+    {
+        const char* name;
+        Vector3f position;
+    };
+    inline const SampleWaypoint kSampleWaypoints[3] = {
+        { "Waypoint2", Vector3f(-18.0f, -40.0f, -40.0f) },
+        { "Waypoint1", Vector3f(-20.0f, -40.0f, -40.0f) },
+        { "Waypoint3", Vector3f(-18.0f, -38.0f, -40.0f) },
+    };
+    constexpr int kSamplePathLogFrames[2] = { 30, 60 };
+    // Slow enough that 60 frames of the longest step the player takes stay on the first segment.
+    constexpr float kSamplePathSpeed = 0.05f;
+    constexpr const char* kSampleMarkerStageObject = "MarkerStage";
+    constexpr const char* kSampleMarkerObject = "KindMarker";
+    inline const Vector3f kSampleMarkerStagePosition(20.0f, -40.0f, -40.0f);
+    constexpr const char* kSampleMarkerClass = "CharacterKindMarker";
+
     // Level 0's start-up object: its script makes it the game's root object, kept across level loads, with
     // the main-thread queue's drain and the game speed.
     constexpr const char* kSampleStartupObject = "Startup";

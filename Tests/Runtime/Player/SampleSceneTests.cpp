@@ -2,7 +2,9 @@
 // and the first presented frame of the 640 x 1136 surface shows the scene at colours worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +217,54 @@ TEST(SampleScene, TheSampleHingeOpensAndSettlesAtItsOpenAngles)
     EXPECT_NEAR(SampleData::kSampleHingeLeftBase + 90.0f, left, 1e-3f);
     EXPECT_NEAR(SampleData::kSampleHingeRightBase - 90.0f, right, 1e-3f);
     EXPECT_EQ(std::string::npos, run.output.find("SampleHinge: settled", line + 1)) << "logged once";
+}
+
+// The sample path's walker, led without lag, stands on the path at both logged frames, further along it at
+// the later one; the wobble and the marker run beside it without a word of error.
+TEST(SampleScene, TheSamplePathWalkerMovesAlongItsWaypoints)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 70");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The path in name order, closed back to its start.
+    std::vector<Vector3f> path(3);
+    for (const SampleData::SampleWaypoint& point : SampleData::kSampleWaypoints)
+        path[size_t(point.name[std::strlen(point.name) - 1] - '1')] = point.position;
+    // Distance along the path of the nearest point on it, and how far off the path the position is.
+    auto along = [&](const Vector3f& at, float& off) {
+        float best = 1e9f, distance = 0.0f, travelled = 0.0f;
+        for (size_t i = 0; i < path.size(); ++i)
+        {
+            const Vector3f from = path[i], to = path[(i + 1) % path.size()];
+            const float length = Magnitude(to - from);
+            const float t = std::clamp(Dot(at - from, to - from) / (length * length), 0.0f, 1.0f);
+            const float gap = Magnitude(at - (from + (to - from) * t));
+            if (gap < best)
+            {
+                best = gap;
+                distance = travelled + t * length;
+            }
+            travelled += length;
+        }
+        off = best;
+        return distance;
+    };
+    float distances[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string prefix = "SamplePathWalker: frame " + std::to_string(SampleData::kSamplePathLogFrames[i]) + " at ";
+        const size_t line = run.output.find(prefix);
+        ASSERT_NE(std::string::npos, line) << run.output;
+        Vector3f at;
+        ASSERT_EQ(3, std::sscanf(run.output.c_str() + line + prefix.size(), "%f %f %f", &at.x, &at.y, &at.z));
+        float off = 0.0f;
+        distances[i] = along(at, off);
+        EXPECT_LT(off, 2e-4f) << "frame " << SampleData::kSamplePathLogFrames[i];
+    }
+    EXPECT_GT(distances[1], distances[0]);
+    for (const char* word : { "SamplePathWalker: no", "CurveRangeSet", "NullReferenceException" })
+        EXPECT_EQ(std::string::npos, run.output.find(word)) << word;
 }
 
 // The player's class list has no GUI element class, so the sample camera's layer finds nothing; a texture
