@@ -194,6 +194,18 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
             desktop.ShowNativePopup("Title", "Message", "Cancel", null, null, null);
             Click(X, y);
             Assert.IsFalse(desktop.popupShowing);
+
+            // The popup is gone before its callback runs: the callback may show the next one.
+            desktop.ShowNativePopup("Title", "Message", "Cancel", null, null,
+                title => desktop.ShowNativePopup("Next", "Message", "Go on", null, null, answers.Add));
+            TestHost.BeginLogCapture();
+            Click(X, y);
+            log = TestHost.EndLogCapture();
+            Assert.IsEmpty(log.Where(line => line.Contains(DeviceUtilityDesktop.LogPrefix)).ToArray());
+            Assert.IsTrue(desktop.popupShowing);
+            Assert.AreEqual("Next", desktop.pendingTitle);
+            Click(X, y);
+            Assert.AreEqual(new[] { "Cancel", "Go on" }, answers.ToArray());
         }
 
         [Test]
