@@ -123,7 +123,7 @@ extern "C" const char* _deviceutility_getOSVersion()
     return Keep(text, version != nullptr ? version : "");
 }
 
-// Types outside what the keyboard knows are its business: the shell shows the default key for them.
+// The number is recorded as given, for every keyboard shown from now on.
 extern "C" void utilityChangeKeyboardReturnType(int type)
 {
     if (Nerra::KeyboardDelegate* keyboard = Nerra::KeyboardDelegate::Instance())
