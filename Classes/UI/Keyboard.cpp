@@ -277,9 +277,11 @@ namespace Nerra
         view->secureTextEntry = param.secure;
         view->keyboardAppearance = param.appearance;
         m_InputView = view;
+        m_TextView->returnKeyType = m_ReturnKeyType.value_or(0);
         m_Toolbar->items = m_Multiline ? m_ViewToolbarItems : m_FieldToolbarItems;
 
         shouldHideInput(g_HideInput);
+        m_TextField->returnKeyType = fieldReturnKeyType();
         m_Toolbar->setHidden(true);
         _done = false;
         _canceled = false;
@@ -359,8 +361,20 @@ namespace Nerra
             shouldHideInput(g_HideInput);
             g_HideInputChanged = false;
         }
-        m_TextField->returnKeyType = _inputHidden ? 9 : 0;
+        m_TextField->returnKeyType = fieldReturnKeyType();
         m_Toolbar->setHidden(_inputHidden);
+    }
+
+    int KeyboardDelegate::fieldReturnKeyType() const
+    {
+        if (m_ReturnKeyType)
+            return *m_ReturnKeyType;
+        return _inputHidden ? 9 : 0;
+    }
+
+    void KeyboardDelegate::setReturnKeyType(std::optional<int> type)
+    {
+        m_ReturnKeyType = type;
     }
 
     void KeyboardDelegate::positionInput(const CGRect& keyboardRect, float x, float y)

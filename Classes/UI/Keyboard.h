@@ -6,6 +6,7 @@
 #include "Classes/Nerra/ShellViews.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,11 @@ namespace Nerra
         void positionInput(const CGRect& keyboardRect, float x, float y);
         CGRect queryArea() const;
 
+        // The return key every later keyboard shows (a UIReturnKeyType number); none gives back the key the
+        // input mode picks (9 while the text field is hidden, else the default 0). Kept for the process.
+        void setReturnKeyType(std::optional<int> type);
+        std::optional<int> returnKeyType() const { return m_ReturnKeyType; }
+
         void keyboardDidShow(const CGRect* endFrame);
         void keyboardWillHide();
         void keyboardDidChangeFrame(const CGRect& endFrame);
@@ -182,6 +188,7 @@ namespace Nerra
 
     private:
         void showUI();
+        int fieldReturnKeyType() const;
 
         UITextView* m_TextView;
         UITextField* m_TextField;
@@ -192,6 +199,7 @@ namespace Nerra
         std::vector<UIBarButtonItem> m_FieldToolbarItems;
         std::string m_InitialText;
         int m_KeyboardType = 0;
+        std::optional<int> m_ReturnKeyType;
         bool m_Multiline = false;
         bool _inputHidden = false;
         bool _active = false;

@@ -12,6 +12,11 @@
 
 namespace Kit
 {
+    namespace
+    {
+        std::vector<std::shared_ptr<UIAlertView>> s_OnScreen;
+    }
+
     UIAlertView::UIAlertView(std::string title, std::string message, UIAlertViewDelegate* delegate,
         std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
         : m_Title(std::move(title)), m_Message(std::move(message)), m_Delegate(delegate),
@@ -19,9 +24,19 @@ namespace Kit
     {
     }
 
+    std::shared_ptr<UIAlertView> UIAlertView::make(std::string title, std::string message,
+        UIAlertViewDelegate* delegate, std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    {
+        return std::shared_ptr<UIAlertView>(new UIAlertView(std::move(title), std::move(message), delegate,
+            std::move(cancelButtonTitle), std::move(otherButtonTitles)));
+    }
+
     void UIAlertView::show()
     {
+        if (m_Visible)
+            return;
         m_Visible = true;
+        s_OnScreen.push_back(shared_from_this());
     }
 
     int UIAlertView::numberOfButtons() const
@@ -29,15 +44,45 @@ namespace Kit
         return int(m_OtherButtonTitles.size()) + (m_CancelButtonTitle.empty() ? 0 : 1);
     }
 
+    std::string UIAlertView::buttonTitleAtIndex(int buttonIndex) const
+    {
+        if (buttonIndex < 0 || buttonIndex >= numberOfButtons())
+            return std::string();
+        if (!m_CancelButtonTitle.empty())
+        {
+            if (buttonIndex == 0)
+                return m_CancelButtonTitle;
+            --buttonIndex;
+        }
+        return m_OtherButtonTitles[size_t(buttonIndex)];
+    }
+
     void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex)
     {
         if (!m_Visible)
             return;
+        // The screen's reference may be the last one: this keeps the alert alive until its delegate is told.
+        const std::shared_ptr<UIAlertView> self = shared_from_this();
+        if (m_Delegate != nullptr)
+            m_Delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
         m_Visible = false;
+        for (auto it = s_OnScreen.begin(); it != s_OnScreen.end(); ++it)
+        {
+            if (it->get() == this)
+            {
+                s_OnScreen.erase(it);
+                break;
+            }
+        }
         UIAlertViewDelegate* delegate = m_Delegate;
         m_Delegate = nullptr;
         if (delegate != nullptr)
             delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);
+    }
+
+    std::vector<std::shared_ptr<UIAlertView>> VisibleAlertViews()
+    {
+        return s_OnScreen;
     }
 
     namespace

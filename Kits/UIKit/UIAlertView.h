@@ -1,10 +1,11 @@
 #pragma once
-// Alert views and the photo album: an alert with buttons that tells its delegate which one dismissed it,
-// and the saving of a picture into the album with a completion target.
+// Alert views and the photo album: an alert with buttons that tells its delegate which one was tapped and
+// dismissed it, and the saving of a picture into the album with a completion target.
 
 #include "Kits/UIKit/UIImage.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,30 +17,43 @@ namespace Kit
     {
     public:
         virtual ~UIAlertViewDelegate() = default;
+        // A button was tapped; the alert is still on screen.
+        virtual void alertViewClickedButtonAtIndex(UIAlertView&, int) {}
         // After the alert went from the screen; the delegate may delete itself here.
-        virtual void alertViewDidDismissWithButtonIndex(UIAlertView& alertView, int buttonIndex) = 0;
+        virtual void alertViewDidDismissWithButtonIndex(UIAlertView&, int) {}
     };
 
     // Buttons are numbered as the system numbers them: the cancel button 0 (when there is one), then the
-    // other buttons in order.
-    class UIAlertView
+    // other buttons in order. An empty cancel title means no cancel button.
+    // Alerts are shared objects: while one shows, the screen holds a reference, so its maker may drop its own.
+    class UIAlertView : public std::enable_shared_from_this<UIAlertView>
     {
     public:
-        UIAlertView(std::string title, std::string message, UIAlertViewDelegate* delegate, std::string cancelButtonTitle,
-            std::vector<std::string> otherButtonTitles);
+        static std::shared_ptr<UIAlertView> make(std::string title, std::string message, UIAlertViewDelegate* delegate,
+            std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles);
 
+        // Puts the alert on screen (after the ones already showing); a second call does nothing.
         void show();
         bool isVisible() const { return m_Visible; }
         int numberOfButtons() const;
-        // As a tap on the button: the alert goes, then the delegate hears of it once (an alert that does not
-        // show tells nobody). The delegate is forgotten before it is called.
+        // -1 without a cancel button.
+        int cancelButtonIndex() const { return m_CancelButtonTitle.empty() ? -1 : 0; }
+        // Empty outside 0 .. numberOfButtons() - 1.
+        std::string buttonTitleAtIndex(int buttonIndex) const;
+        // As a tap on the button: the delegate hears of the tap, the alert goes, then the delegate hears of
+        // the dismissal (an alert that does not show tells nobody). The delegate is forgotten before the
+        // dismissal is told.
         void dismissWithClickedButtonIndex(int buttonIndex);
 
         const std::string& title() const { return m_Title; }
         const std::string& message() const { return m_Message; }
         UIAlertViewDelegate* delegate() const { return m_Delegate; }   // not owned
+        int tag = 0;
 
     private:
+        UIAlertView(std::string title, std::string message, UIAlertViewDelegate* delegate, std::string cancelButtonTitle,
+            std::vector<std::string> otherButtonTitles);
+
         std::string m_Title;
         std::string m_Message;
         UIAlertViewDelegate* m_Delegate;
@@ -47,6 +61,9 @@ namespace Kit
         std::vector<std::string> m_OtherButtonTitles;
         bool m_Visible = false;
     };
+
+    // The alerts on screen, the first shown first. Main thread only, as the alerts themselves.
+    std::vector<std::shared_ptr<UIAlertView>> VisibleAlertViews();
 
     class UIImageSaveTarget
     {

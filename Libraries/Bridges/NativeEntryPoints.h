@@ -25,7 +25,7 @@ namespace Bridges
     const NativeEntryPointTable& ChartboostBridgeEntryPoints();
     const NativeEntryPointTable& InmobiBridgeEntryPoints();
     const NativeEntryPointTable& FlurryBridgeEntryPoints();
-    // The device utility bridge's five.
+    // The device utility bridge's nine.
     const NativeEntryPointTable& DeviceUtilityBridgeEntryPoints();
     // The notification bridge's one.
     const NativeEntryPointTable& NotificationBridgeEntryPoints();

@@ -1,12 +1,13 @@
 using System;
 using System.Runtime.InteropServices;
 using NerraEngine;
+using Vintar.Common;
 
 namespace Vintar.Plugins
 {
-    // The device services on the iPhone player: folders from the engine, device facts from the native bridge.
-    // The keyboard's return key, native popups and the other-audio query are not bridged yet: they do nothing
-    // and answer false.
+    // The device services on the iPhone player: folders from the engine; device facts, the keyboard's return
+    // key, native popups and the other-audio query through the native bridge. A popup's answer comes back as a
+    // message to this component's object, one frame or more after the tap.
     public class DeviceUtilityIOS : MonoBehaviour, IDeviceUtility
     {
         public const string ReceiverName = "DeviceUtility Receiver";
@@ -31,6 +32,16 @@ namespace Vintar.Plugins
 
         [DllImport("__Internal")]
         private static extern IntPtr _deviceutility_getOSVersion();
+
+        [DllImport("__Internal")]
+        private static extern void utilityChangeKeyboardReturnType(int type);
+
+        [DllImport("__Internal")]
+        private static extern void _deviceutility_showNativePopup(int tag, string title, string message, string cancel,
+                                                                  string button1, string button2);
+
+        [DllImport("__Internal")]
+        private static extern int _deviceutility_getIOSOtherAudioPlaying();
 
         public static DeviceUtilityIOS Create()
         {
@@ -91,11 +102,23 @@ namespace Vintar.Plugins
 
         public void SetKeyboardReturnType(int type)
         {
+            utilityChangeKeyboardReturnType(type);
         }
 
+        // Without a callback the tag is 0 and the answer is dropped.
         public void ShowNativePopup(string title, string message, string cancelButton, string button1, string button2,
                                     Action<string> onClosed)
         {
+            int tag = 0;
+            if (onClosed != null)
+                tag = Depository.Store(new NativePopupAnswer(onClosed, button1, button2, cancelButton), this);
+            _deviceutility_showNativePopup(tag, title, message, cancelButton, button1, button2);
+        }
+
+        // "tag;index" from the native popup.
+        public void _callback_alertViewDidDismissWithButtonIndex(string payload)
+        {
+            NativePopupAnswer.Deliver(payload, LogError);
         }
 
         public bool PlatformFlag
@@ -142,7 +165,7 @@ namespace Vintar.Plugins
 
         public bool IsOtherAudioPlaying
         {
-            get { return false; }
+            get { return _deviceutility_getIOSOtherAudioPlaying() != 0; }
         }
 
         public static void Log(string text)

@@ -188,6 +188,26 @@ TEST_F(KeyboardTest, HiddenInputOnlyForKeyboardsWithAReturnKey)
     EXPECT_EQ(keyboard.textField()->returnKeyType, 0);
 }
 
+// A recorded return key holds for every later keyboard, whatever the input mode, until it is forgotten.
+TEST_F(KeyboardTest, TheRecordedReturnKeyWinsOverTheInputMode)
+{
+    KeyboardDelegate::Instance()->setReturnKeyType(4);
+    KeyboardDelegate& keyboard = Show(0, false, "x");
+    EXPECT_EQ(keyboard.textField()->returnKeyType, 4);
+    KeyboardSetInputHidden(true);
+    EXPECT_TRUE(keyboard.toolbar()->hidden());
+    EXPECT_EQ(keyboard.textField()->returnKeyType, 4) << "the mode change keeps the record";
+    KeyboardHide();
+    Show(0, true, "lines");
+    EXPECT_EQ(keyboard.textView()->returnKeyType, 4);
+    KeyboardHide();
+
+    keyboard.setReturnKeyType(std::nullopt);
+    Show(0, false, "x");
+    EXPECT_EQ(keyboard.textField()->returnKeyType, 9) << "hidden input: the mode's key again";
+    KeyboardHide();
+}
+
 TEST_F(KeyboardTest, OpeningWhileActiveHidesTheOldKeyboardFirst)
 {
     KeyboardDelegate& keyboard = Show(0, true, "first");

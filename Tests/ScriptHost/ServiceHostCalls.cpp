@@ -13,6 +13,7 @@
 #include "Classes/Services/FullScreenMovie.h"
 #include "Classes/Services/Notifications.h"
 #include "Classes/UI/Keyboard.h"
+#include "Kits/AVFoundation/AudioSession.h"
 #include "Kits/SocialNetwork/AppCall.h"
 #include "Kits/UIKit/Foundation.h"
 #include "Kits/UIKit/UIAlertView.h"
@@ -279,11 +280,11 @@ namespace
     // An alert with three buttons whose delegate reports to the object and method, dismissed by the button.
     void Shell_DismissAlert(MonoString* objectName, MonoString* method, int button)
     {
-        Kit::UIAlertView alert("Title", "Message",
+        const std::shared_ptr<Kit::UIAlertView> alert = Kit::UIAlertView::make("Title", "Message",
             new Bridges::AlertViewDelegate(ScriptingStringToCpp(objectName), ScriptingStringToCpp(method)), "Cancel",
             { "One", "Two" });
-        alert.show();
-        alert.dismissWithClickedButtonIndex(button);
+        alert->show();
+        alert->dismissWithClickedButtonIndex(button);
     }
 
     // A picture (PNG data, or not) saved into the album folder with the camera roll as the target.
@@ -297,6 +298,50 @@ namespace
             image.png = { 'G', 'I', 'F', '8', '9', 'a' };
         Kit::UIImageWriteToSavedPhotosAlbum(image, &Bridges::GetCameraRoll(), nullptr);
         Kit::SetPhotoAlbumFolder("");
+    }
+
+    MonoArray* Shell_VisibleAlerts()
+    {
+        std::vector<std::string> lines;
+        for (const std::shared_ptr<Kit::UIAlertView>& alert : Kit::VisibleAlertViews())
+        {
+            std::string buttons;
+            for (int i = 0; i < alert->numberOfButtons(); ++i)
+                buttons += (i ? "," : "") + alert->buttonTitleAtIndex(i);
+            lines.push_back(std::to_string(alert->tag) + "|" + alert->title() + "|" + alert->message() + "|" + buttons);
+        }
+        return CreateStringArray(lines);
+    }
+
+    MonoBoolean Shell_TapAlertButton(int alert, int button)
+    {
+        const std::vector<std::shared_ptr<Kit::UIAlertView>> alerts = Kit::VisibleAlertViews();
+        if (alert < 0 || size_t(alert) >= alerts.size())
+            return 0;
+        alerts[size_t(alert)]->dismissWithClickedButtonIndex(button);
+        return 1;
+    }
+
+    void Shell_SetOtherAudioPlaying(int value, MonoBoolean sessionAnswers)
+    {
+        Kit::SetAudioSessionOtherAudioIsPlaying(uint32_t(value));
+        Kit::SetAudioSessionAnswers(sessionAnswers != 0);
+    }
+
+    int Shell_KeyboardReturnKeyType()
+    {
+        const Nerra::UITextInputView* view = Nerra::SystemKeyboard::shared().firstResponder();
+        return view != nullptr ? view->returnKeyType : -1;
+    }
+
+    int Shell_ForgetKeyboardReturnKeyType()
+    {
+        Nerra::KeyboardDelegate* keyboard = Nerra::KeyboardDelegate::ExistingInstance();
+        if (keyboard == nullptr)
+            return -1;
+        const int recorded = keyboard->returnKeyType().value_or(-1);
+        keyboard->setReturnKeyType(std::nullopt);
+        return recorded;
     }
 
     const InternalCallEntry kShellCalls[] = {
@@ -324,6 +369,11 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::NotificationRegistrations", Shell_NotificationRegistrations),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::DismissAlert", Shell_DismissAlert),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::SavePicture", Shell_SavePicture),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::VisibleAlerts", Shell_VisibleAlerts),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::TapAlertButton", Shell_TapAlertButton),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::SetOtherAudioPlaying", Shell_SetOtherAudioPlaying),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardReturnKeyType", Shell_KeyboardReturnKeyType),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ForgetKeyboardReturnKeyType", Shell_ForgetKeyboardReturnKeyType),
     };
     NERRA_INTERNAL_CALL_TABLE(kShellTable, kShellCalls);
 }

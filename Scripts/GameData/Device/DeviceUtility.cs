@@ -27,7 +27,7 @@ namespace Vintar.Plugins
                     chosen = DeviceUtilityAndroid.Create();
                     break;
                 case 21:
-                    chosen = new DeviceUtilityWP8();
+                    chosen = DeviceUtilityWP8.Create();
                     break;
                 case 0:
                 case 1:

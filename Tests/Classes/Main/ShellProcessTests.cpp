@@ -78,7 +78,7 @@ namespace
         EXPECT_EQ(8u, Bridges::ChartboostBridgeEntryPoints().count);
         EXPECT_EQ(12u, Bridges::FlurryBridgeEntryPoints().count);
         EXPECT_EQ(5u, Bridges::InmobiBridgeEntryPoints().count);
-        EXPECT_EQ(5u, Bridges::DeviceUtilityBridgeEntryPoints().count);
+        EXPECT_EQ(9u, Bridges::DeviceUtilityBridgeEntryPoints().count);
         EXPECT_EQ(1u, Bridges::NotificationBridgeEntryPoints().count);
         std::string error;
         const Bridges::NativeEntryPointTable* good[] = { &store };

@@ -99,5 +99,26 @@ namespace Nerra.Tests.Host
         // A picture saved into the album folder (PNG data, or data of another kind) with the camera roll as target.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SavePicture(bool pngData, string albumFolder);
+
+        // The alerts on screen, first shown first, each as "tag|title|message|button titles joined by ','".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] VisibleAlerts();
+
+        // A tap on a button of the alert on screen at that position; false when there is no such alert.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool TapAlertButton(int alert, int button);
+
+        // Whether the audio session says another application plays audio (4 bytes, 0 when never set), and
+        // whether the session answers at all.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetOtherAudioPlaying(int value, bool sessionAnswers);
+
+        // The return key of the view the system keyboard types into; -1 when the keyboard does not show.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int KeyboardReturnKeyType();
+
+        // The keyboard's recorded return key forgotten (-1 when it had none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ForgetKeyboardReturnKeyType();
     }
 }
