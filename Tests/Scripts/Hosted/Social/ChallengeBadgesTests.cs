@@ -104,7 +104,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             ChallengeBadges.MarkSeen(a);
             Assert.AreEqual(new[] { "Rivals 2", "Rivals 2" }, events.ToArray());
 
-            Challenge tutorial = new Challenge(ChallengeManager.BuiltInChallengeId, ChallengeStatus.Zero, null, null, null);
+            Challenge tutorial = new Challenge(TutorialChallengeManager.TutorialChallengeId, ChallengeStatus.Zero, null, null, null);
             Assert.IsTrue(ChallengeBadges.IsSeen(tutorial));
         }
 

@@ -243,7 +243,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 if (answered)
                     server.SetAnswer("POST", "/users/u-1/progress", StandInAnswer.Ok(""));
                 RoundSide player = new RoundSide(new CharacterInformation { characterData = CharacterDatabase.Get()[CharacterType.Fighter3] }, 0, 1234, 0);
-                Challenge tutorial = new Challenge(ChallengeManager.BuiltInChallengeId, ChallengeStatus.Zero, null, null, null);
+                Challenge tutorial = new Challenge(TutorialChallengeManager.TutorialChallengeId, ChallengeStatus.Zero, null, null, null);
                 tutorial.Cinematic = new Cinematic(new MatchSetup(player, new RoundSide(new CharacterInformation { characterData = CharacterDatabase.Get()[CharacterType.Fighter3] }, 0, 5, 0), false, false));
                 List<DownloadResult> answers = new List<DownloadResult>();
                 ProgressNotices.ReportChallengeFinished(tutorial, answers.Add);

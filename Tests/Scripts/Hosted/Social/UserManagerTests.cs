@@ -108,6 +108,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             foreach (Action action in unsubscribe)
                 action();
             unsubscribe.Clear();
+            ChallengeManager.DefaultManager.ClearChallenges();
             snapshot.Dispose();
             UserManager.CurrentUser = user;
             ExtendedTutorialManager.TutorialProgress = tutorial;
@@ -189,7 +190,10 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(profile, Is.SameAs(UserManager.CurrentUser));
                 Assert.That(profile.Id, Is.EqualTo("u-1"));
                 Assert.That(challenges.Select(c => c.Id).ToArray(), Is.EqualTo(new[] { "ch-1", "ch-2", "" }));
-                Assert.That(ChallengeManager.Challenges, Is.SameAs(challenges));
+                // Without friends every challenge is filed in the random category, and the answer's list stays whole.
+                Assert.That(ChallengeManager.Challenges[ChallengeCategory.Second].Select(c => c.Id).ToArray(),
+                    Is.EquivalentTo(new[] { "ch-1", "ch-2", "" }));
+                Assert.That(ChallengeManager.Challenges[ChallengeCategory.First], Is.Empty);
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user u-1 current True", "selected c-2", "missions 1" }));
                 // The selection, the missions and the notices' baseline follow the log-in.
                 Assert.That(CharacterSelection.Current.id, Is.EqualTo("c-2"));
