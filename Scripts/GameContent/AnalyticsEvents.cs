@@ -34,7 +34,6 @@ public static class AnalyticsEvents
     public const string AdClicked = "ad_clicked";
     public const string ChallengeSent = "challenge_sent";
     public const string ChallengeAccepted = "challenge_accepted";
-    public const string ChallengeRemoved = "challenge_removed";
     public const string FightsPlayed = "fights_played";
     public const string TutorialStep = "tutorial_step";
     public const string BattleIntro = "battle_intro";

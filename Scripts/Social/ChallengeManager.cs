@@ -19,7 +19,8 @@ public partial class ChallengeManager
     // The level records of the test challenge's two fighters.
     public const int TestPlayerLevel = 5;
     public const int TestOpponentLevel = 4;
-    // The analytics parameter of a declined random challenge: how many random challenges are left.
+    // The analytics event of a declined random challenge and its parameter: how many random challenges are left.
+    public const string ChallengeRemovedEvent = "challenge_removed";
     public const string RandomCountParameter = "random_challenges";
     // The poll delay after a random-opponent request that failed (the answer then carries none).
     public const float FailedPollDelaySeconds = 20.0f;
@@ -423,7 +424,7 @@ public partial class ChallengeManager
     // The analytics event of a declined random challenge, with the count of random challenges left.
     static void LogRandomChallengeRemoved()
     {
-        FlurryPlugin.LogEvent(AnalyticsEvents.ChallengeRemoved, new Dictionary<string, string>
+        FlurryPlugin.LogEvent(ChallengeRemovedEvent, new Dictionary<string, string>
         {
             { RandomCountParameter, Challenges[ChallengeCategory.Second].Count.ToString(CultureInfo.InvariantCulture) },
         });
