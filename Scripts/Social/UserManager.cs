@@ -397,10 +397,3 @@ public static class UserManager
         }
     }
 }
-
-// The extended tutorial's state.
-public class ExtendedTutorialManager
-{
-    // The ids of the tutorial steps the player has done, as the profile gives them.
-    public static List<int> TutorialProgress;
-}

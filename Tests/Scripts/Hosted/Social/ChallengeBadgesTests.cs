@@ -55,7 +55,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         static void SignIn(string id)
         {
             UserManager.CurrentUser = new UserInformation(id, "", "", 0, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
         }
 
         static Challenge Of(string opponent, ChallengeStatus status, ChallengeCategory category)

@@ -95,7 +95,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         static void SignIn(int step)
         {
             UserManager.CurrentUser = new UserInformation("u-1", "", "", 0, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), step, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), step, new List<ExtendedTutorialManager.Tips>(), false);
         }
 
         static void SetFriends(params string[] idAndName)
@@ -406,7 +406,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             CollectionAssert.AreEqual(new[] { "d 3" }, Text(ChallengeManager.Challenges[ChallengeCategory.Second]));
             CollectionAssert.AreEqual(new[] { declined }, ChallengeManager.DeclinedChallenges[ChallengeCategory.Second]);
             Assert.AreEqual(0, ChallengeCategory.Second.ActiveCount);
-            Assert.That(TestAds.AnalyticsRecord(), Has.Member("event " + AnalyticsEvents.ChallengeRemoved + " {" +
+            Assert.That(TestAds.AnalyticsRecord(), Has.Member("event " + ChallengeManager.ChallengeRemovedEvent + " {" +
                                                               ChallengeManager.RandomCountParameter + ": 1}"));
             ForgetAnalytics();
         }

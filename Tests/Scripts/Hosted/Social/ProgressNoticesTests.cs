@@ -39,7 +39,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             CharacterDatabase.MissionValuesB = new Dictionary<Difficulty, int>
                 { { Difficulty.Easy, 10 }, { Difficulty.Normal, 20 }, { Difficulty.Hard, 30 } };
             UserManager.CurrentUser = new UserInformation("u-1", "Kai", "", 1000, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
             ProgressNotices.Reset();
             ProgressNotices.ResetMissionLists();
             server = new GameServerStandIn();

@@ -70,7 +70,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
     {
         GameDataSnapshot snapshot;
         UserInformation user;
-        List<int> tutorial;
+        List<ExtendedTutorialManager.Tips> tutorial;
         float timeout;
         string storedId;
         readonly List<Action> unsubscribe = new List<Action>();
@@ -86,7 +86,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             snapshot = new GameDataSnapshot();
             DataParser.ParseGameData(ServerAnswers.Object("game-data"));
             user = UserManager.CurrentUser;
-            tutorial = ExtendedTutorialManager.TutorialProgress;
+            tutorial = ExtendedTutorialManager.ShownTips;
             storedId = UserManager.StoredUserId;
             timeout = CoroutineJobs.DefaultTimeout;
             CoroutineJobs.DefaultTimeout = 0;
@@ -111,7 +111,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             ChallengeManager.DefaultManager.ClearChallenges();
             snapshot.Dispose();
             UserManager.CurrentUser = user;
-            ExtendedTutorialManager.TutorialProgress = tutorial;
+            ExtendedTutorialManager.ShownTips = tutorial;
             UserManager.StoredUserId = storedId;
             GameSave.SetBool(UserManager.NotificationsSlot, false);
             GameSave.Save();
@@ -135,7 +135,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             fighter.id = "c-9";
             fighter.characterData = CharacterDatabase.Get()[CharacterType.Fighter3];
             return new UserInformation("u-1", "Kai", "", coins, new List<CharacterInformation> { fighter },
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), counter, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), counter, new List<ExtendedTutorialManager.Tips>(), false);
         }
 
         static void Until(Func<bool> done, string what)
