@@ -257,15 +257,25 @@ public partial class ChallengeManager
         };
     }
 
-    // A sent challenge is shown as sent (-1) in its category.
+    // A sent challenge is shown as sent (-1) in its category; one already listed there (a friend who could
+    // be challenged) is filed again rather than listed twice.
     static Action<DownloadResult> SendAnswer(Challenge challenge, Action<Challenge, DownloadResult> callback)
     {
         return result =>
         {
             if (result == DownloadResult.Success)
             {
+                ChallengeCategory category = challenge.Category;
+                List<Challenge> list = Challenges[category];
+                int index = list.IndexOf(challenge);
+                if (index >= 0)
+                {
+                    if (IsCounted(challenge))
+                        category.ActiveCount -= 1;
+                    list.RemoveAt(index);
+                }
                 challenge.Status = ChallengeStatus.Minus1;
-                AddChallenge(challenge.Category, challenge);
+                AddChallenge(category, challenge);
             }
             GameUtils.InvokeIfSet(callback, challenge, result);
         };

@@ -411,6 +411,73 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             ForgetAnalytics();
         }
 
+        // Waits for the answer of one request of the manager.
+        static void Answered(Action<Action> call)
+        {
+            bool done = false;
+            call(() => done = true);
+            Until(() => done, "the answer");
+        }
+
+        [Test]
+        public void TheChallengeRequestsChangeTheListsOnlyOnSuccess()
+        {
+            SetFriends("a", "ANNA", "b", "BEN");
+            ChallengeManager.DefaultManager.ApplyServerChallenges(new List<Challenge> { Against("c", 5), Against("d", 0) }, null, false);
+            List<Challenge> friends = ChallengeManager.Challenges[ChallengeCategory.First];
+            List<Challenge> random = ChallengeManager.Challenges[ChallengeCategory.Second];
+            Challenge placeholderA = friends.Single(c => c.Participant.UserId == "a");
+            Challenge placeholderB = friends.Single(c => c.Participant.UserId == "b");
+
+            // A failed send changes nothing; a sent one shows as sent.
+            Answered(done => ChallengeManager.DefaultManager.SendChallenge(placeholderB, (c, r) => done()));
+            Assert.AreEqual(ChallengeStatus.Minus4, placeholderB.Status);
+            Assert.AreEqual(2, friends.Count);
+            server.SetAnswer("POST", "/users/u-1/requests", StandInAnswer.Ok(""));
+            Answered(done => ChallengeManager.DefaultManager.SendChallenge(placeholderB, (c, r) => done()));
+            Assert.AreEqual(ChallengeStatus.Minus1, placeholderB.Status);
+            Assert.AreEqual(1, friends.Count(c => c == placeholderB), "filed again, not listed twice");
+            Assert.AreEqual(1, ChallengeCategory.First.ActiveCount, "the placeholder's -4 no longer counts");
+
+            // Opening a friend without a challenge takes the server's new challenge in the friend's place.
+            server.SetAnswer("POST", "/users/u-1/created-challenges", StandInAnswer.Ok(ChallengeJson("ch-a", "a", 0) + "}"));
+            Challenge opened = null;
+            Answered(done => ChallengeManager.DefaultManager.OpenChallenge(placeholderA, (c, r) => { opened = c; done(); }));
+            Assert.AreEqual("ch-a", opened.Id);
+            Assert.AreSame(opened, ChallengeManager.CurrentChallenge);
+            Assert.AreSame(ChallengeCategory.First, opened.Category);
+            Assert.IsFalse(friends.Contains(placeholderA));
+            Assert.IsTrue(friends.Contains(opened));
+
+            // A renewed challenge takes the old one's place and category.
+            Challenge c5 = random.Single(c => c.Participant.UserId == "c");
+            server.SetAnswer("PUT", "/users/u-1/requests", StandInAnswer.Ok(ChallengeJson("ch-c2", "c", 4) + "}"));
+            Challenge renewed = null;
+            Answered(done => ChallengeManager.DefaultManager.RenewChallenge(c5, (c, r) => { renewed = c; done(); }));
+            Assert.AreEqual("ch-c2", renewed.Id);
+            Assert.AreSame(ChallengeCategory.Second, renewed.Category);
+            CollectionAssert.AreEquivalent(new[] { "ch-c2", "ch-d" }, random.Select(c => c.Id));
+
+            // A withdrawn challenge leaves its list without joining the declined ones.
+            Challenge d = random.Single(c => c.Id == "ch-d");
+            server.SetAnswer("DELETE", "/users/u-1/entries/d", StandInAnswer.Ok(""));
+            Answered(done => ChallengeManager.DefaultManager.WithdrawChallenge(d, (c, r) => done()));
+            CollectionAssert.AreEqual(new[] { "ch-c2" }, random.Select(c => c.Id));
+            Assert.IsEmpty(ChallengeManager.DeclinedChallenges[ChallengeCategory.Second]);
+            Assert.AreEqual(ChallengeStatus.Six, d.Status);
+
+            // The padded fight set-up tops the match-up list up to two flagged entries of the current character.
+            server.SetAnswer("GET", "/users/u-1/challenges/ch-c2/fight", StandInAnswer.Ok(ServerAnswers.Text("fight")));
+            RewardData reward = null;
+            Answered(done => ChallengeManager.DefaultManager.LoadPaddedFightSetup(renewed, (c, rd, r) => { reward = rd; done(); }));
+            Assert.AreEqual(2, renewed.CountMarked());
+            Assert.IsTrue(renewed.Entries.All(e => e.FirstValue == 1 && e.SecondValue == 1));
+            Assert.IsNotNull(renewed.Cinematic);
+            Assert.AreSame(renewed, ChallengeManager.CurrentChallenge);
+            Assert.IsNotNull(ProgressNotices.TakePendingReward(), "the reward is announced");
+            Assert.AreEqual(25, reward.secondValue);
+        }
+
         [Test]
         public void CurrentIsTheTutorialsManagerUpToTheStepLimit()
         {
