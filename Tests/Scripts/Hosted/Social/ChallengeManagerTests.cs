@@ -351,6 +351,31 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(3, server.Lines.Length, "the search has ended");
         }
 
+        // Answers no game server would give: the search fails cleanly, files nothing and polls again.
+        static IEnumerable<TestCaseData> HostileSearchAnswers()
+        {
+            StandInAnswer cut = Found("r", 1, 5);
+            cut.Malformed = true;
+            yield return new TestCaseData(cut).SetName("a cut body");
+            yield return new TestCaseData(StandInAnswer.Ok("[]")).SetName("a list");
+            yield return new TestCaseData(StandInAnswer.Ok(ChallengeJson("ch-r", "r", 1) + "}")).SetName("no poll delay");
+            yield return new TestCaseData(StandInAnswer.Ok(ChallengeJson("ch-r", "r", 1) + ", \"number\": \"5\"}"))
+                .SetName("a delay that is text");
+        }
+
+        [TestCaseSource("HostileSearchAnswers")]
+        public void AHostileSearchAnswerPollsAgainAfterTwentySeconds(StandInAnswer answer)
+        {
+            server.SetAnswer("POST", "/users/u-1/challenge", answer);
+            ChallengeManager.DefaultManager.FindRandomOpponent(true);
+            Until(() => events.Any(e => e.EndsWith(" False")), "the failed search");
+            Assert.IsEmpty(ChallengeManager.Challenges[ChallengeCategory.Second]);
+            Assert.IsTrue(ChallengeManager.IsBusy);
+            TestHost.DrivenFrameLoop(80, Frame);
+            Until(() => server.Lines.Length == 2, "the poll");
+            CollectionAssert.AreEqual(new[] { SearchPost, SearchPost }, server.Lines);
+        }
+
         [Test]
         public void AFriendsChallengeFoundTakesTheFriendsPlaceAndTheSearchAsksAgain()
         {
