@@ -4,6 +4,7 @@ using System.Collections.Generic;
 // The server's status codes of a challenge; what each means is the server's.
 public enum ChallengeStatus
 {
+    Minus5 = -5,
     Minus4 = -4,
     Minus3 = -3,
     Minus2 = -2,
@@ -14,25 +15,7 @@ public enum ChallengeStatus
     Three = 3,
     Four = 4,
     Five = 5,
-}
-
-// The challenge manager's fixed texts.
-public static class ChallengeManager
-{
-    // The id of the challenge the game makes itself; it sorts first in its category.
-    public const string BuiltInChallengeId = "builtin-challenge";
-
-    // The challenges of the last server answer.
-    public static List<Challenge> Challenges = new List<Challenge>();
-
-    // The challenge being played, or null.
-    public static Challenge CurrentChallenge;
-
-    // Takes the server's challenge list; the selection and the flag are not read yet.
-    public static void ApplyServerChallenges(List<Challenge> challenges, Challenge selected, bool flag)
-    {
-        Challenges = challenges ?? new List<Challenge>();
-    }
+    Six = 6,
 }
 
 // One fight offer between the player and another player, as the server lists it.
@@ -72,10 +55,10 @@ public class Challenge : IComparable<Challenge>
         set { entries = value; }
     }
 
-    // The built-in challenge first, then by status; set once, at construction.
+    // The tutorial's challenge first, then by status; set once, at construction.
     static int RankOf(string id, ChallengeStatus status)
     {
-        if (id == ChallengeManager.BuiltInChallengeId)
+        if (id == TutorialChallengeManager.TutorialChallengeId)
             return 0;
         switch ((int)status)
         {

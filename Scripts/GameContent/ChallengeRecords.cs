@@ -50,7 +50,7 @@ public class ChallengeOpponent
     public Texture2D GetAvatar()
     {
         AbstractSocialManager social = AbstractSocialManager.Instance;
-        if (userId == UserManager.ReservedOpponentId)
+        if (userId == TutorialChallengeManager.TutorialOpponentId)
             return social.ReservedUserPicture;
         Friend friend = FindFriend();
         if (friend != null && friend.User != null && friend.User.Picture != null)

@@ -126,6 +126,7 @@ public enum TextId
     BeltRed = 300,
     BeltBrown = 301,
     BeltBlack = 302,
+    TutorialOpponentName = 311,
     ClientOutdatedMessage = 314,
     ClientOutdatedTitle = 315,
     ErrorCode8Message = 316,

@@ -58,9 +58,9 @@ public class UserInformation
     public bool flag;
     public int progressLevel;
 
-    // The tutorial progress is not kept here: it replaces the tutorial's own.
+    // The seen tutorial tips are not kept here: they replace the tutorial tips' own list.
     public UserInformation(string id, string socialId, string fallbackName, int coins, List<CharacterInformation> characters,
-        GameStatsProfile stats, RankData rank, int progressLevel, List<int> tutorialProgress, bool flag)
+        GameStatsProfile stats, RankData rank, int progressLevel, List<ExtendedTutorialManager.Tips> shownTips, bool flag)
     {
         this.id = id;
         this.socialId = socialId;
@@ -70,7 +70,7 @@ public class UserInformation
         this.stats = stats;
         this.rank = rank;
         this.progressLevel = progressLevel;
-        ExtendedTutorialManager.TutorialProgress = tutorialProgress;
+        ExtendedTutorialManager.ShownTips = shownTips;
         this.flag = flag;
     }
 

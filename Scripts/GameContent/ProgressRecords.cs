@@ -291,4 +291,7 @@ public class GameStatsProfile
         get { return countsByKind; }
         set { countsByKind = value; }
     }
+
+    // Until when a cached copy of another player's profile may be shown (local time).
+    public DateTime Expiry { get; set; }
 }

@@ -18,11 +18,11 @@ public static partial class DataParser
         List<CharacterInformation> characters = new List<CharacterInformation>();
         foreach (object entry in ReadList(d, CharacterListKey))
             characters.Add(ParseCharacterInformation(ToObject(entry)));
-        List<int> ids = ReadIntList(d, IdListKey);
+        List<ExtendedTutorialManager.Tips> tips = ReadIntList(d, IdListKey).ConvertAll(n => (ExtendedTutorialManager.Tips)n);
         int counter = ReadInt(d, CounterKey);
-        // The constructor replaces the tutorial's list: the last step, so a failed parse leaves it alone.
+        // The constructor replaces the seen tips: the last step, so a failed parse leaves them alone.
         return new UserInformation(id, name, text, firstValue, characters, new GameStatsProfile(0, 0, 0, null), rank,
-            counter, ids, flag);
+            counter, tips, flag);
     }
 
     public static CharacterInformation ParseCharacterInformation(IDictionary<string, object> d)

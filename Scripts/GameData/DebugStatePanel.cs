@@ -19,7 +19,7 @@ public class DebugStatePanel : MonoBehaviour
     public Challenge currentChallenge;
     public int challengeMarked, challengeUnmarked;
     public int backgroundCount;
-    public List<int> tutorialProgress;
+    public List<ExtendedTutorialManager.Tips> tutorialProgress;
 
     public List<GameObject> children = new List<GameObject>();
     // Set in the scene.
@@ -96,7 +96,7 @@ public class DebugStatePanel : MonoBehaviour
         gearSlot2 = currentCharacter != null ? currentCharacter.GetGearSlot2() : null;
         gearSlot1 = currentCharacter != null ? currentCharacter.GetGearSlot1() : null;
         gearSlot3 = currentCharacter != null ? currentCharacter.GetGearSlot3() : null;
-        tutorialProgress = ExtendedTutorialManager.TutorialProgress;
+        tutorialProgress = ExtendedTutorialManager.ShownTips;
 
         while (children.Count > childCount)
         {

@@ -72,10 +72,13 @@ public class SpecificMission
     }
 }
 
-// A category of challenges with its limit from the server; ordered by Order.
+// A category of challenges with its limit from the server and the challenge manager's count of its active
+// challenges; ordered by Order.
 public class ChallengeCategory : IComparable<ChallengeCategory>
 {
+    // The friends' challenges.
     public static readonly ChallengeCategory First = new ChallengeCategory("Friends", 0);
+    // The challenges against opponents the server picks; a challenge's default category.
     public static readonly ChallengeCategory Second = new ChallengeCategory("Rivals", 1);
     // In this order; sort it to have First first.
     public static readonly ChallengeCategory[] All = { Second, First };
@@ -87,8 +90,10 @@ public class ChallengeCategory : IComparable<ChallengeCategory>
     }
 
     public string Name { get; set; }
+    // The most challenges the category shows.
     public int Limit { get; set; }
     public int Order { get; set; }
+    public int ActiveCount { get; set; }
 
     public int CompareTo(ChallengeCategory other)
     {

@@ -143,7 +143,7 @@ public static class ChallengeBadges
 
     public static bool IsSeen(Challenge challenge)
     {
-        if (challenge.Id == ChallengeManager.BuiltInChallengeId)
+        if (challenge.Id == TutorialChallengeManager.TutorialChallengeId)
             return true;
         SeenChallenge seen;
         return Table(Seen, challenge.Category).TryGetValue(KeyOf(challenge), out seen) && seen.Status == (int)challenge.Status;

@@ -148,7 +148,7 @@ public static class ProgressNotices
     public static void ReportChallengeFinished(Challenge challenge, Action<DownloadResult> callback)
     {
         ChallengeCompletion answer = new ChallengeCompletion(challenge, callback);
-        if (challenge.Id != ChallengeManager.BuiltInChallengeId)
+        if (challenge.Id != TutorialChallengeManager.TutorialChallengeId)
             DataParser.GetChallengeMissions(challenge, answer.OnMissions);
         else
             UserManager.IncrementStep(answer.OnStep);

@@ -11,9 +11,6 @@ using Vintar.Plugins.Notifications;
 // is called, result first), the journey rewards and the registration for remote notifications. Main thread.
 public static class UserManager
 {
-    // The user id of the tutorial's scripted opponent.
-    public const string ReservedOpponentId = "tutorial-opponent";
-
     // Save-store slots: the last user's id and whether notifications are on.
     public const int StoredUserIdSlot = 0;
     public const int NotificationsSlot = 11;
@@ -153,7 +150,7 @@ public static class UserManager
             {
                 RaiseUserChanged(answer.User);
                 CharacterSelection.RaiseSelectionConfirmed(answer.SelectedCharacter);
-                ChallengeManager.ApplyServerChallenges(answer.Challenges, null, false);
+                ChallengeManager.Current.ApplyServerChallenges(answer.Challenges, null, false);
                 ActiveMissions.RaiseMissionsChanged(answer.Missions);
                 FlurryPlugin.LogEvent(LogInEvent, new Dictionary<string, string>
                 {
@@ -399,11 +396,4 @@ public static class UserManager
             FirstKind = firstKind;
         }
     }
-}
-
-// The extended tutorial's state.
-public class ExtendedTutorialManager
-{
-    // The ids of the tutorial steps the player has done, as the profile gives them.
-    public static List<int> TutorialProgress;
 }

@@ -213,7 +213,7 @@ namespace Nerra.Tests.Scripts.Fighters
         public void TheRankFollowsTheStatus(int status, int rank)
         {
             Assert.AreEqual(rank, new Challenge("c1", (ChallengeStatus)status, null, null, null).SortRank);
-            Assert.AreEqual(0, new Challenge(ChallengeManager.BuiltInChallengeId, (ChallengeStatus)status, null, null, null).SortRank);
+            Assert.AreEqual(0, new Challenge(TutorialChallengeManager.TutorialChallengeId, (ChallengeStatus)status, null, null, null).SortRank);
         }
 
         [Test]
@@ -248,7 +248,7 @@ namespace Nerra.Tests.Scripts.Fighters
         [Test]
         public void SortingGoesByCategoryThenRank()
         {
-            Challenge rivalsBuiltIn = new Challenge(ChallengeManager.BuiltInChallengeId, ChallengeStatus.Minus1, null, null,
+            Challenge rivalsBuiltIn = new Challenge(TutorialChallengeManager.TutorialChallengeId, ChallengeStatus.Minus1, null, null,
                 ChallengeCategory.Second);
             Challenge friendsLast = new Challenge("f1", ChallengeStatus.Minus3, null, null, ChallengeCategory.First);
             Challenge friendsFirst = new Challenge("f2", ChallengeStatus.One, null, null, ChallengeCategory.First);

@@ -18,7 +18,7 @@ namespace Nerra.Tests.Scripts.GameContent
         readonly Dictionary<SpecificMission.MissionDificulty, int> valuesA = CharacterDatabase.MissionValuesA;
         readonly Dictionary<SpecificMission.MissionDificulty, int> valuesB = CharacterDatabase.MissionValuesB;
         readonly UserInformation user = UserManager.CurrentUser;
-        readonly List<int> progress = ExtendedTutorialManager.TutorialProgress;
+        readonly List<ExtendedTutorialManager.Tips> progress = ExtendedTutorialManager.ShownTips;
 
         public void Restore()
         {
@@ -33,7 +33,7 @@ namespace Nerra.Tests.Scripts.GameContent
             CharacterDatabase.MissionValuesA = valuesA;
             CharacterDatabase.MissionValuesB = valuesB;
             UserManager.CurrentUser = user;
-            ExtendedTutorialManager.TutorialProgress = progress;
+            ExtendedTutorialManager.ShownTips = progress;
         }
 
         public static List<RankBracket> Brackets(params int[] thresholds)
@@ -255,14 +255,15 @@ namespace Nerra.Tests.Scripts.GameContent
         }
 
         [Test]
-        public void TheConstructorReplacesTheTutorialProgress()
+        public void TheConstructorReplacesTheShownTips()
         {
-            List<int> progress = new List<int> { 3, 1 };
+            List<ExtendedTutorialManager.Tips> progress = new List<ExtendedTutorialManager.Tips>
+                { ExtendedTutorialManager.Tips.OtherCharacter, ExtendedTutorialManager.Tips.GearShop };
             List<CharacterInformation> characters = new List<CharacterInformation>();
             GameStatsProfile stats = new GameStatsProfile(1, 2, 3, null);
             RankData rank = new RankData(7, 0);
             UserInformation user = new UserInformation("a", "b", "c", 4, characters, stats, rank, 8, progress, true);
-            Assert.AreSame(progress, ExtendedTutorialManager.TutorialProgress);
+            Assert.AreSame(progress, ExtendedTutorialManager.ShownTips);
             Assert.AreEqual(new object[] { "a", "b", "c", 4, 8, true }, new object[] { user.Id, user.SocialId, user.FallbackName,
                 user.Coins, user.ProgressLevel, user.Flag });
             Assert.AreSame(characters, user.Characters);

@@ -68,7 +68,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             social.Add(new Friend(new FakeSocialUser { Id = "fb2", Name = "Second" }, "u1"));
             social.Add(new Friend("u2", "fb3"));
             social.Add(new Friend(new FakeSocialUser { Id = "fb4", Name = "Reserved Friend", Picture = picture },
-                UserManager.ReservedOpponentId));
+                TutorialChallengeManager.TutorialOpponentId));
         }
 
         [TearDown]
@@ -104,7 +104,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [Test]
         public void TheReservedIdGivesTheReservedPictureBeforeAFriendsOwn()
         {
-            ChallengeOpponent opponent = new ChallengeOpponent(UserManager.ReservedOpponentId, "x", 0);
+            ChallengeOpponent opponent = new ChallengeOpponent(TutorialChallengeManager.TutorialOpponentId, "x", 0);
             Assert.AreSame(social.ReservedUserPicture, opponent.GetAvatar());
             Assert.IsNotNull(opponent.FindFriend());
         }

@@ -25,7 +25,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             DataParser.ParseGameData(ServerAnswers.Object("game-data"));
             savedUser = UserManager.CurrentUser;
             UserManager.CurrentUser = new UserInformation("u-1", "", "", 0, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
             server = new GameServerStandIn();
             server.DefaultAnswer = StandInAnswer.Failure(500, "");
             DataParser.ServerUrl = server.Address;

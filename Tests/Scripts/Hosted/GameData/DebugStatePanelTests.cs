@@ -129,7 +129,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             try
             {
                 UserManager.CurrentUser = new UserInformation("u-7", "", "", 0, new List<CharacterInformation>(),
-                    new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                    new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
                 panel.childCount = 3;
                 TestHost.DrivenFrameLoop(1, 0.02f);
                 Assert.AreEqual("u-7", panel.currentUserId);

@@ -29,7 +29,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Assert.That(new[] { user.rank.points, user.rank.pendingSteps }, Is.EqualTo(new[] { 250, 2 }));
             Assert.That(new[] { user.stats.FirstCount, user.stats.SecondCount, user.stats.ThirdCount }, Is.EqualTo(new[] { 0, 0, 0 }));
             Assert.That(user.stats.StyleCounts.Count, Is.EqualTo(3));
-            Assert.That(ExtendedTutorialManager.TutorialProgress, Is.EqualTo(new[] { 1, 2, 5 }));
+            Assert.That(ExtendedTutorialManager.ShownTips.ConvertAll(t => (int)t), Is.EqualTo(new[] { 1, 2, 5 }));
             Assert.That(user.characters.Select(c => c.id).ToArray(), Is.EqualTo(new[] { "c-1", "c-2" }));
 
             CharacterInformation first = user.characters[0];
@@ -49,7 +49,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             d["selected"] = "nobody";
             Assert.That(DataParser.FindSelectedCharacter(d, user), Is.SameAs(first));
             Assert.That(DataParser.FindSelectedCharacter(d, new UserInformation("x", "", "", 0, new List<CharacterInformation>(),
-                null, null, 0, new List<int>(), false)), Is.Null);
+                null, null, 0, new List<ExtendedTutorialManager.Tips>(), false)), Is.Null);
         }
 
         [Test]
@@ -82,12 +82,12 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         [TestCaseSource("BrokenUsers")]
         public void ABrokenUserFailsAndLeavesTheTutorialListAlone(string key, string json)
         {
-            List<int> before = new List<int> { 9 };
-            ExtendedTutorialManager.TutorialProgress = before;
+            List<ExtendedTutorialManager.Tips> before = new List<ExtendedTutorialManager.Tips> { (ExtendedTutorialManager.Tips)9 };
+            ExtendedTutorialManager.ShownTips = before;
             Dictionary<string, object> d = ServerAnswers.Object("user");
             d[key] = ServerAnswers.Tree(json);
             Assert.That(ServerAnswers.Parse(d, t => User(DataParser.ToObject(t))) == DownloadResult.Failed);
-            Assert.That(ExtendedTutorialManager.TutorialProgress, Is.SameAs(before));
+            Assert.That(ExtendedTutorialManager.ShownTips, Is.SameAs(before));
         }
 
         [Test]

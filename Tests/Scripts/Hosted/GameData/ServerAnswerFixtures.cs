@@ -78,13 +78,13 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
     public abstract class GameDataFixture
     {
         GameDataSnapshot snapshot;
-        List<int> tutorial;
+        List<ExtendedTutorialManager.Tips> tutorial;
 
         [SetUp]
         public void LoadTheGameData()
         {
             snapshot = new GameDataSnapshot();
-            tutorial = ExtendedTutorialManager.TutorialProgress;
+            tutorial = ExtendedTutorialManager.ShownTips;
             DataParser.ParseGameData(ServerAnswers.Object("game-data"));
         }
 
@@ -92,7 +92,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         public void PutBack()
         {
             snapshot.Dispose();
-            ExtendedTutorialManager.TutorialProgress = tutorial;
+            ExtendedTutorialManager.ShownTips = tutorial;
         }
     }
 

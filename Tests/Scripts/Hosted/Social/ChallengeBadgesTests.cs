@@ -55,7 +55,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         static void SignIn(string id)
         {
             UserManager.CurrentUser = new UserInformation(id, "", "", 0, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
         }
 
         static Challenge Of(string opponent, ChallengeStatus status, ChallengeCategory category)
@@ -104,7 +104,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             ChallengeBadges.MarkSeen(a);
             Assert.AreEqual(new[] { "Rivals 2", "Rivals 2" }, events.ToArray());
 
-            Challenge tutorial = new Challenge(ChallengeManager.BuiltInChallengeId, ChallengeStatus.Zero, null, null, null);
+            Challenge tutorial = new Challenge(TutorialChallengeManager.TutorialChallengeId, ChallengeStatus.Zero, null, null, null);
             Assert.IsTrue(ChallengeBadges.IsSeen(tutorial));
         }
 

@@ -41,7 +41,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             data = CharacterDatabase.Get()[CharacterType.Fighter3];
             fighter = new CharacterInformation { id = "c-9", characterData = data };
             UserManager.CurrentUser = new UserInformation("u-1", "Kai", "", 1000, new List<CharacterInformation> { fighter },
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
             CharacterSelection.Current = fighter;
             CharacterSelection.Confirmed = null;
             server = new GameServerStandIn();

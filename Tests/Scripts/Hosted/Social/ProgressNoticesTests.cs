@@ -39,7 +39,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             CharacterDatabase.MissionValuesB = new Dictionary<Difficulty, int>
                 { { Difficulty.Easy, 10 }, { Difficulty.Normal, 20 }, { Difficulty.Hard, 30 } };
             UserManager.CurrentUser = new UserInformation("u-1", "Kai", "", 1000, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
             ProgressNotices.Reset();
             ProgressNotices.ResetMissionLists();
             server = new GameServerStandIn();
@@ -243,7 +243,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 if (answered)
                     server.SetAnswer("POST", "/users/u-1/progress", StandInAnswer.Ok(""));
                 RoundSide player = new RoundSide(new CharacterInformation { characterData = CharacterDatabase.Get()[CharacterType.Fighter3] }, 0, 1234, 0);
-                Challenge tutorial = new Challenge(ChallengeManager.BuiltInChallengeId, ChallengeStatus.Zero, null, null, null);
+                Challenge tutorial = new Challenge(TutorialChallengeManager.TutorialChallengeId, ChallengeStatus.Zero, null, null, null);
                 tutorial.Cinematic = new Cinematic(new MatchSetup(player, new RoundSide(new CharacterInformation { characterData = CharacterDatabase.Get()[CharacterType.Fighter3] }, 0, 5, 0), false, false));
                 List<DownloadResult> answers = new List<DownloadResult>();
                 ProgressNotices.ReportChallengeFinished(tutorial, answers.Add);

@@ -70,7 +70,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
     {
         GameDataSnapshot snapshot;
         UserInformation user;
-        List<int> tutorial;
+        List<ExtendedTutorialManager.Tips> tutorial;
         float timeout;
         string storedId;
         readonly List<Action> unsubscribe = new List<Action>();
@@ -86,7 +86,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             snapshot = new GameDataSnapshot();
             DataParser.ParseGameData(ServerAnswers.Object("game-data"));
             user = UserManager.CurrentUser;
-            tutorial = ExtendedTutorialManager.TutorialProgress;
+            tutorial = ExtendedTutorialManager.ShownTips;
             storedId = UserManager.StoredUserId;
             timeout = CoroutineJobs.DefaultTimeout;
             CoroutineJobs.DefaultTimeout = 0;
@@ -108,9 +108,10 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             foreach (Action action in unsubscribe)
                 action();
             unsubscribe.Clear();
+            ChallengeManager.DefaultManager.ClearChallenges();
             snapshot.Dispose();
             UserManager.CurrentUser = user;
-            ExtendedTutorialManager.TutorialProgress = tutorial;
+            ExtendedTutorialManager.ShownTips = tutorial;
             UserManager.StoredUserId = storedId;
             GameSave.SetBool(UserManager.NotificationsSlot, false);
             GameSave.Save();
@@ -134,7 +135,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             fighter.id = "c-9";
             fighter.characterData = CharacterDatabase.Get()[CharacterType.Fighter3];
             return new UserInformation("u-1", "Kai", "", coins, new List<CharacterInformation> { fighter },
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), counter, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), counter, new List<ExtendedTutorialManager.Tips>(), false);
         }
 
         static void Until(Func<bool> done, string what)
@@ -189,7 +190,10 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.That(profile, Is.SameAs(UserManager.CurrentUser));
                 Assert.That(profile.Id, Is.EqualTo("u-1"));
                 Assert.That(challenges.Select(c => c.Id).ToArray(), Is.EqualTo(new[] { "ch-1", "ch-2", "" }));
-                Assert.That(ChallengeManager.Challenges, Is.SameAs(challenges));
+                // Without friends every challenge is filed in the random category, and the answer's list stays whole.
+                Assert.That(ChallengeManager.Challenges[ChallengeCategory.Second].Select(c => c.Id).ToArray(),
+                    Is.EquivalentTo(new[] { "ch-1", "ch-2", "" }));
+                Assert.That(ChallengeManager.Challenges[ChallengeCategory.First], Is.Empty);
                 Assert.That(seen, Is.EqualTo(new[] { "balance 100", "user u-1 current True", "selected c-2", "missions 1" }));
                 // The selection, the missions and the notices' baseline follow the log-in.
                 Assert.That(CharacterSelection.Current.id, Is.EqualTo("c-2"));
