@@ -125,6 +125,16 @@ namespace Nerra
         PollWindowEvents();
         if (m_Terminated)
             return;
+        if (m_Options.beforeFrame)
+        {
+            const CADisplayLink* link = m_Controller->nerraDisplayLink();
+            const int next = (link ? link->fireCount() : 0) + 1;
+            if (next != m_LastFrameAnnounced)
+            {
+                m_LastFrameAnnounced = next;
+                m_Options.beforeFrame(next);
+            }
+        }
         NSRunLoop::currentRunLoop().runOnce();
     }
 

@@ -2,6 +2,7 @@
 // The application around the app controller: the main screen, the graphics platform (headless EGL, or a
 // window with SDL2), the life-cycle events of the OS (focus, quit, signals) and the main run loop.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace Nerra
         float screenHeight = 568.f;
         float screenScale = 2.f;
         std::string bundlePath;       // the folder of launch images and Data/
+        // Called once before each frame of the display link with that frame's number, from 1.
+        std::function<void(int frame)> beforeFrame;
     };
 
     class NerraApplication
@@ -58,5 +61,6 @@ namespace Nerra
         bool m_Launched = false;
         bool m_Active = false;
         bool m_Terminated = false;
+        int m_LastFrameAnnounced = 0;
     };
 }

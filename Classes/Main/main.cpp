@@ -1,10 +1,13 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
-//                          [--analytics-record R] [--audio-wav W] [-fmoddebuglevel L] [-fmodprofiler]
+//                          [--analytics-record R] [--audio-wav W] [--input-script S] [-fmoddebuglevel L]
+//                          [-fmodprofiler]
 // The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
 // appends what it is sent to the file R (nothing is written without one). With W the sound kit's output
 // goes to that WAV file instead of the no-sound output of a headless run. The sound system's start-up reads
-// its debug level L and the profiler flag from the command line.
+// its debug level L and the profiler flag from the command line. The input script S (Classes/Main/InputScript.h)
+// feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up.
 
+#include "Classes/Main/InputScript.h"
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/MyAppController.h"
 #include "Classes/NerraApplication.h"
@@ -35,8 +38,8 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
-                             " [--store-catalogue F] [--analytics-record R] [--audio-wav W] [-fmoddebuglevel L]"
-                             " [-fmodprofiler]\n");
+                             " [--store-catalogue F] [--analytics-record R] [--audio-wav W] [--input-script S]"
+                             " [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
 
@@ -70,7 +73,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots, catalogue, analyticsRecord, audioWav;
+    std::string data, screenshots, catalogue, analyticsRecord, audioWav, inputScriptPath;
     int frames = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -91,6 +94,8 @@ int main(int argc, char** argv)
             analyticsRecord = argv[++i];
         else if (std::strcmp(argv[i], "--audio-wav") == 0 && hasValue && argv[i + 1][0] != '\0')
             audioWav = argv[++i];
+        else if (std::strcmp(argv[i], "--input-script") == 0 && hasValue && argv[i + 1][0] != '\0')
+            inputScriptPath = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else if (std::strcmp(argv[i], "-fmoddebuglevel") == 0 && hasValue)
@@ -129,6 +134,22 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "cannot create the screenshot folder: %s\n", screenshots.c_str());
         return 2;
+    }
+
+    Nerra::InputScript inputScript;
+    if (!inputScriptPath.empty())
+    {
+        std::string error;
+        if (!inputScript.Load(inputScriptPath, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        if (inputScript.HasShots() && screenshots.empty())
+        {
+            std::fprintf(stderr, "the input script takes shots: give --screenshot-dir\n");
+            return 2;
+        }
     }
 
     if (!catalogue.empty())
@@ -188,10 +209,17 @@ int main(int argc, char** argv)
     options.windowed = windowed;
     options.bundlePath = bundle;
     SetDeviceScreenScale(options.screenScale);
+    Nerra::NerraApplication* running = nullptr;
+    if (!inputScript.Events().empty())
+        options.beforeFrame = [&inputScript, &running, &screenshots](int frame) {
+            if (running != nullptr)
+                inputScript.FeedFrame(frame, running->controller().nerraView(), screenshots);
+        };
     Nerra::NerraApplication::InstallSignalHandlers();
     int status = 0;
     {
         Nerra::NerraApplication application(std::make_unique<Nerra::MyAppController>(), options);
+        running = &application;
         std::string error;
         if (!application.launch(error))
         {

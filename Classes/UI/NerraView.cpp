@@ -235,6 +235,12 @@ namespace Nerra
         Forward(this, touches, all);
     }
 
+    void SendViewTouch(NerraView* view, int64_t id, int phase, Vector2f location, double timestamp, int taps)
+    {
+        if (view != nullptr)
+            SendTouch(view, id, phase, location, timestamp, taps);
+    }
+
     bool DispatchSDLTouchEvent(const void* sdlEvent, NerraView* view)
     {
         const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);

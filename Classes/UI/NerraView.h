@@ -45,4 +45,6 @@ namespace Nerra
     // A window's SDL2 mouse and finger events as touches of the view: the left mouse button is one touch,
     // each finger another. Answers whether the event was one of those.
     bool DispatchSDLTouchEvent(const void* sdlEvent, NerraView* view);
+    // One touch of the OS's by id, at a location in the view's points, as a window's events send it.
+    void SendViewTouch(NerraView* view, int64_t id, int phase, Vector2f location, double timestamp, int taps);
 }

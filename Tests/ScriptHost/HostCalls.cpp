@@ -278,16 +278,19 @@ namespace
         Vector2f previous;
     };
     HostTouchView HostTouch::s_View;
-    HostTouch s_HostTouches[2];
+    // As many fingers as the shell has touch slots.
+    constexpr int kHostFingers = 16;
+    HostTouch s_HostTouches[kHostFingers];
+    bool s_HostTouchDown[kHostFingers];
 
-    // The shell's touch handling for one event of one of two fingers (view points, origin top left),
+    // The shell's touch handling for one event of one of sixteen fingers (view points, origin top left),
     // then the slots aged as before a frame. Answers the fields of the slot the scripts now read
     // first, in record order, as floats; empty when no touch counts.
     MonoArray* Host_ShellTouchEvent(int finger, int phase, float x, float y, double timestamp, int tapCount)
     {
-        if (finger < 0 || finger > 1)
+        if (finger < 0 || finger >= kHostFingers)
         {
-            RaiseArgumentException("finger %d: the host has fingers 0 and 1", finger);
+            RaiseArgumentException("finger %d: the host has fingers 0 to %d", finger, kHostFingers - 1);
             return nullptr;
         }
         // The host has no GL view to report its surface: the size the shell would report for the view.
@@ -299,8 +302,15 @@ namespace
         touch.phase = phase;
         touch.timestamp = timestamp;
         touch.tapCount = tapCount;
+        s_HostTouchDown[finger] = phase != kTouchEnded && phase != kTouchCanceled;
+        // The event knows every finger still down, and the one that changed.
         const OSTouch* changed[] = { &touch };
-        ProcessTouchEvents(changed, 1, changed, 1, &HostTouch::s_View);
+        const OSTouch* all[kHostFingers];
+        size_t allCount = 0;
+        for (int i = 0; i < kHostFingers; ++i)
+            if (i == finger || s_HostTouchDown[i])
+                all[allCount++] = &s_HostTouches[i];
+        ProcessTouchEvents(changed, 1, all, allCount, &HostTouch::s_View);
         UpdateTouchSlots();
         TouchRecord record = {};
         if (!GetTouch(0, record))

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +25,11 @@ namespace
     {
     public:
         StandInProcess(const std::string& logPath, const std::string& gameData)
+            : StandInProcess({ "--log", logPath, "--answer", "GET", "/gamedata/0", "200", gameData })
+        {
+        }
+
+        explicit StandInProcess(const std::vector<std::string>& arguments)
         {
             int in[2], out[2];
             if (pipe(in) != 0 || pipe(out) != 0)
@@ -34,8 +42,11 @@ namespace
                 dup2(out[1], 1);
                 close(in[1]);
                 close(out[0]);
-                execlp("mono", "mono", program.c_str(), "--log", logPath.c_str(), "--answer", "GET", "/gamedata/0", "200",
-                    gameData.c_str(), static_cast<char*>(nullptr));
+                std::vector<char*> argv = { const_cast<char*>("mono"), const_cast<char*>(program.c_str()) };
+                for (const std::string& argument : arguments)
+                    argv.push_back(const_cast<char*>(argument.c_str()));
+                argv.push_back(nullptr);
+                execvp("mono", argv.data());
                 _exit(127);
             }
             close(in[0]);
@@ -71,6 +82,30 @@ namespace
         int m_Input = -1;
         int m_Port = 0;
     };
+
+    // One request to the stand-in on its port; the whole reply, empty when the connection closed unanswered.
+    std::string Exchange(int port, const std::string& method, const std::string& path)
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string reply;
+        if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        {
+            const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            if (send(socket, request.data(), request.size(), 0) == ssize_t(request.size()))
+            {
+                char buffer[512];
+                ssize_t count;
+                while ((count = recv(socket, buffer, sizeof(buffer), 0)) > 0)
+                    reply.append(buffer, size_t(count));
+            }
+        }
+        close(socket);
+        return reply;
+    }
 
     std::string RunPlayer(const std::string& bundle, const std::string& data)
     {
@@ -135,5 +170,42 @@ namespace
         ASSERT_NE(std::string::npos, key);
         const int version = std::atoi(text.str().c_str() + key + 10);
         EXPECT_EQ("GET /gamedata/" + std::to_string(version), lines[1]);
+    }
+
+    // The program reads its answer table: the example's queued answer once, then its standing one that drops
+    // the connection; a bad table ends the program before it listens, naming the line.
+    TEST(PlayerGameServer, TheStandInProgramAnswersFromItsAnswerTable)
+    {
+        NerraTest::TemporaryFolder folder;
+        {
+            StandInProcess server({ "--log", folder.Join("log.txt"), "--answers",
+                NerraBuild::SourcePath("Tools/GameServerStandIn/answers-example.txt") });
+            ASSERT_GT(server.Port(), 0);
+            const std::string first = Exchange(server.Port(), "GET", "/users/u-1");
+            EXPECT_EQ(0u, first.find("HTTP/1.1 200 OK")) << first;
+            EXPECT_NE(std::string::npos, first.find("{\"id\":\"u-1\",\"name\":\"Kai\"}")) << first;
+            EXPECT_EQ("", Exchange(server.Port(), "GET", "/users/u-1"));
+            EXPECT_NE(std::string::npos, Exchange(server.Port(), "POST", "/login").find("\"token\":\"t-1\"}"));
+        }
+        EXPECT_EQ((std::vector<std::string>{ "GET /users/u-1", "GET /users/u-1", "POST /login" }),
+            RequestLines(folder.Join("log.txt")));
+
+        {
+            std::ofstream table(folder.Join("bad.txt"));
+            table << "GET /a 200 {}\nGET /b 700 {}\n";
+        }
+        const std::string program = NerraTest::ManagedDirectory() + "/nerra-gameserver-standin.dll";
+        FILE* pipe = popen(("mono '" + program + "' --answers '" + folder.Join("bad.txt") + "' 2>&1 </dev/null").c_str(), "r");
+        ASSERT_NE(nullptr, pipe);
+        std::string output;
+        char buffer[256];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, count);
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
+        EXPECT_NE(std::string::npos, output.find("answers line 2: the status '700' is not a number from 100 to 599"))
+            << output;
+        EXPECT_TRUE(output.rfind("port ", 0) != 0 && output.find("\nport ") == std::string::npos) << "it did not listen";
     }
 }

@@ -1669,4 +1669,109 @@ namespace
             kept = kept || entry.path().filename() == "settings.dat";
         EXPECT_TRUE(kept) << result.output;
     }
+
+    // The touches, keys and shots of an input script reach the game in their frames: a press, a move and a
+    // release of finger 0, Escape down and up, a quick tap of finger 3; the two shots around the release show
+    // the probe's square red and then green.
+    TEST(PlayerStartup, AnInputScriptFeedsTouchesKeysAndShotsInTheirFrames)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "InputScriptProbe");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        {
+            std::ofstream script(bundle.Join("input.txt"));
+            script << "# press, move, release, then a key and a quick tap\n"
+                      "6 down 0 100 200\n"
+                      "7 move 0 140 220\n"
+                      "5 shot before\n"
+                      "8 up 0 140 220\n"
+                      "9 key 27 down\n"
+                      "10 key 27 up\n"
+                      "11 tap 3 600 900\n"
+                      "13 shot after\n";
+        }
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                " --frames 15 --screenshot-dir " + bundle.Join("shots") + " --input-script " + bundle.Join("input.txt"),
+            true);
+        ASSERT_EQ(0, result.status) << result.output;
+        // Each event shows in one frame, in the order of the script's frames, one frame apart. Points are
+        // screen pixels from the top left; the engine's touch positions are from the bottom left of 1136.
+        const std::regex line("InputScriptProbe: frame (\\d+) (touch (\\d+) (\\w+) ([-\\d.]+) ([-\\d.]+) (\\d+)|escape down|escape up)");
+        std::vector<std::pair<int, std::string>> seen;
+        for (std::sregex_iterator it(result.output.begin(), result.output.end(), line), end; it != end; ++it)
+        {
+            const std::smatch& m = *it;
+            std::string what = m[3].matched ? m[3].str() + " " + m[4].str() + " " + m[5].str() + " " + m[6].str() : m[2].str();
+            seen.emplace_back(std::stoi(m[1].str()), what);
+        }
+        ASSERT_GE(seen.size(), 5u) << result.output;
+        EXPECT_EQ("0 Began 100.0 936.0", seen[0].second);
+        EXPECT_EQ("0 Moved 140.0 916.0", seen[1].second);
+        EXPECT_EQ("0 Ended 140.0 916.0", seen[2].second);
+        EXPECT_EQ("escape down", seen[3].second);
+        EXPECT_EQ("escape up", seen[4].second);
+        for (size_t i = 1; i < 5; ++i)
+            EXPECT_EQ(seen[0].first + int(i), seen[i].first) << seen[i].second;
+        // The quick tap's press shows five frames after the first press, its release in the next frame (the
+        // engine numbers touches by its own free slots, not by the script's finger).
+        ASSERT_EQ(7u, seen.size()) << result.output;
+        EXPECT_EQ(seen[0].first + 5, seen[5].first);
+        EXPECT_EQ("0 Began 600.0 236.0", seen[5].second);
+        EXPECT_EQ(seen[0].first + 6, seen[6].first);
+        EXPECT_EQ("0 Ended 600.0 236.0", seen[6].second);
+        EXPECT_NE(std::string::npos, result.output.find("mouse down")) << "the touches move the mouse";
+
+        const struct
+        {
+            const char* file;
+            int red, green;
+        } shots[] = { { "shots/before.png", 255, 0 }, { "shots/after.png", 0, 255 } };
+        for (const auto& shot : shots)
+        {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            ASSERT_TRUE(ReadPNGFile(bundle.Join(shot.file), rgba, width, height, error)) << shot.file << ": " << error;
+            const uint8_t* p = &rgba[(size_t(50) * size_t(width) + 50) * 4];
+            EXPECT_EQ(shot.red, p[0]) << shot.file;
+            EXPECT_EQ(shot.green, p[1]) << shot.file;
+            EXPECT_EQ(0, p[2]) << shot.file;
+        }
+    }
+
+    // A bad input script ends the player before start-up, naming the line; shots need the screenshot folder.
+    TEST(PlayerStartup, ABadInputScriptStopsThePlayerWithItsLineNumber)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "InputScriptProbe");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        const struct
+        {
+            const char* text;
+            const char* message;
+        } cases[] = {
+            { "# fine\n3 tap 0 10 10\n4 drag 0 1 1\n", "input script line 3: unknown event 'drag'" },
+            { "2 shot first\n", "the input script takes shots: give --screenshot-dir" },
+        };
+        for (const auto& c : cases)
+        {
+            {
+                std::ofstream script(bundle.Join("input.txt"));
+                script << c.text;
+            }
+            const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                    " --frames 5 --input-script " + bundle.Join("input.txt"),
+                true);
+            EXPECT_EQ(2, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find(c.message)) << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("InputScriptProbe")) << "stopped before start-up";
+        }
+        const ProcessResult missing = RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                " --frames 5 --input-script " + bundle.Join("absent.txt"),
+            true);
+        EXPECT_EQ(2, missing.status) << missing.output;
+        EXPECT_NE(std::string::npos, missing.output.find("cannot read the input script")) << missing.output;
+    }
 }

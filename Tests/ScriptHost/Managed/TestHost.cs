@@ -65,7 +65,7 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DisconnectScreen(long address);
 
-        // One event of finger 0 or 1 through the shell's touch handling (view points, origin top left,
+        // One event of a finger, 0 to 15, through the shell's touch handling (view points, origin top left,
         // in a view of 320 x 480 points over a surface of 640 x 960 pixels), then the slots aged as
         // before a frame. Answers the fields of the first counted slot as floats, in record order.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -25,6 +25,10 @@ namespace Nerra.Tools.GameServer
         public string Version;
         // The body cut in half, so that it is no JSON.
         public bool Malformed;
+        // Held until the stand-in has seen so many frames (AdvanceFrame) after the request arrived.
+        public int DelayFrames;
+        // Held until the test opens it.
+        public StandInGate Gate;
 
         public static StandInAnswer Ok(string body)
         {
@@ -34,6 +38,32 @@ namespace Nerra.Tools.GameServer
         public static StandInAnswer Failure(int status, string body)
         {
             return new StandInAnswer { Status = status, Reason = "Failed", Body = body };
+        }
+    }
+
+    // Holds the answers that wait on it until it is opened; open for good after that.
+    public sealed class StandInGate
+    {
+        readonly ManualResetEvent opened = new ManualResetEvent(false);
+
+        public bool IsOpen
+        {
+            get { return opened.WaitOne(0); }
+        }
+
+        public void Open()
+        {
+            opened.Set();
+        }
+
+        internal bool Wait(Func<bool> stopping)
+        {
+            while (!opened.WaitOne(50))
+            {
+                if (stopping())
+                    return false;
+            }
+            return true;
         }
     }
 
@@ -68,9 +98,10 @@ namespace Nerra.Tools.GameServer
         }
     }
 
-    // The game server as the game's calls see it, on 127.0.0.1: an answer per "METHOD /path" (the path
-    // without its query), a default answer for the rest, and the log of every request in arrival order.
-    // One request per connection.
+    // The game server as the game's calls see it, on 127.0.0.1: per "METHOD /path" (the path without its
+    // query) a queue of answers used once each in order, then a standing answer, a default answer for the
+    // rest, and the log of every request in arrival order. One request per connection, each connection
+    // served on a thread of its own, so that an answer held by its gate or its frames holds no other.
     public class GameServerStandIn : IDisposable
     {
         public const string VersionHeaderName = "X-Protocol-Version";
@@ -80,7 +111,11 @@ namespace Nerra.Tools.GameServer
         readonly TcpListener listener;
         readonly Thread thread;
         readonly Dictionary<string, StandInAnswer> answers = new Dictionary<string, StandInAnswer>();
+        readonly Dictionary<string, Queue<StandInAnswer>> queued = new Dictionary<string, Queue<StandInAnswer>>();
         readonly List<StandInRequest> log = new List<StandInRequest>();
+        readonly List<Thread> connections = new List<Thread>();
+        readonly object frameLock = new object();
+        int frame;
         volatile bool stopping;
 
         public StandInAnswer DefaultAnswer = StandInAnswer.Ok(string.Empty);
@@ -113,10 +148,40 @@ namespace Nerra.Tools.GameServer
                 answers[method + " " + path] = answer;
         }
 
+        // Used once, after the answers queued before it for the same request.
+        public void QueueAnswer(string method, string path, StandInAnswer answer)
+        {
+            lock (answers)
+            {
+                Queue<StandInAnswer> queue;
+                if (!queued.TryGetValue(method + " " + path, out queue))
+                    queued[method + " " + path] = queue = new Queue<StandInAnswer>();
+                queue.Enqueue(answer);
+            }
+        }
+
         public void ClearAnswers()
         {
             lock (answers)
+            {
                 answers.Clear();
+                queued.Clear();
+            }
+        }
+
+        // The frames the game has run, for answers that wait a number of them.
+        public int Frame
+        {
+            get { lock (frameLock) return frame; }
+        }
+
+        public void AdvanceFrame()
+        {
+            lock (frameLock)
+            {
+                ++frame;
+                Monitor.PulseAll(frameLock);
+            }
         }
 
         public StandInRequest[] Requests
@@ -130,16 +195,30 @@ namespace Nerra.Tools.GameServer
             get { return Requests.Select(r => r.Line).ToArray(); }
         }
 
-        // The answer to a logged request: the table's, else the default. Subclasses may decide otherwise.
+        // The answer to a logged request: the next queued one, else the standing one, else the default.
+        // Subclasses may decide otherwise.
         protected virtual StandInAnswer AnswerFor(StandInRequest request)
         {
             StandInAnswer answer;
             lock (answers)
             {
+                Queue<StandInAnswer> queue;
+                if (queued.TryGetValue(request.Line, out queue) && queue.Count > 0)
+                    return queue.Dequeue();
                 if (answers.TryGetValue(request.Line, out answer))
                     return answer;
             }
             return DefaultAnswer;
+        }
+
+        // The queued answers not used yet, for every request.
+        public int QueuedCount
+        {
+            get
+            {
+                lock (answers)
+                    return queued.Values.Sum(queue => queue.Count);
+            }
         }
 
         void Serve()
@@ -155,35 +234,74 @@ namespace Nerra.Tools.GameServer
                 {
                     return;
                 }
-                using (client)
+                Thread connection = new Thread(() => Answer(client));
+                connection.IsBackground = true;
+                lock (connections)
                 {
-                    try
+                    connections.RemoveAll(done => !done.IsAlive);
+                    connections.Add(connection);
+                }
+                connection.Start();
+            }
+        }
+
+        void Answer(TcpClient client)
+        {
+            using (client)
+            {
+                try
+                {
+                    NetworkStream stream = client.GetStream();
+                    StandInRequest request = Read(stream);
+                    if (request == null)
+                        return;
+                    int arrived;
+                    lock (log)
                     {
-                        NetworkStream stream = client.GetStream();
-                        StandInRequest request = Read(stream);
-                        if (request == null)
-                            continue;
-                        lock (log)
-                            log.Add(request);
-                        Action<StandInRequest> logged = Logged;
-                        if (logged != null)
-                            logged(request);
-                        StandInAnswer answer = AnswerFor(request) ?? DefaultAnswer;
-                        if (answer.DelaySeconds > 0)
-                            Thread.Sleep(TimeSpan.FromSeconds(answer.DelaySeconds));
-                        if (answer.NoAnswer)
-                            continue;
-                        byte[] reply = Reply(answer);
-                        stream.Write(reply, 0, reply.Length);
+                        log.Add(request);
+                        arrived = Frame;
                     }
-                    catch (IOException)
+                    Action<StandInRequest> logged = Logged;
+                    if (logged != null)
+                        logged(request);
+                    StandInAnswer answer = AnswerFor(request) ?? DefaultAnswer;
+                    if (!Hold(answer, arrived))
+                        return;
+                    if (answer.NoAnswer)
+                        return;
+                    byte[] reply = Reply(answer);
+                    stream.Write(reply, 0, reply.Length);
+                }
+                catch (IOException)
+                {
+                }
+                catch (SocketException)
+                {
+                }
+                catch (ObjectDisposedException)
+                {
+                }
+            }
+        }
+
+        // False when the stand-in stops first.
+        bool Hold(StandInAnswer answer, int arrived)
+        {
+            if (answer.DelaySeconds > 0)
+                Thread.Sleep(TimeSpan.FromSeconds(answer.DelaySeconds));
+            if (answer.DelayFrames > 0)
+            {
+                lock (frameLock)
+                {
+                    while (frame < arrived + answer.DelayFrames)
                     {
-                    }
-                    catch (SocketException)
-                    {
+                        if (stopping)
+                            return false;
+                        Monitor.Wait(frameLock, 50);
                     }
                 }
             }
+            return answer.Gate == null || answer.Gate.Wait(() => stopping);
         }
 
         public static byte[] Reply(StandInAnswer answer)
@@ -248,11 +366,17 @@ namespace Nerra.Tools.GameServer
             return request;
         }
 
+        // Answers still held are dropped.
         public virtual void Dispose()
         {
             stopping = true;
             listener.Stop();
             thread.Join(TimeSpan.FromSeconds(30));
+            Thread[] open;
+            lock (connections)
+                open = connections.ToArray();
+            foreach (Thread connection in open)
+                connection.Join(TimeSpan.FromSeconds(30));
         }
     }
 }

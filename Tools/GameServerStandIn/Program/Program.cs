@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
 using System.Text;
@@ -7,16 +8,18 @@ using System.Threading;
 namespace Nerra.Tools.GameServer
 {
     // The game-server stand-in for player runs:
-    //   mono nerra-gameserver-standin.dll [--port N] [--log FILE] [--answer METHOD PATH STATUS BODYFILE]...
+    //   mono nerra-gameserver-standin.dll [--port N] [--log FILE] [--answers TABLE]
+    //                                     [--answer METHOD PATH STATUS BODYFILE]...
     // Listens on 127.0.0.1 (port 0: any free one), prints "port N", and writes one line per request
     // ("METHOD target", the headers, then the body) to the log file, or to standard output without one.
-    // Runs until it is ended, or until a line "quit" on standard input.
+    // TABLE is an answer table as StandInAnswerTable reads it (answers-example.txt shows one). Runs until it
+    // is ended, or until a line "quit" on standard input.
     static class Program
     {
         static int Usage(string reason)
         {
             Console.Error.WriteLine("nerra-gameserver-standin: " + reason);
-            Console.Error.WriteLine("usage: nerra-gameserver-standin [--port N] [--log FILE] [--answer METHOD PATH STATUS BODYFILE]...");
+            Console.Error.WriteLine("usage: nerra-gameserver-standin [--port N] [--log FILE] [--answers TABLE] [--answer METHOD PATH STATUS BODYFILE]...");
             return 2;
         }
 
@@ -24,6 +27,7 @@ namespace Nerra.Tools.GameServer
         {
             int port = 0;
             string logPath = null;
+            List<StandInAnswerTable.Entry> table = null;
             GameServerStandIn server = null;
             try
             {
@@ -36,6 +40,13 @@ namespace Nerra.Tools.GameServer
                     }
                     else if (args[i] == "--log" && i + 1 < args.Length)
                         logPath = args[++i];
+                    else if (args[i] == "--answers" && i + 1 < args.Length)
+                    {
+                        string error;
+                        table = StandInAnswerTable.Parse(File.ReadAllText(args[++i], Encoding.UTF8), out error);
+                        if (table == null)
+                            return Usage(error);
+                    }
                     else if (args[i] != "--answer" || i + 4 >= args.Length)
                         return Usage("unknown or incomplete option " + args[i]);
                     else
@@ -44,7 +55,7 @@ namespace Nerra.Tools.GameServer
                 server = new GameServerStandIn(port);
                 for (int i = 0; i < args.Length; ++i)
                 {
-                    if (args[i] == "--port" || args[i] == "--log")
+                    if (args[i] == "--port" || args[i] == "--log" || args[i] == "--answers")
                         ++i;
                     else if (args[i] == "--answer")
                     {
@@ -57,6 +68,8 @@ namespace Nerra.Tools.GameServer
                         i += 4;
                     }
                 }
+                if (table != null)
+                    StandInAnswerTable.Apply(table, server);
                 TextWriter log = logPath != null ? new StreamWriter(logPath, true, new UTF8Encoding(false)) : Console.Out;
                 object logLock = new object();
                 server.Logged = request =>

@@ -106,6 +106,22 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(0, TestHost.ShellTouchFrame());
             Assert.AreEqual(0, Input.touchCount);
         }
+
+        // Three fingers down at once are three touches; the host has the shell's sixteen and no more.
+        [Test]
+        public void ThreeFingersDownAreThreeTouches()
+        {
+            for (int finger = 0; finger < 3; ++finger)
+                TestHost.ShellTouchEvent(finger, (int)TouchPhase.Began, 10 + 40 * finger, 30, 7.0, 1);
+            Assert.AreEqual(3, Input.touchCount);
+            CollectionAssert.AreEquivalent(new[] { 20.0f, 100.0f, 180.0f },
+                new[] { Input.GetTouch(0).position.x, Input.GetTouch(1).position.x, Input.GetTouch(2).position.x });
+            TestHost.ShellTouchEvent(15, (int)TouchPhase.Began, 1, 1, 7.1, 1);
+            Assert.Throws<ArgumentException>(() => TestHost.ShellTouchEvent(16, (int)TouchPhase.Began, 1, 1, 7.1, 1));
+            foreach (int finger in new[] { 0, 1, 2, 15 })
+                TestHost.ShellTouchEvent(finger, (int)TouchPhase.Ended, 1, 1, 7.2, 1);
+            Assert.AreEqual(0, TestHost.ShellTouchFrame());
+        }
     }
 
     [TestFixture]

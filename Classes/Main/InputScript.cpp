@@ -1,0 +1,227 @@
+#include "Classes/Main/InputScript.h"
+
+#include "Classes/Main/ShellProcess.h"
+#include "Classes/Nerra/ShellGlue.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/NerraView.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Input/TouchInput.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace Nerra
+{
+    namespace
+    {
+        // A whole decimal number in [low, high], digits only.
+        bool ReadInt(const std::string& word, long long low, long long high, int& value)
+        {
+            if (word.empty() || word.size() > 12 || word.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            const long long number = std::strtoll(word.c_str(), nullptr, 10);
+            if (number < low || number > high)
+                return false;
+            value = int(number);
+            return true;
+        }
+
+        bool ReadCoordinate(const std::string& word, float& value)
+        {
+            if (word.empty())
+                return false;
+            errno = 0;
+            char* end = nullptr;
+            const float number = std::strtof(word.c_str(), &end);
+            if (errno != 0 || *end != '\0' || !std::isfinite(number))
+                return false;
+            value = number;
+            return true;
+        }
+
+        // A file name of its own: no folder, not empty, not a dot name.
+        bool IsPlainFileName(const std::string& name)
+        {
+            return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+                name.find('\0') == std::string::npos && name.size() <= 200;
+        }
+
+        std::string Trim(const std::string& text)
+        {
+            const size_t first = text.find_first_not_of(" \t\r");
+            if (first == std::string::npos)
+                return std::string();
+            const size_t last = text.find_last_not_of(" \t\r");
+            return text.substr(first, last - first + 1);
+        }
+
+        // Empty when the line is good.
+        std::string ParseLine(const std::string& line, InputScriptEvent& event)
+        {
+            std::istringstream words(line);
+            std::string frameWord, verb;
+            words >> frameWord >> verb;
+            if (!ReadInt(frameWord, 1, INT_MAX, event.frame))
+                return "the frame '" + frameWord + "' is not a whole number from 1";
+            if (verb == "text" || verb == "shot")
+            {
+                // The rest of the line after one space, as it stands.
+                const size_t at = line.find(verb, line.find(frameWord) + frameWord.size()) + verb.size();
+                std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
+                if (!rest.empty() && rest.back() == '\r')
+                    rest.pop_back();
+                event.kind = verb == "text" ? InputScriptEvent::kText : InputScriptEvent::kShot;
+                event.text = verb == "shot" ? Trim(rest) : rest;
+                if (event.kind == InputScriptEvent::kText && event.text.empty())
+                    return "text needs a string to type";
+                if (event.kind == InputScriptEvent::kShot && !IsPlainFileName(event.text))
+                    return "a shot needs a file name without folders";
+                return std::string();
+            }
+            std::vector<std::string> rest;
+            for (std::string word; words >> word;)
+                rest.push_back(word);
+            if (verb == "key")
+            {
+                event.kind = InputScriptEvent::kKey;
+                if (rest.size() != 2)
+                    return "key needs a code and down or up";
+                if (!ReadInt(rest[0], 0, kKeyCodeCount - 1, event.key))
+                    return "the key code '" + rest[0] + "' is not one of 0 to " + std::to_string(kKeyCodeCount - 1);
+                if (rest[1] != "down" && rest[1] != "up")
+                    return "a key goes down or up, not '" + rest[1] + "'";
+                event.down = rest[1] == "down";
+                return std::string();
+            }
+            event.kind = InputScriptEvent::kTouch;
+            if (verb == "tap")
+                event.phases = { kTouchBegan, kTouchEnded };
+            else if (verb == "down")
+                event.phases = { kTouchBegan };
+            else if (verb == "move")
+                event.phases = { kTouchMoved };
+            else if (verb == "up")
+                event.phases = { kTouchEnded };
+            else
+                return "unknown event '" + verb + "' (tap, down, move, up, key, text or shot)";
+            if (rest.size() != 3)
+                return verb + " needs a finger and a point x y";
+            if (!ReadInt(rest[0], 0, InputScript::kFingerCount - 1, event.finger))
+                return "the finger '" + rest[0] + "' is not one of 0 to " + std::to_string(InputScript::kFingerCount - 1);
+            if (!ReadCoordinate(rest[1], event.x) || !ReadCoordinate(rest[2], event.y))
+                return "the point '" + rest[1] + " " + rest[2] + "' is not two numbers";
+            return std::string();
+        }
+
+        double Now()
+        {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        }
+    }
+
+    bool InputScript::Parse(const std::string& text, std::string& error)
+    {
+        m_Events.clear();
+        m_Next = 0;
+        std::istringstream lines(text);
+        int number = 0;
+        for (std::string line; std::getline(lines, line);)
+        {
+            ++number;
+            const std::string content = Trim(line);
+            if (content.empty() || content[0] == '#')
+                continue;
+            InputScriptEvent event;
+            event.line = number;
+            const std::string reason = ParseLine(content, event);
+            if (!reason.empty())
+            {
+                error = "input script line " + std::to_string(number) + ": " + reason;
+                m_Events.clear();
+                return false;
+            }
+            m_Events.push_back(std::move(event));
+        }
+        std::stable_sort(m_Events.begin(), m_Events.end(),
+            [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
+        // The engine keeps one shot pending: a second in the same frame would replace the first.
+        const InputScriptEvent* lastShot = nullptr;
+        for (const InputScriptEvent& event : m_Events)
+        {
+            if (event.kind != InputScriptEvent::kShot)
+                continue;
+            if (lastShot != nullptr && lastShot->frame == event.frame)
+            {
+                error = "input script line " + std::to_string(std::max(lastShot->line, event.line)) + ": frame " +
+                    std::to_string(event.frame) + " takes a shot already";
+                m_Events.clear();
+                return false;
+            }
+            lastShot = &event;
+        }
+        return true;
+    }
+
+    bool InputScript::Load(const std::string& path, std::string& error)
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+        {
+            error = "cannot read the input script " + path;
+            return false;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        return Parse(text.str(), error);
+    }
+
+    bool InputScript::HasShots() const
+    {
+        return std::any_of(m_Events.begin(), m_Events.end(),
+            [](const InputScriptEvent& event) { return event.kind == InputScriptEvent::kShot; });
+    }
+
+    void InputScript::FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder)
+    {
+        for (; m_Next < m_Events.size() && m_Events[m_Next].frame <= frame; ++m_Next)
+        {
+            const InputScriptEvent& event = m_Events[m_Next];
+            switch (event.kind)
+            {
+            case InputScriptEvent::kTouch:
+            {
+                if (view == nullptr)
+                    break;
+                const float scale = view->contentScaleFactor() > 0.0f ? view->contentScaleFactor() : 1.0f;
+                for (int phase : event.phases)
+                    SendViewTouch(view, event.finger, phase, Vector2f(event.x / scale, event.y / scale), Now(), 1);
+                break;
+            }
+            case InputScriptEvent::kKey:
+                GetInputManager().SetKeyState(event.key, event.down);
+                break;
+            case InputScriptEvent::kText:
+            {
+                SystemKeyboard& keyboard = SystemKeyboard::shared();
+                if (keyboard.isShown())
+                    keyboard.typeText(event.text);
+                else
+                    ShellSystemLog("input script line %d: no text field has the keyboard; the text is dropped\n", event.line);
+                break;
+            }
+            case InputScriptEvent::kShot:
+                RequestScreenshot(AppendPathName(screenshotFolder, event.text + ".png"));
+                break;
+            }
+        }
+    }
+}

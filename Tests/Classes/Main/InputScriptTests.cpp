@@ -1,0 +1,105 @@
+#include "Classes/Main/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Input/TouchInput.h"
+#include "Tests/Common/TestSupport.h"
+
+namespace
+{
+    using Nerra::InputScript;
+    using Nerra::InputScriptEvent;
+
+    TEST(InputScript, ReadsEachKindOfLineAndSortsByFrameKeepingLineOrder)
+    {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.Parse("# a comment\n"
+                                 "\n"
+                                 "12 tap 0 100 200.5\n"
+                                 "3 down 15 0 0\r\n"
+                                 "3 move 15 -4 1e3\n"
+                                 "  7 key 27 down  \n"
+                                 "7 text hello  world\n"
+                                 "4 shot before-tap\n"
+                                 "12 up 2 5 5\n",
+            error))
+            << error;
+        const auto& events = script.Events();
+        ASSERT_EQ(7u, events.size());
+        const int frames[] = { 3, 3, 4, 7, 7, 12, 12 };
+        const int lines[] = { 4, 5, 8, 6, 7, 3, 9 };
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            EXPECT_EQ(frames[i], events[i].frame) << i;
+            EXPECT_EQ(lines[i], events[i].line) << i;
+        }
+        EXPECT_EQ(InputScriptEvent::kTouch, events[0].kind);
+        EXPECT_EQ(std::vector<int>{ kTouchBegan }, events[0].phases);
+        EXPECT_EQ(15, events[0].finger);
+        EXPECT_EQ(std::vector<int>{ kTouchMoved }, events[1].phases);
+        EXPECT_FLOAT_EQ(-4.0f, events[1].x);
+        EXPECT_FLOAT_EQ(1000.0f, events[1].y);
+        EXPECT_EQ(InputScriptEvent::kShot, events[2].kind);
+        EXPECT_EQ("before-tap", events[2].text);
+        EXPECT_EQ(InputScriptEvent::kKey, events[3].kind);
+        EXPECT_EQ(27, events[3].key);
+        EXPECT_TRUE(events[3].down);
+        EXPECT_EQ(InputScriptEvent::kText, events[4].kind);
+        EXPECT_EQ("hello  world", events[4].text) << "typed as it stands, inner spaces kept";
+        EXPECT_EQ((std::vector<int>{ kTouchBegan, kTouchEnded }), events[5].phases) << "a tap is down and up";
+        EXPECT_FLOAT_EQ(200.5f, events[5].y);
+        EXPECT_EQ(std::vector<int>{ kTouchEnded }, events[6].phases);
+        EXPECT_TRUE(script.HasShots());
+    }
+
+    TEST(InputScript, ABadLineIsNamedByItsNumberAndLeavesNoEvents)
+    {
+        const struct
+        {
+            const char* text;
+            const char* error;
+        } cases[] = {
+            { "1 tap 0 1 1\n0 tap 0 1 1", "input script line 2: the frame '0' is not a whole number from 1" },
+            { "x tap 0 1 1", "input script line 1: the frame 'x' is not a whole number from 1" },
+            { "99999999999 tap 0 1 1", "input script line 1: the frame '99999999999' is not a whole number from 1" },
+            { "1 -2 tap", "input script line 1: unknown event '-2'" },
+            { "#\n\n2 swipe 0 1 1", "input script line 3: unknown event 'swipe'" },
+            { "1 tap 16 1 1", "input script line 1: the finger '16' is not one of 0 to 15" },
+            { "1 tap -1 1 1", "input script line 1: the finger '-1' is not one of 0 to 15" },
+            { "1 down 0 1", "input script line 1: down needs a finger and a point x y" },
+            { "1 move 0 1 2 3", "input script line 1: move needs a finger and a point x y" },
+            { "1 up 0 nan 2", "input script line 1: the point 'nan 2' is not two numbers" },
+            { "1 up 0 1 inf", "input script line 1: the point '1 inf' is not two numbers" },
+            { "1 tap 0 1px 2", "input script line 1: the point '1px 2' is not two numbers" },
+            { "1 key 570 down", "input script line 1: the key code '570' is not one of 0 to 569" },
+            { "1 key 27 pressed", "input script line 1: a key goes down or up, not 'pressed'" },
+            { "1 key 27", "input script line 1: key needs a code and down or up" },
+            { "1 text", "input script line 1: text needs a string to type" },
+            { "1 shot ../outside", "input script line 1: a shot needs a file name without folders" },
+            { "1 shot /tmp/x", "input script line 1: a shot needs a file name without folders" },
+            { "1 shot ..", "input script line 1: a shot needs a file name without folders" },
+            { "1 shot", "input script line 1: a shot needs a file name without folders" },
+            { "5 shot a\n2 tap 0 1 1\n5 shot b", "input script line 3: frame 5 takes a shot already" },
+        };
+        for (const auto& c : cases)
+        {
+            InputScript script;
+            std::string error;
+            EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
+            EXPECT_EQ(0u, error.find(c.error)) << c.text << "\n -> " << error;
+            EXPECT_TRUE(script.Events().empty()) << c.text;
+        }
+    }
+
+    TEST(InputScript, AMissingFileIsSaid)
+    {
+        NerraTest::TemporaryFolder folder;
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Load(folder.Join("absent.txt"), error));
+        EXPECT_NE(std::string::npos, error.find("cannot read the input script")) << error;
+    }
+}
