@@ -793,22 +793,35 @@ public class UIPanel : UIElement
         return new Vector3(offset.x, offset.y, 0);
     }
 
-    // Moves the target so that its bounds lie inside the visible area; false when they already do.
-    public bool ConstrainTargetToBounds(Transform target, ref Bounds bounds)
+    // Moves the target so that its bounds lie inside the visible area, at once or by a spring; false when
+    // they already do.
+    public bool ConstrainTargetToBounds(Transform target, ref Bounds bounds, bool immediate)
     {
         Vector3 offset = CalculateConstrainOffset(new Vector2(bounds.min.x, bounds.min.y),
             new Vector2(bounds.max.x, bounds.max.y));
         if (!(offset.magnitudeSquared > 0))
             return false;
-        target.localPosition += offset;
-        bounds.center += offset;
+        if (immediate)
+        {
+            target.localPosition += offset;
+            bounds.center += offset;
+            UISpringPosition spring = target.GetComponent<UISpringPosition>();
+            if (spring != null)
+                spring.enabled = false;
+        }
+        else
+        {
+            UISpringPosition spring = UISpringPosition.StartMove(target.gameObject, target.localPosition + offset, 13);
+            spring.useRealTime = true;
+            spring.worldSpace = false;
+        }
         return true;
     }
 
-    public bool ConstrainTargetToBounds(Transform target)
+    public bool ConstrainTargetToBounds(Transform target, bool immediate)
     {
         Bounds bounds = UIMath.CalculateRelativeBounds2(GetCachedTransform(), target);
-        return ConstrainTargetToBounds(target, ref bounds);
+        return ConstrainTargetToBounds(target, ref bounds, immediate);
     }
 
     // Life cycle.
