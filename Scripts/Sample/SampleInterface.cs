@@ -5,7 +5,7 @@ using NerraEngine;
 // that one UI pixel is one screen pixel; a panel with two widgets anchored to the camera's view (a red one
 // 20 pixels in from the bottom-left corner, a green one 20 pixels in from the top-right corner); above it a
 // panel clipping a white 400 x 400 sprite to (0, 0, 300, 200) with soft edges of 4 pixels. It logs the
-// root's scale and the widgets' world corners, captures "interface.png" in frame 10, moves the clip region
+// root's scale, its height by dpi and the widgets' world corners, captures "interface.png" in frame 10, moves the clip region
 // up by 50 pixels in frame 11 and captures "interface-scrolled.png" in frame 13.
 public class SampleInterface : MonoBehaviour
 {
@@ -111,6 +111,10 @@ public class SampleInterface : MonoBehaviour
             Vector3 s = root.transform.localScale;
             Debug.Log("SampleInterface: root scale " + Text(s.x) + " " + Text(s.y) + " " + Text(s.z) + " height " +
                 root.activeHeight);
+            // The height a 96 dots-per-inch screen would show at this screen's dpi.
+            root.adjustByDPI = true;
+            Debug.Log("SampleInterface: dpi " + Text(Screen.dpi) + " height " + root.activeHeight);
+            root.adjustByDPI = false;
             LogCorners("red", lowLeft);
             LogCorners("green", highRight);
         }

@@ -623,6 +623,14 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
     EXPECT_EQ(1136, height);
     for (float s : { sx, sy, sz })
         EXPECT_FLOAT_EQ(2.0f / 1136.0f, s);
+    // The player's surface reports 320 dpi: 1136 x 96 / 320 = 340.8, 341, odd, so 342.
+    const size_t dpiLine = run.output.find("SampleInterface: dpi ");
+    ASSERT_NE(dpiLine, std::string::npos) << run.output;
+    float dpi = 0;
+    int dpiHeight = 0;
+    ASSERT_EQ(2, std::sscanf(run.output.c_str() + dpiLine, "SampleInterface: dpi %f height %d", &dpi, &dpiHeight));
+    EXPECT_EQ(320.0f, dpi);
+    EXPECT_EQ(342, dpiHeight);
 
     // World corners: UI pixels times 2 / 1136 (the camera's half width is 320 pixels, half height 568).
     struct Corners

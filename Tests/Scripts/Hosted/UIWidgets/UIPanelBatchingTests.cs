@@ -351,6 +351,26 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
         }
 
         [Test]
+        public void APanelAffectsTheWidgetsOfItselfAndOfClippingPanelsAboveIt()
+        {
+            UIPanel outer = Panel("outer", 0);
+            UIPanel inner = Add<UIPanel>("inner", outer.transform);
+            UIWidget top = Add<UIWidget>("top", outer.transform);
+            UIWidget own = Add<UIWidget>("own", inner.transform);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.AreSame(outer, top.panel);
+            Assert.AreSame(inner, own.panel);
+            Assert.IsTrue(inner.Affects(own));
+            Assert.IsFalse(inner.Affects(top), "no clipping on the way up");
+            outer.clipping = UIPanel.PanelClipping.SoftEdges;
+            Assert.IsTrue(inner.Affects(top), "through the clipping panel above");
+            Assert.IsFalse(outer.Affects(own), "a panel below is not reached");
+            Assert.IsFalse(inner.Affects(null));
+            own.enabled = false;
+            Assert.IsFalse(inner.Affects(own), "a widget without a panel");
+        }
+
+        [Test]
         public void ConstrainingPushesContentInsideThePaddedArea()
         {
             UIPanel panel = Panel("panel", 0);
