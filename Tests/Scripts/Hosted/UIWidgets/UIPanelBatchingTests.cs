@@ -84,9 +84,10 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
             Assert.AreEqual(3, one.batchedWidgets);
             Assert.AreEqual(12, one.batchMesh.vertexCount);
 
+            // A refresh updates every panel at once, without waiting for the frame.
             w[1].probeMaterial = NewMaterial();
-            panel.RebuildAllBatches();
-            TestHost.DrivenFrameLoop(1, 0.02f);
+            panel.Refresh();
+            Assert.AreEqual(Time.frameCount, UIPanel.lastUpdateFrame);
             Assert.AreEqual(3, panel.drawBatches.Count);
             for (int i = 0; i < 3; ++i)
             {
