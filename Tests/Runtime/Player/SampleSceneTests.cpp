@@ -611,7 +611,7 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
                                         "/cache' && XDG_DATA_HOME='" + xdg + "/data' XDG_CACHE_HOME='" + xdg +
                                         "/cache' " + NerraBuild::Path("player") + " --data '" + data + "' --frames 16");
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* bad : { "Exception", "error:", "NullReference" })
+    for (const char* bad : { "Error", "error:", "Exception", "failed to", "NullReference" })
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
 
     const size_t scaleLine = run.output.find("SampleInterface: root scale ");
