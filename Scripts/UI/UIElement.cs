@@ -54,6 +54,26 @@ public abstract class UIElement : MonoBehaviour
             Set(fraction, offset);
         }
 
+        // The nearest of the target's left, centre and right points.
+        public void SnapToNearest(float left, float centre, float right)
+        {
+            SnapToNearest(0, 0.5f, 1, left, centre, right);
+        }
+
+        // The pair with the strictly smallest offset; without one (a tie) the third pair.
+        public void SnapToNearest(float f0, float f1, float f2, float a0, float a1, float a2)
+        {
+            float m0 = Mathf.Abs(a0);
+            float m1 = Mathf.Abs(a1);
+            float m2 = Mathf.Abs(a2);
+            if (m0 < m1 && m0 < m2)
+                Set(f0, a0);
+            else if (m1 < m0 && m1 < m2)
+                Set(f1, a1);
+            else
+                Set(f2, a2);
+        }
+
         // The offset that puts the edge at x in parent's space (world space without a parent).
         public void CaptureHorizontal(Transform parent, float x)
         {

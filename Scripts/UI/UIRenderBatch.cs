@@ -187,7 +187,7 @@ public class UIRenderBatch : MonoBehaviour
 
     private static int RenderQueueMode(UIPanel p)
     {
-        return p != null ? p.renderQueueMode : 0;
+        return p != null ? (int)p.renderQueueMode : 0;
     }
 
     // Uploads the buffers into the mesh and empties them (their arrays are kept for the next batch).
@@ -322,7 +322,7 @@ public class UIRenderBatch : MonoBehaviour
 
     private int panelClipCount
     {
-        get { return panel != null ? panel.clipCount : 0; }
+        get { return panel != null ? panel.GetClipCount() : 0; }
     }
 
     private bool panelMasks
@@ -460,14 +460,14 @@ public class UIRenderBatch : MonoBehaviour
         EnsurePropertyIds();
         if (textureMaskClip)
         {
-            Vector4 cr = panel.finalClipRegion;
+            Vector4 cr = panel.batchClipRange;
             materialInstance.SetVector(clipRectIds[0], new Vector4(-cr.x / cr.z, -cr.y / cr.w, 1 / cr.z, 1 / cr.w));
             materialInstance.SetTexture(ClipTextureName, clipMask);
             return;
         }
         if (offsetClipFallback)
         {
-            Vector4 cr = panel.finalClipRegion;
+            Vector4 cr = panel.batchClipRange;
             Vector2 s = panel.clipSoftness;
             materialInstance.mainTextureOffset = new Vector2(-cr.x / cr.z, -cr.y / cr.w);
             materialInstance.mainTextureScale = new Vector2(1 / cr.z, 1 / cr.w);
@@ -484,7 +484,7 @@ public class UIRenderBatch : MonoBehaviour
         {
             if (!p.hasClipping)
                 continue;
-            Vector4 cr = p.finalClipRegion;
+            Vector4 cr = p.batchClipRange;
             float angle = 0;
             if (p != panel)
             {
@@ -550,7 +550,7 @@ public class UIRenderBatch : MonoBehaviour
         batch.requestedMaterial = material;
         batch.mainTexture = texture;
         batch.shader = shader;
-        batch.renderQueue = panel.startingRenderQueue;
+        batch.renderQueue = panel.startRenderQueue;
         batch.sortingOrder = panel.sortingOrder;
         batch.ownerPanel = panel;
         return batch;

@@ -1,31 +1,73 @@
 using System.Collections.Generic;
 using NerraEngine;
 
-// The component at the top of a UI hierarchy. It scales its transform so that one UI pixel is 2 / the
-// active height world units: under an orthographic camera of size 1 the hierarchy is laid out in pixels.
+// The component at the top of a UI hierarchy. It decides how many UI pixels the screen height spans and
+// scales its transform so that one UI pixel is 2 / that height world units: under an orthographic camera
+// of size 1 the hierarchy is laid out in UI pixels.
 public class UIScaleRoot : MonoBehaviour
 {
     public enum ScalingStyle
     {
         // UI pixels are screen pixels while the screen height lies between the minimum and maximum.
         Flexible = 0,
-        // The UI is laid out for manualHeight pixels whatever the screen.
+        // A design resolution fitted to the screen.
         Constrained = 1,
+        // Treated as Constrained everywhere.
         ConstrainedOnMobiles = 2,
     }
 
+    public enum RootConstraint
+    {
+        Fit = 0,
+        Fill = 1,
+        FitWidth = 2,
+        FitHeight = 3,
+    }
+
     private const string NullBroadcastParameter = "A broadcast needs a parameter; nothing was sent";
+    private const string FitterBelowRoot =
+        "UIOrthoSizeFitter sizes its camera by itself and cannot work below a scaling root: it was disabled and its camera's orthographic size set to 1";
 
     // The enabled roots, in the order they were enabled.
-    public static readonly List<UIScaleRoot> roots = new List<UIScaleRoot>();
+    public static readonly List<UIScaleRoot> roots;
+
+    static UIScaleRoot()
+    {
+        roots = new List<UIScaleRoot>();
+    }
 
     [System.NonSerialized]
     public Transform cachedTransform;
 
     public ScalingStyle scalingStyle = ScalingStyle.Flexible;
+
+    // The design size in UI pixels of the constrained style.
+    public int manualWidth = 1280;
     public int manualHeight = 720;
+
+    // The flexible style scales screens lower than the minimum up and higher than the maximum down.
     public int minimumHeight = 320;
     public int maximumHeight = 1536;
+
+    // The constrained style fits the design width, height, both (Fit) or neither (Fill).
+    public bool fitWidth;
+    public bool fitHeight = true;
+
+    // The flexible style takes the height a 96 dots-per-inch screen would show.
+    public bool adjustByDPI;
+
+    // The flexible style draws a portrait screen's UI smaller.
+    public bool shrinkPortraitUI;
+
+    public RootConstraint constraint
+    {
+        get
+        {
+            if (fitWidth)
+                return fitHeight ? RootConstraint.Fit : RootConstraint.FitWidth;
+            return fitHeight ? RootConstraint.FitHeight : RootConstraint.Fill;
+        }
+    }
 
     public ScalingStyle activeScaling
     {
@@ -37,14 +79,35 @@ public class UIScaleRoot : MonoBehaviour
     {
         get
         {
-            if (activeScaling != ScalingStyle.Flexible)
+            Vector2 screen = UITools.screenPixelSize;
+            float aspect = screen.x / screen.y;
+            if (activeScaling == ScalingStyle.Flexible)
+            {
+                float x = screen.x;
+                float y = screen.y;
+                if (y < minimumHeight)
+                {
+                    y = minimumHeight;
+                    x = y * aspect;
+                }
+                else if (y > maximumHeight)
+                {
+                    y = maximumHeight;
+                    x = y * aspect;
+                }
+                int h = shrinkPortraitUI && x < y ? Mathf.RoundToInt(y / aspect) : Mathf.RoundToInt(y);
+                return adjustByDPI ? UIMath.ScaleForDpi(h) : h;
+            }
+            RootConstraint fit = constraint;
+            if (fit == RootConstraint.FitHeight)
                 return manualHeight;
-            float height = UITools.screenPixelSize.y;
-            if (height < minimumHeight)
-                height = minimumHeight;
-            else if (height > maximumHeight)
-                height = maximumHeight;
-            return Mathf.RoundToInt(height);
+            float initial = (float)manualWidth / manualHeight;
+            int wide = Mathf.RoundToInt(manualWidth / aspect);
+            if (fit == RootConstraint.FitWidth)
+                return wide;
+            if (fit == RootConstraint.Fit)
+                return initial > aspect ? wide : manualHeight;
+            return initial < aspect ? wide : manualHeight;
         }
     }
 
@@ -62,8 +125,8 @@ public class UIScaleRoot : MonoBehaviour
     public float GetPixelSizeAdjustment(int height)
     {
         height = Mathf.Max(2, height);
-        if (activeScaling != ScalingStyle.Flexible)
-            return (float)manualHeight / height;
+        if (activeScaling == ScalingStyle.Constrained)
+            return (float)activeHeight / height;
         if (height < minimumHeight)
             return (float)minimumHeight / height;
         if (height > maximumHeight)
@@ -71,13 +134,14 @@ public class UIScaleRoot : MonoBehaviour
         return 1;
     }
 
-    // The adjustment of the root above the object; 1 without one.
+    // The adjustment of the root at or above the object; 1 without one.
     public static float GetPixelSizeAdjustment(GameObject gameObject)
     {
         UIScaleRoot root = UITools.FindUpwards<UIScaleRoot>(gameObject);
         return root != null ? root.pixelSizeAdjustment : 1;
     }
 
+    // The scale 2 / active height, written only when some component differs.
     public void UpdateScale()
     {
         if (cachedTransform == null)
@@ -92,7 +156,7 @@ public class UIScaleRoot : MonoBehaviour
             cachedTransform.localScale = new Vector3(scale, scale, scale);
     }
 
-    // Sends the message to every root's hierarchy; objects without a receiver are no error.
+    // Sends the message to every live root's hierarchy; objects without a receiver are no error.
     public static void Broadcast(string message)
     {
         int count = roots.Count;
@@ -120,23 +184,34 @@ public class UIScaleRoot : MonoBehaviour
         }
     }
 
-    void Awake()
+    // The scale is applied once; a size fitter below the root would fight it and is switched off.
+    public void Start()
     {
-        cachedTransform = transform;
+        UIOrthoSizeFitter fitter = GetComponentInChildren<UIOrthoSizeFitter>();
+        if (fitter != null)
+        {
+            Debug.LogWarning(FitterBelowRoot, fitter);
+            fitter.enabled = false;
+            Camera camera = fitter.GetComponent<Camera>();
+            if (camera != null)
+                camera.orthographicSize = 1;
+            return;
+        }
+        UpdateScale();
     }
 
-    void OnEnable()
-    {
-        roots.Add(this);
-    }
-
-    void OnDisable()
+    public void OnDisable()
     {
         roots.Remove(this);
     }
 
-    void Start()
+    public void OnEnable()
     {
-        UpdateScale();
+        roots.Add(this);
+    }
+
+    public void Awake()
+    {
+        cachedTransform = transform;
     }
 }

@@ -2,15 +2,54 @@ using System;
 using NerraEngine;
 
 // The base of everything the toolkit draws: a rectangle of whole pixels (size, pivot), a colour and a
-// depth, and membership in the one panel that draws it. Setters only flag changes; the panel rebuilds.
+// depth, and membership in the one panel that draws it. Setters only flag changes; the panel's update
+// asks each widget whether it moved or changed and refills the render batches that hold it.
 public class UIWidget : UIElement
 {
+    public enum AspectMode
+    {
+        // Width and height independent; the ratio follows them.
+        Free = 0,
+        // The height follows the width.
+        FromWidth = 1,
+        // The width follows the height.
+        FromHeight = 2,
+    }
+
+    public delegate void GeometryFilled(UIWidget widget, int offset, BetterList<Vector3> positions,
+        BetterList<Vector2> texCoords, BetterList<Color32> colors);
+
+    public delegate bool HitTestCheck(Vector3 worldPoint);
+
+    // Raised during the panel's update when the rectangle moved or resized relative to the panel.
+    [NonSerialized]
+    public Action onRectChanged;
+
+    // Raised by subclasses once they filled their vertices.
+    [NonSerialized]
+    public GeometryFilled onGeometryFilled;
+
+    [NonSerialized]
+    private UIRenderBatch.RenderCallback mOnBatchRender;
+
+    // An optional extra test of the input camera: a hit is dropped when it answers false.
+    [NonSerialized]
+    public HitTestCheck hitTest;
+
     [NonSerialized]
     public UIPanel panel;
 
     // What WriteGeometry filled, and its copy in the panel's space.
     [NonSerialized]
     public readonly UIWidgetGeometry geometry = new UIWidgetGeometry();
+
+    // The batch holding the widget's vertices; set and cleared by the panel.
+    [NonSerialized]
+    public UIRenderBatch drawBatch;
+
+    // The one result array of the corner and side queries of this widget.
+    [NonSerialized]
+    private readonly Vector3[] cornerBuffer = new Vector3[4];
 
     [SerializeField]
     private Color mColor = Color.white;
@@ -30,12 +69,29 @@ public class UIWidget : UIElement
     // Keep the object's box collider fitted to the rectangle.
     public bool fitColliderToSize;
 
-    // Hide the widget while its anchor target lies behind the anchor camera.
+    // Hide the widget while its anchor target lies behind the anchor camera or outside the panel's clipping.
     public bool hideWhenOffScreen;
+
+    public AspectMode aspectMode = AspectMode.Free;
+
+    // Width divided by height.
+    public float aspectRatio = 1;
+
+    // A rebuild empties the vertices and asks the subclass to fill them again.
+    [NonSerialized]
+    public bool refillGeometry = true;
+
+    // Whether the application was playing when the widget woke.
+    [NonSerialized]
+    public bool playMode = true;
 
     // Fractions of the rectangle drawn into: x min, y min, x max, y max.
     [SerializeField]
     private Vector4 mDrawRegion = new Vector4(0, 0, 1, 1);
+
+    // Widget space to panel space, computed at most once a frame.
+    [NonSerialized]
+    public Matrix4x4 localToPanel;
 
     [NonSerialized]
     public bool visibleByAlpha = true;
@@ -48,14 +104,27 @@ public class UIWidget : UIElement
     public bool inFront = true;
 
     [NonSerialized]
+    public float lastAlpha;
+
+    // The rectangle moved or resized relative to the panel since the last rebuild.
+    [NonSerialized]
     public bool moved;
 
     [NonSerialized]
     private int alphaFrame = -1;
 
-    // The one result array of the corner and side queries of this widget.
     [NonSerialized]
-    private readonly Vector3[] cornerBuffer = new Vector3[4];
+    private int matrixFrame = -1;
+
+    [NonSerialized]
+    private Vector3 lastPanelMin;
+
+    [NonSerialized]
+    private Vector3 lastPanelMax;
+
+    private const string MaterialSetterText = " cannot take a material: the widget kind chooses its own";
+    private const string TextureSetterText = " cannot take a main texture: the widget kind chooses its own";
+    private const string ShaderSetterText = " cannot take a shader: the widget kind chooses its own";
 
     public Color color
     {
@@ -87,24 +156,46 @@ public class UIWidget : UIElement
         get { return mColor.a; }
     }
 
-    // The draw and hit order within the panel; a new depth re-inserts the widget at its sorted place.
+    // The draw and hit order within the panel.
     public int depth
     {
         get { return mDepth; }
+        set { SetDepth(value); }
+    }
+
+    // A new depth re-inserts the widget at its sorted place; the panel notices the order itself.
+    public void SetDepth(int value)
+    {
+        if (mDepth == value)
+            return;
+        UIPanel owner = panel;
+        if (owner != null)
+            owner.RemoveWidget(this);
+        mDepth = value;
+        if (owner != null)
+        {
+            owner.AddWidget(this);
+            if (!Application.isPlaying)
+            {
+                owner.SortWidgets();
+                owner.rebuildAll = true;
+            }
+        }
+    }
+
+    // The render hook the widget adds to its batch's chain; a new one replaces the old one there.
+    public UIRenderBatch.RenderCallback onBatchRender
+    {
+        get { return mOnBatchRender; }
         set
         {
-            if (mDepth == value)
+            if (mOnBatchRender == value)
                 return;
-            UIPanel owner = panel;
-            if (owner != null)
-                owner.RemoveWidget(this);
-            mDepth = value;
-            if (owner != null)
-            {
-                owner.AddWidget(this);
-                if (!Application.isPlaying)
-                    owner.SortWidgets();
-            }
+            if (drawBatch != null && drawBatch.beforeRender != null && mOnBatchRender != null)
+                drawBatch.beforeRender -= mOnBatchRender;
+            mOnBatchRender = value;
+            if (drawBatch != null)
+                drawBatch.beforeRender += value;
         }
     }
 
@@ -118,13 +209,25 @@ public class UIWidget : UIElement
         get { return mHeight; }
     }
 
+    // Shown by the panel: visible by alpha and by the panel's clipping, in front of the anchor camera,
+    // with some alpha left and active.
+    public bool IsVisible()
+    {
+        return visibleByPanel && visibleByAlpha && inFront && cumulativeAlpha > 0.001f && isActiveWidget;
+    }
+
+    public bool HasGeometry()
+    {
+        return geometry != null && geometry.positions.size > 0;
+    }
+
     // An anchored widget moves its anchored edges (a centred one both, by an even amount), so that the
     // next anchor pass keeps the new width.
     public void SetWidth(int value)
     {
         if (value < minWidth)
             value = minWidth;
-        if (value == mWidth)
+        if (value == mWidth || aspectMode == AspectMode.FromHeight)
             return;
         if (!hasHorizontalAnchor)
         {
@@ -139,7 +242,7 @@ public class UIWidget : UIElement
     {
         if (value < minHeight)
             value = minHeight;
-        if (value == mHeight)
+        if (value == mHeight || aspectMode == AspectMode.FromWidth)
             return;
         if (!hasVerticalAnchor)
         {
@@ -179,50 +282,65 @@ public class UIWidget : UIElement
             UIMath.AdjustEdges(this, 0, low, 0, high);
     }
 
+    // Stores the size as given (callers apply the minimums); the aspect mode then decides one side.
     public void SetSize(int newWidth, int newHeight)
     {
         if (newWidth == mWidth && newHeight == mHeight)
             return;
         mWidth = newWidth;
         mHeight = newHeight;
+        if (aspectMode == AspectMode.FromWidth)
+            mHeight = Mathf.RoundToInt(mWidth / aspectRatio);
+        else if (aspectMode == AspectMode.FromHeight)
+            mWidth = Mathf.RoundToInt(mHeight * aspectRatio);
+        else
+            aspectRatio = (float)mWidth / mHeight;
         moved = true;
         if (fitColliderToSize)
             FitCollider();
         RequestRebuild();
     }
 
-    // Setting the pivot keeps the rectangle where it is on screen; the transform moves.
     public UIPivot pivot
     {
         get { return mPivot; }
-        set
-        {
-            if (mPivot == value)
-                return;
-            Vector3 before = worldCornerPoints[0];
-            mPivot = value;
-            changed = true;
-            Vector3 after = worldCornerPoints[0];
-            Transform t = GetCachedTransform();
-            Vector3 position = t.position;
-            float z = t.localPosition.z;
-            position.x += before.x - after.x;
-            position.y += before.y - after.y;
-            t.position = position;
-            Vector3 local = t.localPosition;
-            t.localPosition = new Vector3(Mathf.Round(local.x), Mathf.Round(local.y), z);
-        }
+        set { SetPivot(value); }
+    }
+
+    // A new pivot keeps the rectangle where it is on screen: the transform moves, to whole local pixels.
+    public void SetPivot(UIPivot value)
+    {
+        if (mPivot == value)
+            return;
+        Vector3 before = worldCornerPoints[0];
+        mPivot = value;
+        changed = true;
+        Vector3 after = worldCornerPoints[0];
+        Transform t = GetCachedTransform();
+        Vector3 position = t.position;
+        float z = t.localPosition.z;
+        position.x += before.x - after.x;
+        position.y += before.y - after.y;
+        t.position = position;
+        Vector3 local = t.localPosition;
+        t.localPosition = new Vector3(Mathf.Round(local.x), Mathf.Round(local.y), z);
+    }
+
+    // A new pivot with the transform left where it is, so the rectangle moves.
+    public void SetPivotRaw(UIPivot value)
+    {
+        if (mPivot == value)
+            return;
+        mPivot = value;
+        if (fitColliderToSize)
+            FitCollider();
+        RequestRebuild();
     }
 
     // Where the pivot lies in the rectangle, 0..1 from the bottom left.
     public Vector2 pivotOffset
     {
-        get
-        {
-            int column = (int)mPivot % 3;
-            int row = (int)mPivot / 3;
-            return new Vector2(column * 0.5f, 1 - row * 0.5f);
-        }
+        get { return UIMath.PivotToOffset(mPivot); }
     }
 
     public Vector4 drawRegion
@@ -242,20 +360,23 @@ public class UIWidget : UIElement
     // Alive, enabled and on an object active in the hierarchy.
     public bool isActiveWidget
     {
-        get { return this != null && enabled && GetCachedGameObject().activeInHierarchy; }
+        get { return UITools.IsActive(this); }
     }
 
-    // Fits the object's box collider to the drawing rectangle.
+    // Fits the object's box collider to the widget.
     public void FitCollider()
     {
-        if (!isActiveWidget)
-            return;
-        BoxCollider box = GetComponent<BoxCollider>();
-        if (box == null)
-            return;
-        Vector4 rect = drawingRect;
-        box.center = new Vector3((rect.x + rect.z) * 0.5f, (rect.y + rect.w) * 0.5f, box.center.z);
-        box.size = new Vector3(rect.z - rect.x, rect.w - rect.y, box.size.z);
+        if (isActiveWidget)
+            UITools.FitWidgetCollider(GetCachedGameObject(), false);
+    }
+
+    // A 3D box collider, else a 2D box.
+    public bool HasBoxCollider()
+    {
+        Collider c = GetCachedGameObject().collider;
+        if (c != null)
+            return c is BoxCollider;
+        return GetComponent<BoxCollider2D>() != null;
     }
 
     // Joins the panel above the widget (made when there is none) once it has started and is active.
@@ -277,8 +398,11 @@ public class UIWidget : UIElement
     public void RemoveFromPanel()
     {
         if (panel != null)
+        {
             panel.RemoveWidget(this);
-        panel = null;
+            panel = null;
+        }
+        drawBatch = null;
     }
 
     // The widget takes its panel's layer, never the reverse.
@@ -299,13 +423,23 @@ public class UIWidget : UIElement
         return panel != null ? mDepth + panel.depth * 1000 : mDepth;
     }
 
+    // Depth, then material: the same material is a tie, a missing one sorts last, else the smaller
+    // instance id first.
     public static int CompareWithinPanel(UIWidget a, UIWidget b)
     {
         if (a.mDepth < b.mDepth)
             return -1;
         if (a.mDepth > b.mDepth)
             return 1;
-        return 0;
+        Material left = a.material;
+        Material right = b.material;
+        if (left == right)
+            return 0;
+        if (left == null)
+            return 1;
+        if (right == null)
+            return -1;
+        return left.GetInstanceID() < right.GetInstanceID() ? -1 : 1;
     }
 
     public static int CompareAcrossPanels(UIWidget a, UIWidget b)
@@ -319,9 +453,11 @@ public class UIWidget : UIElement
     {
     }
 
-    // Border widths in pixels: x left, y bottom, z right, w top.
+    // Border widths in pixels: x left, y bottom, z right, w top. The base widget has none and ignores a
+    // new one.
     public virtual Vector4 border
     {
+        set { }
         get { return Vector4.zero; }
     }
 
@@ -335,39 +471,71 @@ public class UIWidget : UIElement
         get { return 2; }
     }
 
-    // Flags the widget changed; outside play mode its panel also takes it out and in again.
+    // Whole-pixel position and a scale of plus or minus one (the sign of 0 is 1).
+    public virtual void FitToPixels()
+    {
+        Transform t = GetCachedTransform();
+        Vector3 local = t.localPosition;
+        t.localPosition = new Vector3(Mathf.Round(local.x), Mathf.Round(local.y), Mathf.Round(local.z));
+        Vector3 scale = t.localScale;
+        t.localScale = new Vector3(Mathf.Sign(scale.x), Mathf.Sign(scale.y), 1);
+    }
+
+    // A size kept in the scale by older scenes becomes the widget's size.
+    public virtual void UpgradeLegacyScale()
+    {
+        Vector3 scale = GetCachedTransform().localScale;
+        mWidth = Mathf.Abs(Mathf.RoundToInt(scale.x));
+        mHeight = Mathf.Abs(Mathf.RoundToInt(scale.y));
+        UITools.FitWidgetCollider(GetCachedGameObject(), true);
+    }
+
+    public virtual void Awake()
+    {
+        gameObjectCache = gameObject;
+        playMode = Application.isPlaying;
+    }
+
+    // Flags the widget changed. While playing that is all: the panel's next update rebuilds it; otherwise
+    // its batch is flagged at once.
     public virtual void RequestRebuild()
     {
         if (!isActiveWidget)
             return;
         changed = true;
-        if (panel != null && !Application.isPlaying)
+        if (panel != null && enabled && GetCachedGameObject().activeInHierarchy && !playMode)
         {
-            UIPanel owner = panel;
-            owner.RemoveWidget(this);
-            owner.AddWidget(this);
+            FlagBatchDirty();
+            MatchPanelLayer();
+        }
+    }
+
+    public virtual Shader shader
+    {
+        set { throw new NotImplementedException(GetType().Name + ShaderSetterText); }
+        get
+        {
+            Material m = material;
+            return m != null ? m.shader : null;
         }
     }
 
     public virtual Texture mainTexture
     {
-        get { return null; }
+        set { throw new NotImplementedException(GetType().Name + TextureSetterText); }
+        get
+        {
+            Material m = material;
+            return m != null ? m.mainTexture : null;
+        }
     }
 
     // The material the widget is drawn with; widgets in a row with the same material, texture and shader
     // share a render batch.
     public virtual Material material
     {
+        set { throw new NotImplementedException(GetType().Name + MaterialSetterText); }
         get { return null; }
-    }
-
-    public virtual Shader shader
-    {
-        get
-        {
-            Material m = material;
-            return m != null ? m.shader : null;
-        }
     }
 
     // The area drawn into, in widget space: left x, bottom y, right x, top y.
@@ -388,14 +556,51 @@ public class UIWidget : UIElement
         }
     }
 
-    // Whole-pixel position and a scale of plus or minus one.
-    public virtual void FitToPixels()
+    public virtual Vector2 localSize
     {
-        Transform t = GetCachedTransform();
-        Vector3 local = t.localPosition;
-        t.localPosition = new Vector3(Mathf.Round(local.x), Mathf.Round(local.y), Mathf.Round(local.z));
-        Vector3 scale = t.localScale;
-        t.localScale = new Vector3(Mathf.Sign(scale.x), Mathf.Sign(scale.y), 1);
+        get
+        {
+            Vector3[] corners = localCornerPoints;
+            return corners[2] - corners[0];
+        }
+    }
+
+    public Vector3 localCenter
+    {
+        get
+        {
+            Vector3[] corners = localCornerPoints;
+            return Vector3.Lerp(corners[0], corners[2], 0.5f);
+        }
+    }
+
+    public Vector3 worldCenter
+    {
+        get { return GetCachedTransform().TransformPoint(localCenter); }
+    }
+
+    // The bounds of the rectangle in widget space, or in relativeParent's space.
+    public Bounds CalculateBounds()
+    {
+        return CalculateBounds(null);
+    }
+
+    public Bounds CalculateBounds(Transform relativeParent)
+    {
+        if (relativeParent == null)
+        {
+            Vector3[] corners = localCornerPoints;
+            Bounds local = new Bounds(corners[0], Vector3.zero);
+            for (int i = 1; i < 4; ++i)
+                local.Encapsulate(corners[i]);
+            return local;
+        }
+        Matrix4x4 toParent = relativeParent.worldToLocalMatrix;
+        Vector3[] world = worldCornerPoints;
+        Bounds b = new Bounds(toParent.MultiplyPointAffine(world[0]), Vector3.zero);
+        for (int i = 1; i < 4; ++i)
+            b.Encapsulate(toParent.MultiplyPointAffine(world[i]));
+        return b;
     }
 
     public override void StartElement()
@@ -449,6 +654,8 @@ public class UIWidget : UIElement
         CaptureAnchors(t.parent, x, y, rectWidth, rectHeight);
     }
 
+    // Position and size from the four anchors; the size is stored as is (no aspect ratio update, no
+    // moved flag): the rebuild follows from the changed flag.
     public override void LayoutFromAnchors()
     {
         Transform t = GetCachedTransform();
@@ -477,6 +684,13 @@ public class UIWidget : UIElement
         Vector3 placed = new Vector3(Mathf.Lerp(left, right, offset.x), Mathf.Lerp(bottom, top, offset.y), position.z);
         int w = Mathf.FloorToInt(right - left + 0.5f);
         int h = Mathf.FloorToInt(top - bottom + 0.5f);
+        if (aspectMode != AspectMode.Free && aspectRatio != 0)
+        {
+            if (aspectMode == AspectMode.FromHeight)
+                w = Mathf.RoundToInt(h * aspectRatio);
+            else
+                h = Mathf.RoundToInt(w / aspectRatio);
+        }
         if (w < minWidth)
             w = minWidth;
         if (h < minHeight)
@@ -531,30 +745,154 @@ public class UIWidget : UIElement
         return FillSides(cornerBuffer, x0, y0, x0 + mWidth, y0 + mHeight, GetCachedTransform(), relativeTo);
     }
 
-    // Once per frame: the widget's alpha times its parent element's; 0 while the widget is hidden.
+    // The own alpha times the parent element's cumulative alpha for the frame.
+    public float ComputeInheritedAlpha(int frame)
+    {
+        UIElement above = GetParent();
+        return above != null ? mColor.a * above.ComputeCumulativeAlpha(frame) : mColor.a;
+    }
+
+    // Once per frame: the inherited alpha, or 0 while the widget is hidden.
     public override float ComputeCumulativeAlpha(int frame)
     {
         if (alphaFrame != frame)
         {
             alphaFrame = frame;
-            if (!visibleByAlpha || !inFront)
-            {
-                cumulativeAlpha = 0;
-            }
-            else
-            {
-                UIElement above = GetParent();
-                cumulativeAlpha = above != null ? mColor.a * above.ComputeCumulativeAlpha(frame) : mColor.a;
-            }
+            RefreshFinalAlpha(frame);
         }
         return cumulativeAlpha;
     }
 
+    public void RefreshFinalAlpha(int frame)
+    {
+        cumulativeAlpha = visibleByAlpha && inFront ? ComputeInheritedAlpha(frame) : 0;
+    }
+
+    // Stores both flags; true (and changed) when either differs.
+    public bool SetVisibility(bool byAlpha, bool byPanel)
+    {
+        if (visibleByAlpha == byAlpha && visibleByPanel == byPanel)
+            return false;
+        changed = true;
+        visibleByAlpha = byAlpha;
+        visibleByPanel = byPanel;
+        return true;
+    }
+
+    // Within a panel the visibility and alpha are worked out again at once; the children follow when asked.
     public override void FlagChanged(bool includeChildren)
     {
         changed = true;
         alphaFrame = -1;
-        base.FlagChanged(includeChildren);
+        if (panel == null)
+            return;
+        bool byPanel = hideWhenOffScreen || panel.hasCumulativeClipping ? panel.IsVisible(this) : true;
+        int frame = Time.frameCount;
+        SetVisibility(ComputeInheritedAlpha(frame) > 0.001f, byPanel);
+        RefreshFinalAlpha(frame);
+        if (includeChildren)
+            base.FlagChanged(true);
+    }
+
+    // The batch is refilled; a widget without one that has something to show joins its panel.
+    public void FlagBatchDirty()
+    {
+        if (drawBatch != null)
+            drawBatch.panelDirty = true;
+        else if (IsVisible() && HasGeometry())
+            AttachToPanel();
+    }
+
+    private void ComputeLocalToPanel(int frame)
+    {
+        localToPanel = panel.worldToLocal * GetCachedTransform().localToWorldMatrix;
+        matrixFrame = frame;
+    }
+
+    // Whether the widget must be rebuilt: it changed, or two of its corners moved in the panel's space.
+    // Skipped while already moved, in a panel of static widgets, or when the transform reports no change.
+    public bool RefreshPanelTransform(int frame)
+    {
+        Transform t = GetCachedTransform();
+        if (!moved && !panel.staticWidgets && t.hasChanged)
+        {
+            t.hasChanged = false;
+            ComputeLocalToPanel(frame);
+            Vector2 offset = pivotOffset;
+            float x0 = -offset.x * mWidth;
+            float y0 = -offset.y * mHeight;
+            Matrix4x4 toPanel = panel.worldToLocal;
+            Vector3 low = toPanel.MultiplyPointAffine(t.TransformPoint(new Vector3(x0, y0, 0)));
+            Vector3 high = toPanel.MultiplyPointAffine(t.TransformPoint(new Vector3(x0 + mWidth, y0 + mHeight, 0)));
+            if ((lastPanelMin - low).magnitudeSquared > 0.000001f || (lastPanelMax - high).magnitudeSquared > 0.000001f)
+            {
+                moved = true;
+                lastPanelMin = low;
+                lastPanelMax = high;
+            }
+        }
+        if (moved && onRectChanged != null)
+            onRectChanged();
+        return moved || changed;
+    }
+
+    // Refills or re-transforms the geometry as needed; true when the panel must refresh the widget's batch.
+    // A widget that stops showing reports one change so that its batch is refilled without it.
+    public bool RebuildGeometry(int frame)
+    {
+        float a = ComputeCumulativeAlpha(frame);
+        if (visibleByAlpha && lastAlpha != a)
+            changed = true;
+        lastAlpha = a;
+
+        if (changed)
+        {
+            changed = false;
+            if (visibleByAlpha && a > 0.001f && shader != null)
+            {
+                bool had = geometry.hasGeometry;
+                if (refillGeometry)
+                {
+                    geometry.Clear();
+                    WriteGeometry(geometry.positions, geometry.texCoords, geometry.colors);
+                }
+                if (geometry.hasGeometry)
+                {
+                    if (matrixFrame != frame)
+                        ComputeLocalToPanel(frame);
+                    geometry.TransformToPanel(localToPanel);
+                    moved = false;
+                    return true;
+                }
+                return had;
+            }
+            if (geometry.hasGeometry)
+            {
+                if (refillGeometry)
+                    geometry.Clear();
+                moved = false;
+                return true;
+            }
+            moved = false;
+            return false;
+        }
+        if (moved && geometry.hasGeometry)
+        {
+            if (matrixFrame != frame)
+                ComputeLocalToPanel(frame);
+            geometry.TransformToPanel(localToPanel);
+            moved = false;
+            return true;
+        }
+        moved = false;
+        return false;
+    }
+
+    // Hands the panel-space vertices to a batch's lists (normals and tangents may be absent).
+    public void AppendToBuffers(BetterList<Vector3> positions, BetterList<Vector2> texCoords,
+        BetterList<Color32> colors, BetterList<Vector3> normals, BetterList<Vector4> tangents)
+    {
+        geometry.AppendToBuffers(positions, texCoords, colors, normals, tangents);
     }
 
     public override void InitElement()
@@ -562,6 +900,13 @@ public class UIWidget : UIElement
         base.InitElement();
         RemoveFromPanel();
         moved = true;
+        Transform t = GetCachedTransform();
+        if (mWidth == 100 && mHeight == 100 && t.localScale.magnitude > 8)
+        {
+            UpgradeLegacyScale();
+            t.localScale = Vector3.one;
+        }
+        Update();
     }
 
     public override void OnDisable()
@@ -573,5 +918,12 @@ public class UIWidget : UIElement
     void OnDestroy()
     {
         RemoveFromPanel();
+    }
+
+    // A resumed application draws every widget anew.
+    void OnApplicationPause(bool paused)
+    {
+        if (!paused)
+            RequestRebuild();
     }
 }

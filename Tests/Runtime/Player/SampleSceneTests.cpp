@@ -644,3 +644,131 @@ TEST(SampleScene, TheSpriteSheetDemoShowsEachCellInTurnUnderAOneFrameCoverAndScr
             << "scroll in frame " << expected.frame;
     }
 }
+
+// The sample data with the toolkit's sample UI as its level script (headless, 640 x 1136, ES 2): a flexible
+// root at a screen height of 1136 scales by 2 / 1136, so one UI pixel is one screen pixel and the UI point
+// (x, y) lies at column 320 + x and row 568 - y from the top. The red widget is anchored 20..120 by 20..80
+// pixels in from the view's bottom-left corner, the green one 100..20 in from its top-right corner; the
+// clipping panel shows white inside (0, 0, 300, 200) with 4 pixels of soft edge over the blue clear colour.
+TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const std::string data = folder.Join("bundle/Data");
+    const std::string xdg = folder.Join("bundle/xdg");
+    const RunResult run = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + data +
+                                        "' --script-class SampleInterface && mkdir -p '" + xdg + "/data' '" + xdg +
+                                        "/cache' && XDG_DATA_HOME='" + xdg + "/data' XDG_CACHE_HOME='" + xdg +
+                                        "/cache' " + NerraBuild::Path("player") + " --data '" + data + "' --frames 16");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "error:", "Exception", "failed to", "NullReference" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+
+    const size_t scaleLine = run.output.find("SampleInterface: root scale ");
+    ASSERT_NE(scaleLine, std::string::npos) << run.output;
+    float sx = 0, sy = 0, sz = 0;
+    int height = 0;
+    ASSERT_EQ(4, std::sscanf(run.output.c_str() + scaleLine, "SampleInterface: root scale %f %f %f height %d", &sx,
+                             &sy, &sz, &height));
+    EXPECT_EQ(1136, height);
+    for (float s : { sx, sy, sz })
+        EXPECT_FLOAT_EQ(2.0f / 1136.0f, s);
+    // The player's surface reports 320 dpi: 1136 x 96 / 320 = 340.8, 341, odd, so 342.
+    const size_t dpiLine = run.output.find("SampleInterface: dpi ");
+    ASSERT_NE(dpiLine, std::string::npos) << run.output;
+    float dpi = 0;
+    int dpiHeight = 0;
+    ASSERT_EQ(2, std::sscanf(run.output.c_str() + dpiLine, "SampleInterface: dpi %f height %d", &dpi, &dpiHeight));
+    EXPECT_EQ(320.0f, dpi);
+    EXPECT_EQ(342, dpiHeight);
+
+    // World corners: UI pixels times 2 / 1136 (the camera's half width is 320 pixels, half height 568).
+    struct Corners
+    {
+        const char* name;
+        float x0, y0, x1, y1;
+    };
+    for (const Corners& c : { Corners{ "red", -300, -548, -200, -488 }, Corners{ "green", 220, 468, 300, 548 } })
+    {
+        const std::string key = std::string("SampleInterface: ") + c.name + " corners ";
+        const size_t line = run.output.find(key);
+        ASSERT_NE(line, std::string::npos) << key << "\n" << run.output;
+        float v[4] = {};
+        ASSERT_EQ(4, std::sscanf(run.output.c_str() + line + key.size(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]));
+        const float expected[4] = { c.x0, c.y0, c.x1, c.y1 };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(expected[i] * 2.0f / 1136.0f, v[i], 1e-5f) << c.name << " " << i;
+    }
+
+    auto load = [&](const char* file, std::vector<uint8_t>& rgba) {
+        std::string shot;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(xdg + "/data"))
+        {
+            if (entry.path().filename() == file)
+                shot = entry.path().string();
+        }
+        ASSERT_FALSE(shot.empty()) << file << "\n" << run.output;
+        int width = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(shot, rgba, width, h, error)) << error;
+        ASSERT_EQ(640, width);
+        ASSERT_EQ(1136, h);
+    };
+    struct Point
+    {
+        int column, row, r, g, b;
+        const char* what;
+    };
+    auto check = [](const std::vector<uint8_t>& rgba, const char* shot, const std::vector<Point>& points) {
+        for (const Point& p : points)
+        {
+            const uint8_t* px = &rgba[(size_t(p.row) * 640 + size_t(p.column)) * 4];
+            EXPECT_TRUE(std::abs(px[0] - p.r) <= 2 && std::abs(px[1] - p.g) <= 2 && std::abs(px[2] - p.b) <= 2)
+                << shot << ": " << p.what << " at (" << p.column << ", " << p.row << "): " << int(px[0]) << " "
+                << int(px[1]) << " " << int(px[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+        }
+    };
+    // White over blue by the alpha a: (255 a, 255 a, 255); across an edge at e the alpha is (e - |p|) / 4
+    // at the pixel centre p.
+    auto band = [](float a) { return int(std::lround(255.0f * a)); };
+    std::vector<uint8_t> rgba;
+    load("interface.png", rgba);
+    if (HasFatalFailure())
+        return;
+    check(rgba, "interface.png",
+          { { 22, 1113, 255, 0, 0, "red, 2 pixels inside its bottom-left corner" },
+            { 117, 1058, 255, 0, 0, "red, 2 pixels inside its top-right corner" },
+            { 17, 1090, 0, 0, 255, "left of red" },
+            { 123, 1090, 0, 0, 255, "right of red" },
+            { 70, 1053, 0, 0, 255, "above red" },
+            { 70, 1119, 0, 0, 255, "below red" },
+            { 542, 22, 0, 255, 0, "green, inside its top-left corner" },
+            { 617, 97, 0, 255, 0, "green, inside its bottom-right corner" },
+            { 537, 60, 0, 0, 255, "left of green" },
+            { 623, 60, 0, 0, 255, "right of green" },
+            { 580, 17, 0, 0, 255, "above green" },
+            { 320, 568, 255, 255, 255, "the clipped sprite's centre" },
+            { 465, 568, 255, 255, 255, "inside the right band" },
+            { 174, 568, 255, 255, 255, "inside the left band" },
+            { 472, 568, 0, 0, 255, "right of the region" },
+            { 167, 568, 0, 0, 255, "left of the region" },
+            { 320, 465, 0, 0, 255, "above the region" },
+            { 320, 671, 0, 0, 255, "below the region" },
+            { 468, 568, band(1.5f / 4), band(1.5f / 4), 255, "the right band, 1.5 pixels in" },
+            { 466, 568, band(3.5f / 4), band(3.5f / 4), 255, "the right band, 3.5 pixels in" },
+            { 171, 568, band(1.5f / 4), band(1.5f / 4), 255, "the left band, 1.5 pixels in" },
+            { 320, 469, band(1.5f / 4), band(1.5f / 4), 255, "the top band, 1.5 pixels in" },
+            { 320, 666, band(1.5f / 4), band(1.5f / 4), 255, "the bottom band, 1.5 pixels in" } });
+
+    // The region moved up by 50: the top band at y 148.5 (row 419), the bottom one at y -47.5 (row 615).
+    load("interface-scrolled.png", rgba);
+    if (HasFatalFailure())
+        return;
+    check(rgba, "interface-scrolled.png",
+          { { 320, 469, 255, 255, 255, "inside the moved region" },
+            { 320, 419, band(1.5f / 4), band(1.5f / 4), 255, "the moved top band" },
+            { 320, 415, 0, 0, 255, "above the moved region" },
+            { 320, 615, band(2.5f / 4), band(2.5f / 4), 255, "the moved bottom band" },
+            { 320, 620, 0, 0, 255, "below the moved region" },
+            { 22, 1113, 255, 0, 0, "red stays" } });
+}

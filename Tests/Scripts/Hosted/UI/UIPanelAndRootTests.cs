@@ -203,12 +203,14 @@ namespace Nerra.Tests.Scripts.Hosted.UI
 
             UIPanel.PanelClipping[] modes = { UIPanel.PanelClipping.None, UIPanel.PanelClipping.MaskTexture,
                 UIPanel.PanelClipping.SoftEdges, UIPanel.PanelClipping.ConstrainOnly };
-            bool[] anchored = { true, false, false, true };
+            // Only a panel with a clip region has a rectangle to anchor; only masks and soft edges clip.
+            bool[] anchored = { false, true, true, true };
+            bool[] clips = { false, true, true, false };
             for (int i = 0; i < modes.Length; ++i)
             {
                 outer.clipping = modes[i];
                 Assert.AreEqual(anchored[i], outer.acceptsAnchors, modes[i].ToString());
-                Assert.AreEqual(!anchored[i], outer.hasClipping, modes[i].ToString());
+                Assert.AreEqual(clips[i], outer.hasClipping, modes[i].ToString());
             }
             outer.clipping = UIPanel.PanelClipping.SoftEdges;
             inner.clipping = UIPanel.PanelClipping.ConstrainOnly;

@@ -124,6 +124,35 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
         }
 
         [Test]
+        public void AWidgetsEdgesFollowItsWidthAndPivot()
+        {
+            UISpriteWidget red = Sprite("red", panel.transform, 0, 0, 20, 20);
+            Frames(2, 0, 0);
+            // Centred and 40 wide: units -20..20, columns 12..51.
+            red.SetWidth(40);
+            byte[][] seen = Frames(2, 14, 32, 10, 32, 49, 32, 53, 32);
+            IsColour(255, 0, 0, seen[0], "inside the left edge");
+            IsColour(0, 0, 255, seen[1], "left of it");
+            IsColour(255, 0, 0, seen[2], "inside the right edge");
+            IsColour(0, 0, 255, seen[3], "right of it");
+
+            // The left pivot keeps the rectangle; a narrower width then pulls the right edge in to unit 6
+            // (column 37), and the rectangle stays 20 high (columns 22..41 vertically).
+            red.SetPivot(UIPivot.Left);
+            Assert.AreEqual(-20, red.transform.localPosition.x);
+            red.SetWidth(26);
+            seen = Frames(2, 14, 32, 10, 32, 35, 32, 39, 32, 30, 24, 30, 20, 30, 39, 30, 43);
+            IsColour(255, 0, 0, seen[0], "the left edge stayed");
+            IsColour(0, 0, 255, seen[1], "left of it");
+            IsColour(255, 0, 0, seen[2], "inside the new right edge");
+            IsColour(0, 0, 255, seen[3], "right of the new edge");
+            IsColour(255, 0, 0, seen[4], "inside the bottom edge");
+            IsColour(0, 0, 255, seen[5], "below it");
+            IsColour(255, 0, 0, seen[6], "inside the top edge");
+            IsColour(0, 0, 255, seen[7], "above it");
+        }
+
+        [Test]
         public void SpritesDrawTheirTexturesInDepthOrderOverTheBackdrop()
         {
             // Pixel (px, py) of the view shows the unit square from (px - 32, py - 32).
@@ -300,7 +329,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             Sprite("red", inner.transform, 0, 0, 60, 60);
             // The inner region spans x 5..25, the outer one -20..20.
             byte[][] seen = Frames(3, 32 + 7, 32, 32 + 22, 32, 32 + 2, 32, 32 + 17, 32 + 12);
-            Assert.AreEqual(2, inner.clipCount);
+            Assert.AreEqual(2, inner.GetClipCount());
             IsColour(255, 0, 0, seen[0], "inside both");
             IsColour(0, 0, 255, seen[1], "inside the inner region only");
             IsColour(0, 0, 255, seen[2], "inside the outer region only");
