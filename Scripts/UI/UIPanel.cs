@@ -221,8 +221,8 @@ public class UIPanel : UIElement
         return Find(transform, createWhenMissing, -1);
     }
 
-    // The panel on the transform or its nearest ancestor. When there is none and creation is asked, a
-    // new panel on the topmost object of the hierarchy.
+    // The panel on the transform or its nearest ancestor. When there is none and creation is asked, the
+    // hierarchy goes under a UI root's panel (the root made when there is none).
     public static UIPanel Find(Transform transform, bool createWhenMissing, int layer)
     {
         if (transform == null)
@@ -230,10 +230,7 @@ public class UIPanel : UIElement
         UIPanel found = UITools.FindUpwards<UIPanel>(transform);
         if (found != null || !createWhenMissing)
             return found;
-        Transform top = transform;
-        while (top.parent != null)
-            top = top.parent;
-        return top.gameObject.AddComponent<UIPanel>();
+        return UITools.CreateUIRoot(transform, false, layer);
     }
 
     // Marks every panel for a rebuild after an activation.

@@ -23,6 +23,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         UIProgressControl MakeBar(string name, int steps)
         {
             GameObject go = Make(name, null);
+            go.AddComponent<UIPanel>();
             front = go.AddComponent<UIWidget>();
             front.SetSize(200, 40);
             UIProgressControl made = go.AddComponent<UIProgressControl>();
@@ -245,6 +246,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         void MakeSlider(bool withThumb, bool thumbIsForeground)
         {
             GameObject go = Make("slider", null);
+            go.AddComponent<UIPanel>();
             front = go.AddComponent<UIWidget>();
             front.SetSize(200, 40);
             back = Make("back", go.transform);
