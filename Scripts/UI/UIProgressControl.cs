@@ -141,6 +141,9 @@ public class UIProgressControl : UIComponentBase
     // for an active control and not while any control's list runs.
     public void SetValue(float v)
     {
+        // Not a number (a point on a foreground of no size) changes nothing.
+        if (float.IsNaN(v))
+            return;
         v = Mathf.ClampUnit(v);
         if (rawValue == v)
             return;
@@ -218,7 +221,8 @@ public class UIProgressControl : UIComponentBase
         return LocalPointToValue(t.InverseTransformPoint(ray.GetPoint(distance)));
     }
 
-    // The fraction of the foreground at the point, unclamped.
+    // The fraction of the foreground at the point, unclamped; the current value across a foreground of no
+    // size.
     public virtual float LocalPointToValue(Vector2 local)
     {
         if (mForeground == null)
@@ -226,6 +230,9 @@ public class UIProgressControl : UIComponentBase
         Vector3[] corners = mForeground.localCornerPoints;
         Vector3 start = corners[0];
         Vector3 size = corners[2] - start;
+        float extent = horizontal ? size.x : size.y;
+        if (extent == 0)
+            return value;
         float d = horizontal ? (local.x - start.x) / size.x : (local.y - start.y) / size.y;
         return reversed ? 1 - d : d;
     }

@@ -213,6 +213,21 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void AForegroundOfNoSizeOrNotANumberLeavesTheValue()
+        {
+            bar = MakeBar("bar", 0);
+            bar.value = 0.4f;
+            UIEventCallback.Add(bar.onChange, () => ++announced);
+            bar.value = float.NaN;
+            Assert.AreEqual(0.4f, bar.value);
+            Assert.AreEqual(0, announced);
+            UIWidget flat = Make("flat", null).AddComponent<UIWidget>();
+            bar.foreground = flat;
+            flat.SetSize(0, 0);
+            Assert.AreEqual(0.4f, bar.LocalPointToValue(new Vector2(3, 0)), 1e-6f);
+        }
+
+        [Test]
         public void StartAnnouncesTheStartingValueOnce()
         {
             GameObject go = Make("started", null);
