@@ -40,10 +40,14 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Send(go, "NotifyPress", true);
             TestHost.DrivenFrameLoop(10, Frame);
             Assert.AreEqual(0.5f, moved.localPosition.x, 0.06f, "half way");
-            Send(go, "NotifyPress", true);
             TestHost.DrivenFrameLoop(12, Frame);
-            Assert.AreEqual(1, moved.localPosition.x, 1e-4f, "the second press did not restart it");
+            Assert.AreEqual(1, moved.localPosition.x, 1e-4f);
             Assert.AreEqual(1, finished, "once per play");
+            Send(go, "NotifyPress", true);
+            TestHost.DrivenFrameLoop(4, Frame);
+            Assert.AreEqual(1, moved.localPosition.x, 1e-4f, "a second press does not play it again");
+            TestHost.DrivenFrameLoop(20, Frame);
+            Assert.AreEqual(1, finished);
 
             Send(go, "NotifyPress", false);
             TestHost.DrivenFrameLoop(4, Frame);
