@@ -119,6 +119,11 @@ namespace NerraEngine
             float distance);
     }
 
+    // A sphere collider; its shape is set in data.
+    public sealed class SphereCollider : Collider
+    {
+    }
+
     // A box collider: its center and full size in the transform's scaled space.
     public sealed class BoxCollider : Collider
     {

@@ -383,8 +383,8 @@ public class UIPanel : UIElement
         return Find(transform, createWhenMissing, -1);
     }
 
-    // The panel on the transform or its nearest ancestor; when there is none and creation is asked, the
-    // panel of a new UI root made for the transform.
+    // The panel on the transform or its nearest ancestor. When there is none and creation is asked, the
+    // hierarchy goes under a UI root's panel (the root made when there is none).
     public static UIPanel Find(Transform transform, bool createWhenMissing, int layer)
     {
         if (transform == null)

@@ -39,9 +39,13 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         int screenWidth;
         int screenHeight;
 
+        readonly List<UIScaleRoot> rootsBefore = new List<UIScaleRoot>();
+
         [SetUp]
         public void RememberScreen()
         {
+            rootsBefore.Clear();
+            rootsBefore.AddRange(UITools.FindAllOfType<UIScaleRoot>());
             screenWidth = Screen.width;
             screenHeight = Screen.height;
             LayoutCountingWidget.passes.Clear();
@@ -57,6 +61,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI
                     NerraEngine.Object.DestroyImmediate(made[i]);
             }
             made.Clear();
+            // The UI roots that widgets without a panel made.
+            foreach (UIScaleRoot root in UITools.FindAllOfType<UIScaleRoot>())
+            {
+                if (root && !rootsBefore.Contains(root))
+                    NerraEngine.Object.DestroyImmediate(root.gameObject);
+            }
             foreach (Camera camera in hidden)
             {
                 if (camera)

@@ -169,16 +169,19 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
-        public void AWidgetWithoutAPanelMakesOneOnItsTopmostObject()
+        public void AWidgetWithoutAPanelGoesUnderTheRootOfItsLayer()
         {
             GameObject top = Make("top", null);
             GameObject middle = Make("middle", top.transform);
             UIWidget widget = Add<UIWidget>("widget", middle.transform);
             Assert.IsNull(UIPanel.Find(widget.transform));
             TestHost.DrivenFrameLoop(1, 0.02f);
-            UIPanel made = top.GetComponent<UIPanel>();
+            UIPanel made = widget.panel;
             Assert.IsNotNull(made);
-            Assert.AreSame(made, widget.panel);
+            Assert.IsNotNull(made.GetComponent<UIScaleRoot>(), "a new UI root's panel");
+            Assert.AreEqual(Layer, made.gameObject.layer, "on the widget's layer");
+            Assert.AreSame(made.transform, top.transform.parent, "the tree moved under it");
+            Assert.IsNull(top.GetComponent<UIPanel>());
             Assert.AreSame(made, UIPanel.Find(widget.transform));
             Assert.AreSame(made, UIPanel.Find(top.transform, true));
             Assert.IsNull(UIPanel.Find(null, true));
