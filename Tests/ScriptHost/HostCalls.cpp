@@ -911,6 +911,7 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
     RegisterStoreHostCalls();
+    RegisterSocialHostCalls();
     RegisterAdsHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();
