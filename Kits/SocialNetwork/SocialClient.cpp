@@ -148,13 +148,15 @@ namespace Kit
             SocialSessionRef session = weak.lock();
             if (!session || session->m_State != kSocialSessionOpening)
                 return;
+            SocialClient& client = SocialClient::Get();
+            const SocialLogInOutcome& outcome = client.logInOutcome();
+            if (outcome.kind == SocialLogInOutcome::kHang)
+                return;
             if (session->m_Token)
             {
                 session->moveTo(kSocialSessionOpen, nullptr);
                 return;
             }
-            SocialClient& client = SocialClient::Get();
-            const SocialLogInOutcome& outcome = client.logInOutcome();
             if (outcome.kind == SocialLogInOutcome::kGrant)
             {
                 SocialTokenData token = outcome.token;

@@ -67,10 +67,10 @@ namespace Kit
         int loginType = 0;
     };
 
-    // How the next log-ins end.
+    // How the next log-ins end; kHang: the network never answers, opens stay OPENING.
     struct SocialLogInOutcome
     {
-        enum Kind { kNone, kGrant, kCancel, kFail };
+        enum Kind { kNone, kGrant, kCancel, kFail, kHang };
         Kind kind = kNone;
         SocialTokenData token;   // kGrant: no permissions granted means those the session asked for
         int category = 0;        // kFail

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -306,6 +307,9 @@ extern "C" int _FacebookNerraPluginInit(const char* permissions, const char* def
     sessionDefaultAudience = AudienceCode(defaultAudience);
     Kit::SocialClient& client = Kit::SocialClient::Get();
     const std::string library = GetLibraryPath();
+    std::error_code ignored;
+    if (!library.empty())
+        std::filesystem::create_directories(library, ignored);
     client.setTokenCachePath(library.empty() ? std::string() : library + "/" + kTokenCacheFile);
     client.setActiveSession(client.createSession(list, sessionDefaultAudience));
     return client.activeSession() ? 1 : 0;

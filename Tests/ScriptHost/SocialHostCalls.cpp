@@ -41,13 +41,14 @@ namespace
             SetDeviceSystemVersionSetting(ScriptingStringToCpp(version).c_str());
     }
 
-    // kind 0 none, 1 grant, 2 cancel, 3 fail with the category.
+    // kind 0 none, 1 grant, 2 cancel, 3 fail with the category, 4 no answer.
     void Social_ScriptLogIn(int kind, MonoString* token, int64_t expiry, MonoString* permissions, int category)
     {
         Kit::SocialLogInOutcome outcome;
         outcome.kind = kind == 1 ? Kit::SocialLogInOutcome::kGrant
                        : kind == 2 ? Kit::SocialLogInOutcome::kCancel
                        : kind == 3 ? Kit::SocialLogInOutcome::kFail
+                       : kind == 4 ? Kit::SocialLogInOutcome::kHang
                                    : Kit::SocialLogInOutcome::kNone;
         outcome.token.accessToken = token ? ScriptingStringToCpp(token) : "";
         outcome.token.expirationDate = expiry;
@@ -92,6 +93,9 @@ namespace
         return session ? session->defaultAudience() : -1;
     }
 
+    // The client forgets its active session (the scripts' session stays).
+    void Social_DropSession() { Client().setActiveSession(nullptr); }
+
     int Social_BridgeAudience() { return Bridges::SocialSessionDefaultAudience(); }
 
     MonoString* Social_TokenCachePath() { return StdStringToScriptingString(Client().tokenCachePath()); }
@@ -123,6 +127,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSocial::LoggingBehaviors", Social_LoggingBehaviors),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSocial::SessionAudience", Social_SessionAudience),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSocial::BridgeAudience", Social_BridgeAudience),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSocial::DropSession", Social_DropSession),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSocial::TokenCachePath", Social_TokenCachePath),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSocial::RunUntilIdle", Social_RunUntilIdle),
     };

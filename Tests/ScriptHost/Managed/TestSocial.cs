@@ -6,7 +6,7 @@ namespace Nerra.Tests.Host
     // asked, and the system version the session bridge sees.
     public static class TestSocial
     {
-        public const int NoOutcome = 0, Grant = 1, Cancel = 2, Fail = 3;
+        public const int NoOutcome = 0, Grant = 1, Cancel = 2, Fail = 3, NoAnswer = 4;
 
         // What the client has on its way is dropped; the bridge and the client are as before their first use,
         // without a cached token, on the kernel's system version.
@@ -18,7 +18,7 @@ namespace Nerra.Tests.Host
         public static extern void SetSystemVersion(string version);
 
         // How the next log-ins end: a grant of the token (expiry in seconds since 1970, permissions
-        // comma-separated; none: those asked for), a cancel, or a failure with the error category.
+        // comma-separated; none: those asked for), a cancel, a failure with the error category, or none at all.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ScriptLogIn(int kind, string token, long expiry, string permissions, int category);
 
@@ -42,6 +42,10 @@ namespace Nerra.Tests.Host
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int BridgeAudience();
+
+        // The client forgets its active session; the scripts' session object stays.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DropSession();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string TokenCachePath();
