@@ -553,8 +553,19 @@ namespace Kit
 
     std::optional<json> ParseSocialGraphAnswer(const std::string& body)
     {
-        json value = json::parse(body, nullptr, false);
-        if (value.is_discarded())
+        // Deeper containers are dropped unbuilt, and the answer with them: writing or copying a tree that
+        // deep would run out of stack.
+        bool tooDeep = false;
+        json value = json::parse(body, [&tooDeep](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                depth >= kMaxSocialGraphAnswerDepth)
+            {
+                tooDeep = true;
+                return false;
+            }
+            return true;
+        }, false);
+        if (value.is_discarded() || tooDeep)
             return std::nullopt;
         return value;
     }

@@ -187,6 +187,8 @@ namespace Kit
         uint64_t m_Generation = 0;
     };
 
-    // Reads a graph answer as the client does: an object or array of any depth, else absent.
+    // Containers nested deeper than this make an answer unreadable (the scripts' JSON reader stops there too).
+    constexpr int kMaxSocialGraphAnswerDepth = 512;
+    // Reads a graph answer as the client does: any JSON value up to that depth, else absent.
     std::optional<nlohmann::json> ParseSocialGraphAnswer(const std::string& body);
 }
