@@ -9,7 +9,6 @@ using Vintar.Plugins.Flurry;
 // data folder, never from code; a service whose value is empty stays off (its facade ignores every call).
 public class SampleServices : MonoBehaviour
 {
-    public const string SettingsFile = "ServiceSettings.txt";
     private static bool started;
 
     void Start()
@@ -17,7 +16,7 @@ public class SampleServices : MonoBehaviour
         if (started)
             return;
         started = true;
-        Dictionary<string, string> settings = ReadSettings(Path.Combine(Application.dataPath, SettingsFile));
+        Dictionary<string, string> settings = ServiceSettings.Load();
         string apiKey = Setting(settings, "FlurryApiKey");
         if (apiKey.Length > 0)
             FlurryPlugin.Init(apiKey, false, Setting(settings, "FlurryAppVersion"));
@@ -66,25 +65,6 @@ public class SampleServices : MonoBehaviour
 
     private static string Setting(Dictionary<string, string> settings, string key)
     {
-        string value;
-        return settings.TryGetValue(key, out value) ? value : "";
-    }
-
-    // "key=value" lines; blank lines, "#" comments and lines without "=" are skipped, values are trimmed. A
-    // missing file gives no settings.
-    public static Dictionary<string, string> ReadSettings(string path)
-    {
-        Dictionary<string, string> settings = new Dictionary<string, string>();
-        if (!File.Exists(path))
-            return settings;
-        foreach (string line in File.ReadAllLines(path))
-        {
-            string text = line.Trim();
-            int separator = text.IndexOf('=');
-            if (text.Length == 0 || text[0] == '#' || separator <= 0)
-                continue;
-            settings[text.Substring(0, separator).Trim()] = text.Substring(separator + 1).Trim();
-        }
-        return settings;
+        return ServiceSettings.Value(settings, key);
     }
 }

@@ -100,8 +100,8 @@ namespace
 
     MonoString* Social_TokenCachePath() { return StdStringToScriptingString(Client().tokenCachePath()); }
 
-    // Turns the main run loop (URL connections, then the main queue) until no graph request is on its way;
-    // false after ten seconds.
+    // Turns the main run loop (URL connections, then the main queue) until no graph request nor any other URL
+    // connection is on its way; false after ten seconds.
     MonoBoolean Social_RunUntilIdle()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -109,7 +109,7 @@ namespace
         {
             Kit::PumpURLConnections();
             Kit::PumpMainDispatchQueue();
-            if (Client().pendingRequestCount() == 0)
+            if (Client().pendingRequestCount() == 0 && Kit::GetActiveURLConnectionCount() == 0)
                 return 1;
             if (std::chrono::steady_clock::now() > deadline)
                 return 0;

@@ -50,7 +50,8 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string TokenCachePath();
 
-        // Turns the main run loop until no graph request is on its way; false after ten seconds.
+        // Turns the main run loop until no graph request nor other URL connection (a picture's web request) is
+        // on its way; false after ten seconds.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool RunUntilIdle();
     }

@@ -52,8 +52,8 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
             string path, string caption, int cookie);
         [DllImport("__Internal")] static extern void _FacebookNerraPluginTest();
 
-        const string Token = "tok-SECRET-4711";
-        const long FarFuture = 4102444800;   // 2100-01-01
+        const string Token = SocialStandIn.Token;
+        const long FarFuture = SocialStandIn.FarFuture;
         const string Boundary = "--nerra-social-part-boundary";
         List<string> states;
         GameObject recorder;
@@ -61,12 +61,7 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
         [SetUp]
         public void SetUp()
         {
-            ForgetScriptSession();
-            TestSocial.Reset();
-            TestHost.DrivenFrameLoop(1, 0.02f);
-            FacebookSession.AppId = "1234";
-            FacebookSession.Permissions = FacebookSession.DefaultPermissions;
-            FacebookSession.DefaultAudience = FacebookAudience.FRIENDS;
+            SocialStandIn.Reset();
             states = new List<string>();
             FacebookSession.StateChanged += Record;
             SocialMessageRecorder.Messages.Clear();
@@ -88,24 +83,14 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
             states.Add(error == null ? state.ToString() : state + " " + error.Category);
         }
 
-        // The scripts' session and its receiver go, as in a new process.
         static void ForgetScriptSession()
         {
-            FieldInfo active = typeof(FacebookSession).GetField("activeSession", BindingFlags.NonPublic | BindingFlags.Static);
-            FacebookSession session = (FacebookSession)active.GetValue(null);
-            if (session != null)
-            {
-                FacebookSessionReceiver receiver = ReceiverOf(session);
-                if (receiver != null)
-                    NerraEngine.Object.DestroyImmediate(receiver.gameObject);
-            }
-            active.SetValue(null, null);
+            SocialStandIn.ForgetScriptSession();
         }
 
         static FacebookSessionReceiver ReceiverOf(FacebookSession session)
         {
-            return (FacebookSessionReceiver)typeof(FacebookSession)
-                .GetField("receiver", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(session);
+            return SocialStandIn.ReceiverOf(session);
         }
 
         static int CookieOf(FacebookSession session)
@@ -119,23 +104,14 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
             TestHost.DrivenFrameLoop(1, 0.02f);
         }
 
-        // The graph stand-in serves the body at the path; answers the graph address.
         static string ServeGraph(string target, int status, string body)
         {
-            string url = TestWeb.Serve(target, status, Encoding.UTF8.GetBytes(body));
-            string address = url.Substring(0, url.Length - target.Length) + "/";
-            TestSocial.SetGraphAddress(address);
-            return address;
+            return SocialStandIn.ServeGraph(target, status, body);
         }
 
-        FacebookSession OpenGranted()
+        static FacebookSession OpenGranted()
         {
-            TestSocial.ScriptLogIn(TestSocial.Grant, Token, FarFuture, "public_profile,user_friends,email", 0);
-            FacebookSession session = FacebookSession.CreateActiveSession();
-            Assert.IsTrue(session.OpenForRead());
-            Frame();
-            Assert.AreEqual(FacebookSession.State.OPENED, session.SessionState);
-            return session;
+            return SocialStandIn.OpenGranted();
         }
 
         [Test]
