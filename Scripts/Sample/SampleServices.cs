@@ -57,10 +57,24 @@ public class SampleServices : MonoBehaviour
             DataParser.RequestGameData(result => Debug.Log("SampleServices: game data " + result));
             string stored = UserManager.StoredUserId;
             if (stored.Length > 0)
-                UserManager.LogIn(stored, (result, challenges, user) => Debug.Log("SampleServices: signed in " + result));
+                UserManager.LogIn(stored, (result, challenges, user) =>
+                {
+                    Debug.Log("SampleServices: signed in " + result);
+                    // The player's data is here: a social-network token kept from an earlier run logs in again.
+                    if (result == DownloadResult.Success)
+                        ((FacebookSocialManager)AbstractSocialManager.Instance).TryResumeCachedSession();
+                });
             else
                 Debug.Log("SampleServices: no stored player to sign in");
         }
+        // With a social-network application id the sample logs in through it and tells how many friends play.
+        if (Setting(settings, FacebookSocialManager.AppIdSetting).Length > 0)
+            AbstractSocialManager.Instance.LogIn((status, message) =>
+            {
+                Debug.Log("SampleServices: social log-in " + status + (string.IsNullOrEmpty(message) ? "" : " " + message));
+                AbstractSocialManager.Instance.GetFriends((state, list) =>
+                    Debug.Log("SampleServices: social friends " + list.Count + " (" + state + ")"));
+            });
     }
 
     private static string Setting(Dictionary<string, string> settings, string key)
