@@ -17,6 +17,12 @@ public partial class FacebookSocialManager
             FriendManager.StateChanged -= handler;
             if (args.State == FriendManagerState.Ready)
             {
+                // A returning player was recognised on this Ready already: that is this log-in's success.
+                if (State == ServerLogInState.LoggedIn)
+                {
+                    GameUtils.InvokeIfSet(callback, ServerLogInStatus.LoggedInKnownUser, string.Empty);
+                    return;
+                }
                 IUser local = FriendManager.LocalUser;
                 if (local != null)
                     FlurryPlugin.SetGender(local.Gender == Gender.Male ? "m" : local.Gender == Gender.Female ? "f" : "u");
@@ -231,8 +237,6 @@ public partial class FacebookSocialManager
                 foreach (Friend entry in found)
                 {
                     entry.User = unknown.Find(user => user.Id == entry.SocialId);
-                    if (entry.User == null)
-                        entry.DisplayName = string.Empty;
                     friends.Add(entry);
                 }
                 SaveFriendCache(friends);

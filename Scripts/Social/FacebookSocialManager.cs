@@ -31,6 +31,12 @@ public partial class FacebookSocialManager : AbstractSocialManager
     readonly string appId;
 
     public FacebookSocialManager()
+        : this(ServiceSettings.Load())
+    {
+    }
+
+    // The application id and permissions come from the settings ("SocialAppId", "SocialPermissions").
+    public FacebookSocialManager(Dictionary<string, string> settings)
     {
         FacebookFriendManager manager = new FacebookFriendManager();
         manager.AppUsersOnly = true;
@@ -43,7 +49,6 @@ public partial class FacebookSocialManager : AbstractSocialManager
         manager.StateChanged += OnFriendManagerStateChanged;
         manager.UserChanged += OnUserChanged;
         manager.Start();
-        Dictionary<string, string> settings = ServiceSettings.Load();
         appId = ServiceSettings.Value(settings, AppIdSetting);
         string permissions = ServiceSettings.Value(settings, PermissionsSetting);
         // A session exists only once an id is known; until then the settings stay as they are.
@@ -55,7 +60,7 @@ public partial class FacebookSocialManager : AbstractSocialManager
         }
     }
 
-    IFriendManager FriendManager
+    public IFriendManager FriendManager
     {
         get { return (IFriendManager)socialSession; }
     }
