@@ -146,9 +146,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         public void BeforeALogInNobodyIsSignedIn()
         {
             Action back = FakeSocialManager.Install(null);
+            AbstractSocialManager made = null;
             try
             {
-                AbstractSocialManager made = AbstractSocialManager.Instance;
+                made = AbstractSocialManager.Instance;
                 Assert.IsInstanceOf<FacebookSocialManager>(made);
                 Assert.AreEqual(AbstractSocialManager.ServerLogInState.LoggedOut, made.State);
                 Assert.AreSame(made, AbstractSocialManager.Instance);
@@ -158,6 +159,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             }
             finally
             {
+                // Its friend manager would go on hearing of every later session.
+                if (made != null)
+                    ((FacebookSocialManager)made).FriendManager.Dispose();
                 back();
             }
         }

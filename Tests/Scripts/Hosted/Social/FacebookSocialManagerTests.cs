@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Linq;
+using System.Reflection;
 using System.Threading;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.Bridges;
@@ -338,9 +339,30 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void GetFriendsAnswersAtOnceAfterALogInAndReloadsOnceFiveSecondsHavePassed()
         {
+            // As the process's manager, with the state handler that Instance subscribes.
+            FieldInfo instanceField = typeof(AbstractSocialManager).GetField("instance", BindingFlags.NonPublic | BindingFlags.Static);
+            object previous = instanceField.GetValue(null);
+            Action<AbstractSocialManager.ServerLogInState> handler = (Action<AbstractSocialManager.ServerLogInState>)Delegate.CreateDelegate(
+                typeof(Action<AbstractSocialManager.ServerLogInState>),
+                typeof(AbstractSocialManager).GetMethod("OnInstanceStateChanged", BindingFlags.NonPublic | BindingFlags.Static));
+            try
+            {
+                GetFriendsOfTheInstance(instanceField, handler);
+            }
+            finally
+            {
+                instanceField.SetValue(null, previous);
+            }
+        }
+
+        void GetFriendsOfTheInstance(FieldInfo instanceField, Action<AbstractSocialManager.ServerLogInState> handler)
+        {
             server.FriendsAnswer = "[{\"player\": \"1\", \"name\": \"a\"}, {\"player\": \"3\", \"name\": \"c\"}]";
             StoreUser("s-1");
             MakeReady();
+            instanceField.SetValue(null, manager);
+            manager.StateChanged += handler;
+            TestHost.DrivenFrameLoop(26, 0.2f);
             LogIn();
             Until(() => !manager.IsRefreshingFriends, "the friends are looked up");
             List<string> got = new List<string>();
