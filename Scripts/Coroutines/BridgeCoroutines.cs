@@ -255,7 +255,7 @@ public partial class FacebookFriendManager
             callback(user, texture);
     }
 
-    System.Collections.IEnumerator PictureListRoutine(IEnumerable<IUser> users)
+    System.Collections.IEnumerator PictureQueue(IEnumerable<IUser> users)
     {
         int generation = ++pictureGeneration;
         IsLoadingPictures = true;

@@ -184,7 +184,7 @@ public partial class FacebookFriendManager : FriendManager<FacebookFriendManager
             list = friends;
         }
         if (list != null)
-            CoroutineHost.Start(PictureListRoutine(list));
+            CoroutineHost.Start(PictureQueue(list));
     }
 
     public void ResetUsers()
