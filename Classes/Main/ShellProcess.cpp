@@ -162,6 +162,7 @@ namespace Nerra
             &Bridges::InmobiBridgeEntryPoints(),
             &Bridges::DeviceUtilityBridgeEntryPoints(),
             &Bridges::NotificationBridgeEntryPoints(),
+            &Bridges::SocialSessionBridgeEntryPoints(),
         };
         std::string error;
         if (!RegisterNativeEntryPoints(tables, sizeof(tables) / sizeof(tables[0]), error))

@@ -1,6 +1,9 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
-//                          [--analytics-record R] [--audio-wav W] [--input-script S] [-fmoddebuglevel L]
-//                          [-fmodprofiler]
+//                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
+//                          [-fmoddebuglevel L] [-fmodprofiler]
+// The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
+// without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
+// "SocialGraphAddress" (none: they fail).
 // The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
 // appends what it is sent to the file R (nothing is written without one). With W the sound kit's output
 // goes to that WAV file instead of the no-sound output of a headless run. The sound system's start-up reads
@@ -13,6 +16,7 @@
 #include "Classes/NerraApplication.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Kits/Analytics/Analytics.h"
+#include "Kits/SocialNetwork/SocialClient.h"
 #include "Kits/SoundKit/SoundKit.h"
 #include "Kits/StoreKit/StoreKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -38,7 +43,8 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
-                             " [--store-catalogue F] [--analytics-record R] [--audio-wav W] [--input-script S]"
+                             " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
+                             " [--input-script S]"
                              " [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
@@ -68,12 +74,34 @@ namespace
         return true;
     }
 
+    // A value of the service settings file ("key=value" lines; "#" comments), trimmed; empty when absent.
+    std::string ServiceSetting(const std::string& file, const std::string& key)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::string line, value;
+        auto trimmed = [](const std::string& text) {
+            const size_t first = text.find_first_not_of(" \t\r\n");
+            return first == std::string::npos ? std::string()
+                                              : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+        };
+        while (std::getline(in, line))
+        {
+            const std::string text = trimmed(line);
+            const size_t separator = text.find('=');
+            if (text.empty() || text[0] == '#' || separator == std::string::npos || separator == 0)
+                continue;
+            if (trimmed(text.substr(0, separator)) == key)
+                value = trimmed(text.substr(separator + 1));
+        }
+        return value;
+    }
+
     extern "C" const char kReadOnlyDataMarker[] = "nerra";
 }
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots, catalogue, analyticsRecord, audioWav, inputScriptPath;
+    std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath;
     int frames = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -92,6 +120,8 @@ int main(int argc, char** argv)
             catalogue = argv[++i];
         else if (std::strcmp(argv[i], "--analytics-record") == 0 && hasValue && argv[i + 1][0] != '\0')
             analyticsRecord = argv[++i];
+        else if (std::strcmp(argv[i], "--social-account") == 0 && hasValue && argv[i + 1][0] != '\0')
+            socialAccount = argv[++i];
         else if (std::strcmp(argv[i], "--audio-wav") == 0 && hasValue && argv[i + 1][0] != '\0')
             audioWav = argv[++i];
         else if (std::strcmp(argv[i], "--input-script") == 0 && hasValue && argv[i + 1][0] != '\0')
@@ -175,6 +205,17 @@ int main(int argc, char** argv)
         }
         Kit::Flurry::Get().SetRecordFile(record.string());
     }
+
+    if (!socialAccount.empty())
+    {
+        std::string error;
+        if (!Kit::SocialClient::Get().loadAccountFile(socialAccount, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+    Kit::SocialClient::Get().setGraphAddress(ServiceSetting(data + "/ServiceSettings.txt", "SocialGraphAddress"));
 
     if (!audioWav.empty())
     {

@@ -256,6 +256,8 @@ namespace
         std::string machine, systemName, systemVersion;
         std::string modelSetting;
         bool hasModelSetting = false;
+        std::string versionSetting;
+        bool hasVersionSetting = false;
         int generation = 0;
         float dpi = -1.f;
         float screenScale = 1.f;
@@ -389,7 +391,15 @@ const char* GetDeviceSystemVersion()
     DeviceInfoCache& cache = Device();
     std::lock_guard<std::mutex> lock(cache.mutex);
     ReadUname(cache);
-    return cache.systemVersion.c_str();
+    return cache.hasVersionSetting ? cache.versionSetting.c_str() : cache.systemVersion.c_str();
+}
+
+void SetDeviceSystemVersionSetting(const char* version)
+{
+    DeviceInfoCache& cache = Device();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.hasVersionSetting = version != nullptr;
+    cache.versionSetting = version ? version : "";
 }
 
 void SetDeviceScreenScale(float scale)

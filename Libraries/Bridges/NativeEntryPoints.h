@@ -29,4 +29,6 @@ namespace Bridges
     const NativeEntryPointTable& DeviceUtilityBridgeEntryPoints();
     // The notification bridge's one.
     const NativeEntryPointTable& NotificationBridgeEntryPoints();
+    // The social session bridge's seventeen.
+    const NativeEntryPointTable& SocialSessionBridgeEntryPoints();
 }

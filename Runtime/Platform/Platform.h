@@ -55,7 +55,9 @@ void SetDeviceModelSetting(const char* model);   // null returns to the machine'
 int DeviceGenerationForModel(const char* model);
 int GetDeviceGeneration();
 const char* GetDeviceSystemName();
+// The system version: the setting when one was made (null returns to the kernel's release), else the kernel's.
 const char* GetDeviceSystemVersion();
+void SetDeviceSystemVersionSetting(const char* version);
 // Density of the main screen: 160 (130, or 163 for generation 15, on an iPad model) times its scale.
 float GetDeviceDPI();
 void SetDeviceScreenScale(float scale);

@@ -134,6 +134,15 @@ public enum TextId
     ErrorCode5Message = 319,
     ErrorCode7Message = 323,
     ErrorCode6Message = 324,
+    SocialLogInAuthenticationFailed = 326,
+    SocialLogInFailed = 327,
+    SocialAccountMismatch = 328,
+    SocialLinkNoConnection = 329,
+    SocialLinkUserNotFound = 330,
+    SocialLogInNoConnection = 331,
+    SocialLogInUserNotFound = 332,
+    SocialCreateNoConnection = 333,
+    SocialCreateFailed = 334,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the

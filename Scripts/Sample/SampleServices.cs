@@ -9,7 +9,6 @@ using Vintar.Plugins.Flurry;
 // data folder, never from code; a service whose value is empty stays off (its facade ignores every call).
 public class SampleServices : MonoBehaviour
 {
-    public const string SettingsFile = "ServiceSettings.txt";
     private static bool started;
 
     void Start()
@@ -17,7 +16,7 @@ public class SampleServices : MonoBehaviour
         if (started)
             return;
         started = true;
-        Dictionary<string, string> settings = ReadSettings(Path.Combine(Application.dataPath, SettingsFile));
+        Dictionary<string, string> settings = ServiceSettings.Load();
         string apiKey = Setting(settings, "FlurryApiKey");
         if (apiKey.Length > 0)
             FlurryPlugin.Init(apiKey, false, Setting(settings, "FlurryAppVersion"));
@@ -58,33 +57,28 @@ public class SampleServices : MonoBehaviour
             DataParser.RequestGameData(result => Debug.Log("SampleServices: game data " + result));
             string stored = UserManager.StoredUserId;
             if (stored.Length > 0)
-                UserManager.LogIn(stored, (result, challenges, user) => Debug.Log("SampleServices: signed in " + result));
+                UserManager.LogIn(stored, (result, challenges, user) =>
+                {
+                    Debug.Log("SampleServices: signed in " + result);
+                    // The player's data is here: a social-network token kept from an earlier run logs in again.
+                    if (result == DownloadResult.Success)
+                        ((FacebookSocialManager)AbstractSocialManager.Instance).TryResumeCachedSession();
+                });
             else
                 Debug.Log("SampleServices: no stored player to sign in");
         }
+        // With a social-network application id the sample logs in through it and tells how many friends play.
+        if (Setting(settings, FacebookSocialManager.AppIdSetting).Length > 0)
+            AbstractSocialManager.Instance.LogIn((status, message) =>
+            {
+                Debug.Log("SampleServices: social log-in " + status + (string.IsNullOrEmpty(message) ? "" : " " + message));
+                AbstractSocialManager.Instance.GetFriends((state, list) =>
+                    Debug.Log("SampleServices: social friends " + list.Count + " (" + state + ")"));
+            });
     }
 
     private static string Setting(Dictionary<string, string> settings, string key)
     {
-        string value;
-        return settings.TryGetValue(key, out value) ? value : "";
-    }
-
-    // "key=value" lines; blank lines, "#" comments and lines without "=" are skipped, values are trimmed. A
-    // missing file gives no settings.
-    public static Dictionary<string, string> ReadSettings(string path)
-    {
-        Dictionary<string, string> settings = new Dictionary<string, string>();
-        if (!File.Exists(path))
-            return settings;
-        foreach (string line in File.ReadAllLines(path))
-        {
-            string text = line.Trim();
-            int separator = text.IndexOf('=');
-            if (text.Length == 0 || text[0] == '#' || separator <= 0)
-                continue;
-            settings[text.Substring(0, separator).Trim()] = text.Substring(separator + 1).Trim();
-        }
-        return settings;
+        return ServiceSettings.Value(settings, key);
     }
 }

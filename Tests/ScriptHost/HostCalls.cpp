@@ -921,6 +921,7 @@ void RegisterHostInternalCalls(const std::string& scratchFolder)
     RegisterShellHostCalls();
     RegisterGameCenterHostCalls();
     RegisterStoreHostCalls();
+    RegisterSocialHostCalls();
     RegisterAdsHostCalls();
     RegisterGraphicsHostCalls();
     RegisterAnimationHostCalls();

@@ -20,6 +20,8 @@ void RegisterShellHostCalls();
 void RegisterGameCenterHostCalls();
 // The stand-in store: what it sells and answers, its requests and queue.
 void RegisterStoreHostCalls();
+// The stand-in social client: its log-in and dialog outcomes, its graph address, what it was asked.
+void RegisterSocialHostCalls();
 // The stand-in ad networks and analytics client, the platform code scripts see, and the system log.
 void RegisterAdsHostCalls();
 // The capability and colour-space edits, the main surface size, the quality levels and the idle timer;

@@ -168,6 +168,15 @@ namespace
         return CreateByteArray(body.data(), body.size());
     }
 
+    // Every request's target so far, in arrival order.
+    MonoArray* Web_RequestTargets()
+    {
+        std::vector<std::string> targets;
+        for (const NerraTest::HttpRequest& request : Server().Requests())
+            targets.push_back(request.target);
+        return CreateStringArray(targets);
+    }
+
     // Turns the main run loop until the request is done; false after ten seconds.
     MonoBoolean Web_RunUntilDone(MonoObject* www)
     {
@@ -320,6 +329,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::GateOutcome", Web_GateOutcome),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestHeaders", Web_RequestHeaders),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestBody", Web_RequestBody),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RequestTargets", Web_RequestTargets),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::RunUntilDone", Web_RunUntilDone),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::PendingMainThreadCalls", Web_PendingMainThreadCalls),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestWeb::ReferenceCount", Web_ReferenceCount),

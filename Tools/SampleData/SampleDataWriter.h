@@ -92,7 +92,7 @@ namespace SampleData
         std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
             { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" },
             { "RemoteSettingsAddress", "" }, { "RegistrationRegisterAddress", "" }, { "RegistrationUnregisterAddress", "" },
-            { "GameServerAddress", "" } };
+            { "GameServerAddress", "" }, { "SocialAppId", "" }, { "SocialPermissions", "" }, { "SocialGraphAddress", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)

@@ -80,6 +80,10 @@ namespace
         EXPECT_EQ(5u, Bridges::InmobiBridgeEntryPoints().count);
         EXPECT_EQ(9u, Bridges::DeviceUtilityBridgeEntryPoints().count);
         EXPECT_EQ(1u, Bridges::NotificationBridgeEntryPoints().count);
+        const Bridges::NativeEntryPointTable& social = Bridges::SocialSessionBridgeEntryPoints();
+        ASSERT_EQ(17u, social.count);
+        EXPECT_STREQ("_FacebookNerraPluginIsSupported", social.entries[0].name);
+        EXPECT_STREQ("_FacebookNerraPluginTest", social.entries[16].name);
         std::string error;
         const Bridges::NativeEntryPointTable* good[] = { &store };
         EXPECT_TRUE(Nerra::RegisterNativeEntryPoints(good, 1, error)) << error;

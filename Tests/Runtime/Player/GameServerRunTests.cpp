@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/BuildPaths/BuildPaths.h"
@@ -23,9 +25,16 @@ namespace
     // ended by "quit" on its input.
     class StandInProcess
     {
+        static std::vector<std::string> Arguments(std::vector<std::string> first, const std::vector<std::string>& more)
+        {
+            first.insert(first.end(), more.begin(), more.end());
+            return first;
+        }
+
     public:
-        StandInProcess(const std::string& logPath, const std::string& gameData)
-            : StandInProcess({ "--log", logPath, "--answer", "GET", "/gamedata/0", "200", gameData })
+        StandInProcess(const std::string& logPath, const std::string& gameData,
+            const std::vector<std::string>& moreAnswers = {})
+            : StandInProcess(Arguments({ "--log", logPath, "--answer", "GET", "/gamedata/0", "200", gameData }, moreAnswers))
         {
         }
 
@@ -107,11 +116,12 @@ namespace
         return reply;
     }
 
-    std::string RunPlayer(const std::string& bundle, const std::string& data)
+    std::string RunPlayer(const std::string& bundle, const std::string& data, const std::string& more = "", int frames = 60)
     {
         NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle + "/xdg");
         std::string output;
-        FILE* pipe = popen((NerraBuild::Path("player") + " --data '" + data + "' --frames 60 2>&1").c_str(), "r");
+        FILE* pipe = popen((NerraBuild::Path("player") + " --data '" + data + "' --frames " + std::to_string(frames) + " " +
+                               more + " 2>&1").c_str(), "r");
         if (pipe == nullptr)
             return output;
         char buffer[512];
@@ -207,5 +217,55 @@ namespace
         EXPECT_NE(std::string::npos, output.find("answers line 2: the status '700' is not a number from 100 to 599"))
             << output;
         EXPECT_TRUE(output.rfind("port ", 0) != 0 && output.find("\nport ") == std::string::npos) << "it did not listen";
+    }
+
+    // The sample logs in through the social manager with the account the player is given: the social client
+    // stand-in grants it, the graph stand-in gives the profile and two friends who play, the game server
+    // knows the player and one of the friends.
+    TEST(PlayerGameServer, TheSampleLogsInThroughTheSocialNetworkAndCountsTheFriends)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder bundle;
+        NerraTest::LoopbackHttpServer graph([](const NerraTest::HttpRequest& request, NerraTest::HttpResponder& responder) {
+            if (request.target.rfind("/me/friends?", 0) == 0)
+                responder.Respond(200, "OK", "{\"data\":[{\"id\":\"a\",\"name\":\"Ann\",\"installed\":true},"
+                                             "{\"id\":\"b\",\"name\":\"Bo\",\"installed\":true}]}");
+            else if (request.target.rfind("/me?", 0) == 0)
+                responder.Respond(200, "OK", "{\"id\":\"s-1\",\"name\":\"Kai\"}");
+            else
+                responder.Respond(404, "Not Found", "");
+        });
+        const std::string friends = bundle.Join("friends.json");
+        std::ofstream(friends) << "[{\"player\": \"u-7\", \"name\": \"b\"}]";
+        const std::string log = bundle.Join("server.log");
+        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"),
+            { "--answer", "POST", "/social/login", "200",
+              NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/user.json"),
+              "--answer", "POST", "/users/u-1/friends", "200", friends });
+        ASSERT_GT(server.Port(), 0);
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        for (auto& setting : options.serviceSettings)
+        {
+            if (setting.first == "GameServerAddress")
+                setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+            else if (setting.first == "SocialAppId")
+                setting.second = "4711";
+            else if (setting.first == "SocialGraphAddress")
+                setting.second = graph.Url("/");
+        }
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        const std::string account = bundle.Join("account.txt");
+        std::ofstream(account) << "token=player-token-1\nexpiry=4102444800\npermissions=public_profile,user_friends\n";
+
+        const std::string output = RunPlayer(bundle.Path(), options.dataFolder, "--social-account '" + account + "'", 240);
+        EXPECT_NE(std::string::npos, output.find("SampleServices: social log-in LoggedInKnownUser")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleServices: social friends 1 (LoggedIn)")) << output;
+        EXPECT_EQ(std::string::npos, output.find("player-token-1")) << "the token is never printed";
+        const std::vector<std::string> lines = RequestLines(log);
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "POST /social/login"));
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "POST /users/u-1/friends"));
     }
 }

@@ -29,6 +29,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern byte[] RequestBody(string path);
 
+        // Every request's path and query so far, in arrival order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] RequestTargets();
+
         // Turns the main run loop until the request is done; false after ten seconds.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool RunUntilDone(WWW www);

@@ -80,7 +80,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             // A number is no member name, even one of a defined id.
             Assert.Throws<ArgumentException>(() => LocalizedText.Get("87"));
             Assert.Throws<NullReferenceException>(() => LocalizedText.Get(TextId.None));
-            Assert.Throws<IndexOutOfRangeException>(() => LocalizedText.Get((TextId)325));
+            int beyond = 0;
+            foreach (int defined in Enum.GetValues(typeof(TextId)))
+                beyond = Math.Max(beyond, defined + 1);
+            Assert.Throws<IndexOutOfRangeException>(() => LocalizedText.Get((TextId)beyond));
 
             object[][] cases =
             {

@@ -30,6 +30,12 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             get { return SignedIn; }
         }
 
+        public override void LogIn(Action<ServerLogInStatus, string> callback) { }
+        public override bool IsLoggedIn { get { return SignedIn != null; } }
+        public override void LogOut() { }
+        public override void ResumeSession() { }
+        public override void GetFriends(Action<ServerLogInState, List<Friend>> callback) { callback(State, Friends); }
+
         public void Add(Friend friend)
         {
             friends.Add(friend);
@@ -137,13 +143,15 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
-        public void WithoutASocialNetworkNobodyIsSignedIn()
+        public void BeforeALogInNobodyIsSignedIn()
         {
             Action back = FakeSocialManager.Install(null);
+            AbstractSocialManager made = null;
             try
             {
-                AbstractSocialManager made = AbstractSocialManager.Instance;
-                Assert.IsInstanceOf<OfflineSocialManager>(made);
+                made = AbstractSocialManager.Instance;
+                Assert.IsInstanceOf<FacebookSocialManager>(made);
+                Assert.AreEqual(AbstractSocialManager.ServerLogInState.LoggedOut, made.State);
                 Assert.AreSame(made, AbstractSocialManager.Instance);
                 Assert.IsNull(made.LocalUser);
                 Assert.IsNull(made.GetFriend("u1"));
@@ -151,6 +159,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             }
             finally
             {
+                // Its friend manager would go on hearing of every later session.
+                if (made != null)
+                    ((FacebookSocialManager)made).FriendManager.Dispose();
                 back();
             }
         }

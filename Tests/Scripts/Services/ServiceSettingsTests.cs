@@ -1,12 +1,13 @@
 using System.Collections.Generic;
 using System.IO;
 using NUnit.Framework;
+using Vintar.Common;
 
-namespace Nerra.Tests.GameScripts.Sample
+namespace Nerra.Tests.GameScripts.Services
 {
-    // The service settings file as the start-up reads it.
+    // The service settings file of the data folder.
     [TestFixture]
-    public class SampleServicesTests
+    public class ServiceSettingsTests
     {
         static Dictionary<string, string> Read(string text)
         {
@@ -14,7 +15,7 @@ namespace Nerra.Tests.GameScripts.Sample
             try
             {
                 File.WriteAllText(path, text);
-                return SampleServices.ReadSettings(path);
+                return ServiceSettings.Read(path);
             }
             finally
             {
@@ -34,7 +35,7 @@ namespace Nerra.Tests.GameScripts.Sample
         [Test]
         public void AMissingFileGivesNoSettings()
         {
-            Assert.AreEqual(0, SampleServices.ReadSettings(Path.Combine(Path.GetTempPath(), "no-such-settings-file.txt")).Count);
+            Assert.AreEqual(0, ServiceSettings.Read(Path.Combine(Path.GetTempPath(), "no-such-settings-file.txt")).Count);
         }
     }
 }
