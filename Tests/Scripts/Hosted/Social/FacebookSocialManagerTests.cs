@@ -208,7 +208,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         {
             UserManager.StoredUserId = "u-1";
             UserManager.CurrentUser = new UserInformation("u-1", socialId, "Kai", 10, new List<CharacterInformation>(),
-                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<int>(), false);
+                new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
         }
 
         // The session opened and the friend manager Ready before the log-in.
