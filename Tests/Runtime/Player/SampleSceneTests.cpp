@@ -126,12 +126,13 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
         // The terrain's ramp (x 14..18, z 10..14, rising 8 along z) seen at depth 13.6, nearer than the fog: its
         // one layer (90, 160, 60), fully weighted and unlit.
         { 120, 260, 107, 160, 99, "terrain" },
-        // The terrain's two trees, unlit and unfogged, near enough to draw as their meshes: the tall one (30, 90,
-        // 160) standing at (17.5, 5, 12.5), 1.2 high, its front face at depth 12.3 (x 17.3 .. 17.7, y 5 .. 6.2);
-        // the bush (200, 80, 40) at (17, 3, 11.5), 0.6 high, its front face at depth 11.1 from x 16.6 (the
-        // sprite's sign covers its right part).
-        { 120, 340, 53, 90, 179, "tall tree" },
-        { 27, 541, 205, 80, 83, "bush" },
+        // The terrain's two trees, unfogged, near enough to draw as their meshes, their front faces lit as the
+        // cube's (0.584): the tall one (30, 90, 160) standing at (17.5, 5, 12.5), 1.2 high, its front face at
+        // depth 12.3 (x 17.3 .. 17.7, y 5 .. 6.2); the bush (200, 80, 40) at (17, 3, 11.5), 0.6 high, its front
+        // face at depth 11.1 from x 16.6 (the sprite's sign covers its right part). Like the cube's points they
+        // show through the screen's tint (c + 0.099 x (255 - c) in red, c + 0.2 x (255 - c) in blue).
+        { 120, 340, 41, 53, 126, "tall tree" },
+        { 27, 541, 131, 47, 70, "bush" },
         // The HUD panel at (40, 40, 200, 120) with a 24-texel frame.
         { 140, 100, 242, 240, 89, "HUD middle" },
         { 52, 52, 54, 224, 128, "HUD frame corner" },
