@@ -1842,6 +1842,7 @@ namespace SampleData
                     { "UIToolkitTinted2.shader", "Hidden/UI/Toolkit Tinted 2" },
                     { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
                     { "UIToolkitTintedMask.shader", "Hidden/UI/Toolkit Tinted (Mask)" },
+                    { "UIToolkitTintedOffsetClip.shader", "UI/Toolkit Tinted (Offset Clip)" },
                 };
                 for (const auto& ui : uiShaders)
                 {

@@ -167,6 +167,43 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
         }
 
+        // A shader without a one-level variant clips through the offset-and-scale fallback: the batch puts the
+        // region into the main texture's offset and scale and the toolkit's fallback shader cuts there, with the
+        // same pixels as the one-level variant gives.
+        [Test]
+        public void AShaderWithoutAOneLevelVariantClipsThroughTheOffsetAndScaleFallback()
+        {
+            Material plain = new Material(TestHost.CreateShader(
+                "Shader \"Test/Unclipped Tinted\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
+                " SubShader { Pass { Color (1,1,1,1) } } }\n"));
+            made.Add(plain);
+            made.Add(plain.shader);
+            plain.mainTexture = atlas.GetMaterial().mainTexture;
+            atlas.SetMaterial(plain);
+            Shader fallback = TestHost.NameShaderFromSource("Scripts/UI/Shaders/UIToolkitTintedOffsetClip.shader",
+                "Test/Unclipped Tinted" + UIRenderBatch.OffsetClipSuffix);
+            Assert.IsNotNull(fallback);
+            Assert.IsNotNull(Shader.Find("UI/Toolkit Tinted" + UIRenderBatch.OffsetClipSuffix), "it ships with the data");
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 20, 20);
+            Sprite("red", panel.transform, 0, 0, 40, 40);
+            byte[][] seen = Frames(3, 32, 32, 40, 32, 45, 32, 32, 45);
+            IsColour(255, 0, 0, seen[0], "inside");
+            IsColour(255, 0, 0, seen[1], "inside, 2 pixels from the edge");
+            IsColour(0, 0, 255, seen[2], "outside");
+            IsColour(0, 0, 255, seen[3], "outside, above");
+            Assert.AreEqual(1, UIRenderBatch.inUse.size);
+            Assert.AreSame(fallback, UIRenderBatch.inUse[0].GetComponent<Renderer>().sharedMaterial.shader,
+                "the fallback draws");
+
+            panel.clipSoftness = new Vector2(10, 10);
+            seen = Frames(2, 32 + 5, 32, 32 + 4, 32, 32, 32);
+            IsColour(115, 0, 140, seen[0], "4.5 pixels into the soft edge");
+            IsColour(140, 0, 115, seen[1], "5.5 pixels into it");
+            IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
+        }
+
         // A texture of size x size from a colour per texel.
         Material FlatMaterial(int width, int height, System.Func<int, int, Color> colour)
         {
