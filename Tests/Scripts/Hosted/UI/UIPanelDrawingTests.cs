@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Linq;
 using NerraEngine;
 using Nerra.Tests.Host;
 using NUnit.Framework;
@@ -318,6 +319,73 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             byte[][] seen = Frames(3, 32 - 8, 32, 32 + 8, 32);
             IsColour(0, 0, 255, seen[0], "under the mask's transparent half");
             IsColour(255, 0, 0, seen[1], "under its opaque half");
+        }
+
+        // Two runs of widgets (two materials) make two batches: their queues count up from the panel's start, or
+        // all take the start in mode 2; each batch's renderer takes the panel's sorting order.
+        [TestCase(0, 3100, 3101)]
+        [TestCase(2, 3100, 3100)]
+        public void BatchQueuesCountUpFromThePanelsStartUnlessItsModeSharesOne(int mode, int first, int second)
+        {
+            panel.renderQueueMode = mode;
+            panel.startingRenderQueue = 3100;
+            panel.sortingOrder = 5;
+            Sprite("red", panel.transform, -10, 0, 10, 10);
+            UISpriteAtlas plainAtlas = Make("plain atlas").AddComponent<UISpriteAtlas>();
+            plainAtlas.SetMaterial(FlatMaterial(2, 2, (x, y) => Color.white));
+            plainAtlas.GetSpriteList().Add(new UISpriteData { name = "white", x = 0, y = 0, width = 2, height = 2 });
+            UISpriteWidget white = Sprite("red", panel.transform, 10, 0, 10, 10);
+            white.atlas = plainAtlas;
+            white.spriteName = "white";
+            white.depth = 1;
+            byte[][] seen = Frames(3, 32 - 10, 32, 32 + 10, 32);
+            IsColour(255, 0, 0, seen[0], "the first batch's sprite");
+            IsColour(255, 255, 255, seen[1], "the second's");
+            Assert.AreEqual(2, UIRenderBatch.CountForPanel(panel));
+            UIRenderBatch low = UIRenderBatch.inUse[0], high = UIRenderBatch.inUse[1];
+            if (low.minDepth > high.minDepth)
+            {
+                UIRenderBatch swap = low;
+                low = high;
+                high = swap;
+            }
+            Assert.AreEqual(first, low.effectiveRenderQueue);
+            Assert.AreEqual(second, high.effectiveRenderQueue);
+            Assert.AreEqual(second, high.GetComponent<Renderer>().sharedMaterial.renderQueue);
+            Assert.AreEqual(5, low.GetComponent<Renderer>().sortingOrder);
+            Assert.AreEqual(5, high.GetComponent<Renderer>().sortingOrder);
+        }
+
+        // An inner clipping panel turned about z against the outer one hands the outer region's turn to the
+        // shader (sin, cos of 30 degrees) without a word; turned about x, it warns once per drawn frame.
+        [TestCase(0, 0, 30, 0.5f, 0.8660254f, 0)]
+        [TestCase(20, 0, 0, 0, 1, 2)]
+        public void AClippingPanelTurnedOutOfTheScreensPlaneIsReported(float x, float y, float z, float sin, float cos,
+                                                                        int warnings)
+        {
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            GameObject innerObject = new GameObject("inner");
+            innerObject.layer = Layer;
+            made.Add(innerObject);
+            innerObject.transform.parent = panel.transform;
+            innerObject.transform.localPosition = Vector3.zero;
+            innerObject.transform.localEulerAngles = new Vector3(x, y, z);
+            UIPanel inner = innerObject.AddComponent<UIPanel>();
+            inner.clipping = UIPanel.PanelClipping.SoftEdges;
+            inner.clipSoftness = Vector2.zero;
+            inner.clipRegion = new Vector4(0, 0, 20, 20);
+            Sprite("red", inner.transform, 0, 0, 10, 10);
+            Frames(1);
+            TestHost.BeginLogCapture();
+            Frames(2);
+            string[] log = TestHost.EndLogCapture();
+            Assert.AreEqual(warnings, log.Count(l => l.Contains("clips only by its turn about z")), string.Join("\n", log));
+            Assert.AreEqual(1, UIRenderBatch.inUse.size);
+            Color args = UIRenderBatch.inUse[0].material.GetColor("_ClipArgs1");
+            Assert.AreEqual(sin, args.b, 1e-4f, "sin");
+            Assert.AreEqual(cos, args.a, 1e-4f, "cos");
         }
 
         [Test]
