@@ -1068,6 +1068,17 @@ namespace SampleData
             return true;
         }
 
+        // The UI demo's level: only its start-up, which builds the rest.
+        bool AddUIDemo(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
+        {
+            lit = MakeShader(file, options, "Lit.shader", 0, error);
+            if (lit == nullptr)
+                return false;
+            Nerra::GameObject* startup = file.MakeGameObject("UIDemoStartup", nullptr);
+            AddScript(file, *startup, kUIDemoScriptClass, "Assembly-CSharp.dll");
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -1578,14 +1589,15 @@ namespace SampleData
 
     bool IsKnownFirstLevel(const std::string& name)
     {
-        return name.empty() || name == kSpriteSheetDemoLevel;
+        return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel;
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
         if (!IsKnownFirstLevel(options.firstLevel))
         {
-            error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ")";
+            error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ", " +
+                kUIDemoLevel + ")";
             return false;
         }
         namespace fs = std::filesystem;
@@ -1696,7 +1708,9 @@ namespace SampleData
             // The behaviours made from here on find their classes through the data's script manager.
             if (process.IsChild())
                 LoadScriptAssemblies(scripts, fs::absolute(data));
-            const bool demo = options.firstLevel == kSpriteSheetDemoLevel;
+            const bool sheetDemo = options.firstLevel == kSpriteSheetDemoLevel;
+            const bool uiDemo = options.firstLevel == kUIDemoLevel;
+            const bool demo = sheetDemo || uiDemo;
             if (!demo)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -1719,8 +1733,10 @@ namespace SampleData
                 written = false;
             }
             written = written && AddSpriteMaterial(resources, options, error);
-            if (demo)
+            if (sheetDemo)
                 written = written && AddSpriteSheetDemo(main, options, error, lit);
+            else if (uiDemo)
+                written = written && AddUIDemo(main, options, error, lit);
             else
                 written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
                     AddSampleScene(main, options, error, lit);

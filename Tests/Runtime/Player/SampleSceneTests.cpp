@@ -595,3 +595,73 @@ TEST(SampleScene, TheSpriteSheetDemoShowsEachCellInTurnUnderAOneFrameCoverAndScr
             << "scroll in frame " << expected.frame;
     }
 }
+
+// The UI demo: its start-up builds the UI through the toolkit and asks for frame 10. The 640 x 1136 view has
+// its centre on a pixel corner: the pixel whose centre lies (dx, dy) from it, both odd halves, is column
+// 320 + dx - 0.5 and row 568 - dy - 0.5 from the top. Points lie 2 pixels or more from any edge.
+TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesAndClipsThemAtItsPanels)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kUIDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 12");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        if (entry.path().filename() == SampleData::kUIDemoShotFile)
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+
+    const struct
+    {
+        float dx, dy;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        // The sliced frame spans x -250..-50, y 250..350; its border cells are 8 pixels wide.
+        { -245.5f, 254.5f, 255, 0, 0, "sliced frame, bottom-left corner" },
+        { -245.5f, 300.5f, 0, 255, 0, "sliced frame, left edge" },
+        { -150.5f, 300.5f, 255, 255, 255, "sliced frame, centre" },
+        { -150.5f, 345.5f, 0, 255, 0, "sliced frame, top edge" },
+        { -53.5f, 346.5f, 255, 0, 0, "sliced frame, top-right corner" },
+        { -40.5f, 300.5f, 0, 0, 255, "right of the sliced frame" },
+        // The radial fill of 0.6 over x 100..200, y 250..350 (the frame stretched: 25-pixel borders): both left
+        // quarters and 0.4 of the bottom-right one.
+        { 137.5f, 312.5f, 255, 255, 255, "radial fill, top-left quarter" },
+        { 175.5f, 325.5f, 0, 0, 255, "radial fill, top-right quarter, not filled" },
+        { 157.5f, 260.5f, 0, 255, 0, "radial fill, the filled part of the bottom-right quarter" },
+        { 187.5f, 287.5f, 0, 0, 255, "radial fill, the cut-away part" },
+        // The sharp clip: region x -50..50 around y -200, the red sprite over x 0..100.
+        { 25.5f, -200.5f, 255, 0, 0, "inside the sharp clip" },
+        { 47.5f, -200.5f, 255, 0, 0, "2 pixels inside the sharp clip's edge" },
+        { 52.5f, -200.5f, 0, 0, 255, "2 pixels outside it" },
+        { 75.5f, -200.5f, 0, 0, 255, "the sprite's part outside the region" },
+        // The soft clip around y -400: alpha (50 - |x|) / 10 in the last 10 pixels, 0.45 at 45.5.
+        { 45.5f, -400.5f, 115, 0, 140, "4.5 pixels into the soft edge" },
+        { 44.5f, -400.5f, 140, 0, 115, "5.5 pixels into it" },
+        { 20.5f, -400.5f, 255, 0, 0, "inside the soft clip" },
+        { 60.5f, -400.5f, 0, 0, 255, "outside it" },
+    };
+    for (const auto& p : points)
+    {
+        const int x = int(320.0f + p.dx - 0.5f), y = int(568.0f - p.dy - 0.5f);
+        const uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 2 && std::abs(pixel[1] - p.g) <= 2 && std::abs(pixel[2] - p.b) <= 2)
+            << p.what << " at (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
+            << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+    }
+}
