@@ -665,3 +665,58 @@ TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesAndClipsThemAtItsPanels)
             << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
     }
 }
+
+// The blob-shadow demo: the camera looks straight down on the white ground, 4 units above and below the centre,
+// so a unit is 1136 / 8 = 142 pixels. The shadow shape (1 x 1 under the fighter's 2 x 2 body, the light straight
+// down) covers 71 pixels around the fighter's foot: there the receiver keeps 1 - 0.6 of the white (102); the
+// open ground stays white. Between the shots the fighter steps 1.25 along x (177.5 pixels to the right).
+TEST(SampleScene, TheShadowDemoDarkensTheGroundUnderTheFighterAndTheDarkPatchFollowsIt)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kShadowDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 16");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    std::map<std::string, std::vector<uint8_t>> shots;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name != "shadowdemo-1.png" && name != "shadowdemo-2.png")
+            continue;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(entry.path().string(), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        shots[name] = std::move(rgba);
+    }
+    ASSERT_EQ(shots.size(), 2u) << run.output;
+    const struct
+    {
+        const char* shot;
+        int x, y, grey;
+        const char* what;
+    } points[] = {
+        { "shadowdemo-1.png", 320, 568, 102, "under the fighter" },
+        { "shadowdemo-1.png", 380, 620, 102, "inside the patch, near its corner" },
+        { "shadowdemo-1.png", 480, 568, 255, "open ground to the right" },
+        { "shadowdemo-1.png", 320, 440, 255, "open ground ahead" },
+        { "shadowdemo-2.png", 320, 568, 255, "where the fighter stood" },
+        { "shadowdemo-2.png", 498, 568, 102, "under the fighter, moved" },
+        { "shadowdemo-2.png", 498, 440, 255, "open ground ahead of it" },
+    };
+    for (const auto& p : points)
+    {
+        const uint8_t* pixel = &shots[p.shot][(size_t(p.y) * 640 + size_t(p.x)) * 4];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(pixel[c]), p.grey, 3) << p.shot << ": " << p.what << " at (" << p.x << ", " << p.y
+                                                  << ") channel " << c;
+    }
+}
