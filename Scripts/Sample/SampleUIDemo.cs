@@ -2,7 +2,8 @@ using NerraEngine;
 
 // The start-up of the UI demo level: an orthographic camera of size 1 with a UI camera over a blue backdrop,
 // a root scaled so that one of its units is one pixel, and under it a panel with a sliced sprite (200 x 100)
-// and a radial fill of 0.6 (100 x 100), a panel clipping at 100 x 100 without softness and one with a softness
+// and a radial fill of 0.6 (100 x 100), a yellow label "AB" of a font of 8 x 8 square glyphs advancing 14
+// pixels, a panel clipping at 100 x 100 without softness and one with a softness
 // of 10, each over a red sprite reaching past its region. The atlas is made here: a 32 x 32 frame with
 // 8-pixel borders (red corners, green edges, a white centre) beside a flat red square, point filtered.
 // The 10th frame is asked for as "uidemo.png" in the documents folder.
@@ -64,6 +65,44 @@ public class SampleUIDemo : MonoBehaviour
         radial.drawMode = UIImageWidget.DrawMode.Filled;
         radial.fillShape = UIImageWidget.FillShape.RadialFull;
         radial.fillFraction = 0.6f;
+
+        // The font's glyphs are the left half of a 16 x 8 texture, white, the right half clear.
+        Texture2D glyphs = new Texture2D(16, 8, TextureFormat.RGBA32, false);
+        glyphs.filterMode = FilterMode.Point;
+        glyphs.wrapMode = TextureWrapMode.Clamp;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                glyphs.SetPixel(x, y, x < 8 ? Color.white : new Color(0, 0, 0, 0));
+        glyphs.Apply();
+        Material glyphMaterial = new Material(shader);
+        glyphMaterial.mainTexture = glyphs;
+        GameObject fontObject = new GameObject("UI font");
+        UISpriteAtlas fontAtlas = fontObject.AddComponent<UISpriteAtlas>();
+        fontAtlas.SetMaterial(glyphMaterial);
+        UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
+        font.atlas = fontAtlas;
+        font.glyphSet.texWidth = 16;
+        font.glyphSet.texHeight = 8;
+        foreach (char c in "AB")
+        {
+            BMGlyph glyph = font.glyphSet.FindGlyph(c, true);
+            glyph.width = 8;
+            glyph.height = 8;
+            glyph.penAdvance = 14;
+        }
+        GameObject labelObject = new GameObject("Label");
+        labelObject.transform.parent = panel.transform;
+        labelObject.transform.localScale = Vector3.one;
+        UITextWidget label = labelObject.AddComponent<UITextWidget>();
+        label.pivot = UIPivot.TopLeft;
+        label.SetSize(40, 20);
+        // Placed after the pivot, which keeps the rectangle where it was: A spans x -20..-12, B -6..2, both
+        // y 142..150.
+        labelObject.transform.localPosition = new Vector3(-20, 150, 0);
+        label.bitmapFont = font;
+        label.fontSize = 8;
+        label.color = new Color(1, 1, 0, 1);
+        label.text = "AB";
 
         UIPanel sharp = Panel("Sharp clip", root.transform, 0, -200);
         sharp.clipping = UIPanel.PanelClipping.SoftEdges;

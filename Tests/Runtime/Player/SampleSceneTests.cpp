@@ -599,7 +599,7 @@ TEST(SampleScene, TheSpriteSheetDemoShowsEachCellInTurnUnderAOneFrameCoverAndScr
 // The UI demo: its start-up builds the UI through the toolkit and asks for frame 10. The 640 x 1136 view has
 // its centre on a pixel corner: the pixel whose centre lies (dx, dy) from it, both odd halves, is column
 // 320 + dx - 0.5 and row 568 - dy - 0.5 from the top. Points lie 2 pixels or more from any edge.
-TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesAndClipsThemAtItsPanels)
+TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesALabelAndClipsThemAtItsPanels)
 {
     NerraTest::TemporaryFolder bundle;
     const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
@@ -645,6 +645,11 @@ TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesAndClipsThemAtItsPanels)
         { 175.5f, 325.5f, 0, 0, 255, "radial fill, top-right quarter, not filled" },
         { 157.5f, 260.5f, 0, 255, 0, "radial fill, the filled part of the bottom-right quarter" },
         { 187.5f, 287.5f, 0, 0, 255, "radial fill, the cut-away part" },
+        // The label "AB": A over x -20..-12, B over -6..2, both y 142..150, in yellow; the gap the backdrop.
+        { -15.5f, 146.5f, 255, 255, 0, "the label's A" },
+        { -8.5f, 146.5f, 0, 0, 255, "the gap between A and B" },
+        { -2.5f, 146.5f, 255, 255, 0, "the label's B" },
+        { -2.5f, 139.5f, 0, 0, 255, "below the label" },
         // The sharp clip: region x -50..50 around y -200, the red sprite over x 0..100.
         { 25.5f, -200.5f, 255, 0, 0, "inside the sharp clip" },
         { 47.5f, -200.5f, 255, 0, 0, "2 pixels inside the sharp clip's edge" },
