@@ -2,9 +2,17 @@
 // The bench runtime with the game's scripts (Assembly-CSharp) and the managed probes of this folder
 // (ScriptBenchProbes, Benchmarks/Scripts/Managed).
 
+#include <initializer_list>
+#include <set>
+#include <string>
+
+#include "Benchmarks/Common/BenchShader.h"
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Files/File.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 
 inline MonoManager* StartScriptsBenchRuntime()
 {
@@ -52,5 +60,33 @@ inline bool EnsureBenchTimeManager()
         return false;
     time->AssignNewInstanceID();
     SetManagerInContext(ManagerContext::kTimeManager, time);
+    return true;
+}
+
+// The game's shaders of the given source files, found by `Shader.Find` through a script mapper in the context
+// (made when none is there); false when a file cannot be read.
+inline bool EnsureBenchShaders(std::initializer_list<const char*> sourceFiles)
+{
+    auto* mapper = static_cast<ScriptMapper*>(GetManagerFromContext(ManagerContext::kScriptMapper));
+    if (mapper == nullptr)
+    {
+        mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, 0));
+        if (mapper == nullptr)
+            return false;
+        SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+    }
+    static std::set<std::string> loaded;
+    for (const char* file : sourceFiles)
+    {
+        std::string text;
+        if (loaded.count(file) != 0)
+            continue;
+        if (!ReadStringFromFile(&text, NerraBuild::SourcePath(file)))
+            return false;
+        loaded.insert(file);
+        Shader* shader = NewBenchShader(text.c_str());
+        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), shader->GetShaderName());
+        mapper->GetShaders().RebuildNameIndex();
+    }
     return true;
 }

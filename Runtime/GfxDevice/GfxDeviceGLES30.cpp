@@ -22,6 +22,30 @@ namespace Nerra
         const float kNoBias = std::numeric_limits<float>::infinity();
 
         RenderSurfaceGLES30* AsGLES30(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES30*>(surface); }
+
+        bool HasAutoMips(const RenderSurfaceGLES30* surface)
+        {
+            const uint32_t autoMips = kSurfaceCreateMipmap | kSurfaceCreateAutoGenMips;
+            return surface != nullptr && surface->colorSurface && (surface->flags & autoMips) == autoMips &&
+                (surface->GetKind() == kSurfaceTexture2DGLES30 || surface->GetKind() == kSurfaceTextureCubeGLES30);
+        }
+    }
+
+    void GfxDeviceGLES30::GenerateMipsOfLeftTarget(const FramebufferKeyGLES30* next)
+    {
+        if (m_CurrentFramebuffer == nullptr)
+            return;
+        const FramebufferKeyGLES30& left = m_CurrentFramebuffer->key;
+        for (int i = 0; i < std::clamp(left.count, 0, 4); ++i)
+        {
+            RenderSurfaceGLES30* surface = left.color[i];
+            if (!HasAutoMips(surface) || (next != nullptr && FramebufferKeyContains(*next, surface)) ||
+                TextureIdMap::QueryNativeTexture(surface->textureID) == 0)
+                continue;
+            const bool cube = surface->GetKind() == kSurfaceTextureCubeGLES30;
+            SetTexture(kShaderFragment, 0, 0, surface->textureID, cube ? kTexDimCUBE : kTexDim2D, kNoBias);
+            gGL.GenerateMipmap(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
+        }
     }
 
     GLenum TextureDimToGLES30(int dim)
@@ -132,6 +156,7 @@ namespace Nerra
 
     void GfxDeviceGLES30::BindBackBuffer()
     {
+        GenerateMipsOfLeftTarget(nullptr);
         BindBackBufferFramebufferGLES30();
         m_CurrentFramebuffer = nullptr;
         m_Cache.blend = nullptr;
@@ -161,6 +186,7 @@ namespace Nerra
             FramebufferGLES30& framebuffer = GetFramebufferCacheGLES30().GetOrCreate(key);
             if (&framebuffer == m_CurrentFramebuffer)
                 return;
+            GenerateMipsOfLeftTarget(&key);
             BindFramebufferGLES30(framebuffer);
             m_CurrentFramebuffer = &framebuffer;
             m_Cache.blend = nullptr;

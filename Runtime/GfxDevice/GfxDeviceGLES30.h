@@ -91,6 +91,9 @@ namespace Nerra
 
     private:
         void BindBackBuffer();
+        // Rebuilds the mip chains of the current target's automatic-mip colour textures that the next target
+        // (null: the shell's framebuffer) does not hold, so they are sampled as drawn.
+        void GenerateMipsOfLeftTarget(const FramebufferKeyGLES30* next);
         // Binds the current framebuffer record again, or the shell's framebuffer.
         void RestoreCurrentTarget();
 

@@ -118,7 +118,15 @@ namespace Nerra
         {
             const GLenum internal =
                 (createFlags & kSurfaceCreateSRGB) ? GLenum(GL_SRGB8_ALPHA8) : RenderTextureFormatToGLES30(format);
-            surface = MakeSurface(texture, texture.IsValid() && samples < 2, width, height, samples, dim, internal);
+            const bool asTexture = texture.IsValid() && samples < 2;
+            surface = MakeSurface(texture, asTexture, width, height, samples, dim, internal);
+            // Every level is defined from the start: a texture sampled with a mip filter and only level 0 is
+            // incomplete and reads black.
+            if (surface && asTexture && (createFlags & kSurfaceCreateMipmap))
+            {
+                SetTexture(kShaderFragment, 0, 0, texture, dim, std::numeric_limits<float>::infinity());
+                gGL.GenerateMipmap(dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
+            }
         }
         if (surface)
         {

@@ -161,9 +161,7 @@ RenderTexture* TreeImposter::CreateImposterTexture(int width, int height)
     texture->SetDepthFormat(1);
     texture->SetSRGBReadWrite(GetActiveColorSpace() == 1);
     texture->SetName("Tree Imposter Texture");
-    // Without a mip chain: the chain of a render texture the imposter camera draws into is not brought up to
-    // date by the devices, and distant billboards sampling it came out black.
-    texture->SetMipMap(false);
+    texture->SetMipMap(true);
     texture->SetMipMapBias(-1.0f);
     texture->AwakeAfterLoad(4);
     return texture;

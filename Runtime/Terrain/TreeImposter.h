@@ -32,7 +32,8 @@ public:
     // From the last redraw's pitch: a = 1 - cos(pitch), b = max(0.1, smoothstep of (|pitch| - 40) / 50 degrees).
     void GetViewParameters(float& a, float& b) const;
 
-    // Hide flags 4, colour format 0, depth format 1, sRGB in linear colour space, mip-map bias -1 (no mip chain).
+    // Hide flags 4, colour format 0, depth format 1, sRGB in linear colour space, mipmapped with bias -1; the devices rebuild
+    // the chain each time the imposter camera's target is left.
     static RenderTexture* CreateImposterTexture(int width, int height);
     // The layout of the pictures: the texture width (a power of two up to 2048, 0 without prototypes) and one
     // normalised rectangle per aspect, inset by one texel on both sides.

@@ -233,11 +233,22 @@ public static class UserManager
 
     public static void IncrementStep(Action<DownloadResult> callback)
     {
+        IncrementStep((result, raised) => GameUtils.InvokeIfSet(callback, result));
+    }
+
+    // raised: the answer put the step above where it stood when the answer came (another request for the same
+    // counter, answered first, may have put it there already).
+    static void IncrementStep(Action<DownloadResult, bool> callback)
+    {
         DataParser.SendUserCounter(currentUser.progressLevel, (result, counter) =>
         {
+            bool raised = false;
             if (result == DownloadResult.Success)
+            {
+                raised = counter > currentUser.progressLevel;
                 currentUser.progressLevel = counter;
-            GameUtils.InvokeIfSet(callback, result);
+            }
+            callback(result, raised);
         });
     }
 
@@ -248,12 +259,19 @@ public static class UserManager
     }
 
     // One request after another while the counter is below the limit + 1; the callback once, with the last
-    // result.
+    // result. A success that does not raise the step (a concurrent increment already did) ends the requests
+    // with an error instead of sending the same counter again.
     public static void IncrementStepUntilDone(Action<DownloadResult> callback)
     {
-        IncrementStep(result =>
+        IncrementStep((result, raised) =>
         {
-            if (result == DownloadResult.Success && currentUser.progressLevel < StepLimit + 1)
+            if (result == DownloadResult.Success && !raised)
+            {
+                Debug.LogError("UserManager: the step increment left the step at " + currentUser.progressLevel +
+                               "; no further increments are sent");
+                GameUtils.InvokeIfSet(callback, result);
+            }
+            else if (result == DownloadResult.Success && currentUser.progressLevel < StepLimit + 1)
                 IncrementStepUntilDone(callback);
             else
                 GameUtils.InvokeIfSet(callback, result);

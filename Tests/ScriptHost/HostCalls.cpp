@@ -35,7 +35,10 @@
 #include "Classes/UI/NerraView.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -181,6 +184,22 @@ namespace
         Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         shader->Reset();
         shader->SetScriptText(ScriptingStringToCpp(text));
+        return GetOrCreateManagedWrapper(shader);
+    }
+
+    // A shader made from a text of the source tree, found by `Shader.Find` under the given name (whatever the
+    // name in its text); null when the file cannot be read or there is no script mapper.
+    MonoObject* Host_NameShaderFromSource(MonoString* relativePath, MonoString* name)
+    {
+        std::string text;
+        ScriptMapper* mapper = GetScriptMapper();
+        if (mapper == nullptr || !ReadStringFromFile(&text, NerraBuild::SourcePath(ScriptingStringToCpp(relativePath))))
+            return nullptr;
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetScriptText(text);
+        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), ScriptingStringToCpp(name));
+        mapper->GetShaders().RebuildNameIndex();
         return GetOrCreateManagedWrapper(shader);
     }
 
@@ -863,6 +882,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUICollectedCapacity", Host_GUICollectedCapacity),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::WriteTextAssetFile", Host_WriteTextAssetFile),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateShader", Host_CreateShader),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::NameShaderFromSource", Host_NameShaderFromSource),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CreateTextAsset", Host_CreateTextAsset),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadWrittenMesh", Host_LoadWrittenMesh),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::LoadedObjectsOfClass", Host_LoadedObjectsOfClass),

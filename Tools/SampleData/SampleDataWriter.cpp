@@ -46,6 +46,7 @@
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -1179,6 +1180,42 @@ namespace SampleData
             return true;
         }
 
+        // The shadow demo's shadow shape: a 1 x 1 square at height 0.5 in the x-z plane, every vertex wholly on
+        // bone 0 with an identity bind pose (a script cannot give a mesh bone weights).
+        Mesh& MakeShadowDemoShape(FileBuilder& file)
+        {
+            auto* mesh = static_cast<Mesh*>(file.Make(ClassID::Mesh));
+            mesh->SetName("ShadowDemoShape");
+            const Vector3f positions[] = { Vector3f(-0.5f, 0.5f, -0.5f), Vector3f(0.5f, 0.5f, -0.5f),
+                Vector3f(0.5f, 0.5f, 0.5f), Vector3f(-0.5f, 0.5f, 0.5f) };
+            const Vector2f uvs[] = { Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1) };
+            const uint16_t indices[] = { 0, 2, 1, 0, 3, 2 };
+            Nerra::BoneInfluence whole = {};
+            whole.weight[0] = 1.0f;
+            const Nerra::BoneInfluence weights[] = { whole, whole, whole, whole };
+            const Matrix4x4f pose = Matrix4x4f::Identity();
+            mesh->SetVertices(positions, 4);
+            mesh->SetUv(0, uvs, 4);
+            mesh->SetSubMeshCount(1);
+            mesh->SetIndices(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+            mesh->SetBoneWeights(weights, 4);
+            mesh->SetBindPoses(&pose, 1);
+            mesh->RecalculateBounds();
+            return *mesh;
+        }
+
+        // A demo level of only its start-up, which builds the rest.
+        bool AddStartupLevel(FileBuilder& file, const Options& options, std::string& error, Shader*& lit,
+            const char* objectName, const char* scriptClass)
+        {
+            lit = MakeShader(file, options, "Lit.shader", 0, error);
+            if (lit == nullptr)
+                return false;
+            Nerra::GameObject* startup = file.MakeGameObject(objectName, nullptr);
+            AddScript(file, *startup, scriptClass, "Assembly-CSharp.dll");
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -1689,14 +1726,15 @@ namespace SampleData
 
     bool IsKnownFirstLevel(const std::string& name)
     {
-        return name.empty() || name == kSpriteSheetDemoLevel;
+        return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel;
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
         if (!IsKnownFirstLevel(options.firstLevel))
         {
-            error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ")";
+            error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ", " +
+                kUIDemoLevel + ", " + kShadowDemoLevel + ")";
             return false;
         }
         namespace fs = std::filesystem;
@@ -1807,7 +1845,10 @@ namespace SampleData
             // The behaviours made from here on find their classes through the data's script manager.
             if (process.IsChild())
                 LoadScriptAssemblies(scripts, fs::absolute(data));
-            const bool demo = options.firstLevel == kSpriteSheetDemoLevel;
+            const bool sheetDemo = options.firstLevel == kSpriteSheetDemoLevel;
+            const bool uiDemo = options.firstLevel == kUIDemoLevel;
+            const bool shadowDemo = options.firstLevel == kShadowDemoLevel;
+            const bool demo = sheetDemo || uiDemo || shadowDemo;
             if (!demo)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -1830,8 +1871,13 @@ namespace SampleData
                 written = false;
             }
             written = written && AddSpriteMaterial(resources, options, error);
-            if (demo)
+            if (sheetDemo)
                 written = written && AddSpriteSheetDemo(main, options, error, lit);
+            else if (uiDemo)
+                written = written && AddStartupLevel(main, options, error, lit, "UIDemoStartup", kUIDemoScriptClass);
+            else if (shadowDemo)
+                written = written &&
+                    AddStartupLevel(main, options, error, lit, "ShadowDemoStartup", kShadowDemoScriptClass);
             else
                 written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
                     AddSampleScene(main, options, error, lit);
@@ -1953,6 +1999,7 @@ namespace SampleData
                     { "UIToolkitTinted2.shader", "Hidden/UI/Toolkit Tinted 2" },
                     { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
                     { "UIToolkitTintedMask.shader", "Hidden/UI/Toolkit Tinted (Mask)" },
+                    { "UIToolkitTintedOffsetClip.shader", "UI/Toolkit Tinted (Offset Clip)" },
                 };
                 for (const auto& ui : uiShaders)
                 {
@@ -1987,6 +2034,8 @@ namespace SampleData
                 casterMaterial->SetName("CasterMaterial");
                 casterMaterial->SetShader(shadowCaster);
                 AddResource(*resourceManager, "Shadows/CasterMaterial", *casterMaterial);
+                if (shadowDemo)
+                    AddResource(*resourceManager, kShadowDemoShapeResource, MakeShadowDemoShape(texts));
             }
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&

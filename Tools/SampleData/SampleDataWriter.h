@@ -58,6 +58,17 @@ namespace SampleData
     constexpr const char* kSpriteSheetDemoScriptClass = "SampleSheetDemo";
     constexpr int kSpriteSheetDemoShots = 11;
     constexpr const char* kSpriteSheetDemoShotPrefix = "sheetdemo-";
+    // A level 0 of its own: a start-up that builds a UI of the toolkit and asks for its 10th frame as
+    // kUIDemoShotFile in the documents folder.
+    constexpr const char* kUIDemoLevel = "UIDemo";
+    constexpr const char* kUIDemoScriptClass = "SampleUIDemo";
+    constexpr const char* kUIDemoShotFile = "uidemo.png";
+    // A level 0 of its own: a start-up that builds a fighter casting a blob shadow on a ground and asks for
+    // frames 10 and 14 (the fighter moved between them) as "shadowdemo-1.png" and "shadowdemo-2.png".
+    constexpr const char* kShadowDemoLevel = "ShadowDemo";
+    constexpr const char* kShadowDemoScriptClass = "SampleShadowDemo";
+    // The demo's skinned shadow shape among the resources.
+    constexpr const char* kShadowDemoShapeResource = "ShadowDemo/Shape";
     constexpr uint8_t kSpriteSheetDemoStripes[2][3] = { { 255, 128, 0 }, { 0, 128, 255 } };
     // The sheet's cells in frame order (top row first), RGB.
     constexpr uint8_t kSpriteSheetDemoColours[8][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 },
@@ -83,7 +94,8 @@ namespace SampleData
         int cameraRenderingPath = 1;
         // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
         std::string trustedRootFolder;
-        // The scene of level 0 by name: empty for the sample scene, or kSpriteSheetDemoLevel.
+        // The scene of level 0 by name: empty for the sample scene, kSpriteSheetDemoLevel, kUIDemoLevel or
+        // kShadowDemoLevel.
         std::string firstLevel;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.

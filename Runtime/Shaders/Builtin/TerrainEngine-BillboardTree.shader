@@ -8,7 +8,9 @@ SubShader {
  // along the pictures' camera right and up vectors: corner = P + uv1.x x "_TreeBillboardCameraRight".xyz +
  // uv1.y x "_TreeBillboardCameraUp".xyz. The picture is read at (uv0.x, 1 above the foot's line, 0 below),
  // times the vertex colour; texels with alpha below 0.5 and trees whose horizontal squared distance to
- // "_TreeBillboardCameraPos" exceeds "_TreeBillboardDistances".x are left out.
+ // "_TreeBillboardCameraPos" exceeds "_TreeBillboardDistances".x are left out. The quad is lit as a surface
+ // facing the pictures' camera, N = "_TreeBillboardCameraFront".xyz: colour x (2 x ambient + sum over i of
+ // "_TerrainTreeLightColors"i.rgb x max(0, N . "_TerrainTreeLightDirections"i.xyz)), as the tree meshes are.
  Pass {
   Cull Off
   Program "vp" {
@@ -23,7 +25,18 @@ uniform highp vec4 _TreeBillboardCameraRight;
 uniform highp vec4 _TreeBillboardCameraUp;
 uniform highp vec4 _TreeBillboardCameraPos;
 uniform highp vec4 _TreeBillboardDistances;
+uniform highp vec4 _TreeBillboardCameraFront;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 _TerrainTreeLightDirections0;
+uniform highp vec4 _TerrainTreeLightDirections1;
+uniform highp vec4 _TerrainTreeLightDirections2;
+uniform highp vec4 _TerrainTreeLightDirections3;
+uniform mediump vec4 _TerrainTreeLightColors0;
+uniform mediump vec4 _TerrainTreeLightColors1;
+uniform mediump vec4 _TerrainTreeLightColors2;
+uniform mediump vec4 _TerrainTreeLightColors3;
 varying lowp vec4 tint;
+varying mediump vec3 light;
 varying mediump vec2 uv;
 varying highp float beyond;
 void main() {
@@ -31,6 +44,12 @@ void main() {
         _TreeBillboardCameraUp.xyz * _glesMultiTexCoord1.y;
     highp vec2 toTree = _glesVertex.xz - _TreeBillboardCameraPos.xz;
     beyond = dot(toTree, toTree) - _TreeBillboardDistances.x;
+    highp vec3 n = _TreeBillboardCameraFront.xyz;
+    light = 2.0 * glstate_lightmodel_ambient.rgb +
+        _TerrainTreeLightColors0.rgb * max(0.0, dot(n, _TerrainTreeLightDirections0.xyz)) +
+        _TerrainTreeLightColors1.rgb * max(0.0, dot(n, _TerrainTreeLightDirections1.xyz)) +
+        _TerrainTreeLightColors2.rgb * max(0.0, dot(n, _TerrainTreeLightDirections2.xyz)) +
+        _TerrainTreeLightColors3.rgb * max(0.0, dot(n, _TerrainTreeLightDirections3.xyz));
     tint = _glesColor;
     uv = vec2(_glesMultiTexCoord0.x, _glesMultiTexCoord0.y > 0.0 ? 1.0 : 0.0);
     gl_Position = glstate_matrix_mvp * vec4(corner, 1.0);
@@ -41,10 +60,11 @@ uniform sampler2D _MainTex;
 varying lowp vec4 tint;
 varying mediump vec2 uv;
 varying highp float beyond;
+varying mediump vec3 light;
 void main() {
     lowp vec4 texel = texture2D(_MainTex, uv);
     if (texel.a < 0.5 || beyond > 0.0) discard;
-    gl_FragColor = vec4(texel.rgb * tint.rgb, 1.0);
+    gl_FragColor = vec4(texel.rgb * tint.rgb * light, 1.0);
 }
 #endif
 " }
@@ -59,7 +79,18 @@ uniform highp vec4 _TreeBillboardCameraRight;
 uniform highp vec4 _TreeBillboardCameraUp;
 uniform highp vec4 _TreeBillboardCameraPos;
 uniform highp vec4 _TreeBillboardDistances;
+uniform highp vec4 _TreeBillboardCameraFront;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 _TerrainTreeLightDirections0;
+uniform highp vec4 _TerrainTreeLightDirections1;
+uniform highp vec4 _TerrainTreeLightDirections2;
+uniform highp vec4 _TerrainTreeLightDirections3;
+uniform mediump vec4 _TerrainTreeLightColors0;
+uniform mediump vec4 _TerrainTreeLightColors1;
+uniform mediump vec4 _TerrainTreeLightColors2;
+uniform mediump vec4 _TerrainTreeLightColors3;
 out lowp vec4 tint;
+out mediump vec3 light;
 out mediump vec2 uv;
 out highp float beyond;
 void main() {
@@ -67,6 +98,12 @@ void main() {
         _TreeBillboardCameraUp.xyz * _glesMultiTexCoord1.y;
     highp vec2 toTree = _glesVertex.xz - _TreeBillboardCameraPos.xz;
     beyond = dot(toTree, toTree) - _TreeBillboardDistances.x;
+    highp vec3 n = _TreeBillboardCameraFront.xyz;
+    light = 2.0 * glstate_lightmodel_ambient.rgb +
+        _TerrainTreeLightColors0.rgb * max(0.0, dot(n, _TerrainTreeLightDirections0.xyz)) +
+        _TerrainTreeLightColors1.rgb * max(0.0, dot(n, _TerrainTreeLightDirections1.xyz)) +
+        _TerrainTreeLightColors2.rgb * max(0.0, dot(n, _TerrainTreeLightDirections2.xyz)) +
+        _TerrainTreeLightColors3.rgb * max(0.0, dot(n, _TerrainTreeLightDirections3.xyz));
     tint = _glesColor;
     uv = vec2(_glesMultiTexCoord0.x, _glesMultiTexCoord0.y > 0.0 ? 1.0 : 0.0);
     gl_Position = glstate_matrix_mvp * vec4(corner, 1.0);
@@ -77,11 +114,12 @@ uniform sampler2D _MainTex;
 in lowp vec4 tint;
 in mediump vec2 uv;
 in highp float beyond;
+in mediump vec3 light;
 out lowp vec4 _glesFragColor;
 void main() {
     lowp vec4 texel = texture(_MainTex, uv);
     if (texel.a < 0.5 || beyond > 0.0) discard;
-    _glesFragColor = vec4(texel.rgb * tint.rgb, 1.0);
+    _glesFragColor = vec4(texel.rgb * tint.rgb * light, 1.0);
 }
 #endif
 " }

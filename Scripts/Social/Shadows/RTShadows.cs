@@ -41,6 +41,11 @@ public class RTShadows : MonoBehaviour
     // (right x, far z, width, depth) of the world rectangle the texture covers.
     Vector4 shadowRect;
 
+    // Looked up once: a frame sets them on every receiver.
+    static readonly int shadowRectId = Shader.PropertyToID(ShadowRectProperty);
+    static readonly int heightSpanId = Shader.PropertyToID(HeightSpanProperty);
+    static readonly int minHeightId = Shader.PropertyToID(MinHeightProperty);
+
     static State currentState = State.None;
     static RTShadows instance;
     static readonly List<ShadowCasterRecord> casters;
@@ -334,9 +339,9 @@ public class RTShadows : MonoBehaviour
         for (int i = 0; i < receivers.Count; ++i)
         {
             Material material = receivers[i].sharedMaterial;
-            material.SetVector(ShadowRectProperty, shadowRect);
-            material.SetFloat(HeightSpanProperty, heightSpan);
-            material.SetFloat(MinHeightProperty, minHeight);
+            material.SetVector(shadowRectId, shadowRect);
+            material.SetFloat(heightSpanId, heightSpan);
+            material.SetFloat(minHeightId, minHeight);
         }
         for (int i = 0; i < count; ++i)
             casters[i].UpdateMaterial(heightSpan, minHeight);

@@ -7,6 +7,8 @@ public class ShadowCasterRecord
     public const string StrengthProperty = "_Strength";
     public const string HeightsProperty = "_Heights";
 
+    static readonly int heightsId = Shader.PropertyToID(HeightsProperty);
+
     readonly Renderer shadowRenderer;
     readonly SkinnedMeshRenderer skinnedMesh;
     readonly Renderer body;
@@ -59,7 +61,7 @@ public class ShadowCasterRecord
 
     public void UpdateMaterial(float span, float minHeight)
     {
-        shadowRenderer.sharedMaterial.SetVector(HeightsProperty,
+        shadowRenderer.sharedMaterial.SetVector(heightsId,
             new Vector4(span, span * 2.0f / 3.0f, span / 3.0f, minHeight));
     }
 

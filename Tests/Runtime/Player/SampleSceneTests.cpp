@@ -128,12 +128,13 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
         // The terrain's ramp (x 14..18, z 10..14, rising 8 along z) seen at depth 13.6, nearer than the fog: its
         // one layer (90, 160, 60), fully weighted and unlit.
         { 120, 260, 107, 160, 99, "terrain" },
-        // The terrain's two trees, unlit and unfogged, near enough to draw as their meshes: the tall one (30, 90,
-        // 160) standing at (17.5, 5, 12.5), 1.2 high, its front face at depth 12.3 (x 17.3 .. 17.7, y 5 .. 6.2);
-        // the bush (200, 80, 40) at (17, 3, 11.5), 0.6 high, its front face at depth 11.1 from x 16.6 (the
-        // sprite's sign covers its right part).
-        { 120, 340, 53, 90, 179, "tall tree" },
-        { 27, 541, 205, 80, 83, "bush" },
+        // The terrain's two trees, unfogged, near enough to draw as their meshes, their front faces lit as the
+        // cube's (0.584): the tall one (30, 90, 160) standing at (17.5, 5, 12.5), 1.2 high, its front face at
+        // depth 12.3 (x 17.3 .. 17.7, y 5 .. 6.2); the bush (200, 80, 40) at (17, 3, 11.5), 0.6 high, its front
+        // face at depth 11.1 from x 16.6 (the sprite's sign covers its right part). Like the cube's points they
+        // show through the screen's tint (c + 0.099 x (255 - c) in red, c + 0.2 x (255 - c) in blue).
+        { 120, 340, 41, 53, 126, "tall tree" },
+        { 27, 541, 131, 47, 70, "bush" },
         // The HUD panel at (40, 40, 200, 120) with a 24-texel frame.
         { 140, 100, 242, 240, 89, "HUD middle" },
         { 52, 52, 54, 224, 128, "HUD frame corner" },
@@ -771,4 +772,134 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
             { 320, 615, band(2.5f / 4), band(2.5f / 4), 255, "the moved bottom band" },
             { 320, 620, 0, 0, 255, "below the moved region" },
             { 22, 1113, 255, 0, 0, "red stays" } });
+}
+
+// The UI demo: its start-up builds the UI through the toolkit and asks for frame 10. The 640 x 1136 view has
+// its centre on a pixel corner: the pixel whose centre lies (dx, dy) from it, both odd halves, is column
+// 320 + dx - 0.5 and row 568 - dy - 0.5 from the top. Points lie 2 pixels or more from any edge.
+TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesALabelAndClipsThemAtItsPanels)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kUIDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 12");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        if (entry.path().filename() == SampleData::kUIDemoShotFile)
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+
+    const struct
+    {
+        float dx, dy;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        // The sliced frame spans x -250..-50, y 250..350; its border cells are 8 pixels wide.
+        { -245.5f, 254.5f, 255, 0, 0, "sliced frame, bottom-left corner" },
+        { -245.5f, 300.5f, 0, 255, 0, "sliced frame, left edge" },
+        { -150.5f, 300.5f, 255, 255, 255, "sliced frame, centre" },
+        { -150.5f, 345.5f, 0, 255, 0, "sliced frame, top edge" },
+        { -53.5f, 346.5f, 255, 0, 0, "sliced frame, top-right corner" },
+        { -40.5f, 300.5f, 0, 0, 255, "right of the sliced frame" },
+        // The radial fill of 0.6 over x 100..200, y 250..350 (the frame stretched: 25-pixel borders): both left
+        // quarters and 0.4 of the bottom-right one.
+        { 137.5f, 312.5f, 255, 255, 255, "radial fill, top-left quarter" },
+        { 175.5f, 325.5f, 0, 0, 255, "radial fill, top-right quarter, not filled" },
+        { 157.5f, 260.5f, 0, 255, 0, "radial fill, the filled part of the bottom-right quarter" },
+        { 187.5f, 287.5f, 0, 0, 255, "radial fill, the cut-away part" },
+        // The label "AB": A over x -20..-12, B over -6..2, both y 142..150, in yellow; the gap the backdrop.
+        { -15.5f, 146.5f, 255, 255, 0, "the label's A" },
+        { -8.5f, 146.5f, 0, 0, 255, "the gap between A and B" },
+        { -2.5f, 146.5f, 255, 255, 0, "the label's B" },
+        { -2.5f, 139.5f, 0, 0, 255, "below the label" },
+        // The sharp clip: region x -50..50 around y -200, the red sprite over x 0..100.
+        { 25.5f, -200.5f, 255, 0, 0, "inside the sharp clip" },
+        { 47.5f, -200.5f, 255, 0, 0, "2 pixels inside the sharp clip's edge" },
+        { 52.5f, -200.5f, 0, 0, 255, "2 pixels outside it" },
+        { 75.5f, -200.5f, 0, 0, 255, "the sprite's part outside the region" },
+        // The soft clip around y -400: alpha (50 - |x|) / 10 in the last 10 pixels, 0.45 at 45.5.
+        { 45.5f, -400.5f, 115, 0, 140, "4.5 pixels into the soft edge" },
+        { 44.5f, -400.5f, 140, 0, 115, "5.5 pixels into it" },
+        { 20.5f, -400.5f, 255, 0, 0, "inside the soft clip" },
+        { 60.5f, -400.5f, 0, 0, 255, "outside it" },
+    };
+    for (const auto& p : points)
+    {
+        const int x = int(320.0f + p.dx - 0.5f), y = int(568.0f - p.dy - 0.5f);
+        const uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 2 && std::abs(pixel[1] - p.g) <= 2 && std::abs(pixel[2] - p.b) <= 2)
+            << p.what << " at (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
+            << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
+// The blob-shadow demo: the camera looks straight down on the white ground, 4 units above and below the centre,
+// so a unit is 1136 / 8 = 142 pixels. The shadow shape (1 x 1 under the fighter's 2 x 2 body, the light straight
+// down) covers 71 pixels around the fighter's foot: there the receiver keeps 1 - 0.6 of the white (102); the
+// open ground stays white. Between the shots the fighter steps 1.25 along x (177.5 pixels to the right).
+TEST(SampleScene, TheShadowDemoDarkensTheGroundUnderTheFighterAndTheDarkPatchFollowsIt)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kShadowDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 16");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    std::map<std::string, std::vector<uint8_t>> shots;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name != "shadowdemo-1.png" && name != "shadowdemo-2.png")
+            continue;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(entry.path().string(), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        shots[name] = std::move(rgba);
+    }
+    ASSERT_EQ(shots.size(), 2u) << run.output;
+    const struct
+    {
+        const char* shot;
+        int x, y, grey;
+        const char* what;
+    } points[] = {
+        { "shadowdemo-1.png", 320, 568, 102, "under the fighter" },
+        { "shadowdemo-1.png", 380, 620, 102, "inside the patch, near its corner" },
+        { "shadowdemo-1.png", 480, 568, 255, "open ground to the right" },
+        { "shadowdemo-1.png", 320, 440, 255, "open ground ahead" },
+        { "shadowdemo-2.png", 320, 568, 255, "where the fighter stood" },
+        { "shadowdemo-2.png", 498, 568, 102, "under the fighter, moved" },
+        { "shadowdemo-2.png", 498, 440, 255, "open ground ahead of it" },
+    };
+    for (const auto& p : points)
+    {
+        const uint8_t* pixel = &shots[p.shot][(size_t(p.y) * 640 + size_t(p.x)) * 4];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(pixel[c]), p.grey, 3) << p.shot << ": " << p.what << " at (" << p.x << ", " << p.y
+                                                  << ") channel " << c;
+    }
 }

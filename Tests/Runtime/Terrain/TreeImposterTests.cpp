@@ -288,7 +288,7 @@ TEST_P(TreeImposterTest, EachPrototypeIsDrawnIntoItsRectangleOverTheClearedBackg
     EXPECT_EQ(texture->GetHeight(), 256);
     EXPECT_EQ(std::string(texture->GetName()), "Tree Imposter Texture");
     EXPECT_EQ(texture->GetHideFlags(), 4u);
-    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_TRUE(texture->HasMipMap());
     Camera* camera = imposter->GetCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(std::string(camera->GetGameObject().GetName()), "Imposter Camera");

@@ -43,6 +43,13 @@ namespace
         {
             size = 128;
             TreeDeviceTest::SetUp();
+            // A white light shining along +z, as the eyes look: faces and billboards turned to the eye take it
+            // whole (N . L = 1), so they show their colours as they are.
+            Nerra::GameObject* holder = objects.Add(NerraTest::NewGameObject("Lamp", true));
+            lamp = static_cast<Light*>(AddComponentUnchecked(*holder, ClassID::Light, nullptr, nullptr));
+            lamp->SetType(kLightTypeDirectional);
+            lamp->SetColor(ColorRGBAf(1, 1, 1, 1));
+            lamp->SetIntensity(1.0f);
         }
         void ReleaseTreeObjects() override
         {
@@ -129,6 +136,7 @@ namespace
         }
 
         ::Terrain* terrain = nullptr;
+        Light* lamp = nullptr;
         std::unique_ptr<TreeRenderSet> set;
     };
 }
@@ -537,6 +545,70 @@ TEST_P(TreeRenderTest, ATreeInTheCrossFadeZoneDrawsAsItsPictureFacingTheCamera)
         "past the limit", 0);
     NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(96, 1, 20)), { 255, 0, 0 },
         "side tree's billboard", 3);
+}
+
+// A tree 40 high, 300 ahead, covers some 15 pixels of the 128-pixel view: its billboard samples the imposter
+// texture's picture (256 texels high) about three levels down the mip chain. The level holds the red picture,
+// not the cleared or undefined texels that a chain left as made would give (left out by the cutoff: the sky).
+TEST_P(TreeRenderTest, AFarTreeSamplesTheImposterPictureFromItsMipChain)
+{
+    Ground(400);
+    Plant(Prototype(ColorRGBAf(1, 0, 0, 1)), 200, 300, 20.0f);
+    data->GetTreeDatabase().RefreshPrototypes();
+    TerrainObject(15, 10, 500);
+    Camera& camera = Eye(Vector3f(200, 1, 0));
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_NE(trees, nullptr);
+    EXPECT_TRUE(trees->GetMeshTrees().empty());
+    ASSERT_TRUE(trees->GetImposter() != nullptr && trees->GetImposter()->GetTexture() != nullptr);
+    EXPECT_TRUE(trees->GetImposter()->GetTexture()->HasMipMap());
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(200, 20, 300)), { 255, 0, 0 },
+        "far billboard", 3);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(200, 50, 300)), { 0, 0, 255 },
+        "above it", 0);
+    // A frame with the pictures kept (no turn) samples the same chain.
+    Frame();
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(200, 20, 300)), { 255, 0, 0 },
+        "far billboard, next frame", 3);
+}
+
+// Meshes and billboards take the tree lights: 2 x ambient (the render settings' 0.2) plus each light's colour
+// times N . L. The lamp turned 60 degrees about y shines along (0.866, 0, 0.5) at half intensity: the mesh tree's
+// front face (N = -z) and the billboard (facing the eye, N = -z) take 0.5 x 0.5, so white trees show
+// 255 x (0.2 + 0.25) = 115 in every channel; with a second, red light from straight ahead the red channel takes
+// 255 x 0.95 = 242. The sky stays the background.
+TEST_P(TreeRenderTest, MeshesAndBillboardsAreLitByTheTreeLights)
+{
+    Ground(200);
+    const int white = Prototype(ColorRGBAf(1, 1, 1, 1));
+    Plant(white, 100, 27);
+    Plant(white, 96, 20);
+    data->GetTreeDatabase().RefreshPrototypes();
+    TerrainObject(15, 10, 500);
+    NerraTest::TransformOf(lamp->GetGameObject()).SetLocalEulerAngles(Vector3f(0, 60, 0));
+    lamp->SetIntensity(0.5f);
+    Camera& camera = Eye(Vector3f(100, 1, 0));
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_NE(trees, nullptr);
+    ASSERT_EQ(trees->GetMeshTrees(), std::vector<int>{ 1 });
+    ASSERT_EQ(trees->GetNearBillboards(), std::vector<int>{ 0 });
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(96, 1, 19.5f)), { 115, 115, 115 },
+        "mesh tree", 3);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 1, 27)), { 115, 115, 115 },
+        "billboard", 3);
+
+    Nerra::GameObject* holder = objects.Add(NerraTest::NewGameObject("Red lamp", true));
+    auto* red = static_cast<Light*>(AddComponentUnchecked(*holder, ClassID::Light, nullptr, nullptr));
+    red->SetType(kLightTypeDirectional);
+    red->SetColor(ColorRGBAf(1, 0, 0, 1));
+    red->SetIntensity(0.5f);
+    Frame();
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(96, 1, 19.5f)), { 242, 115, 115 },
+        "mesh tree, two lights", 3);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(100, 1, 27)), { 242, 115, 115 },
+        "billboard, two lights", 3);
 }
 
 namespace

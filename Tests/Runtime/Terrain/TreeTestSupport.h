@@ -108,14 +108,18 @@ namespace NerraTest
             Mesh* mesh = CreateMeshObject(kMemGeometry, 4);
             owned.push_back(mesh);
             const std::vector<float> cube = UnitCubePositionsAndNormals();
-            std::vector<Vector3f> positions;
+            std::vector<Vector3f> positions, normals;
             for (const Box& box : boxes)
                 for (size_t i = 0; i < cube.size(); i += 6)
+                {
                     positions.emplace_back(box.min.x + (cube[i] + 0.5f) * (box.max.x - box.min.x),
                         box.min.y + (cube[i + 1] + 0.5f) * (box.max.y - box.min.y),
                         box.min.z + (cube[i + 2] + 0.5f) * (box.max.z - box.min.z));
+                    normals.emplace_back(cube[i + 3], cube[i + 4], cube[i + 5]);
+                }
             const std::vector<Vector2f> uvs(positions.size(), Vector2f(0.5f, 0.5f));
             mesh->SetVertices(positions.data(), positions.size());
+            mesh->SetNormals(normals.data(), normals.size());
             mesh->SetUv(0, uvs.data(), uvs.size());
             mesh->SetSubMeshCount(boxes.size());
             for (size_t b = 0; b < boxes.size(); ++b)

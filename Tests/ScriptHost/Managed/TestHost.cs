@@ -46,6 +46,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Shader CreateShader(string text);
 
+        // A shader made from a file of the source tree, found by Shader.Find under the given name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Shader NameShaderFromSource(string relativePath, string name);
+
         // The loaded engine objects of the class (by engine class name), typed by its managed class.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern NerraEngine.Object[] LoadedObjectsOfClass(string className);

@@ -2,6 +2,8 @@ using System;
 using System.Collections.Generic;
 using System.Linq;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.GameData;
+using Nerra.Tests.Scripts.Hosted.GameContent;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.Social
@@ -52,7 +54,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
         }
 
-        static void SignIn(string id)
+        internal static void SignIn(string id)
         {
             UserManager.CurrentUser = new UserInformation(id, "", "", 0, new List<CharacterInformation>(),
                 new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 0, new List<ExtendedTutorialManager.Tips>(), false);
@@ -64,7 +66,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         // Five random challenges, two of them settled (status 1), and two friends' challenges.
-        static Dictionary<ChallengeCategory, List<Challenge>> Lists()
+        internal static Dictionary<ChallengeCategory, List<Challenge>> Lists()
         {
             return new Dictionary<ChallengeCategory, List<Challenge>>
             {
@@ -144,6 +146,22 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.IsFalse(GameSave.GetString(ChallengeBadges.RandomSlot).Contains("\"u-1\""));
         }
 
+        // The baseline saved here is what a new host on the same save file starts from: for u-1 only the one
+        // challenge not looked at is news, for u-2 the baseline is another user's and ignored.
+        [Test]
+        public void ASecondHostOnTheSaveFileCountsOnlyWhatWasNotSeen()
+        {
+            Dictionary<ChallengeCategory, List<Challenge>> lists = Lists();
+            foreach (Challenge challenge in lists.Values.SelectMany(l => l).Skip(1))
+                ChallengeBadges.Remember(challenge);
+            ChallengeBadges.UpdateFromChallenges(lists);
+            Assert.AreEqual(1, ChallengeBadges.GetNewCount(ChallengeCategory.Second));
+            ChildRun run = ChildRun.Start("badges", Environment.GetEnvironmentVariable("XDG_DATA_HOME"),
+                typeof(ChallengeBadgesChild));
+            Assert.AreEqual("1 0", run.Notes["u-1"], run.Output);
+            Assert.AreEqual("3 1", run.Notes["u-2"], run.Output);
+        }
+
         [TestCase("{\"userId\": \"u-1\"}")]
         [TestCase("[7]")]
         [TestCase("[{\"userId\": \"u-1\", \"challengeKey\": \"a\", \"status\": \"0\"}]")]
@@ -158,6 +176,33 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(1, log.Count(line => line.Contains("ChallengeBadges:")), string.Join("\n", log));
             Assert.AreEqual(3, ChallengeBadges.GetNewCount(ChallengeCategory.Second));
             Assert.AreEqual(2, ((List<object>)JsonCodec.Deserialize(GameSave.GetString(ChallengeBadges.RandomSlot))).Count);
+        }
+    }
+
+    // Run only in a host started by the test above: does nothing in a plain run.
+    [TestFixture]
+    public class ChallengeBadgesChild
+    {
+        [Test]
+        public void Run()
+        {
+            string caseName = Environment.GetEnvironmentVariable(ChildRun.CaseVariable);
+            string result = Environment.GetEnvironmentVariable(ChildRun.ResultVariable);
+            if (caseName != "badges" || string.IsNullOrEmpty(result))
+                return;
+            // The first update of u-2 rewrites the slots: u-1 goes first.
+            foreach (string user in new[] { "u-1", "u-2" })
+            {
+                ChallengeBadgesTests.SignIn(user);
+                foreach (ChallengeCategory category in ChallengeCategory.All)
+                {
+                    ChallengeBadges.Seen[category].Clear();
+                    ChallengeBadges.Known[category].Clear();
+                }
+                ChallengeBadges.UpdateFromChallenges(ChallengeBadgesTests.Lists());
+                GameContentChild.WriteLine(result, "note", user, ChallengeBadges.GetNewCount(ChallengeCategory.Second) +
+                    " " + ChallengeBadges.GetNewCount(ChallengeCategory.First));
+            }
         }
     }
 }

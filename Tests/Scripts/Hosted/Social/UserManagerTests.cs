@@ -357,6 +357,34 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
         }
 
+        // Two runs started together both send step 1: whichever answer comes second finds the step already
+        // raised by the other's and stops there with one error, one request sent; the other carries on to the
+        // limit + 1 (4) in three. As written the second run kept sending counters the first had already sent.
+        [Test]
+        public void ASuccessThatLeavesTheStepWhereItWasEndsTheRequestsWithOneError()
+        {
+            using (UserManagerServer server = new UserManagerServer())
+            {
+                CharacterDatabase.Rewards = new Dictionary<int, RewardData>
+                {
+                    { 1, new RewardData(0, 0, 0) }, { 2, new RewardData(0, 0, 0) }, { 3, new RewardData(0, 0, 0) },
+                };
+                UserManager.CurrentUser = Profile(0, 1);
+                List<DownloadResult> answers = new List<DownloadResult>();
+                TestHost.BeginLogCapture();
+                UserManager.IncrementStepUntilDone(answers.Add);
+                UserManager.IncrementStepUntilDone(answers.Add);
+                Until(() => answers.Count > 1, "both answers");
+                TestHost.DrivenFrameLoop(20, 0.01f);
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(answers.Select(a => a.ToString()).ToArray(), Is.EqualTo(new[] { "ResultSuccess", "ResultSuccess" }));
+                Assert.That(server.Lines.Length, Is.EqualTo(4), string.Join("\n", server.Lines));
+                Assert.That(UserManager.CurrentUser.progressLevel, Is.EqualTo(4));
+                Assert.That(log.Count(l => l.StartsWith("UserManager: the step increment left the step at")), Is.EqualTo(1),
+                    string.Join("\n", log));
+            }
+        }
+
         [Test]
         public void ARefreshPublishesTheProfileTheBalanceAndTheSelectionAndAFailureNothing()
         {

@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Linq;
 using NerraEngine;
 using Nerra.Tests.Host;
 using NUnit.Framework;
@@ -196,6 +197,43 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
         }
 
+        // A shader without a one-level variant clips through the offset-and-scale fallback: the batch puts the
+        // region into the main texture's offset and scale and the toolkit's fallback shader cuts there, with the
+        // same pixels as the one-level variant gives.
+        [Test]
+        public void AShaderWithoutAOneLevelVariantClipsThroughTheOffsetAndScaleFallback()
+        {
+            Material plain = new Material(TestHost.CreateShader(
+                "Shader \"Test/Unclipped Tinted\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
+                " SubShader { Pass { Color (1,1,1,1) } } }\n"));
+            made.Add(plain);
+            made.Add(plain.shader);
+            plain.mainTexture = atlas.GetMaterial().mainTexture;
+            atlas.SetMaterial(plain);
+            Shader fallback = TestHost.NameShaderFromSource("Scripts/UI/Shaders/UIToolkitTintedOffsetClip.shader",
+                "Test/Unclipped Tinted" + UIRenderBatch.OffsetClipSuffix);
+            Assert.IsNotNull(fallback);
+            Assert.IsNotNull(Shader.Find("UI/Toolkit Tinted" + UIRenderBatch.OffsetClipSuffix), "it ships with the data");
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 20, 20);
+            Sprite("red", panel.transform, 0, 0, 40, 40);
+            byte[][] seen = Frames(3, 32, 32, 40, 32, 45, 32, 32, 45);
+            IsColour(255, 0, 0, seen[0], "inside");
+            IsColour(255, 0, 0, seen[1], "inside, 2 pixels from the edge");
+            IsColour(0, 0, 255, seen[2], "outside");
+            IsColour(0, 0, 255, seen[3], "outside, above");
+            Assert.AreEqual(1, UIRenderBatch.inUse.size);
+            Assert.AreSame(fallback, UIRenderBatch.inUse[0].GetComponent<Renderer>().sharedMaterial.shader,
+                "the fallback draws");
+
+            panel.clipSoftness = new Vector2(10, 10);
+            seen = Frames(2, 32 + 5, 32, 32 + 4, 32, 32, 32);
+            IsColour(115, 0, 140, seen[0], "4.5 pixels into the soft edge");
+            IsColour(140, 0, 115, seen[1], "5.5 pixels into it");
+            IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
+        }
+
         // A texture of size x size from a colour per texel.
         Material FlatMaterial(int width, int height, System.Func<int, int, Color> colour)
         {
@@ -310,6 +348,73 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             byte[][] seen = Frames(3, 32 - 8, 32, 32 + 8, 32);
             IsColour(0, 0, 255, seen[0], "under the mask's transparent half");
             IsColour(255, 0, 0, seen[1], "under its opaque half");
+        }
+
+        // Two runs of widgets (two materials) make two batches: their queues count up from the panel's start, or
+        // all take the start in mode 2; each batch's renderer takes the panel's sorting order.
+        [TestCase(0, 3100, 3101)]
+        [TestCase(2, 3100, 3100)]
+        public void BatchQueuesCountUpFromThePanelsStartUnlessItsModeSharesOne(int mode, int first, int second)
+        {
+            panel.renderQueueMode = mode;
+            panel.startingRenderQueue = 3100;
+            panel.sortingOrder = 5;
+            Sprite("red", panel.transform, -10, 0, 10, 10);
+            UISpriteAtlas plainAtlas = Make("plain atlas").AddComponent<UISpriteAtlas>();
+            plainAtlas.SetMaterial(FlatMaterial(2, 2, (x, y) => Color.white));
+            plainAtlas.GetSpriteList().Add(new UISpriteData { name = "white", x = 0, y = 0, width = 2, height = 2 });
+            UISpriteWidget white = Sprite("red", panel.transform, 10, 0, 10, 10);
+            white.atlas = plainAtlas;
+            white.spriteName = "white";
+            white.depth = 1;
+            byte[][] seen = Frames(3, 32 - 10, 32, 32 + 10, 32);
+            IsColour(255, 0, 0, seen[0], "the first batch's sprite");
+            IsColour(255, 255, 255, seen[1], "the second's");
+            Assert.AreEqual(2, UIRenderBatch.CountForPanel(panel));
+            UIRenderBatch low = UIRenderBatch.inUse[0], high = UIRenderBatch.inUse[1];
+            if (low.minDepth > high.minDepth)
+            {
+                UIRenderBatch swap = low;
+                low = high;
+                high = swap;
+            }
+            Assert.AreEqual(first, low.effectiveRenderQueue);
+            Assert.AreEqual(second, high.effectiveRenderQueue);
+            Assert.AreEqual(second, high.GetComponent<Renderer>().sharedMaterial.renderQueue);
+            Assert.AreEqual(5, low.GetComponent<Renderer>().sortingOrder);
+            Assert.AreEqual(5, high.GetComponent<Renderer>().sortingOrder);
+        }
+
+        // An inner clipping panel turned about z against the outer one hands the outer region's turn to the
+        // shader (sin, cos of 30 degrees) without a word; turned about x, it warns once per drawn frame.
+        [TestCase(0, 0, 30, 0.5f, 0.8660254f, 0)]
+        [TestCase(20, 0, 0, 0, 1, 2)]
+        public void AClippingPanelTurnedOutOfTheScreensPlaneIsReported(float x, float y, float z, float sin, float cos,
+                                                                        int warnings)
+        {
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            GameObject innerObject = new GameObject("inner");
+            innerObject.layer = Layer;
+            made.Add(innerObject);
+            innerObject.transform.parent = panel.transform;
+            innerObject.transform.localPosition = Vector3.zero;
+            innerObject.transform.localEulerAngles = new Vector3(x, y, z);
+            UIPanel inner = innerObject.AddComponent<UIPanel>();
+            inner.clipping = UIPanel.PanelClipping.SoftEdges;
+            inner.clipSoftness = Vector2.zero;
+            inner.clipRegion = new Vector4(0, 0, 20, 20);
+            Sprite("red", inner.transform, 0, 0, 10, 10);
+            Frames(1);
+            TestHost.BeginLogCapture();
+            Frames(2);
+            string[] log = TestHost.EndLogCapture();
+            Assert.AreEqual(warnings, log.Count(l => l.Contains("clips only by its turn about z")), string.Join("\n", log));
+            Assert.AreEqual(1, UIRenderBatch.inUse.size);
+            Color args = UIRenderBatch.inUse[0].material.GetColor("_ClipArgs1");
+            Assert.AreEqual(sin, args.b, 1e-4f, "sin");
+            Assert.AreEqual(cos, args.a, 1e-4f, "cos");
         }
 
         [Test]

@@ -111,6 +111,25 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(8, batch.positions.buffer.Length);
         }
 
+        // 40 vertices in 64-slot lists, on a new mesh: the lists' arrays as they are in render-queue mode 0; the
+        // modes that ask for exact meshes trim to 40 since the mesh does not have the arrays' length.
+        [TestCase(0, 64)]
+        [TestCase(1, 40)]
+        [TestCase(2, 40)]
+        public void RenderQueueModesOtherThanZeroTrimToTheVertexCount(int mode, int meshVertices)
+        {
+            panel.renderQueueMode = mode;
+            UIRenderBatch batch = Batch();
+            Quads(batch, 64);
+            batch.positions.Clear();
+            batch.texCoords.Clear();
+            batch.colors.Clear();
+            Quads(batch, 40);
+            Assert.AreEqual(64, batch.positions.buffer.Length);
+            Upload(batch, 1);
+            Assert.AreEqual(meshVertices, batch.batchMesh.vertexCount);
+        }
+
         [Test]
         public void TheIndexCacheKeepsTheElevenLatestSizes()
         {

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.GameContent;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -270,6 +271,17 @@ namespace Nerra.Tests.Scripts.Hosted.Social.Shadows
             Near(new Vector4(3, 2, 1, -1), AsVector(material.GetColor(ShadowCasterRecord.HeightsProperty)), "heights");
         }
 
+        // The caster material is loaded once per process: a host of its own, whose resources no longer hold it,
+        // shows a caster without it deactivating its object, registering nothing and staying hidden.
+        [Test]
+        public void WithoutTheCasterMaterialACasterDeactivatesItsObjectAndNeverRegisters()
+        {
+            ChildRun run = ChildRun.Start("nomaterial", Environment.GetEnvironmentVariable("XDG_DATA_HOME"),
+                typeof(RTShadowsChild));
+            Assert.AreEqual("gone", run.Notes["material"], run.Output);
+            Assert.AreEqual("inactive 0 hidden", run.Notes["caster"], run.Output);
+        }
+
         [Test]
         public void CastersRegisterWhileEnabledAndOnlyWithABodyAndASkinnedRootBone()
         {
@@ -393,6 +405,39 @@ namespace Nerra.Tests.Scripts.Hosted.Social.Shadows
                 5, 0, 1, 3, 0, 1,
                 3, 0, 1, 3, 0, 4,
             }, lines);
+        }
+    }
+
+    // Run only in a host started by the test above: does nothing in a plain run.
+    [TestFixture]
+    public class RTShadowsChild
+    {
+        [Test]
+        public void Run()
+        {
+            string caseName = Environment.GetEnvironmentVariable(ChildRun.CaseVariable);
+            string result = Environment.GetEnvironmentVariable(ChildRun.ResultVariable);
+            if (caseName != "nomaterial" || string.IsNullOrEmpty(result))
+                return;
+            Material material = Resources.Load(BlobShadowCaster.CasterMaterialPath, typeof(Material)) as Material;
+            NerraEngine.Object.DestroyImmediate(material, true);
+            GameContentChild.WriteLine(result, "note", "material",
+                Resources.Load(BlobShadowCaster.CasterMaterialPath, typeof(Material)) == null ? "gone" : "still there");
+
+            GameObject body = new GameObject("Body");
+            Mesh mesh = new Mesh();
+            mesh.vertices = new[] { Vector3.zero, Vector3.one, new Vector3(0, 1, 1) };
+            mesh.triangles = new[] { 0, 1, 2 };
+            ((MeshFilter)body.AddComponent(typeof(MeshFilter))).mesh = mesh;
+            Renderer bodyRenderer = (Renderer)body.AddComponent("MeshRenderer");
+            GameObject shape = new GameObject("Shadow shape");
+            shape.SetActive(false);
+            SkinnedMeshRenderer skinned = (SkinnedMeshRenderer)shape.AddComponent(typeof(SkinnedMeshRenderer));
+            skinned.rootBone = body.transform;
+            shape.AddComponent<BlobShadowCaster>().body = bodyRenderer;
+            shape.SetActive(true);
+            GameContentChild.WriteLine(result, "note", "caster", (shape.activeSelf ? "active " : "inactive ") +
+                RTShadows.Casters.Count + (skinned.enabled ? " shown" : " hidden"));
         }
     }
 }

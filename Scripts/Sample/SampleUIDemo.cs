@@ -1,0 +1,148 @@
+using NerraEngine;
+
+// The start-up of the UI demo level: an orthographic camera of size 1 with a UI camera over a blue backdrop,
+// a root scaled so that one of its units is one pixel, and under it a panel with a sliced sprite (200 x 100)
+// and a radial fill of 0.6 (100 x 100), a yellow label "AB" of a font of 8 x 8 square glyphs advancing 14
+// pixels, a panel clipping at 100 x 100 without softness and one with a softness
+// of 10, each over a red sprite reaching past its region. The atlas is made here: a 32 x 32 frame with
+// 8-pixel borders (red corners, green edges, a white centre) beside a flat red square, point filtered.
+// The 10th frame is asked for as "uidemo.png" in the documents folder.
+public class SampleUIDemo : MonoBehaviour
+{
+    public const int ShotFrame = 10;
+    public const string ShotFile = "uidemo.png";
+    int frames;
+    UISpriteAtlas atlas;
+
+    void Start()
+    {
+        GameObject eye = new GameObject("UI camera");
+        eye.transform.position = new Vector3(0, 0, -10);
+        Camera camera = eye.AddComponent<Camera>();
+        camera.orthographic = true;
+        camera.orthographicSize = 1;
+        camera.nearClipPlane = 1;
+        camera.farClipPlane = 20;
+        camera.clearFlags = CameraClearFlags.SolidColor;
+        camera.backgroundColor = new Color(0, 0, 1, 1);
+        eye.AddComponent<UICamera>();
+
+        Shader shader = Shader.Find("UI/Toolkit Tinted");
+        if (shader == null)
+        {
+            Debug.LogError("SampleUIDemo: the toolkit's shader is missing");
+            return;
+        }
+        Texture2D texture = new Texture2D(64, 32, TextureFormat.RGBA32, false);
+        texture.filterMode = FilterMode.Point;
+        texture.wrapMode = TextureWrapMode.Clamp;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                bool edgeX = x < 8 || x >= 24;
+                bool edgeY = y < 8 || y >= 24;
+                texture.SetPixel(x, y, x >= 32 || (edgeX && edgeY) ? Color.red : edgeX || edgeY ? Color.green : Color.white);
+            }
+        texture.Apply();
+        Material material = new Material(shader);
+        material.mainTexture = texture;
+        atlas = new GameObject("UI atlas").AddComponent<UISpriteAtlas>();
+        atlas.SetMaterial(material);
+        atlas.GetSpriteList().Add(new UISpriteData
+        {
+            name = "frame", x = 0, y = 0, width = 32, height = 32, borderLeft = 8, borderRight = 8, borderTop = 8,
+            borderBottom = 8,
+        });
+        atlas.GetSpriteList().Add(new UISpriteData { name = "red", x = 32, y = 0, width = 32, height = 32 });
+
+        GameObject root = new GameObject("UI root");
+        root.transform.localScale = Vector3.one * (2.0f / Screen.height);
+        UIPanel panel = Panel("Panel", root.transform, 0, 0);
+
+        UISpriteWidget frame = Sprite("frame", panel.transform, -150, 300, 200, 100);
+        frame.drawMode = UIImageWidget.DrawMode.Sliced;
+        UISpriteWidget radial = Sprite("frame", panel.transform, 150, 300, 100, 100);
+        radial.drawMode = UIImageWidget.DrawMode.Filled;
+        radial.fillShape = UIImageWidget.FillShape.RadialFull;
+        radial.fillFraction = 0.6f;
+
+        // The font's glyphs are the left half of a 16 x 8 texture, white, the right half clear.
+        Texture2D glyphs = new Texture2D(16, 8, TextureFormat.RGBA32, false);
+        glyphs.filterMode = FilterMode.Point;
+        glyphs.wrapMode = TextureWrapMode.Clamp;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                glyphs.SetPixel(x, y, x < 8 ? Color.white : new Color(0, 0, 0, 0));
+        glyphs.Apply();
+        Material glyphMaterial = new Material(shader);
+        glyphMaterial.mainTexture = glyphs;
+        GameObject fontObject = new GameObject("UI font");
+        UISpriteAtlas fontAtlas = fontObject.AddComponent<UISpriteAtlas>();
+        fontAtlas.SetMaterial(glyphMaterial);
+        UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
+        font.atlas = fontAtlas;
+        font.glyphSet.texWidth = 16;
+        font.glyphSet.texHeight = 8;
+        foreach (char c in "AB")
+        {
+            BMGlyph glyph = font.glyphSet.FindGlyph(c, true);
+            glyph.width = 8;
+            glyph.height = 8;
+            glyph.penAdvance = 14;
+        }
+        GameObject labelObject = new GameObject("Label");
+        labelObject.transform.parent = panel.transform;
+        labelObject.transform.localScale = Vector3.one;
+        UITextWidget label = labelObject.AddComponent<UITextWidget>();
+        label.pivot = UIPivot.TopLeft;
+        label.SetSize(40, 20);
+        // Placed after the pivot, which keeps the rectangle where it was: A spans x -20..-12, B -6..2, both
+        // y 142..150.
+        labelObject.transform.localPosition = new Vector3(-20, 150, 0);
+        label.bitmapFont = font;
+        label.fontSize = 8;
+        label.color = new Color(1, 1, 0, 1);
+        label.text = "AB";
+
+        UIPanel sharp = Panel("Sharp clip", root.transform, 0, -200);
+        sharp.clipping = UIPanel.PanelClipping.SoftEdges;
+        sharp.clipSoftness = Vector2.zero;
+        sharp.clipRegion = new Vector4(0, 0, 100, 100);
+        Sprite("red", sharp.transform, 50, 0, 100, 100);
+
+        UIPanel soft = Panel("Soft clip", root.transform, 0, -400);
+        soft.clipping = UIPanel.PanelClipping.SoftEdges;
+        soft.clipSoftness = new Vector2(10, 10);
+        soft.clipRegion = new Vector4(0, 0, 100, 100);
+        Sprite("red", soft.transform, 0, 0, 200, 200);
+    }
+
+    static UIPanel Panel(string name, Transform parent, float x, float y)
+    {
+        GameObject go = new GameObject(name);
+        go.transform.parent = parent;
+        go.transform.localPosition = new Vector3(x, y, 0);
+        go.transform.localScale = Vector3.one;
+        return go.AddComponent<UIPanel>();
+    }
+
+    UISpriteWidget Sprite(string spriteName, Transform parent, float x, float y, int width, int height)
+    {
+        GameObject go = new GameObject(spriteName);
+        go.transform.parent = parent;
+        go.transform.localPosition = new Vector3(x, y, 0);
+        go.transform.localScale = Vector3.one;
+        UISpriteWidget sprite = go.AddComponent<UISpriteWidget>();
+        sprite.atlas = atlas;
+        sprite.spriteName = spriteName;
+        sprite.SetSize(width, height);
+        return sprite;
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == ShotFrame)
+            Application.CaptureScreenshot(ShotFile);
+    }
+}
