@@ -198,6 +198,54 @@ TEST(SampleScene, TheParticleScriptsScreenshotShowsTheParticlesSquareWhereItIsPr
         EXPECT_FALSE(orange(pixel(at.x, at.y))) << "outside at (" << at.x << ", " << at.y << ")";
 }
 
+// The trail demo as the player runs it (--script-class SampleTrail): its camera (orthographic, size 2, at x = 5)
+// fills the 640 x 1136 screen, 284 pixels a unit. Point i (1..20) of the red trail lies at x = 0.5 i aged
+// (21 - i) / 16 s, so between the points a column at world x shows the age (21 - 2x) / 16 of a 1.5 s life t:
+// the ribbon is 2 (1 - t) units high there and its red, blended over black, is 255 (1 - t).
+TEST(SampleScene, TheTrailDemosScreenshotShowsTheRibbonNarrowAndFadeWithAge)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.scriptClass = "SampleTrail";
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 40");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("SampleTrail: 20 points, shot taken"), std::string::npos) << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        if (entry.path().filename() == "trail.png")
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    const float unit = 1136.0f / 4.0f;
+    for (const float target : { 4.2f, 5.0f, 5.8f })
+    {
+        const int column = int((target - 5.0f) * unit + 320.0f);
+        const float x = (float(column) + 0.5f - 320.0f) / unit + 5.0f;
+        const float t = (21.0f - 2.0f * x) / 16.0f / 1.5f;
+        int drawn = 0;
+        for (int row = 0; row < height; ++row)
+        {
+            const uint8_t* p = &rgba[(size_t(row) * size_t(width) + size_t(column)) * 4];
+            if (p[0] > 8 && p[1] < 8 && p[2] < 8)
+                ++drawn;
+        }
+        EXPECT_NEAR(2.0f * (1.0f - t) * unit, float(drawn), 1.0f) << "height at x = " << x;
+        const uint8_t* middle = &rgba[(size_t(height / 2) * size_t(width) + size_t(column)) * 4];
+        EXPECT_NEAR(255.0f * (1.0f - t), float(middle[0]), 3.0f) << "red at x = " << x;
+    }
+}
+
 // The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
 // of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
 // degrees about x, and the script says so once.
