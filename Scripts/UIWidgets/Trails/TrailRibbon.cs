@@ -19,8 +19,10 @@ namespace Wrenloft.Effects.Trails
         // True while this is its renderer's emitting ribbon.
         public bool isCurrent;
 
+        // A capacity below 1 is refused before the mesh is made, so nothing is left behind.
         public TrailRibbon(int capacity)
         {
+            points = new RingList<WLTrailPoint>(capacity);
             mesh = new Mesh();
             mesh.MarkDynamic();
             vertices = new Vector3[2 * capacity];
@@ -28,7 +30,6 @@ namespace Wrenloft.Effects.Trails
             uvs = new Vector2[2 * capacity];
             colors = new Color[2 * capacity];
             indices = new int[6 * capacity];
-            points = new RingList<WLTrailPoint>(capacity);
         }
 
         public void Dispose()

@@ -217,6 +217,17 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Trails
         }
 
         [Test]
+        public void ARibbonOfNoCapacityIsRefusedWithoutLeavingAMesh()
+        {
+            Trail trail = scene.MakeTrail<Trail>("empty", material);
+            trail.pointCapacity = 0;
+            int meshes = TestHost.LoadedObjectsOfClass("Mesh").Length;
+            Assert.Throws<System.ArgumentException>(() => trail.ClearRibbons(true));
+            Assert.AreEqual(meshes, TestHost.LoadedObjectsOfClass("Mesh").Length);
+            Assert.IsNull(trail.activeRibbon);
+        }
+
+        [Test]
         public void SteadyFramesReuseTheRibbonArraysAndLeaveNoMeshBehind()
         {
             Trail trail = scene.MakeTrail<Trail>("steady", material);
