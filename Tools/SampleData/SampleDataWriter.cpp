@@ -305,11 +305,11 @@ namespace SampleData
         // instance's initialisers and constructor gave, as the player reads them. A class the runtime does
         // not find is written without fields: the player, loading the same assemblies, finds none either.
         MonoBehaviour* AddScript(FileBuilder& file, Nerra::GameObject& gameObject, const std::string& className,
-            const std::string& assembly)
+            const std::string& assembly, const std::string& namespaceName = std::string())
         {
             MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
             script->SetName(className.c_str());
-            script->Init(std::string(), className, std::string(), assembly, false);
+            script->Init(std::string(), className, namespaceName, assembly, false);
             script->Rebuild();
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
             if (script->GetClass() != nullptr)
@@ -1076,8 +1076,9 @@ namespace SampleData
             AddFighterAnimation(file, *root);
             AddScript(file, *fighter, kSampleFighterScriptClass, "Assembly-CSharp.dll");
 
-            // The sample script on the root object.
+            // The sample script on the root object, and the in-game log console, hidden until its key is pressed.
             AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+            AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
             AddScript(file, *services, kSampleServicesScriptClass, "Assembly-CSharp.dll");

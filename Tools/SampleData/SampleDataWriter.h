@@ -43,6 +43,9 @@ namespace SampleData
     // the data folder ("key=value" lines; an empty value leaves that service off).
     constexpr const char* kSampleServicesObject = "Services";
     constexpr const char* kSampleServicesScriptClass = "SampleServices";
+    // The in-game log console on the level's root object.
+    constexpr const char* kSampleConsoleScriptClass = "Console";
+    constexpr const char* kSampleConsoleScriptNamespace = "Vintar.Diagnostics";
     constexpr const char* kServiceSettingsFile = "ServiceSettings.txt";
     // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game's
     // first-pass module and the game.
