@@ -742,6 +742,40 @@ namespace SampleData
             }
         }
 
+        // The camera script of the options; the four-circle effect with its material and the sample circles.
+        bool AddCameraScript(FileBuilder& file, Nerra::GameObject& eye, const Options& options, std::string& error)
+        {
+            MonoBehaviour* behaviour = AddScript(file, eye, options.cameraScript, "Assembly-CSharp.dll");
+            if (options.cameraScript != kCircleMaskScriptClass)
+                return true;
+            Shader* shader = MakeShaderFrom(file, NerraBuild::SourcePath("Scripts/Menus/Shaders"), "CircleMask.shader",
+                0, error);
+            if (shader == nullptr)
+                return false;
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("CircleMask");
+            material->SetShader(shader);
+            MonoObject* instance = behaviour->GetInstance();
+            if (instance == nullptr)
+            {
+                error = "the camera script " + options.cameraScript + " is not in Assembly-CSharp.dll";
+                return false;
+            }
+            SetScriptReference(instance, "effectMaterial", material);
+            const char* centres[] = { "circle1Center", "circle2Center", "circle3Center", "circle4Center" };
+            const char* radii[] = { "circle1Radius", "circle2Radius", "circle3Radius", "circle4Radius" };
+            for (int i = 0; i < 4; ++i)
+            {
+                Vector2f centre = kCircleMaskCentres[i];
+                float radius = kCircleMaskRadius;
+                SetScriptValue(instance, centres[i], &centre);
+                SetScriptValue(instance, radii[i], &radius);
+            }
+            float edge = kCircleMaskEdge;
+            SetScriptValue(instance, "edgeValue", &edge);
+            return true;
+        }
+
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
             lit = MakeShader(file, options, "Lit.shader", 0, error);
@@ -835,6 +869,8 @@ namespace SampleData
             eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
+            if (!options.cameraScript.empty() && !AddCameraScript(file, *eye, options, error))
+                return false;
             AddSampleSound(file, *eye);
 
             Nerra::Material* particleMaterial = nullptr;
@@ -1831,6 +1867,24 @@ namespace SampleData
                         break;
                     if (mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
+                }
+                // The menus' shaders: the four-circle effect and the celebration particles' fade.
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                } menuShaders[] = {
+                    { "CircleMask.shader", "Hidden/CircleMask" },
+                    { "ParticleBurstFade.shader", "Particles/Burst Fade" },
+                };
+                for (const auto& menu : menuShaders)
+                {
+                    if (!written)
+                        break;
+                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/Menus/Shaders"), menu.source, 0, error);
+                    written = shader != nullptr;
+                    if (shader != nullptr && mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
                 // The UI toolkit's widget shader and its clipping variants.
                 const struct
