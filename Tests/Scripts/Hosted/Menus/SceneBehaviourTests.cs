@@ -75,9 +75,18 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             spinner.AddComponent<LocalZSpinner>();
             TestHost.DrivenFrameLoop(1, 0.02f);
             Quaternion before = spinner.transform.localRotation;
-            TestHost.DrivenFrameLoop(1, 0.25f);
+            // Frames longer than the engine's largest step are cut; a capture rate of 2 makes the frame 0.5 s.
+            Time.captureFramerate = 2;
+            try
+            {
+                TestHost.DrivenFrameLoop(1, 0.5f);
+            }
+            finally
+            {
+                Time.captureFramerate = 0;
+            }
             Quaternion turn = Quaternion.Inverse(before) * spinner.transform.localRotation;
-            Near(new Vector3(0, 0, 5), turn.eulerAngles, "5 degrees about local z in a 0.25 s frame");
+            Near(new Vector3(0, 0, 10), turn.eulerAngles, "10 degrees about local z in a 0.5 s frame");
         }
 
         [Test]
