@@ -758,7 +758,8 @@ namespace SampleData
             MonoObject* instance = behaviour->GetInstance();
             if (instance == nullptr)
             {
-                error = "the camera script " + options.cameraScript + " is not in Assembly-CSharp.dll";
+                error = "the fields of the camera script " + options.cameraScript +
+                        " cannot be set: its class was not found or no script runtime runs";
                 return false;
             }
             SetScriptReference(instance, "effectMaterial", material);

@@ -2,6 +2,7 @@
 // and the first presented frame of the 640 x 1136 surface shows the scene at colours worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -244,6 +245,68 @@ TEST(SampleScene, TheTrailDemosScreenshotShowsTheRibbonNarrowAndFadeWithAge)
         const uint8_t* middle = &rgba[(size_t(height / 2) * size_t(width) + size_t(column)) * 4];
         EXPECT_NEAR(255.0f * (1.0f - t), float(middle[0]), 3.0f) << "red at x = " << x;
     }
+}
+
+// The four-circle effect on the lit corner's camera (nerra-sampledata --camera-script CircleMaskEffect): its first
+// frame equals the plain run's inside the four sample circles and keeps a fifth of its brightness outside them.
+// Circle i is centred at uv kCircleMaskCentres[i] (origin bottom-left) of the 640 x 1136 picture.
+TEST(SampleScene, TheCircleMaskOnTheSampleCameraLeavesFourHolesInTheDarkenedFrame)
+{
+    PlayerTest::EnsureEngine();
+    std::vector<uint8_t> frames[2];
+    int width = 0, height = 0;
+    for (int masked : { 0, 1 })
+    {
+        // The tool, which runs the scripts' runtime, sets the effect's fields.
+        NerraTest::TemporaryFolder bundle;
+        const std::string dataFolder = bundle.Join("Data");
+        const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder + "'" +
+                                             (masked ? std::string(" --camera-script ") + SampleData::kCircleMaskScriptClass : ""));
+        ASSERT_EQ(made.status, 0) << made.output;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string shots = bundle.Join("shots");
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data '" + dataFolder +
+                                            "' --frames 2 --screenshot-dir '" + shots + "'");
+        std::string error;
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const char* bad : { "Error", "Exception" })
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+        ASSERT_TRUE(ReadPNGFile(shots + "/screenshot.png", frames[masked], width, height, error)) << error;
+    }
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    // A pixel at uv (u, v), as the screenshot stores it (top row first).
+    auto pixel = [&](int run, float u, float v) {
+        const size_t x = size_t(u * 640.0f), y = size_t(1136.0f - 1.0f - v * 1136.0f);
+        return &frames[run][(y * size_t(width) + x) * 4];
+    };
+    for (const Vector2f& centre : SampleData::kCircleMaskCentres)
+    {
+        // The centre and a point half a radius to its right are inside.
+        for (float du : { 0.0f, 0.5f * SampleData::kCircleMaskRadius })
+        {
+            const uint8_t* plain = pixel(0, centre.x + du, centre.y);
+            const uint8_t* masked = pixel(1, centre.x + du, centre.y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(plain[c], masked[c], 2) << "inside the circle at (" << centre.x << ", " << centre.y << ")";
+        }
+    }
+    // Between the circles and beyond their rims: a fifth of the plain run's brightness.
+    const Vector2f outside[] = { Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.25f), Vector2f(0.25f, 0.5f),
+        Vector2f(0.25f + 1.5f * SampleData::kCircleMaskRadius, 0.75f), Vector2f(0.75f, 0.9f) };
+    int bright = 0;
+    for (const Vector2f& at : outside)
+    {
+        const uint8_t* plain = pixel(0, at.x, at.y);
+        const uint8_t* masked = pixel(1, at.x, at.y);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(SampleData::kCircleMaskEdge * plain[c], masked[c], 2.0f)
+                << "outside at (" << at.x << ", " << at.y << ") channel " << c;
+            bright = std::max(bright, int(plain[c]));
+        }
+    }
+    EXPECT_GT(bright, 100) << "the points outside show something to darken";
 }
 
 // The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
