@@ -1115,7 +1115,8 @@ namespace SampleData
 
             // The sample script on the root object, and the in-game log console, hidden until its key is pressed.
             AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
-            AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
+            if (options.logConsole)
+                AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
             AddScript(file, *services, kSampleServicesScriptClass, "Assembly-CSharp.dll");

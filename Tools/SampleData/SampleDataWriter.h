@@ -79,6 +79,9 @@ namespace SampleData
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
         std::string scriptClass = kSampleScriptClass;
         std::string scriptAssembly;
+        // Level 0's root carries the in-game log console; false leaves it out (for a scene whose GUI passes
+        // must see only their own behaviours).
+        bool logConsole = true;
         // A behaviour added to the lit corner's camera after its own scripts (Assembly-CSharp); empty: none. The
         // four-circle effect (kCircleMaskScriptClass) gets a material of its shader and the sample circles.
         std::string cameraScript;
