@@ -47,10 +47,11 @@ namespace
     {
         if (self == nullptr)
             return;
-        auto* curve = new AnimationCurve();
-        if (keys != nullptr)
+        // Registered live, so that a curve whose wrapper is still held when the runtime stops is freed too.
+        CreateHandleObjectRecord<AnimationCurve>(self);
+        auto* curve = static_cast<AnimationCurve*>(GetHandleObjectAddress(self));
+        if (curve != nullptr && keys != nullptr)
             SetKeysFromArray(*curve, keys);
-        SetHandleObjectAddress(self, curve);
     }
 
     void AnimationCurve_Cleanup(MonoObject* self)

@@ -5,7 +5,17 @@ public static class EffectProperties
     public const string Source = "_MainTex";
     // The one strength scalar (or strength vector) of the effects.
     public const string Strength = "_Strength";
+    // Also the float that the menus' particle burst fades.
     public const string Intensity = "_Intensity";
+    // The menus' tint colour and the four-circle effect's edge value and circles.
+    public const string Tint = "_TintColor";
+    public const string Edge = "_Edge";
+    public const string Circle1 = "_Circle1";
+    public const string Circle2 = "_Circle2";
+    public const string Circle3 = "_Circle3";
+    public const string Circle4 = "_Circle4";
+    // The direction a material is given by the direction-to-material behaviour.
+    public const string Direction = "_Direction";
     public const string Overlay = "_Overlay";
     public const string Range = "_Range";
     public const string WorkTexture = "_WorkTex";

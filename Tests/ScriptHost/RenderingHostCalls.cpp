@@ -259,6 +259,12 @@ namespace
         return renderer->GetMaterial(slot).GetInstanceID();
     }
 
+    float Rendering_MaterialFloat(MonoObject* managed, int nameID)
+    {
+        Nerra::Material* material = ManagedWrapperToOrRaise<Nerra::Material>(managed);
+        return material ? material->GetFloat(nameID) : 0.0f;
+    }
+
     // Line renderers: whether the bounds wait to be recomputed.
     MonoBoolean Rendering_IsBoundsDirty(MonoObject* managed)
     {
@@ -298,6 +304,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SetSortingLayer", Rendering_SetSortingLayer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SortingKey", Rendering_SortingKey),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialSlotID", Rendering_MaterialSlotID),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialFloat", Rendering_MaterialFloat),
 
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::IsBoundsDirty", Rendering_IsBoundsDirty),
 

@@ -46,6 +46,8 @@ namespace
             SampleData::Options options;
             options.dataFolder = dataFolder;
             options.managedSource = NerraBuild::Path("managed");
+            // The GUI tests run their own behaviours' passes, and the console's tests their own console.
+            options.logConsole = false;
             // Levels 1 and 2 for the level-loading calls.
             options.levels = { "Arena", "Bonus" };
             // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.

@@ -306,11 +306,11 @@ namespace SampleData
         // instance's initialisers and constructor gave, as the player reads them. A class the runtime does
         // not find is written without fields: the player, loading the same assemblies, finds none either.
         MonoBehaviour* AddScript(FileBuilder& file, Nerra::GameObject& gameObject, const std::string& className,
-            const std::string& assembly)
+            const std::string& assembly, const std::string& namespaceName = std::string())
         {
             MonoScript* script = static_cast<MonoScript*>(file.Make(ClassID::MonoScript));
             script->SetName(className.c_str());
-            script->Init(std::string(), className, std::string(), assembly, false);
+            script->Init(std::string(), className, namespaceName, assembly, false);
             script->Rebuild();
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(file.Make(ClassID::MonoBehaviour));
             if (script->GetClass() != nullptr)
@@ -853,6 +853,41 @@ namespace SampleData
             }
         }
 
+        // The camera script of the options; the four-circle effect with its material and the sample circles.
+        bool AddCameraScript(FileBuilder& file, Nerra::GameObject& eye, const Options& options, std::string& error)
+        {
+            MonoBehaviour* behaviour = AddScript(file, eye, options.cameraScript, "Assembly-CSharp.dll");
+            if (options.cameraScript != kCircleMaskScriptClass)
+                return true;
+            Shader* shader = MakeShaderFrom(file, NerraBuild::SourcePath("Scripts/Menus/Shaders"), "CircleMask.shader",
+                0, error);
+            if (shader == nullptr)
+                return false;
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("CircleMask");
+            material->SetShader(shader);
+            MonoObject* instance = behaviour->GetInstance();
+            if (instance == nullptr)
+            {
+                error = "the fields of the camera script " + options.cameraScript +
+                        " cannot be set: its class was not found or no script runtime runs";
+                return false;
+            }
+            SetScriptReference(instance, "effectMaterial", material);
+            const char* centres[] = { "circle1Center", "circle2Center", "circle3Center", "circle4Center" };
+            const char* radii[] = { "circle1Radius", "circle2Radius", "circle3Radius", "circle4Radius" };
+            for (int i = 0; i < 4; ++i)
+            {
+                Vector2f centre = kCircleMaskCentres[i];
+                float radius = kCircleMaskRadius;
+                SetScriptValue(instance, centres[i], &centre);
+                SetScriptValue(instance, radii[i], &radius);
+            }
+            float edge = kCircleMaskEdge;
+            SetScriptValue(instance, "edgeValue", &edge);
+            return true;
+        }
+
         bool AddSampleScene(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
         {
             lit = MakeShader(file, options, "Lit.shader", 0, error);
@@ -946,6 +981,8 @@ namespace SampleData
             eye->AttachComponentSilently(*static_cast<GUILayer*>(file.Make(ClassID::GUILayer)));
             AddScript(file, *eye, kSampleHudScriptClass, "Assembly-CSharp.dll");
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
+            if (!options.cameraScript.empty() && !AddCameraScript(file, *eye, options, error))
+                return false;
             AddSampleSound(file, *eye);
 
             Nerra::Material* particleMaterial = nullptr;
@@ -1224,8 +1261,10 @@ namespace SampleData
             AddFighterAnimation(file, *root);
             AddScript(file, *fighter, kSampleFighterScriptClass, "Assembly-CSharp.dll");
 
-            // The sample script on the root object.
+            // The sample script on the root object, and the in-game log console, hidden until its key is pressed.
             AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+            if (options.logConsole)
+                AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
             AddScript(file, *services, kSampleServicesScriptClass, "Assembly-CSharp.dll");
@@ -1987,6 +2026,24 @@ namespace SampleData
                         break;
                     if (mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), effect.name);
+                }
+                // The menus' shaders: the four-circle effect and the celebration particles' fade.
+                const struct
+                {
+                    const char* source;
+                    const char* name;
+                } menuShaders[] = {
+                    { "CircleMask.shader", "Hidden/CircleMask" },
+                    { "ParticleBurstFade.shader", "Particles/Burst Fade" },
+                };
+                for (const auto& menu : menuShaders)
+                {
+                    if (!written)
+                        break;
+                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/Menus/Shaders"), menu.source, 0, error);
+                    written = shader != nullptr;
+                    if (shader != nullptr && mapper != nullptr)
+                        mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
                 // The UI toolkit's widget shader and its clipping variants.
                 const struct

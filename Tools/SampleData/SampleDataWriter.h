@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class BinaryWriteTransfer;
@@ -43,6 +44,9 @@ namespace SampleData
     // the data folder ("key=value" lines; an empty value leaves that service off).
     constexpr const char* kSampleServicesObject = "Services";
     constexpr const char* kSampleServicesScriptClass = "SampleServices";
+    // The in-game log console on the level's root object.
+    constexpr const char* kSampleConsoleScriptClass = "Console";
+    constexpr const char* kSampleConsoleScriptNamespace = "Vintar.Diagnostics";
     constexpr const char* kServiceSettingsFile = "ServiceSettings.txt";
     // The assemblies copied into Managed/: the engine, the two modules that ship beside it, the game's
     // first-pass module and the game.
@@ -86,6 +90,12 @@ namespace SampleData
         // (copied beside the others and loaded after them); empty: the class is in Assembly-CSharp.
         std::string scriptClass = kSampleScriptClass;
         std::string scriptAssembly;
+        // Level 0's root carries the in-game log console; false leaves it out (for a scene whose GUI passes
+        // must see only their own behaviours).
+        bool logConsole = true;
+        // A behaviour added to the lit corner's camera after its own scripts (Assembly-CSharp); empty: none. The
+        // four-circle effect (kCircleMaskScriptClass) gets a material of its shader and the sample circles.
+        std::string cameraScript;
         // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device); it allows ES 3 too.
         bool gpuSkinning = false;
         // The player settings allow OpenGL ES 3 (the player tries it first, then ES 2); else ES 2 only.
@@ -274,6 +284,13 @@ namespace SampleData
     constexpr uint32_t kSampleParticlesSeed = 1234;
     constexpr const char* kSampleParticleShotScriptClass = "SampleParticleShot";
     constexpr const char* kSampleParticleShotFile = "particles.png";
+    // The four-circle effect as --camera-script adds it: its circles' centres (uv units of the picture, origin
+    // bottom-left) and radius; outside them the picture keeps kCircleMaskEdge of its brightness.
+    constexpr const char* kCircleMaskScriptClass = "CircleMaskEffect";
+    inline const Vector2f kCircleMaskCentres[4] = { Vector2f(0.25f, 0.25f), Vector2f(0.75f, 0.25f),
+        Vector2f(0.25f, 0.75f), Vector2f(0.75f, 0.75f) };
+    constexpr float kCircleMaskRadius = 0.1f;
+    constexpr float kCircleMaskEdge = 0.2f;
     constexpr int kSampleParticleShotFrame = 30;
 
     // The hinge out of the camera's view: two flaps at these base angles about x, opened on start by its

@@ -1,6 +1,6 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
-// [--script-class <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning] [--trusted-roots <folder of .pem files>]
-// [--first-level SpriteSheetDemo|UIDemo|ShadowDemo]
+// [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
+// [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo]
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -24,6 +24,8 @@ int main(int argc, char** argv)
             options.writeMainData = false;
         else if (std::strcmp(argv[i], "--script-class") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.scriptClass = argv[++i];
+        else if (std::strcmp(argv[i], "--camera-script") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.cameraScript = argv[++i];
         else if (std::strcmp(argv[i], "--script-assembly") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.scriptAssembly = argv[++i];
         else if (std::strcmp(argv[i], "--trusted-roots") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
@@ -43,7 +45,8 @@ int main(int argc, char** argv)
     if (usage || options.dataFolder.empty())
     {
         std::fprintf(stderr, "usage: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data] "
-                             "[--script-class <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning] "
+                             "[--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] "
+                             "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo]\n");
         return 2;
     }

@@ -201,6 +201,116 @@ TEST(SampleScene, TheParticleScriptsScreenshotShowsTheParticlesSquareWhereItIsPr
         EXPECT_FALSE(orange(pixel(at.x, at.y))) << "outside at (" << at.x << ", " << at.y << ")";
 }
 
+// The trail demo as the player runs it (--script-class SampleTrail): its camera (orthographic, size 2, at x = 5)
+// fills the 640 x 1136 screen, 284 pixels a unit. Point i (1..20) of the red trail lies at x = 0.5 i aged
+// (21 - i) / 16 s, so between the points a column at world x shows the age (21 - 2x) / 16 of a 1.5 s life t:
+// the ribbon is 2 (1 - t) units high there and its red, blended over black, is 255 (1 - t).
+TEST(SampleScene, TheTrailDemosScreenshotShowsTheRibbonNarrowAndFadeWithAge)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    options.scriptClass = "SampleTrail";
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 40");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("SampleTrail: 20 points, shot taken"), std::string::npos) << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        if (entry.path().filename() == "trail.png")
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    const float unit = 1136.0f / 4.0f;
+    for (const float target : { 4.2f, 5.0f, 5.8f })
+    {
+        const int column = int((target - 5.0f) * unit + 320.0f);
+        const float x = (float(column) + 0.5f - 320.0f) / unit + 5.0f;
+        const float t = (21.0f - 2.0f * x) / 16.0f / 1.5f;
+        int drawn = 0;
+        for (int row = 0; row < height; ++row)
+        {
+            const uint8_t* p = &rgba[(size_t(row) * size_t(width) + size_t(column)) * 4];
+            if (p[0] > 8 && p[1] < 8 && p[2] < 8)
+                ++drawn;
+        }
+        EXPECT_NEAR(2.0f * (1.0f - t) * unit, float(drawn), 1.0f) << "height at x = " << x;
+        const uint8_t* middle = &rgba[(size_t(height / 2) * size_t(width) + size_t(column)) * 4];
+        EXPECT_NEAR(255.0f * (1.0f - t), float(middle[0]), 3.0f) << "red at x = " << x;
+    }
+}
+
+// The four-circle effect on the lit corner's camera (nerra-sampledata --camera-script CircleMaskEffect): its first
+// frame equals the plain run's inside the four sample circles and keeps a fifth of its brightness outside them.
+// Circle i is centred at uv kCircleMaskCentres[i] (origin bottom-left) of the 640 x 1136 picture.
+TEST(SampleScene, TheCircleMaskOnTheSampleCameraLeavesFourHolesInTheDarkenedFrame)
+{
+    PlayerTest::EnsureEngine();
+    std::vector<uint8_t> frames[2];
+    int width = 0, height = 0;
+    for (int masked : { 0, 1 })
+    {
+        // The tool, which runs the scripts' runtime, sets the effect's fields.
+        NerraTest::TemporaryFolder bundle;
+        const std::string dataFolder = bundle.Join("Data");
+        const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder + "'" +
+                                             (masked ? std::string(" --camera-script ") + SampleData::kCircleMaskScriptClass : ""));
+        ASSERT_EQ(made.status, 0) << made.output;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string shots = bundle.Join("shots");
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data '" + dataFolder +
+                                            "' --frames 2 --screenshot-dir '" + shots + "'");
+        std::string error;
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const char* bad : { "Error", "Exception" })
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+        ASSERT_TRUE(ReadPNGFile(shots + "/screenshot.png", frames[masked], width, height, error)) << error;
+    }
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    // A pixel at uv (u, v), as the screenshot stores it (top row first).
+    auto pixel = [&](int run, float u, float v) {
+        const size_t x = size_t(u * 640.0f), y = size_t(1136.0f - 1.0f - v * 1136.0f);
+        return &frames[run][(y * size_t(width) + x) * 4];
+    };
+    for (const Vector2f& centre : SampleData::kCircleMaskCentres)
+    {
+        // The centre and a point half a radius to its right are inside.
+        for (float du : { 0.0f, 0.5f * SampleData::kCircleMaskRadius })
+        {
+            const uint8_t* plain = pixel(0, centre.x + du, centre.y);
+            const uint8_t* masked = pixel(1, centre.x + du, centre.y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(plain[c], masked[c], 2) << "inside the circle at (" << centre.x << ", " << centre.y << ")";
+        }
+    }
+    // Between the circles and beyond their rims: a fifth of the plain run's brightness.
+    const Vector2f outside[] = { Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.25f), Vector2f(0.25f, 0.5f),
+        Vector2f(0.25f + 1.5f * SampleData::kCircleMaskRadius, 0.75f), Vector2f(0.75f, 0.9f) };
+    int bright = 0;
+    for (const Vector2f& at : outside)
+    {
+        const uint8_t* plain = pixel(0, at.x, at.y);
+        const uint8_t* masked = pixel(1, at.x, at.y);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(SampleData::kCircleMaskEdge * plain[c], masked[c], 2.0f)
+                << "outside at (" << at.x << ", " << at.y << ") channel " << c;
+            bright = std::max(bright, int(plain[c]));
+        }
+    }
+    EXPECT_GT(bright, 100) << "the points outside show something to darken";
+}
+
 // The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
 // of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
 // degrees about x, and the script says so once.

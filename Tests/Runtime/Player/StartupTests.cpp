@@ -1051,6 +1051,8 @@ namespace
         options.managedSource = NerraTest::ManagedDirectory();
         options.scriptClass = "Thrower";
         options.scriptAssembly = bundle.Join("Thrower.dll");
+        // The level's log console would take the one log callback from the script.
+        options.logConsole = false;
         const std::string source = options.dataFolder + "/Scripts/Thrower.cs";
         ASSERT_TRUE(CreateDirectoryRecursive(options.dataFolder + "/Scripts"));
         ASSERT_TRUE(WriteBytesToFile(kThrowerSource, sizeof(kThrowerSource) - 1, source));

@@ -68,6 +68,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsBoundsDirty(Renderer renderer);
 
+        // A material's float property by its id (Shader.PropertyToID), which scripts can only set.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float MaterialFloat(Material material, int nameID);
+
         // The back buffer's pixel at (x, y), RGBA.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern byte[] ReadPixel(int x, int y);

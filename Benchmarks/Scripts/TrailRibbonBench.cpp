@@ -1,0 +1,34 @@
+// The trail ribbon's mesh build of 200 points against copying its 400 vertices into a fresh array per frame, in
+// managed loops alternated in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
+
+namespace
+{
+    constexpr int kFramesPerLoop = 50;
+
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("TrailRibbonProbe", name); }
+
+    void RibbonBuildAgainstFreshCopy(benchmark::State& state)
+    {
+        ScriptingMethod* build = ProbeMethod("Build");
+        ScriptingMethod* ours = ProbeMethod("BuildFrames");
+        ScriptingMethod* baseline = ProbeMethod("CopyFrames");
+        if (build == nullptr || ours == nullptr || baseline == nullptr || !EnsureBenchTimeManager())
+            return state.SkipWithError("runtime or trail probe not ready");
+        MonoObject* built = ScriptingInvocation(build).Invoke();
+        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+            return state.SkipWithError("the ribbon did not build its points");
+        // Both loops once before timing, so that neither pays for compiling its methods.
+        InvokeWithCount(ours, kFramesPerLoop);
+        InvokeWithCount(baseline, kFramesPerLoop);
+        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "copy_over_build",
+            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
+            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+    }
+}
+
+BENCHMARK(RibbonBuildAgainstFreshCopy);
