@@ -334,11 +334,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             widget.fitColliderToSize = true;
             widget.pivot = UIPivot.BottomLeft;
             widget.SetSize(40, 20);
-            Assert.AreEqual(new Vector3(40, 20, 3), box.size);
+            // The fit spans the widget's corners, which lie in its plane: the box keeps no depth.
+            Assert.AreEqual(new Vector3(40, 20, 0), box.size);
             Assert.AreEqual(new Vector3(20, 10, 0), box.center);
             widget.fitColliderToSize = false;
             widget.SetSize(60, 20);
-            Assert.AreEqual(new Vector3(40, 20, 3), box.size);
+            Assert.AreEqual(new Vector3(40, 20, 0), box.size);
         }
 
         [Test]

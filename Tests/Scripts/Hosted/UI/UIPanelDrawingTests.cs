@@ -351,13 +351,13 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
         }
 
         // Two runs of widgets (two materials) make two batches: their queues count up from the panel's start, or
-        // all take the start in mode 2; each batch's renderer takes the panel's sorting order.
-        [TestCase(0, 3100, 3101)]
-        [TestCase(2, 3100, 3100)]
-        public void BatchQueuesCountUpFromThePanelsStartUnlessItsModeSharesOne(int mode, int first, int second)
+        // all take the start when the mode shares one; each batch's renderer takes the panel's sorting order.
+        [TestCase(UIPanel.RenderQueueMode.FromStart, 3100, 3101)]
+        [TestCase(UIPanel.RenderQueueMode.SameForAll, 3100, 3100)]
+        public void BatchQueuesCountUpFromThePanelsStartUnlessItsModeSharesOne(UIPanel.RenderQueueMode mode, int first, int second)
         {
             panel.renderQueueMode = mode;
-            panel.startingRenderQueue = 3100;
+            panel.startRenderQueue = 3100;
             panel.sortingOrder = 5;
             Sprite("red", panel.transform, -10, 0, 10, 10);
             UISpriteAtlas plainAtlas = Make("plain atlas").AddComponent<UISpriteAtlas>();

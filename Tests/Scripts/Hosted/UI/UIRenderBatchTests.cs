@@ -118,7 +118,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         [TestCase(2, 40)]
         public void RenderQueueModesOtherThanZeroTrimToTheVertexCount(int mode, int meshVertices)
         {
-            panel.renderQueueMode = mode;
+            panel.renderQueueMode = (UIPanel.RenderQueueMode)mode;
             UIRenderBatch batch = Batch();
             Quads(batch, 64);
             batch.positions.Clear();
