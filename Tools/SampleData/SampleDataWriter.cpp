@@ -1,5 +1,5 @@
 #include "Tools/SampleData/SampleDataWriter.h"
-#include "Tools/SampleData/PrefabText.h"
+#include "Tools/SampleData/PrefabText/PrefabText.h"
 
 #include <algorithm>
 #include <cerrno>

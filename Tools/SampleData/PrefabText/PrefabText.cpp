@@ -1,4 +1,4 @@
-#include "Tools/SampleData/PrefabText.h"
+#include "Tools/SampleData/PrefabText/PrefabText.h"
 
 #include <cerrno>
 #include <cmath>
