@@ -1138,6 +1138,14 @@ namespace SampleData
                             std::strtof(component.args[1].c_str(), nullptr), std::strtof(component.args[2].c_str(), nullptr)));
                         gameObject->AttachComponentSilently(*box);
                     }
+                    else if (component.kind == "camera")
+                    {
+                        auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
+                        camera->SetFov(std::strtof(component.args[0].c_str(), nullptr));
+                        camera->SetNear(std::strtof(component.args[1].c_str(), nullptr));
+                        camera->SetFar(std::strtof(component.args[2].c_str(), nullptr));
+                        gameObject->AttachComponentSilently(*camera);
+                    }
                     else if (component.kind == "rigidbody")
                     {
                         auto* body = static_cast<Rigidbody*>(file.Make(ClassID::Rigidbody));

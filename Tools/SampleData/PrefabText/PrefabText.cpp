@@ -190,9 +190,10 @@ namespace SampleData
                 if (!vector(words, value))
                     return fail("\"" + word + "\" takes three numbers");
             }
-            else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody")
+            else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
+                     word == "camera")
             {
-                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 : word == "boxcollider" ? 3 : 0;
+                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 : word == "rigidbody" ? 0 : 3;
                 if (words.size() != count + 1)
                     return fail("\"" + word + "\" takes " + std::to_string(count) + " values");
                 PrefabComponent component;
@@ -207,6 +208,15 @@ namespace SampleData
                         if (!ReadFloat(arg, size) || size < 0.0f)
                             return fail("\"boxcollider\" takes three sizes of 0 or more");
                     }
+                }
+                if (word == "camera")
+                {
+                    float fieldOfView = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
+                    if (!ReadFloat(component.args[0], fieldOfView) || !ReadFloat(component.args[1], nearPlane) ||
+                        !ReadFloat(component.args[2], farPlane) || fieldOfView < 1.0f || fieldOfView > 179.0f ||
+                        nearPlane <= 0.0f || farPlane <= nearPlane)
+                        return fail("\"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane "
+                                    "beyond it");
                 }
                 object.components.push_back(component);
             }

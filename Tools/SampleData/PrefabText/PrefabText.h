@@ -19,7 +19,7 @@ namespace SampleData
     };
 
     // "script" (args: the class), "mesh" (the built-in mesh, the material's resource path),
-    // "boxcollider" (the size), "rigidbody" (none).
+    // "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near and far plane).
     struct PrefabComponent
     {
         std::string kind;
