@@ -28,6 +28,12 @@ public class CameraMoveRunner : MonoBehaviour
 
     void Update()
     {
+        RaiseFrameTick();
+    }
+
+    // The runner's frame: one invocation of the event.
+    public static void RaiseFrameTick()
+    {
         GameUtils.InvokeIfSet(FrameTick);
     }
 
