@@ -1,4 +1,5 @@
 using System;
+using NerraEngine;
 
 // The game's common helpers.
 public static class GameUtils
@@ -34,5 +35,33 @@ public static class GameUtils
     {
         if (callback != null)
             callback(arg1, arg2, arg3, arg4);
+    }
+
+    // The T on the first descendant named name, searched depth first with a parent before its children
+    // (the object itself not included); null when no descendant has the name or the first one has no T.
+    public static T FindInChild<T>(string name, GameObject gameObject) where T : Component
+    {
+        Transform found = FindDescendant(gameObject.transform, name);
+        return found != null ? found.GetComponent<T>() : null;
+    }
+
+    static Transform FindDescendant(Transform parent, string name)
+    {
+        for (int i = 0, count = parent.childCount; i < count; ++i)
+        {
+            Transform child = parent.GetChild(i);
+            if (child.name == name)
+                return child;
+            Transform below = FindDescendant(child, name);
+            if (below != null)
+                return below;
+        }
+        return null;
+    }
+
+    // The layer of the object and of every object below it.
+    public static void SetLayerRecursively(GameObject gameObject, int layer)
+    {
+        UITools.SetLayerRecursively(gameObject, layer);
     }
 }
