@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using NerraEngine;
 
 // The game's common helpers.
@@ -35,6 +36,25 @@ public static class GameUtils
     {
         if (callback != null)
             callback(arg1, arg2, arg3, arg4);
+    }
+
+    // Runs the callback once, seconds of the game's scaled time later, as a coroutine of the behaviour (it
+    // ends unrun when the behaviour's object is deactivated or destroyed first). A delay of 0 or less runs it
+    // at once; while the game is paused the delay does not advance.
+    public static void InvokeAfterDelay(MonoBehaviour behaviour, float seconds, Action callback)
+    {
+        behaviour.StartCoroutine_Auto(DelayRunner(seconds, callback));
+    }
+
+    static IEnumerator DelayRunner(float delay, Action callback)
+    {
+        float elapsed = 0.0f;
+        while (elapsed < delay)
+        {
+            elapsed += GameSpeedManager.DeltaTime;
+            yield return null;
+        }
+        InvokeIfSet(callback);
     }
 
     // The T on the first descendant named name, searched depth first with a parent before its children

@@ -1249,12 +1249,22 @@ namespace SampleData
                             std::strtof(component.args[1].c_str(), nullptr), std::strtof(component.args[2].c_str(), nullptr)));
                         gameObject->AttachComponentSilently(*box);
                     }
-                    else if (component.kind == "camera")
+                    else if (component.kind == "camera" || component.kind == "orthocamera")
                     {
                         auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
-                        camera->SetFov(std::strtof(component.args[0].c_str(), nullptr));
+                        const float first = std::strtof(component.args[0].c_str(), nullptr);
+                        if (component.kind == "camera")
+                            camera->SetFov(first);
+                        else
+                        {
+                            camera->SetOrthographic(true);
+                            camera->SetOrthographicSize(first);
+                        }
                         camera->SetNear(std::strtof(component.args[1].c_str(), nullptr));
                         camera->SetFar(std::strtof(component.args[2].c_str(), nullptr));
+                        camera->SetCullingMask(component.camera.cullingMask);
+                        camera->SetDepth(component.camera.depth);
+                        camera->SetClearFlags(uint32_t(component.camera.clearFlags));
                         gameObject->AttachComponentSilently(*camera);
                     }
                     else if (component.kind == "rigidbody")

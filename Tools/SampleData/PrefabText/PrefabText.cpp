@@ -191,7 +191,7 @@ namespace SampleData
                     return fail("\"" + word + "\" takes three numbers");
             }
             else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
-                     word == "camera")
+                     word == "camera" || word == "orthocamera")
             {
                 const size_t count = word == "script" ? 1 : word == "mesh" ? 2 : word == "rigidbody" ? 0 : 3;
                 if (words.size() != count + 1)
@@ -218,7 +218,59 @@ namespace SampleData
                         return fail("\"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane "
                                     "beyond it");
                 }
+                if (word == "orthocamera")
+                {
+                    float size = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
+                    if (!ReadFloat(component.args[0], size) || !ReadFloat(component.args[1], nearPlane) ||
+                        !ReadFloat(component.args[2], farPlane) || size <= 0.0f || farPlane <= nearPlane)
+                        return fail("\"orthocamera\" takes a size above 0, a near plane and a far plane beyond it");
+                }
                 object.components.push_back(component);
+            }
+            else if (word == "culling" || word == "depth" || word == "clear")
+            {
+                PrefabComponent* camera = nullptr;
+                for (PrefabComponent& component : object.components)
+                {
+                    if (component.kind == "camera" || component.kind == "orthocamera")
+                        camera = &component;
+                }
+                if (camera == nullptr)
+                    return fail("\"" + word + "\" follows a \"camera\" or \"orthocamera\" of the same object");
+                if (word == "culling")
+                {
+                    const std::string usage = "\"culling\" takes the layers (0 to 31) the camera draws, or \"none\"";
+                    if (words.size() < 2)
+                        return fail(usage);
+                    uint32_t mask = 0;
+                    const bool none = words.size() == 2 && words[1] == "none";
+                    for (size_t k = 1; k < words.size() && !none; ++k)
+                    {
+                        int layer = 0;
+                        if (!ReadInt(words[k], layer) || layer < 0 || layer > 31)
+                            return fail(usage);
+                        mask |= 1u << layer;
+                    }
+                    camera->camera.cullingMask = mask;
+                }
+                else if (word == "depth")
+                {
+                    if (words.size() != 2 || !ReadFloat(words[1], camera->camera.depth))
+                        return fail("\"depth\" takes one number");
+                }
+                else
+                {
+                    static const char* const kClears[] = { "skybox", "color", "depth", "nothing" };
+                    int flags = 0;
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        if (words.size() == 2 && words[1] == kClears[k])
+                            flags = k + 1;
+                    }
+                    if (flags == 0)
+                        return fail("\"clear\" takes skybox, color, depth or nothing");
+                    camera->camera.clearFlags = flags;
+                }
             }
             else if (word == "field")
             {

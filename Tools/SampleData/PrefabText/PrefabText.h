@@ -2,6 +2,7 @@
 // The text description of the data's prefabs (Content/README.md gives the format): read into plain records
 // that the data writer turns into objects of the resource file.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,25 @@ namespace SampleData
         int line = 0;
     };
 
+    // What "culling", "depth" and "clear" set on a camera; a new camera draws every layer at depth 0 and
+    // clears to the sky box.
+    struct PrefabCameraSettings
+    {
+        uint32_t cullingMask = 0xFFFFFFFFu;
+        float depth = 0.0f;
+        // 1 sky box, 2 solid colour, 3 depth only, 4 nothing.
+        int clearFlags = 1;
+    };
+
     // "script" (args: the class), "mesh" (the built-in mesh, the material's resource path),
-    // "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near and far plane).
+    // "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near and far plane),
+    // "orthocamera" (orthographic size, near and far plane).
     struct PrefabComponent
     {
         std::string kind;
         std::vector<std::string> args;
         std::vector<PrefabField> fields;
+        PrefabCameraSettings camera;
         int line = 0;
     };
 

@@ -56,6 +56,41 @@ namespace
         EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), out[1].objects[0].scale);
     }
 
+    TEST(PrefabText, CameraLinesSetTheLastCameraOfTheirObject)
+    {
+        const char* text = "prefab 0 Rig\n"
+                           "object root\n"
+                           "  camera 45 0.3 100\n"
+                           "object A under root\n"
+                           "  camera 30 1 10\n"
+                           "  orthocamera 2 -10 10\n"
+                           "  culling 9 13 0\n"
+                           "  depth -2.5\n"
+                           "  clear depth\n"
+                           "object B under root\n"
+                           "  orthocamera 1 -1 1\n"
+                           "  culling none\n"
+                           "  clear nothing\n";
+        std::vector<PrefabDescription> out;
+        std::string error;
+        ASSERT_TRUE(ParsePrefabText(text, "rig.prefab", out, error)) << error;
+        const auto& objects = out[0].objects;
+        const SampleData::PrefabCameraSettings& plain = objects[0].components[0].camera;
+        EXPECT_EQ(0xFFFFFFFFu, plain.cullingMask);
+        EXPECT_EQ(0.0f, plain.depth);
+        EXPECT_EQ(1, plain.clearFlags);
+        ASSERT_EQ(2u, objects[1].components.size());
+        EXPECT_EQ(0xFFFFFFFFu, objects[1].components[0].camera.cullingMask) << "only the last camera takes them";
+        const auto& ortho = objects[1].components[1];
+        EXPECT_EQ("orthocamera", ortho.kind);
+        EXPECT_EQ((std::vector<std::string>{ "2", "-10", "10" }), ortho.args);
+        EXPECT_EQ((1u << 9) | (1u << 13) | 1u, ortho.camera.cullingMask);
+        EXPECT_EQ(-2.5f, ortho.camera.depth);
+        EXPECT_EQ(3, ortho.camera.clearFlags);
+        EXPECT_EQ(0u, objects[2].components[0].camera.cullingMask);
+        EXPECT_EQ(4, objects[2].components[0].camera.clearFlags);
+    }
+
     TEST(PrefabText, AFaultNamesItsLine)
     {
         const struct
@@ -87,6 +122,21 @@ namespace
             { "prefab 4 A\nobject r\ncamera 45 0 100\n",
                 "p:3: \"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane beyond it" },
             { "prefab 4 A\nobject r\ncamera 45 1\n", "p:3: \"camera\" takes 3 values" },
+            { "prefab 4 A\nobject r\northocamera 0 -1 1\n",
+                "p:3: \"orthocamera\" takes a size above 0, a near plane and a far plane beyond it" },
+            { "prefab 4 A\nobject r\northocamera 1 2 2\n",
+                "p:3: \"orthocamera\" takes a size above 0, a near plane and a far plane beyond it" },
+            { "prefab 4 A\nobject r\nculling 3\n", "p:3: \"culling\" follows a \"camera\" or \"orthocamera\" of the same object" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nobject c under r\ndepth 2\n",
+                "p:5: \"depth\" follows a \"camera\" or \"orthocamera\" of the same object" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nculling 32\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the camera draws, or \"none\"" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nculling 1 none\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the camera draws, or \"none\"" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nculling\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the camera draws, or \"none\"" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\ndepth x\n", "p:4: \"depth\" takes one number" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nclear sky\n", "p:4: \"clear\" takes skybox, color, depth or nothing" },
             { "prefab 4 A\nobject r\nnames B\n", "p:3: \"names\" adds one or more names before the prefab's first object" },
             { "prefab 4 A\nprefab 4 B\nobject r\n", "p:1: the prefab has no object" },
             { "prefab 4 A\nobject r\nprefab 4 B\n", "p:3: the prefab has no object" },
