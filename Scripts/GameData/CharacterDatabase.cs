@@ -79,6 +79,18 @@ public static partial class CharacterDatabase
         return Characters;
     }
 
+    // The fighter prefab name of a character type (the character pool's names), without building the table;
+    // null for a type without a row.
+    public static string PrefabNameOf(CharacterType type)
+    {
+        foreach (CharacterRow row in Rows)
+        {
+            if (row.Type == type)
+                return row.Prefab;
+        }
+        return null;
+    }
+
     // The resource names of the body materials (group 1) that characters share: 1 and 3, 2 and 4, 5 and 6.
     public const string BodyMaterialA = "BodyWarm";
     public const string BodyMaterialB = "BodyCool";
@@ -125,6 +137,9 @@ public static partial class CharacterDatabase
         readonly float floatParameter;
         readonly Vector3 vectorParameter;
         readonly int[] slot2Offers;
+
+        public CharacterType Type { get { return type; } }
+        public string Prefab { get { return prefab; } }
 
         public CharacterRow(CharacterType type, string prefab, string icon, string bodyMaterial, string scene,
             string gearMaterial, string[] gearIcons, float floatParameter, Vector3 vectorParameter, int[] slot2Offers)

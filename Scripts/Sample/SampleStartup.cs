@@ -3,7 +3,8 @@ using Vintar.Plugins;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
 // level loads, with the main-thread queue's drain, the game speed and the projected shadows under it; the animation table is built; the
-// device services, the server client's headers, its cache cleaned of old entries and its default time-out. A copy
+// device services, the server client's headers, its cache cleaned of old entries and its default time-out; the
+// main camera rig, on which SampleCameraRig plays one move. A copy
 // made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
@@ -23,5 +24,11 @@ public class SampleStartup : MonoBehaviour
         Animations.Init();
         DeviceUtility.Initialize();
         DataParser.InitializeServerClient();
+        // The main camera rig, until a game start-up makes it; the sample plays one move on it.
+        if (MainCameraRig.Instance == null)
+        {
+            MainCameraRig.Create();
+            gameObject.AddComponent<SampleCameraRig>();
+        }
     }
 }

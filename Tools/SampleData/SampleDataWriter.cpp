@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/SampleData/PrefabText/PrefabText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1118,6 +1119,262 @@ namespace SampleData
             return AddTextAssets(file, resources, options.trustedRootFolder, kTrustedRootFolder, ".pem", error);
         }
 
+        std::string LowerPath(std::string path)
+        {
+            std::transform(path.begin(), path.end(), path.begin(),
+                [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+            return path;
+        }
+
+        // The managed objects a reference field can take from an object: the object itself, then each
+        // of its components in order.
+        std::vector<MonoObject*> ReferenceCandidates(Nerra::GameObject& gameObject)
+        {
+            std::vector<MonoObject*> candidates;
+            if (MonoObject* wrapper = GetOrCreateManagedWrapper(&gameObject))
+                candidates.push_back(wrapper);
+            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            {
+                Nerra::Component& component = gameObject.GetComponentAtIndex(i);
+                MonoObject* wrapper = component.GetClassID() == ClassID::MonoBehaviour ?
+                    static_cast<MonoBehaviour&>(component).GetInstance() :
+                    GetOrCreateManagedWrapper(&component);
+                if (wrapper != nullptr)
+                    candidates.push_back(wrapper);
+            }
+            return candidates;
+        }
+
+        // A field of the behaviour's script instance from its text: an int, float, bool or string field,
+        // or a reference to an object of the prefab (the first of the object and its components that the
+        // field's type takes). Without a script instance the behaviour is written without fields.
+        bool SetPrefabField(MonoBehaviour& behaviour, const PrefabField& field,
+            const std::map<std::string, Nerra::GameObject*>& objects, const std::string& where, std::string& error)
+        {
+            MonoObject* instance = behaviour.GetInstance();
+            if (instance == nullptr)
+                return true;
+            const std::string at = where + ":" + std::to_string(field.line) + ": ";
+            MonoClassField* slot = mono_class_get_field_from_name(mono_object_get_class(instance), field.name.c_str());
+            if (slot == nullptr)
+            {
+                error = at + "the script has no field \"" + field.name + "\"";
+                return false;
+            }
+            MonoType* type = mono_field_get_type(slot);
+            const int kind = mono_type_get_type(type);
+            if (field.reference)
+            {
+                if (kind != MONO_TYPE_CLASS)
+                {
+                    error = at + "the field \"" + field.name + "\" takes no object";
+                    return false;
+                }
+                auto target = objects.find(field.value);
+                if (target == objects.end())
+                {
+                    error = at + "the prefab has no object \"" + field.value + "\"";
+                    return false;
+                }
+                MonoClass* wanted = mono_class_from_mono_type(type);
+                for (MonoObject* candidate : ReferenceCandidates(*target->second))
+                {
+                    if (mono_object_isinst(candidate, wanted) != nullptr)
+                    {
+                        mono_field_set_value(instance, slot, candidate);
+                        return true;
+                    }
+                }
+                error = at + "the object \"" + field.value + "\" has nothing of the type " + mono_class_get_name(wanted);
+                return false;
+            }
+            bool read = true;
+            if (kind == MONO_TYPE_I4)
+            {
+                char* end = nullptr;
+                errno = 0;
+                const long value = std::strtol(field.value.c_str(), &end, 10);
+                read = errno == 0 && !field.value.empty() && *end == 0 && value >= INT32_MIN && value <= INT32_MAX;
+                int32_t narrow = int32_t(value);
+                if (read)
+                    mono_field_set_value(instance, slot, &narrow);
+            }
+            else if (kind == MONO_TYPE_R4)
+            {
+                char* end = nullptr;
+                const float value = std::strtof(field.value.c_str(), &end);
+                read = !field.value.empty() && *end == 0 && std::isfinite(value);
+                if (read)
+                    mono_field_set_value(instance, slot, const_cast<float*>(&value));
+            }
+            else if (kind == MONO_TYPE_BOOLEAN)
+            {
+                MonoBoolean value = field.value == "true";
+                read = value || field.value == "false";
+                if (read)
+                    mono_field_set_value(instance, slot, &value);
+            }
+            else if (kind == MONO_TYPE_STRING)
+                mono_field_set_value(instance, slot, mono_string_new(mono_domain_get(), field.value.c_str()));
+            else
+            {
+                error = at + "the field \"" + field.name + "\" is of a type the description cannot set";
+                return false;
+            }
+            if (!read)
+                error = at + "\"" + field.value + "\" does not fit the field \"" + field.name + "\"";
+            return read;
+        }
+
+        // One prefab of a description under one name: the objects, their components, then the script fields
+        // (references may name later objects); the root is named in the resource manager.
+        bool AddPrefab(FileBuilder& file, PersistentManager& manager, ResourceManager& resources,
+            const PrefabDescription& description, const std::string& name, const std::string& where, std::string& error)
+        {
+            std::map<std::string, Nerra::GameObject*> objects;
+            std::vector<std::pair<MonoBehaviour*, const PrefabComponent*>> scripts;
+            Nerra::GameObject* root = nullptr;
+            for (const PrefabObject& object : description.objects)
+            {
+                Transform* parent = object.parent.empty() ? nullptr : objects[object.parent]->GetTransformPtr();
+                Nerra::GameObject* gameObject = file.MakeGameObject(parent ? object.name.c_str() : name.c_str(), parent);
+                objects[object.name] = gameObject;
+                if (root == nullptr)
+                    root = gameObject;
+                gameObject->SetLayer(uint32_t(object.layer));
+                Transform* transform = gameObject->GetTransformPtr();
+                transform->SetLocalPosition(object.position);
+                transform->SetLocalEulerAngles(object.rotation);
+                transform->SetLocalScale(object.scale);
+                for (const PrefabComponent& component : object.components)
+                {
+                    const std::string at = where + ":" + std::to_string(component.line) + ": ";
+                    if (component.kind == "script")
+                        scripts.emplace_back(AddScript(file, *gameObject, component.args[0], "Assembly-CSharp.dll"), &component);
+                    else if (component.kind == "mesh")
+                    {
+                        int local = 0;
+                        for (const BuiltinMeshRecord& record : kBuiltinMeshes)
+                        {
+                            if (component.args[0] == record.name)
+                                local = record.local;
+                        }
+                        if (local == 0)
+                        {
+                            error = at + "no built-in mesh \"" + component.args[0] + "\"";
+                            return false;
+                        }
+                        const ResourceManager::Range found = resources.GetPathRange(LowerPath(component.args[1]));
+                        Object* material = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+                        if (material == nullptr || material->GetClassID() != ClassID::Material)
+                        {
+                            error = at + "no material at the resource path \"" + component.args[1] + "\"";
+                            return false;
+                        }
+                        auto* filter = static_cast<MeshFilter*>(file.Make(ClassID::MeshFilter));
+                        filter->SetSharedMesh(PPtr<Mesh>(
+                            manager.GetInstanceIDFromPathAndFileID("Library/nerra default resources", local)));
+                        gameObject->AttachComponentSilently(*filter);
+                        auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
+                        renderer->SetMaterialCount(1);
+                        renderer->SetMaterial(PPtr<Nerra::Material>(static_cast<Nerra::Material*>(material)), 0);
+                        gameObject->AttachComponentSilently(*renderer);
+                    }
+                    else if (component.kind == "boxcollider")
+                    {
+                        auto* box = static_cast<BoxCollider*>(file.Make(ClassID::BoxCollider));
+                        box->SetSize(Vector3f(std::strtof(component.args[0].c_str(), nullptr),
+                            std::strtof(component.args[1].c_str(), nullptr), std::strtof(component.args[2].c_str(), nullptr)));
+                        gameObject->AttachComponentSilently(*box);
+                    }
+                    else if (component.kind == "camera" || component.kind == "orthocamera")
+                    {
+                        auto* camera = static_cast<Camera*>(file.Make(ClassID::Camera));
+                        const float first = std::strtof(component.args[0].c_str(), nullptr);
+                        if (component.kind == "camera")
+                            camera->SetFov(first);
+                        else
+                        {
+                            camera->SetOrthographic(true);
+                            camera->SetOrthographicSize(first);
+                        }
+                        camera->SetNear(std::strtof(component.args[1].c_str(), nullptr));
+                        camera->SetFar(std::strtof(component.args[2].c_str(), nullptr));
+                        camera->SetCullingMask(component.camera.cullingMask);
+                        camera->SetDepth(component.camera.depth);
+                        camera->SetClearFlags(uint32_t(component.camera.clearFlags));
+                        gameObject->AttachComponentSilently(*camera);
+                    }
+                    else if (component.kind == "rigidbody")
+                    {
+                        auto* body = static_cast<Rigidbody*>(file.Make(ClassID::Rigidbody));
+                        gameObject->AttachComponentSilently(*body);
+                    }
+                }
+            }
+            for (const auto& [behaviour, component] : scripts)
+            {
+                for (const PrefabField& field : component->fields)
+                {
+                    if (!SetPrefabField(*behaviour, field, objects, where, error))
+                        return false;
+                }
+            }
+            const std::string path = PrefabCategoryFolder(description.category) + name;
+            if (resources.GetPathRange(LowerPath(path)).first != resources.GetPathRange(LowerPath(path)).second)
+            {
+                error = where + ":" + std::to_string(description.line) + ": a second resource at \"" + path + "\"";
+                return false;
+            }
+            AddResource(resources, path, *root);
+            return true;
+        }
+
+        // Every "<name>.prefab" below the source tree's Content/Prefabs, in path order: each description
+        // once per name it lists.
+        bool AddGamePrefabs(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
+        {
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Prefabs";
+            std::vector<fs::path> sources;
+            std::error_code code;
+            for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
+            {
+                if (it->path().extension() == ".prefab" && it->is_regular_file(code))
+                    sources.push_back(it->path());
+            }
+            if (code)
+            {
+                error = "cannot list the prefab descriptions in " + folder.string() + ": " + code.message();
+                return false;
+            }
+            std::sort(sources.begin(), sources.end());
+            for (const fs::path& source : sources)
+            {
+                std::ifstream in(source, std::ios::binary);
+                std::ostringstream text;
+                text << in.rdbuf();
+                if (!in)
+                {
+                    error = "cannot read " + source.string();
+                    return false;
+                }
+                const std::string where = fs::relative(source, folder.parent_path(), code).string();
+                std::vector<PrefabDescription> descriptions;
+                if (!ParsePrefabText(text.str(), where, descriptions, error))
+                    return false;
+                for (const PrefabDescription& description : descriptions)
+                {
+                    for (const std::string& name : description.names)
+                    {
+                        if (!AddPrefab(file, manager, resources, description, name, where, error))
+                            return false;
+                    }
+                }
+            }
+            return true;
+        }
+
         // Sets an int or float field of a behaviour's script instance, which the file then writes.
         template <typename Value>
         void SetScriptField(MonoBehaviour& behaviour, const char* field, Value value)
@@ -2096,6 +2353,7 @@ namespace SampleData
             }
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
+                    AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&
                     texts.Write((data / kLanguageTextFile).string(), error);

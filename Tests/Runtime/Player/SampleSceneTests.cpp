@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -376,6 +377,27 @@ TEST(SampleScene, TheSamplePathWalkerMovesAlongItsWaypoints)
     EXPECT_GT(distances[1], distances[0]);
     for (const char* word : { "SamplePathWalker: no", "CurveRangeSet", "NullReferenceException" })
         EXPECT_EQ(std::string::npos, run.output.find(word)) << word;
+}
+
+// The sample start-up makes the main camera rig and its script plays one camera move on it: once the move has
+// landed, the rig's frame equals, within one level per channel, the frame of a camera placed at the move's
+// target directly, and shows more than a plain background.
+TEST(SampleScene, TheCameraRigsFrameAfterItsMoveMatchesACameraPlacedAtTheTarget)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 240");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const char* text = "SampleCameraRig: after its move the rig's frame differs from a camera placed there by at most ";
+    const size_t line = run.output.find(text);
+    ASSERT_NE(std::string::npos, line) << run.output;
+    int largest = -1, colours = 0;
+    ASSERT_EQ(2, std::sscanf(run.output.c_str() + line + std::strlen(text), "%d per channel, over %d colours", &largest,
+                     &colours))
+        << run.output;
+    EXPECT_LE(largest, 1);
+    EXPECT_GT(colours, 10) << "the lit cube and the ground in view";
+    EXPECT_EQ(std::string::npos, run.output.find(text, line + 1)) << "compared once";
 }
 
 // The player's class list has no GUI element class, so the sample camera's layer finds nothing; a texture

@@ -157,7 +157,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             foreach (string line in TestLog.Captured(() => TestHost.DrivenFrameLoop(1, Frame)))
             {
                 string[] fields = line.Split(new[] { '|' }, 6);
-                if (fields[0] == "report")
+                // The drain's own reports: the sample level's scripts log in some frames too.
+                if (fields[0] == "report" && fields[5].StartsWith("ThreadPooling:", StringComparison.Ordinal))
                     errors.Add(fields[5]);
             }
             CollectionAssert.AreEqual(new[] { "first", "last" }, runs);

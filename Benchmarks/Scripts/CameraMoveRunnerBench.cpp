@@ -1,0 +1,34 @@
+// The camera-move runner's frame (one raise of its frame event) with 1, 8 and 64 running moves against a plain
+// loop calling each move's Tick, in managed loops alternated in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
+
+namespace
+{
+    constexpr int kFramesPerLoop = 200;
+
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("CameraMoveRunnerProbe", name); }
+
+    void RunnerFrameAgainstLoop(benchmark::State& state)
+    {
+        ScriptingMethod* build = ProbeMethod("Build");
+        ScriptingMethod* ours = ProbeMethod("RunnerFrames");
+        ScriptingMethod* baseline = ProbeMethod("LoopFrames");
+        if (build == nullptr || ours == nullptr || baseline == nullptr || !EnsureBenchTimeManager())
+            return state.SkipWithError("runtime or runner probe not ready");
+        MonoObject* built = InvokeWithCount(build, int(state.range(0)));
+        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+            return state.SkipWithError("the runner does not run the moves");
+        // Both loops once before timing, so that neither pays for compiling its methods.
+        InvokeWithCount(ours, kFramesPerLoop);
+        InvokeWithCount(baseline, kFramesPerLoop);
+        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "loop_over_runner",
+            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
+            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+    }
+}
+
+BENCHMARK(RunnerFrameAgainstLoop)->Arg(1)->Arg(8)->Arg(64);

@@ -1,0 +1,81 @@
+using NerraEngine;
+
+// Plays one camera move on the main camera rig towards the lit corner's cube and, once it has landed, renders
+// the rig's camera and a camera placed at the move's target directly, and logs the largest difference of one
+// channel between the two frames and how many colours the rig's frame holds. The rig draws into a small
+// texture of its own, so the sample scene's screen is left as it was.
+public class SampleCameraRig : MonoBehaviour
+{
+    public static readonly Vector3 TargetPosition = new Vector3(20.5f, 3.5f, -1.0f);
+    public static readonly Vector3 TargetAngles = new Vector3(12.0f, -4.0f, 0.0f);
+    public const float Duration = 0.5f;
+    public const int Width = 64;
+    public const int Height = 48;
+
+    bool landed;
+    bool compared;
+
+    void Start()
+    {
+        Camera rig = MainCameraRig.Instance.MainCamera;
+        rig.targetTexture = new RenderTexture(Width, Height, 16);
+        CameraMoveTo move = new CameraMoveTo(TargetPosition, Quaternion.Euler(TargetAngles), Duration);
+        move.SetOnComplete(() => landed = true);
+        CameraMoveRunner.Play(rig, move);
+    }
+
+    void Update()
+    {
+        if (!landed || compared)
+            return;
+        compared = true;
+        Camera rig = MainCameraRig.Instance.MainCamera;
+        Color32[] moved = Shoot(rig);
+
+        GameObject placed = new GameObject("SampleCameraRig reference");
+        placed.transform.position = TargetPosition;
+        placed.transform.rotation = Quaternion.Euler(TargetAngles);
+        Camera reference = placed.AddComponent<Camera>();
+        reference.enabled = false;
+        reference.fieldOfView = rig.fieldOfView;
+        reference.nearClipPlane = rig.nearClipPlane;
+        reference.farClipPlane = rig.farClipPlane;
+        reference.clearFlags = rig.clearFlags;
+        reference.cullingMask = rig.cullingMask;
+        reference.targetTexture = new RenderTexture(Width, Height, 16);
+        Color32[] direct = Shoot(reference);
+        RenderTexture own = reference.targetTexture;
+        reference.targetTexture = null;
+        Destroy(own);
+        Destroy(placed);
+
+        int largest = 0;
+        System.Collections.Generic.HashSet<int> colours = new System.Collections.Generic.HashSet<int>();
+        for (int i = 0; i < moved.Length; ++i)
+        {
+            largest = Mathf.Max(largest, Mathf.Abs(moved[i].r - direct[i].r));
+            largest = Mathf.Max(largest, Mathf.Abs(moved[i].g - direct[i].g));
+            largest = Mathf.Max(largest, Mathf.Abs(moved[i].b - direct[i].b));
+            colours.Add(moved[i].r << 16 | moved[i].g << 8 | moved[i].b);
+        }
+        Debug.Log("SampleCameraRig: after its move the rig's frame differs from a camera placed there by at most " +
+            largest + " per channel, over " + colours.Count + " colours");
+    }
+
+    static Color32[] Shoot(Camera camera)
+    {
+        camera.Render();
+        RenderTexture texture = camera.targetTexture;
+        RenderTexture.active = texture;
+        Texture2D copy = new Texture2D(texture.width, texture.height);
+        copy.ReadPixels(new Rect(0, 0, texture.width, texture.height), 0, 0);
+        copy.Apply();
+        RenderTexture.active = null;
+        Color[] pixels = copy.GetPixels(0, 0, texture.width, texture.height, 0);
+        Destroy(copy);
+        Color32[] bytes = new Color32[pixels.Length];
+        for (int i = 0; i < pixels.Length; ++i)
+            bytes[i] = pixels[i];
+        return bytes;
+    }
+}

@@ -1,0 +1,163 @@
+#include "Tools/SampleData/PrefabText/PrefabText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using SampleData::ParsePrefabText;
+    using SampleData::PrefabDescription;
+
+    TEST(PrefabText, ReadsObjectsPosesComponentsAndFieldsInOrder)
+    {
+        const char* text = "# a comment line\n"
+                           "prefab 7 BallA BallB   # two names\n"
+                           "names BallC\n"
+                           "object root\n"
+                           "  layer 13\n"
+                           "  script ModelRotator\n"
+                           "  field model @Model\n"
+                           "  field label \"a text # kept\"\n"
+                           "object Model under root\n"
+                           "  position 1 -2 3.5\n"
+                           "  rotation 0 90 0\n"
+                           "  scale 0.5 0.5 0.5\n"
+                           "  mesh New-Sphere.fbx GearMaterials/OutfitAiko\n"
+                           "  boxcollider 1 2 0\n"
+                           "  rigidbody\n"
+                           "prefab 0 Plain\n"
+                           "object Top\n";
+        std::vector<PrefabDescription> out;
+        std::string error;
+        ASSERT_TRUE(ParsePrefabText(text, "balls.prefab", out, error)) << error;
+        ASSERT_EQ(2u, out.size());
+        const PrefabDescription& balls = out[0];
+        EXPECT_EQ(7, balls.category);
+        EXPECT_EQ((std::vector<std::string>{ "BallA", "BallB", "BallC" }), balls.names);
+        ASSERT_EQ(2u, balls.objects.size());
+        EXPECT_EQ(13, balls.objects[0].layer);
+        ASSERT_EQ(1u, balls.objects[0].components.size());
+        const auto& fields = balls.objects[0].components[0].fields;
+        ASSERT_EQ(2u, fields.size());
+        EXPECT_TRUE(fields[0].reference);
+        EXPECT_EQ("Model", fields[0].value);
+        EXPECT_FALSE(fields[1].reference);
+        EXPECT_EQ("a text # kept", fields[1].value);
+        const auto& model = balls.objects[1];
+        EXPECT_EQ("root", model.parent);
+        EXPECT_EQ(Vector3f(1.0f, -2.0f, 3.5f), model.position);
+        EXPECT_EQ(Vector3f(0.0f, 90.0f, 0.0f), model.rotation);
+        EXPECT_EQ(Vector3f(0.5f, 0.5f, 0.5f), model.scale);
+        ASSERT_EQ(3u, model.components.size());
+        EXPECT_EQ("mesh", model.components[0].kind);
+        EXPECT_EQ("GearMaterials/OutfitAiko", model.components[0].args[1]);
+        EXPECT_EQ("boxcollider", model.components[1].kind);
+        EXPECT_EQ("rigidbody", model.components[2].kind);
+        EXPECT_EQ(0, out[1].category);
+        EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), out[1].objects[0].scale);
+    }
+
+    TEST(PrefabText, CameraLinesSetTheLastCameraOfTheirObject)
+    {
+        const char* text = "prefab 0 Rig\n"
+                           "object root\n"
+                           "  camera 45 0.3 100\n"
+                           "object A under root\n"
+                           "  camera 30 1 10\n"
+                           "  orthocamera 2 -10 10\n"
+                           "  culling 9 13 0\n"
+                           "  depth -2.5\n"
+                           "  clear depth\n"
+                           "object B under root\n"
+                           "  orthocamera 1 -1 1\n"
+                           "  culling none\n"
+                           "  clear nothing\n";
+        std::vector<PrefabDescription> out;
+        std::string error;
+        ASSERT_TRUE(ParsePrefabText(text, "rig.prefab", out, error)) << error;
+        const auto& objects = out[0].objects;
+        const SampleData::PrefabCameraSettings& plain = objects[0].components[0].camera;
+        EXPECT_EQ(0xFFFFFFFFu, plain.cullingMask);
+        EXPECT_EQ(0.0f, plain.depth);
+        EXPECT_EQ(1, plain.clearFlags);
+        ASSERT_EQ(2u, objects[1].components.size());
+        EXPECT_EQ(0xFFFFFFFFu, objects[1].components[0].camera.cullingMask) << "only the last camera takes them";
+        const auto& ortho = objects[1].components[1];
+        EXPECT_EQ("orthocamera", ortho.kind);
+        EXPECT_EQ((std::vector<std::string>{ "2", "-10", "10" }), ortho.args);
+        EXPECT_EQ((1u << 9) | (1u << 13) | 1u, ortho.camera.cullingMask);
+        EXPECT_EQ(-2.5f, ortho.camera.depth);
+        EXPECT_EQ(3, ortho.camera.clearFlags);
+        EXPECT_EQ(0u, objects[2].components[0].camera.cullingMask);
+        EXPECT_EQ(4, objects[2].components[0].camera.clearFlags);
+    }
+
+    TEST(PrefabText, AFaultNamesItsLine)
+    {
+        const struct
+        {
+            const char* text;
+            const char* error;
+        } cases[] = {
+            { "object root\n", "p:1: \"object\" before the first \"prefab\"" },
+            { "prefab 4\n", "p:1: \"prefab\" takes a category number and one or more names" },
+            { "prefab four A\n", "p:1: \"prefab\" takes a category number and one or more names" },
+            { "prefab 4 A\nlayer 2\n", "p:2: \"layer\" before the first \"object\"" },
+            { "prefab 4 A\nobject r\nobject c\n", "p:3: \"object <name> under <earlier object>\"" },
+            { "prefab 4 A\nobject r under x\n", "p:2: the first object is the root: \"object <name>\"" },
+            { "prefab 4 A\nobject r\nobject c under d\n", "p:3: no earlier object \"d\"" },
+            { "prefab 4 A\nobject r\nobject r under r\n", "p:3: a second object \"r\"" },
+            { "prefab 4 A\nobject r\nlayer 32\n", "p:3: \"layer\" takes a layer from 0 to 31" },
+            { "prefab 4 A\nobject r\nposition 1 2\n", "p:3: \"position\" takes three numbers" },
+            { "prefab 4 A\nobject r\nscale 1 2 x\n", "p:3: \"scale\" takes three numbers" },
+            { "prefab 4 A\nobject r\nrotation 1 2 nan\n", "p:3: \"rotation\" takes three numbers" },
+            { "prefab 4 A\nobject r\nfield a 1\n", "p:3: \"field\" follows a \"script\" of the same object" },
+            { "prefab 4 A\nobject r\nscript S\nobject c under r\nfield a 1\n",
+                "p:5: \"field\" follows a \"script\" of the same object" },
+            { "prefab 4 A\nobject r\nscript S\nfield a\n",
+                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference)" },
+            { "prefab 4 A\nobject r\nscript\n", "p:3: \"script\" takes 1 values" },
+            { "prefab 4 A\nobject r\nboxcollider 1 -1 1\n", "p:3: \"boxcollider\" takes three sizes of 0 or more" },
+            { "prefab 4 A\nobject r\nscript \"S\n", "p:3: a quote is not closed" },
+            { "prefab 4 A\nobject r\nspin 3\n", "p:3: no directive \"spin\"" },
+            { "prefab 4 A\nobject r\ncamera 45 0 100\n",
+                "p:3: \"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane beyond it" },
+            { "prefab 4 A\nobject r\ncamera 45 1\n", "p:3: \"camera\" takes 3 values" },
+            { "prefab 4 A\nobject r\northocamera 0 -1 1\n",
+                "p:3: \"orthocamera\" takes a size above 0, a near plane and a far plane beyond it" },
+            { "prefab 4 A\nobject r\northocamera 1 2 2\n",
+                "p:3: \"orthocamera\" takes a size above 0, a near plane and a far plane beyond it" },
+            { "prefab 4 A\nobject r\nculling 3\n", "p:3: \"culling\" follows a \"camera\" or \"orthocamera\" of the same object" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nobject c under r\ndepth 2\n",
+                "p:5: \"depth\" follows a \"camera\" or \"orthocamera\" of the same object" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nculling 32\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the camera draws, or \"none\"" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nculling 1 none\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the camera draws, or \"none\"" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nculling\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the camera draws, or \"none\"" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\ndepth x\n", "p:4: \"depth\" takes one number" },
+            { "prefab 4 A\nobject r\ncamera 45 1 9\nclear sky\n", "p:4: \"clear\" takes skybox, color, depth or nothing" },
+            { "prefab 4 A\nobject r\nnames B\n", "p:3: \"names\" adds one or more names before the prefab's first object" },
+            { "prefab 4 A\nprefab 4 B\nobject r\n", "p:1: the prefab has no object" },
+            { "prefab 4 A\nobject r\nprefab 4 B\n", "p:3: the prefab has no object" },
+        };
+        for (const auto& c : cases)
+        {
+            std::vector<PrefabDescription> out;
+            std::string error;
+            EXPECT_FALSE(ParsePrefabText(c.text, "p", out, error)) << c.text;
+            EXPECT_EQ(c.error, error) << c.text;
+        }
+    }
+
+    TEST(PrefabText, CategoriesSixToEightShareOneFolderAndOthersHaveNone)
+    {
+        EXPECT_EQ("Effects/", SampleData::PrefabCategoryFolder(4));
+        EXPECT_EQ("Fighters/", SampleData::PrefabCategoryFolder(5));
+        EXPECT_EQ(SampleData::PrefabCategoryFolder(6), SampleData::PrefabCategoryFolder(8));
+        EXPECT_EQ(SampleData::PrefabCategoryFolder(7), SampleData::PrefabCategoryFolder(8));
+        EXPECT_EQ("", SampleData::PrefabCategoryFolder(0));
+        EXPECT_EQ("", SampleData::PrefabCategoryFolder(11));
+        EXPECT_EQ("", SampleData::PrefabCategoryFolder(-1));
+    }
+}

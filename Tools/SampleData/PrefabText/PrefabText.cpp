@@ -1,0 +1,294 @@
+#include "Tools/SampleData/PrefabText/PrefabText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace SampleData
+{
+    std::string PrefabCategoryFolder(int category)
+    {
+        switch (category)
+        {
+        case 1: return "Screens/";
+        case 2: return "Popups/";
+        case 3: return "Panels/";
+        case 4: return "Effects/";
+        case 5: return "Fighters/";
+        case 6:
+        case 7:
+        case 8: return "Props/";
+        case 9: return "ErrorPopups/";
+        case 10: return "CachedPopups/";
+        default: return "";
+        }
+    }
+
+    namespace
+    {
+        // Words split at blanks; a word in double quotes keeps its blanks (no escapes). A '#' outside quotes
+        // starts a comment. False for an unclosed quote.
+        bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted)
+        {
+            size_t i = 0;
+            while (i < line.size())
+            {
+                const char c = line[i];
+                if (c == ' ' || c == '\t' || c == '\r')
+                {
+                    ++i;
+                    continue;
+                }
+                if (c == '#')
+                    break;
+                if (c == '"')
+                {
+                    const size_t end = line.find('"', i + 1);
+                    if (end == std::string::npos)
+                        return false;
+                    words.push_back(line.substr(i + 1, end - i - 1));
+                    quoted.push_back(true);
+                    i = end + 1;
+                    continue;
+                }
+                size_t end = i;
+                while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                       line[end] != '#')
+                    ++end;
+                words.push_back(line.substr(i, end - i));
+                quoted.push_back(false);
+                i = end;
+            }
+            return true;
+        }
+
+        bool ReadFloat(const std::string& text, float& value)
+        {
+            if (text.empty())
+                return false;
+            char* end = nullptr;
+            errno = 0;
+            value = std::strtof(text.c_str(), &end);
+            return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+        }
+
+        bool ReadInt(const std::string& text, int& value)
+        {
+            if (text.empty())
+                return false;
+            char* end = nullptr;
+            errno = 0;
+            const long read = std::strtol(text.c_str(), &end, 10);
+            if (errno != 0 || end != text.c_str() + text.size() || read < -2147483647L - 1 || read > 2147483647L)
+                return false;
+            value = int(read);
+            return true;
+        }
+    }
+
+    bool ParsePrefabText(const std::string& text, const std::string& source, std::vector<PrefabDescription>& out,
+        std::string& error)
+    {
+        std::istringstream lines(text);
+        std::string line;
+        int number = 0;
+        PrefabDescription* prefab = nullptr;
+        std::set<std::string> objectNames;
+        const auto fail = [&](const std::string& reason) {
+            error = source + ":" + std::to_string(number) + ": " + reason;
+            return false;
+        };
+        const auto vector = [&](const std::vector<std::string>& words, Vector3f& value) {
+            if (words.size() != 4)
+                return false;
+            float xyz[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                if (!ReadFloat(words[size_t(k + 1)], xyz[k]))
+                    return false;
+            }
+            value = Vector3f(xyz[0], xyz[1], xyz[2]);
+            return true;
+        };
+        const auto finish = [&]() {
+            if (prefab != nullptr && prefab->objects.empty())
+            {
+                number = prefab->line;
+                return fail("the prefab has no object");
+            }
+            return true;
+        };
+        while (std::getline(lines, line))
+        {
+            ++number;
+            std::vector<std::string> words;
+            std::vector<bool> quoted;
+            if (!SplitWords(line, words, quoted))
+                return fail("a quote is not closed");
+            if (words.empty())
+                continue;
+            const std::string& word = words[0];
+            if (word == "prefab")
+            {
+                if (!finish())
+                    return false;
+                int category = 0;
+                if (words.size() < 3 || !ReadInt(words[1], category))
+                    return fail("\"prefab\" takes a category number and one or more names");
+                out.emplace_back();
+                prefab = &out.back();
+                prefab->category = category;
+                prefab->line = number;
+                prefab->names.assign(words.begin() + 2, words.end());
+                objectNames.clear();
+                continue;
+            }
+            if (prefab == nullptr)
+                return fail("\"" + word + "\" before the first \"prefab\"");
+            if (word == "names")
+            {
+                if (!prefab->objects.empty() || words.size() < 2)
+                    return fail("\"names\" adds one or more names before the prefab's first object");
+                prefab->names.insert(prefab->names.end(), words.begin() + 1, words.end());
+                continue;
+            }
+            if (word == "object")
+            {
+                PrefabObject object;
+                object.line = number;
+                if (words.size() == 2 && prefab->objects.empty())
+                    object.name = words[1];
+                else if (words.size() == 4 && words[2] == "under" && !prefab->objects.empty())
+                {
+                    object.name = words[1];
+                    object.parent = words[3];
+                    if (objectNames.count(object.parent) == 0)
+                        return fail("no earlier object \"" + object.parent + "\"");
+                }
+                else if (prefab->objects.empty())
+                    return fail("the first object is the root: \"object <name>\"");
+                else
+                    return fail("\"object <name> under <earlier object>\"");
+                if (!objectNames.insert(object.name).second)
+                    return fail("a second object \"" + object.name + "\"");
+                prefab->objects.push_back(object);
+                continue;
+            }
+            if (prefab->objects.empty())
+                return fail("\"" + word + "\" before the first \"object\"");
+            PrefabObject& object = prefab->objects.back();
+            if (word == "layer")
+            {
+                if (words.size() != 2 || !ReadInt(words[1], object.layer) || object.layer < 0 || object.layer > 31)
+                    return fail("\"layer\" takes a layer from 0 to 31");
+            }
+            else if (word == "position" || word == "rotation" || word == "scale")
+            {
+                Vector3f& value = word == "position" ? object.position : word == "rotation" ? object.rotation : object.scale;
+                if (!vector(words, value))
+                    return fail("\"" + word + "\" takes three numbers");
+            }
+            else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
+                     word == "camera" || word == "orthocamera")
+            {
+                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 : word == "rigidbody" ? 0 : 3;
+                if (words.size() != count + 1)
+                    return fail("\"" + word + "\" takes " + std::to_string(count) + " values");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                if (word == "boxcollider")
+                {
+                    float size = 0.0f;
+                    for (const std::string& arg : component.args)
+                    {
+                        if (!ReadFloat(arg, size) || size < 0.0f)
+                            return fail("\"boxcollider\" takes three sizes of 0 or more");
+                    }
+                }
+                if (word == "camera")
+                {
+                    float fieldOfView = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
+                    if (!ReadFloat(component.args[0], fieldOfView) || !ReadFloat(component.args[1], nearPlane) ||
+                        !ReadFloat(component.args[2], farPlane) || fieldOfView < 1.0f || fieldOfView > 179.0f ||
+                        nearPlane <= 0.0f || farPlane <= nearPlane)
+                        return fail("\"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane "
+                                    "beyond it");
+                }
+                if (word == "orthocamera")
+                {
+                    float size = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
+                    if (!ReadFloat(component.args[0], size) || !ReadFloat(component.args[1], nearPlane) ||
+                        !ReadFloat(component.args[2], farPlane) || size <= 0.0f || farPlane <= nearPlane)
+                        return fail("\"orthocamera\" takes a size above 0, a near plane and a far plane beyond it");
+                }
+                object.components.push_back(component);
+            }
+            else if (word == "culling" || word == "depth" || word == "clear")
+            {
+                PrefabComponent* camera = nullptr;
+                for (PrefabComponent& component : object.components)
+                {
+                    if (component.kind == "camera" || component.kind == "orthocamera")
+                        camera = &component;
+                }
+                if (camera == nullptr)
+                    return fail("\"" + word + "\" follows a \"camera\" or \"orthocamera\" of the same object");
+                if (word == "culling")
+                {
+                    const std::string usage = "\"culling\" takes the layers (0 to 31) the camera draws, or \"none\"";
+                    if (words.size() < 2)
+                        return fail(usage);
+                    uint32_t mask = 0;
+                    const bool none = words.size() == 2 && words[1] == "none";
+                    for (size_t k = 1; k < words.size() && !none; ++k)
+                    {
+                        int layer = 0;
+                        if (!ReadInt(words[k], layer) || layer < 0 || layer > 31)
+                            return fail(usage);
+                        mask |= 1u << layer;
+                    }
+                    camera->camera.cullingMask = mask;
+                }
+                else if (word == "depth")
+                {
+                    if (words.size() != 2 || !ReadFloat(words[1], camera->camera.depth))
+                        return fail("\"depth\" takes one number");
+                }
+                else
+                {
+                    static const char* const kClears[] = { "skybox", "color", "depth", "nothing" };
+                    int flags = 0;
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        if (words.size() == 2 && words[1] == kClears[k])
+                            flags = k + 1;
+                    }
+                    if (flags == 0)
+                        return fail("\"clear\" takes skybox, color, depth or nothing");
+                    camera->camera.clearFlags = flags;
+                }
+            }
+            else if (word == "field")
+            {
+                if (object.components.empty() || object.components.back().kind != "script")
+                    return fail("\"field\" follows a \"script\" of the same object");
+                if (words.size() != 3)
+                    return fail("\"field <name> <value>\" (a text with blanks in double quotes, @<object> for a "
+                                "reference)");
+                PrefabField field;
+                field.name = words[1];
+                field.line = number;
+                field.reference = !quoted[2] && words[2].size() > 1 && words[2][0] == '@';
+                field.value = field.reference ? words[2].substr(1) : words[2];
+                object.components.back().fields.push_back(field);
+            }
+            else
+                return fail("no directive \"" + word + "\"");
+        }
+        return finish();
+    }
+}

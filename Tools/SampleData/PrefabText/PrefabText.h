@@ -1,0 +1,73 @@
+#pragma once
+// The text description of the data's prefabs (Content/README.md gives the format): read into plain records
+// that the data writer turns into objects of the resource file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Math/Vector3.h"
+
+namespace SampleData
+{
+    // A script field: its value as written, or the name of the object it refers to.
+    struct PrefabField
+    {
+        std::string name;
+        std::string value;
+        bool reference = false;
+        int line = 0;
+    };
+
+    // What "culling", "depth" and "clear" set on a camera; a new camera draws every layer at depth 0 and
+    // clears to the sky box.
+    struct PrefabCameraSettings
+    {
+        uint32_t cullingMask = 0xFFFFFFFFu;
+        float depth = 0.0f;
+        // 1 sky box, 2 solid colour, 3 depth only, 4 nothing.
+        int clearFlags = 1;
+    };
+
+    // "script" (args: the class), "mesh" (the built-in mesh, the material's resource path),
+    // "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near and far plane),
+    // "orthocamera" (orthographic size, near and far plane).
+    struct PrefabComponent
+    {
+        std::string kind;
+        std::vector<std::string> args;
+        std::vector<PrefabField> fields;
+        PrefabCameraSettings camera;
+        int line = 0;
+    };
+
+    // An object of a prefab; the first is the root, with no parent; every other names an earlier one.
+    struct PrefabObject
+    {
+        std::string name;
+        std::string parent;
+        int layer = 0;
+        Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
+        std::vector<PrefabComponent> components;
+        int line = 0;
+    };
+
+    // One description, written once per name (the root takes the name) into the category's folder.
+    struct PrefabDescription
+    {
+        int category = 0;
+        std::vector<std::string> names;
+        std::vector<PrefabObject> objects;
+        int line = 0;
+    };
+
+    // The game's resource folder of a prefab category, as its prefab loader finds them; empty for a category
+    // without a folder (the name is the whole path).
+    std::string PrefabCategoryFolder(int category);
+
+    // The descriptions of one text in order; false with "<source>:<line>: <reason>" at the first fault.
+    bool ParsePrefabText(const std::string& text, const std::string& source, std::vector<PrefabDescription>& out,
+        std::string& error);
+}
