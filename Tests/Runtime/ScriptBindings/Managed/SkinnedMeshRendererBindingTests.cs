@@ -25,10 +25,30 @@ namespace Nerra.Tests.ScriptBindings
         const int kFloatValue = 100002;
 
         readonly List<Object> made = new List<Object>();
+        readonly List<Camera> hidden = new List<Camera>();
+
+        // The renderers here are made visible by hand; the level's cameras would cull them again.
+        [SetUp]
+        public void HideTheLevelsCameras()
+        {
+            foreach (Object found in Object.FindObjectsOfType(typeof(Camera)))
+            {
+                Camera camera = (Camera)found;
+                if (camera.enabled)
+                {
+                    camera.enabled = false;
+                    hidden.Add(camera);
+                }
+            }
+        }
 
         [TearDown]
         public void DestroyMade()
         {
+            foreach (Camera camera in hidden)
+                if (camera != null)
+                    camera.enabled = true;
+            hidden.Clear();
             foreach (Object o in made)
                 if (o != null)
                     Object.DestroyImmediate(o);
