@@ -21,16 +21,52 @@ public class WeightedMove
 public class Character : MonoBehaviour
 {
     public List<WeightedMove> Moves;
+    // The model's body transforms, set in the prefab (declared in the order of indexes 0, 1, 6, 2, 3, 4, 5, 7).
+    public Transform BodyTransform0;
+    public Transform BodyTransform1;
+    public Transform BodyTransform6;
+    public Transform BodyTransform2;
+    public Transform BodyTransform3;
+    public Transform BodyTransform4;
+    public Transform BodyTransform5;
+    public Transform BodyTransform7;
     // Stops the animation being played; run and cleared by a reset.
     public Action PendingCallback;
     // With every animation a play starts.
     public Action<IAnim> AnimationStarted;
     public CharacterInformation Information;
     public float CrossFadeSeconds;
+    // The bone offsets handed out, by bone.
+    readonly Dictionary<Transform, BoneOffset> boneOffsets = new Dictionary<Transform, BoneOffset>();
 
     void Awake()
     {
         ResetState();
+    }
+
+    // Body transforms 0 to 7; 8 and every other index the character's own transform.
+    public Transform GetBodyTransform(int index)
+    {
+        switch (index)
+        {
+        case 0: return BodyTransform0;
+        case 1: return BodyTransform1;
+        case 2: return BodyTransform2;
+        case 3: return BodyTransform3;
+        case 4: return BodyTransform4;
+        case 5: return BodyTransform5;
+        case 6: return BodyTransform6;
+        case 7: return BodyTransform7;
+        default: return transform;
+        }
+    }
+
+    // Starts an animation: announced to AnimationStarted. Playing its clip and running its events is the
+    // character's player, not built yet.
+    public void PlayAnim(IAnim animation)
+    {
+        if (AnimationStarted != null)
+            AnimationStarted(animation);
     }
 
     // Back to the state of a fresh character: the one idle move (type 1), no callbacks, no owner (scale 1).
@@ -43,6 +79,19 @@ public class Character : MonoBehaviour
             PendingCallback();
         PendingCallback = null;
         CrossFadeSeconds = 0.0f;
+    }
+
+    // The bone's offset component, added when it has none; the same one on every later call.
+    public BoneOffset GetOrAddBoneOffset(Transform bone)
+    {
+        BoneOffset offset;
+        if (boneOffsets.TryGetValue(bone, out offset) && offset != null)
+            return offset;
+        offset = bone.GetComponent<BoneOffset>();
+        if (offset == null)
+            offset = bone.gameObject.AddComponent<BoneOffset>();
+        boneOffsets[bone] = offset;
+        return offset;
     }
 
     public void SetInformation(CharacterInformation information)

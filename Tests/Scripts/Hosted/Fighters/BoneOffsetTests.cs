@@ -1,0 +1,44 @@
+using Nerra.Tests.Host;
+using NerraEngine;
+using NUnit.Framework;
+
+namespace Nerra.Tests.Scripts.Hosted.Fighters
+{
+    // Bone offsets on a pooled fighter's bones, frames driven on the scripted clock.
+    [TestFixture]
+    public class BoneOffsetTests
+    {
+        [Test]
+        public void TheFighterHandsOutOneOffsetPerBoneWhichAddsItsOffsetsEachFrame()
+        {
+            GameObject holder = new GameObject("Stage");
+            try
+            {
+                Character fighter = PoolRegistry.CharacterPool.Spawn("FighterTomas", holder);
+                Transform head = fighter.transform.Find("Head");
+                Vector3 start = head.localPosition;
+                BoneOffset offset = fighter.GetOrAddBoneOffset(head);
+                Assert.AreSame(offset, fighter.GetOrAddBoneOffset(head), "cached");
+                Assert.AreSame(offset, head.GetComponent<BoneOffset>());
+                Assert.AreEqual(1, head.GetComponents<BoneOffset>().Length);
+                offset.SetOffsets(new Vector3(0.0f, 0.1f, 0.0f), new Vector3(0.0f, 0.0f, 2.0f), new Vector3(0.05f, 0.0f, 0.0f));
+                offset.Set(new Vector3(1.0f, 2.0f, 3.0f), 30.0f, 0.5f);
+                TestHost.DrivenFrameLoop(2, 0.1f);
+                // Nothing animates the head here, so each frame's offsets add up.
+                Assert.Less((head.localPosition - (start + new Vector3(0.0f, 0.2f, 0.0f))).magnitude, 1e-5f);
+                Assert.AreEqual(4.0f, head.localEulerAngles.z, 1e-3f);
+                Assert.AreEqual(0.45f, head.localScale.x, 1e-5f);
+                Assert.AreEqual(30.0f, offset.Degrees);
+                NerraEngine.Object.DestroyImmediate(offset);
+                head.localPosition = start;
+                head.localEulerAngles = Vector3.zero;
+                head.localScale = new Vector3(0.35f, 0.35f, 0.35f);
+                PoolRegistry.CharacterPool.Despawn(fighter);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(holder);
+            }
+        }
+    }
+}
