@@ -122,7 +122,7 @@ public static class Animations
 
         IAnim dash = GetByIndex(r, Type.Dash);
         MoveForwardEvent step = new MoveForwardEvent();
-        step.Parameter = 4.0f;
+        step.Distance = 4.0f;
         dash.AddEveryFrameEvent(step, Anim.EventTrigger.None, Anim.EventTrigger.None);
         dash.SetFollowUps(new IAnim[] { Anim.Create(Type.Stand, 1) });
         GetByIndex(r, Type.Fall).SetFollowUps(new IAnim[] { Anim.Create(Type.Stand, 1) });
@@ -266,7 +266,7 @@ public static class AnimationTableLoader
             return delegate(IAnim anim)
             {
                 ApproachEvent spacing = new ApproachEvent();
-                spacing.Parameter = parameter;
+                spacing.Speed = parameter;
                 anim.AddEveryFrameEvent(spacing, Anim.EventTrigger.None, Anim.EventTrigger.None);
             };
         }

@@ -131,18 +131,35 @@ public struct TriggerAndEvent : IComparable<TriggerAndEvent>
     }
 }
 
-// An event that runs on every frame between a start and an end frame of an animation (an end frame of 0 is
-// the animation's end).
-public abstract class EveryFrameAnimEvent : AnimEvent
+// Runs on every frame of an animation while the clip's frame lies between its start and end frame (an end frame
+// of 0 is the animation's end), told the progress through that range. A false answer from Update stops the
+// remaining every-frame events of that frame. The character's player starts and updates it; each play works on
+// a clone, whose runtime values are its own.
+public abstract class EveryFrameAnimEvent : ICloneable
 {
+    public bool Started;
     public float StartFrame;
     public float EndFrame;
 
+    object ICloneable.Clone()
+    {
+        return Clone();
+    }
+
+    // Started, the span and the configured values; not the runtime values.
+    public abstract EveryFrameAnimEvent Clone();
+
+    public abstract bool Update(Character character, Anim animation, float progress, bool ended);
+
+    public virtual void OnStart(Character character, Anim animation)
+    {
+    }
+
     protected T CopySpanTo<T>(T copy) where T : EveryFrameAnimEvent
     {
+        copy.Started = Started;
         copy.StartFrame = StartFrame;
         copy.EndFrame = EndFrame;
-        copy.Params = new Dictionary<string, object>(Params);
         return copy;
     }
 }
@@ -221,7 +238,7 @@ public class Anim : IAnim
         Anim copy = new Anim();
         copy.EveryFrameEvents = new List<EveryFrameAnimEvent>(EveryFrameEvents.Count);
         foreach (EveryFrameAnimEvent span in EveryFrameEvents)
-            copy.EveryFrameEvents.Add((EveryFrameAnimEvent)span.Clone());
+            copy.EveryFrameEvents.Add(span.Clone());
         copy.Events = new List<TriggerAndEvent>(Events.Count);
         foreach (TriggerAndEvent timed in Events)
             copy.Events.Add(new TriggerAndEvent(timed.Frame, timed.Event.Clone(), timed.Groups));

@@ -201,41 +201,131 @@ public class AttachedEffectAnimEvent : AnimEvent
     }
 }
 
-// Every-frame events of the fighters (their motion over the span is the character player's, not built yet):
-// they carry their parameter and span, and finish at once when started.
-public abstract class SpanAnimEvent : EveryFrameAnimEvent
+// Slides the fighter forward by a distance over the span, easing in (quadratic); it moves even once the
+// animation has ended.
+public class MoveForwardEvent : EveryFrameAnimEvent
 {
-    public float Parameter;
+    public float Distance;
+    public Vector3 From;
+    public Vector3 To;
 
-    public override void Trigger(AnimEvent source)
-    {
-        Finish();
-    }
-
-    public override void TriggerOn(Character target, AnimEvent source)
-    {
-        Finish();
-    }
-}
-
-// Walks the fighter up to the opponent at a rate.
-public class ApproachEvent : SpanAnimEvent
-{
-    public override AnimEvent Clone()
-    {
-        ApproachEvent copy = new ApproachEvent();
-        copy.Parameter = Parameter;
-        return CopySpanTo(copy);
-    }
-}
-
-// Moves the fighter forward by a distance over the span.
-public class MoveForwardEvent : SpanAnimEvent
-{
-    public override AnimEvent Clone()
+    public override EveryFrameAnimEvent Clone()
     {
         MoveForwardEvent copy = new MoveForwardEvent();
-        copy.Parameter = Parameter;
+        copy.Distance = Distance;
         return CopySpanTo(copy);
     }
+
+    public override void OnStart(Character character, Anim animation)
+    {
+        From = character.transform.position;
+        To = From + character.transform.forward.normalized * Distance;
+    }
+
+    public override bool Update(Character character, Anim animation, float progress, bool ended)
+    {
+        float eased = Easing.Quadratic.EaseIn(progress);
+        character.transform.position = Vector3.Lerp(From, To, eased);
+        return true;
+    }
+}
+
+// Steps the fighter in while shoving the opponent back along the opponent's own axis, easing in (quintic).
+public class PushEvent : EveryFrameAnimEvent
+{
+    public Character Opponent;
+    public float Distance;
+    public Vector3 OpponentFrom;
+    public Vector3 From;
+
+    public void Set(Character opponent, float distance)
+    {
+        Opponent = opponent;
+        Distance = distance;
+    }
+
+    public override EveryFrameAnimEvent Clone()
+    {
+        PushEvent copy = new PushEvent();
+        copy.Set(Opponent, Distance);
+        return CopySpanTo(copy);
+    }
+
+    public override void OnStart(Character character, Anim animation)
+    {
+        From = character.transform.position;
+        OpponentFrom = Opponent.transform.position;
+    }
+
+    public override bool Update(Character character, Anim animation, float progress, bool ended)
+    {
+        if (ended)
+            return true;
+        float eased = Easing.Quintic.EaseIn(progress);
+        float d = Mathf.Lerp(0.0f, Distance, eased);
+        character.transform.position = From + character.transform.forward * d;
+        Opponent.transform.position = OpponentFrom - Opponent.transform.forward * d;
+        return true;
+    }
+}
+
+// Walks the fighter toward the opponent at a speed of game time until their box colliders touch, closing the
+// last gap exactly (or backing off an overlap); a missing opponent is logged once at start.
+public class ApproachEvent : EveryFrameAnimEvent
+{
+    public const string NoOpponentLog = "ApproachEvent: no opponent to approach";
+
+    public Character Opponent;
+    public float Speed;
+    public float OwnDepth;
+    public float OpponentDepth;
+
+    public override EveryFrameAnimEvent Clone()
+    {
+        ApproachEvent copy = new ApproachEvent();
+        copy.Opponent = Opponent;
+        copy.Speed = Speed;
+        return CopySpanTo(copy);
+    }
+
+    static float Depth(Character character)
+    {
+        BoxCollider box = (BoxCollider)character.collider;
+        return (box.size.z * 0.5f + box.center.z) * character.transform.localScale.z;
+    }
+
+    public override void OnStart(Character character, Anim animation)
+    {
+        if (Opponent == null)
+        {
+            Debug.LogWarning(NoOpponentLog);
+            return;
+        }
+        OwnDepth = Depth(character);
+        OpponentDepth = Depth(Opponent);
+    }
+
+    public override bool Update(Character character, Anim animation, float progress, bool ended)
+    {
+        if (ended || Opponent == null)
+            return false;
+        float step = Speed * GameSpeed.DeltaTime;
+        Vector3 offset = Opponent.transform.position - character.transform.position;
+        float gap = offset.magnitude - OpponentDepth - OwnDepth;
+        Transform own = character.transform;
+        if (step < gap && Vector3.Dot(offset.normalized, own.forward) > 0.0f)
+        {
+            own.position = own.position + own.forward * step;
+            return true;
+        }
+        own.position = own.position + own.forward * gap;
+        return false;
+    }
+}
+
+// The shared ease-in curves of the every-frame events.
+static class Easing
+{
+    public static readonly Vintar.Plugins.QuadraticEasing Quadratic = new Vintar.Plugins.QuadraticEasing();
+    public static readonly Vintar.Plugins.QuinticEasing Quintic = new Vintar.Plugins.QuinticEasing();
 }

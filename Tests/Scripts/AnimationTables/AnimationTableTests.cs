@@ -187,8 +187,8 @@ namespace Nerra.Tests.Scripts.AnimationTables
                     Cell(c, 26).TriggerFrames.Select(m => (int)m.Trigger).ToArray());
                 float spacing5 = c <= 4 ? 5 : c == 5 ? 6 : 7;
                 float spacing4 = c == 2 || c == 4 ? 3 : 2;
-                Assert.AreEqual(spacing5, ((ApproachEvent)Cell(c, 5).EveryFrameEvents.Single()).Parameter);
-                Assert.AreEqual(spacing4, ((ApproachEvent)Cell(c, 4).EveryFrameEvents.Single()).Parameter);
+                Assert.AreEqual(spacing5, ((ApproachEvent)Cell(c, 5).EveryFrameEvents.Single()).Speed);
+                Assert.AreEqual(spacing4, ((ApproachEvent)Cell(c, 4).EveryFrameEvents.Single()).Speed);
                 for (int t = 2; t <= 3; ++t)
                     Assert.That(Mark(Cell(c, t), Anim.EventTrigger.Release).Frame, Is.InRange(25.0f, 128.0f));
                 for (int t = 36; t <= 37; ++t)
@@ -233,7 +233,7 @@ namespace Nerra.Tests.Scripts.AnimationTables
 
             Anim step = Cell(1, 5);
             CollectionAssert.AreEqual(new[] { "5 spawn 3 1 []", "12 spawn 2 1 []" }, step.Events.Select(Text).ToArray());
-            Assert.AreEqual(5.0f, ((ApproachEvent)step.EveryFrameEvents.Single()).Parameter);
+            Assert.AreEqual(5.0f, ((ApproachEvent)step.EveryFrameEvents.Single()).Speed);
             Assert.AreEqual(5.0f, step.BlendOutFrames);
 
             Anim cross = Cell(5, 8);
@@ -279,10 +279,10 @@ namespace Nerra.Tests.Scripts.AnimationTables
             Anim dash = Cell(4, 27);
             Anim dashCopy = (Anim)Animations.GetCopy(4, Animations.Type.Dash);
             Assert.AreNotSame(dash.EveryFrameEvents[0], dashCopy.EveryFrameEvents[0]);
-            Assert.AreEqual(4.0f, ((MoveForwardEvent)dashCopy.EveryFrameEvents[0]).Parameter);
+            Assert.AreEqual(4.0f, ((MoveForwardEvent)dashCopy.EveryFrameEvents[0]).Distance);
             Assert.AreSame(dash.FollowUps, dashCopy.FollowUps, "follow-ups are shared");
             Anim step = (Anim)Animations.GetCopy(4, Animations.Type.StepBack);
-            Assert.AreEqual(3.0f, ((ApproachEvent)step.EveryFrameEvents[0]).Parameter);
+            Assert.AreEqual(3.0f, ((ApproachEvent)step.EveryFrameEvents[0]).Speed);
             Assert.AreNotSame(Cell(4, 4).EveryFrameEvents[0], step.EveryFrameEvents[0]);
         }
 
@@ -300,7 +300,7 @@ namespace Nerra.Tests.Scripts.AnimationTables
                 }
                 Assert.AreNotSame(((Anim)Animations.Get(c, Animations.Type.Dash)).FollowUps[0],
                     ((Anim)Animations.Get(c, Animations.Type.Fall)).FollowUps[0]);
-                Assert.AreEqual(4.0f, ((MoveForwardEvent)Cell(c, 27).EveryFrameEvents.Single()).Parameter);
+                Assert.AreEqual(4.0f, ((MoveForwardEvent)Cell(c, 27).EveryFrameEvents.Single()).Distance);
             }
         }
 

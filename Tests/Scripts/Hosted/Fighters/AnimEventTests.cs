@@ -269,6 +269,87 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             }
         }
 
+        void Place(Vector3 leftAt, Vector3 rightAt, float rightTurn)
+        {
+            left.transform.position = leftAt;
+            left.transform.rotation = Quaternion.identity;
+            right.transform.position = rightAt;
+            right.transform.rotation = Quaternion.Euler(0.0f, rightTurn, 0.0f);
+        }
+
+        static void Near(Vector3 expected, Vector3 actual, string what)
+        {
+            Assert.Less((expected - actual).magnitude, 1e-5f, what + ": expected " + expected + ", got " + actual);
+        }
+
+        [Test]
+        public void MoveForwardEasesInQuadraticallyAndKeepsMovingAfterTheEnd()
+        {
+            Place(new Vector3(1.0f, 0.0f, 0.0f), new Vector3(0.0f, 0.0f, 5.0f), 180.0f);
+            MoveForwardEvent move = new MoveForwardEvent();
+            move.Distance = 2.0f;
+            move.StartFrame = 3.0f;
+            MoveForwardEvent copy = (MoveForwardEvent)move.Clone();
+            Assert.AreEqual(2.0f, copy.Distance);
+            Assert.AreEqual(3.0f, copy.StartFrame);
+            copy.OnStart(left, null);
+            Assert.IsTrue(copy.Update(left, null, 0.5f, false));
+            Near(new Vector3(1.0f, 0.0f, 0.5f), left.transform.position, "a quarter of the way");
+            Assert.IsTrue(copy.Update(left, null, 1.0f, true));
+            Near(new Vector3(1.0f, 0.0f, 2.0f), left.transform.position, "moves though ended");
+        }
+
+        [Test]
+        public void PushStepsInAndShovesTheOpponentBackUntilTheAnimationEnded()
+        {
+            Place(Vector3.zero, new Vector3(0.0f, 0.0f, 2.0f), 180.0f);
+            PushEvent push = new PushEvent();
+            push.Set(right, 1.0f);
+            PushEvent copy = (PushEvent)push.Clone();
+            Assert.AreSame(right, copy.Opponent);
+            copy.OnStart(left, null);
+            Assert.IsTrue(copy.Update(left, null, 0.5f, false));
+            Near(new Vector3(0.0f, 0.0f, 1.0f / 32.0f), left.transform.position, "forward");
+            Near(new Vector3(0.0f, 0.0f, 2.0f + 1.0f / 32.0f), right.transform.position, "back along its own axis");
+            Assert.IsTrue(copy.Update(left, null, 1.0f, true));
+            Near(new Vector3(0.0f, 0.0f, 1.0f / 32.0f), left.transform.position, "unchanged once ended");
+        }
+
+        [TestCase(1.0f, 180.0f, 0.2f, true, TestName = "ApproachStepsAtItsSpeedWhileTheGapIsWider")]
+        [TestCase(0.3f, 180.0f, -0.1f, false, TestName = "ApproachBacksOffAnOverlapAndStops")]
+        [TestCase(-1.0f, 0.0f, 0.6f, false, TestName = "ApproachSnapsTheWholeGapWhenTheOpponentIsBehind")]
+        public void Approach(float opponentZ, float opponentTurn, float moved, bool goesOn)
+        {
+            Place(Vector3.zero, new Vector3(0.0f, 0.0f, opponentZ), opponentTurn);
+            ApproachEvent approach = new ApproachEvent();
+            approach.Opponent = right;
+            approach.Speed = 2.0f;
+            ApproachEvent copy = (ApproachEvent)approach.Clone();
+            copy.OnStart(left, null);
+            Assert.AreEqual(0.2f, copy.OwnDepth, 1e-6f, "half the box's depth");
+            Assert.AreEqual(0.2f, copy.OpponentDepth, 1e-6f);
+            TestHost.DrivenFrameLoop(1, Frame);
+            Assert.AreEqual(goesOn, copy.Update(left, null, 0.1f, false));
+            Near(new Vector3(0.0f, 0.0f, moved), left.transform.position, "moved");
+            Assert.IsFalse(copy.Update(left, null, 0.2f, true), "ended");
+            Near(new Vector3(0.0f, 0.0f, moved), left.transform.position, "unchanged once ended");
+        }
+
+        [Test]
+        public void ApproachWithoutAnOpponentWarnsOnceAndMovesNothing()
+        {
+            Place(Vector3.zero, new Vector3(0.0f, 0.0f, 3.0f), 180.0f);
+            ApproachEvent approach = new ApproachEvent();
+            approach.Speed = 2.0f;
+            TestHost.BeginLogCapture();
+            approach.OnStart(left, null);
+            TestHost.DrivenFrameLoop(1, Frame);
+            Assert.IsFalse(approach.Update(left, null, 0.5f, false));
+            string[] log = TestHost.EndLogCapture();
+            Assert.AreEqual(1, Warnings(log, ApproachEvent.NoOpponentLog), string.Join("\n", log));
+            Assert.AreEqual(Vector3.zero, left.transform.position);
+        }
+
         // An event held open until the test lets it finish.
         sealed class Step
         {
