@@ -36,6 +36,7 @@ public class Character : MonoBehaviour
     public Action<IAnim> AnimationStarted;
     public CharacterInformation Information;
     public float CrossFadeSeconds;
+    const float LevelScaleStep = 0.001020408f;
     // The bone offsets handed out, by bone.
     readonly Dictionary<Transform, BoneOffset> boneOffsets = new Dictionary<Transform, BoneOffset>();
 
@@ -94,9 +95,28 @@ public class Character : MonoBehaviour
         return offset;
     }
 
+    // The owner's state; the fighter grows with the owner's level (1.0 at level 1, 1.1 at level 99), 1.0 without one.
     public void SetInformation(CharacterInformation information)
     {
         Information = information;
-        transform.localScale = Vector3.one;
+        float scale = 1.0f;
+        if (information != null && information.levelEntry != null)
+        {
+            float level = information.levelEntry.Level;
+            scale = (float)(1.0 + ((double)level - 1.0) * (double)LevelScaleStep);
+        }
+        transform.localScale = new Vector3(scale, scale, scale);
+    }
+
+    // The weights become running sums in list order.
+    public void SetMoves(WeightedMove[] moves)
+    {
+        Moves = new List<WeightedMove>(moves.Length);
+        int running = 0;
+        foreach (WeightedMove move in moves)
+        {
+            running += move.Weight;
+            Moves.Add(new WeightedMove(move.Id, running));
+        }
     }
 }

@@ -41,4 +41,61 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             }
         }
     }
+
+    // The fighter's owner state and idle moves on a pooled fighter.
+    [TestFixture]
+    public class CharacterStateTests
+    {
+        [TestCase(1, 1.0f)]
+        [TestCase(50, 1.05f)]
+        [TestCase(99, 1.1f)]
+        public void TheOwnersLevelSetsTheFightersSize(int level, float scale)
+        {
+            Character fighter = PoolRegistry.CharacterPool.Spawn("FighterSela");
+            try
+            {
+                CharacterInformation owner = new CharacterInformation();
+                owner.levelEntry = new CharacterLevel(level, 0, 0);
+                fighter.SetInformation(owner);
+                Assert.AreEqual(scale, fighter.transform.localScale.x, 1e-3f);
+                Assert.AreEqual(fighter.transform.localScale.x, fighter.transform.localScale.z);
+                fighter.SetInformation(null);
+                Assert.AreEqual(Vector3.one, fighter.transform.localScale);
+            }
+            finally
+            {
+                PoolRegistry.CharacterPool.Despawn(fighter);
+            }
+        }
+
+        [Test]
+        public void MovesKeepRunningWeightsAndAReturnedFighterIsFresh()
+        {
+            Character fighter = PoolRegistry.CharacterPool.Spawn("FighterSela");
+            fighter.SetMoves(new[] { new WeightedMove(7, 92), new WeightedMove(8, 2), new WeightedMove(9, 2),
+                new WeightedMove(10, 2), new WeightedMove(11, 2) });
+            CollectionAssert.AreEqual(new[] { 92, 94, 96, 98, 100 }, fighter.Moves.ConvertAll(m => m.Weight));
+            CollectionAssert.AreEqual(new[] { 7, 8, 9, 10, 11 }, fighter.Moves.ConvertAll(m => m.Id));
+            CharacterInformation owner = new CharacterInformation();
+            owner.levelEntry = new CharacterLevel(99, 0, 0);
+            fighter.SetInformation(owner);
+            int stops = 0;
+            fighter.PendingCallback = () => ++stops;
+            PoolRegistry.CharacterPool.Despawn(fighter);
+            Character again = PoolRegistry.CharacterPool.Spawn("FighterSela");
+            try
+            {
+                Assert.AreSame(fighter, again);
+                Assert.AreEqual(1, again.Moves.Count);
+                Assert.AreEqual(Vector3.one, again.transform.localScale);
+                Assert.IsNull(again.PendingCallback);
+                Assert.IsNull(again.Information);
+                Assert.AreEqual(1, stops);
+            }
+            finally
+            {
+                PoolRegistry.CharacterPool.Despawn(again);
+            }
+        }
+    }
 }
