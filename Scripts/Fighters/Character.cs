@@ -30,6 +30,12 @@ public class Character : MonoBehaviour
     public Transform BodyTransform4;
     public Transform BodyTransform5;
     public Transform BodyTransform7;
+    // Camera and effect anchors that follow the side the character faces.
+    public Transform[] Anchors;
+    // Two extra objects of the model, switched together; the second always lives on AttachmentLayer.
+    public GameObject AttachmentA;
+    public GameObject AttachmentB;
+    public const int AttachmentLayer = 11;
     // Stops the animation being played; run and cleared by a reset.
     public Action PendingCallback;
     // With every animation a play starts.
@@ -39,6 +45,7 @@ public class Character : MonoBehaviour
     const float LevelScaleStep = 0.001020408f;
     // The bone offsets handed out, by bone.
     readonly Dictionary<Transform, BoneOffset> boneOffsets = new Dictionary<Transform, BoneOffset>();
+    readonly Dictionary<Component, Component> componentCache = new Dictionary<Component, Component>();
 
     void Awake()
     {
@@ -79,7 +86,57 @@ public class Character : MonoBehaviour
         if (PendingCallback != null)
             PendingCallback();
         PendingCallback = null;
+        SetAttachmentsActive(true);
         CrossFadeSeconds = 0.0f;
+    }
+
+    // The anchor, its local x mirrored when needed so that it has the sign of the side the character faces.
+    public Transform MirrorToFacing(int index)
+    {
+        Transform anchor = Anchors[index];
+        float forwardX = transform.forward.x;
+        Vector3 local = anchor.localPosition;
+        if ((forwardX < 0.0f && local.x > 0.0f) || (forwardX >= 0.0f && local.x < 0.0f))
+            anchor.localPosition = new Vector3(-local.x, local.y, local.z);
+        return anchor;
+    }
+
+    public Transform GetFacingAnchor(int index, out bool facesNegativeX)
+    {
+        Transform anchor = MirrorToFacing(index);
+        facesNegativeX = transform.forward.x < 0.0f;
+        return anchor;
+    }
+
+    // The whole model on the layer, then the second attachment back on its own.
+    public void SetLayers(int layer)
+    {
+        GameUtils.SetLayerRecursively(gameObject, layer);
+        if (AttachmentB != null)
+            GameUtils.SetLayerRecursively(AttachmentB, AttachmentLayer);
+    }
+
+    public void SetAttachmentsActive(bool active)
+    {
+        if (AttachmentA != null)
+            AttachmentA.SetActive(active);
+        if (AttachmentB != null)
+            AttachmentB.SetActive(active);
+    }
+
+    // The key's drift behaviour: one on it is answered as it is; otherwise one is added to the key's object (our
+    // choice where none exists) and kept for the key.
+    public Component GetCachedComponent(Component key)
+    {
+        Component cached;
+        if (componentCache.TryGetValue(key, out cached) && cached != null)
+            return cached;
+        TransformDrift own = key.GetComponent<TransformDrift>();
+        if (own != null)
+            return own;
+        TransformDrift added = key.gameObject.AddComponent<TransformDrift>();
+        componentCache[key] = added;
+        return added;
     }
 
     // The bone's offset component, added when it has none; the same one on every later call.

@@ -98,4 +98,85 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             }
         }
     }
+
+    // Anchors, layers, attachments and the component cache of a pooled fighter.
+    [TestFixture]
+    public class CharacterPartsTests
+    {
+        Character fighter;
+        GameObject stage;
+
+        [SetUp]
+        public void AFighterWithAnchorsAndAttachments()
+        {
+            stage = new GameObject("Stage");
+            fighter = PoolRegistry.CharacterPool.Spawn("FighterMira", stage);
+            GameObject anchor = new GameObject("Anchor");
+            anchor.transform.parent = fighter.transform;
+            anchor.transform.localPosition = new Vector3(1.5f, 2.0f, 0.5f);
+            fighter.Anchors = new[] { anchor.transform };
+            fighter.AttachmentA = new GameObject("AttachmentA");
+            fighter.AttachmentA.transform.parent = fighter.transform;
+            fighter.AttachmentB = new GameObject("AttachmentB");
+            fighter.AttachmentB.transform.parent = fighter.transform;
+            new GameObject("Below B").transform.parent = fighter.AttachmentB.transform;
+        }
+
+        [TearDown]
+        public void FighterBack()
+        {
+            foreach (GameObject made in new[] { fighter.Anchors[0].gameObject, fighter.AttachmentA, fighter.AttachmentB })
+                NerraEngine.Object.DestroyImmediate(made);
+            fighter.Anchors = null;
+            fighter.AttachmentA = null;
+            fighter.AttachmentB = null;
+            GameUtils.SetLayerRecursively(fighter.gameObject, 0);
+            PoolRegistry.CharacterPool.Despawn(fighter);
+            NerraEngine.Object.DestroyImmediate(stage);
+        }
+
+        [TestCase(0.0f, 1.5f, false)]
+        [TestCase(135.0f, 1.5f, false)]
+        [TestCase(-135.0f, -1.5f, true)]
+        [TestCase(90.0f, 1.5f, false)]
+        [TestCase(-90.0f, -1.5f, true)]
+        public void AnAnchorsLocalXTakesTheSignOfTheFacingSide(float turn, float x, bool negative)
+        {
+            fighter.transform.rotation = Quaternion.Euler(0.0f, turn, 0.0f);
+            bool facesNegativeX;
+            Transform anchor = fighter.GetFacingAnchor(0, out facesNegativeX);
+            Assert.AreEqual(x, anchor.localPosition.x, 1e-5f);
+            Assert.AreEqual(2.0f, anchor.localPosition.y);
+            Assert.AreEqual(negative, facesNegativeX);
+            Assert.AreSame(anchor, fighter.MirrorToFacing(0));
+            Assert.AreEqual(x, anchor.localPosition.x, 1e-5f, "mirrored once");
+        }
+
+        [Test]
+        public void LayersKeepTheSecondAttachmentOnItsOwnAndAResetShowsBothAttachments()
+        {
+            fighter.SetLayers(8);
+            Assert.AreEqual(8, fighter.gameObject.layer);
+            Assert.AreEqual(8, fighter.transform.Find("Body").gameObject.layer);
+            Assert.AreEqual(8, fighter.AttachmentA.layer);
+            Assert.AreEqual(11, fighter.AttachmentB.layer);
+            Assert.AreEqual(11, fighter.AttachmentB.transform.GetChild(0).gameObject.layer);
+            fighter.SetAttachmentsActive(false);
+            Assert.IsFalse(fighter.AttachmentA.activeSelf || fighter.AttachmentB.activeSelf);
+            fighter.ResetState();
+            Assert.IsTrue(fighter.AttachmentA.activeSelf && fighter.AttachmentB.activeSelf);
+        }
+
+        [Test]
+        public void TheCachedComponentIsTheKeysDriftAddedOnceWhenMissing()
+        {
+            Transform head = fighter.transform.Find("Head");
+            Component drift = fighter.GetCachedComponent(head);
+            Assert.IsInstanceOf<TransformDrift>(drift);
+            Assert.AreSame(drift, head.GetComponent<TransformDrift>());
+            Assert.AreSame(drift, fighter.GetCachedComponent(head));
+            Assert.AreEqual(1, head.GetComponents<TransformDrift>().Length);
+            NerraEngine.Object.DestroyImmediate(drift);
+        }
+    }
 }
