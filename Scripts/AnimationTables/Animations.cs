@@ -100,7 +100,7 @@ public static class Animations
     // A private copy for a fighter to play.
     public static IAnim GetCopy(int characterType, Type type)
     {
-        return (IAnim)Get(characterType, type).Copy();
+        return (IAnim)Get(characterType, type).Clone();
     }
 
     static void BuildDefaults(int r)
@@ -121,16 +121,16 @@ public static class Animations
         Create(r, 0, Type.Celebrate);
 
         IAnim dash = GetByIndex(r, Type.Dash);
-        ForwardStepEvent step = new ForwardStepEvent();
-        step.parameter = 4.0f;
-        dash.AddSpanEvent(step, Anim.EventTrigger.None, Anim.EventTrigger.None);
+        MoveForwardEvent step = new MoveForwardEvent();
+        step.Distance = 4.0f;
+        dash.AddEveryFrameEvent(step, Anim.EventTrigger.None, Anim.EventTrigger.None);
         dash.SetFollowUps(new IAnim[] { Anim.Create(Type.Stand, 1) });
         GetByIndex(r, Type.Fall).SetFollowUps(new IAnim[] { Anim.Create(Type.Stand, 1) });
 
         foreach (Type type in new[] { Type.Idle, Type.VictoryFirst, Type.VictorySecond, Type.LoopFirst, Type.LoopSecond })
-            GetByIndex(r, type).SetEndMargin(7.0f);
+            GetByIndex(r, type).SetBlendOutFrames(7.0f);
         foreach (Type type in new[] { Type.Charge, Type.EnterLeft, Type.EnterRight })
-            GetByIndex(r, type).SetEndMargin(5.0f);
+            GetByIndex(r, type).SetBlendOutFrames(5.0f);
     }
 
     static void Create(int r, int mode, params Type[] types)
@@ -217,7 +217,7 @@ public static class AnimationTableLoader
             float time = Float(w[1], line);
             Func<AnimEvent> make = EventMaker(w, 2, line);
             Anim.EventGroups[] groups = Groups(w[w.Length - 1], line);
-            return delegate(IAnim anim) { anim.AddEvent(time, make(), groups); };
+            return delegate(IAnim anim) { anim.AddEventAtFrame(time, make(), groups); };
         }
         case "at":
         {
@@ -225,39 +225,39 @@ public static class AnimationTableLoader
             Anim.EventTrigger trigger = (Anim.EventTrigger)Integer(w[1], line);
             Func<AnimEvent> make = EventMaker(w, 2, line);
             Anim.EventGroups[] groups = Groups(w[w.Length - 1], line);
-            return delegate(IAnim anim) { anim.AddEventAtTrigger(make(), trigger, groups); };
+            return delegate(IAnim anim) { anim.AddEvent(make(), trigger, groups); };
         }
         case "trigger":
         {
             Exactly(w, 3, line);
             float time = Float(w[1], line);
             Anim.EventTrigger trigger = (Anim.EventTrigger)Integer(w[2], line);
-            return delegate(IAnim anim) { anim.AddTrigger(time, trigger); };
+            return delegate(IAnim anim) { anim.AddTriggerFrame(time, trigger); };
         }
         case "contact":
         {
             Exactly(w, 4, line);
             Vector3 point = new Vector3(Float(w[1], line), Float(w[2], line), Float(w[3], line));
-            return delegate(IAnim anim) { anim.SetProperty(Animations.contactPointKey, point); };
+            return delegate(IAnim anim) { anim.SetParam(Animations.contactPointKey, point); };
         }
         case "margin":
         {
             Exactly(w, 2, line);
             float margin = Float(w[1], line);
-            return delegate(IAnim anim) { anim.SetEndMargin(margin); };
+            return delegate(IAnim anim) { anim.SetBlendOutFrames(margin); };
         }
         case "rangehigh":
         {
             Exactly(w, 2, line);
             float high = Float(w[1], line);
-            return delegate(IAnim anim) { anim.SetRangeHigh(high); };
+            return delegate(IAnim anim) { anim.SetMaxSpeed(high); };
         }
         case "range":
         {
             Exactly(w, 3, line);
             float low = Float(w[1], line);
             float high = Float(w[2], line);
-            return delegate(IAnim anim) { anim.SetRange(low, high); };
+            return delegate(IAnim anim) { anim.SetSpeedRange(low, high); };
         }
         case "spacing":
         {
@@ -265,9 +265,9 @@ public static class AnimationTableLoader
             float parameter = Float(w[1], line);
             return delegate(IAnim anim)
             {
-                SpacingEvent spacing = new SpacingEvent();
-                spacing.parameter = parameter;
-                anim.AddSpanEvent(spacing, Anim.EventTrigger.None, Anim.EventTrigger.None);
+                ApproachEvent spacing = new ApproachEvent();
+                spacing.Speed = parameter;
+                anim.AddEveryFrameEvent(spacing, Anim.EventTrigger.None, Anim.EventTrigger.None);
             };
         }
         default:
@@ -286,7 +286,7 @@ public static class AnimationTableLoader
             int attach = Integer(w[k + 1], line);
             string prefab = w[k + 2];
             int mode = Integer(w[k + 3], line);
-            return delegate { return new SpawnEffectEvent(attach, prefab, mode); };
+            return delegate { return new EffectAnimEvent(attach, prefab, mode); };
         }
         case "spawnoffset":
         {
@@ -295,7 +295,7 @@ public static class AnimationTableLoader
             string prefab = w[k + 2];
             Vector3 offset = new Vector3(Float(w[k + 3], line), Float(w[k + 4], line), Float(w[k + 5], line));
             int mode = Integer(w[k + 6], line);
-            return delegate { return new SpawnEffectEvent(attach, prefab, offset, mode); };
+            return delegate { return new EffectAnimEvent(attach, prefab, offset, mode); };
         }
         case "timed":
         {
@@ -303,7 +303,7 @@ public static class AnimationTableLoader
             int attach = Integer(w[k + 1], line);
             string prefab = w[k + 2];
             float parameter = Float(w[k + 3], line);
-            return delegate { return new TimedEffectEvent(attach, prefab, parameter); };
+            return delegate { return new AttachedEffectAnimEvent(attach, prefab, parameter); };
         }
         default:
             throw Fault(line, "no event \"" + w[k] + "\"");

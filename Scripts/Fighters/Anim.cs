@@ -1,162 +1,190 @@
+using System;
 using System.Collections.Generic;
 using NerraEngine;
 
-// The common base of configured animations and their events: a table of named values.
-public class AnimElement
+// The keys of every event's parameters: the blend between an animation's slowest and fastest speed.
+public static class AnimEventKeys
 {
-    // The key every element starts with, at 1.0.
-    public const string IntensityKey = "intensity";
-    public const string MissingPropertyLog = "AnimElement: no property \"";
-    public const string MissingPropertyLogEnd = "\"";
+    public const string SpeedBlend = "speedBlend";
+    public static readonly string[] All = { SpeedBlend };
+}
 
-    public Dictionary<string, object> properties;
+// The keys of an animation's playback-speed range.
+public static class AnimSpeedKeys
+{
+    public const string MinSpeed = "minSpeed";
+    public const string MaxSpeed = "maxSpeed";
+}
 
-    public AnimElement()
+// Something a fighter's animation (or a scripted fight) starts: on a character or without one, reporting its
+// start and its end through two callbacks, stoppable, with a table of named parameters, cloned for each use.
+public abstract class AnimEvent : ICloneable
+{
+    public const string MissingParamLog = "AnimEvent: no parameter \"";
+    public const string MissingParamLogEnd = "\"";
+
+    public Action Finished;
+    public Action Started;
+    public Dictionary<string, object> Params;
+
+    protected AnimEvent()
     {
-        properties = new Dictionary<string, object>();
-        properties[IntensityKey] = 1.0f;
+        Params = new Dictionary<string, object>();
+        Params[AnimEventKeys.SpeedBlend] = 1.0f;
     }
 
-    public void SetProperty(string key, object value)
+    object ICloneable.Clone()
     {
-        properties[key] = value;
+        return Clone();
     }
 
-    // A missing key is logged and gives a new plain object.
-    public object GetProperty(string key)
+    public virtual void FireStarted()
+    {
+        if (Started != null)
+            Started();
+    }
+
+    // Stops whatever the event started.
+    public virtual void Stop(bool flag)
+    {
+    }
+
+    // Invokes Finished once per setting of the callbacks, then clears both.
+    public virtual void Finish()
+    {
+        if (Finished != null)
+            Finished();
+        Finished = null;
+        Started = null;
+    }
+
+    // An independent copy, without callbacks.
+    public abstract AnimEvent Clone();
+
+    public abstract void TriggerOn(Character target, AnimEvent source);
+
+    public abstract void Trigger(AnimEvent source);
+
+    public void SetParam(string key, object value)
+    {
+        Params[key] = value;
+    }
+
+    // A missing key is logged as a warning and gives a new plain object.
+    public object GetParam(string key)
     {
         object value;
-        if (properties.TryGetValue(key, out value))
+        if (Params.TryGetValue(key, out value))
             return value;
-        Debug.LogError(MissingPropertyLog + key + MissingPropertyLogEnd);
+        Debug.LogWarning(MissingParamLog + key + MissingParamLogEnd);
         return new object();
     }
 
-    protected void CopyPropertiesFrom(AnimElement other)
+    // Takes over the source's callbacks, reports its start at once and starts after the delay of game time
+    // through the main-thread queue (a delay of 0: at the queue's next pass), on the target while it still
+    // exists, without one otherwise.
+    public void TriggerAfter(Character target, AnimEvent source, float delaySeconds)
     {
-        properties = new Dictionary<string, object>(other.properties);
+        Finished = source.Finished;
+        Started = source.Started;
+        FireStarted();
+        ThreadPooling.Enqueue(delegate
+        {
+            if (target != null)
+                TriggerOn(target, source);
+            else
+                Trigger(source);
+        }, delaySeconds, false);
     }
 }
 
-// An event of an animation; copied with the animation.
-public abstract class AnimEvent : AnimElement
+// A named moment of an animation's timeline, in frames of its clip.
+public class AnimTriggerFrame
 {
-    public abstract AnimEvent Copy();
+    public float Frame;
+    public Anim.EventTrigger Trigger;
+
+    public AnimTriggerFrame(float frame, Anim.EventTrigger trigger)
+    {
+        Frame = frame;
+        Trigger = trigger;
+    }
 }
 
-// An event that runs every frame between a start and an end time.
-public abstract class EveryFrameEvent : AnimEvent
+// A timed event of an animation with its frame and groups; ordered by frame.
+public struct TriggerAndEvent : IComparable<TriggerAndEvent>
 {
-    public float startTime;
-    public float endTime;
+    public float Frame;
+    public AnimEvent Event;
+    public HashSet<Anim.EventGroups> Groups;
 
-    // The copy with this event's span and properties.
-    protected T CopySpanTo<T>(T copy) where T : EveryFrameEvent
+    public TriggerAndEvent(float frame, AnimEvent animEvent, HashSet<Anim.EventGroups> groups)
     {
-        copy.startTime = startTime;
-        copy.endTime = endTime;
-        copy.CopyPropertiesFrom(this);
+        Frame = frame;
+        Event = animEvent;
+        Groups = groups ?? new HashSet<Anim.EventGroups>();
+    }
+
+    public int CompareTo(TriggerAndEvent other)
+    {
+        return Frame.CompareTo(other.Frame);
+    }
+}
+
+// Runs on every frame of an animation while the clip's frame lies between its start and end frame (an end frame
+// of 0 is the animation's end), told the progress through that range. A false answer from Update stops the
+// remaining every-frame events of that frame. The character's player starts and updates it; each play works on
+// a clone, whose runtime values are its own.
+public abstract class EveryFrameAnimEvent : ICloneable
+{
+    public bool Started;
+    public float StartFrame;
+    public float EndFrame;
+
+    object ICloneable.Clone()
+    {
+        return Clone();
+    }
+
+    // Started, the span and the configured values; not the runtime values.
+    public abstract EveryFrameAnimEvent Clone();
+
+    public abstract bool Update(Character character, Anim animation, float progress, bool ended);
+
+    public virtual void OnStart(Character character, Anim animation)
+    {
+    }
+
+    protected T CopySpanTo<T>(T copy) where T : EveryFrameAnimEvent
+    {
+        copy.Started = Started;
+        copy.StartFrame = StartFrame;
+        copy.EndFrame = EndFrame;
         return copy;
     }
 }
 
-// Spawns an effect prefab at one of the fighter's attach points (0 to 8); mode 1 places it at the point's
-// position and rotation under the fighter, any other mode parents it to the point.
-public class SpawnEffectEvent : AnimEvent
+// A configured animation as other code holds it.
+public abstract class IAnim : AnimEvent
 {
-    public readonly int attachPoint;
-    public readonly string prefabName;
-    public readonly bool hasOffset;
-    public readonly Vector3 offset;
-    public readonly int attachMode;
-
-    public SpawnEffectEvent(int attachPoint, string prefabName, int attachMode)
-    {
-        this.attachPoint = attachPoint;
-        this.prefabName = prefabName;
-        this.attachMode = attachMode;
-    }
-
-    public SpawnEffectEvent(int attachPoint, string prefabName, Vector3 offset, int attachMode)
-        : this(attachPoint, prefabName, attachMode)
-    {
-        hasOffset = true;
-        this.offset = offset;
-    }
-
-    public override AnimEvent Copy()
-    {
-        SpawnEffectEvent copy = hasOffset ? new SpawnEffectEvent(attachPoint, prefabName, offset, attachMode)
-            : new SpawnEffectEvent(attachPoint, prefabName, attachMode);
-        copy.CopyPropertiesFrom(this);
-        return copy;
-    }
+    public abstract float GetTriggerFrame(Anim.EventTrigger trigger);
+    public abstract bool HasTrigger(Anim.EventTrigger trigger);
+    public abstract T FindEveryFrameEvent<T>(Predicate<EveryFrameAnimEvent> match) where T : EveryFrameAnimEvent;
+    public abstract T FindEvent<T>(Predicate<TriggerAndEvent> match) where T : AnimEvent;
+    public abstract void RemoveEvents(Predicate<TriggerAndEvent> match);
+    public abstract void SetSpeedRange(float min, float max);
+    public abstract void SetMaxSpeed(float max);
+    public abstract void SetBlendOutFrames(float frames);
+    public abstract void SetFollowUps(IEnumerable<IAnim> followUps);
+    public abstract void AddEventAtFrame(float frame, AnimEvent animEvent, IEnumerable<Anim.EventGroups> groups);
+    public abstract void AddTriggerFrame(float frame, Anim.EventTrigger trigger);
+    public abstract void AddEveryFrameEvent(EveryFrameAnimEvent animEvent, Anim.EventTrigger from, Anim.EventTrigger to);
+    public abstract void AddEvent(AnimEvent animEvent, Anim.EventTrigger at, IEnumerable<Anim.EventGroups> groups);
 }
 
-// Spawns an effect under an attach point and hands it a time parameter.
-public class TimedEffectEvent : AnimEvent
-{
-    public readonly int attachPoint;
-    public readonly string prefabName;
-    public readonly float parameter;
-
-    public TimedEffectEvent(int attachPoint, string prefabName, float parameter)
-    {
-        this.attachPoint = attachPoint;
-        this.prefabName = prefabName;
-        this.parameter = parameter;
-    }
-
-    public override AnimEvent Copy()
-    {
-        TimedEffectEvent copy = new TimedEffectEvent(attachPoint, prefabName, parameter);
-        copy.CopyPropertiesFrom(this);
-        return copy;
-    }
-}
-
-// Keeps the fighter's spacing to the other fighter at a rate.
-public class SpacingEvent : EveryFrameEvent
-{
-    public float parameter;
-
-    public override AnimEvent Copy()
-    {
-        SpacingEvent copy = new SpacingEvent();
-        copy.parameter = parameter;
-        return CopySpanTo(copy);
-    }
-}
-
-// Moves the fighter forward by a distance over the span.
-public class ForwardStepEvent : EveryFrameEvent
-{
-    public float parameter;
-
-    public override AnimEvent Copy()
-    {
-        ForwardStepEvent copy = new ForwardStepEvent();
-        copy.parameter = parameter;
-        return CopySpanTo(copy);
-    }
-}
-
-// A configured animation as the table stores it.
-public abstract class IAnim : AnimElement
-{
-    public abstract IAnim Copy();
-    public abstract void SetRange(float low, float high);
-    public abstract void SetRangeHigh(float high);
-    public abstract void SetEndMargin(float margin);
-    public abstract void SetFollowUps(IAnim[] followUps);
-    public abstract void AddEvent(float time, AnimEvent animEvent, Anim.EventGroups[] groups);
-    public abstract void AddTrigger(float time, Anim.EventTrigger trigger);
-    public abstract void AddSpanEvent(EveryFrameEvent animEvent, Anim.EventTrigger start, Anim.EventTrigger end);
-    public abstract void AddEventAtTrigger(AnimEvent animEvent, Anim.EventTrigger trigger, Anim.EventGroups[] groups);
-}
-
-// A configured animation: its clip name and play mode, trigger marks, timed events (kept sorted by time),
-// every-frame events, follow-ups and end margin. Times are in frames of the clip.
+// A configured animation: a clip of the character's legacy animation by name, its trigger frames, timed events
+// kept sorted by frame, every-frame events, follow-ups, a play mode and a speed range. Made by Create as a
+// template that the animation table configures once; every play works on a clone.
 public class Anim : IAnim
 {
     public enum EventTrigger
@@ -179,147 +207,203 @@ public class Anim : IAnim
         Opening = 1,
     }
 
-    public const string RangeLowKey = "rangeLow";
-    public const string RangeHighKey = "rangeHigh";
-    public const string RangeLog = "Anim: the range's high value is below its low value in ";
-    public const string MissingTriggerLog = "Anim: no mark of trigger ";
+    public const string SpeedRangeLog = "Anim: the fastest speed is below the slowest in ";
+    public const string MissingTriggerLog = "Anim: no frame of trigger ";
     public const string MissingTriggerLogEnd = " in ";
 
-    // A timed event with its groups.
-    public class TimedEvent
-    {
-        public float time;
-        public AnimEvent animEvent;
-        public List<EventGroups> groups;
-    }
+    public string Name { get; set; }
+    public List<EveryFrameAnimEvent> EveryFrameEvents { get; set; }
+    public List<AnimTriggerFrame> TriggerFrames { get; set; }
+    public List<TriggerAndEvent> Events { get; set; }
+    public List<IAnim> FollowUps { get; set; }
+    public int PlayMode { get; set; }
+    public float BlendOutFrames { get; set; }
 
-    public class Mark
-    {
-        public float time;
-        public EventTrigger trigger;
-    }
-
-    public string name;
-    public int mode;
-    public List<Mark> marks = new List<Mark>();
-    public List<TimedEvent> events = new List<TimedEvent>();
-    public List<EveryFrameEvent> everyFrameEvents = new List<EveryFrameEvent>();
-    public List<IAnim> followUps;
-    public float endMargin;
-
-    // A new animation named after the type's member, with both range values 1.0.
-    public static Anim Create(Animations.Type type, int mode)
+    public static Anim Create(Animations.Type type, int playMode)
     {
         Anim anim = new Anim();
-        anim.name = type.ToString();
-        anim.mode = mode;
-        anim.properties[RangeLowKey] = 1.0f;
-        anim.properties[RangeHighKey] = 1.0f;
+        anim.Name = type.ToString();
+        anim.TriggerFrames = new List<AnimTriggerFrame>();
+        anim.Events = new List<TriggerAndEvent>();
+        anim.EveryFrameEvents = new List<EveryFrameAnimEvent>();
+        anim.PlayMode = playMode;
+        anim.SetParam(AnimSpeedKeys.MaxSpeed, 1.0f);
+        anim.SetParam(AnimSpeedKeys.MinSpeed, 1.0f);
         return anim;
     }
 
-    // Own marks, properties and events (each event copied); the follow-ups are shared.
-    public override IAnim Copy()
+    // New events (each cloned), the same trigger frame entries and group sets, follow-ups shared, no callbacks.
+    public override AnimEvent Clone()
     {
         Anim copy = new Anim();
-        copy.name = name;
-        copy.mode = mode;
-        copy.endMargin = endMargin;
-        copy.followUps = followUps;
-        foreach (Mark mark in marks)
-            copy.marks.Add(new Mark { time = mark.time, trigger = mark.trigger });
-        copy.CopyPropertiesFrom(this);
-        foreach (EveryFrameEvent span in everyFrameEvents)
-            copy.everyFrameEvents.Add((EveryFrameEvent)span.Copy());
-        foreach (TimedEvent timed in events)
-            copy.events.Add(new TimedEvent { time = timed.time, animEvent = timed.animEvent.Copy(), groups = timed.groups });
+        copy.EveryFrameEvents = new List<EveryFrameAnimEvent>(EveryFrameEvents.Count);
+        foreach (EveryFrameAnimEvent span in EveryFrameEvents)
+            copy.EveryFrameEvents.Add(span.Clone());
+        copy.Events = new List<TriggerAndEvent>(Events.Count);
+        foreach (TriggerAndEvent timed in Events)
+            copy.Events.Add(new TriggerAndEvent(timed.Frame, timed.Event.Clone(), timed.Groups));
+        copy.Name = Name;
+        copy.PlayMode = PlayMode;
+        copy.BlendOutFrames = BlendOutFrames;
+        copy.FollowUps = FollowUps;
+        copy.TriggerFrames = new List<AnimTriggerFrame>(TriggerFrames);
+        copy.Params = new Dictionary<string, object>(Params);
         return copy;
     }
 
-    public override void SetRange(float low, float high)
+    // The character plays this animation; the source is not passed on.
+    public override void TriggerOn(Character target, AnimEvent source)
     {
-        properties[RangeHighKey] = high;
-        properties[RangeLowKey] = low;
-        if (high < low)
-            Debug.LogError(RangeLog + name);
+        target.PlayAnim(this);
     }
 
-    public override void SetRangeHigh(float high)
+    // An animation needs a character.
+    public override void Trigger(AnimEvent source)
     {
-        if (high < (float)properties[RangeLowKey])
-            Debug.LogError(RangeLog + name);
-        properties[RangeHighKey] = high;
+        throw new NotImplementedException();
     }
 
-    public override void SetEndMargin(float margin)
+    public override void Stop(bool flag)
     {
-        endMargin = margin;
+        foreach (TriggerAndEvent timed in Events)
+            timed.Event.Stop(flag);
     }
 
-    public override void SetFollowUps(IAnim[] list)
+    // A clone of one follow-up, picked uniformly, played on the target.
+    public void PlayRandomFollowUp(Character target)
     {
-        followUps = new List<IAnim>(list);
-    }
-
-    public override void AddEvent(float time, AnimEvent animEvent, EventGroups[] groups)
-    {
-        events.Add(new TimedEvent { time = time, animEvent = animEvent, groups = new List<EventGroups>(groups) });
-        // A stable sort: events of one time keep the order they were added in.
-        List<TimedEvent> sorted = new List<TimedEvent>(events.Count);
-        foreach (TimedEvent timed in events)
-        {
-            int at = sorted.Count;
-            while (at > 0 && sorted[at - 1].time > timed.time)
-                --at;
-            sorted.Insert(at, timed);
-        }
-        events = sorted;
-    }
-
-    public override void AddTrigger(float time, EventTrigger trigger)
-    {
-        if (trigger != EventTrigger.None)
-            marks.Add(new Mark { time = time, trigger = trigger });
-    }
-
-    // The span between the marks of the two triggers where they are marked.
-    public override void AddSpanEvent(EveryFrameEvent span, EventTrigger start, EventTrigger end)
-    {
-        Mark from = FindMark(start);
-        Mark to = FindMark(end);
-        if (from != null)
-            span.startTime = from.time;
-        if (to != null)
-            span.endTime = to.time;
-        if (span.endTime < span.startTime)
-        {
-            float swap = span.startTime;
-            span.startTime = span.endTime;
-            span.endTime = swap;
-        }
-        everyFrameEvents.Add(span);
-    }
-
-    public override void AddEventAtTrigger(AnimEvent animEvent, EventTrigger trigger, EventGroups[] groups)
-    {
-        Mark mark = FindMark(trigger);
-        if (mark == null)
-        {
-            Debug.LogError(MissingTriggerLog + trigger + MissingTriggerLogEnd + name);
+        if (FollowUps == null)
             return;
-        }
-        AddEvent(mark.time, animEvent, groups);
+        int index = NerraEngine.Random.Range(0, FollowUps.Count);
+        ((IAnim)FollowUps[index].Clone()).TriggerOn(target, this);
     }
 
-    public Mark FindMark(EventTrigger trigger)
+    AnimTriggerFrame FirstFrame(EventTrigger trigger)
     {
-        if (trigger == EventTrigger.None)
-            return null;
-        foreach (Mark mark in marks)
+        foreach (AnimTriggerFrame frame in TriggerFrames)
         {
-            if (mark.trigger == trigger)
-                return mark;
+            if (frame.Trigger == trigger)
+                return frame;
         }
         return null;
+    }
+
+    AnimTriggerFrame LastFrame(EventTrigger trigger)
+    {
+        for (int i = TriggerFrames.Count - 1; i >= 0; --i)
+        {
+            if (TriggerFrames[i].Trigger == trigger)
+                return TriggerFrames[i];
+        }
+        return null;
+    }
+
+    // The first frame registered for the trigger; a missing one is logged and gives -1.
+    public override float GetTriggerFrame(EventTrigger trigger)
+    {
+        AnimTriggerFrame frame = FirstFrame(trigger);
+        if (frame != null)
+            return frame.Frame;
+        Debug.LogWarning(MissingTriggerLog + trigger + MissingTriggerLogEnd + Name);
+        return -1.0f;
+    }
+
+    public override bool HasTrigger(EventTrigger trigger)
+    {
+        return FirstFrame(trigger) != null;
+    }
+
+    // A match of another type than T fails with a cast error.
+    public override T FindEveryFrameEvent<T>(Predicate<EveryFrameAnimEvent> match)
+    {
+        EveryFrameAnimEvent found = EveryFrameEvents.Find(match);
+        return found == null ? null : (T)found;
+    }
+
+    public override T FindEvent<T>(Predicate<TriggerAndEvent> match)
+    {
+        foreach (TriggerAndEvent timed in Events)
+        {
+            T typed = timed.Event as T;
+            if (typed != null && match(timed))
+                return typed;
+        }
+        return null;
+    }
+
+    public override void RemoveEvents(Predicate<TriggerAndEvent> match)
+    {
+        Events.RemoveAll(match);
+    }
+
+    // An inverted range is logged and stored all the same.
+    public override void SetSpeedRange(float min, float max)
+    {
+        if (max < min)
+            Debug.LogWarning(SpeedRangeLog + Name);
+        SetParam(AnimSpeedKeys.MaxSpeed, max);
+        SetParam(AnimSpeedKeys.MinSpeed, min);
+    }
+
+    public override void SetMaxSpeed(float max)
+    {
+        float min = (float)GetParam(AnimSpeedKeys.MinSpeed);
+        if (max < min)
+            Debug.LogWarning(SpeedRangeLog + Name);
+        SetParam(AnimSpeedKeys.MaxSpeed, max);
+    }
+
+    public override void SetBlendOutFrames(float frames)
+    {
+        BlendOutFrames = frames;
+    }
+
+    public override void SetFollowUps(IEnumerable<IAnim> followUps)
+    {
+        FollowUps = new List<IAnim>(followUps);
+    }
+
+    // The sort is not stable: entries of one frame may change their order.
+    public override void AddEventAtFrame(float frame, AnimEvent animEvent, IEnumerable<EventGroups> groups)
+    {
+        Events.Add(new TriggerAndEvent(frame, animEvent, new HashSet<EventGroups>(groups)));
+        Events.Sort();
+    }
+
+    // A trigger of 0 is ignored; no check for duplicates, no sorting.
+    public override void AddTriggerFrame(float frame, EventTrigger trigger)
+    {
+        if (trigger != EventTrigger.None)
+            TriggerFrames.Add(new AnimTriggerFrame(frame, trigger));
+    }
+
+    // The span between the last frames registered for the two triggers where they are registered.
+    public override void AddEveryFrameEvent(EveryFrameAnimEvent animEvent, EventTrigger from, EventTrigger to)
+    {
+        AnimTriggerFrame start = LastFrame(from);
+        AnimTriggerFrame end = LastFrame(to);
+        if (start != null)
+            animEvent.StartFrame = start.Frame;
+        if (end != null)
+            animEvent.EndFrame = end.Frame;
+        if (start != null && end != null && animEvent.EndFrame < animEvent.StartFrame)
+        {
+            float swap = animEvent.StartFrame;
+            animEvent.StartFrame = animEvent.EndFrame;
+            animEvent.EndFrame = swap;
+        }
+        EveryFrameEvents.Add(animEvent);
+    }
+
+    // At the first frame of the trigger; a missing trigger is logged and the event dropped.
+    public override void AddEvent(AnimEvent animEvent, EventTrigger at, IEnumerable<EventGroups> groups)
+    {
+        AnimTriggerFrame frame = FirstFrame(at);
+        if (frame == null)
+        {
+            Debug.LogWarning(MissingTriggerLog + at + MissingTriggerLogEnd + Name);
+            return;
+        }
+        AddEventAtFrame(frame.Frame, animEvent, groups);
     }
 }

@@ -13,4 +13,40 @@ public class PooledEffect : MonoBehaviour
         particles.startColor = new Color(1.0f, 1.0f, 1.0f, 1.0f);
         particles.startLifetime = lifetime;
     }
+
+    // Ends the effect: it goes back to the effect pool.
+    public void Stop(bool flag)
+    {
+        PoolRegistry.EffectPool.Despawn(this);
+    }
+}
+
+// The countdown of a pooled effect: it goes back to the effect pool once its span of game time has passed.
+public class CountdownEffect : MonoBehaviour
+{
+    float remaining;
+    bool running;
+    PooledEffect effect;
+
+    // The effect's countdown (added when missing) from seconds.
+    public static void Begin(PooledEffect effect, float seconds)
+    {
+        CountdownEffect countdown = effect.GetComponent<CountdownEffect>();
+        if (countdown == null)
+            countdown = effect.gameObject.AddComponent<CountdownEffect>();
+        countdown.effect = effect;
+        countdown.remaining = seconds;
+        countdown.running = true;
+    }
+
+    void Update()
+    {
+        if (!running)
+            return;
+        remaining -= GameSpeed.DeltaTime;
+        if (remaining > 0.0f)
+            return;
+        running = false;
+        PoolRegistry.EffectPool.Despawn(effect);
+    }
 }

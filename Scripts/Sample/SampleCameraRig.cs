@@ -3,7 +3,8 @@ using NerraEngine;
 // Plays one camera move on the main camera rig towards the lit corner's cube and, once it has landed, renders
 // the rig's camera and a camera placed at the move's target directly, and logs the largest difference of one
 // channel between the two frames and how many colours the rig's frame holds. The rig draws into a small
-// texture of its own, so the sample scene's screen is left as it was.
+// texture of its own only when compared, takes no mouse events and keeps out of the scene cameras' order, so the
+// sample scene's screen, picks and camera list are left as they were.
 public class SampleCameraRig : MonoBehaviour
 {
     public static readonly Vector3 TargetPosition = new Vector3(20.5f, 3.5f, -1.0f);
@@ -11,14 +12,33 @@ public class SampleCameraRig : MonoBehaviour
     public const float Duration = 0.5f;
     public const int Width = 64;
     public const int Height = 48;
+    const float LayerDepth = -10.0f;
 
     bool landed;
     bool compared;
 
+    // Makes the rig, draws it into its own texture and keeps it out of the mouse's picks from its first
+    // frame on, then plays the move from the host's Start.
+    public static void CreateRig(GameObject host)
+    {
+        MainCameraRig.Create();
+        Camera rig = MainCameraRig.Instance.MainCamera;
+        rig.targetTexture = new RenderTexture(Width, Height, 16);
+        // Rendered only when compared: a disabled camera is in no camera list and takes no mouse picks.
+        rig.enabled = false;
+        rig.eventMask = 0;
+        // The layer cameras draw nothing; ordered before the scene's own cameras, which keep the last places.
+        if (MainCameraRig.CameraLayers != null)
+        {
+            MainCameraRig.CameraLayers.FirstLayer.camera.depth = LayerDepth;
+            MainCameraRig.CameraLayers.SecondLayer.camera.depth = LayerDepth + 1.0f;
+        }
+        host.AddComponent<SampleCameraRig>();
+    }
+
     void Start()
     {
         Camera rig = MainCameraRig.Instance.MainCamera;
-        rig.targetTexture = new RenderTexture(Width, Height, 16);
         CameraMoveTo move = new CameraMoveTo(TargetPosition, Quaternion.Euler(TargetAngles), Duration);
         move.SetOnComplete(() => landed = true);
         CameraMoveRunner.Play(rig, move);

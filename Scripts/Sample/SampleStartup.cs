@@ -26,9 +26,6 @@ public class SampleStartup : MonoBehaviour
         DataParser.InitializeServerClient();
         // The main camera rig, until a game start-up makes it; the sample plays one move on it.
         if (MainCameraRig.Instance == null)
-        {
-            MainCameraRig.Create();
-            gameObject.AddComponent<SampleCameraRig>();
-        }
+            SampleCameraRig.CreateRig(gameObject);
     }
 }

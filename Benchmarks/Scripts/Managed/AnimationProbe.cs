@@ -27,7 +27,7 @@ namespace Nerra.Bench
                     Anim anim = cell as Anim;
                     if (anim == null)
                         continue;
-                    count += 1 + anim.events.Count + anim.everyFrameEvents.Count + (anim.followUps != null ? anim.followUps.Count : 0);
+                    count += 1 + anim.Events.Count + anim.EveryFrameEvents.Count + (anim.FollowUps != null ? anim.FollowUps.Count : 0);
                 }
             }
             return count;

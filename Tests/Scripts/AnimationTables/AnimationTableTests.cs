@@ -31,21 +31,27 @@ namespace Nerra.Tests.Scripts.AnimationTables
             return t >= 2 && t != 33 && !(c == 3 && t == 38);
         }
 
-        static string Groups(Anim.TimedEvent timed)
+        static string Groups(TriggerAndEvent timed)
         {
-            return string.Join(",", timed.groups.Select(g => ((int)g).ToString()).ToArray());
+            return string.Join(",", timed.Groups.Select(g => ((int)g).ToString()).ToArray());
+        }
+
+        // The first trigger frame of the trigger; null when there is none.
+        static AnimTriggerFrame Mark(Anim anim, Anim.EventTrigger trigger)
+        {
+            return anim.TriggerFrames.FirstOrDefault(m => m.Trigger == trigger);
         }
 
         static int Attach(AnimEvent e)
         {
-            SpawnEffectEvent spawn = e as SpawnEffectEvent;
-            return spawn != null ? spawn.attachPoint : ((TimedEffectEvent)e).attachPoint;
+            EffectAnimEvent spawn = e as EffectAnimEvent;
+            return spawn != null ? spawn.Bone : ((AttachedEffectAnimEvent)e).Bone;
         }
 
         static string Prefab(AnimEvent e)
         {
-            SpawnEffectEvent spawn = e as SpawnEffectEvent;
-            return spawn != null ? spawn.prefabName : ((TimedEffectEvent)e).prefabName;
+            EffectAnimEvent spawn = e as EffectAnimEvent;
+            return spawn != null ? spawn.Prefab : ((AttachedEffectAnimEvent)e).Prefab;
         }
 
         [Test]
@@ -60,7 +66,7 @@ namespace Nerra.Tests.Scripts.AnimationTables
                 for (int t = 1; t < Animations.typeCount; ++t)
                 {
                     Anim anim = (Anim)Animations.GetByIndex(r, (Animations.Type)t);
-                    Assert.AreEqual(((Animations.Type)t).ToString(), anim.name);
+                    Assert.AreEqual(((Animations.Type)t).ToString(), anim.Name);
                 }
             }
             Assert.AreSame(Animations.Get(1, Animations.Type.Guard), Animations.GetByIndex(0, Animations.Type.Guard));
@@ -71,30 +77,30 @@ namespace Nerra.Tests.Scripts.AnimationTables
         [Test]
         public void TheTotalsOfTheTable()
         {
-            List<Anim.TimedEvent> events = All().SelectMany(a => a.events).ToList();
+            List<TriggerAndEvent> events = All().SelectMany(a => a.Events).ToList();
             Assert.AreEqual(730, events.Count, "AddEvent 661 and AddEventAtTrigger 69");
-            List<SpawnEffectEvent> spawns = events.Select(e => e.animEvent).OfType<SpawnEffectEvent>().ToList();
-            Assert.AreEqual(558, spawns.Count(s => !s.hasOffset));
-            Assert.AreEqual(91, spawns.Count(s => s.hasOffset));
-            Assert.AreEqual(81, events.Count(e => e.animEvent is TimedEffectEvent));
-            Assert.AreEqual(69, spawns.Count(s => s.attachMode == 0), "the spawns placed at a trigger");
-            Assert.AreEqual(446, events.Count(e => e.groups.Count == 0));
+            List<EffectAnimEvent> spawns = events.Select(e => e.Event).OfType<EffectAnimEvent>().ToList();
+            Assert.AreEqual(558, spawns.Count(s => s.Offset == Vector3.zero));
+            Assert.AreEqual(91, spawns.Count(s => s.Offset != Vector3.zero));
+            Assert.AreEqual(81, events.Count(e => e.Event is AttachedEffectAnimEvent));
+            Assert.AreEqual(69, spawns.Count(s => s.Mode == 0), "the spawns placed at a trigger");
+            Assert.AreEqual(446, events.Count(e => e.Groups.Count == 0));
             Assert.AreEqual(216, events.Count(e => Groups(e) == "1"));
             Assert.AreEqual(68, events.Count(e => Groups(e) == "0"));
-            Dictionary<int, int> attach = events.GroupBy(e => Attach(e.animEvent)).ToDictionary(g => g.Key, g => g.Count());
+            Dictionary<int, int> attach = events.GroupBy(e => Attach(e.Event)).ToDictionary(g => g.Key, g => g.Count());
             CollectionAssert.AreEquivalent(new Dictionary<int, int> { { 8, 317 }, { 3, 153 }, { 2, 151 }, { 1, 65 }, { 0, 36 },
                 { 5, 7 }, { 4, 1 } }, attach);
-            List<string> names = events.Select(e => Prefab(e.animEvent)).ToList();
+            List<string> names = events.Select(e => Prefab(e.Event)).ToList();
             Assert.AreEqual(244, names.Distinct().Count());
             Assert.AreEqual(316, names.GroupBy(n => n).Max(g => g.Count()));
 
-            Assert.AreEqual(156, All().Sum(a => a.marks.Count), "none from the defaults");
-            Assert.AreEqual(143 + 8 * 6, All().Count(a => a.endMargin != 0.0f));
-            Assert.AreEqual(72, All().Count(a => a.properties.ContainsKey(Animations.contactPointKey)));
-            Assert.AreEqual(54, All().Count(a => (float)a.properties[Anim.RangeHighKey] != 1.0f), "51 highs and 3 ranges");
-            Assert.AreEqual(3, All().Count(a => (float)a.properties[Anim.RangeLowKey] != 1.0f));
-            Assert.AreEqual(12, All().SelectMany(a => a.everyFrameEvents).OfType<SpacingEvent>().Count());
-            Assert.AreEqual(6, All().SelectMany(a => a.everyFrameEvents).OfType<ForwardStepEvent>().Count());
+            Assert.AreEqual(156, All().Sum(a => a.TriggerFrames.Count), "none from the defaults");
+            Assert.AreEqual(143 + 8 * 6, All().Count(a => a.BlendOutFrames != 0.0f));
+            Assert.AreEqual(72, All().Count(a => a.Params.ContainsKey(Animations.contactPointKey)));
+            Assert.AreEqual(54, All().Count(a => (float)a.Params[AnimSpeedKeys.MaxSpeed] != 1.0f), "51 highs and 3 ranges");
+            Assert.AreEqual(3, All().Count(a => (float)a.Params[AnimSpeedKeys.MinSpeed] != 1.0f));
+            Assert.AreEqual(12, All().SelectMany(a => a.EveryFrameEvents).OfType<ApproachEvent>().Count());
+            Assert.AreEqual(6, All().SelectMany(a => a.EveryFrameEvents).OfType<MoveForwardEvent>().Count());
         }
 
         [Test]
@@ -107,26 +113,26 @@ namespace Nerra.Tests.Scripts.AnimationTables
                 {
                     Anim anim = Cell(c, t);
                     bool opens = Customised(c, t) && t != 4 && t != 5 && t != 38;
-                    Anim.TimedEvent first = anim.events.FirstOrDefault();
+                    TriggerAndEvent first = anim.Events.FirstOrDefault();
                     if (!opens)
                     {
-                        Assert.IsFalse(anim.events.Any(e => Groups(e) == "1"), c + " " + t);
+                        Assert.IsFalse(anim.Events.Any(e => Groups(e) == "1"), c + " " + t);
                         continue;
                     }
-                    Assert.AreEqual(0.0f, first.time, c + " " + t);
+                    Assert.AreEqual(0.0f, first.Frame, c + " " + t);
                     Assert.AreEqual("1", Groups(first));
-                    SpawnEffectEvent spawn = (SpawnEffectEvent)first.animEvent;
-                    Assert.AreEqual((c == 1 || c == 6) && (t == 36 || t == 37) ? 1 : 8, spawn.attachPoint, c + " " + t);
-                    Assert.AreEqual(1, spawn.attachMode);
-                    Assert.IsFalse(spawn.hasOffset);
-                    names.Add(spawn.prefabName);
+                    EffectAnimEvent spawn = (EffectAnimEvent)first.Event;
+                    Assert.AreEqual((c == 1 || c == 6) && (t == 36 || t == 37) ? 1 : 8, spawn.Bone, c + " " + t);
+                    Assert.AreEqual(1, spawn.Mode);
+                    Assert.AreEqual(Vector3.zero, spawn.Offset);
+                    names.Add(spawn.Prefab);
                 }
             }
             Assert.AreEqual(216, names.Count);
             Assert.AreEqual(210, names.Distinct().Count());
-            Assert.AreEqual(1, Characters.Select(c => ((SpawnEffectEvent)Cell(c, 39).events[0].animEvent).prefabName).Distinct().Count());
-            Assert.AreEqual(((SpawnEffectEvent)Cell(5, 35).events[0].animEvent).prefabName,
-                ((SpawnEffectEvent)Cell(5, 40).events[0].animEvent).prefabName);
+            Assert.AreEqual(1, Characters.Select(c => ((EffectAnimEvent)Cell(c, 39).Events[0].Event).Prefab).Distinct().Count());
+            Assert.AreEqual(((EffectAnimEvent)Cell(5, 35).Events[0].Event).Prefab,
+                ((EffectAnimEvent)Cell(5, 40).Events[0].Event).Prefab);
         }
 
         [Test]
@@ -138,19 +144,19 @@ namespace Nerra.Tests.Scripts.AnimationTables
                 {
                     Anim anim = Cell(c, t);
                     string cell = c + " " + t;
-                    Anim.Mark contact = anim.FindMark(Anim.EventTrigger.Contact);
-                    Anim.Mark windUp = anim.FindMark(Anim.EventTrigger.WindUp);
-                    Assert.Less(windUp.time, contact.time, cell);
-                    List<Anim.TimedEvent> hits = anim.events.Where(e => Groups(e) == "0").ToList();
+                    AnimTriggerFrame contact = Mark(anim, Anim.EventTrigger.Contact);
+                    AnimTriggerFrame windUp = Mark(anim, Anim.EventTrigger.WindUp);
+                    Assert.Less(windUp.Frame, contact.Frame, cell);
+                    List<TriggerAndEvent> hits = anim.Events.Where(e => Groups(e) == "0").ToList();
                     Assert.That(hits.Count, Is.InRange(1, 2), cell);
-                    SpawnEffectEvent last = (SpawnEffectEvent)hits[hits.Count - 1].animEvent;
-                    Assert.IsTrue(hits.All(h => h.time == contact.time && ((SpawnEffectEvent)h.animEvent).attachMode == 0), cell);
-                    Assert.AreEqual(8, last.attachPoint);
-                    Assert.IsTrue(last.hasOffset);
-                    Assert.AreEqual(last.offset, anim.properties[Animations.contactPointKey], cell);
-                    Assert.AreEqual(5.0f, anim.endMargin);
-                    float low = (float)anim.properties[Anim.RangeLowKey];
-                    float high = (float)anim.properties[Anim.RangeHighKey];
+                    EffectAnimEvent last = (EffectAnimEvent)hits[hits.Count - 1].Event;
+                    Assert.IsTrue(hits.All(h => h.Frame == contact.Frame && ((EffectAnimEvent)h.Event).Mode == 0), cell);
+                    Assert.AreEqual(8, last.Bone);
+                    Assert.AreNotEqual(Vector3.zero, last.Offset);
+                    Assert.AreEqual(last.Offset, anim.Params[Animations.contactPointKey], cell);
+                    Assert.AreEqual(5.0f, anim.BlendOutFrames);
+                    float low = (float)anim.Params[AnimSpeedKeys.MinSpeed];
+                    float high = (float)anim.Params[AnimSpeedKeys.MaxSpeed];
                     if (c == 5 && (t == 8 || t == 9 || t == 12))
                     {
                         float[] expected = t == 8 ? new[] { 0.9f, 2.0f } : t == 9 ? new[] { 0.9f, 1.7f } : new[] { 0.8f, 1.5f };
@@ -173,45 +179,45 @@ namespace Nerra.Tests.Scripts.AnimationTables
                 for (int t = 24; t <= 26; ++t)
                 {
                     Anim anim = Cell(c, t);
-                    Assert.IsTrue(anim.properties.ContainsKey(Animations.contactPointKey));
-                    Assert.IsNotNull(anim.FindMark(Anim.EventTrigger.Contact));
-                    Assert.IsTrue(anim.events.Any(e => e.animEvent is SpawnEffectEvent && ((SpawnEffectEvent)e.animEvent).hasOffset));
+                    Assert.IsTrue(anim.Params.ContainsKey(Animations.contactPointKey));
+                    Assert.IsNotNull(Mark(anim, Anim.EventTrigger.Contact));
+                    Assert.IsTrue(anim.Events.Any(e => e.Event is EffectAnimEvent && ((EffectAnimEvent)e.Event).Offset != Vector3.zero));
                 }
                 Assert.AreEqual(c == 2 ? new[] { 1, 2, 3, 4, 5, 6, 7 } : new[] { 1 },
-                    Cell(c, 26).marks.Select(m => (int)m.trigger).ToArray());
+                    Cell(c, 26).TriggerFrames.Select(m => (int)m.Trigger).ToArray());
                 float spacing5 = c <= 4 ? 5 : c == 5 ? 6 : 7;
                 float spacing4 = c == 2 || c == 4 ? 3 : 2;
-                Assert.AreEqual(spacing5, ((SpacingEvent)Cell(c, 5).everyFrameEvents.Single()).parameter);
-                Assert.AreEqual(spacing4, ((SpacingEvent)Cell(c, 4).everyFrameEvents.Single()).parameter);
+                Assert.AreEqual(spacing5, ((ApproachEvent)Cell(c, 5).EveryFrameEvents.Single()).Speed);
+                Assert.AreEqual(spacing4, ((ApproachEvent)Cell(c, 4).EveryFrameEvents.Single()).Speed);
                 for (int t = 2; t <= 3; ++t)
-                    Assert.That(Cell(c, t).FindMark(Anim.EventTrigger.Release).time, Is.InRange(25.0f, 128.0f));
+                    Assert.That(Mark(Cell(c, t), Anim.EventTrigger.Release).Frame, Is.InRange(25.0f, 128.0f));
                 for (int t = 36; t <= 37; ++t)
                 {
-                    Assert.IsNotNull(Cell(c, t).FindMark(Anim.EventTrigger.Contact));
-                    Assert.IsFalse(Cell(c, t).properties.ContainsKey(Animations.contactPointKey));
+                    Assert.IsNotNull(Mark(Cell(c, t), Anim.EventTrigger.Contact));
+                    Assert.IsFalse(Cell(c, t).Params.ContainsKey(Animations.contactPointKey));
                 }
                 for (int t = 2; t < Animations.typeCount; ++t)
                 {
                     float margin = (t >= 4 && t <= 15) || t == 34 || (t == 38 && c != 3) ? 5.0f
                         : (t >= 16 && t <= 23) || t == 36 || t == 37 ? 6.0f
                         : t == 2 || t == 3 || t == 35 ? 5.0f : t == 30 || t == 31 || t == 40 || t == 41 ? 7.0f : 0.0f;
-                    Assert.AreEqual(margin, Cell(c, t).endMargin, c + " " + t);
+                    Assert.AreEqual(margin, Cell(c, t).BlendOutFrames, c + " " + t);
                 }
             }
             Anim dizzy = Cell(3, 38);
-            Assert.AreEqual(3, dizzy.mode);
-            Assert.AreEqual(0, dizzy.events.Count + dizzy.marks.Count + dizzy.everyFrameEvents.Count);
-            Assert.AreEqual(0.0f, dizzy.endMargin);
+            Assert.AreEqual(3, dizzy.PlayMode);
+            Assert.AreEqual(0, dizzy.Events.Count + dizzy.TriggerFrames.Count + dizzy.EveryFrameEvents.Count);
+            Assert.AreEqual(0.0f, dizzy.BlendOutFrames);
         }
 
-        static string Text(Anim.TimedEvent e)
+        static string Text(TriggerAndEvent e)
         {
-            SpawnEffectEvent spawn = e.animEvent as SpawnEffectEvent;
+            EffectAnimEvent spawn = e.Event as EffectAnimEvent;
             string what = spawn != null
-                ? "spawn " + spawn.attachPoint + " " + (spawn.hasOffset ? spawn.offset.x + "/" + spawn.offset.y + "/" + spawn.offset.z + " " : "") +
-                    spawn.attachMode
-                : "timed " + ((TimedEffectEvent)e.animEvent).attachPoint + " " + ((TimedEffectEvent)e.animEvent).parameter;
-            return e.time + " " + what + " [" + Groups(e) + "]";
+                ? "spawn " + spawn.Bone + " " + (spawn.Offset != Vector3.zero ? spawn.Offset.x + "/" + spawn.Offset.y + "/" + spawn.Offset.z + " " : "") +
+                    spawn.Mode
+                : "timed " + ((AttachedEffectAnimEvent)e.Event).Bone + " " + ((AttachedEffectAnimEvent)e.Event).Value;
+            return e.Frame + " " + what + " [" + Groups(e) + "]";
         }
 
         [Test]
@@ -219,28 +225,28 @@ namespace Nerra.Tests.Scripts.AnimationTables
         {
             Anim jab = Cell(3, 7);
             CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "5 spawn 8 0/1.5/1.25 0 [0]", "8 spawn 2 1 []", "8 spawn 3 1 []" },
-                jab.events.Select(Text).ToArray());
-            CollectionAssert.AreEqual(new[] { "5 Contact", "0 WindUp" }, jab.marks.Select(m => m.time + " " + m.trigger).ToArray());
-            Assert.AreEqual(new Vector3(0, 1.5f, 1.25f), jab.properties[Animations.contactPointKey]);
-            Assert.AreEqual(2.5f, jab.properties[Anim.RangeHighKey]);
-            Assert.AreEqual(5.0f, jab.endMargin);
+                jab.Events.Select(Text).ToArray());
+            CollectionAssert.AreEqual(new[] { "5 Contact", "0 WindUp" }, jab.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
+            Assert.AreEqual(new Vector3(0, 1.5f, 1.25f), jab.Params[Animations.contactPointKey]);
+            Assert.AreEqual(2.5f, jab.Params[AnimSpeedKeys.MaxSpeed]);
+            Assert.AreEqual(5.0f, jab.BlendOutFrames);
 
             Anim step = Cell(1, 5);
-            CollectionAssert.AreEqual(new[] { "5 spawn 3 1 []", "12 spawn 2 1 []" }, step.events.Select(Text).ToArray());
-            Assert.AreEqual(5.0f, ((SpacingEvent)step.everyFrameEvents.Single()).parameter);
-            Assert.AreEqual(5.0f, step.endMargin);
+            CollectionAssert.AreEqual(new[] { "5 spawn 3 1 []", "12 spawn 2 1 []" }, step.Events.Select(Text).ToArray());
+            Assert.AreEqual(5.0f, ((ApproachEvent)step.EveryFrameEvents.Single()).Speed);
+            Assert.AreEqual(5.0f, step.BlendOutFrames);
 
             Anim cross = Cell(5, 8);
             CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "22 timed 0 0.3 []", "24.5 spawn 8 0/1.4/1.75 0 [0]" },
-                cross.events.Select(Text).ToArray());
-            CollectionAssert.AreEqual(new[] { "24.5 Contact", "3.3 WindUp" }, cross.marks.Select(m => m.time + " " + m.trigger).ToArray());
-            Assert.AreEqual(new[] { 0.9f, 2.0f }, new[] { (float)cross.properties[Anim.RangeLowKey], (float)cross.properties[Anim.RangeHighKey] });
+                cross.Events.Select(Text).ToArray());
+            CollectionAssert.AreEqual(new[] { "24.5 Contact", "3.3 WindUp" }, cross.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
+            Assert.AreEqual(new[] { 0.9f, 2.0f }, new[] { (float)cross.Params[AnimSpeedKeys.MinSpeed], (float)cross.Params[AnimSpeedKeys.MaxSpeed] });
 
             Anim enter = Cell(6, 2);
-            CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "65 spawn 2 1 []" }, enter.events.Select(Text).ToArray());
-            CollectionAssert.AreEqual(new[] { "51 Release" }, enter.marks.Select(m => m.time + " " + m.trigger).ToArray());
-            string small = ((SpawnEffectEvent)enter.events[1].animEvent).prefabName;
-            Assert.AreEqual(small, ((SpawnEffectEvent)jab.events[2].animEvent).prefabName, "the common small effect");
+            CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "65 spawn 2 1 []" }, enter.Events.Select(Text).ToArray());
+            CollectionAssert.AreEqual(new[] { "51 Release" }, enter.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
+            string small = ((EffectAnimEvent)enter.Events[1].Event).Prefab;
+            Assert.AreEqual(small, ((EffectAnimEvent)jab.Events[2].Event).Prefab, "the common small effect");
         }
 
         [Test]
@@ -253,30 +259,31 @@ namespace Nerra.Tests.Scripts.AnimationTables
             Assert.AreNotSame(table, first);
             foreach (Anim copy in new[] { first, second })
             {
-                Assert.AreEqual(table.name, copy.name);
-                Assert.AreEqual(table.mode, copy.mode);
-                Assert.AreEqual(table.events.Select(Text).ToArray(), copy.events.Select(Text).ToArray());
-                Assert.AreEqual(table.marks.Select(m => m.time + " " + m.trigger).ToArray(), copy.marks.Select(m => m.time + " " + m.trigger).ToArray());
-                CollectionAssert.AreEquivalent(table.properties, copy.properties);
-                Assert.AreNotSame(table.events[0].animEvent, copy.events[0].animEvent);
+                Assert.AreEqual(table.Name, copy.Name);
+                Assert.AreEqual(table.PlayMode, copy.PlayMode);
+                Assert.AreEqual(table.Events.Select(Text).ToArray(), copy.Events.Select(Text).ToArray());
+                Assert.AreEqual(table.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray(), copy.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
+                CollectionAssert.AreEquivalent(table.Params, copy.Params);
+                Assert.AreNotSame(table.Events[0].Event, copy.Events[0].Event);
             }
-            first.events[0].animEvent.SetProperty("fired", true);
-            first.events[0].time = 99.0f;
-            first.marks[0].time = 99.0f;
-            first.SetProperty(Animations.contactPointKey, Vector3.zero);
-            Assert.IsFalse(table.events[0].animEvent.properties.ContainsKey("fired"));
-            Assert.AreEqual(0.0f, table.events[0].time);
-            Assert.AreNotEqual(99.0f, table.marks[0].time);
-            Assert.AreNotEqual(Vector3.zero, table.properties[Animations.contactPointKey]);
+            first.Events[0].Event.SetParam("fired", true);
+            first.Events[0] = new TriggerAndEvent(99.0f, first.Events[0].Event, first.Events[0].Groups);
+            first.SetParam(Animations.contactPointKey, Vector3.zero);
+            Assert.IsFalse(table.Events[0].Event.Params.ContainsKey("fired"));
+            Assert.AreEqual(0.0f, table.Events[0].Frame);
+            Assert.AreSame(table.Events[0].Groups, first.Events[0].Groups, "the group sets are shared");
+            Assert.AreNotSame(table.TriggerFrames, first.TriggerFrames);
+            Assert.AreSame(table.TriggerFrames[0], first.TriggerFrames[0], "the trigger frame entries are shared");
+            Assert.AreNotEqual(Vector3.zero, table.Params[Animations.contactPointKey]);
 
             Anim dash = Cell(4, 27);
             Anim dashCopy = (Anim)Animations.GetCopy(4, Animations.Type.Dash);
-            Assert.AreNotSame(dash.everyFrameEvents[0], dashCopy.everyFrameEvents[0]);
-            Assert.AreEqual(4.0f, ((ForwardStepEvent)dashCopy.everyFrameEvents[0]).parameter);
-            Assert.AreSame(dash.followUps, dashCopy.followUps, "follow-ups are shared");
+            Assert.AreNotSame(dash.EveryFrameEvents[0], dashCopy.EveryFrameEvents[0]);
+            Assert.AreEqual(4.0f, ((MoveForwardEvent)dashCopy.EveryFrameEvents[0]).Distance);
+            Assert.AreSame(dash.FollowUps, dashCopy.FollowUps, "follow-ups are shared");
             Anim step = (Anim)Animations.GetCopy(4, Animations.Type.StepBack);
-            Assert.AreEqual(3.0f, ((SpacingEvent)step.everyFrameEvents[0]).parameter);
-            Assert.AreNotSame(Cell(4, 4).everyFrameEvents[0], step.everyFrameEvents[0]);
+            Assert.AreEqual(3.0f, ((ApproachEvent)step.EveryFrameEvents[0]).Speed);
+            Assert.AreNotSame(Cell(4, 4).EveryFrameEvents[0], step.EveryFrameEvents[0]);
         }
 
         [Test]
@@ -286,14 +293,14 @@ namespace Nerra.Tests.Scripts.AnimationTables
             {
                 foreach (Animations.Type type in new[] { Animations.Type.Dash, Animations.Type.Fall })
                 {
-                    Anim follow = (Anim)((Anim)Animations.Get(c, type)).followUps.Single();
+                    Anim follow = (Anim)((Anim)Animations.Get(c, type)).FollowUps.Single();
                     Assert.AreNotSame(Animations.Get(c, Animations.Type.Stand), follow);
-                    Assert.AreEqual("Stand", follow.name);
-                    Assert.AreEqual(1, follow.mode);
+                    Assert.AreEqual("Stand", follow.Name);
+                    Assert.AreEqual(1, follow.PlayMode);
                 }
-                Assert.AreNotSame(((Anim)Animations.Get(c, Animations.Type.Dash)).followUps[0],
-                    ((Anim)Animations.Get(c, Animations.Type.Fall)).followUps[0]);
-                Assert.AreEqual(4.0f, ((ForwardStepEvent)Cell(c, 27).everyFrameEvents.Single()).parameter);
+                Assert.AreNotSame(((Anim)Animations.Get(c, Animations.Type.Dash)).FollowUps[0],
+                    ((Anim)Animations.Get(c, Animations.Type.Fall)).FollowUps[0]);
+                Assert.AreEqual(4.0f, ((MoveForwardEvent)Cell(c, 27).EveryFrameEvents.Single()).Distance);
             }
         }
 
@@ -311,11 +318,11 @@ namespace Nerra.Tests.Scripts.AnimationTables
         public void TheLoaderNamesTheLineItCannotRead(string data, string message)
         {
             Animations.Init();
-            int before = Cell(3, 7).events.Count;
+            int before = Cell(3, 7).Events.Count;
             AnimationTableLoader.DataException raised =
                 Assert.Throws<AnimationTableLoader.DataException>(delegate { AnimationTableLoader.Apply(data, new[] { 3 }); });
             Assert.AreEqual(AnimationTableLoader.LineMessage + message, raised.Message);
-            Assert.AreEqual(before, Cell(3, 7).events.Count, "nothing applied");
+            Assert.AreEqual(before, Cell(3, 7).Events.Count, "nothing applied");
         }
     }
 }

@@ -14,9 +14,9 @@ namespace Nerra.Tests.Scripts.Hosted.AnimationTables
             Assert.IsNotNull(Animations.table);
             Assert.AreEqual(7, Animations.table.Length);
             Anim cross = (Anim)Animations.GetCopy(5, Animations.Type.StrikeCross);
-            Assert.AreEqual("StrikeCross", cross.name);
-            Assert.AreEqual(3, cross.events.Count);
-            Assert.AreEqual(new Vector3(0.0f, 1.4f, 1.75f), cross.GetProperty(Animations.contactPointKey));
+            Assert.AreEqual("StrikeCross", cross.Name);
+            Assert.AreEqual(3, cross.Events.Count);
+            Assert.AreEqual(new Vector3(0.0f, 1.4f, 1.75f), cross.GetParam(Animations.contactPointKey));
         }
     }
 }

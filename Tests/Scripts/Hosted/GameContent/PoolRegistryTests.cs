@@ -6,7 +6,7 @@ using NUnit.Framework;
 namespace Nerra.Tests.Scripts.Hosted.GameContent
 {
     // The registry as the game starts it: after the start-up stored its root object (level 0's start-up
-    // object), on the sample data's fighters and effects. Nothing before this fixture uses the registry.
+    // object), on the sample data's fighters and effects. Fixtures before this one return what they take.
     [TestFixture]
     public class PoolRegistryTests
     {
@@ -34,10 +34,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
-        public void A_TheFirstInitMakesTheNamedPoolRootUnderTheGameRootWithTwelveIdleFighters()
+        public void A_InitMakesOneNamedPoolRootUnderTheGameRootWithTwelveIdleFighters()
         {
             Assert.IsTrue(AppBootstrap.RootObject != null, "the start-up stored its object");
-            Assert.AreEqual(0, PoolRootsUnder(AppBootstrap.RootObject.transform));
             PoolRegistry.Init();
             PoolRegistry.Init();
             Assert.AreEqual(1, PoolRootsUnder(AppBootstrap.RootObject.transform), "a second Init does nothing");

@@ -70,14 +70,14 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                     Anim anim = cell as Anim;
                     if (anim == null)
                         continue;
-                    foreach (Anim.TimedEvent timed in anim.events)
+                    foreach (TriggerAndEvent timed in anim.Events)
                     {
-                        SpawnEffectEvent spawn = timed.animEvent as SpawnEffectEvent;
-                        TimedEffectEvent countdown = timed.animEvent as TimedEffectEvent;
+                        EffectAnimEvent spawn = timed.Event as EffectAnimEvent;
+                        AttachedEffectAnimEvent countdown = timed.Event as AttachedEffectAnimEvent;
                         if (spawn != null)
-                            names[spawn.prefabName] = true;
+                            names[spawn.Prefab] = true;
                         if (countdown != null)
-                            names[countdown.prefabName] = true;
+                            names[countdown.Prefab] = true;
                     }
                 }
             }

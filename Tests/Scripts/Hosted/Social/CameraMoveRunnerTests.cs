@@ -42,6 +42,9 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         public void ACameraAndAShakenRig()
         {
             CameraMoveRunner.Init();
+            // The sample start-up's own move on its rig lands within its half second.
+            for (int i = 0; i < 20 && CameraMoveRunner.HasSubscribers; ++i)
+                TestHost.DrivenFrameLoop(1, Frame);
             Assert.IsFalse(CameraMoveRunner.HasSubscribers, "nothing left running");
             rig = new CameraRig();
             order.Clear();
