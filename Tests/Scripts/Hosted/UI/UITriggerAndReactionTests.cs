@@ -186,7 +186,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             TestHost.DrivenFrameLoop(4, Frame);
             Assert.IsTrue(target.activeSelf, "forward does not deactivate");
             Send(go, "NotifyHover", false);
-            Assert.AreEqual(UITweenBase.Direction.Reverse, tween.direction);
+            Assert.AreEqual(UITweenBase.TweenDirection.Reverse, tween.GetDirection());
             TestHost.DrivenFrameLoop(4, Frame);
             Assert.IsFalse(target.activeSelf, "reverse ended: deactivated");
         }
@@ -336,7 +336,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(6, image.localPosition.x, 0.01f, "half way, eased in and out");
             Frames(0.1f);
             Assert.AreEqual(new Vector3(7, 3, 0), image.localPosition);
-            Assert.AreEqual(UITweenBase.Method.EaseInOut, image.GetComponent<UITweenPosition>().method);
+            Assert.AreEqual(UITweenBase.TweenMethod.EaseInOut, image.GetComponent<UITweenPosition>().method);
 
             Send(go, "NotifyPress", false);
             Frames(0.25f);
