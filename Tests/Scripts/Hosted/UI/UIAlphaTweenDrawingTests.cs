@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using NerraEngine;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.UI;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
@@ -65,7 +66,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             image.SetSize(20, 20);
             // The tween's own start update behind it, so that every later frame moves it by one step.
             go.AddComponent<UIAlphaTween>();
-            TestHost.DrivenFrameLoop(2, Step);
+            TweenClock.Settle(Step);
         }
 
         [TearDown]

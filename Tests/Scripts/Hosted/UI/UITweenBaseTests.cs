@@ -5,6 +5,22 @@ using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.UI
 {
+    public static class TweenClock
+    {
+        // Drives frames of the step until the real clock's last frame took exactly that long: the first
+        // frames after a level load or a pause report other deltas, and Play updates with the last one.
+        public static void Settle(float step)
+        {
+            for (int i = 0; i < 6; ++i)
+            {
+                TestHost.DrivenFrameLoop(1, step);
+                if (Mathf.Abs(UIRealTime.GetDeltaTime() - step) < 1e-6f)
+                    return;
+            }
+            Assert.Fail("the real clock does not follow the driven frames");
+        }
+    }
+
     // A tween kind that notes every value it is handed.
     public class RecordingTween : UITweenBase
     {
@@ -50,7 +66,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         {
             GameObject go = Make("tweened", null);
             RecordingTween tween = go.AddComponent<RecordingTween>();
-            TestHost.DrivenFrameLoop(1, Step);
+            TweenClock.Settle(Step);
             Assert.AreSame(tween, UITweenBase.Begin<RecordingTween>(go, duration));
             tween.values.Clear();
             tween.finishes.Clear();

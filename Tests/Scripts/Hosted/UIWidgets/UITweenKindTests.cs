@@ -253,6 +253,7 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
         public void StrengthTenCoversAboutFifteenPercentInSixteenMilliseconds()
         {
             GameObject go = Make("glider", null);
+            TweenClock.Settle(0.016f);
             UISpringPosition mover = UISpringPosition.Begin(go, new Vector3(100, 0, 0), 10);
             mover.useRealTime = true;
             TestHost.DrivenFrameLoop(1, 0.016f);
