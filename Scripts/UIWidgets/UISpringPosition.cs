@@ -92,9 +92,12 @@ public class UISpringPosition : MonoBehaviour
     }
 
     // The object's mover (added when missing) heading for position with the given strength and no finished
-    // callback; a stopped one measures its snap distance afresh. Space, clock and message stay.
+    // callback; a stopped one measures its snap distance afresh. Space, clock and message stay. None for a
+    // missing object.
     public static UISpringPosition Begin(GameObject go, Vector3 position, float strength)
     {
+        if (go == null)
+            return null;
         UISpringPosition mover = go.GetComponent<UISpringPosition>();
         if (mover == null)
             mover = go.AddComponent<UISpringPosition>();

@@ -421,6 +421,11 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             string all = string.Join("\n", logged);
             StringAssert.Contains("UITweenBase", all);
             StringAssert.Contains("menu/button", all);
+
+            TestHost.BeginLogCapture();
+            Assert.IsNull(UITweenBase.Begin<RecordingTween>(null, 1), "no object: no tween");
+            Assert.AreEqual(1, TestHost.EndLogCapture().Length);
+            Assert.IsNull(UISpringPosition.Begin(null, Vector3.zero, 10));
         }
 
         [Test]
