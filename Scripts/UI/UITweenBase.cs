@@ -220,7 +220,6 @@ public abstract class UITweenBase : MonoBehaviour
                     if (entry != null && !entry.runOnce)
                         UIEventCallback.Add(onFinished, entry, entry.runOnce);
                 }
-                runningCallbacks = null;
             }
             if (messageTarget != null && !string.IsNullOrEmpty(finishedMessage))
                 messageTarget.SendMessage(finishedMessage, this, SendMessageOptions.DontRequireReceiver);
