@@ -13,7 +13,7 @@ public abstract class UIPressReaction : MonoBehaviour
         Pressed,
     }
 
-    private const UITweenBase.Method Easing = UITweenBase.Method.EaseInOut;
+    private const UITweenBase.TweenMethod Easing = UITweenBase.TweenMethod.EaseInOut;
 
     // This object's transform when none.
     public Transform animatedTarget;

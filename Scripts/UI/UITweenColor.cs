@@ -1,63 +1,118 @@
+using System;
 using NerraEngine;
 
-// Tweens the colour of the object's widget, else of its renderer's material, else of its light.
+// Tweens the colour of the object's widget, else of its sprite renderer, else of its renderer's material,
+// else of its light (lit only while the colour is not black), else of a widget below it. What it drives is
+// looked up once.
 public class UITweenColor : UITweenBase
 {
+    private const float LightOffSum = 0.01f;
+
     public Color from = Color.white;
     public Color to = Color.white;
 
-    private bool found;
+    [NonSerialized]
+    private bool resolved;
+
+    [NonSerialized]
     private UIWidget widget;
+
+    [NonSerialized]
+    private SpriteRenderer spriteRenderer;
+
+    [NonSerialized]
     private Material material;
+
+    [NonSerialized]
     private Light lightSource;
 
-    private void Find()
+    private void Resolve()
     {
-        found = true;
+        resolved = true;
         widget = GetComponent<UIWidget>();
         if (widget != null)
             return;
-        Renderer drawn = GetComponent<Renderer>();
+        spriteRenderer = GetComponent<SpriteRenderer>();
+        if (spriteRenderer != null)
+            return;
+        Renderer drawn = renderer;
         if (drawn != null)
+        {
             material = drawn.material;
-        if (material == null)
-            lightSource = GetComponent<Light>();
+            return;
+        }
+        lightSource = light;
+        if (lightSource == null)
+            widget = GetComponentInChildren<UIWidget>();
     }
 
-    // The colour shown now; white when the object has nothing to tint.
+    // Opaque black when there is nothing to tint.
     public Color value
     {
         get
         {
-            if (!found)
-                Find();
+            if (!resolved)
+                Resolve();
             if (widget != null)
                 return widget.color;
             if (material != null)
                 return material.color;
+            if (spriteRenderer != null)
+                return spriteRenderer.color;
             if (lightSource != null)
                 return lightSource.color;
-            return Color.white;
+            return Color.black;
         }
         set
         {
-            if (!found)
-                Find();
+            if (!resolved)
+                Resolve();
             if (widget != null)
-                widget.color = value;
+                widget.SetColor(value);
             else if (material != null)
                 material.color = value;
+            else if (spriteRenderer != null)
+                spriteRenderer.color = value;
             else if (lightSource != null)
+            {
                 lightSource.color = value;
+                lightSource.enabled = value.r + value.g + value.b > LightOffSum;
+            }
         }
     }
 
-    protected override void OnUpdate(float factor, bool finished)
+    public Color color
     {
-        value = Color.Lerp(from, to, factor);
+        get { return value; }
+        set { this.value = value; }
     }
 
-    // Runs from the current colour to the given one.
+    protected override void ApplyValue(float v, bool finished)
+    {
+        value = Color.Lerp(from, to, v);
+    }
+
+    public override void CaptureFrom()
+    {
+        from = value;
+    }
+
+    public override void CaptureTo()
+    {
+        to = value;
+    }
+
+    public void ApplyFrom()
+    {
+        value = from;
+    }
+
+    public void ApplyTo()
+    {
+        value = to;
+    }
+
+    // From the current colour to the given one; no positive duration applies it at once.
     public static UITweenColor Begin(GameObject go, float duration, Color color)
     {
         UITweenColor tween = Begin<UITweenColor>(go, duration);
@@ -65,11 +120,7 @@ public class UITweenColor : UITweenBase
             return null;
         tween.from = tween.value;
         tween.to = color;
-        if (duration <= 0)
-        {
-            tween.Sample(1, true);
-            tween.enabled = false;
-        }
+        tween.EndNowIfInstant(duration);
         return tween;
     }
 }

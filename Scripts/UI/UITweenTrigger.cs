@@ -157,7 +157,7 @@ public class UITweenTrigger : MonoBehaviour
                 continue;
             if (tween.enabled)
                 return;
-            if ((int)tween.direction != disableWhenFinished)
+            if ((int)tween.GetDirection() != disableWhenFinished)
                 allInDirection = false;
         }
         if (allInDirection)
@@ -200,7 +200,7 @@ public class UITweenTrigger : MonoBehaviour
                 if (resetOnPlay || (resetIfDisabled && !tween.enabled))
                 {
                     tween.Play(direction);
-                    tween.ResetToBeginning();
+                    tween.Rewind();
                 }
                 UIEventCallback.Add(tween.onFinished, OnFinished, true);
                 tween.Play(direction);

@@ -95,11 +95,11 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             hidden.value = true;
             Assert.AreEqual(1, hidden.checkMarkWidget.alpha, "at once");
 
+            // The fade's first frame runs its start update too: two thirds of 0.15 s.
             active.value = true;
-            TestHost.DrivenFrameLoop(2, Frame);
-            Assert.Less(active.checkMarkWidget.alpha, 1, "not before 0.15 s");
-            Assert.Greater(active.checkMarkWidget.alpha, 0.5f);
             TestHost.DrivenFrameLoop(1, Frame);
+            Assert.AreEqual(2 / 3f, active.checkMarkWidget.alpha, 0.01f, "not at once");
+            TestHost.DrivenFrameLoop(2, Frame);
             Assert.AreEqual(1, active.checkMarkWidget.alpha, "after 0.15 s");
             NerraEngine.Object.DestroyImmediate(mark);
         }

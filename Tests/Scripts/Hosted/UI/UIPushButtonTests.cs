@@ -35,8 +35,9 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             UICamera.currentScheme = UIInputScheme.Mouse;
             Send(button.gameObject, "NotifyHover", true);
             Assert.AreEqual(UIStateColor.State.Hover, button.state);
-            Frames(0.1f);
-            AssertColor(Color.Lerp(Color.white, Hover, 0.5f), widget.color, 0.01f, "half way after half the time");
+            // The new tween's start updates it once more in its first frame.
+            Frames(0.05f);
+            AssertColor(Color.Lerp(Color.white, Hover, 0.5f), widget.color, 0.01f, "half way after the first frame");
             Frames(0.15f);
             AssertColor(Hover, widget.color, 0, "there after 0.2 s");
             Assert.IsFalse(button.GetComponent<UITweenColor>().enabled);

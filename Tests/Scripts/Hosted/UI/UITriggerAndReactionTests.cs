@@ -135,7 +135,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Send(go, "NotifyClick", null);
             Assert.IsTrue(tweens[0].enabled);
             Assert.IsFalse(other.enabled, "another group stays");
-            TestHost.DrivenFrameLoop(5, Frame);
+            // Play steps each tween at once and their first frame runs their start update too.
+            TestHost.DrivenFrameLoop(3, Frame);
             Assert.IsFalse(tweens[1].enabled);
             Assert.IsTrue(tweens[2].enabled);
             Assert.AreEqual(0, finished, "not before the third");
@@ -186,7 +187,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             TestHost.DrivenFrameLoop(4, Frame);
             Assert.IsTrue(target.activeSelf, "forward does not deactivate");
             Send(go, "NotifyHover", false);
-            Assert.AreEqual(UITweenBase.Direction.Reverse, tween.direction);
+            Assert.AreEqual(UITweenBase.TweenDirection.Reverse, tween.GetDirection());
             TestHost.DrivenFrameLoop(4, Frame);
             Assert.IsFalse(target.activeSelf, "reverse ended: deactivated");
         }
@@ -332,11 +333,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             UICamera.currentScheme = UIInputScheme.Mouse;
             UICamera.hoveredObject = go;
             Send(go, "NotifyPress", true);
+            // Two frames and the new tween's start update: three quarters of the time, eased in and out.
             Frames(0.1f);
-            Assert.AreEqual(6, image.localPosition.x, 0.01f, "half way, eased in and out");
+            Assert.AreEqual(5 + 2 * (0.75f + 1 / 6.2831855f), image.localPosition.x, 0.01f, "eased in and out");
             Frames(0.1f);
             Assert.AreEqual(new Vector3(7, 3, 0), image.localPosition);
-            Assert.AreEqual(UITweenBase.Method.EaseInOut, image.GetComponent<UITweenPosition>().method);
+            Assert.AreEqual(UITweenBase.TweenMethod.EaseInOut, image.GetComponent<UITweenPosition>().method);
 
             Send(go, "NotifyPress", false);
             Frames(0.25f);
