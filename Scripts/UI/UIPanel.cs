@@ -819,7 +819,7 @@ public class UIPanel : UIElement
         }
         else
         {
-            UISpringPosition spring = UISpringPosition.StartMove(target.gameObject, target.localPosition + offset, 13);
+            UISpringPosition spring = UISpringPosition.Begin(target.gameObject, target.localPosition + offset, 13);
             spring.useRealTime = true;
             spring.worldSpace = false;
         }

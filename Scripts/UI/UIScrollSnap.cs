@@ -130,7 +130,20 @@ public class UIScrollSnap : MonoBehaviour
     // The neighbour in the grid's order: a positive delta goes to the previous item, clamped at both ends.
     private Transform PageFrom(Transform nearest, int index, float delta)
     {
-        Debug.LogWarning(UnsortedPagingText, this);
+        UIGridLayout grid = GetComponent<UIGridLayout>();
+        if (grid == null || grid.sorting == UIGridLayout.Sorting.None)
+        {
+            Debug.LogWarning(UnsortedPagingText, this);
+            return nearest;
+        }
+        System.Collections.Generic.List<Transform> list = grid.CollectChildren();
+        int at = list.IndexOf(nearest);
+        if (at < 0)
+            at = index;
+        if (delta > nextPageThreshold)
+            return list[at > 0 ? at - 1 : 0];
+        if (delta < -nextPageThreshold)
+            return list[at < list.Count - 1 ? at + 1 : list.Count - 1];
         return nearest;
     }
 

@@ -22,6 +22,12 @@ public class UISpringPosition : MonoBehaviour
     // Frame times from the real clock, not the game's.
     public bool useRealTime;
 
+    // The scroll area at or above the object syncs its bars after every step.
+    public bool updateScrollPane;
+
+    [NonSerialized]
+    public UIScrollArea scrollPane;
+
     // The squared distance at which the mover snaps; 0 until the first step computes it.
     [NonSerialized]
     public float threshold;
@@ -29,6 +35,8 @@ public class UISpringPosition : MonoBehaviour
     void Start()
     {
         cachedTransform = transform;
+        if (updateScrollPane)
+            scrollPane = UITools.FindUpwards<UIScrollArea>(cachedTransform);
     }
 
     void Update()
@@ -53,10 +61,14 @@ public class UISpringPosition : MonoBehaviour
                 onFinished();
             enabled = false;
         }
+        if (updateScrollPane && scrollPane == null)
+            scrollPane = UITools.FindUpwards<UIScrollArea>(cachedTransform);
+        if (scrollPane != null)
+            scrollPane.SyncScrollIndicators(true);
     }
 
     // The object's mover (added when missing) heading for position; a stopped one starts afresh.
-    public static UISpringPosition StartMove(GameObject go, Vector3 position, float strength)
+    public static UISpringPosition Begin(GameObject go, Vector3 position, float strength)
     {
         UISpringPosition mover = go.GetComponent<UISpringPosition>();
         if (mover == null)
