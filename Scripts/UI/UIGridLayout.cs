@@ -98,7 +98,7 @@ public class UIGridLayout : UIComponentBase
     }
 
     // Equal elements keep their child order.
-    private static void StableSort(List<Transform> list, Comparison<Transform> comparison)
+    internal static void StableSort(List<Transform> list, Comparison<Transform> comparison)
     {
         for (int i = 1; i < list.Count; ++i)
         {
