@@ -144,8 +144,6 @@ public class UIRecyclingList : MonoBehaviour
         float windowMin = (horizontal ? c0.x : c0.y) - s;
         float windowMax = (horizontal ? c2.x : c2.y) + s;
         float centreAlong = horizontal ? centre.x : centre.y;
-        float clipAlong = horizontal ? panel.clipOffset.x : panel.clipOffset.y;
-        float ownAlong = horizontal ? cachedTransform.localPosition.x : cachedTransform.localPosition.y;
         for (int i = 0; i < m; ++i)
         {
             Transform t = children[i];
@@ -178,13 +176,15 @@ public class UIRecyclingList : MonoBehaviour
             {
                 RefreshItem(t, i);
             }
-            if (hideOutside)
+            // The child's place and the window are both in the list's space, so a clip region off the
+            // panel's centre culls the right children.
+            if (hideOutside && !UICamera.IsPressed(t.gameObject))
             {
-                d += clipAlong - ownAlong;
-                if (!UICamera.IsPressed(t.gameObject))
-                    UITools.SetActive(t.gameObject, d > windowMin && d < windowMax, false);
+                float at = centreAlong + d;
+                UITools.SetActive(t.gameObject, at > windowMin && at < windowMax, false);
             }
         }
-        scrollView.constrainToPanel = !allWithinRange;
+        // A child held back by the index bounds lets the view move past the content.
+        scrollView.constrainToPanel = allWithinRange;
     }
 }
