@@ -296,6 +296,34 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void TheScrollForwarderIsOffDuringTheDragAndBackAfterTheReleaseFrame()
+        {
+            UIDraggableItem item = Item("item");
+            UIScrollAreaForwarder forwarder = item.gameObject.AddComponent<UIScrollAreaForwarder>();
+            UIColumnLayout table = Add<UIColumnLayout>("table", null);
+            item.transform.parent = table.transform;
+            Frames(Frame);
+            Touch(item.gameObject, 1, new Vector2(5, 0));
+            Send(item.gameObject, "NotifyDragStart", null);
+            Assert.IsFalse(forwarder.enabled);
+            Assert.IsTrue(table.enabled, "the table is asked to lay out again");
+            Frames(Frame);
+            Assert.IsFalse(table.enabled);
+            Send(item.gameObject, "NotifyDragEnd", null);
+            Assert.IsFalse(forwarder.enabled, "not within the release");
+            Frames(Frame);
+            Assert.IsTrue(forwarder.enabled);
+
+            // A forwarder destroyed before the frame ends is left alone.
+            Touch(item.gameObject, 1, new Vector2(5, 0));
+            Send(item.gameObject, "NotifyDragStart", null);
+            Send(item.gameObject, "NotifyDragEnd", null);
+            NerraEngine.Object.DestroyImmediate(forwarder);
+            Frames(Frame);
+            Assert.IsFalse(item.dragging);
+        }
+
+        [Test]
         public void ASecondTouchNeitherMovesNorEndsTheDrag()
         {
             UIDraggableItem item = Item("item");
