@@ -114,7 +114,7 @@ public class UIRecyclingList : MonoBehaviour
 
     protected virtual void RefreshItem(Transform child, int listIndex)
     {
-        if (onItemShown == null)
+        if (onItemShown == null || itemSpacing <= 0)
             return;
         Vector3 p = child.localPosition;
         int real = scrollView != null && scrollView.axes == UIScrollArea.Movement.Vertical ?
@@ -129,7 +129,8 @@ public class UIRecyclingList : MonoBehaviour
 
     public void Wrap()
     {
-        if (panel == null || scrollView == null || cachedTransform == null)
+        // Children with no spacing have no places to wrap to.
+        if (panel == null || scrollView == null || cachedTransform == null || itemSpacing <= 0)
             return;
         float s = itemSpacing;
         int m = children.Count;

@@ -161,13 +161,15 @@ public class UIScrollArea : MonoBehaviour
 
     private bool softClipping
     {
-        get { return mPanel.clipping == UIPanel.PanelClipping.SoftEdges; }
+        get { return mPanel != null && mPanel.clipping == UIPanel.PanelClipping.SoftEdges; }
     }
 
     public virtual bool needsHorizontalScrolling
     {
         get
         {
+            if (mPanel == null)
+                return false;
             float width = bounds.size.x;
             if (softClipping)
                 width += mPanel.clipSoftness.x * 2;
@@ -179,6 +181,8 @@ public class UIScrollArea : MonoBehaviour
     {
         get
         {
+            if (mPanel == null)
+                return false;
             float height = bounds.size.y;
             if (softClipping)
                 height += mPanel.clipSoftness.y * 2;
@@ -194,6 +198,8 @@ public class UIScrollArea : MonoBehaviour
         {
             if (!dragOnlyIfOverflowing)
                 return true;
+            if (mPanel == null)
+                return false;
             Bounds b = bounds;
             Vector4 clip = mPanel.GetFinalClipRegion();
             float halfX = clip.z != 0 ? clip.z * 0.5f : Screen.width;
@@ -443,6 +449,8 @@ public class UIScrollArea : MonoBehaviour
         if (cachedTransform == null)
             cachedTransform = transform;
         cachedTransform.localPosition += offset;
+        if (mPanel == null)
+            return;
         Vector2 clip = mPanel.clipOffset;
         mPanel.SetOffset(clip.x - offset.x, clip.y - offset.y);
         SyncScrollIndicators(false);

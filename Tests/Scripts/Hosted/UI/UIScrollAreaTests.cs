@@ -233,6 +233,24 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void AnAreaWithoutAPanelTakesInputWithoutFailing()
+        {
+            UIScrollArea lone = Add<UIScrollArea>("lone", null);
+            lone.verticalBar = Add<UIScrollIndicator>("bar", null);
+            lone.dragOnlyIfOverflowing = true;
+            lone.enabled = false;
+            lone.enabled = true;
+            MouseOrTouch pointer = Press(lone.gameObject, At(0, 0));
+            DragTo(lone.gameObject, pointer, At(0, 30));
+            Send(lone.gameObject, "NotifyScroll", 1f);
+            Release(lone.gameObject);
+            lone.MoveByLocalOffset(new Vector3(0, 5, 0));
+            Frames(Frame);
+            Assert.IsFalse(lone.needsScrolling);
+            Assert.AreEqual(5, lone.transform.localPosition.y);
+        }
+
+        [Test]
         public void APressUnderTheControllerSchemeDoesNothing()
         {
             UIScrollArea view = TallView(UIScrollArea.DragStyle.MomentumAndSpring);
