@@ -6,13 +6,18 @@ using NerraEngine;
 // pixels, a panel clipping at 100 x 100 without softness and one with a softness
 // of 10, each over a red sprite reaching past its region. The atlas is made here: a 32 x 32 frame with
 // 8-pixel borders (red corners, green edges, a white centre) beside a flat red square, point filtered.
+// A scroll view, a 60 x 60 clip around y 50, holds eight rows 50 x 20 (flat red and sliced frames in turn,
+// from y 20 down); its vertical indicator (a red bar 10 x 60 at x 50, y 50) starts at 0 and is set to 1 in
+// the 3rd frame, which scrolls the view to its last three rows.
 // The 10th frame is asked for as "uidemo.png" in the documents folder.
 public class SampleUIDemo : MonoBehaviour
 {
     public const int ShotFrame = 10;
     public const string ShotFile = "uidemo.png";
+    public const int ScrollFrame = 3;
     int frames;
     UISpriteAtlas atlas;
+    UIScrollIndicator bar;
 
     void Start()
     {
@@ -115,6 +120,29 @@ public class SampleUIDemo : MonoBehaviour
         soft.clipSoftness = new Vector2(10, 10);
         soft.clipRegion = new Vector4(0, 0, 100, 100);
         Sprite("red", soft.transform, 0, 0, 200, 200);
+
+        UIPanel list = Panel("Scroll view", root.transform, 0, 50);
+        list.clipping = UIPanel.PanelClipping.SoftEdges;
+        list.clipSoftness = Vector2.zero;
+        list.clipRegion = new Vector4(0, 0, 60, 60);
+        UIScrollArea view = list.gameObject.AddComponent<UIScrollArea>();
+        view.axes = UIScrollArea.Movement.Vertical;
+        view.barVisibility = UIScrollArea.ShowCondition.Always;
+        for (int i = 0; i < 8; ++i)
+        {
+            UISpriteWidget row = Sprite(i % 2 == 0 ? "red" : "frame", list.transform, 0, 20 - 20 * i, 50, 20);
+            row.drawMode = UIImageWidget.DrawMode.Sliced;
+        }
+        GameObject barObject = new GameObject("Scroll bar");
+        barObject.transform.parent = panel.transform;
+        barObject.transform.localScale = Vector3.one;
+        bar = barObject.AddComponent<UIScrollIndicator>();
+        bar.direction = UIProgressControl.Direction.TopToBottom;
+        bar.foreground = Sprite("red", barObject.transform, 50, 50, 10, 60);
+        bar.value = 0;
+        view.verticalBar = bar;
+        view.enabled = false;
+        view.enabled = true;
     }
 
     static UIPanel Panel(string name, Transform parent, float x, float y)
@@ -142,6 +170,8 @@ public class SampleUIDemo : MonoBehaviour
     void Update()
     {
         ++frames;
+        if (frames == ScrollFrame && bar != null)
+            bar.value = 1;
         if (frames == ShotFrame)
             Application.CaptureScreenshot(ShotFile);
     }

@@ -65,6 +65,8 @@ public class UICamera : MonoBehaviour
     public static Camera currentCamera;
     public static UICamera currentInputCamera;
     public static Vector3 lastHitPoint;
+    // The ray of the current event.
+    public static Ray currentRay;
 
     // True while the selected object is a text input that takes the keys.
     public static bool textInputFocused;

@@ -147,6 +147,10 @@ public class UIPanel : UIElement
     [NonSerialized]
     public bool widgetsUnsorted;
 
+    // The scroll area on the panel's object syncs its bars at the next update.
+    [NonSerialized]
+    public bool scrollAreaDirty;
+
     [NonSerialized]
     private bool forcedVisible;
 
@@ -398,6 +402,7 @@ public class UIPanel : UIElement
     // Inserts the widget after every widget that does not draw after it, then finds it a batch.
     public void AddWidget(UIWidget widget)
     {
+        scrollAreaDirty = true;
         if (widgets.Count == 0)
         {
             widgets.Add(widget);
@@ -489,6 +494,9 @@ public class UIPanel : UIElement
         MarkClipMoving();
         mClipRegion = region;
         matrixFrame = -1;
+        UIScrollArea area = GetComponent<UIScrollArea>();
+        if (area != null)
+            area.RefreshContentPosition();
         if (onClipMove != null)
             onClipMove(this);
     }
@@ -959,6 +967,13 @@ public class UIPanel : UIElement
                 }
                 ++i;
             }
+        }
+        if (scrollAreaDirty)
+        {
+            scrollAreaDirty = false;
+            UIScrollArea area = GetComponent<UIScrollArea>();
+            if (area != null)
+                area.SyncScrollIndicators(true);
         }
     }
 

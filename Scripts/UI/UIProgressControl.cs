@@ -156,7 +156,7 @@ public class UIProgressControl : UIComponentBase
             Announce();
     }
 
-    private void Announce()
+    protected void Announce()
     {
         current = this;
         try

@@ -970,6 +970,14 @@ TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesALabelAndClipsThemAtItsPan
         { 44.5f, -400.5f, 140, 0, 115, "5.5 pixels into it" },
         { 20.5f, -400.5f, 255, 0, 0, "inside the soft clip" },
         { 60.5f, -400.5f, 0, 0, 255, "outside it" },
+        // The scroll view at its end: rows 5 (a frame, white at its centre), 6 (red) and 7 (a frame) fill y
+        // 80 down to 20; row 4 above lies outside the clip. The indicator's region is its lower 0.375.
+        { -10.5f, 70.5f, 255, 255, 255, "the scroll view's row 5" },
+        { -10.5f, 50.5f, 255, 0, 0, "its row 6" },
+        { -10.5f, 30.5f, 255, 255, 255, "its row 7" },
+        { -10.5f, 85.5f, 0, 0, 255, "row 4, cut off by the clip" },
+        { 50.5f, 25.5f, 255, 0, 0, "the indicator's region at its end" },
+        { 50.5f, 75.5f, 0, 0, 255, "the indicator's top, uncovered" },
     };
     for (const auto& p : points)
     {

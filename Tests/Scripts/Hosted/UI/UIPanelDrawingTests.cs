@@ -440,6 +440,89 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(0, 0, 255, seen[2], "inside the outer region only");
             IsColour(0, 0, 255, seen[3], "above the inner region");
         }
+        // Twelve rows of 10 (a sliced sprite and a label each) in a scroll view clipped to units -20..20,
+        // coloured red, green, white in turn; a vertical indicator beside the view is set to its end.
+        [Test]
+        public void AScrollViewSetByItsIndicatorShowsItsLastRowsInsideItsClipRegion()
+        {
+            Texture2D cells = new Texture2D(12, 4, TextureFormat.RGBA32, false);
+            cells.filterMode = FilterMode.Point;
+            cells.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 12; ++x)
+                    cells.SetPixel(x, y, x < 4 ? Color.red : x < 8 ? Color.green : Color.white);
+            cells.Apply();
+            made.Add(cells);
+            atlas.GetMaterial().mainTexture = cells;
+            atlas.GetSpriteList().Add(new UISpriteData { name = "white", x = 8, y = 0, width = 4, height = 4 });
+            foreach (UISpriteData cell in atlas.GetSpriteList())
+            {
+                cell.borderLeft = 1;
+                cell.borderRight = 1;
+                cell.borderTop = 1;
+                cell.borderBottom = 1;
+            }
+            string[] names = { "red", "green", "white" };
+
+            panel.clipping = UIPanel.PanelClipping.SoftEdges;
+            panel.clipSoftness = Vector2.zero;
+            panel.clipRegion = new Vector4(0, 0, 40, 40);
+            UIScrollArea view = panel.gameObject.AddComponent<UIScrollArea>();
+            view.axes = UIScrollArea.Movement.Vertical;
+            view.barVisibility = UIScrollArea.ShowCondition.Always;
+            TestBitmapFont font = new TestBitmapFont();
+            try
+            {
+                for (int i = 0; i < 12; ++i)
+                {
+                    UISpriteWidget row = Sprite(names[i % 3], panel.transform, 0, 15 - 10 * i, 36, 10);
+                    row.drawMode = UIImageWidget.DrawMode.Sliced;
+                    UITextWidget label = Make("label " + i).AddComponent<UITextWidget>();
+                    label.transform.parent = row.transform;
+                    label.transform.localPosition = new Vector3(12, 0, 0);
+                    label.bitmapFont = font.font;
+                    label.text = "ab";
+                    label.SetSize(10, 8);
+                    label.depth = 1;
+                }
+                GameObject side = Make("bar panel");
+                side.AddComponent<UIPanel>().depth = 1;
+                UIScrollIndicator bar = Make("bar").AddComponent<UIScrollIndicator>();
+                bar.transform.parent = side.transform;
+                bar.direction = UIProgressControl.Direction.TopToBottom;
+                bar.foreground = Sprite("red", bar.transform, 26, 0, 6, 40);
+                // The bar announces its value when it starts, which places the content.
+                bar.value = 0;
+                view.verticalBar = bar;
+                view.enabled = false;
+                view.enabled = true;
+
+                // At the start the first row (red) fills the top of the view and the bar's upper third shows.
+                byte[][] seen = Frames(3, 22, 47, 58, 47, 58, 17);
+                IsColour(255, 0, 0, seen[0], "the first row at the top");
+                IsColour(255, 0, 0, seen[1], "the bar's region at its start");
+                IsColour(0, 0, 255, seen[2], "the rest of the bar");
+                Assert.AreEqual(1 / 3f, bar.handleSize, 1e-4f);
+
+                bar.value = 1;
+                // Rows 8 to 11 (white, red, green, white) now fill units 20 down to -20; row 7 above the
+                // region is cut off.
+                seen = Frames(3, 22, 47, 22, 37, 22, 27, 22, 17, 22, 56, 22, 8, 58, 47, 58, 17);
+                IsColour(255, 255, 255, seen[0], "row 8");
+                IsColour(255, 0, 0, seen[1], "row 9");
+                IsColour(0, 255, 0, seen[2], "row 10");
+                IsColour(255, 255, 255, seen[3], "row 11");
+                IsColour(0, 0, 255, seen[4], "row 7 lies outside the region");
+                IsColour(0, 0, 255, seen[5], "below the last row");
+                IsColour(0, 0, 255, seen[6], "the bar's top after the move");
+                IsColour(255, 0, 0, seen[7], "the bar's region at its end");
+                Assert.AreEqual(80, panel.transform.localPosition.y, 1e-3f);
+            }
+            finally
+            {
+                font.Destroy();
+            }
+        }
     }
 
     public class UIFrameReader : MonoBehaviour
