@@ -24,7 +24,7 @@ public class UITextWidget : UIWidget
     private UITextAlignment mAlignment = UITextAlignment.Auto;
 
     [SerializeField]
-    private Overflow mOverflow = Overflow.Shrink;
+    private Overflow mOverflow = Overflow.Clamp;
 
     [SerializeField]
     private bool mMarkupEnabled = true;
@@ -34,6 +34,8 @@ public class UITextWidget : UIWidget
     {
         // Printed smaller until it fits.
         Shrink = 0,
+        // Wrapped at the width; what does not fit the height is left out.
+        Clamp = 1,
         // The rectangle takes the text's printed size.
         ResizeFreely = 2,
     }
@@ -324,7 +326,7 @@ public class UITextWidget : UIWidget
             ApplyLayoutSettings(size);
             bool fits = UITextLayout.WrapToLines(mText, out result);
             processedText = result ?? string.Empty;
-            if (fits || size <= 1)
+            if (fits || size <= 1 || mOverflow != Overflow.Shrink)
                 break;
         }
         printedSize = UITextLayout.MeasureText(processedText);
