@@ -444,7 +444,11 @@ public class UIDropDownList : UIComponentBase
                 flat[i].enabled = false;
                 Destroy(flat[i]);
             }
-            Destroy(openList, AnimationDuration);
+            // The fade runs in real time; so does the wait, or a paused game would keep the list.
+            if (enabled && gameObject.activeInHierarchy)
+                StartCoroutine(DestroyAfterFade(openList));
+            else
+                Destroy(openList);
         }
         else
         {
@@ -454,6 +458,15 @@ public class UIDropDownList : UIComponentBase
         background = null;
         highlight = null;
         highlightedLabel = null;
+    }
+
+    private static IEnumerator DestroyAfterFade(GameObject list)
+    {
+        float end = UIRealTime.GetTime() + AnimationDuration;
+        while (UIRealTime.GetTime() < end)
+            yield return null;
+        if (list != null)
+            Destroy(list);
     }
 
     private void AnimateColor(UIWidget widget)
