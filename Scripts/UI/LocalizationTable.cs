@@ -10,7 +10,7 @@ public static class LocalizationTable
 {
     public const string LanguagePreferenceKey = "Language";
     public const string DefaultLanguage = "English";
-    public const string CombinedTableResource = "Localization";
+    public const string CombinedTableResource = "UILocalization";
     public const string KeyColumnText = "KEY";
     public const string MobileSuffix = " Mobile";
     public const string LanguageChangedMessage = "NotifyLanguageChanged";

@@ -1110,6 +1110,25 @@ namespace SampleData
             return AddTextAssets(file, resources, folder, kLanguageTextFolder, ".txt", error);
         }
 
+        bool AddToolkitTable(FileBuilder& file, ResourceManager& resources, std::string& error)
+        {
+            const std::filesystem::path source =
+                std::filesystem::path(NerraBuild::SourcePath("Tools/SampleData")) / kToolkitTableSource;
+            std::ifstream in(source, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in)
+            {
+                error = "cannot read " + source.string();
+                return false;
+            }
+            auto* asset = static_cast<TextAsset*>(file.Make(ClassID::TextAsset));
+            asset->SetName(kToolkitTableResource);
+            asset->SetScript(text.str());
+            AddResource(resources, kToolkitTableResource, *asset);
+            return true;
+        }
+
         // The root certificates the game's HTTP client trusts: every "<name>.pem" of the options' folder.
         bool AddTrustedRoots(FileBuilder& file, ResourceManager& resources, const Options& options, std::string& error)
         {
@@ -2097,6 +2116,7 @@ namespace SampleData
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
+                    AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&
                     texts.Write((data / kLanguageTextFile).string(), error);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&

@@ -341,6 +341,10 @@ namespace SampleData
     // The game's language texts (the source folder of that name, one "<language>Texts.txt" per language),
     // packed as text assets into a resource file of their own and named in mainData's resource manager.
     constexpr const char* kLanguageTextFolder = "Localization";
+    // The UI toolkit's table of all its languages (a comma-separated file of the source folder), a text
+    // asset in the same resource file under the resource name the toolkit loads.
+    constexpr const char* kToolkitTableSource = "UILocalization.csv";
+    constexpr const char* kToolkitTableResource = "UILocalization";
     constexpr const char* kLanguageTextFile = "resources.assets";
     // The bundle version in the main bundle's "Info.plist", written beside the data folder.
     constexpr const char* kSampleBundleVersion = "1.0";
