@@ -169,6 +169,34 @@ namespace Nerra.Tests.Scripts.Hosted.UI
     }
 
     [TestFixture]
+    public class SpeedChangeTriggerTests : EffectFixture
+    {
+        [TearDown]
+        public void RestoreSpeed()
+        {
+            GameClock.SetSpeed(1);
+        }
+
+        [TestCase("0.5", "0.5", 8, 12)]
+        [TestCase("soon", SpeedChangeTrigger.DefaultDelayText, 38, 42)]
+        public void AClickStopsTheGameClockUntilTheDelayHasPassed(string text, string kept, int stillStopped, int running)
+        {
+            GameObject go = Make("pause button");
+            go.AddComponent<UIPushButton>();
+            SpeedChangeTrigger trigger = go.AddComponent<SpeedChangeTrigger>();
+            trigger.delayText = text;
+            Frames(1);
+            UICamera.Notify(go, "NotifyClick", null);
+            Assert.AreEqual(0, GameClock.GetSpeed());
+            Assert.AreEqual(kept, trigger.delayText);
+            Frames(stillStopped);
+            Assert.AreEqual(0, GameClock.GetSpeed());
+            Frames(running - stillStopped);
+            Assert.AreEqual(1, GameClock.GetSpeed());
+        }
+    }
+
+    [TestFixture]
     public class EffectShowcaseTests : EffectFixture
     {
         EffectShowcase showcase;
