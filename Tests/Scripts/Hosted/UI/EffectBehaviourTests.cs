@@ -169,6 +169,101 @@ namespace Nerra.Tests.Scripts.Hosted.UI
     }
 
     [TestFixture]
+    public class EffectMotionTests : EffectFixture
+    {
+        static void Near(Vector3 expected, Vector3 actual, string what)
+        {
+            Assert.AreEqual(expected.x, actual.x, 1e-3f, what + " x");
+            Assert.AreEqual(expected.y, actual.y, 1e-3f, what + " y");
+            Assert.AreEqual(expected.z, actual.z, 1e-3f, what + " z");
+        }
+
+        [Test]
+        public void ADriftKeepsToItsScaledAxisPlusOffsetInItsOwnSpace()
+        {
+            GameObject go = Make("drift");
+            go.transform.eulerAngles = new Vector3(0, 90, 0);
+            RandomDrift drift = go.AddComponent<RandomDrift>();
+            drift.offset = new Vector3(0, 1, 0);
+            drift.speed = 2;
+            Frames(1);
+            Assert.AreEqual(0, drift.direction.x);
+            Assert.Greater(drift.direction.z, 0, "a normalised positive random along z");
+            Assert.Less(drift.direction.z, 1.0001f);
+            Assert.AreEqual(1, drift.direction.y, "the offset");
+            Vector3 before = go.transform.position;
+            Frames(2);
+            // Own z is world x after the quarter turn.
+            Vector3 moved = go.transform.position - before;
+            Assert.Greater(moved.y, 0);
+            Assert.AreEqual(0, moved.z, 1e-4f);
+            Assert.AreEqual(drift.direction.z, moved.x / moved.y, 1e-3f, "along the turned direction");
+        }
+
+        [Test]
+        public void OrbitsFollowTheSharedSwitchAndSpinsTurnInTheirSpace()
+        {
+            GameObject pivot = Make("pivot");
+            GameObject moon = Make("moon");
+            moon.transform.position = new Vector3(1, 0, 0);
+            OrbitAroundPivot orbit = moon.AddComponent<OrbitAroundPivot>();
+            orbit.pivot = pivot.transform;
+            orbit.speed = 90;
+            Frames(20);
+            Near(new Vector3(0, 0, -1), moon.transform.position, "a quarter turn about the world's up");
+            OrbitAroundPivot.orbitEnabled = false;
+            Frames(5);
+            Near(new Vector3(0, 0, -1), moon.transform.position, "held while orbiting is off");
+
+            GameObject top = Make("top");
+            top.transform.eulerAngles = new Vector3(90, 0, 0);
+            ConfigurableSpin world = top.AddComponent<ConfigurableSpin>();
+            world.rate = new Vector3(0, 90, 0);
+            GameObject own = Make("own");
+            own.transform.eulerAngles = new Vector3(90, 0, 0);
+            own.AddComponent<ConstantSpin>().rate = new Vector3(0, 90, 0);
+            Frames(20);
+            Near(Quaternion.Euler(0, 90, 0) * Quaternion.Euler(90, 0, 0) * Vector3.forward,
+                top.transform.rotation * Vector3.forward, "about the world's up");
+            Near(Quaternion.Euler(90, 0, 0) * Quaternion.Euler(0, 90, 0) * Vector3.forward,
+                own.transform.rotation * Vector3.forward, "about its own up");
+        }
+
+        [Test]
+        public void AnEmptiedHolderGoesAndRestartedSystemsEmitAFrameLater()
+        {
+            GameObject holder = Make("holder");
+            holder.AddComponent<DestroyWhenEmpty>();
+            GameObject child = Make("child");
+            child.transform.parent = holder.transform;
+            ParticleSystem system = child.AddComponent<ParticleSystem>();
+            system.Stop();
+            system.emissionRate = 100;
+            holder.AddComponent<ParticleRestart>();
+            TestHost.DrivenFrameLoop(1, Frame);
+            ParticleRestart restart = holder.GetComponent<ParticleRestart>();
+            CollectionAssert.AreEqual(new[] { system }, restart.systems);
+            Assert.IsFalse(system.isPlaying, "held back in the first frame");
+            Frames(2);
+            Assert.IsTrue(system.isPlaying, "played one frame later");
+            NerraEngine.Object.DestroyImmediate(child);
+            Frames(1);
+            Assert.IsFalse(holder, "the holder went with its last child");
+        }
+
+        [Test]
+        public void AStartRotationLiesBetweenItsBounds()
+        {
+            GameObject go = Make("turned");
+            RandomStartRotation turn = go.AddComponent<RandomStartRotation>();
+            turn.minimum = new Vector3(10, 20, 0);
+            turn.maximum = new Vector3(10, 20, 0);
+            Frames(1);
+            Near(new Vector3(10, 20, 0), go.transform.eulerAngles, "fixed by equal bounds");
+        }
+    }
+
+    [TestFixture]
     public class SpeedChangeTriggerTests : EffectFixture
     {
         [TearDown]
