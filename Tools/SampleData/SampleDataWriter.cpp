@@ -1784,7 +1784,8 @@ namespace SampleData
 
     bool IsKnownFirstLevel(const std::string& name)
     {
-        return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel;
+        return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel ||
+            name == kEffectDemoLevel;
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
@@ -1792,7 +1793,7 @@ namespace SampleData
         if (!IsKnownFirstLevel(options.firstLevel))
         {
             error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ", " +
-                kUIDemoLevel + ", " + kShadowDemoLevel + ")";
+                kUIDemoLevel + ", " + kShadowDemoLevel + ", " + kEffectDemoLevel + ")";
             return false;
         }
         namespace fs = std::filesystem;
@@ -1906,7 +1907,8 @@ namespace SampleData
             const bool sheetDemo = options.firstLevel == kSpriteSheetDemoLevel;
             const bool uiDemo = options.firstLevel == kUIDemoLevel;
             const bool shadowDemo = options.firstLevel == kShadowDemoLevel;
-            const bool demo = sheetDemo || uiDemo || shadowDemo;
+            const bool effectDemo = options.firstLevel == kEffectDemoLevel;
+            const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo;
             if (!demo)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -1936,6 +1938,9 @@ namespace SampleData
             else if (shadowDemo)
                 written = written &&
                     AddStartupLevel(main, options, error, lit, "ShadowDemoStartup", kShadowDemoScriptClass);
+            else if (effectDemo)
+                written = written &&
+                    AddStartupLevel(main, options, error, lit, "EffectDemoStartup", kEffectDemoScriptClass);
             else
                 written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
                     AddSampleScene(main, options, error, lit);
