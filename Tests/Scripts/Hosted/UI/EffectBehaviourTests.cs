@@ -125,7 +125,17 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.IsTrue(copy, "not destroyed");
             Assert.IsFalse(copy.activeSelf, "deactivated at the check after the particle died");
 
-            GameObject[] copies = { copy, EffectPool.Spawn(prefab, false), EffectPool.Spawn(prefab, false) };
+            // A copy without any particle is still kept for the first half second.
+            GameObject empty = EffectPool.Spawn(prefab, true);
+            ParticleSystem none = empty.GetComponent<ParticleSystem>();
+            none.Stop();
+            none.Clear();
+            Frames(8);
+            Assert.IsTrue(empty.activeSelf, "kept for the first wait");
+            Frames(4);
+            Assert.IsFalse(empty.activeSelf, "released at the first check");
+
+            GameObject[] copies = { copy, empty, EffectPool.Spawn(prefab, false) };
             EffectPool.DestroyPool(prefab);
             Frames(1);
             Assert.IsTrue(copies.All(c => !c), "all copies destroyed");
