@@ -1111,6 +1111,25 @@ namespace SampleData
             return AddTextAssets(file, resources, folder, kLanguageTextFolder, ".txt", error);
         }
 
+        bool AddToolkitTable(FileBuilder& file, ResourceManager& resources, std::string& error)
+        {
+            const std::filesystem::path source =
+                std::filesystem::path(NerraBuild::SourcePath("Tools/SampleData")) / kToolkitTableSource;
+            std::ifstream in(source, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in)
+            {
+                error = "cannot read " + source.string();
+                return false;
+            }
+            auto* asset = static_cast<TextAsset*>(file.Make(ClassID::TextAsset));
+            asset->SetName(kToolkitTableResource);
+            asset->SetScript(text.str());
+            AddResource(resources, kToolkitTableResource, *asset);
+            return true;
+        }
+
         // The root certificates the game's HTTP client trusts: every "<name>.pem" of the options' folder.
         bool AddTrustedRoots(FileBuilder& file, ResourceManager& resources, const Options& options, std::string& error)
         {
@@ -2022,7 +2041,8 @@ namespace SampleData
 
     bool IsKnownFirstLevel(const std::string& name)
     {
-        return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel;
+        return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel ||
+            name == kEffectDemoLevel;
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
@@ -2030,7 +2050,7 @@ namespace SampleData
         if (!IsKnownFirstLevel(options.firstLevel))
         {
             error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ", " +
-                kUIDemoLevel + ", " + kShadowDemoLevel + ")";
+                kUIDemoLevel + ", " + kShadowDemoLevel + ", " + kEffectDemoLevel + ")";
             return false;
         }
         namespace fs = std::filesystem;
@@ -2144,7 +2164,8 @@ namespace SampleData
             const bool sheetDemo = options.firstLevel == kSpriteSheetDemoLevel;
             const bool uiDemo = options.firstLevel == kUIDemoLevel;
             const bool shadowDemo = options.firstLevel == kShadowDemoLevel;
-            const bool demo = sheetDemo || uiDemo || shadowDemo;
+            const bool effectDemo = options.firstLevel == kEffectDemoLevel;
+            const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo;
             if (!demo)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -2174,6 +2195,9 @@ namespace SampleData
             else if (shadowDemo)
                 written = written &&
                     AddStartupLevel(main, options, error, lit, "ShadowDemoStartup", kShadowDemoScriptClass);
+            else if (effectDemo)
+                written = written &&
+                    AddStartupLevel(main, options, error, lit, "EffectDemoStartup", kEffectDemoScriptClass);
             else
                 written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
                     AddSampleScene(main, options, error, lit);
@@ -2355,6 +2379,7 @@ namespace SampleData
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
+                    AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&
                     texts.Write((data / kLanguageTextFile).string(), error);
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&

@@ -73,6 +73,11 @@ namespace SampleData
     constexpr const char* kShadowDemoScriptClass = "SampleShadowDemo";
     // The demo's skinned shadow shape among the resources.
     constexpr const char* kShadowDemoShapeResource = "ShadowDemo/Shape";
+    // A level 0 of its own: a start-up that builds the effect showcase on a ground, an effect prefab and its
+    // pool, logs the showcase's sweep and the pooled copies in use, and asks for a frame as kEffectDemoShotFile.
+    constexpr const char* kEffectDemoLevel = "EffectDemo";
+    constexpr const char* kEffectDemoScriptClass = "SampleEffectDemo";
+    constexpr const char* kEffectDemoShotFile = "effectdemo.png";
     constexpr uint8_t kSpriteSheetDemoStripes[2][3] = { { 255, 128, 0 }, { 0, 128, 255 } };
     // The sheet's cells in frame order (top row first), RGB.
     constexpr uint8_t kSpriteSheetDemoColours[8][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 },
@@ -104,8 +109,8 @@ namespace SampleData
         int cameraRenderingPath = 1;
         // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
         std::string trustedRootFolder;
-        // The scene of level 0 by name: empty for the sample scene, kSpriteSheetDemoLevel, kUIDemoLevel or
-        // kShadowDemoLevel.
+        // The scene of level 0 by name: empty for the sample scene, kSpriteSheetDemoLevel, kUIDemoLevel,
+        // kShadowDemoLevel or kEffectDemoLevel.
         std::string firstLevel;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
@@ -341,6 +346,10 @@ namespace SampleData
     // The game's language texts (the source folder of that name, one "<language>Texts.txt" per language),
     // packed as text assets into a resource file of their own and named in mainData's resource manager.
     constexpr const char* kLanguageTextFolder = "Localization";
+    // The UI toolkit's table of all its languages (a comma-separated file of the source folder), a text
+    // asset in the same resource file under the resource name the toolkit loads.
+    constexpr const char* kToolkitTableSource = "UILocalization.csv";
+    constexpr const char* kToolkitTableResource = "UILocalization";
     constexpr const char* kLanguageTextFile = "resources.assets";
     // The bundle version in the main bundle's "Info.plist", written beside the data folder.
     constexpr const char* kSampleBundleVersion = "1.0";

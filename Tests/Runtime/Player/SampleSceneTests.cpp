@@ -1043,3 +1043,49 @@ TEST(SampleScene, TheShadowDemoDarkensTheGroundUnderTheFighterAndTheDarkPatchFol
                                                   << ") channel " << c;
     }
 }
+
+// The effect demo: the showcase on the ground spawns once a frame along the sweep from -5 and the demo takes the
+// pool's three copies; the view looks straight down, 10 units above and below the centre, so a unit is
+// 1136 / 20 = 56.8 pixels. The spinning cubes of the sweep stand on z 0 at whole x from -5 to 5; their centres stay
+// white while the grey ground shows between them and the pooled ones at z 3.
+TEST(SampleScene, TheEffectDemoSpawnsAlongItsSweepAndHandsOutItsPooledCopies)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kEffectDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 24");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    EXPECT_NE(run.output.find("SampleEffectDemo: sweep -5,5,4,3 pooled out 3"), std::string::npos) << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        if (entry.path().filename() == SampleData::kEffectDemoShotFile)
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    const auto at = [&](float x, float z) {
+        const int column = int(320.0f + x * 56.8f), row = int(568.0f - z * 56.8f);
+        return &rgba[(size_t(row) * size_t(width) + size_t(column)) * 4];
+    };
+    for (float x : { 3.0f, 4.0f })
+    {
+        const uint8_t* cube = at(x, 0);
+        EXPECT_GT(int(cube[0]), 200) << "the cube at x " << x;
+        EXPECT_GT(int(cube[2]), 200) << "the cube at x " << x;
+    }
+    const uint8_t* ground = at(-3, -5);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(ground[c]), 128, 20) << "the open ground, channel " << c;
+}

@@ -1534,6 +1534,29 @@ namespace
 
 namespace
 {
+    // The UI toolkit's language table ships in the data folder's resources and is found by its resource
+    // name: its languages in column order and the mobile text of a key in French.
+    TEST(PlayerStartup, TheToolkitsLanguageTableShipsWithTheData)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.scriptClass = "ToolkitLanguageReport";
+        options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerGameTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const ProcessResult result =
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100", true);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("ToolkitLanguageReport: languages English,French,German\n"))
+            << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("ToolkitLanguageReport: French 'Touchez pour continuer'"))
+            << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Exception")) << result.output;
+    }
+
     // The settings file across player processes that each add a receipt: a byte of the file flips after the
     // first and after the second, and still no receipt saved before is lost. The file, its copies and the
     // damaged files kept aside are their owner's only.

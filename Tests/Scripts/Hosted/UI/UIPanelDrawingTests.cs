@@ -10,7 +10,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
     // the origin on layer 27 and an atlas of flat colours; frames run through the player loop and the
     // back buffer is read after every camera rendered.
     [TestFixture]
-    public class UIPanelDrawingTests
+    public partial class UIPanelDrawingTests
     {
         const int Layer = 27;
         static readonly Color Backdrop = new Color(0, 0, 1, 1);
