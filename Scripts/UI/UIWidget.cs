@@ -357,6 +357,12 @@ public class UIWidget : UIElement
         }
     }
 
+    // Stores the region without comparing or flagging anything.
+    protected void SetDrawRegionRaw(Vector4 value)
+    {
+        mDrawRegion = value;
+    }
+
     // Alive, enabled and on an object active in the hierarchy.
     public bool isActiveWidget
     {

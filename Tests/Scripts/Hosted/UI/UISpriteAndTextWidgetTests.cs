@@ -102,7 +102,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
 
             atlas.SetPixelSize(1);
             sprite.drawMode = UIImageWidget.DrawMode.Stretched;
-            sprite.MakePixelPerfect();
+            sprite.FitToPixels();
             Assert.AreEqual(32, sprite.width);
             Assert.AreEqual(16, sprite.height);
         }
