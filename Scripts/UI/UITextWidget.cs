@@ -1,15 +1,49 @@
 using System;
+using System.Collections.Generic;
 using NerraEngine;
 
-// A label: a text printed with a bitmap font or an engine font inside the widget's rectangle, laid out by
-// the toolkit's text engine each time its geometry is filled.
+// A label: a text printed with a bitmap font asset or an engine font inside the widget's rectangle. The
+// text is wrapped and measured again (processed) before any query of its sizes or corners once a setting
+// changed. Labels on one engine font share its texture-rebuild callback through a usage table, so that a
+// rebuilt glyph texture makes every label request its characters again before any label is redrawn.
 public class UITextWidget : UIWidget
 {
+    public enum OverflowMode
+    {
+        Shrink = 0,
+        Clamp = 1,
+        ResizeFreely = 2,
+        ResizeHeight = 3,
+    }
+
+    // Any other non-zero value draws as Shadow.
+    public enum EffectStyle
+    {
+        None = 0,
+        Shadow = 1,
+        RingOutline = 2,
+    }
+
+    [SerializeField]
+    private Font mEngineFont;
+
     [SerializeField]
     private UIFontAsset mFont;
 
     [SerializeField]
-    private Font mEngineFont;
+    private string mText = string.Empty;
+
+    [SerializeField]
+    private Material mMaterialOverride;
+
+    [NonSerialized]
+    private Font mActiveEngineFont;
+
+    [NonSerialized]
+    private string mWrappedText;
+
+    [SerializeField]
+    private int mCrispMode = 1;
 
     [SerializeField]
     private int mFontSize = 16;
@@ -18,45 +52,326 @@ public class UITextWidget : UIWidget
     private int mFontStyle;
 
     [SerializeField]
-    private string mText = string.Empty;
-
-    [SerializeField]
     private UITextAlignment mAlignment = UITextAlignment.Auto;
 
-    public UIFontAsset bitmapFont
+    [SerializeField]
+    private bool mEncodingEnabled = true;
+
+    [SerializeField]
+    private int mMaxLineCount;
+
+    [SerializeField]
+    private EffectStyle mEffectStyle = EffectStyle.None;
+
+    [SerializeField]
+    private Color mEffectColor = Color.black;
+
+    [SerializeField]
+    private Color mDepthColor = Color.white;
+
+    [SerializeField]
+    private UISymbolMode mSymbolStyle = UISymbolMode.Plain;
+
+    [SerializeField]
+    private Vector2 mEffectDistance = Vector2.one;
+
+    [SerializeField]
+    private OverflowMode mOverflowMode = OverflowMode.Shrink;
+
+    [SerializeField]
+    private bool mGradientEnabled;
+
+    [SerializeField]
+    private Color mGradientTop = Color.white;
+
+    [SerializeField]
+    private Color mGradientBottom = new Color(0.7f, 0.7f, 0.7f, 1);
+
+    [SerializeField]
+    private int mDepthOffset;
+
+    [SerializeField]
+    private int mSpacingX;
+
+    [SerializeField]
+    private int mSpacingY;
+
+    [SerializeField]
+    private bool mLegacyShrinkToFit;
+
+    [SerializeField]
+    private int mLegacyMaxLineWidth;
+
+    [SerializeField]
+    private int mLegacyMaxLineHeight;
+
+    [SerializeField]
+    private float mLegacyLineWidth;
+
+    [SerializeField]
+    private bool mLegacyMultiLine = true;
+
+    [NonSerialized]
+    private float mDensity = 1;
+
+    [NonSerialized]
+    private bool mNeedsProcessing = true;
+
+    [NonSerialized]
+    private bool mPremultipliedMaterial;
+
+    [NonSerialized]
+    private Vector2 mCalculatedSize = Vector2.zero;
+
+    [NonSerialized]
+    private float mScale = 1;
+
+    [NonSerialized]
+    private int mPrintedFontSize;
+
+    [NonSerialized]
+    private int mLastWidth;
+
+    [NonSerialized]
+    private int mLastHeight;
+
+    [SerializeField]
+    private int mStyleId;
+
+    // The enabled labels and, per engine font, how many of them use it.
+    public static readonly BetterList<UITextWidget> enabledLabels = new BetterList<UITextWidget>();
+    private static readonly Dictionary<Font, int> fontUsers = new Dictionary<Font, int>();
+
+    // Scratch lists of the position queries, emptied before each returns.
+    public static readonly BetterList<Vector3> scratchPositions = new BetterList<Vector3>();
+    public static readonly BetterList<int> scratchIndices = new BetterList<int>();
+
+    public const string PremultipliedMarker = UISpriteAtlas.PremultipliedMarker;
+
+    // Setting it also flags the widget changed; clearing it leaves the changed flag alone.
+    public bool needsProcessing
     {
-        get { return mFont; }
+        get { return mNeedsProcessing; }
         set
         {
-            if (mFont == value)
-                return;
-            mFont = value;
-            changed = true;
+            mNeedsProcessing = value;
+            if (value)
+                changed = true;
+        }
+    }
+
+    // Group rules: a size, style, alignment or engine-font change processes now; the printer flags only
+    // mark for processing; looks, spacing, material, font asset and text mark the widget changed.
+    private void ProcessNow()
+    {
+        needsProcessing = true;
+        ProcessAndRequest();
+    }
+
+    public override void StartElement()
+    {
+        base.StartElement();
+        if (mLegacyLineWidth > 0)
+        {
+            mLegacyMaxLineWidth = Mathf.RoundToInt(mLegacyLineWidth);
+            mLegacyLineWidth = 0;
+        }
+        if (!mLegacyMultiLine)
+        {
+            mMaxLineCount = 1;
+            mLegacyMultiLine = true;
+        }
+        Material m = GetMaterial();
+        mPremultipliedMaterial = m != null && m.shader != null && m.shader.name.Contains(PremultipliedMarker);
+        ProcessAndRequest();
+    }
+
+    // Text that sizes itself gives way to anchors that size it.
+    public override void LayoutFromAnchors()
+    {
+        if (mOverflowMode == OverflowMode.ResizeFreely && hasAllAnchors)
+            mOverflowMode = OverflowMode.Shrink;
+        else if (mOverflowMode == OverflowMode.ResizeHeight && anchorTop.targetTransform != null &&
+                 anchorBottom.targetTransform != null)
+            mOverflowMode = OverflowMode.Shrink;
+        base.LayoutFromAnchors();
+    }
+
+    public override void OnDisable()
+    {
+        SetActiveFont(null);
+        enabledLabels.Remove(this);
+        base.OnDisable();
+    }
+
+    public override void InitElement()
+    {
+        base.InitElement();
+        enabledLabels.Add(this);
+        SetActiveFont(resolvedEngineFont);
+        // An id without a style is ignored here (the table lookup itself fails for it).
+        ApplyStyleById(true);
+    }
+
+    public override Vector3[] GetSidePoints(Transform relativeTo)
+    {
+        ProcessIfNeeded();
+        return base.GetSidePoints(relativeTo);
+    }
+
+    public override Vector3[] worldCornerPoints
+    {
+        get
+        {
+            ProcessIfNeeded();
+            return base.worldCornerPoints;
+        }
+    }
+
+    public override Vector3[] localCornerPoints
+    {
+        get
+        {
+            ProcessIfNeeded();
+            return base.localCornerPoints;
+        }
+    }
+
+    public override bool hasVerticalAnchor
+    {
+        get
+        {
+            return base.hasVerticalAnchor || mOverflowMode == OverflowMode.ResizeFreely ||
+                mOverflowMode == OverflowMode.ResizeHeight;
+        }
+    }
+
+    public override bool hasHorizontalAnchor
+    {
+        get { return base.hasHorizontalAnchor || mOverflowMode == OverflowMode.ResizeFreely; }
+    }
+
+    public override void WriteGeometry(BetterList<Vector3> positions, BetterList<Vector2> texCoords,
+        BetterList<Color32> colors)
+    {
+        ProcessIfNeeded();
+        string printed = mWrappedText;
+        if (string.IsNullOrEmpty(printed))
+            return;
+        ApplyLayoutSettings();
+        int first = positions.size;
+        UITextLayout.BuildGeometry(printed, positions, texCoords, colors);
+        // The text's top-left corner at the drawing area's.
+        Vector4 r = drawingRect;
+        Vector3[] buffer = positions.buffer;
+        for (int i = first; i < positions.size; ++i)
+        {
+            buffer[i].x += r.x;
+            buffer[i].y += r.w;
+        }
+        if (onGeometryFilled != null)
+            onGeometryFilled(this, first, positions, texCoords, colors);
+    }
+
+    // Converts the sizes older data kept in the label's fields.
+    public override void UpgradeLegacyScale()
+    {
+        ProcessText();
+        if (mLegacyShrinkToFit)
+        {
+            mOverflowMode = OverflowMode.Shrink;
+            mMaxLineCount = 0;
+        }
+        if (mLegacyMaxLineWidth != 0)
+        {
+            SetWidth(mLegacyMaxLineWidth);
+            mOverflowMode = mMaxLineCount > 0 ? OverflowMode.ResizeHeight : OverflowMode.Shrink;
+        }
+        else
+        {
+            mOverflowMode = OverflowMode.ResizeFreely;
+        }
+        if (mLegacyMaxLineHeight != 0)
+            SetHeight(mLegacyMaxLineHeight);
+        if (mFont != null)
+        {
+            int d = mFont.defaultSize;
+            if (height < d)
+                SetHeight(d);
+            SetFontSize(d);
+        }
+        mLegacyMaxLineWidth = 0;
+        mLegacyMaxLineHeight = 0;
+        mLegacyShrinkToFit = false;
+        UITools.FitWidgetCollider(GetCachedGameObject(), true);
+    }
+
+    public override void RequestRebuild()
+    {
+        needsProcessing = true;
+        base.RequestRebuild();
+    }
+
+    public override Material material
+    {
+        set { SetMaterial(value); }
+        get { return GetMaterial(); }
+    }
+
+    public override Vector4 drawingRect
+    {
+        get
+        {
+            ProcessIfNeeded();
+            return base.drawingRect;
+        }
+    }
+
+    public override Vector2 localSize
+    {
+        get
+        {
+            ProcessIfNeeded();
+            return base.localSize;
+        }
+    }
+
+    public override Texture mainTexture
+    {
+        get
+        {
+            Material m = GetMaterial();
+            return m != null ? m.mainTexture : null;
         }
     }
 
     public Font engineFont
     {
         get { return mEngineFont; }
-        set
-        {
-            if (mEngineFont == value)
-                return;
-            mEngineFont = value;
-            changed = true;
-        }
+        set { SetFont(value); }
+    }
+
+    public UIFontAsset bitmapFont
+    {
+        get { return mFont; }
+        set { SetFontAsset(value); }
+    }
+
+    public string text
+    {
+        get { return mText; }
+        set { SetText(value); }
+    }
+
+    public Material materialOverride
+    {
+        get { return mMaterialOverride; }
     }
 
     public int fontSize
     {
         get { return mFontSize; }
-        set
-        {
-            if (mFontSize == value)
-                return;
-            mFontSize = value;
-            changed = true;
-        }
+        set { SetFontSize(value); }
     }
 
     public int fontStyle
@@ -67,20 +382,7 @@ public class UITextWidget : UIWidget
             if (mFontStyle == value)
                 return;
             mFontStyle = value;
-            changed = true;
-        }
-    }
-
-    public string text
-    {
-        get { return mText; }
-        set
-        {
-            string v = value ?? string.Empty;
-            if (string.Equals(v, mText, StringComparison.Ordinal))
-                return;
-            mText = v;
-            changed = true;
+            ProcessNow();
         }
     }
 
@@ -92,42 +394,507 @@ public class UITextWidget : UIWidget
             if (mAlignment == value)
                 return;
             mAlignment = value;
-            changed = true;
+            ProcessNow();
         }
     }
 
-    // The font the label prints with: the end of the bitmap font's replacement chain.
-    private UIFontAsset activeFont
+    public int crispMode
     {
-        get
+        get { return mCrispMode; }
+        set { mCrispMode = value; }
+    }
+
+    public bool encodingEnabled
+    {
+        get { return mEncodingEnabled; }
+        set
         {
-            UIFontAsset font = mFont;
-            for (int guard = 0; font != null && font.replacement != null && guard < 16; ++guard)
-                font = font.replacement;
-            return font;
+            if (mEncodingEnabled == value)
+                return;
+            mEncodingEnabled = value;
+            needsProcessing = true;
         }
     }
 
-    public override Texture mainTexture
+    public UISymbolMode symbolStyle
+    {
+        get { return mSymbolStyle; }
+        set
+        {
+            if (mSymbolStyle == value)
+                return;
+            mSymbolStyle = value;
+            needsProcessing = true;
+        }
+    }
+
+    public OverflowMode overflowMode
+    {
+        get { return mOverflowMode; }
+        set { SetOverflowMode(value); }
+    }
+
+    public void SetOverflowMode(OverflowMode value)
+    {
+        if (mOverflowMode == value)
+            return;
+        mOverflowMode = value;
+        needsProcessing = true;
+    }
+
+    public EffectStyle effectStyle
+    {
+        get { return mEffectStyle; }
+        set
+        {
+            if (mEffectStyle == value)
+                return;
+            mEffectStyle = value;
+            needsProcessing = true;
+        }
+    }
+
+    public Vector2 effectDistance
+    {
+        get { return mEffectDistance; }
+        set
+        {
+            if (mEffectDistance == value)
+                return;
+            mEffectDistance = value;
+            needsProcessing = true;
+        }
+    }
+
+    // Marks for processing only while an effect is drawn.
+    public Color effectColor
+    {
+        get { return mEffectColor; }
+        set
+        {
+            if (mEffectColor == value)
+                return;
+            mEffectColor = value;
+            if (mEffectStyle != EffectStyle.None)
+                needsProcessing = true;
+        }
+    }
+
+    public Color depthColor
+    {
+        get { return mDepthColor; }
+        set { mDepthColor = value; }
+    }
+
+    public int depthOffset
+    {
+        get { return mDepthOffset; }
+        set { mDepthOffset = value; }
+    }
+
+    public bool gradientEnabled
+    {
+        get { return mGradientEnabled; }
+        set
+        {
+            if (mGradientEnabled == value)
+                return;
+            mGradientEnabled = value;
+            RequestRebuild();
+        }
+    }
+
+    public Color gradientTop
+    {
+        get { return mGradientTop; }
+        set
+        {
+            if (mGradientTop == value)
+                return;
+            mGradientTop = value;
+            if (mGradientEnabled)
+                RequestRebuild();
+        }
+    }
+
+    public Color gradientBottom
+    {
+        get { return mGradientBottom; }
+        set
+        {
+            if (mGradientBottom == value)
+                return;
+            mGradientBottom = value;
+            if (mGradientEnabled)
+                RequestRebuild();
+        }
+    }
+
+    public int spacingX
+    {
+        get { return mSpacingX; }
+        set
+        {
+            if (mSpacingX == value)
+                return;
+            mSpacingX = value;
+            RequestRebuild();
+        }
+    }
+
+    public int spacingY
+    {
+        get { return mSpacingY; }
+        set
+        {
+            if (mSpacingY == value)
+                return;
+            mSpacingY = value;
+            RequestRebuild();
+        }
+    }
+
+    public bool multiLine
+    {
+        get { return mMaxLineCount != 1; }
+        set
+        {
+            if (multiLine == value)
+                return;
+            mMaxLineCount = value ? 0 : 1;
+            needsProcessing = true;
+        }
+    }
+
+    public int maxLineCount
+    {
+        get { return mMaxLineCount; }
+        set
+        {
+            int v = Math.Max(value, 0);
+            if (mMaxLineCount == v)
+                return;
+            mMaxLineCount = v;
+            needsProcessing = true;
+            if (mOverflowMode == OverflowMode.Shrink)
+                FitToPixels();
+        }
+    }
+
+    public bool shrinkToFit
+    {
+        get { return mOverflowMode == OverflowMode.Shrink; }
+        set
+        {
+            if (value)
+                SetOverflowMode(OverflowMode.Shrink);
+        }
+    }
+
+    public bool keepCrisp
+    {
+        get { return resolvedEngineFont != null && mCrispMode == 2; }
+    }
+
+    public bool premultipliedMaterial
+    {
+        get { return mPremultipliedMaterial; }
+    }
+
+    public int printedFontSize
+    {
+        get { return mPrintedFontSize; }
+    }
+
+    public float density
+    {
+        get { return mDensity; }
+    }
+
+    public float printScale
+    {
+        get { return mScale; }
+    }
+
+    public int styleId
+    {
+        get { return mStyleId; }
+    }
+
+    public bool isValid
+    {
+        get { return mFont != null || mEngineFont != null; }
+    }
+
+    // The engine font the label prints with: its own, else its font asset's.
+    public Font resolvedEngineFont
     {
         get
         {
-            UIFontAsset font = activeFont;
+            if (mEngineFont != null)
+                return mEngineFont;
+            return mFont != null ? mFont.dynamicFont : null;
+        }
+    }
+
+    public NerraEngine.Object GetAnyFont()
+    {
+        if (mFont != null)
+            return mFont;
+        return mEngineFont;
+    }
+
+    public int GetDefaultFontSize()
+    {
+        if (resolvedEngineFont != null)
+            return mFontSize;
+        return mFont != null ? mFont.defaultSize : 16;
+    }
+
+    public Material GetMaterial()
+    {
+        if (mMaterialOverride != null)
+            return mMaterialOverride;
+        if (mFont != null)
+            return mFont.material;
+        return mEngineFont != null ? mEngineFont.material : null;
+    }
+
+    public void SetMaterial(Material value)
+    {
+        if (mMaterialOverride == value)
+            return;
+        RemoveFromPanel();
+        mMaterialOverride = value;
+        RequestRebuild();
+    }
+
+    // A null or empty text clears a non-empty one; an equal text changes nothing.
+    public void SetText(string value)
+    {
+        if (string.Equals(value, mText, StringComparison.Ordinal))
+            return;
+        if (string.IsNullOrEmpty(value))
+        {
+            if (string.IsNullOrEmpty(mText))
+                return;
+            mText = string.Empty;
+        }
+        else
+        {
+            mText = value;
+        }
+        RequestRebuild();
+        ProcessAndRequest();
+        if (fitColliderToSize)
+            FitCollider();
+    }
+
+    public void SetFontSize(int value)
+    {
+        int v = Mathf.Clamp(value, 0, 256);
+        if (mFontSize == v)
+            return;
+        mFontSize = v;
+        ProcessNow();
+    }
+
+    public void SetFontAsset(UIFontAsset value)
+    {
+        if (mFont == value)
+            return;
+        RemoveFromPanel();
+        mFont = value;
+        mEngineFont = null;
+        RequestRebuild();
+    }
+
+    public void SetFont(Font value)
+    {
+        if (mEngineFont == value)
+            return;
+        SetActiveFont(null);
+        RemoveFromPanel();
+        mEngineFont = value;
+        needsProcessing = true;
+        mFont = null;
+        SetActiveFont(value);
+        ProcessAndRequest();
+        if (mActiveEngineFont != null)
+            base.RequestRebuild();
+    }
+
+    // A font asset (of any derived kind) or an engine font; anything else clears the engine font.
+    public void SetAnyFont(object value)
+    {
+        UIFontAsset asset = value as UIFontAsset;
+        if (asset != null)
+        {
+            SetFontAsset(asset);
+            return;
+        }
+        SetFont(value as Font);
+    }
+
+    public void SetStyleId(int id)
+    {
+        mStyleId = id;
+        ApplyStyleById(true);
+    }
+
+    // Styles the table lacks are ignored without a message.
+    public void ApplyStyleById(bool markChanged)
+    {
+        LabelStyle style;
+        if (GameUtils.GetLabelStyleTable().TryGetValue(mStyleId, out style))
+            ApplyStyle(style, markChanged);
+    }
+
+    public void ApplyStyle(LabelStyle style, bool markChanged)
+    {
+        if (style == null)
+            return;
+        mGradientEnabled = style.gradientEnabled;
+        mGradientTop = style.gradientTop;
+        mGradientBottom = style.gradientBottom;
+        mDepthOffset = style.depthOffset;
+        mEffectStyle = style.effectStyle;
+        mEffectColor = style.effectColor;
+        mDepthColor = style.depthColor;
+        mEffectDistance = style.effectDistance;
+        SetColor(style.color);
+        if (markChanged)
+            RequestRebuild();
+    }
+
+    public LabelStyle CaptureStyle()
+    {
+        LabelStyle s = new LabelStyle();
+        s.color = color;
+        s.gradientEnabled = mGradientEnabled;
+        s.gradientTop = mGradientTop;
+        s.gradientBottom = mGradientBottom;
+        s.depthOffset = mDepthOffset;
+        s.effectStyle = mEffectStyle;
+        s.effectColor = mEffectColor;
+        s.depthColor = mDepthColor;
+        s.effectDistance = mEffectDistance;
+        return s;
+    }
+
+    // The text as printed; a new widget size makes it wrap again.
+    public string GetProcessedText()
+    {
+        if (width != mLastWidth || height != mLastHeight)
+        {
+            mLastWidth = width;
+            mLastHeight = height;
+            needsProcessing = true;
+        }
+        ProcessIfNeeded();
+        return mWrappedText;
+    }
+
+    public Vector2 GetPrintedSize()
+    {
+        ProcessIfNeeded();
+        return mCalculatedSize;
+    }
+
+    public void ProcessAndRequest()
+    {
+        if (GetAnyFont() != null)
+            ProcessText();
+    }
+
+    private void ProcessIfNeeded()
+    {
+        if (mNeedsProcessing)
+            ProcessText();
+    }
+
+    // Wraps the text into the drawing region at the default size and measures it. A label without a
+    // font keeps what it had.
+    public void ProcessText()
+    {
+        if (GetAnyFont() == null)
+            return;
+        mNeedsProcessing = false;
+        mPrintedFontSize = GetDefaultFontSize();
+        mScale = 1;
+        ApplyLayoutSettings();
+        string wrapped;
+        UITextLayout.WrapToLines(mText, out wrapped);
+        mWrappedText = wrapped;
+        mCalculatedSize = UITextLayout.MeasureText(wrapped);
+    }
+
+    // Keeps the usage table of engine fonts: the first label on a font takes its rebuild callback, the
+    // last one to leave clears it.
+    public void SetActiveFont(Font font)
+    {
+        if (font == mActiveEngineFont)
+            return;
+        if (mActiveEngineFont != null)
+        {
+            int count;
+            if (fontUsers.TryGetValue(mActiveEngineFont, out count))
+            {
+                count = Math.Max(0, count - 1);
+                if (count == 0)
+                {
+                    mActiveEngineFont.textureRebuildCallback = null;
+                    fontUsers.Remove(mActiveEngineFont);
+                }
+                else
+                {
+                    fontUsers[mActiveEngineFont] = count;
+                }
+            }
+            else
+            {
+                mActiveEngineFont.textureRebuildCallback = null;
+            }
+        }
+        mActiveEngineFont = font;
+        if (font != null)
+        {
+            int users;
+            if (!fontUsers.TryGetValue(font, out users))
+            {
+                users = 0;
+                font.textureRebuildCallback = OnFontTextureRebuilt;
+            }
+            fontUsers[font] = users + 1;
+        }
+    }
+
+    public static int FontUserCount(Font font)
+    {
+        int count;
+        return font != null && fontUsers.TryGetValue(font, out count) ? count : 0;
+    }
+
+    // Every label asks for its characters first; only then do they rejoin their panels to be rebuilt with
+    // the new texture coordinates.
+    public static void OnFontTextureRebuilt()
+    {
+        for (int i = 0; i < enabledLabels.size; ++i)
+        {
+            UITextWidget label = enabledLabels[i];
+            if (label == null)
+                continue;
+            Font font = label.resolvedEngineFont;
             if (font != null)
-                return font.texture;
-            Material m = mEngineFont != null ? mEngineFont.material : null;
-            return m != null ? m.mainTexture : null;
+                font.RequestCharactersInTexture(label.mText, label.mPrintedFontSize, label.mFontStyle);
         }
-    }
-
-    public override Material material
-    {
-        get
+        for (int i = 0; i < enabledLabels.size; ++i)
         {
-            UIFontAsset font = activeFont;
-            if (font != null)
-                return font.material;
-            return mEngineFont != null ? mEngineFont.material : null;
+            UITextWidget label = enabledLabels[i];
+            if (label == null || label.resolvedEngineFont == null)
+                continue;
+            label.RemoveFromPanel();
+            label.AttachToPanel();
         }
     }
 
@@ -147,10 +914,13 @@ public class UITextWidget : UIWidget
         }
     }
 
-    // The text engine's settings for this label; a dynamic font asset prints through its engine font.
+    // The text engine's settings for this label; a dynamic font asset prints through its engine font and
+    // a replaced font asset through the end of its chain.
     public void ApplyLayoutSettings()
     {
-        UIFontAsset font = activeFont;
+        UIFontAsset font = mFont;
+        for (int guard = 0; font != null && font.replacement != null && guard < 16; ++guard)
+            font = font.replacement;
         Font engine = mEngineFont;
         int style = mFontStyle;
         if (font != null && font.isDynamic)
@@ -166,7 +936,7 @@ public class UITextWidget : UIWidget
         Vector4 region = drawRegion;
         UITextLayout.fontAsset = font;
         UITextLayout.engineFont = engine;
-        UITextLayout.textSize = mFontSize;
+        UITextLayout.textSize = mPrintedFontSize > 0 ? mPrintedFontSize : GetDefaultFontSize();
         UITextLayout.engineFontStyle = style;
         UITextLayout.boxWidth = width;
         UITextLayout.boxHeight = height;
@@ -174,26 +944,12 @@ public class UITextWidget : UIWidget
         UITextLayout.fitHeight = Mathf.RoundToInt(height * (region.w - region.y));
         UITextLayout.lineAlignment = resolvedAlignment;
         UITextLayout.baseColor = color;
-        UITextLayout.sizeScale = 1;
+        UITextLayout.sizeScale = mScale;
+        UITextLayout.lineLimit = mMaxLineCount;
+        UITextLayout.letterSpacing = mSpacingX;
+        UITextLayout.lineSpacing = mSpacingY;
         UITextLayout.densityFactor = Application.isPlaying ? UIScaleRoot.GetPixelSizeAdjustment(gameObject) : 1;
+        mDensity = UITextLayout.densityFactor;
         UITextLayout.ApplySettings();
-    }
-
-    public override void WriteGeometry(BetterList<Vector3> positions, BetterList<Vector2> texCoords,
-        BetterList<Color32> colors)
-    {
-        if (string.IsNullOrEmpty(mText))
-            return;
-        ApplyLayoutSettings();
-        int first = positions.size;
-        UITextLayout.BuildGeometry(mText, positions, texCoords, colors);
-        // The text's top-left corner at the drawing area's.
-        Vector4 r = drawingRect;
-        Vector3[] buffer = positions.buffer;
-        for (int i = first; i < positions.size; ++i)
-        {
-            buffer[i].x += r.x;
-            buffer[i].y += r.w;
-        }
     }
 }
