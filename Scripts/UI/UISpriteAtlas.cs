@@ -320,7 +320,8 @@ public class UISpriteAtlas : MonoBehaviour
         return a == b || a.References(b) || b.References(a);
     }
 
-    // Tells everything drawing from this atlas, or from one related to it, to take it up anew.
+    // Tells everything drawing from this atlas, or from one related to it, to take it up anew: sprite
+    // widgets, font assets and the labels printing with those fonts.
     public void MarkChanged()
     {
         if (replacement != null)
@@ -334,6 +335,30 @@ public class UISpriteAtlas : MonoBehaviour
             {
                 w.atlas = null;
                 w.atlas = used;
+            }
+        }
+        // Font assets too, loaded or not.
+        NerraEngine.Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(UIFontAsset));
+        for (int i = 0; fonts != null && i < fonts.Length; ++i)
+        {
+            UIFontAsset font = fonts[i] as UIFontAsset;
+            if (font == null)
+                continue;
+            UISpriteAtlas used = font.atlas;
+            if (CheckIfRelated(this, used))
+            {
+                font.atlas = null;
+                font.atlas = used;
+            }
+        }
+        UITextWidget[] labels = UITools.FindAllOfType<UITextWidget>();
+        for (int i = 0; i < labels.Length; ++i)
+        {
+            UIFontAsset font = labels[i].bitmapFont;
+            if (font != null && CheckIfRelated(this, font.atlas))
+            {
+                labels[i].SetFontAsset(null);
+                labels[i].SetFontAsset(font);
             }
         }
     }
