@@ -5,7 +5,7 @@ using NerraEngine;
 // that one UI pixel is one screen pixel; a panel with two widgets anchored to the camera's view (a red one
 // 20 pixels in from the bottom-left corner, a green one 20 pixels in from the top-right corner); above it a
 // panel clipping a white 400 x 400 sprite to (0, 0, 300, 200) with soft edges of 4 pixels; a row of sprite
-// kinds and a texture widget above it. It logs the
+// kinds and a texture widget above it. It logs a call delayed by 0.1 s of game time, the
 // root's scale, its height by dpi and the widgets' world corners, captures "interface.png" in frame 10, moves the clip region
 // up by 50 pixels in frame 11 and captures "interface-scrolled.png" in frame 13.
 public class SampleInterface : MonoBehaviour
@@ -85,6 +85,8 @@ public class SampleInterface : MonoBehaviour
         highRight.anchorTop.Set(view, 1, -20);
 
         BuildSpriteKinds();
+        // A callback 0.1 s of game time later, through the game's delay runner on this behaviour.
+        GameUtils.InvokeAfterDelay(this, 0.1f, () => Debug.Log("SampleInterface: delayed call after frame " + frames));
 
         clipped = Make("SampleUIClip", root.transform).AddComponent<UIPanel>();
         clipped.depth = 1;

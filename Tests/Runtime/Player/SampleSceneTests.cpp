@@ -664,6 +664,15 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
     for (const char* bad : { "Error", "error:", "Exception", "failed to", "NullReference" })
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
 
+    // The delay runner called back once, after at least one frame had passed.
+    const size_t delayed = run.output.find("SampleInterface: delayed call after frame ");
+    ASSERT_NE(delayed, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("SampleInterface: delayed call", delayed + 1), std::string::npos) << run.output;
+    int delayedFrame = 0;
+    ASSERT_EQ(1, std::sscanf(run.output.c_str() + delayed, "SampleInterface: delayed call after frame %d",
+                             &delayedFrame));
+    EXPECT_GE(delayedFrame, 1);
+
     const size_t scaleLine = run.output.find("SampleInterface: root scale ");
     ASSERT_NE(scaleLine, std::string::npos) << run.output;
     float sx = 0, sy = 0, sz = 0;
